@@ -1,0 +1,62 @@
+// launcher.h - the seam for starting programs and opening documents.
+//
+// Programs are started detached with an argument list, never through a
+// shell; documents and URLs go to the desktop's opener. Both return
+// non-zero only when the new process really runs the program (the exec
+// succeeded), 0 otherwise. No child is left as a zombie.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Launcher {
+ public:
+  virtual ~Launcher() = default;
+  // Starts `program` (an absolute path) with `args` as argv[1..]. A
+  // relative, missing or non-executable path gives 0 and starts nothing.
+  virtual int start(const std::string& program, const std::vector<std::string>& args) = 0;
+  // Opens a document path or a URL with the desktop's opener.
+  virtual int open(const std::string& document_or_url) = 0;
+};
+
+// The real launcher: double fork, the grandchild belongs to init and runs
+// in its own session; the exec result comes back through a close-on-exec
+// pipe. The opener is looked up in PATH unless given as an absolute path.
+class ProcessLauncher : public Launcher {
+ public:
+  explicit ProcessLauncher(std::string opener = "xdg-open") : opener_(std::move(opener)) {}
+  int start(const std::string& program, const std::vector<std::string>& args) override;
+  int open(const std::string& document_or_url) override;
+
+ private:
+  std::string opener_;
+};
+
+// Looks `name` up in PATH (a name with a '/' is taken as it stands);
+// empty when no executable file is found.
+std::string find_program(const std::string& name);
+
+// Test fake: records the calls and answers with `result`.
+class RecordingLauncher : public Launcher {
+ public:
+  struct Call {
+    bool is_open;  // open() rather than start()
+    std::string target;
+    std::vector<std::string> args;
+  };
+  std::vector<Call> calls;
+  int result = 1;
+
+  int start(const std::string& program, const std::vector<std::string>& args) override {
+    calls.push_back({false, program, args});
+    return result;
+  }
+  int open(const std::string& document_or_url) override {
+    calls.push_back({true, document_or_url, {}});
+    return result;
+  }
+};
+
+}  // namespace platform

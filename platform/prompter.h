@@ -1,0 +1,67 @@
+// prompter.h - the seam through which window-free code talks to the user.
+//
+// A core never opens a message box itself: it hands a Prompt (the string id
+// of the message, the text already formatted, the buttons and the icon) to a
+// Prompter. The programs pass a Qt implementation; tests pass
+// RecordingPrompter, which never blocks and answers from a queue.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class PromptButtons { ok, ok_cancel, yes_no, yes_no_cancel };
+enum class PromptIcon { none, information, exclamation, question, stop };
+enum class PromptAnswer { ok, cancel, yes, no };
+
+struct Prompt {
+  int string_id = 0;        // string-table id of the message, 0 for a literal
+  std::string text;         // the text shown, formatted, UTF-8
+  PromptButtons buttons = PromptButtons::ok;
+  PromptIcon icon = PromptIcon::none;
+};
+
+class Prompter {
+ public:
+  virtual ~Prompter() = default;
+  // Shows the message modally and returns the button the user chose.
+  virtual PromptAnswer ask(const Prompt& prompt) = 0;
+
+  // A message with an OK button only.
+  void message(int string_id, std::string text, PromptIcon icon = PromptIcon::none) {
+    ask(Prompt{string_id, std::move(text), PromptButtons::ok, icon});
+  }
+};
+
+// Test fake: records every prompt and answers from `answers` in order; when
+// the queue is empty it answers with the box's first button (OK or Yes), as
+// pressing Enter would.
+class RecordingPrompter : public Prompter {
+ public:
+  std::vector<Prompt> prompts;
+  std::deque<PromptAnswer> answers;
+
+  PromptAnswer ask(const Prompt& prompt) override {
+    prompts.push_back(prompt);
+    if (!answers.empty()) {
+      PromptAnswer a = answers.front();
+      answers.pop_front();
+      return a;
+    }
+    switch (prompt.buttons) {
+      case PromptButtons::yes_no:
+      case PromptButtons::yes_no_cancel:
+        return PromptAnswer::yes;
+      default:
+        return PromptAnswer::ok;
+    }
+  }
+};
+
+// Replaces "%s" and "%d" in `format`, in order, by `args` ("%%" gives "%").
+// Missing arguments leave the place empty; surplus ones are ignored.
+std::string format_message(const std::string& format, const std::vector<std::string>& args);
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// test_support.h - helpers shared by the platform tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh folder under /tmp, removed with everything in it on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void write_file(const std::string& path, const std::string& data);
+std::string read_file(const std::string& path);
+
+// Copies the argument recorder to `path` (mode 0755) and makes a FIFO at
+// path + ".args" for its report.
+void install_recorder(const std::string& recorder, const std::string& path);
+// Waits (up to a generous limit) for the recorder at `path` to report and
+// returns its arguments; `ok` is false when no report came.
+std::vector<std::string> read_recorded_args(const std::string& path, bool& ok);
+
+}  // namespace testing_support
