@@ -1,0 +1,157 @@
+// removal_core.cpp - one run of the removal program: take the key record
+// found behind the program, check it and that it belongs to the stamped
+// image, remove the stamp and write the restored JPEG under the kept name
+// without replacing anything unless asked.
+#include "removal_core.h"
+
+#include "removal_engine.h"
+#include "removal_texts.h"
+
+#include <cstring>
+#include <unistd.h>
+
+namespace removal {
+namespace {
+
+constexpr int kPathEmpty = 1010;   // no stamped image path
+constexpr int kBadName = 201;      // the kept name cannot be used
+constexpr int kWriteError = 1030;  // the restored file cannot be written
+
+void report(FILE* out, int code) {
+  char text[256];
+  result_text(code, text, sizeof text);
+  fprintf(out, "%s (%d)\n", text, code);
+}
+
+}  // namespace
+
+bool parse_args(int argc, char** argv, Options* opts) {
+  *opts = Options{};
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (!options_done && a[0] == '-' && a[1] != '\0') {
+      if (strcmp(a, "--") == 0) {
+        options_done = true;
+      } else if (strcmp(a, "--force") == 0 || strcmp(a, "-f") == 0) {
+        opts->force = true;
+      } else if (strcmp(a, "-o") == 0) {
+        if (i + 1 >= argc || opts->output != nullptr || argv[i + 1][0] == '\0') return false;
+        opts->output = argv[++i];
+      } else if (strcmp(a, "-h") == 0 || strcmp(a, "--help") == 0) {
+        opts->help = true;
+      } else {
+        return false;
+      }
+    } else {
+      if (opts->image != nullptr || a[0] == '\0') return false;
+      opts->image = a;
+    }
+  }
+  return true;
+}
+
+void print_usage(FILE* out, const char* program) {
+  fprintf(out,
+          "使い方: %s [--force] [-o 出力ファイル] [画像ファイル]\n"
+          "透かしスタンプを押した画像から、スタンプを取り除きます。\n"
+          "画像ファイルを省くと、このプログラムと同じ名前の .jpg ファイルを使います。\n"
+          "元の画像は、画像と同じフォルダに元の名前で書き出します（-o で別の名前）。\n"
+          "同じ名前のファイルがあるときは、--force を付けたときだけ置き換えます。\n",
+          program);
+}
+
+bool plain_file_name(const char* name) {
+  return name[0] != '\0' && strchr(name, '/') == nullptr && strcmp(name, ".") != 0 &&
+         strcmp(name, "..") != 0;
+}
+
+int run(const Options& opts, const char* self, stub::ReadResult tail, const stub::Bytes& record, FILE* out) {
+  if (tail != stub::ReadResult::ok) {
+    report(out, kNoKeyRecord);
+    switch (tail) {
+      case stub::ReadResult::none:
+        fputs("このプログラムには鍵データが付いていません。\n", out);
+        break;
+      case stub::ReadResult::too_large:
+        fputs("このプログラムに付いている鍵データが大きすぎます。\n", out);
+        break;
+      default:
+        fputs("このプログラム自身のファイルを読み込めません。\n", out);
+        break;
+    }
+    return kRefused;
+  }
+
+  char name[256] = {};
+  int code = check_record(record.data, record.size, name);
+  if (code != 0) {
+    report(out, code);
+    return kRefused;
+  }
+  if (!plain_file_name(name)) {
+    report(out, kBadName);
+    return kRefused;
+  }
+
+  char image[4096];
+  if (opts.image != nullptr) {
+    if (strlen(opts.image) >= sizeof image) {
+      report(out, kPathEmpty);
+      return kRefused;
+    }
+    strcpy(image, opts.image);
+  } else if (self == nullptr || *self == '\0' || !stub::replace_extension(self, ".jpg", image, sizeof image)) {
+    report(out, kPathEmpty);
+    return kRefused;
+  }
+
+  code = record_matches(record.data, record.size, image);
+  if (code != 0) {
+    report(out, code);
+    return kRefused;
+  }
+
+  char output[4096 + 256];
+  if (opts.output != nullptr) {
+    if (strlen(opts.output) >= sizeof output) {
+      report(out, kWriteError);
+      return kWriteFailed;
+    }
+    strcpy(output, opts.output);
+  } else {
+    if (!stub::folder_of(image, output, sizeof output - 256)) {
+      report(out, kWriteError);
+      return kWriteFailed;
+    }
+    strcat(output, name);
+  }
+
+  if (!opts.force && access(output, F_OK) == 0) {
+    fprintf(out, "%sはすでに存在します。置き換えるときは --force を付けてください。\n", output);
+    return kOutputExists;
+  }
+
+  stub::Bytes restored;
+  code = remove_stamp(record.data, record.size, image, &restored);
+  if (code != 0 && code != 251) {
+    report(out, code);
+    return kRefused;
+  }
+
+  switch (stub::write_new_file(output, restored.data, restored.size, opts.force)) {
+    case stub::WriteResult::ok:
+      break;
+    case stub::WriteResult::exists:
+      fprintf(out, "%sはすでに存在します。置き換えるときは --force を付けてください。\n", output);
+      return kOutputExists;
+    default:
+      report(out, kWriteError);
+      return kWriteFailed;
+  }
+  report(out, code);
+  fprintf(out, "%s\n", output);
+  return kRestored;
+}
+
+}  // namespace removal

@@ -1,0 +1,24 @@
+// removal_engine.h - the three calls the removal program makes into the
+// visible-stamp engine's removal half, over a key record held in memory.
+#pragma once
+
+#include "stub_io.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace removal {
+
+// Deciphers and validates a key record as the engine's reader does; on 0 the
+// kept source name (NUL-terminated) is in `name`.
+int check_record(const uint8_t* record, size_t size, char name[256]);
+
+// 0 when the record belongs to the JPEG file at `image`, else the engine's
+// code for why not (203 for another image, 201/202 for an unusable file).
+int record_matches(const uint8_t* record, size_t size, const char* image);
+
+// Removes the stamp from the JPEG file at `image` into `out`; the engine's
+// code (0 on success).
+int remove_stamp(const uint8_t* record, size_t size, const char* image, stub::Bytes* out);
+
+}  // namespace removal
