@@ -1,0 +1,109 @@
+// Image file layer: free functions over the codec layer through which the
+// watermark tool, its wizards and the photo page builder read and write
+// image files.
+//
+// Every image returned is a new dDirectImage that the caller frees with
+// dDestroyDirectImage. Readers that report progress take the main frame's
+// ProgressReporter (null: no progress); the optional ReadTrace tells what a
+// read decided (decode scale, resolution level, decoded size). Writes go
+// through a temporary file in the target's folder renamed into place, so a
+// failed write leaves the old file as it was.
+#pragma once
+
+#include "dimage.h"
+#include "exif_date.h"
+#include "image_rules.h"
+#include "image_types.h"
+#include "progress_report.h"
+#include "row_array.h"
+
+#include <string>
+
+// What a reader decided; filled by the readers when a trace is passed.
+struct ReadTrace {
+    int dec_scale = 0;        // JPEG: argument of set_dec_scale (8 full .. 1 eighth), 0 = not a JPEG read
+    int level = -1;           // FlashPix, Photo CD: resolution level read
+    int decoded_width = 0;    // the picture as the reader returned it,
+    int decoded_height = 0;   // before rotation and fitting
+};
+
+// Type code of the file (image_types.h), -1 when it is no image file, -2010
+// when it cannot be read.
+int GetImageTypeCode(const std::string& path);
+
+// Fills info (which the caller has prepared) with the file's type and size;
+// 0 on success.
+int ReadImageInfo(dImageInfo& info, const std::string& path);
+
+// Readers: each (path, box width, box height) -> new direct image or null. A
+// box side of 0 means no box; the box only chooses a smaller decode where the
+// format has one, it does not fit the result.
+dDirectImage* ReadDcsImage(const std::string& path, int box_width, int box_height,
+                           ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+dDirectImage* ReadBmpImage(const std::string& path, int box_width, int box_height,
+                           ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+dDirectImage* ReadGifImage(const std::string& path, int box_width, int box_height,
+                           ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+dDirectImage* ReadJpegImage(const std::string& path, int box_width, int box_height,
+                            ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+dDirectImage* ReadTiffImage(const std::string& path, int box_width, int box_height,
+                            ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+dDirectImage* ReadFlashPixImage(const std::string& path, int box_width, int box_height,
+                                ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+dDirectImage* ReadPhotoCdImage(const std::string& path, int box_width, int box_height,
+                               ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+dDirectImage* ReadPngImage(const std::string& path, int box_width, int box_height,
+                           ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+dDirectImage* ReadFtrImage(const std::string& path, int box_width, int box_height,
+                           ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+dDirectImage* ReadMetafileImage(const std::string& path, int box_width, int box_height,
+                                ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+dDirectImage* ReadMifImage(const std::string& path, int box_width, int box_height,
+                           ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+
+// Reads any supported file (reader chosen by GetImageTypeCode; for rotations
+// 1 and 3 the box is passed with its sides swapped), reports 1810 afterwards,
+// turns the picture by rotation quarter turns (as dRotate90Image counts them)
+// and fits it into the box: when fit_always is off and the turned picture
+// already lies within the box it is returned as it is, otherwise
+// ResizeKeepAspect fits it. A box side of 0 or less returns the picture as
+// read, neither turned nor fitted. Null when the file cannot be read.
+dDirectImage* LoadImageFitted(const std::string& path, int box_width, int box_height,
+                              bool fit_always, int rotation,
+                              ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+// The same without the fitting step.
+dDirectImage* LoadImageRotated(const std::string& path, int box_width, int box_height,
+                               bool fit_always, int rotation,
+                               ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+
+// New image of image fitted into the box keeping its aspect (FitKeepAspect),
+// or a copy when fit_always is off and it already lies within the box;
+// interpolation is a dInterType value. Null on failure.
+dDirectImage* ResizeKeepAspect(const dDirectImage* image, int box_width, int box_height,
+                               bool fit_always, int interpolation);
+
+// Writes image as a baseline JPEG (standard tables, 2x2 colour sampling,
+// quality 90). Gives the bytes written; 0 or less is a failure.
+int WriteJpegFile(const std::string& path, const dDirectImage* image);
+// Writes image as a 24-bit BMP. Gives the bytes written; 0 or less is a failure.
+int WriteBmpFile(const std::string& path, const dDirectImage* image);
+
+// A plain BMP read without progress; null on failure.
+dDirectImage* ReadBmpForPreview(const std::string& path);
+
+// Decodes the JPEG at path and writes it back over the same file with the
+// settings of WriteJpegFile. Gives the bytes written, 0 when the file cannot be
+// decoded or written (the old file then stays as it was).
+int ReencodeJpeg(const std::string& path);
+
+// Writes any readable image file as a JPEG at its natural size; nothing is
+// written when the source cannot be read. Gives the result of WriteJpegFile,
+// 0 when nothing was written.
+int ConvertToJpeg(const std::string& source_path, const std::string& jpeg_path,
+                  ProgressReporter* progress = nullptr);
+
+// Fills the colour map with the 3-3-2 palette: entry r x 32 + g x 4 + b gets
+// red and green levels 0, 36, 73, 109, 146, 182, 219, 255 and blue levels 0, 85,
+// 170, 255, alpha 255 and its own index. Only entries below count are written,
+// and only 10 to 245 when the map's limit_10_245 flag is set.
+dColormap& Make332Palette(dColormap& map);
