@@ -1,0 +1,410 @@
+// BMP reading against bmptopnm, writing, refusals.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "dimagefile.h"
+#include "dimageop.h"
+#include "oracle.h"
+
+using namespace codec_test;
+
+namespace {
+
+struct BmpSpec {
+  int header = 40;  // 12, 40, 108, 124
+  int bpp = 24;
+  int compression = 0;  // 0 RGB, 1 RLE8, 2 RLE4, 3 bit fields
+  int width = 13, height = 7;
+  bool top_down = false;
+  int colors_used = 0;  // 0 = 1 << bpp
+  uint32_t masks[4] = {0, 0, 0, 0};
+  uint32_t seed = 1;
+};
+
+void p32(std::vector<uint8_t>& v, uint32_t x) {
+  for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
+}
+void p16(std::vector<uint8_t>& v, uint32_t x) {
+  v.push_back(uint8_t(x));
+  v.push_back(uint8_t(x >> 8));
+}
+
+// Encodes rows of indices (bottom-up) as RLE8 / RLE4 with both encoded and
+// absolute runs.
+std::vector<uint8_t> rle(const std::vector<std::vector<int>>& rows, int bpp, std::mt19937& rng) {
+  std::vector<uint8_t> out;
+  for (size_t r = rows.size(); r-- > 0;) {
+    const std::vector<int>& row = rows[r];
+    size_t x = 0;
+    while (x < row.size()) {
+      size_t left = row.size() - x;
+      if (left >= 3 && rng() % 2) {  // absolute run
+        size_t n = std::min<size_t>(left, 3 + rng() % 10);
+        out.push_back(0);
+        out.push_back(uint8_t(n));
+        size_t bytes = 0;
+        if (bpp == 8) {
+          for (size_t i = 0; i < n; ++i) out.push_back(uint8_t(row[x + i]));
+          bytes = n;
+        } else {
+          for (size_t i = 0; i < n; i += 2) {
+            int hi = row[x + i], lo = i + 1 < n ? row[x + i + 1] : 0;
+            out.push_back(uint8_t(hi << 4 | lo));
+          }
+          bytes = (n + 1) / 2;
+        }
+        if (bytes & 1) out.push_back(0);
+        x += n;
+      } else {  // encoded run of one colour (two alternating for RLE4)
+        size_t n = 1;
+        while (x + n < row.size() && n < 255 && row[x + n] == row[x + (n % 2) * (bpp == 4)]) ++n;
+        if (bpp == 8) {
+          n = 1;
+          while (x + n < row.size() && n < 255 && row[x + n] == row[x]) ++n;
+          out.push_back(uint8_t(n));
+          out.push_back(uint8_t(row[x]));
+        } else {
+          n = 1;
+          while (x + n < row.size() && n < 255 && row[x + n] == row[x + (n & 1)]) ++n;
+          int a = row[x], b = x + 1 < row.size() ? row[x + 1] : 0;
+          out.push_back(uint8_t(n));
+          out.push_back(uint8_t(a << 4 | b));
+        }
+        x += n;
+      }
+    }
+    out.push_back(0);
+    out.push_back(0);  // end of line
+  }
+  out.push_back(0);
+  out.push_back(1);  // end of bitmap
+  return out;
+}
+
+std::vector<uint8_t> make_bmp(const BmpSpec& s) {
+  std::mt19937 rng(s.seed);
+  const bool pal = s.bpp <= 8;
+  int entries = pal ? (s.colors_used ? s.colors_used : 1 << s.bpp) : 0;
+  std::vector<uint8_t> palette;
+  for (int i = 0; i < entries; ++i) {
+    palette.push_back(uint8_t(rng()));
+    palette.push_back(uint8_t(rng()));
+    palette.push_back(uint8_t(rng()));
+    if (s.header != 12) palette.push_back(0);
+  }
+  std::vector<uint8_t> masks;
+  if (s.compression == 3 && s.header == 40)
+    for (int i = 0; i < 3; ++i) p32(masks, s.masks[i]);
+  // Pixels.
+  std::vector<std::vector<int>> idx(size_t(s.height), std::vector<int>(size_t(s.width)));
+  for (auto& row : idx)
+    for (auto& v : row) v = int(rng() % unsigned(entries ? entries : 1));
+  // Runs of equal values make the RLE encoder use encoded runs.
+  for (auto& row : idx)
+    for (size_t x = 1; x < row.size(); ++x)
+      if (rng() % 3 == 0) row[x] = row[x - 1];
+  std::vector<uint8_t> data;
+  if (s.compression == 1 || s.compression == 2) {
+    data = rle(idx, s.bpp, rng);
+  } else {
+    size_t rowb = (size_t(s.width) * size_t(s.bpp) + 31) / 32 * 4;
+    for (int r = 0; r < s.height; ++r) {
+      int src = s.top_down ? r : s.height - 1 - r;
+      std::vector<uint8_t> row(rowb, 0);
+      for (int x = 0; x < s.width; ++x) {
+        if (s.bpp == 1) row[size_t(x / 8)] |= uint8_t((idx[size_t(src)][size_t(x)] & 1) << (7 - x % 8));
+        else if (s.bpp == 4) row[size_t(x / 2)] |= uint8_t(idx[size_t(src)][size_t(x)] << ((x & 1) ? 0 : 4));
+        else if (s.bpp == 8) row[size_t(x)] = uint8_t(idx[size_t(src)][size_t(x)]);
+        else
+          for (int k = 0; k < s.bpp / 8; ++k) row[size_t(x * s.bpp / 8 + k)] = uint8_t(rng());
+      }
+      data.insert(data.end(), row.begin(), row.end());
+    }
+  }
+  std::vector<uint8_t> f;
+  size_t off = 14 + size_t(s.header) + masks.size() + palette.size();
+  f.push_back('B');
+  f.push_back('M');
+  p32(f, uint32_t(off + data.size()));
+  p32(f, 0);
+  p32(f, uint32_t(off));
+  p32(f, uint32_t(s.header));
+  if (s.header == 12) {
+    p16(f, uint32_t(s.width));
+    p16(f, uint32_t(s.height));
+    p16(f, 1);
+    p16(f, uint32_t(s.bpp));
+  } else {
+    p32(f, uint32_t(s.width));
+    p32(f, uint32_t(s.top_down ? -s.height : s.height));
+    p16(f, 1);
+    p16(f, uint32_t(s.bpp));
+    p32(f, uint32_t(s.compression));
+    p32(f, uint32_t(data.size()));
+    p32(f, 3780);
+    p32(f, 2835);
+    p32(f, uint32_t(s.colors_used));
+    p32(f, 0);
+    if (s.header > 40) {
+      for (int i = 0; i < 4; ++i) p32(f, s.masks[i]);
+      p32(f, 0x73524742);  // 'sRGB'
+      while (f.size() < 14 + size_t(s.header)) f.push_back(0);
+    }
+  }
+  f.insert(f.end(), masks.begin(), masks.end());
+  f.insert(f.end(), palette.begin(), palette.end());
+  f.insert(f.end(), data.begin(), data.end());
+  return f;
+}
+
+std::vector<BmpSpec> corpus() {
+  std::vector<BmpSpec> v;
+  uint32_t seed = 100;
+  auto add = [&](BmpSpec s) {
+    s.seed = seed++;
+    v.push_back(s);
+  };
+  for (int hdr : {12, 40, 108, 124})
+    for (int bpp : {1, 4, 8, 24})
+      for (int w : {1, 13, 32}) {
+        BmpSpec s;
+        s.header = hdr;
+        s.bpp = bpp;
+        s.width = w;
+        s.height = 5 + w % 4;
+        add(s);
+      }
+  for (int bpp : {1, 4, 8, 24}) {  // top-down rows
+    BmpSpec s;
+    s.bpp = bpp;
+    s.top_down = true;
+    s.width = 19;
+    add(s);
+  }
+  for (int used : {2, 5, 100}) {  // short palettes
+    BmpSpec s;
+    s.bpp = 8;
+    s.colors_used = used;
+    add(s);
+  }
+  for (int w : {1, 7, 30, 255}) {  // run-length coded
+    BmpSpec s8;
+    s8.bpp = 8;
+    s8.compression = 1;
+    s8.width = w;
+    s8.height = 9;
+    add(s8);
+    BmpSpec s4 = s8;
+    s4.bpp = 4;
+    s4.compression = 2;
+    add(s4);
+  }
+  // Bit fields that bmptopnm reads as well: it takes the default layouts
+  // whatever masks a file gives, so only those layouts serve as an oracle
+  // here (other masks: BitFieldsByHand below).
+  struct M {
+    int bpp, comp, header;
+    uint32_t r, g, b, a;
+  } masks[] = {
+      {16, 0, 40, 0, 0, 0, 0},
+      {16, 3, 40, 0x7C00, 0x03E0, 0x001F, 0},
+      {16, 3, 124, 0x7C00, 0x03E0, 0x001F, 0},
+      {32, 0, 40, 0, 0, 0, 0},
+      {32, 0, 108, 0, 0, 0, 0},
+      {32, 3, 40, 0x00FF0000, 0x0000FF00, 0x000000FF, 0},
+      {32, 3, 124, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+  };
+  for (const M& m : masks) {
+    BmpSpec s;
+    s.bpp = m.bpp;
+    s.compression = m.comp;
+    s.header = m.header;
+    s.masks[0] = m.r;
+    s.masks[1] = m.g;
+    s.masks[2] = m.b;
+    s.masks[3] = m.a;
+    s.width = 11;
+    add(s);
+  }
+  return v;
+}
+
+}  // namespace
+
+TEST(BmpRead, MatchesBmptopnm) {
+  if (!have_tool("bmptopnm")) GTEST_SKIP() << "netpbm missing";
+  std::string dir = make_temp_dir();
+  ASSERT_FALSE(dir.empty());
+  auto cases = corpus();
+  ASSERT_GE(cases.size(), 30u);
+  int n = 0;
+  for (const BmpSpec& s : cases) {
+    std::string path = dir + "/c" + std::to_string(n++) + ".bmp";
+    std::vector<uint8_t> bytes = make_bmp(s);
+    ASSERT_TRUE(write_file(path, bytes));
+    SCOPED_TRACE("header " + std::to_string(s.header) + " bpp " + std::to_string(s.bpp) +
+                 " comp " + std::to_string(s.compression) + " w " + std::to_string(s.width) +
+                 (s.top_down ? " top-down" : ""));
+    Rgba want;
+    ASSERT_TRUE(run_to_pnm("bmptopnm " + path + " 2>/dev/null", want));
+    dBMPImageFile f;
+    ASSERT_GT(f.read(bytes.data(), bytes.size()), 0);
+    ASSERT_NE(f.image, nullptr);
+    EXPECT_EQ(f.image->color_class(), s.bpp <= 8 ? 2 : 1);
+    EXPECT_EQ(count_diff(from_image(*f.image), want), 0);
+    dImageInfo info;
+    ASSERT_EQ(f.get_imageinfo(info), 0);
+    EXPECT_EQ(info.width, s.width);
+    EXPECT_EQ(info.height, s.height);
+    EXPECT_EQ(info.bit_depth, s.bpp);
+  }
+}
+
+TEST(BmpRead, AlphaAndResolutionFromHeader) {
+  BmpSpec s;
+  s.bpp = 32;
+  s.compression = 3;
+  s.header = 124;
+  s.masks[0] = 0x00FF0000;
+  s.masks[1] = 0x0000FF00;
+  s.masks[2] = 0x000000FF;
+  s.masks[3] = 0xFF000000;
+  std::vector<uint8_t> b = make_bmp(s);
+  dBMPImageFile f;
+  ASSERT_GT(f.read(b.data(), b.size()), 0);
+  // The first stored row is the bottom row; its first pixel's 4th byte.
+  size_t off = b[10] | b[11] << 8;
+  auto* img = static_cast<dDirectImage*>(f.image);
+  EXPECT_EQ(img->at(0, s.height - 1).alpha, b[off + 3]);
+  dImageInfo info;
+  ASSERT_EQ(f.get_imageinfo(info), 0);
+  EXPECT_NEAR(info.x_resolution, 96.0, 0.02);
+  EXPECT_NEAR(info.y_resolution, 72.0, 0.01);
+  // Plain 32-bit files are opaque whatever the fourth byte holds.
+  s.compression = 0;
+  s.header = 40;
+  b = make_bmp(s);
+  dBMPImageFile g;
+  ASSERT_GT(g.read(b.data(), b.size()), 0);
+  EXPECT_EQ(static_cast<dDirectImage*>(g.image)->at(0, 0).alpha, 255);
+}
+
+TEST(BmpWrite, RoundTripAndBmptopnm) {
+  std::mt19937 rng(7);
+  dDirectImage img;
+  ASSERT_EQ(img.set_dimension(37, 11, 0), 0);
+  for (size_t i = 0; i < img.byte_size; ++i) img.buffer()[i] = uint8_t(rng());
+  std::string dir = make_temp_dir();
+  for (int bits : {24, 32}) {
+    dBMPImageFile w;
+    w.set_bit_count(bits);
+    ASSERT_EQ(w.set_image(&img, true), 0);
+    std::string path = dir + "/w" + std::to_string(bits) + ".bmp";
+    int size = w.write(path.c_str());
+    int row = (37 * bits + 31) / 32 * 4;
+    EXPECT_EQ(size, 54 + row * 11);
+    dBMPImageFile r;
+    ASSERT_GT(r.read(path.c_str()), 0);
+    Rgba got = from_image(*r.image), want = from_image(img);
+    EXPECT_EQ(count_diff(got, want, false), 0);
+    if (have_tool("bmptopnm")) {
+      Rgba oracle;
+      ASSERT_TRUE(run_to_pnm("bmptopnm " + path + " 2>/dev/null", oracle));
+      EXPECT_EQ(count_diff(oracle, want), 0);
+    }
+  }
+  // A pseudo image is written with its palette at 8 bits.
+  dPseudoImage p;
+  ASSERT_EQ(p.set_dimension(5, 3, 0), 0);
+  dColormap map(3);
+  map.set(0, 255, 0, 0);
+  map.set(1, 0, 255, 0);
+  map.set(2, 0, 0, 255);
+  ASSERT_EQ(p.set_colormap(map), 0);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) {
+      p.index_at(x, y) = uint8_t((x + y) % 3);
+      p.alpha_at(x, y) = 255;
+    }
+  dBMPImageFile w;
+  ASSERT_EQ(w.set_image(&p, false), 0);
+  std::string path = dir + "/p.bmp";
+  ASSERT_GT(w.write(path.c_str()), 0);
+  dBMPImageFile r;
+  ASSERT_GT(r.read(path.c_str()), 0);
+  ASSERT_EQ(r.image->color_class(), 2);
+  EXPECT_EQ(count_diff(from_image(*r.image), from_image(p)), 0);
+}
+
+TEST(BmpRead, RefusesBadInput) {
+  BmpSpec s;
+  s.bpp = 24;
+  s.width = 8;
+  s.height = 8;
+  const std::vector<uint8_t> good = make_bmp(s);
+  struct Case {
+    const char* name;
+    void (*edit)(std::vector<uint8_t>&);
+    int want;
+  } cases[] = {
+      {"truncated pixels", [](std::vector<uint8_t>& b) { b.resize(b.size() - 5); }, dErrTruncated},
+      {"huge width", [](std::vector<uint8_t>& b) { b[18] = 0xFF; b[19] = 0xFF; b[20] = 0xFF; b[21] = 0x00; }, dErrTooLarge},
+      {"huge area", [](std::vector<uint8_t>& b) { b[19] = 0xC0; b[23] = 0xC0; }, dErrTooLarge},
+      {"zero height", [](std::vector<uint8_t>& b) { b[22] = 0; }, dErrArgument},
+      {"bad depth", [](std::vector<uint8_t>& b) { b[28] = 7; }, dErrFormat},
+      {"bad header size", [](std::vector<uint8_t>& b) { b[14] = 20; }, dErrFormat},
+      {"RLE8 at 24 bits", [](std::vector<uint8_t>& b) { b[30] = 1; }, dErrFormat},
+      {"embedded JPEG", [](std::vector<uint8_t>& b) { b[30] = 4; }, dErrUnsupported},
+      {"data offset past end", [](std::vector<uint8_t>& b) { b[12] = 0x10; }, dErrTruncated},
+      {"not a BMP", [](std::vector<uint8_t>& b) { b[0] = 'X'; }, dErrFormat},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> b = good;
+    c.edit(b);
+    dBMPImageFile f;
+    EXPECT_EQ(f.read(b.data(), b.size()), c.want) << c.name;
+    EXPECT_EQ(f.image, nullptr) << c.name;
+  }
+}
+
+// Pixels under other masks, against the layout worked out by hand: each
+// field scaled to 0..255 by value x 255 / field maximum, truncated.
+TEST(BmpRead, BitFieldsByHand) {
+  struct Case {
+    int bpp, header;
+    uint32_t r, g, b, a;
+    uint32_t px;
+    uint8_t want_r, want_g, want_b, want_a;
+  } cases[] = {
+      {16, 40, 0xF800, 0x07E0, 0x001F, 0, 0x0841, 8, 8, 8, 255},        // 5-6-5
+      {16, 40, 0xF800, 0x07E0, 0x001F, 0, 0xFFFF, 255, 255, 255, 255},
+      {16, 108, 0x0F00, 0x00F0, 0x000F, 0xF000, 0x8421, 68, 34, 17, 136}, // 4-4-4-4
+      {32, 40, 0x3FF00000, 0x000FFC00, 0x000003FF, 0, 0x00100401, 0, 0, 0, 255},
+      {32, 40, 0x3FF00000, 0x000FFC00, 0x000003FF, 0, 0x3FFFFFFF, 255, 255, 255, 255},
+      {32, 108, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, 0x80123456, 0x56, 0x34, 0x12, 0x80},
+  };
+  for (const Case& c : cases) {
+    BmpSpec s;
+    s.bpp = c.bpp;
+    s.header = c.header;
+    s.compression = 3;
+    s.width = 1;
+    s.height = 1;
+    s.masks[0] = c.r;
+    s.masks[1] = c.g;
+    s.masks[2] = c.b;
+    s.masks[3] = c.a;
+    std::vector<uint8_t> b = make_bmp(s);
+    size_t off = b[10] | b[11] << 8;
+    for (int k = 0; k < c.bpp / 8; ++k) b[off + size_t(k)] = uint8_t(c.px >> (8 * k));
+    dBMPImageFile f;
+    ASSERT_GT(f.read(b.data(), b.size()), 0) << std::hex << c.px;
+    const ARGB p = static_cast<dDirectImage*>(f.image)->at(0, 0);
+    EXPECT_EQ(p.red, c.want_r) << std::hex << c.px;
+    EXPECT_EQ(p.green, c.want_g) << std::hex << c.px;
+    EXPECT_EQ(p.blue, c.want_b) << std::hex << c.px;
+    EXPECT_EQ(p.alpha, c.want_a) << std::hex << c.px;
+  }
+}

@@ -1,0 +1,338 @@
+// JPEG reading against djpeg, writing, progress and abort.
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include <jpeglib.h>
+
+#include "dimagefile.h"
+#include "oracle.h"
+
+using namespace codec_test;
+
+namespace {
+
+struct JpegSpec {
+  int width = 33, height = 21;
+  int components = 3;  // 1 grey, 3 colour, 4 CMYK
+  bool ycck = false;
+  int quality = 75;
+  int h0 = 2, v0 = 2;  // sampling of the first component
+  bool progressive = false;
+  bool optimize = false;
+  int restart = 0;
+  bool arithmetic = false;
+  uint32_t seed = 1;
+};
+
+// A smooth picture with some noise, so every coefficient band is used.
+std::vector<uint8_t> make_jpeg(const JpegSpec& s) {
+  std::mt19937 rng(s.seed);
+  jpeg_compress_struct ci;
+  jpeg_error_mgr err;
+  ci.err = jpeg_std_error(&err);
+  jpeg_create_compress(&ci);
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&ci, &buf, &size);
+  ci.image_width = JDIMENSION(s.width);
+  ci.image_height = JDIMENSION(s.height);
+  ci.input_components = s.components;
+  ci.in_color_space = s.components == 1 ? JCS_GRAYSCALE : s.components == 3 ? JCS_RGB : JCS_CMYK;
+  jpeg_set_defaults(&ci);
+  if (s.components == 4) jpeg_set_colorspace(&ci, s.ycck ? JCS_YCCK : JCS_CMYK);
+  jpeg_set_quality(&ci, s.quality, TRUE);
+  if (s.components >= 3) {
+    ci.comp_info[0].h_samp_factor = s.h0;
+    ci.comp_info[0].v_samp_factor = s.v0;
+  }
+  ci.optimize_coding = s.optimize;
+  ci.restart_interval = JDIMENSION(s.restart);
+  ci.arith_code = s.arithmetic;
+  if (s.progressive) jpeg_simple_progression(&ci);
+  jpeg_start_compress(&ci, TRUE);
+  std::vector<uint8_t> row(size_t(s.width * s.components));
+  while (ci.next_scanline < ci.image_height) {
+    int y = int(ci.next_scanline);
+    for (int x = 0; x < s.width; ++x)
+      for (int c = 0; c < s.components; ++c)
+        row[size_t(x * s.components + c)] =
+            uint8_t((x * (3 + c) * 255 / s.width + y * (5 - c) * 255 / s.height) / 4 + rng() % 48);
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&ci, &r, 1);
+  }
+  jpeg_finish_compress(&ci);
+  jpeg_destroy_compress(&ci);
+  std::vector<uint8_t> out(buf, buf + size);
+  free(buf);
+  return out;
+}
+
+std::vector<JpegSpec> corpus() {
+  std::vector<JpegSpec> v;
+  uint32_t seed = 500;
+  auto add = [&](JpegSpec s) {
+    s.seed = seed++;
+    v.push_back(s);
+  };
+  struct Samp { int h, v; } samps[] = {{1, 1}, {2, 1}, {2, 2}, {1, 2}, {4, 1}};
+  for (const Samp& sp : samps)
+    for (int q : {30, 90}) {
+      JpegSpec s;
+      s.h0 = sp.h;
+      s.v0 = sp.v;
+      s.quality = q;
+      s.width = 17 + 8 * sp.h;
+      s.height = 9 + 5 * sp.v;
+      add(s);
+    }
+  for (int w : {1, 7, 64}) {
+    JpegSpec s;
+    s.components = 1;
+    s.width = w;
+    s.height = 3 + w / 2;
+    add(s);
+  }
+  {
+    JpegSpec s;
+    s.progressive = true;
+    add(s);
+    s.components = 1;
+    add(s);
+    s = JpegSpec{};
+    s.optimize = true;
+    s.restart = 2;
+    add(s);
+    s = JpegSpec{};
+    s.arithmetic = true;
+    add(s);
+    s = JpegSpec{};
+    s.components = 4;
+    add(s);
+    s.ycck = true;
+    add(s);
+    s = JpegSpec{};
+    s.width = 200;
+    s.height = 150;
+    s.quality = 100;
+    add(s);
+  }
+  return v;
+}
+
+}  // namespace
+
+TEST(JpegRead, MatchesDjpegAtEveryScale) {
+  if (!have_tool("djpeg")) GTEST_SKIP() << "djpeg missing";
+  std::string dir = make_temp_dir();
+  auto cases = corpus();
+  ASSERT_GE(cases.size(), 20u);  // x 4 scales = more than 30 variants
+  int n = 0;
+  for (const JpegSpec& s : cases) {
+    std::vector<uint8_t> bytes = make_jpeg(s);
+    std::string path = dir + "/j" + std::to_string(n++) + ".jpg";
+    ASSERT_TRUE(write_file(path, bytes));
+    for (int scale : {1, 2, 4, 8}) {
+      SCOPED_TRACE("case " + std::to_string(n - 1) + " scale 1/" + std::to_string(scale));
+      Rgba want;
+      ASSERT_TRUE(run_to_pnm("djpeg -scale 1/" + std::to_string(scale) + " " + path + " 2>/dev/null", want));
+      dJPGImageFile f;
+      f.set_dec_scale(scale);
+      ASSERT_GT(f.read(path.c_str()), 0);
+      ASSERT_EQ(f.image->color_class(), 1);
+      EXPECT_EQ(count_diff(from_image(*f.image), want), 0);
+      EXPECT_EQ(static_cast<dDirectImage*>(f.image)->at(0, 0).alpha, 255);
+    }
+  }
+}
+
+TEST(JpegRead, InformationRecord) {
+  JpegSpec s;
+  s.h0 = 2;
+  s.v0 = 1;
+  s.quality = 85;
+  s.progressive = true;
+  std::vector<uint8_t> b = make_jpeg(s);
+  dImageInfo info;
+  ASSERT_EQ(dImageFile::read_imageinfo(info, b.data(), b.size()), 0);
+  EXPECT_EQ(info.type, dFileJPEG);
+  EXPECT_EQ(info.kind, dInfoJPEG);
+  EXPECT_EQ(info.width, s.width);
+  EXPECT_EQ(info.height, s.height);
+  EXPECT_EQ(info.jpeg.mode, 3);
+  EXPECT_EQ(info.jpeg.h_sampling, 2);
+  EXPECT_EQ(info.jpeg.v_sampling, 1);
+  EXPECT_EQ(info.jpeg.flag & 1, 1);
+  EXPECT_EQ(info.jpeg.yq.get_q_level(), 85);
+  EXPECT_EQ(info.jpeg.cq.get_q_level(), 85);
+}
+
+TEST(JpegRead, ExifBlock) {
+  // APP1 "Exif" with IFD0 (Make) and an EXIF directory (DateTimeOriginal).
+  std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0,
+                               2, 0,                                        // 2 entries
+                               0x0F, 0x01, 2, 0, 4, 0, 0, 0, 'A', 'B', 'C', 0,  // Make "ABC"
+                               0x69, 0x87, 4, 0, 1, 0, 0, 0, 38, 0, 0, 0,   // EXIF IFD at 38
+                               0, 0, 0, 0,                                  // no next IFD
+                               1, 0,
+                               0x03, 0x90, 2, 0, 20, 0, 0, 0, 56, 0, 0, 0,
+                               0, 0, 0, 0};
+  const char* date = "2001:02:03 04:05:06";
+  tiff.insert(tiff.end(), date, date + 20);
+  std::vector<uint8_t> b = make_jpeg(JpegSpec{});
+  std::vector<uint8_t> app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+  app1.insert(app1.end(), tiff.begin(), tiff.end());
+  size_t len = app1.size() - 2;
+  app1[2] = uint8_t(len >> 8);
+  app1[3] = uint8_t(len);
+  b.insert(b.begin() + 2, app1.begin(), app1.end());
+  dJPGImageFile f;
+  ASSERT_GT(f.read(b.data(), b.size()), 0);
+  dImageInfo info;
+  ASSERT_EQ(f.get_imageinfo(info), 0);
+  ASSERT_TRUE(info.jpeg.has_exif);
+  EXPECT_EQ(info.jpeg.exif.date_time_original(), date);
+  const dTagEntry* make = info.jpeg.tiff.find(0x010F);
+  ASSERT_NE(make, nullptr);
+  EXPECT_EQ(std::string(make->value.begin(), make->value.end() - 1), "ABC");
+}
+
+TEST(JpegWrite, BaselineQuality90ReadBack) {
+  std::mt19937 rng(3);
+  dDirectImage img;
+  ASSERT_EQ(img.set_dimension(45, 31, 0), 0);
+  for (int y = 0; y < 31; ++y)
+    for (int x = 0; x < 45; ++x)
+      img.at(x, y) = ARGB{uint8_t(x * 5), uint8_t(y * 8), uint8_t((x + y) * 3 + rng() % 8), 255};
+  std::string dir = make_temp_dir();
+  std::string path = dir + "/w.jpg";
+  dJPGImageFile w;
+  ASSERT_EQ(w.set_image(&img, true), 0);
+  w.set_sample_factor(2, 2);
+  w.set_quality_shift(10);
+  w.set_progressive_mode(0);
+  std::FILE* fh = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(fh, nullptr);
+  int size = w.write(fh);
+  std::fclose(fh);
+  ASSERT_GT(size, 0);
+  std::vector<uint8_t> bytes = read_file(path);
+  ASSERT_EQ(bytes.size(), size_t(size));
+  // Baseline frame, no progressive or optimised-table frames.
+  bool sof0 = false, other = false;
+  for (size_t i = 0; i + 1 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF) {
+      if (bytes[i + 1] == 0xC0) sof0 = true;
+      if (bytes[i + 1] == 0xC2 || bytes[i + 1] == 0xC1) other = true;
+    }
+  EXPECT_TRUE(sof0);
+  EXPECT_FALSE(other);
+  dImageInfo info;
+  ASSERT_EQ(dImageFile::read_imageinfo(info, path.c_str()), 0);
+  EXPECT_EQ(info.jpeg.h_sampling, 2);
+  EXPECT_EQ(info.jpeg.v_sampling, 2);
+  EXPECT_EQ(info.jpeg.yq.get_q_level(), 90);
+  // The standard Huffman tables: the luminance DC table's code counts.
+  static const uint8_t dc_bits[16] = {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+  bool found = false;
+  for (size_t i = 0; i + 21 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xC4 && bytes[i + 4] == 0x00)
+      found = std::memcmp(&bytes[i + 5], dc_bits, 16) == 0;
+  EXPECT_TRUE(found);
+  if (have_tool("djpeg")) {
+    Rgba want;
+    ASSERT_TRUE(run_to_pnm("djpeg -strict " + path + " 2>/dev/null", want));
+    dJPGImageFile r;
+    ASSERT_GT(r.read(path.c_str()), 0);
+    EXPECT_EQ(count_diff(from_image(*r.image), want), 0);
+    // Close to the original.
+    Rgba orig = from_image(img), got = from_image(*r.image);
+    long err = 0;
+    for (size_t i = 0; i < orig.px.size(); ++i) err += std::abs(int(orig.px[i]) - int(got.px[i]));
+    EXPECT_LT(double(err) / double(orig.px.size()), 6.0);
+  }
+  // A grey pseudo picture is written with one component.
+  dPseudoImage p;
+  ASSERT_EQ(p.set_dimension(16, 16, 0), 0);
+  dColormap map(2);
+  map.set(0, 0, 0, 0);
+  map.set(1, 200, 200, 200);
+  ASSERT_EQ(p.set_colormap(map), 0);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) p.index_at(x, y) = uint8_t((x / 4 + y / 4) & 1);
+  dJPGImageFile g;
+  ASSERT_EQ(g.set_image(&p, false), 0);
+  std::string gpath = dir + "/g.jpg";
+  ASSERT_GT(g.write(gpath.c_str()), 0);
+  ASSERT_EQ(dImageFile::read_imageinfo(info, gpath.c_str()), 0);
+  EXPECT_EQ(info.jpeg.mode, 1);
+}
+
+namespace {
+struct Watch {
+  std::vector<std::pair<int, int>> seen;  // (done, total)
+  int stop_at = -1;
+};
+int watch(const dMonitorRecord* r, void* u) {
+  auto* w = static_cast<Watch*>(u);
+  w->seen.emplace_back(r->done, r->total);
+  return int(w->seen.size()) != w->stop_at;
+}
+}  // namespace
+
+TEST(JpegRead, ProgressAndAbort) {
+  for (bool progressive : {false, true}) {
+    JpegSpec s;
+    s.width = 300;
+    s.height = 200;
+    s.progressive = progressive;
+    std::vector<uint8_t> b = make_jpeg(s);
+    Watch w;
+    dMonitorArg arg{watch, &w};
+    dJPGImageFile f;
+    f.set_monitor_arg(&arg);
+    ASSERT_GT(f.read(b.data(), b.size()), 0);
+    ASSERT_GE(w.seen.size(), 3u);
+    for (size_t i = 1; i < w.seen.size(); ++i) {
+      EXPECT_GE(w.seen[i].first * int64_t(w.seen[i - 1].second),
+                w.seen[i - 1].first * int64_t(w.seen[i].second));
+    }
+    EXPECT_EQ(w.seen.back().first, w.seen.back().second);
+
+    Watch stop;
+    stop.stop_at = 3;
+    dMonitorArg sarg{watch, &stop};
+    dJPGImageFile g;
+    g.set_monitor_arg(&sarg);
+    EXPECT_EQ(g.read(b.data(), b.size()), dErrAborted);
+    EXPECT_EQ(g.image, nullptr);
+    EXPECT_EQ(stop.seen.size(), 3u);
+  }
+}
+
+TEST(JpegRead, RefusesBeforeAllocating) {
+  std::vector<uint8_t> b = make_jpeg(JpegSpec{});
+  // Claim 60000 x 60000 in the frame header.
+  for (size_t i = 0; i + 8 < b.size(); ++i)
+    if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+      b[i + 5] = 0xEA;
+      b[i + 6] = 0x60;
+      b[i + 7] = 0xEA;
+      b[i + 8] = 0x60;
+      break;
+    }
+  dJPGImageFile f;
+  EXPECT_EQ(f.read(b.data(), b.size()), dErrTooLarge);
+  EXPECT_EQ(f.image, nullptr);
+  dJPGImageFile g;
+  std::vector<uint8_t> small = make_jpeg(JpegSpec{});
+  g.set_max_pixels(100);
+  EXPECT_EQ(g.read(small.data(), small.size()), dErrTooLarge);
+  // Not a JPEG at all.
+  std::vector<uint8_t> junk(100, 0x55);
+  dJPGImageFile h;
+  EXPECT_EQ(h.read(junk.data(), junk.size()), dErrFormat);
+}

@@ -1,0 +1,138 @@
+// img-tool: developer tool over the codec layer.
+//   img-tool info FILE              type code, width and height (last line)
+//   img-tool decode [-scale N] [-page-ok] FILE OUT.pam
+//                                   decoded picture as RGBA PAM
+//   img-tool jpeg [-quality Q] IN OUT.jpg   re-encode any readable file
+//   img-tool bmp IN OUT.bmp                 write a 24-bit BMP
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "dimagefile.h"
+#include "dimageop.h"
+
+namespace {
+
+std::unique_ptr<dImageFile> make_reader(int type) {
+  switch (type) {
+    case dFileBMP: return std::make_unique<dBMPImageFile>();
+    case dFileGIF: return std::make_unique<dGifImageFile>();
+    case dFileJPEG: return std::make_unique<dJPGImageFile>();
+    case dFileTIFF: return std::make_unique<dTIFImageFile>();
+    case dFileFPX: return std::make_unique<dFPXImageFile>();
+    case dFilePCD: return std::make_unique<dPCDImageFile>();
+    case dFilePNG: return std::make_unique<dPNGImageFile>();
+    default: return nullptr;
+  }
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: img-tool info FILE\n"
+               "       img-tool decode [-scale N] FILE OUT.pam\n"
+               "       img-tool jpeg [-quality Q] IN OUT.jpg\n"
+               "       img-tool bmp IN OUT.bmp\n");
+  return 2;
+}
+
+// Reads any file into a direct image; null with a message on failure.
+dDirectImage* load(const char* path, int scale) {
+  int type = dImageFile::read_filetype(path);
+  auto file = make_reader(type);
+  if (!file) {
+    std::fprintf(stderr, "img-tool: %s: not a readable image (type %d)\n", path, type);
+    return nullptr;
+  }
+  if (type == dFileJPEG) static_cast<dJPGImageFile*>(file.get())->set_dec_scale(scale);
+  int r = file->read(path);
+  if (r <= 0) {
+    std::fprintf(stderr, "img-tool: %s: read failed (%d)\n", path, r);
+    return nullptr;
+  }
+  if (file->image->color_class() == 1) {
+    auto* img = static_cast<dDirectImage*>(file->image);
+    file->image = nullptr;
+    file->owned = false;
+    return img;
+  }
+  return dPromoteImage(file->image);
+}
+
+int write_pam(const dDirectImage& img, const char* out) {
+  std::FILE* f = std::fopen(out, "wb");
+  if (!f) return 1;
+  std::fprintf(f, "P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n",
+               img.width, img.height);
+  std::string row(size_t(img.width) * 4, '\0');
+  for (int y = 0; y < img.height; ++y) {
+    const ARGB* p = img.pixels(y);
+    for (int x = 0; x < img.width; ++x) {
+      row[4 * x] = char(p[x].red);
+      row[4 * x + 1] = char(p[x].green);
+      row[4 * x + 2] = char(p[x].blue);
+      row[4 * x + 3] = char(p[x].alpha);
+    }
+    std::fwrite(row.data(), 1, row.size(), f);
+  }
+  return std::fclose(f) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return usage();
+  std::string cmd = argv[1];
+  int scale = 1, quality = 90;
+  int i = 2;
+  while (i + 1 < argc && argv[i][0] == '-') {
+    if (!std::strcmp(argv[i], "-scale")) scale = std::atoi(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "-quality")) quality = std::atoi(argv[i + 1]);
+    else return usage();
+    i += 2;
+  }
+  if (cmd == "info" && i + 1 == argc) {
+    dImageInfo info;
+    int st = dImageFile::read_imageinfo(info, argv[i]);
+    if (st != 0) {
+      std::printf("%d\n", dImageFile::read_filetype(argv[i]));
+      std::fprintf(stderr, "img-tool: %s: no information (%d)\n", argv[i], st);
+      return 1;
+    }
+    std::printf("kind %d depth %d resolution %.2f x %.2f pages %d\n", info.kind, info.bit_depth,
+                info.x_resolution, info.y_resolution, info.page_count);
+    std::printf("%d %d %d\n", info.type, info.width, info.height);
+    return 0;
+  }
+  if (cmd == "decode" && i + 2 == argc) {
+    dDirectImage* img = load(argv[i], scale);
+    if (!img) return 1;
+    int r = write_pam(*img, argv[i + 1]);
+    dDestroyImage(img);
+    return r;
+  }
+  if ((cmd == "jpeg" || cmd == "bmp") && i + 2 == argc) {
+    dDirectImage* img = load(argv[i], 1);
+    if (!img) return 1;
+    std::unique_ptr<dImageFile> w;
+    if (cmd == "jpeg") {
+      auto* j = new dJPGImageFile;
+      j->set_quality(quality);
+      w.reset(j);
+    } else {
+      auto* b = new dBMPImageFile;
+      b->set_bit_count(24);
+      w.reset(b);
+    }
+    w->set_image(img, true);
+    int r = w->write(argv[i + 1]);
+    dDestroyImage(img);
+    if (r <= 0) {
+      std::fprintf(stderr, "img-tool: write failed (%d)\n", r);
+      return 1;
+    }
+    return 0;
+  }
+  return usage();
+}
