@@ -1,0 +1,155 @@
+// identity_store.cpp - the identity file: the key tree text form under one
+// key, read strictly (any line not understood makes the file unreadable).
+#include "identity_store.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "file_safety.h"
+#include "key_store.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kKey = "Software\\Tovra\\Sigilo\\2.0";
+constexpr const char* kIdentityName = "QLO-RWM GUID";
+
+// Loads the file strictly: ok, missing (no file) or unreadable.
+SecretStatus load(const std::string& path, KeyTree& tree) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return errno == ENOENT ? SecretStatus::missing : SecretStatus::unreadable;
+  std::string text;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return SecretStatus::unreadable;
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+    if (text.size() > (16u << 20)) {
+      close(fd);
+      return SecretStatus::unreadable;
+    }
+  }
+  close(fd);
+  return tree.parse(text) ? SecretStatus::ok : SecretStatus::unreadable;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+}  // namespace
+
+FileIdentityStore::FileIdentityStore(std::string folder) : folder_(std::move(folder)) {
+  while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+}
+
+SecretStatus FileIdentityStore::read_identity(Identity& out) const {
+  KeyTree t;
+  SecretStatus s = load(file_path(), t);
+  if (s != SecretStatus::ok) return s;
+  const RegValue* v = t.get(kKey, kIdentityName);
+  if (!v) return SecretStatus::missing;
+  if (v->type != RegValue::Type::binary || v->data.size() != out.size()) return SecretStatus::unreadable;
+  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(v->data[i]);
+  return SecretStatus::ok;
+}
+
+SecretStatus FileIdentityStore::read_check_value(const std::string& title, CheckValue& out) const {
+  KeyTree t;
+  SecretStatus s = load(file_path(), t);
+  if (s != SecretStatus::ok) return s;
+  const RegValue* v = t.get(kKey, title);
+  if (!v || names_equal(title, kIdentityName)) return SecretStatus::missing;
+  if (v->type != RegValue::Type::binary || v->data.size() != out.size()) return SecretStatus::unreadable;
+  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(v->data[i]);
+  return SecretStatus::ok;
+}
+
+namespace {
+
+// Runs `fn` on the loaded tree under the folder's lock and writes the file
+// back (0600); refuses when the file is there but unreadable.
+template <class Fn>
+bool change_file(const std::string& folder, const std::string& path, Fn&& fn) {
+  if (!ensure_private_folder(folder)) return false;
+  std::string lock_path = folder + "/.lock";
+  int lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock < 0) return false;
+  while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  KeyTree t;
+  SecretStatus s = load(path, t);
+  bool ok = s != SecretStatus::unreadable && fn(t) && write_file_atomic(path, t.serialise(), 0600);
+  close(lock);
+  return ok;
+}
+
+}  // namespace
+
+bool FileIdentityStore::create_identity(const Identity& identity) {
+  return change_file(folder_, file_path(), [&](KeyTree& t) {
+    if (t.get(kKey, kIdentityName)) return false;
+    return t.set(kKey, kIdentityName,
+                 RegValue::of_binary(std::string(reinterpret_cast<const char*>(identity.data()), identity.size())));
+  });
+}
+
+bool FileIdentityStore::write_check_value(const std::string& title, const CheckValue& value) {
+  if (names_equal(title, kIdentityName)) return false;
+  return change_file(folder_, file_path(), [&](KeyTree& t) {
+    return t.set(kKey, title,
+                 RegValue::of_binary(std::string(reinterpret_cast<const char*>(value.data()), value.size())));
+  });
+}
+
+bool FileIdentityStore::erase_check_value(const std::string& title) {
+  if (names_equal(title, kIdentityName)) return false;
+  return change_file(folder_, file_path(), [&](KeyTree& t) { return t.erase_value(kKey, title); });
+}
+
+// ---- MemoryIdentityStore ---------------------------------------------------
+
+SecretStatus MemoryIdentityStore::read_identity(Identity& out) const {
+  if (unreadable) return SecretStatus::unreadable;
+  if (!has_identity) return SecretStatus::missing;
+  out = identity;
+  return SecretStatus::ok;
+}
+
+bool MemoryIdentityStore::create_identity(const Identity& id) {
+  if (unreadable || has_identity) return false;
+  identity = id;
+  has_identity = true;
+  return true;
+}
+
+SecretStatus MemoryIdentityStore::read_check_value(const std::string& title, CheckValue& out) const {
+  if (unreadable) return SecretStatus::unreadable;
+  auto it = check_values.find(lower(title));
+  if (it == check_values.end()) return SecretStatus::missing;
+  out = it->second;
+  return SecretStatus::ok;
+}
+
+bool MemoryIdentityStore::write_check_value(const std::string& title, const CheckValue& value) {
+  if (unreadable) return false;
+  check_values[lower(title)] = value;
+  return true;
+}
+
+bool MemoryIdentityStore::erase_check_value(const std::string& title) {
+  if (unreadable) return false;
+  return check_values.erase(lower(title)) > 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+// identity_store.h - the per-user watermark identity and the label check values.
+//
+// Kept apart from the loose profile: one file, mode 0600, in a folder of
+// mode 0700, written atomically. A missing identity and one that is there
+// but cannot be read (permissions, damaged file, wrong length) are told
+// apart; an unreadable identity is never replaced. The identity, once
+// written, is never changed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace platform {
+
+enum class SecretStatus { ok, missing, unreadable };
+
+using Identity = std::array<std::uint8_t, 16>;
+using CheckValue = std::array<std::uint8_t, 8>;
+
+class IdentityStore {
+ public:
+  virtual ~IdentityStore() = default;
+  virtual SecretStatus read_identity(Identity& out) const = 0;
+  // Writes the identity when none is stored; false when one exists, the
+  // store is unreadable or the write fails.
+  virtual bool create_identity(const Identity& identity) = 0;
+  // Check values are named by label title (names match without regard to ASCII case).
+  virtual SecretStatus read_check_value(const std::string& title, CheckValue& out) const = 0;
+  virtual bool write_check_value(const std::string& title, const CheckValue& value) = 0;
+  virtual bool erase_check_value(const std::string& title) = 0;
+};
+
+class FileIdentityStore : public IdentityStore {
+ public:
+  static constexpr const char* file_name = "identity";
+  // `folder` is made private (0700) on the first write.
+  explicit FileIdentityStore(std::string folder);
+  SecretStatus read_identity(Identity& out) const override;
+  bool create_identity(const Identity& identity) override;
+  SecretStatus read_check_value(const std::string& title, CheckValue& out) const override;
+  bool write_check_value(const std::string& title, const CheckValue& value) override;
+  bool erase_check_value(const std::string& title) override;
+  std::string file_path() const { return folder_ + "/" + file_name; }
+
+ private:
+  std::string folder_;
+};
+
+// Test fake; `state` forces a status for every read and refuses writes
+// when it is `unreadable`.
+class MemoryIdentityStore : public IdentityStore {
+ public:
+  SecretStatus read_identity(Identity& out) const override;
+  bool create_identity(const Identity& identity) override;
+  SecretStatus read_check_value(const std::string& title, CheckValue& out) const override;
+  bool write_check_value(const std::string& title, const CheckValue& value) override;
+  bool erase_check_value(const std::string& title) override;
+
+  bool has_identity = false;
+  Identity identity{};
+  std::map<std::string, CheckValue> check_values;  // keys lower-cased
+  bool unreadable = false;
+};
+
+}  // namespace platform

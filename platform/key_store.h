@@ -1,0 +1,169 @@
+// key_store.h - registry-like stores: keys by path, typed named values.
+//
+// Key paths use "\" between components ("Software\Tovra\Corvel\7.0");
+// components and value names match without regard to ASCII case, and an
+// existing key or value keeps the spelling it was first written with. The
+// empty value name is the key's default value.
+//
+// Stores:
+//  - FileKeyStore: the per-user profile store, one text file, read fresh on
+//    every call, changed under a lock and written atomically;
+//  - IniMachineStore: the read-only machine store, an INI file written at
+//    install time ("@" names the default value);
+//  - MemoryKeyStore: an in-memory fake for tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct RegValue {
+  enum class Type { string, dword, binary };
+  Type type = Type::string;
+  std::string data;        // text of a string, bytes of a binary value
+  std::uint32_t number = 0;  // a dword
+
+  static RegValue of_string(std::string s) { return {Type::string, std::move(s), 0}; }
+  static RegValue of_dword(std::uint32_t v) { return {Type::dword, {}, v}; }
+  static RegValue of_binary(std::string bytes) { return {Type::binary, std::move(bytes), 0}; }
+  bool operator==(const RegValue&) const = default;
+};
+
+// True when the two names are equal without regard to ASCII case.
+bool names_equal(std::string_view a, std::string_view b);
+
+// The data of a store: keys with their values, in first-written order.
+class KeyTree {
+ public:
+  struct Entry {
+    std::string name;
+    RegValue value;
+  };
+  struct Key {
+    std::string path;  // normalised: components joined by one "\"
+    std::vector<Entry> values;
+  };
+
+  // Drops empty components ("a\\b\" is "a\b"); empty for a path of none.
+  static std::string normalise(std::string_view path);
+
+  const Key* find(std::string_view path) const;
+  bool key_exists(std::string_view path) const;  // the key or any subkey
+  const RegValue* get(std::string_view path, std::string_view name) const;
+  bool set(std::string_view path, std::string_view name, const RegValue& value);
+  bool erase_value(std::string_view path, std::string_view name);
+  bool erase_key(std::string_view path);  // with every subkey
+  const std::vector<Key>& keys() const { return keys_; }
+
+  // Text form: "[key]" lines, then "<type>:<name>=<value>" lines with type
+  // s (string), d (decimal dword) or b (hex bytes); "\" escapes in names and
+  // values. parse() skips what it cannot read and reports that through its
+  // result (false), keeping what it could.
+  std::string serialise() const;
+  bool parse(std::string_view text);
+
+ private:
+  Key* find_mutable(std::string_view path);
+  std::vector<Key> keys_;
+};
+
+class KeyStore {
+ public:
+  virtual ~KeyStore() = default;
+  virtual bool key_exists(std::string_view key) const = 0;
+  virtual std::optional<RegValue> get(std::string_view key, std::string_view name) const = 0;
+  virtual std::vector<std::string> value_names(std::string_view key) const = 0;
+  // Changes: false when nothing could be written (read-only store, I/O error).
+  virtual bool set(std::string_view key, std::string_view name, const RegValue& value) = 0;
+  virtual bool erase_value(std::string_view key, std::string_view name) = 0;
+  virtual bool erase_key(std::string_view key) = 0;
+
+  // The text of a string value; `fallback` when absent or of another type.
+  std::string get_string(std::string_view key, std::string_view name, const std::string& fallback = {}) const;
+};
+
+class MemoryKeyStore : public KeyStore {
+ public:
+  bool key_exists(std::string_view key) const override { return tree.key_exists(key); }
+  std::optional<RegValue> get(std::string_view key, std::string_view name) const override;
+  std::vector<std::string> value_names(std::string_view key) const override;
+  bool set(std::string_view key, std::string_view name, const RegValue& value) override;
+  bool erase_value(std::string_view key, std::string_view name) override;
+  bool erase_key(std::string_view key) override;
+
+  KeyTree tree;
+  bool read_only = false;  // set for a fake machine store
+};
+
+// The per-user store in one file. Every read loads the file; every change
+// loads it under an flock on "<file>.lock", applies the change and writes
+// the file atomically with `file_mode`. A file that exists but cannot be
+// read is never overwritten.
+class FileKeyStore : public KeyStore {
+ public:
+  explicit FileKeyStore(std::string path, unsigned file_mode = 0600);
+  bool key_exists(std::string_view key) const override;
+  std::optional<RegValue> get(std::string_view key, std::string_view name) const override;
+  std::vector<std::string> value_names(std::string_view key) const override;
+  bool set(std::string_view key, std::string_view name, const RegValue& value) override;
+  bool erase_value(std::string_view key, std::string_view name) override;
+  bool erase_key(std::string_view key) override;
+  const std::string& path() const { return path_; }
+
+  enum class LoadResult { ok, missing, unreadable, damaged };
+  // Loads the file into `tree`; damaged = read, but some lines were not understood.
+  LoadResult load(KeyTree& tree) const;
+
+ private:
+  template <class Change>
+  bool change(Change&& fn);
+  std::string path_;
+  unsigned file_mode_;
+};
+
+// The read-only machine store: an INI file with "[key path]" sections and
+// "name=value" lines (blanks around both trimmed; "@" the default value;
+// ";" and "#" start comment lines). A missing file is an empty store.
+class IniMachineStore : public KeyStore {
+ public:
+  static constexpr const char* default_path = "/etc/tovra/machine.ini";
+  explicit IniMachineStore(std::string path = default_path);
+  bool key_exists(std::string_view key) const override { return tree_.key_exists(key); }
+  std::optional<RegValue> get(std::string_view key, std::string_view name) const override;
+  std::vector<std::string> value_names(std::string_view key) const override;
+  bool set(std::string_view, std::string_view, const RegValue&) override { return false; }
+  bool erase_value(std::string_view, std::string_view) override { return false; }
+  bool erase_key(std::string_view) override { return false; }
+
+ private:
+  KeyTree tree_;
+};
+
+// The framework's profile functions over a store: values live under
+// "Software\<registry key>\<profile name>\<section>". Integers are dword
+// values and strings string values; a value of the other type reads as
+// absent, so the default comes back.
+class Profile {
+ public:
+  Profile(KeyStore& store, std::string registry_key, std::string profile_name);
+  int get_int(std::string_view section, std::string_view entry, int fallback) const;
+  std::string get_string(std::string_view section, std::string_view entry, const std::string& fallback = {}) const;
+  std::optional<std::string> get_binary(std::string_view section, std::string_view entry) const;
+  bool write_int(std::string_view section, std::string_view entry, int value);
+  bool write_string(std::string_view section, std::string_view entry, std::string_view value);
+  bool write_binary(std::string_view section, std::string_view entry, std::string_view bytes);
+  bool erase_entry(std::string_view section, std::string_view entry);
+  bool erase_section(std::string_view section);
+  std::string section_key(std::string_view section) const;
+
+ private:
+  KeyStore& store_;
+  std::string base_;
+};
+
+}  // namespace platform

@@ -1,0 +1,172 @@
+// single_instance.cpp - lock file and local socket.
+#include "single_instance.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "file_safety.h"
+
+namespace platform {
+namespace {
+
+constexpr char kMagic[4] = {'T', 'V', 'H', '1'};
+// How long one side waits for the other before it gives up on a connection.
+constexpr int kPeerTimeoutMs = 5000;
+constexpr int kAnswerTimeoutMs = 60000;
+
+bool make_address(const std::string& path, sockaddr_un& addr) {
+  std::memset(&addr, 0, sizeof addr);
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+// Reads exactly `len` bytes within the time limit.
+bool read_exact(int fd, void* buf, size_t len, int timeout_ms) {
+  auto* p = static_cast<unsigned char*>(buf);
+  while (len > 0) {
+    struct pollfd pfd{fd, POLLIN, 0};
+    int r = poll(&pfd, 1, timeout_ms);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    ssize_t n = recv(fd, p, len, 0);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return false;
+    p += n;
+    len -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool send_all(int fd, const void* buf, size_t len) {
+  const auto* p = static_cast<const unsigned char*>(buf);
+  while (len > 0) {
+    ssize_t n = send(fd, p, len, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    len -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(std::string folder, std::string name) : folder_(std::move(folder)), name_(std::move(name)) {
+  while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+}
+
+SingleInstance::~SingleInstance() {
+  stop_listening();
+  if (peer_fd_ >= 0) close(peer_fd_);
+  if (lock_fd_ >= 0) close(lock_fd_);
+}
+
+SingleInstance::Found SingleInstance::FindPreviousInstance() {
+  if (!ensure_private_folder(folder_)) return Found::first;
+  int fd = open(lock_path().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return Found::first;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    lock_fd_ = fd;
+    return Found::first;
+  }
+  close(fd);
+  sockaddr_un addr;
+  if (!make_address(socket_path(), addr)) return Found::not_listening;
+  int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return Found::not_listening;
+  if (connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(s);
+    return Found::not_listening;
+  }
+  if (peer_fd_ >= 0) close(peer_fd_);
+  peer_fd_ = s;
+  return Found::running;
+}
+
+bool SingleInstance::hand_over(const HandOver& message) {
+  if (peer_fd_ < 0 || message.list_path.size() > kMaxHandOverPath) return false;
+  std::string packet(kMagic, sizeof kMagic);
+  packet += static_cast<char>(message.has_list ? 1 : 0);
+  std::uint32_t len = static_cast<std::uint32_t>(message.list_path.size());
+  for (int i = 0; i < 4; ++i) packet += static_cast<char>((len >> (8 * i)) & 0xFF);
+  packet += message.list_path;
+  bool ok = send_all(peer_fd_, packet.data(), packet.size());
+  unsigned char answer = 0;
+  ok = ok && read_exact(peer_fd_, &answer, 1, kAnswerTimeoutMs) && answer == 1;
+  close(peer_fd_);
+  peer_fd_ = -1;
+  return ok;
+}
+
+bool SingleInstance::listen(std::function<void(const HandOver&)> on_message) {
+  if (listen_fd_ >= 0) return true;
+  // Only the holder of the lock owns the socket name.
+  if (lock_fd_ < 0) return false;
+  sockaddr_un addr;
+  if (!make_address(socket_path(), addr)) return false;
+  int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (s < 0) return false;
+  unlink(socket_path().c_str());  // left behind by an instance that crashed
+  if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(s, 8) != 0) {
+    close(s);
+    return false;
+  }
+  chmod(socket_path().c_str(), 0600);
+  listen_fd_ = s;
+  on_message_ = std::move(on_message);
+  return true;
+}
+
+void SingleInstance::stop_listening() {
+  if (listen_fd_ < 0) return;
+  close(listen_fd_);
+  listen_fd_ = -1;
+  unlink(socket_path().c_str());
+}
+
+int SingleInstance::process_pending() {
+  int handled = 0;
+  while (listen_fd_ >= 0) {
+    int c = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (c < 0) {
+      if (errno == EINTR) continue;
+      break;  // EAGAIN: nothing more waiting
+    }
+    if (handle_connection(c)) ++handled;
+    close(c);
+  }
+  return handled;
+}
+
+bool SingleInstance::handle_connection(int fd) {
+  struct ucred cred;
+  socklen_t cred_len = sizeof cred;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &cred_len) != 0 || cred.uid != geteuid()) return false;
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  unsigned char head[9];
+  if (!read_exact(fd, head, sizeof head, kPeerTimeoutMs) || std::memcmp(head, kMagic, 4) != 0) return false;
+  std::uint32_t len = 0;
+  for (int i = 0; i < 4; ++i) len |= static_cast<std::uint32_t>(head[5 + i]) << (8 * i);
+  if (len > kMaxHandOverPath) return false;
+  HandOver message;
+  message.has_list = (head[4] & 1) != 0;
+  message.list_path.resize(len);
+  if (len > 0 && !read_exact(fd, message.list_path.data(), len, kPeerTimeoutMs)) return false;
+  if (on_message_) on_message_(message);
+  unsigned char answer = 1;
+  send_all(fd, &answer, 1);
+  return true;
+}
+
+}  // namespace platform

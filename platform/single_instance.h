@@ -1,0 +1,78 @@
+// single_instance.h - one running instance per program and user, with hand-over.
+//
+// A lock file ("<name>.lock", flock) held for the program's life stands for
+// the named mutex; a local socket ("<name>.sock") opened while the main
+// window exists stands for the window property. Both live in the per-user
+// instance folder (0700). The kernel drops the lock when a process dies, so
+// a crashed instance never blocks a new start; a socket file it leaves
+// behind is replaced by the next first instance.
+//
+// Hand-over message (second instance to first, one per connection):
+//   4 bytes "TVH1", 1 byte flags (bit 0: a list path follows),
+//   4 bytes path length (little endian, at most kMaxHandOverPath), the path.
+// The receiver answers one byte (1) once its callback has run, so the
+// sender waits as it would for a synchronous message. The receiver accepts
+// only peers of its own user id.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+struct HandOver {
+  bool has_list = false;   // the switch "ini" was given
+  std::string list_path;   // the image-list path, byte for byte
+};
+
+inline constexpr size_t kMaxHandOverPath = 64 * 1024;
+
+class SingleInstance {
+ public:
+  enum class Found {
+    first,          // no other instance: this one holds the lock
+    running,        // another instance holds the lock and listens
+    not_listening,  // another instance holds the lock but shows no window
+  };
+
+  // `folder` is the per-user instance folder; it is made private (0700).
+  SingleInstance(std::string folder, std::string name);
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  // Takes the lock when it is free; otherwise connects to the running
+  // instance. When the folder cannot be made private, the program runs as
+  // a first instance without the lock.
+  Found FindPreviousInstance();
+
+  // Second instance: sends the hand-over on the connection made by
+  // FindPreviousInstance and waits for the answer. True when it was taken.
+  bool hand_over(const HandOver& message);
+
+  // First instance: opens the socket (when the main window exists); each
+  // message reaches `on_message` from process_pending().
+  bool listen(std::function<void(const HandOver&)> on_message);
+  // Closes and removes the socket (when the main window goes).
+  void stop_listening();
+  // The listening descriptor, for the window's event loop (-1 when closed).
+  int listen_fd() const { return listen_fd_; }
+  // Accepts waiting connections and handles their messages; returns how
+  // many messages reached the callback. Never blocks for long: a peer that
+  // does not send its message in time is dropped.
+  int process_pending();
+
+  std::string lock_path() const { return folder_ + "/" + name_ + ".lock"; }
+  std::string socket_path() const { return folder_ + "/" + name_ + ".sock"; }
+
+ private:
+  bool handle_connection(int fd);
+  std::string folder_;
+  std::string name_;
+  int lock_fd_ = -1;
+  int listen_fd_ = -1;
+  int peer_fd_ = -1;  // connection of a second instance to the first
+  std::function<void(const HandOver&)> on_message_;
+};
+
+}  // namespace platform

@@ -1,0 +1,249 @@
+// Single instance across real processes: hand-over of a long path, the
+// silent end when nobody listens, a stale lock after SIGKILL, and the
+// privacy of the instance folder and socket.
+#include "platform/single_instance.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "test_support.h"
+
+using testing_support::TempDir;
+
+namespace {
+
+const char* kName = "_TOVRA_QLO_INSTANCE_NAME_";
+
+// One run of the probe program with its standard input and output on pipes.
+class Probe {
+ public:
+  Probe(const std::string& folder, const std::vector<std::string>& args) {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+    std::vector<std::string> all = {INSTANCE_PROBE, folder, kName};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    to_child_ = in[1];
+    from_child_ = out[0];
+  }
+  ~Probe() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      wait_exit();
+    }
+    close_input();
+    if (from_child_ >= 0) close(from_child_);
+  }
+
+  // The next line the probe prints; empty after a generous limit.
+  std::string line() {
+    for (int rounds = 0; rounds < 300; ++rounds) {
+      size_t nl = buffer_.find('\n');
+      if (nl != std::string::npos) {
+        std::string l = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return l;
+      }
+      struct pollfd p{from_child_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[65536];
+      ssize_t n = read(from_child_, buf, sizeof buf);
+      if (n <= 0) break;
+      buffer_.append(buf, static_cast<size_t>(n));
+    }
+    return {};
+  }
+  void close_input() {
+    if (to_child_ >= 0) close(to_child_);
+    to_child_ = -1;
+  }
+  // Exit status, or -1 when killed by a signal.
+  int wait_exit() {
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  void kill_hard() {
+    kill(pid_, SIGKILL);
+    wait_exit();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int to_child_ = -1, from_child_ = -1;
+  std::string buffer_;
+};
+
+std::string hex(const std::string& s) {
+  static const char d[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : s) {
+    out += d[c >> 4];
+    out += d[c & 15];
+  }
+  return out;
+}
+
+TEST(SingleInstance, SecondStartHandsOverLongPathByteExact) {
+  TempDir dir;
+  std::string folder = dir / "run/tovra";
+  Probe first(folder, {"run"});
+  ASSERT_EQ(first.line(), "first");
+
+  std::string path = "/home/u/リスト 表ソ/\"quoted\" 'single' $x\\";
+  while (path.size() < 4000) path += " a\"b'c";
+  path.resize(4000);
+  path += ".ini";
+  Probe second(folder, {"run", path});
+  EXPECT_EQ(second.line(), "handed-over");
+  EXPECT_EQ(second.wait_exit(), 0);
+  EXPECT_EQ(first.line(), "got L" + hex(path));
+
+  // The switch with no path hands over an empty text.
+  Probe third(folder, {"run"});
+  EXPECT_EQ(third.line(), "handed-over");
+  EXPECT_EQ(third.wait_exit(), 0);
+  EXPECT_EQ(first.line(), "got -");
+
+  first.close_input();
+  EXPECT_EQ(first.wait_exit(), 0);
+}
+
+TEST(SingleInstance, LockHeldWithoutListenerEndsSilently) {
+  TempDir dir;
+  std::string folder = dir / "tovra";
+  Probe holder(folder, {"hold"});
+  ASSERT_EQ(holder.line(), "first");
+  Probe second(folder, {"run", "/some/list.ini"});
+  EXPECT_EQ(second.line(), "silent");
+  EXPECT_EQ(second.wait_exit(), 0);
+}
+
+TEST(SingleInstance, KilledInstanceDoesNotBlockANewStart) {
+  TempDir dir;
+  std::string folder = dir / "tovra";
+  {
+    Probe first(folder, {"run"});
+    ASSERT_EQ(first.line(), "first");
+    first.kill_hard();
+  }
+  // Its lock file and socket file are still there.
+  struct stat st;
+  EXPECT_EQ(lstat((folder + "/" + kName + ".sock").c_str(), &st), 0);
+  Probe next(folder, {"run"});
+  EXPECT_EQ(next.line(), "first");
+  Probe second(folder, {"run", "/l.ini"});
+  EXPECT_EQ(second.line(), "handed-over");
+  EXPECT_EQ(next.line(), "got L" + hex("/l.ini"));
+}
+
+TEST(SingleInstance, FolderIsPrivateAndOtherUsersAreRefused) {
+  TempDir dir;
+  std::string folder = dir / "tovra";
+  platform::SingleInstance inst(folder, kName);
+  ASSERT_EQ(inst.FindPreviousInstance(), platform::SingleInstance::Found::first);
+  int received = 0;
+  ASSERT_TRUE(inst.listen([&](const platform::HandOver&) { ++received; }));
+  struct stat st;
+  ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(lstat(inst.socket_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  if (geteuid() != 0) GTEST_SKIP() << "another user id needs root";
+  // Everything above the instance folder may be passed through, so that only
+  // the folder's own mode keeps the other user out.
+  chmod(dir.path().c_str(), 0711);
+
+  // Another user cannot reach the socket through the folder, and when the
+  // folder is opened up on purpose the receiver still drops the message.
+  for (bool open_folder : {false, true}) {
+    SCOPED_TRACE(open_folder ? "folder opened" : "folder private");
+    if (open_folder) {
+      chmod(folder.c_str(), 0777);
+      chmod(inst.socket_path().c_str(), 0777);
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+      int s = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      std::strncpy(addr.sun_path, inst.socket_path().c_str(), sizeof addr.sun_path - 1);
+      if (connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(errno == EACCES ? 0 : 11);
+      const char msg[] = {'T', 'V', 'H', '1', 1, 1, 0, 0, 0, 'x'};
+      (void)!send(s, msg, sizeof msg, MSG_NOSIGNAL);
+      char answer;
+      _exit(read(s, &answer, 1) <= 0 ? 1 : 12);  // no answer: the message was dropped
+    }
+    int status = 0;
+    // The receiver handles the connection while the child waits for its answer.
+    for (int rounds = 0; rounds < 300; ++rounds) {
+      inst.process_pending();
+      if (waitpid(pid, &status, WNOHANG) == pid) break;
+      struct pollfd p{inst.listen_fd(), POLLIN, 0};
+      poll(&p, 1, 100);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), open_folder ? 1 : 0);
+    EXPECT_EQ(received, 0);
+  }
+}
+
+TEST(SingleInstance, OversizedOrMalformedMessagesAreDropped) {
+  TempDir dir;
+  platform::SingleInstance inst(dir / "tovra", kName);
+  ASSERT_EQ(inst.FindPreviousInstance(), platform::SingleInstance::Found::first);
+  std::vector<platform::HandOver> got;
+  ASSERT_TRUE(inst.listen([&](const platform::HandOver& h) { got.push_back(h); }));
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"wrong magic", std::string("XXXX\x01\x01\0\0\0a", 10)},
+      {"length above the cap", std::string("TVH1\x01\xff\xff\xff\x7f", 9)},
+      {"cut short", std::string("TVH1\x01\x05\0\0\0ab", 11)},
+      {"good", std::string("TVH1\x01\x02\0\0\0ok", 11)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, inst.socket_path().c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(write(s, c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+    shutdown(s, SHUT_WR);  // a cut message ends at end-of-file, not at the time limit
+    inst.process_pending();
+    close(s);
+  }
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].list_path, "ok");
+  inst.stop_listening();
+  struct stat st;
+  EXPECT_NE(lstat(inst.socket_path().c_str(), &st), 0);
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// Stores: key tree text form, the per-user file store with the profile
+// functions, the read-only machine store and the identity store.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/identity_store.h"
+#include "platform/key_store.h"
+#include "platform/utilities.h"
+#include "test_support.h"
+
+using namespace platform;
+using testing_support::TempDir;
+
+namespace {
+
+unsigned mode_of(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return 0;
+  return st.st_mode & 0777;
+}
+
+int count_entries(const std::string& folder) {
+  int n = 0;
+  for (auto& e : std::filesystem::directory_iterator(folder)) (void)e, ++n;
+  return n;
+}
+
+TEST(KeyTree, TextFormRoundTripsAwkwardNamesAndValues) {
+  KeyTree t;
+  struct Row {
+    const char* key;
+    std::string name;
+    RegValue value;
+  } rows[] = {
+      {"Software\\Tovra\\Corvel\\7.0\\Sigilo２\\Options", "Default Image Directory", RegValue::of_string("/home/u/画像 表ソ")},
+      {"Software\\Tovra\\Corvel\\7.0\\Sigilo２\\Options", "a=b\\c", RegValue::of_string("x=y\\z\nline2\r")},
+      {"Software\\Tovra\\Corvel\\7.0\\Sigilo２\\Options", "", RegValue::of_string("default value")},
+      {"Software\\Tovra\\Corvel\\7.0\\Sigilo２\\Settings", "Rotate Mode", RegValue::of_dword(4294967295u)},
+      {"Software\\Tovra\\Sigilo\\2.0", "QLO-RWM GUID", RegValue::of_binary(std::string("\0\x01\xff\x5c", 4))},
+      {"Software\\odd]key", "[not a section]", RegValue::of_string("")},
+  };
+  for (const Row& r : rows) ASSERT_TRUE(t.set(r.key, r.name, r.value));
+  KeyTree back;
+  EXPECT_TRUE(back.parse(t.serialise()));
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const RegValue* v = back.get(r.key, r.name);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(*v, r.value);
+  }
+  EXPECT_EQ(back.serialise(), t.serialise());
+}
+
+TEST(KeyTree, CaseInsensitiveKeepsFirstSpellingAndNormalisesPaths) {
+  KeyTree t;
+  t.set("Software\\Tovra\\Corvel", "Top", RegValue::of_string("a"));
+  t.set("SOFTWARE\\\\tovra\\CORVEL\\", "TOP", RegValue::of_string("b"));
+  ASSERT_EQ(t.keys().size(), 1u);
+  EXPECT_EQ(t.keys()[0].path, "Software\\Tovra\\Corvel");
+  ASSERT_EQ(t.keys()[0].values.size(), 1u);
+  EXPECT_EQ(t.keys()[0].values[0].name, "Top");
+  EXPECT_EQ(t.get("software\\tovra\\corvel", "top")->data, "b");
+  EXPECT_TRUE(t.key_exists("SOFTWARE\\TOVRA"));
+  EXPECT_FALSE(t.key_exists("Software\\Tov"));
+  EXPECT_TRUE(t.erase_key("software\\TOVRA"));
+  EXPECT_FALSE(t.key_exists("Software"));
+}
+
+TEST(KeyTree, DamagedLinesAreReportedAndSkipped) {
+  KeyTree t;
+  EXPECT_FALSE(t.parse("[A]\ns:good=1\nq:bad=2\nd:num=12x\nb:hex=abc\ns:esc=\\q\nno equals\n"));
+  ASSERT_NE(t.get("A", "good"), nullptr);
+  EXPECT_EQ(t.get("A", "bad"), nullptr);
+  EXPECT_EQ(t.get("A", "num"), nullptr);
+  EXPECT_EQ(t.get("A", "hex"), nullptr);
+  EXPECT_EQ(t.get("A", "esc"), nullptr);
+}
+
+TEST(FileKeyStore, ProfileFunctionsOverTheFile) {
+  TempDir dir;
+  std::string path = dir / "cfg/Tovra/profile";
+  {
+    FileKeyStore store(path);
+    Profile p(store, "Tovra\\Corvel\\7.0", "Sigilo２");
+    EXPECT_EQ(p.get_int("Settings", "Rotate Mode", 7), 7);
+    EXPECT_EQ(p.get_string("Options", "Default Image Directory", "def"), "def");
+    EXPECT_TRUE(p.write_int("Settings", "Rotate Mode", -3));
+    EXPECT_TRUE(p.write_string("Options", "Default Image Directory", "/home/u/写真 フォルダ"));
+    EXPECT_TRUE(p.write_string("オプション", "値 の 名前", "日本語ﾃｷｽﾄ"));
+    EXPECT_TRUE(p.write_binary("Settings", "Placement", std::string("\x01\x00\x02", 3)));
+  }
+  FileKeyStore store(path);
+  Profile p(store, "tovra\\corvel\\7.0", "SIGILO２");
+  EXPECT_EQ(p.get_int("SETTINGS", "rotate mode", 7), -3);
+  EXPECT_EQ(p.get_string("options", "DEFAULT IMAGE DIRECTORY"), "/home/u/写真 フォルダ");
+  EXPECT_EQ(p.get_string("オプション", "値 の 名前"), "日本語ﾃｷｽﾄ");
+  EXPECT_EQ(p.get_binary("Settings", "Placement").value(), std::string("\x01\x00\x02", 3));
+  // A value of the other type reads as absent.
+  EXPECT_EQ(p.get_int("Options", "Default Image Directory", 5), 5);
+  EXPECT_EQ(p.get_string("Settings", "Rotate Mode", "x"), "x");
+  EXPECT_TRUE(p.erase_entry("Settings", "Rotate Mode"));
+  EXPECT_EQ(p.get_int("Settings", "Rotate Mode", 9), 9);
+  EXPECT_TRUE(p.erase_section("Options"));
+  EXPECT_EQ(p.get_string("Options", "Default Image Directory", "gone"), "gone");
+  EXPECT_EQ(p.get_string("オプション", "値 の 名前"), "日本語ﾃｷｽﾄ");
+  EXPECT_EQ(mode_of(path), 0600u);
+  // Atomic writes leave nothing but the store and its lock file.
+  EXPECT_EQ(count_entries(dir / "cfg/Tovra"), 2);
+}
+
+TEST(FileKeyStore, UnreadableFileIsNeverOverwritten) {
+  TempDir dir;
+  std::string path = dir / "profile";
+  // A folder in place of the file: it exists but cannot be read as one.
+  mkdir(path.c_str(), 0700);
+  FileKeyStore store(path);
+  KeyTree t;
+  EXPECT_EQ(store.load(t), FileKeyStore::LoadResult::unreadable);
+  EXPECT_FALSE(store.set("Software\\X", "v", RegValue::of_string("1")));
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+TEST(IniMachineStore, ReadsInstallTimeFile) {
+  TempDir dir;
+  testing_support::write_file(dir / "machine.ini",
+                              "; written at install\n"
+                              "[SOFTWARE\\Tovra\\Corvel\\7.0]\n"
+                              "  Top = /opt/tovra corvel/  \n"
+                              "# comment\n"
+                              "UI-locale=japanese\r\n"
+                              "[SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Netscape.exe]\n"
+                              "@=/usr/bin/firefox\n"
+                              "stray line\n");
+  IniMachineStore m(dir / "machine.ini");
+  EXPECT_EQ(m.get_string("software\\tovra\\corvel\\7.0", "top"), "/opt/tovra corvel/");
+  EXPECT_EQ(m.get_string("SOFTWARE\\Tovra\\Corvel\\7.0", "UI-LOCALE"), "japanese");
+  EXPECT_EQ(m.get_string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Netscape.exe", ""), "/usr/bin/firefox");
+  EXPECT_EQ(m.get_string("SOFTWARE\\Tovra\\Corvel\\6.0", "Top", "none"), "none");
+  EXPECT_FALSE(m.set("SOFTWARE\\Tovra", "x", RegValue::of_string("y")));
+  IniMachineStore missing(dir / "nothing.ini");
+  EXPECT_FALSE(missing.key_exists("SOFTWARE"));
+}
+
+TEST(CRegKeyReader, OpenQueryClose) {
+  MemoryKeyStore m;
+  m.tree.set("SOFTWARE\\A", "v", RegValue::of_string(std::string("text\0tail", 9)));
+  m.tree.set("SOFTWARE\\A", "n", RegValue::of_dword(3));
+  CRegKeyReader r;
+  std::string out = "unchanged";
+  EXPECT_NE(r.QueryString(out, "v"), 0);
+  r.Open(m, "software\\a");
+  r.Open(m, "SOFTWARE\\Missing");  // a failed open keeps the held key
+  EXPECT_EQ(r.QueryString(out, "V"), 0);
+  EXPECT_EQ(out, "text");
+  out = "unchanged";
+  EXPECT_NE(r.QueryString(out, "n"), 0);
+  EXPECT_NE(r.QueryString(out, "none"), 0);
+  EXPECT_EQ(out, "unchanged");
+  EXPECT_EQ(r.Close(), 0);
+  EXPECT_NE(r.QueryString(out, "v"), 0);
+}
+
+Identity make_identity(std::uint8_t seed) {
+  Identity id;
+  for (size_t i = 0; i < id.size(); ++i) id[i] = static_cast<std::uint8_t>(seed + i * 7);
+  return id;
+}
+
+TEST(FileIdentityStore, CreatedOncePrivateAndNeverReplaced) {
+  TempDir dir;
+  FileIdentityStore store(dir / "Tovra/Sigilo/2.0");
+  Identity id;
+  EXPECT_EQ(store.read_identity(id), SecretStatus::missing);
+  ASSERT_TRUE(store.create_identity(make_identity(1)));
+  EXPECT_EQ(mode_of(store.file_path()), 0600u);
+  EXPECT_EQ(mode_of(dir / "Tovra/Sigilo/2.0"), 0700u);
+  EXPECT_FALSE(store.create_identity(make_identity(2)));
+  ASSERT_EQ(store.read_identity(id), SecretStatus::ok);
+  EXPECT_EQ(id, make_identity(1));
+
+  CheckValue cv{1, 2, 3, 4, 5, 6, 7, 8}, got{};
+  EXPECT_EQ(store.read_check_value("私のラベル", got), SecretStatus::missing);
+  EXPECT_TRUE(store.write_check_value("私のラベル Owner", cv));
+  EXPECT_EQ(store.read_check_value("私のラベル OWNER", got), SecretStatus::ok);
+  EXPECT_EQ(got, cv);
+  EXPECT_FALSE(store.write_check_value("qlo-rwm guid", cv));  // never over the identity
+  EXPECT_TRUE(store.erase_check_value("私のラベル owner"));
+  EXPECT_EQ(store.read_check_value("私のラベル Owner", got), SecretStatus::missing);
+  ASSERT_EQ(store.read_identity(id), SecretStatus::ok);
+  EXPECT_EQ(id, make_identity(1));
+  EXPECT_EQ(mode_of(store.file_path()), 0600u);
+}
+
+TEST(FileIdentityStore, UnreadableIsToldApartFromMissing) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    std::string content;  // empty: the file is a folder
+  } cases[] = {
+      {"damaged line", "[Software\\Tovra\\Sigilo\\2.0]\nb:QLO-RWM GUID=00zz\n"},
+      {"short identity", "[Software\\Tovra\\Sigilo\\2.0]\nb:QLO-RWM GUID=0011\n"},
+      {"identity of wrong type", "[Software\\Tovra\\Sigilo\\2.0]\ns:QLO-RWM GUID=abc\n"},
+      {"a folder in its place", ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string folder = dir / ("id" + std::to_string(n++));
+    mkdir(folder.c_str(), 0700);
+    FileIdentityStore store(folder);
+    if (c.content.empty()) mkdir(store.file_path().c_str(), 0700);
+    else testing_support::write_file(store.file_path(), c.content);
+    Identity id;
+    EXPECT_EQ(store.read_identity(id), SecretStatus::unreadable);
+    EXPECT_FALSE(store.create_identity(make_identity(3)));
+    if (!c.content.empty()) {
+      EXPECT_EQ(testing_support::read_file(store.file_path()), c.content);
+    }
+  }
+  // A check value of the wrong length is unreadable, not missing.
+  FileIdentityStore store(dir / "cv");
+  mkdir((dir / "cv").c_str(), 0700);
+  testing_support::write_file(store.file_path(), "[Software\\Tovra\\Sigilo\\2.0]\nb:Label=0102\n");
+  CheckValue cv;
+  EXPECT_EQ(store.read_check_value("label", cv), SecretStatus::unreadable);
+}
+
+TEST(MemoryIdentityStore, BehavesLikeTheFileStore) {
+  MemoryIdentityStore m;
+  Identity id;
+  EXPECT_EQ(m.read_identity(id), SecretStatus::missing);
+  EXPECT_TRUE(m.create_identity(make_identity(4)));
+  EXPECT_FALSE(m.create_identity(make_identity(5)));
+  EXPECT_TRUE(m.write_check_value("Abc", CheckValue{}));
+  CheckValue cv;
+  EXPECT_EQ(m.read_check_value("aBC", cv), SecretStatus::ok);
+  m.unreadable = true;
+  EXPECT_EQ(m.read_identity(id), SecretStatus::unreadable);
+  EXPECT_FALSE(m.write_check_value("x", cv));
+}
+
+}  // namespace
