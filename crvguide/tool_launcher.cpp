@@ -1,0 +1,83 @@
+// tool_launcher.cpp - the command table and the "not installed" message.
+#include "tool_launcher.h"
+
+#include "platform/family.h"
+#include "platform/prompter.h"
+
+namespace {
+
+struct ToolRow {
+  int command;
+  int (CToolLauncher::*run)();
+  int name_string;
+};
+
+// One row per tool: command, its start, the string naming it.
+constexpr ToolRow kTools[] = {
+    {ID_TOOL_CRVPAGE, &CToolLauncher::RunPageEditor, 103},
+    {ID_TOOL_DRAVIX, &CToolLauncher::RunDravix, 104},
+    {ID_TOOL_MOVARA, &CToolLauncher::RunMovara, 105},
+    {ID_TOOL_REELIX, &CToolLauncher::RunReelix, 106},
+    {ID_TOOL_GLIMMO, &CToolLauncher::RunGlimmo, 107},
+    {ID_TOOL_VANTRA, &CToolLauncher::RunFileTransfer, 108},
+    {ID_TOOL_QTV, &CToolLauncher::RunQtv, 109},
+    {ID_TOOL_SIGILO, &CToolLauncher::RunSigilo, 110},
+};
+
+struct StringRow {
+  int id;
+  const char* text;
+};
+
+constexpr StringRow kStrings[] = {
+    {103, "Corvel"},
+    {104, "Dravix デザイナー"},
+    {105, "Movara"},
+    {106, "Reelix"},
+    {107, "Glimmo"},
+    {108, "ファイル転送"},
+    {109, "Pictavo"},
+    {110, "Sigilo２"},
+    {IDS_TOOL_NOT_INSTALLED,
+     "『%s』 は現在インストールされていません。\n\nプログラムを追加するには、ユーザーズ・ガイドの「インストールと始動」を参照してください。"},
+};
+
+}  // namespace
+
+std::string LoadToolString(int id) {
+  for (const StringRow& r : kStrings)
+    if (r.id == id) return r.text;
+  return {};
+}
+
+CToolLauncher::CToolLauncher(const CCvlCommon& common, CCvlShellSv& shell, platform::Prompter& prompter,
+                             StringLoader strings)
+    : common_(common), shell_(shell), prompter_(prompter), strings_(std::move(strings)) {}
+
+int CToolLauncher::Launch(int command) {
+  int name_string = command;  // outside the table: the string of the command's own number
+  for (const ToolRow& row : kTools) {
+    if (row.command != command) continue;
+    int result = (this->*row.run)();
+    if (result != 0) return result;
+    name_string = row.name_string;
+    break;
+  }
+  std::string text = platform::format_message(strings_(IDS_TOOL_NOT_INSTALLED), {strings_(name_string)});
+  prompter_.ask({IDS_TOOL_NOT_INSTALLED, text, platform::PromptButtons::ok, platform::PromptIcon::exclamation});
+  return 0;
+}
+
+int CToolLauncher::RunInProgramFolder(const std::string& file) {
+  std::string path = common_.getProductFolder(CCvlCommon::kProgramFolder, 0) + file;
+  return shell_.exec(path, nullptr);
+}
+
+int CToolLauncher::RunPageEditor() { return RunInProgramFolder(CCvlCommon::getFileNameCrvpage()); }
+int CToolLauncher::RunDravix() { return RunInProgramFolder(CCvlCommon::getFileNameDravix()); }
+int CToolLauncher::RunMovara() { return RunInProgramFolder(CCvlCommon::getFileNameMovara()); }
+int CToolLauncher::RunReelix() { return RunInProgramFolder(CCvlCommon::getFileNameReelix()); }
+int CToolLauncher::RunGlimmo() { return RunInProgramFolder("glimmo"); }
+int CToolLauncher::RunFileTransfer() { return RunInProgramFolder(CCvlCommon::getFileNameVantra()); }
+int CToolLauncher::RunQtv() { return RunInProgramFolder("qtv"); }
+int CToolLauncher::RunSigilo() { return RunInProgramFolder("sigilo"); }
