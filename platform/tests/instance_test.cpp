@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 
 #include "test_support.h"
 
@@ -244,6 +245,48 @@ TEST(SingleInstance, OversizedOrMalformedMessagesAreDropped) {
   inst.stop_listening();
   struct stat st;
   EXPECT_NE(lstat(inst.socket_path().c_str(), &st), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Mutated hand-over messages: the receiver never crashes, and whatever it
+// accepts is exactly what the bytes said.
+TEST(SingleInstance, MutatedMessagesAreHandledSafely) {
+  TempDir dir;
+  platform::SingleInstance inst(dir / "tovra", kName);
+  ASSERT_EQ(inst.FindPreviousInstance(), platform::SingleInstance::Found::first);
+  std::vector<platform::HandOver> got;
+  ASSERT_TRUE(inst.listen([&](const platform::HandOver& h) { got.push_back(h); }));
+  const std::string good = std::string("TVH1\x01\x0a\0\0\0", 9) + "/a b/表.ini";
+  std::mt19937 rng(7100);
+  for (int round = 0; round < 300; ++round) {
+    std::string m = good;
+    int edits = 1 + static_cast<int>(rng() % 3);
+    for (int e = 0; e < edits; ++e) {
+      size_t pos = rng() % m.size();
+      if (rng() % 4 == 0) m.erase(pos, 1);
+      else m[pos] = static_cast<char>(rng());
+    }
+    int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, inst.socket_path().c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(send(s, m.data(), m.size(), MSG_NOSIGNAL), static_cast<ssize_t>(m.size()));
+    shutdown(s, SHUT_WR);
+    got.clear();
+    inst.process_pending();
+    close(s);
+    if (got.empty()) continue;
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(m.compare(0, 4, "TVH1"), 0);
+    std::uint32_t len = 0;
+    for (int i = 0; i < 4; ++i) len |= static_cast<std::uint32_t>(static_cast<unsigned char>(m[5 + i])) << (8 * i);
+    EXPECT_EQ(got[0].list_path, m.substr(9, len)) << "round " << round;
+    EXPECT_EQ(got[0].has_list, (m[4] & 1) != 0);
+  }
 }
 
 }  // namespace

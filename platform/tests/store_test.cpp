@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
+#include <sys/wait.h>
 
 #include "platform/identity_store.h"
 #include "platform/key_store.h"
@@ -240,6 +242,62 @@ TEST(MemoryIdentityStore, BehavesLikeTheFileStore) {
   m.unreadable = true;
   EXPECT_EQ(m.read_identity(id), SecretStatus::unreadable);
   EXPECT_FALSE(m.write_check_value("x", cv));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileKeyStore, TwoWritingProcessesLoseNothing) {
+  TempDir dir;
+  std::string path = dir / "Tovra/profile";
+  pid_t kids[2];
+  for (int k = 0; k < 2; ++k) {
+    kids[k] = fork();
+    if (kids[k] == 0) {
+      FileKeyStore store(path);
+      bool ok = true;
+      for (int i = 0; i < 40; ++i)
+        ok = store.set("Software\\P" + std::to_string(k), "v" + std::to_string(i), RegValue::of_dword(i)) && ok;
+      _exit(ok ? 0 : 1);
+    }
+  }
+  for (pid_t kid : kids) {
+    int status = 0;
+    waitpid(kid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  FileKeyStore store(path);
+  for (int k = 0; k < 2; ++k)
+    EXPECT_EQ(store.value_names("Software\\P" + std::to_string(k)).size(), 40u);
+}
+
+// Damaged store files: every mutation of a good file parses without a crash,
+// and what parses serialises back to text that parses to the same tree.
+TEST(KeyTree, MutatedFilesParseSafely) {
+  KeyTree good;
+  good.set("Software\\Tovra\\Corvel\\7.0\\Sigilo２\\Options", "Default Image Directory", RegValue::of_string("/x/表"));
+  good.set("Software\\Tovra\\Corvel\\7.0\\Sigilo２\\Settings", "Rotate Mode", RegValue::of_dword(3));
+  good.set("Software\\Tovra\\Sigilo\\2.0", "QLO-RWM GUID", RegValue::of_binary(std::string(16, '\x5c')));
+  const std::string text = good.serialise();
+  std::mt19937 rng(20261216);
+  const char alphabet[] = "[]\\=:\n\rsdbe0f9 \xe8\xa1\xa8";
+  for (int round = 0; round < 3000; ++round) {
+    std::string t = text;
+    int edits = 1 + static_cast<int>(rng() % 4);
+    for (int e = 0; e < edits; ++e) {
+      size_t pos = rng() % (t.size() + 1);
+      switch (rng() % 3) {
+        case 0: t.insert(pos, 1, alphabet[rng() % (sizeof alphabet - 1)]); break;
+        case 1: if (pos < t.size()) t.erase(pos, 1); break;
+        default: if (pos < t.size()) t[pos] = static_cast<char>(rng());
+      }
+    }
+    KeyTree a, b;
+    a.parse(t);
+    EXPECT_TRUE(b.parse(a.serialise())) << "round " << round;
+    EXPECT_EQ(b.serialise(), a.serialise()) << "round " << round;
+  }
 }
 
 }  // namespace
