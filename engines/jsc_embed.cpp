@@ -1,0 +1,71 @@
+// Stamp pass, stamping side: stamp every component's store, re-encode with
+// the file's tables (the standard tables when those lack a code) and bind
+// the result to the parameters with the hash.
+#include "jsc.h"
+#include "jvs_codes.h"
+
+#include <cstdlib>
+
+int jsc_process_embed(const uint8_t* jpeg, size_t len, const uint8_t* const* rows, uint32_t W, uint32_t H,
+                      const uint8_t key[8], jsc_pass* pass, jvs_buffer* out)
+{
+    const int comp = jsc_colour_component(pass->colour);
+    jpc_context ctx{};
+    jpc_bitbuf bb{};
+    bool cut = false, std_tables = false;
+    int rc = jpc_open_mem(&ctx, jpeg, len);
+    if (!rc)
+        rc = jpc_parse(&ctx, comp, true);
+    if (!rc) {
+        if (ctx.blocks_per_mcu == 4 && pass->colour != 1 && pass->colour != 6)
+            pass->zoom += 100;
+        rc = jsc_place_stamp(&ctx, rows, W, H, key, pass, comp);
+        if (rc == JVS_CUT) {
+            cut = true;
+            rc = JVS_OK;
+        }
+    }
+    if (!rc) {
+        size_t c = ctx.len - ctx.scan_off;
+        rc = jpc_init_output(&bb, c + c / 10);
+    }
+    if (!rc) {
+        rc = jpc_encode_all(&ctx, &bb, true);
+        if (rc == JVS_NO_CODE) {
+            jpc_reset_output(&bb);
+            ctx.enc_built = false;
+            std_tables = true;
+            rc = jpc_encode_all(&ctx, &bb, false);
+        }
+    }
+    size_t scan_off = 0;
+    if (!rc) {
+        std::free(out->bytes);
+        out->bytes = nullptr;
+        out->len = 0;
+        size_t size = jpc_output_size(&ctx, &bb, std_tables);
+        out->bytes = static_cast<uint8_t*>(std::malloc(size));
+        if (!out->bytes)
+            rc = JVS_NOMEM;
+        else if (std_tables)
+            out->len = jpc_write_jpeg_mem_std(&ctx, &bb, out->bytes, &scan_off);
+        else
+            out->len = jpc_write_jpeg_mem(&ctx, &bb, out->bytes, &scan_off);
+    }
+    jpc_free_output(&bb);
+    jpc_close(&ctx);
+    if (!rc) {
+        size_t n = out->len - scan_off;
+        uint8_t* msg = static_cast<uint8_t*>(std::malloc(n + 32));
+        if (!msg) {
+            rc = JVS_NOMEM;
+        } else {
+            for (size_t i = 0; i < n; ++i) msg[32 + i] = out->bytes[scan_off + i];
+            jsc_bind_hash(msg, n + 32, key, pass);
+            std::free(msg);
+        }
+    }
+    if (rc)
+        return rc;
+    return cut ? JVS_CUT : JVS_OK;
+}

@@ -1,0 +1,109 @@
+// Developer tool for checks and benchmarks of the visible-stamp engine.
+//   jvs-tool stamp IN.jpg STAMP.bmp OUT.jpg RECORD [--colour C] [--density D]
+//                  [--zoom Z] [--position P] [--invert]
+//   jvs-tool remove STAMPED.jpg RECORD OUT.jpg
+//   jvs-tool test STAMPED.jpg RECORD
+// `stamp` copies IN.jpg to OUT.jpg and stamps OUT.jpg in place. The engine's
+// result code is printed on the last line; the exit status is 0 for success
+// codes, 1 otherwise.
+#include "jvs.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: jvs-tool stamp IN.jpg STAMP.bmp OUT.jpg RECORD [--colour C] [--density D] [--zoom Z] "
+                 "[--position P] [--invert]\n"
+                 "       jvs-tool remove STAMPED.jpg RECORD OUT.jpg\n"
+                 "       jvs-tool test STAMPED.jpg RECORD\n");
+    return 2;
+}
+
+bool copy_file(const char* from, const char* to)
+{
+    FILE* in = std::fopen(from, "rb");
+    if (!in)
+        return false;
+    FILE* out = std::fopen(to, "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    char buf[65536];
+    size_t n;
+    bool ok = true;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
+        if (std::fwrite(buf, 1, n, out) != n)
+            ok = false;
+    std::fclose(in);
+    return std::fclose(out) == 0 && ok;
+}
+
+int finish(int code, bool success)
+{
+    std::printf("%d\n", code);
+    return success ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return usage();
+    const char* cmd = argv[1];
+    if (std::strcmp(cmd, "stamp") == 0) {
+        if (argc < 6)
+            return usage();
+        jvs_stamp_args a{};
+        a.in_jpeg = argv[2];
+        a.stamp_bmp = argv[3];
+        a.out_jpeg = argv[4];
+        a.dat_path = argv[5];
+        a.colour = 1;
+        a.density = 3;
+        a.zoom = 1;
+        a.position = 3;
+        for (int i = 6; i < argc; ++i) {
+            const char* opt = argv[i];
+            if (std::strcmp(opt, "--invert") == 0) {
+                a.invert = 1;
+                continue;
+            }
+            if (i + 1 >= argc)
+                return usage();
+            int v = std::atoi(argv[++i]);
+            if (std::strcmp(opt, "--colour") == 0) a.colour = v;
+            else if (std::strcmp(opt, "--density") == 0) a.density = v;
+            else if (std::strcmp(opt, "--zoom") == 0) a.zoom = v;
+            else if (std::strcmp(opt, "--position") == 0) a.position = v;
+            else return usage();
+        }
+        if (std::strcmp(a.in_jpeg, a.out_jpeg) != 0 && !copy_file(a.in_jpeg, a.out_jpeg))
+            return finish(JVS_WRITE_JPEG, false);
+        int rc = jvs_stamp_file(a);
+        return finish(rc, jvs_is_success(rc));
+    }
+    if (std::strcmp(cmd, "remove") == 0) {
+        if (argc != 5)
+            return usage();
+        jvs_remove_args a{};
+        a.stamped_jpeg = argv[2];
+        a.dat_path = argv[3];
+        a.out_jpeg = argv[4];
+        int rc = jvs_remove_file(a);
+        return finish(rc, jvs_is_success(rc));
+    }
+    if (std::strcmp(cmd, "test") == 0) {
+        if (argc != 4)
+            return usage();
+        int rc = jvs_dat_matches(argv[2], argv[3], nullptr);
+        return finish(rc, rc == 0);
+    }
+    return usage();
+}
