@@ -1,0 +1,315 @@
+// Test helpers for the visible-stamp engine: JPEG fixtures written by
+// libjpeg at test time, libjpeg as the decoding oracle, 1-bit BMP writer,
+// a scratch folder.
+#pragma once
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <unistd.h>
+
+namespace jt {
+
+using bytes = std::vector<uint8_t>;
+
+// Zigzag position -> natural (row-major) position.
+inline constexpr int ZIGZAG[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                   12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                   35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                   58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+struct jpeg_spec {
+    int w = 64, h = 48;
+    int comps = 3;            // 1 grey, 3 YCbCr
+    int hs[3] = {2, 1, 1};    // sampling factors
+    int vs[3] = {2, 1, 1};
+    int restart = 0;          // restart interval in MCUs
+    bool optimize = false;
+    int quality = 85;
+    unsigned seed = 1;
+    bool flat_white = false;  // every pixel 255
+};
+
+struct err_mgr {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    int warnings;
+};
+
+inline void on_error(j_common_ptr cinfo)
+{
+    longjmp(reinterpret_cast<err_mgr*>(cinfo->err)->jump, 1);
+}
+
+inline void on_message(j_common_ptr cinfo, int level)
+{
+    if (level < 0)
+        reinterpret_cast<err_mgr*>(cinfo->err)->warnings++;
+}
+
+// Deterministic picture: smooth gradients plus seeded noise and a few edges.
+inline bytes make_pixels(const jpeg_spec& s)
+{
+    int nc = s.comps;
+    bytes px(size_t(s.w) * s.h * nc);
+    std::mt19937 rng(s.seed);
+    for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x)
+            for (int c = 0; c < nc; ++c) {
+                int v = s.flat_white ? 255
+                                     : (x * (3 + c) * 255 / (s.w + 1) + y * (5 - c) * 255 / (s.h + 1)) / 4 +
+                                           int(rng() % 40) + (((x / 7 + y / 5 + c) % 3 == 0) ? 60 : 0);
+                px[(size_t(y) * s.w + x) * nc + c] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+            }
+    return px;
+}
+
+// Writes a baseline JPEG with libjpeg (RGB input converted to YCbCr).
+inline bytes make_jpeg(const jpeg_spec& s)
+{
+    bytes px = make_pixels(s);
+    jpeg_compress_struct c;
+    err_mgr err;
+    c.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = on_error;
+    err.warnings = 0;
+    unsigned char* out = nullptr;
+    unsigned long out_len = 0;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&c);
+        std::free(out);
+        return {};
+    }
+    jpeg_create_compress(&c);
+    jpeg_mem_dest(&c, &out, &out_len);
+    c.image_width = JDIMENSION(s.w);
+    c.image_height = JDIMENSION(s.h);
+    c.input_components = s.comps;
+    c.in_color_space = s.comps == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, s.quality, TRUE);
+    for (int k = 0; k < s.comps; ++k) {
+        c.comp_info[k].h_samp_factor = s.hs[k];
+        c.comp_info[k].v_samp_factor = s.vs[k];
+    }
+    c.optimize_coding = s.optimize ? TRUE : FALSE;
+    c.restart_interval = unsigned(s.restart);
+    jpeg_start_compress(&c, TRUE);
+    int stride = s.w * s.comps;
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = px.data() + size_t(c.next_scanline) * stride;
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    bytes r(out, out + out_len);
+    std::free(out);
+    return r;
+}
+
+// Quantised coefficients as libjpeg reads them: per component, the block
+// grid that libjpeg stores (padded to whole MCUs), each block in zigzag order.
+struct coef_image {
+    bool ok = false;
+    int warnings = 0;
+    struct comp {
+        int bw = 0, bh = 0;               // blocks stored
+        std::vector<int32_t> v;           // bw * bh * 64
+        const int32_t* block(int col, int row) const { return v.data() + (size_t(row) * bw + col) * 64; }
+    };
+    std::vector<comp> comps;
+};
+
+inline coef_image read_coefficients(const bytes& file)
+{
+    coef_image r;
+    jpeg_decompress_struct d;
+    err_mgr err;
+    d.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = on_error;
+    err.pub.emit_message = on_message;
+    err.warnings = 0;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&d);
+        r.ok = false;
+        return r;
+    }
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, file.data(), (unsigned long)file.size());
+    jpeg_read_header(&d, TRUE);
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&d);
+    r.comps.resize(size_t(d.num_components));
+    for (int k = 0; k < d.num_components; ++k) {
+        jpeg_component_info* ci = &d.comp_info[k];
+        auto& out = r.comps[size_t(k)];
+        // Rows and columns padded to whole MCUs, as the virtual arrays hold them.
+        out.bw = int((ci->width_in_blocks + ci->h_samp_factor - 1) / ci->h_samp_factor * ci->h_samp_factor);
+        out.bh = int((ci->height_in_blocks + ci->v_samp_factor - 1) / ci->v_samp_factor * ci->v_samp_factor);
+        if (d.num_components == 1) {
+            out.bw = int(ci->width_in_blocks);
+            out.bh = int(ci->height_in_blocks);
+        }
+        out.v.assign(size_t(out.bw) * out.bh * 64, 0);
+        for (int row = 0; row < out.bh; ++row) {
+            JBLOCKARRAY ba = (*d.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&d), arrays[k],
+                                                          JDIMENSION(row), 1, FALSE);
+            for (int col = 0; col < out.bw; ++col)
+                for (int z = 0; z < 64; ++z)
+                    out.v[(size_t(row) * out.bw + col) * 64 + size_t(z)] = ba[0][col][ZIGZAG[z]];
+        }
+    }
+    jpeg_finish_decompress(&d);
+    r.warnings = err.warnings;
+    jpeg_destroy_decompress(&d);
+    r.ok = true;
+    return r;
+}
+
+// Full decode to pixels, counting libjpeg warnings (what djpeg -strict refuses).
+struct decoded {
+    bool ok = false;
+    int warnings = 0;
+    int w = 0, h = 0, comps = 0;
+    bytes px;
+};
+
+inline decoded decode(const bytes& file)
+{
+    decoded r;
+    jpeg_decompress_struct d;
+    err_mgr err;
+    d.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = on_error;
+    err.pub.emit_message = on_message;
+    err.warnings = 0;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&d);
+        r.ok = false;
+        return r;
+    }
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, file.data(), (unsigned long)file.size());
+    jpeg_read_header(&d, TRUE);
+    jpeg_start_decompress(&d);
+    r.w = int(d.output_width);
+    r.h = int(d.output_height);
+    r.comps = d.output_components;
+    r.px.resize(size_t(r.w) * r.h * r.comps);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW row = r.px.data() + size_t(d.output_scanline) * r.w * r.comps;
+        jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    r.warnings = err.warnings;
+    jpeg_destroy_decompress(&d);
+    r.ok = true;
+    return r;
+}
+
+// Re-encodes decoded pixels with libjpeg (an "other program" re-saving a file).
+inline bytes resave(const bytes& file, int quality)
+{
+    decoded dd = decode(file);
+    if (!dd.ok)
+        return {};
+    jpeg_compress_struct c;
+    err_mgr err;
+    c.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = on_error;
+    unsigned char* out = nullptr;
+    unsigned long out_len = 0;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&c);
+        std::free(out);
+        return {};
+    }
+    jpeg_create_compress(&c);
+    jpeg_mem_dest(&c, &out, &out_len);
+    c.image_width = JDIMENSION(dd.w);
+    c.image_height = JDIMENSION(dd.h);
+    c.input_components = dd.comps;
+    c.in_color_space = dd.comps == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, quality, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = dd.px.data() + size_t(c.next_scanline) * dd.w * dd.comps;
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    bytes r(out, out + out_len);
+    std::free(out);
+    return r;
+}
+
+// A 1-bit BMP: ink(x, y) true marks ink pixels. Palette entry 0 has blue 0
+// (background without inversion), entry 1 blue FF (ink).
+template <class F>
+bytes make_bmp1(int w, int h, F ink, bool top_down = false)
+{
+    int stride = (w + 31) / 32 * 4;
+    int data_off = 14 + 40 + 8;
+    bytes b(size_t(data_off) + size_t(stride) * h, 0);
+    auto le32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    le32(2, uint32_t(b.size()));
+    le32(10, uint32_t(data_off));
+    le32(14, 40);
+    le32(18, uint32_t(w));
+    le32(22, uint32_t(top_down ? -h : h));
+    b[26] = 1;
+    b[28] = 1;
+    le32(34, uint32_t(stride * h));
+    le32(46, 2);
+    // palette: entry 0 black, entry 1 white
+    b[58] = 0xFF;
+    b[59] = 0xFF;
+    b[60] = 0xFF;
+    for (int y = 0; y < h; ++y) {
+        int file_row = top_down ? y : h - 1 - y;
+        for (int x = 0; x < w; ++x)
+            if (ink(x, y))
+                b[size_t(data_off) + size_t(file_row) * stride + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+    }
+    return b;
+}
+
+inline bytes read_file(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+inline void write_file(const std::string& path, const bytes& b)
+{
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+// A fresh scratch folder under the build tree, removed at the end.
+struct scratch {
+    std::filesystem::path dir;
+    explicit scratch(const std::string& name)
+    {
+        const char* bin = std::getenv("SUITE_BIN_DIR");
+        std::filesystem::path base = bin ? std::filesystem::path(bin) / "test-tmp" : std::filesystem::temp_directory_path();
+        dir = base / (name + "-" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    ~scratch() { std::error_code ec; std::filesystem::remove_all(dir, ec); }
+    std::string operator/(const std::string& f) const { return (dir / f).string(); }
+};
+
+} // namespace jt
