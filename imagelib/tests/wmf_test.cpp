@@ -1,0 +1,450 @@
+// wmf_test.cpp: metafile reader, natural sizes, the alpha rule, the player
+// (fixtures with pixel probes) and a mutation run over the fixtures.
+#include "vwmf.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "dimage.h"
+#include "mfplay_p.h"
+#include "wmf_fixtures.h"
+
+namespace fs = std::filesystem;
+using namespace wmftest;
+
+namespace {
+
+// Fonts need a GUI application object; one for the whole test program.
+class qt_env : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char arg0[] = "wmf_test";
+    static char* argv[] = {arg0, nullptr};
+    app_ = new QGuiApplication(argc, argv);
+  }
+  void TearDown() override { delete app_; }
+
+ private:
+  QGuiApplication* app_ = nullptr;
+};
+const auto* const env = ::testing::AddGlobalTestEnvironment(new qt_env);
+
+class temp_dir {
+ public:
+  temp_dir() {
+    std::string tmpl = (fs::temp_directory_path() / "wmf_test_XXXXXX").string();
+    if (::mkdtemp(tmpl.data())) path_ = tmpl;
+  }
+  ~temp_dir() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    const std::string p = (fs::path(path_) / name).string();
+    std::ofstream f(p, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return p;
+  }
+
+ private:
+  std::string path_;
+};
+
+struct image_deleter {
+  void operator()(dDirectImage* p) const { dDestroyImage(p); }
+};
+using image_ptr = std::unique_ptr<dDirectImage, image_deleter>;
+
+image_ptr render(const temp_dir& dir, const fixture& fx) {
+  vWmf wmf;
+  if (!wmf.read_file(dir.write(fx.name + (fx.emf ? ".emf" : ".wmf"), fx.bytes))) return nullptr;
+  const vWmfSize size{fx.width, fx.height};
+  return image_ptr(wmf.create_image(&size));
+}
+
+uint32_t rgb_at(const dDirectImage& img, int x, int y) {
+  const ARGB& p = img.at(x, y);
+  return (uint32_t(p.red) << 16) | (uint32_t(p.green) << 8) | p.blue;
+}
+
+// Counts opaque pixels inside and outside a box.
+std::pair<int, int> opaque_split(const dDirectImage& img, QRect box) {
+  int in = 0, out = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (img.at(x, y).alpha == 255) (box.contains(x, y) ? in : out)++;
+  return {in, out};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- natural size
+
+TEST(WmfSize, NaturalPixelsFromFrame) {
+  struct row { int64_t extent; int pixels; };
+  const row rows[] = {
+      {2540, 95},    // one inch: 95.996 truncates to 95, not 96
+      {1270, 47},    // half an inch
+      {1000, 37},    // 10 mm, the extent of a plain WMF
+      {21000, 793},  // A4 width
+      {29700, 1122}, // A4 height
+      {2646, 100}, {2645, 99}, {27, 1}, {26, 0}, {0, 0}, {-2540, -95},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.extent);
+    EXPECT_EQ(wmf_natural_pixels(r.extent, 96), r.pixels);
+  }
+}
+
+TEST(WmfSize, PlaceableExtents) {
+  EXPECT_EQ(wmf_placeable_extent(0, 1440, 1440), 2540);
+  EXPECT_EQ(wmf_placeable_extent(0, 720, 1440), 1270);
+  EXPECT_EQ(wmf_placeable_extent(-100, 100, 96), 5291);
+  EXPECT_EQ(wmf_placeable_extent(0, 100, 0), 0);
+  // A reversed box wraps in the unsigned division to a huge extent.
+  EXPECT_GT(uint32_t(wmf_placeable_extent(100, 0, 1440)), 1000000u);
+}
+
+TEST(WmfSize, FilesGiveNaturalSizeOrAreRefused) {
+  temp_dir dir;
+  auto placeable = [](int16_t l, int16_t t, int16_t r, int16_t b, uint16_t upi) {
+    wmf_writer w;
+    w.rect(0, 0, 10, 10);
+    return w.finish_placeable(l, t, r, b, upi);
+  };
+  auto emf = [](int32_t l, int32_t t, int32_t r, int32_t b) { return emf_writer(l, t, r, b).finish(); };
+  std::vector<uint8_t> long_wmf = placeable(0, 0, 1440, 1440, 1440);
+  long_wmf[22 + 6] = 0xFF;  // WMF size in words beyond the file
+  std::vector<uint8_t> short_emf = emf(0, 0, 2540, 2540);
+  short_emf.resize(60);
+  std::vector<uint8_t> bad_sig = emf(0, 0, 2540, 2540);
+  bad_sig[40] = 'X';
+
+  struct row { const char* name; std::vector<uint8_t> bytes; bool ok; int w, h; };
+  const row rows[] = {
+      {"placeable_1440x720", placeable(0, 0, 1440, 720, 1440), true, 95, 47},
+      {"placeable_one_inch", placeable(-500, -500, 500, 500, 1000), true, 95, 95},
+      {"plain_wmf", wmf_writer().rect(0, 0, 5, 5).finish_plain(), true, 37, 37},
+      {"emf_one_inch", emf(0, 0, 2540, 2540), true, 95, 95},
+      {"emf_a4", emf(0, 0, 21000, 29700), true, 793, 1122},
+      {"emf_offset_frame", emf(1000, 2000, 3540, 3270), true, 95, 47},
+      {"placeable_upi_zero", placeable(0, 0, 1440, 1440, 0), false, 0, 0},
+      {"placeable_reversed_box", placeable(1440, 0, 0, 1440, 1440), false, 0, 0},
+      {"placeable_absurd_extent", placeable(0, 0, 32767, 32767, 1), false, 0, 0},
+      {"placeable_empty_box", placeable(0, 0, 0, 100, 1440), false, 0, 0},
+      {"placeable_data_past_end", long_wmf, false, 0, 0},
+      {"emf_zero_frame", emf(0, 0, 0, 2540), false, 0, 0},
+      {"emf_negative_frame", emf(2540, 0, 0, 2540), false, 0, 0},
+      {"emf_absurd_frame", emf(0, 0, 2000000000, 2540), false, 0, 0},
+      {"emf_truncated_header", short_emf, false, 0, 0},
+      {"emf_bad_signature", bad_sig, false, 0, 0},
+      {"garbage", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}, false, 0, 0},
+      {"placeable_key_only", {0xD7, 0xCD, 0xC6, 0x9A}, false, 0, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    vWmf wmf;
+    EXPECT_EQ(wmf.read_file(dir.write(r.name, r.bytes)), r.ok);
+    EXPECT_EQ(wmf.width, r.w);
+    EXPECT_EQ(wmf.height, r.h);
+    if (r.ok) {
+      image_ptr img(wmf.create_image());
+      ASSERT_TRUE(img);
+      EXPECT_EQ(img->width, r.w);
+      EXPECT_EQ(img->height, r.h);
+    }
+  }
+  vWmf wmf;
+  EXPECT_FALSE(wmf.read_file(dir.write("empty", {})));
+  EXPECT_FALSE(wmf.read_file("/nonexistent/file.wmf"));
+}
+
+TEST(WmfSize, PlaceableFrameIsTheConvertedExtent) {
+  temp_dir dir;
+  vWmf wmf;
+  ASSERT_TRUE(wmf.read_file(dir.write("p.wmf", wmf_writer().rect(0, 0, 5, 5).finish_placeable(0, 0, 1440, 720, 1440))));
+  ASSERT_NE(wmf.picture(), nullptr);
+  EXPECT_EQ(wmf.picture()->frame_right - wmf.picture()->frame_left, 2540);
+  EXPECT_EQ(wmf.picture()->frame_bottom - wmf.picture()->frame_top, 1270);
+}
+
+TEST(WmfSize, MetafilePictInMemory) {
+  const std::vector<uint8_t> wmf_bytes = wmf_writer().rect(0, 0, 5, 5).finish_plain();
+  auto pict = [&](int32_t mm, int32_t x, int32_t y) {
+    std::vector<uint8_t> b;
+    put32(b, uint32_t(mm)); put32(b, uint32_t(x)); put32(b, uint32_t(y));
+    b.insert(b.end(), wmf_bytes.begin(), wmf_bytes.end());
+    return b;
+  };
+  std::vector<uint8_t> cut = pict(8, 2540, 2540);
+  cut.resize(20);
+  struct row { const char* name; std::vector<uint8_t> bytes; bool ok; int w, h; };
+  const row rows[] = {
+      {"anisotropic", pict(8, 2540, 1270), true, 95, 47},
+      {"mapping_mode_not_used", pict(1, 1000, 1000), true, 37, 37},
+      {"zero_extent", pict(8, 0, 1000), false, 0, 0},
+      {"negative_extent", pict(8, -2540, 1270), false, 0, 0},
+      {"wmf_header_cut", cut, false, 0, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    vWmf wmf;
+    EXPECT_EQ(wmf.read_memory(r.bytes.data(), r.bytes.size()), r.ok);
+    EXPECT_EQ(wmf.width, r.w);
+    EXPECT_EQ(wmf.height, r.h);
+  }
+  vWmf wmf;
+  EXPECT_FALSE(wmf.read_memory(nullptr, 100));
+}
+
+// ---------------------------------------------------------------- alpha rule
+
+TEST(WmfAlpha, MergeKeepsAgreeingPixelsOnly) {
+  // Three pixels: painted red (same on both), untouched, half-blended edge.
+  const uint8_t black[] = {0, 0, 200, 255, 0, 0, 0, 255, 40, 40, 40, 255};
+  const uint8_t white[] = {0, 0, 200, 255, 255, 255, 255, 255, 140, 140, 140, 255};
+  uint8_t out[12];
+  wmf_merge_renders(black, white, 12, 3, 1, out, 12);
+  const uint8_t want[] = {0, 0, 200, 255, 255, 255, 255, 0, 255, 255, 255, 0};
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 12), std::vector<uint8_t>(want, want + 12));
+}
+
+TEST(WmfAlpha, EmptyMetafileIsTransparentWhite) {
+  temp_dir dir;
+  vWmf wmf;
+  ASSERT_TRUE(wmf.read_file(dir.write("e.emf", emf_writer(0, 0, 2540, 2540).finish())));
+  image_ptr img(wmf.create_image());
+  ASSERT_TRUE(img);
+  for (int y = 0; y < img->height; ++y)
+    for (int x = 0; x < img->width; ++x) {
+      const ARGB& p = img->at(x, y);
+      ASSERT_EQ(p.alpha, 0) << x << "," << y;
+      ASSERT_EQ(p.red & p.green & p.blue, 255) << x << "," << y;
+    }
+}
+
+TEST(WmfAlpha, BlackRectangleOpaqueExactlyWhereDrawn) {
+  temp_dir dir;
+  for (const fixture& fx : all_fixtures()) {
+    if (fx.name != "emf_rect" && fx.name != "wmf_rect") continue;
+    SCOPED_TRACE(fx.name);
+    image_ptr img = render(dir, fx);
+    ASSERT_TRUE(img);
+    const QRect drawn(10, 10, 40, 30);
+    for (int y = 0; y < img->height; ++y)
+      for (int x = 0; x < img->width; ++x) {
+        const ARGB& p = img->at(x, y);
+        if (drawn.contains(x, y)) {
+          ASSERT_EQ(p.alpha, 255) << x << "," << y;
+          ASSERT_EQ(rgb_at(*img, x, y), 0u) << x << "," << y;
+        } else {
+          ASSERT_EQ(p.alpha, 0) << x << "," << y;
+        }
+      }
+  }
+}
+
+TEST(WmfAlpha, CreateImageRefusals) {
+  vWmf empty;
+  EXPECT_EQ(empty.create_image(), nullptr);
+  temp_dir dir;
+  vWmf wmf;
+  ASSERT_TRUE(wmf.read_file(dir.write("r.emf", emf_writer(0, 0, 2540, 2540).finish())));
+  for (vWmfSize s : {vWmfSize{0, 10}, vWmfSize{10, -1}, vWmfSize{20000, 10}, vWmfSize{16000, 16000}}) {
+    SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+    EXPECT_EQ(wmf.create_image(&s), nullptr);
+  }
+  const vWmfSize s{7, 300};
+  image_ptr img(wmf.create_image(&s));
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width, 7);
+  EXPECT_EQ(img->height, 300);
+  EXPECT_EQ(img->color_class(), 1);
+}
+
+// ---------------------------------------------------------------- player
+
+class WmfFixture : public ::testing::TestWithParam<fixture> {};
+
+TEST_P(WmfFixture, PixelProbes) {
+  const fixture& fx = GetParam();
+  temp_dir dir;
+  image_ptr img = render(dir, fx);
+  ASSERT_TRUE(img);
+  ASSERT_EQ(img->width, fx.width);
+  ASSERT_EQ(img->height, fx.height);
+  for (const probe& p : fx.probes) {
+    SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+    const ARGB& px = img->at(p.x, p.y);
+    if (p.rgb == kNone) {
+      EXPECT_EQ(px.alpha, 0);
+    } else {
+      EXPECT_EQ(px.alpha, 255);
+      if (p.rgb != kAny) {
+        EXPECT_EQ(rgb_at(*img, p.x, p.y), p.rgb);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, WmfFixture, ::testing::ValuesIn(all_fixtures()),
+                         [](const ::testing::TestParamInfo<fixture>& i) { return i.param.name; });
+
+TEST(WmfText, GlyphsLandAtTheReferencePoint) {
+  temp_dir dir;
+  for (const fixture& fx : all_fixtures()) {
+    if (fx.name != "emf_text" && fx.name != "wmf_text_cp932" && fx.name != "emf_text_opaque") continue;
+    SCOPED_TRACE(fx.name);
+    image_ptr img = render(dir, fx);
+    ASSERT_TRUE(img);
+    // Two 20-pixel ideographs from (10, 10), top-aligned.
+    const auto [in, out] = opaque_split(*img, QRect(10, 10, 42, 24));
+    EXPECT_GT(in, 40);
+    EXPECT_EQ(out, 0);
+    if (fx.name == "emf_text_opaque") {
+      // The opaque background fills the text box in red around the glyphs.
+      EXPECT_EQ(rgb_at(*img, 10, 10), 0xFF0000u);
+    }
+  }
+}
+
+TEST(WmfText, AnsiTextIsCp932) {
+  const uint8_t jp[] = {0x93, 0xFA, 0x96, 0x7B, 0x5C, 0x7E, 0xB1};
+  EXPECT_EQ(mf_ansi_text(jp, sizeof jp, 128), QString::fromUtf8("日本\\~ｱ"));
+  EXPECT_EQ(mf_ansi_text(jp, sizeof jp, 1), QString::fromUtf8("日本\\~ｱ"));
+  const uint8_t bad[] = {'a', 0x81, 0x20, 'b'};  // lead byte with an invalid trail byte
+  EXPECT_TRUE(mf_ansi_text(bad, sizeof bad, 128).startsWith(QLatin1Char('a')));
+  EXPECT_TRUE(mf_ansi_text(bad, sizeof bad, 128).endsWith(QLatin1Char('b')));
+  const uint8_t latin[] = {'c', 0xE9};
+  EXPECT_EQ(mf_ansi_text(latin, sizeof latin, 0), QString::fromUtf8("cé"));
+}
+
+// Records whose sizes are wrong: the player stops or skips, earlier
+// drawing stays.
+TEST(WmfSafety, BadRecordSizes) {
+  temp_dir dir;
+  auto emf_with = [](uint32_t bad_size) {
+    emf_writer w = emf100();
+    emf_fill(w, CR_BLACK).rec(43, {10, 10, 50, 40});
+    std::vector<uint8_t> b = w.finish();
+    // Append a record with a bad size before the EOF record.
+    std::vector<uint8_t> rec;
+    put32(rec, 43);
+    put32(rec, bad_size);
+    put32(rec, 60); put32(rec, 60); put32(rec, 90); put32(rec, 90);
+    b.insert(b.end() - 20, rec.begin(), rec.end());
+    return b;
+  };
+  auto wmf_with = [](uint32_t bad_words) {
+    wmf_writer w;
+    w.window(0, 0, 100, 100).brush(0, CR_BLACK).select(0).pen(5, 0, 0).select(1).rect(10, 10, 50, 40);
+    std::vector<uint8_t> p;
+    put32(p, bad_words); put16(p, 0x041B);
+    for (int v : {90, 90, 60, 60}) put16(p, uint32_t(v));
+    w.raw(0x0626, {});  // an escape record, not drawn
+    std::vector<uint8_t> b = w.finish_placeable(0, 0, 100, 100, 96);
+    b.insert(b.end() - 6, p.begin(), p.end());
+    set32(b, 22 + 6, uint32_t((b.size() - 22) / 2));
+    return b;
+  };
+  struct row { const char* name; std::vector<uint8_t> bytes; bool emf; };
+  const row rows[] = {
+      {"emf_size_below_minimum", emf_with(4), true},
+      {"emf_size_not_multiple_of_4", emf_with(26), true},
+      {"emf_size_past_end", emf_with(4000), true},
+      {"emf_rect_too_short", emf_with(16), true},
+      {"wmf_size_below_minimum", wmf_with(1), false},
+      {"wmf_size_past_end", wmf_with(5000), false},
+      {"wmf_rect_too_short", wmf_with(4), false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    fixture fx{r.name, r.emf, r.bytes, 100, 100, {}};
+    image_ptr img = render(dir, fx);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->at(30, 25).alpha, 255);  // the good rectangle before
+    EXPECT_EQ(img->at(75, 75).alpha, 0);    // the bad record drew nothing
+  }
+}
+
+TEST(WmfSafety, ObjectIndexesOutOfRange) {
+  temp_dir dir;
+  emf_writer w = emf100();
+  w.rec(39, {70000, 0, CR_RED, 0});      // beyond the handle table
+  w.rec(39, {0, 0, CR_RED, 0});          // slot 0 is reserved
+  w.rec(37, {70000}).rec(37, {0}).rec(37, {0x80001234u}).rec(40, {99999});
+  w.rec(37, {0x80000008u}).rec(43, {10, 10, 50, 40});  // default white brush
+  fixture fx{"emf_bad_index", true, w.finish(), 100, 100, {}};
+  image_ptr img = render(dir, fx);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->at(30, 25).alpha, 255);
+  EXPECT_EQ(rgb_at(*img, 30, 25), 0xFFFFFFu);
+}
+
+TEST(WmfSafety, AbsurdCountsAndTransformsAreSkipped) {
+  temp_dir dir;
+  emf_writer w = emf100();
+  emf_fill(w, CR_BLACK);
+  w.rec(3, {0, 0, 1, 1, 0x7FFFFFFF, 1, 1});                    // polygon claiming 2^31 points
+  w.rec(8, {0, 0, 1, 1, 0x40000000, 0x40000000, 5});           // poly-polygon claiming 2^30 polygons
+  w.rec(35, {fbits(1e30f), 0, 0, fbits(1), 0, 0});             // absurd world transform
+  w.rec(35, {fbits(NAN), 0, 0, fbits(1), 0, 0});
+  w.rec(9, {0, 0}).rec(17, {8});                               // zero window extent refused
+  w.rec(43, {10, 10, 50, 40});
+  w.rec(17, {1}).rec(12, {0x7FFFFFFF, 0x7FFFFFFF}).rec(43, {0, 0, 100, 100});  // far away
+  fixture fx{"emf_absurd", true, w.finish(), 100, 100, {}};
+  image_ptr img = render(dir, fx);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->at(30, 25).alpha, 255);
+  EXPECT_EQ(img->at(75, 75).alpha, 0);
+}
+
+// ---------------------------------------------------------------- mutation
+
+TEST(WmfMutation, MutatedFixturesNeverCrash) {
+  temp_dir dir;
+  std::mt19937 rng(20261216);
+  const std::vector<fixture> fixtures = all_fixtures();
+  int loaded = 0;
+  uint64_t checksum = 0;
+  for (const fixture& fx : fixtures) {
+    for (int round = 0; round < 60; ++round) {
+      std::vector<uint8_t> b = fx.bytes;
+      const int edits = 1 + int(rng() % 4);
+      for (int e = 0; e < edits && !b.empty(); ++e) {
+        const size_t at = rng() % b.size();
+        switch (rng() % 5) {
+          case 0: b[at] = uint8_t(rng()); break;
+          case 1: b[at] ^= uint8_t(1u << (rng() % 8)); break;
+          case 2: {  // a 32-bit extreme value, often over a size or count
+            static const uint32_t extremes[] = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFF, 0x8000, 3};
+            const uint32_t v = extremes[rng() % 8];
+            for (size_t i = 0; i < 4 && at + i < b.size(); ++i) b[at + i] = uint8_t(v >> (8 * i));
+            break;
+          }
+          case 3: b.resize(at); break;
+          default: b.insert(b.begin() + ptrdiff_t(at), uint8_t(rng())); break;
+        }
+      }
+      vWmf wmf;
+      if (!wmf.read_file(dir.write("m", b))) continue;
+      ++loaded;
+      const vWmfSize size{std::min(wmf.width, 64), std::min(wmf.height, 64)};
+      image_ptr img(wmf.create_image(&size));
+      if (!img) continue;
+      for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x) checksum += img->at(x, y).alpha + img->at(x, y).red;
+    }
+  }
+  // Most single edits leave a loadable file, so the player really ran.
+  EXPECT_GT(loaded, int(fixtures.size()) * 20);
+  RecordProperty("checksum", std::to_string(checksum));
+}

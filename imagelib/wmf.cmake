@@ -1,0 +1,18 @@
+# Metafile reader and rasteriser: vWmf over the project's own WMF/EMF player
+# drawing with QPainter into a QImage (Qt 6 Gui only).
+find_package(Qt6 REQUIRED COMPONENTS Gui)
+
+add_library(imagelib_wmf STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/vwmf.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mfplay_dc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mfplay_dib.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mfplay_emf.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mfplay_wmf.cpp
+)
+target_include_directories(imagelib_wmf PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(imagelib_wmf PUBLIC suite_codec Qt6::Gui)
+set_target_properties(imagelib_wmf PROPERTIES AUTOMOC OFF)
+
+suite_add_test(imagelib_wmf_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/wmf_test.cpp
+  LIBS imagelib_wmf)
