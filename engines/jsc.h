@@ -49,13 +49,14 @@ int jsc_place_stamp(jpc_context* ctx, const uint8_t* const* rows, uint32_t W, ui
 int jsc_colour_component(uint32_t colour);
 // Checks the header and fills the pass. False when the parameters are invalid.
 bool jsc_check_params(jvs_params* hdr, jsc_pass* pass, bool embed);
-// Builds the 32-byte hashed header into msg[0..32) and digests msg[0..len).
-// Embed: stores the digest in pass->hash, returns 0. Unstamp: 0 only when the
-// digest equals pass->hash.
-int jsc_bind_hash(uint8_t* msg, size_t len, const uint8_t key[8], const jsc_pass* pass);
-// Hash of the header and the JPEG's bytes from scan_off to the end, compared
-// with the stored one: 0, 203 or 103.
-int jsc_check_hash(const uint8_t* jpeg, size_t len, size_t scan_off, const uint8_t key[8], const jsc_pass* pass);
+// Binding hash: SHA-1 of the 32-byte hashed header (tag, key, parameters),
+// the stamp picture (W and H big-endian, then its W*H bytes row by row) and
+// the JPEG's bytes from the scan data to the end. 0 or 103.
+int jsc_bind_hash(const uint8_t key[8], const jsc_pass* pass, const uint8_t* const* rows, uint32_t W, uint32_t H,
+                  const uint8_t* scan, size_t n, uint8_t digest[20]);
+// Compares the binding hash of a JPEG with pass->hash: 0, 203 or 103.
+int jsc_check_hash(const uint8_t* jpeg, size_t len, size_t scan_off, const uint8_t key[8], const jsc_pass* pass,
+                   const uint8_t* const* rows, uint32_t W, uint32_t H);
 
 // One pass over a JPEG held in memory. The previous output is freed first;
 // on success (0 or 251) *out holds the new JPEG.
@@ -64,4 +65,5 @@ int jsc_process_embed(const uint8_t* jpeg, size_t len, const uint8_t* const* row
 int jsc_process_unstamp(const uint8_t* jpeg, size_t len, const uint8_t* const* rows, uint32_t W, uint32_t H,
                         const uint8_t key[8], jsc_pass* pass, jvs_buffer* out);
 // Parses the colour's component and checks the binding hash only.
-int jsc_process_verify(const uint8_t* jpeg, size_t len, const uint8_t key[8], jsc_pass* pass);
+int jsc_process_verify(const uint8_t* jpeg, size_t len, const uint8_t key[8], jsc_pass* pass,
+                       const uint8_t* const* rows, uint32_t W, uint32_t H);

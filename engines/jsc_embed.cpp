@@ -54,17 +54,8 @@ int jsc_process_embed(const uint8_t* jpeg, size_t len, const uint8_t* const* row
     }
     jpc_free_output(&bb);
     jpc_close(&ctx);
-    if (!rc) {
-        size_t n = out->len - scan_off;
-        uint8_t* msg = static_cast<uint8_t*>(std::malloc(n + 32));
-        if (!msg) {
-            rc = JVS_NOMEM;
-        } else {
-            for (size_t i = 0; i < n; ++i) msg[32 + i] = out->bytes[scan_off + i];
-            jsc_bind_hash(msg, n + 32, key, pass);
-            std::free(msg);
-        }
-    }
+    if (!rc)
+        rc = jsc_bind_hash(key, pass, rows, W, H, out->bytes + scan_off, out->len - scan_off, pass->hash);
     if (rc)
         return rc;
     return cut ? JVS_CUT : JVS_OK;

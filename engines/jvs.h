@@ -136,7 +136,7 @@ int jvs_remove_run(jvs_instance* inst, const uint8_t key[8], const uint8_t* jpeg
                    const jvs_stamp* stamp, jvs_params* header);
 // Hash check only: 104, 106, 1 (colour outside 1..6), 0, 203 or codec codes.
 int jvs_verify_run(jvs_instance* inst, const uint8_t key[8], const uint8_t* jpeg, size_t jpeg_len,
-                   jvs_params* header);
+                   const jvs_stamp* stamp, jvs_params* header);
 
 void jvs_free_buffer(jvs_buffer* buf);
 

@@ -240,11 +240,11 @@ int jvs_remove_run(jvs_instance* inst, const uint8_t key[8], const uint8_t* jpeg
 }
 
 int jvs_verify_run(jvs_instance* inst, const uint8_t key[8], const uint8_t* jpeg, size_t jpeg_len,
-                   jvs_params* header)
+                   const jvs_stamp* stamp, jvs_params* header)
 {
     if (!inst->busy)
         return JVS_NOT_STARTED;
-    if (!key || !jpeg || !header)
+    if (!key || !jpeg || !stamp || !stamp->pixels || !header)
         return JVS_BAD_PARAMS;
     if (header->colour < 1 || header->colour > 6)
         return 1;
@@ -256,7 +256,12 @@ int jvs_verify_run(jvs_instance* inst, const uint8_t key[8], const uint8_t* jpeg
     pass.position = header->position;
     pass.colour = header->colour;
     pass.hash = header->hash;
-    return jsc_process_verify(jpeg, jpeg_len, key, &pass);
+    const uint8_t** rows = stamp_rows(stamp);
+    if (!rows)
+        return JVS_NOMEM;
+    int rc = jsc_process_verify(jpeg, jpeg_len, key, &pass, rows, stamp->w, stamp->h);
+    std::free(rows);
+    return rc;
 }
 
 int jvs_remove_mem(const uint8_t* dat_bytes, size_t dat_len, const uint8_t* jpeg, size_t jpeg_len, jvs_buffer* out,
@@ -311,17 +316,20 @@ int jvs_dat_matches(const char* stamped_jpeg, const char* dat_path, const jvs_ke
         return 1;
     jvs_keys store;
     const jvs_keys& k = keys_or_default(keys, store);
-    jvs_params header;
-    if (jvs_read_dat_header(dat_path, &header, &k))
+    // The whole record is read: the binding hash covers its stamp picture.
+    jvs_dat dat;
+    if (jvs_read_dat(dat_path, &dat, &k))
         return 1;
     jvs_buffer jpeg{};
-    if (jvs_load_file(stamped_jpeg, JPEG_MAX, &jpeg))
-        return 1;
-    jvs_instance inst{};
-    jvs_remove_init(&inst);
-    int rc = jvs_verify_run(&inst, k.stamp_key, jpeg.bytes, jpeg.len, &header);
-    jvs_remove_term(&inst);
+    int rc = 1;
+    if (jvs_load_file(stamped_jpeg, JPEG_MAX, &jpeg) == JVS_IO_OK) {
+        jvs_instance inst{};
+        jvs_remove_init(&inst);
+        rc = jvs_verify_run(&inst, k.stamp_key, jpeg.bytes, jpeg.len, &dat.stamp, &dat.header);
+        jvs_remove_term(&inst);
+    }
     jvs_free_buffer(&jpeg);
+    jvs_free_dat(&dat);
     return rc == JVS_OK ? 0 : 1;
 }
 

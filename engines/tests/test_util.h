@@ -35,6 +35,7 @@ struct jpeg_spec {
     int quality = 85;
     unsigned seed = 1;
     bool flat_white = false;  // every pixel 255
+    bool smooth = false;      // gradients and slight noise only
 };
 
 struct err_mgr {
@@ -63,9 +64,10 @@ inline bytes make_pixels(const jpeg_spec& s)
     for (int y = 0; y < s.h; ++y)
         for (int x = 0; x < s.w; ++x)
             for (int c = 0; c < nc; ++c) {
+                int g = (x * (3 + c) * 255 / (s.w + 1) + y * (5 - c) * 255 / (s.h + 1)) / 4;
                 int v = s.flat_white ? 255
-                                     : (x * (3 + c) * 255 / (s.w + 1) + y * (5 - c) * 255 / (s.h + 1)) / 4 +
-                                           int(rng() % 40) + (((x / 7 + y / 5 + c) % 3 == 0) ? 60 : 0);
+                        : s.smooth   ? 60 + g / 2 + int(rng() % 5)
+                                     : g + int(rng() % 40) + (((x / 7 + y / 5 + c) % 3 == 0) ? 60 : 0);
                 px[(size_t(y) * s.w + x) * nc + c] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
             }
     return px;
