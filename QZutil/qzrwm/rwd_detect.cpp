@@ -1,0 +1,308 @@
+// rwd_detect.cpp: the detect core. Rebuilds the keyed layouts, undoes a
+// geometric change found by registration, finds the mark's translation,
+// measures every code bit's correlation over all tiles, decodes the BCH code
+// word and unscrambles the label. Never changes the image; all working
+// memory is allocated and freed within the call (malloc only: this half of
+// the engine throws nothing and is linked into the stand-alone extraction
+// program).
+#include "rwm_internal.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct analysis_plane {
+    rw_buf<uint8_t> px;  // (height + 4) x (width + 4), 2-pixel zero border
+    int width = 0, height = 0, stride = 0;
+    uint8_t at(int y, int x) const { return px[size_t(y + 2) * stride + size_t(x + 2)]; }
+};
+
+bool rwd_get_plane(analysis_plane* a, const uint8_t* pixels, int width, int height, int layout)
+{
+    a->width = width;
+    a->height = height;
+    a->stride = width + 4;
+    if (!a->px.alloc(size_t(height + 4) * size_t(a->stride))) return false;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* out = a->px.p + size_t(y + 2) * a->stride + 2;
+        if (layout == 0) {
+            std::memcpy(out, pixels + size_t(y) * width, size_t(width));
+        } else {
+            const uint8_t* row = pixels + size_t(y) * width * 3;
+            for (int x = 0; x < width; ++x)
+                out[x] = uint8_t(std::floor(0.299f * row[3 * x] + 0.587f * row[3 * x + 1] + 0.114f * row[3 * x + 2] + 0.5f));
+        }
+    }
+    return true;
+}
+
+// Cubic convolution kernel with parameter -1.
+inline float rwd_cubic_kernel(float a)
+{
+    a = std::fabs(a);
+    if (a < 1) return a * a * a - 2 * a * a + 1;
+    if (a < 2) return -a * a * a + 5 * a * a - 8 * a + 4;
+    return 0;
+}
+
+// Bicubic sample of the analysis plane at (ys, xs), 0 <= ys < height,
+// 0 <= xs < width; the zero border covers the neighbourhood. Not limited.
+float rwd_bicubic(const analysis_plane& a, float ys, float xs)
+{
+    int iy = int(std::floor(ys)), ix = int(std::floor(xs));
+    float fy = ys - float(iy), fx = xs - float(ix);
+    float wy[4] = {rwd_cubic_kernel(fy + 1), rwd_cubic_kernel(fy), rwd_cubic_kernel(1 - fy), rwd_cubic_kernel(2 - fy)};
+    float wx[4] = {rwd_cubic_kernel(fx + 1), rwd_cubic_kernel(fx), rwd_cubic_kernel(1 - fx), rwd_cubic_kernel(2 - fx)};
+    float sum = 0;
+    for (int r = 0; r < 4; ++r) {
+        const uint8_t* row = a.px.p + size_t(iy - 1 + r + 2) * a.stride + size_t(ix - 1 + 2);
+        float rs = wx[0] * row[0] + wx[1] * row[1] + wx[2] * row[2] + wx[3] * row[3];
+        sum += wy[r] * rs;
+    }
+    return sum;
+}
+
+struct bbox {
+    int min_x, min_y, max_x, max_y;
+};
+
+// Resamples the whole bounding box of the transformed image into plane
+// (rows max_y - min_y, columns max_x - min_x).
+void rwd_resample(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy, float dx)
+{
+    const float W = float(a.width), H = float(a.height);
+    for (int y = bb.min_y; y < bb.max_y; ++y) {
+        float* out = plane->row(y - bb.min_y);
+        for (int x = bb.min_x; x < bb.max_x; ++x) {
+            float X = float(x) + dx, Y = float(y) + dy;
+            float xs = G.m00 * X + G.m01 * Y;
+            float ys = G.m10 * X + G.m11 * Y;
+            out[x - bb.min_x] = (xs >= 0 && xs < W && ys >= 0 && ys < H) ? rwd_bicubic(a, ys, xs) : 0.0f;
+        }
+    }
+}
+
+// 128x128 mean of the plane by (row mod 128, column mod 128).
+bool rwd_fold(float* fold, const rw_plane& p)
+{
+    rw_buf<double> accb;
+    if (!accb.alloc(128 * 128)) return false;
+    double* acc = accb.p;
+    for (int y = 0; y < p.rows; ++y) {
+        const float* row = p.row(y);
+        double* arow = acc + (y & 127) * 128;
+        for (int x = 0; x < p.cols; ++x) arow[x & 127] += row[x];
+    }
+    int rc[128] = {0}, cc[128] = {0};
+    for (int y = 0; y < p.rows; ++y) ++rc[y & 127];
+    for (int x = 0; x < p.cols; ++x) ++cc[x & 127];
+    for (int r = 0; r < 128; ++r)
+        for (int c = 0; c < 128; ++c) {
+            int n = rc[r] * cc[c];
+            fold[r * 128 + c] = n ? float(acc[r * 128 + c] / n) : 0.0f;
+        }
+    return true;
+}
+
+struct bit_stats {
+    float Z[127];
+    int n[127];
+};
+
+// Per-bit correlation over all tiles of a rows x cols plane (row stride
+// 'stride'), tiles cut along rows R + 128k and columns C + 128k.
+void rwd_accumulate(bit_stats* st, const float* plane, int stride, int rows, int cols, int R, int C, int g,
+                    const rwc_set* set)
+{
+    std::memset(st, 0, sizeof *st);
+    for (int x0 = 0; x0 < cols;) {
+        int S = (x0 == 0 && C > 0) ? C : 128;
+        if (x0 + S > cols) S = cols - x0;
+        for (int y0 = 0; y0 < rows;) {
+            int T = (y0 == 0 && R > 0) ? R : 128;
+            if (y0 + T > rows) T = rows - y0;
+            int gp = ((y0 - R) % 128 + 128) % 128, hp = ((x0 - C) % 128 + 128) % 128;
+            float Sb[127], Qb[127];
+            std::memset(Sb, 0, sizeof Sb);
+            std::memset(Qb, 0, sizeof Qb);
+            int ncr = rw_cells_touched(gp, T), ncc = rw_cells_touched(hp, S);
+            for (int cr = 0; cr < ncr; ++cr) {
+                rw_span rs = rw_admitted(gp, T, cr);
+                int lcr = ((gp >> 3) + cr) & 15;
+                for (int cc = 0; cc < ncc; ++cc) {
+                    rw_span cs = rw_admitted(hp, S, cc);
+                    int cell = lcr * 16 + (((hp >> 3) + cc) & 15);
+                    int type = set->cell_type[cell];
+                    float corr[3] = {0, 0, 0};
+                    int signs[3] = {0, 0, 0};
+                    for (int j = rs.j0; j < rs.j1; ++j)
+                        for (int i = cs.j0; i < cs.j1; ++i) {
+                            int slot = set->slot[type][j][i];
+                            if (slot > 2) continue;
+                            int k = cell * 16 + j * 4 + i;
+                            int ty = y0 + rs.base + 2 * j, tx = x0 + cs.base + 2 * i;
+                            const float* r0 = plane + size_t(ty) * stride + tx;
+                            const float* r1 = r0 + stride;
+                            float sum = r0[0] + r0[1] + r1[0] + r1[1];
+                            corr[slot] += float(set->carrier[k]) * sum;
+                            signs[slot] += set->carrier[k];
+                        }
+                    for (int s = 0; s < 3; ++s) {
+                        if (!(corr[s] * corr[s] < 262144.0f) || signs[s] != 0 || corr[s] == 0) continue;
+                        int b = set->bitmap[cell * 16 + set->origin[type][s][0] * 4 + set->origin[type][s][1]];
+                        if (b < 0 || b > 106) continue;
+                        Sb[b] += corr[s];
+                        Qb[b] += corr[s] * corr[s];
+                    }
+                }
+            }
+            for (int b = 0; b < 107; ++b)
+                if (Qb[b] >= 1) {
+                    st->Z[b] += float(g) * Sb[b] / std::sqrt(Qb[b]);
+                    st->n[b] += 1;
+                }
+            y0 += T;
+        }
+        x0 += S;
+    }
+}
+
+// Bit decisions; 552 when more than 15 bits are weak, else 551.
+int rwd_bits_from_stats(uint8_t bits[127], const bit_stats& st)
+{
+    int weak = 0;
+    std::memset(bits, 0, 127);
+    for (int j = 0; j < 107; ++j) {
+        if (st.n[j] <= 0) {
+            ++weak;
+            continue;
+        }
+        bits[j] = st.Z[j] > 0 ? 1 : 0;
+        if (std::fabs(st.Z[j]) / float(st.n[j]) < 0.26f) ++weak;
+    }
+    return weak > 15 ? 552 : 551;
+}
+
+bool rwd_any_bit(const uint8_t* w, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (w[i]) return true;
+    return false;
+}
+
+// Decodes the bit decisions in word[0..106] in place; word[0..35] then holds
+// the message.
+int rwd_decode(uint8_t word[127], int prelim, const uint8_t whiten[127])
+{
+    for (int i = 0; i < 107; ++i) word[i] ^= whiten[i];
+    for (int i = 107; i < 127; ++i) word[i] = whiten[i];
+    int corrected = 0;
+    int ok = bch_decode(bch_decode_args{word, &corrected, 15, 7});
+    if (ok) return rwd_any_bit(word, 36) ? 551 : prelim;
+    return prelim == 551 ? 553 : prelim;
+}
+
+int rwd_measure(uint8_t word[127], const float* plane, int stride, int rows, int cols, const rws_estimate_out& est,
+                const rwc_layout* lay)
+{
+    bit_stats st;
+    rwd_accumulate(&st, plane, stride, rows, cols, est.row, est.col, est.sign, &lay->set[est.set]);
+    int prelim = rwd_bits_from_stats(word, st);
+    return rwd_decode(word, prelim, lay->whiten);
+}
+
+// One search under the map F (G its inverse); word receives the decoded
+// message of the last attempt.
+int rwd_search(uint8_t word[127], const analysis_plane& a, const rwr_map& F, const rwr_map& G,
+               const rwc_layout* lay)
+{
+    const float W = float(a.width), H = float(a.height);
+    const float cx[4] = {0, W, 0, W}, cy[4] = {0, 0, H, H};
+    double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    for (int i = 0; i < 4; ++i) {
+        double x = double(F.m00) * cx[i] + double(F.m01) * cy[i];
+        double y = double(F.m10) * cx[i] + double(F.m11) * cy[i];
+        if (!std::isfinite(x) || !std::isfinite(y)) return 552;
+        min_x = std::fmin(min_x, std::floor(x));
+        min_y = std::fmin(min_y, std::floor(y));
+        max_x = std::fmax(max_x, std::ceil(x));
+        max_y = std::fmax(max_y, std::ceil(y));
+    }
+    double wr = max_x - min_x, hr = max_y - min_y;
+    if (wr < 128 || hr < 128) return 552;
+    // a map that would blow the image up beyond any plausible size is not a
+    // geometry the mark can have been through
+    if (wr * hr > double(RWD_MAX_RESAMPLED)) return 552;
+    bbox bb{int(min_x), int(min_y), int(max_x), int(max_y)};
+    const int Wr = int(wr), Hr = int(hr);
+
+    rw_plane plane;
+    rw_buf<float> fold;
+    if (!plane.alloc(Hr, Wr) || !fold.alloc(128 * 128)) return 103;
+    rwd_resample(&plane, a, G, bb, 0, 0);
+    if (!rwd_fold(fold.p, plane)) return 103;
+    rws_estimate_out est;
+    if (rws_estimate(&est, fold.p, 128, lay->set[0].sync, lay->set[1].sync)) return 552;
+
+    int r = rwd_measure(word, fold.p, 128, 128, 128, est, lay);
+    if (r == 551) return r;
+    r = rwd_measure(word, plane.data, Wr, Hr, Wr, est, lay);
+    if (r == 551) return r;
+    rwd_resample(&plane, a, G, bb, est.row_frac, est.col_frac);
+    return rwd_measure(word, plane.data, Wr, Hr, Wr, est, lay);
+}
+
+bool near_identity(const rwr_map& F)
+{
+    return std::fabs(F.m00 - 1) <= 0.005f && std::fabs(F.m01) <= 0.005f && std::fabs(F.m10) <= 0.005f &&
+           std::fabs(F.m11 - 1) <= 0.005f;
+}
+
+}  // namespace
+
+int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int layout,
+               const uint8_t* seed, uint8_t* label, unsigned flags)
+{
+    (void)planes;
+    (void)flags;
+    if (height < RW_MIN_SIDE || width < RW_MIN_SIDE || height > RW_MAX_SIDE || width > RW_MAX_SIDE) return 107;
+    if (!seed || !label || !pixels) return 513;
+    if (layout != 0 && layout != 1) return 106;
+
+    analysis_plane a;
+    rw_buf<rwc_layout> lay;
+    if (!lay.alloc(1) || !rwd_get_plane(&a, pixels, width, height, layout)) return 103;
+    rwc_build_layouts(lay.p, seed);
+
+    rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
+    int matches = 0;
+    int reg = rwr_register(&F, &G, &matches, a.px.p + 2 * a.stride + 2, a.stride, height, width, 1.0f);
+    if (reg == 103) return 103;
+    if (reg != 0) {
+        // no map, or a singular refinement: go on without geometric correction
+        F = G = rwr_map{1, 0, 0, 1};
+    }
+    uint8_t word[127] = {0};
+    int r = rwd_search(word, a, F, G, lay.p);
+    if (r != 551 && !near_identity(F)) {
+        F = G = rwr_map{1, 0, 0, 1};
+        r = rwd_search(word, a, F, G, lay.p);
+    }
+    if (r == 103) return 103;
+    // the label bytes, most significant bit first, then unscrambled
+    label[0] = label[1] = 0;
+    for (int i = 0; i < 16; ++i)
+        if (word[i] & 1u) label[i / 8] |= uint8_t(0x80u >> (i % 8));
+    rwk_unscramble(label);
+    return r;
+}
+
+int rwd_detect_keyed(const uint8_t* pixels, int planes, int width, int height, int layout,
+                     const uint8_t* owner_key, uint8_t* label, unsigned flags)
+{
+    if (!owner_key) return 513;
+    uint8_t seed[16];
+    rwk_make_seed(seed, owner_key);
+    return rwd_detect(pixels, planes, width, height, layout, seed, label, (flags & ~1u) | 8u);
+}

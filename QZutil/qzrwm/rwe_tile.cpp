@@ -1,0 +1,281 @@
+// rwe_tile.cpp: embedding of one tile. Measures how much change each pixel
+// can hide (perceptual mask), adds the fixed spectral template that the
+// detector registers with, adds the keyed mark scaled slot by slot towards a
+// fixed correlation target, writes the change into the image and adds the
+// tile's per-bit evidence to the caller's statistic.
+#include "rwe_private.h"
+#include "rwm_constants.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr float SLOT_TARGET = 502.0f;
+
+// Mask filter: weights of the radius-4 disc by squared distance.
+constexpr float mask_weight(int d2)
+{
+    switch (d2) {
+    case 0: return 0.5142696f;
+    case 1: return 0.09771398f;
+    case 2: return -0.02884154f;
+    case 4: return -0.08258354f;
+    case 5: return -0.05934357f;
+    case 8: return -0.00443716f;
+    case 9: return 0.00115752f;
+    case 10: return 0.002067f;
+    case 13: return 0.00140556f;
+    case 16: return 0.00016536f;
+    default: return 0.0f;
+    }
+}
+
+inline float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Tile byte plane with an 8-pixel border; outside the image the nearest edge
+// pixel, separately in each direction. 106 for an unsupported layout.
+int rwe_get_tile(const rwe_image& img, const rwe_tile_args& a, rwe_work* wk)
+{
+    if (img.layout != 0 && img.layout != 1) return 106;
+    for (int y = -RWE_BORDER; y < a.T + RWE_BORDER; ++y) {
+        int iy = clampi(a.y0 + y, 0, img.height - 1);
+        for (int x = -RWE_BORDER; x < a.S + RWE_BORDER; ++x) {
+            int ix = clampi(a.x0 + x, 0, img.width - 1);
+            float v;
+            if (img.layout == 0) {
+                v = img.pixels[size_t(iy) * img.width + ix];
+            } else {
+                const uint8_t* p = img.pixels + (size_t(iy) * img.width + ix) * 3;
+                v = std::floor(0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2] + 0.5f);
+            }
+            wk->b[y + RWE_BORDER][x + RWE_BORDER] = v;
+        }
+    }
+    return 0;
+}
+
+// Mark mask P and template mask Q of the tile.
+void rwe_mask(const rwe_tile_args& a, rwe_work* wk)
+{
+    const float s = a.strength < 0 ? 0.0f : float(a.strength);
+    const int B = RWE_BORDER;
+    auto b = [&](int y, int x) { return wk->b[y + B][x + B]; };
+    auto e = [&](int y, int x) -> float& { return wk->e[y + B][x + B]; };
+    auto edge = [&](int y, int x) -> uint8_t& { return wk->edge[y + B][x + B]; };
+    // 2x2 variance
+    for (int y = -3; y <= a.T + 1; ++y)
+        for (int x = -3; x <= a.S + 1; ++x) {
+            float p0 = b(y, x), p1 = b(y, x + 1), p2 = b(y + 1, x), p3 = b(y + 1, x + 1);
+            float sq = (p0 * p0 + p1 * p1 + p2 * p2 + p3 * p3) / 4;
+            float mean = (p0 + p1 + p2 + p3) / 4;
+            e(y, x) = sq - mean * mean;
+        }
+    // edge flags
+    for (int y = -1; y <= a.T; ++y)
+        for (int x = -1; x <= a.S; ++x) edge(y, x) = 0;
+    for (int i = -1; i <= a.T - 1; ++i)
+        for (int j = -1; j <= a.S - 1; ++j) {
+            float c = e(i, j);
+            if (!(c > 441.0f)) continue;
+            const float ring[8] = {e(i - 2, j - 2), e(i - 2, j), e(i - 2, j + 2), e(i, j - 2),
+                                   e(i, j + 2),     e(i + 2, j - 2), e(i + 2, j), e(i + 2, j + 2)};
+            bool low = false, high = false;
+            for (float r : ring) {
+                if (r < 0.01f * c) low = true;
+                if (r > c - 80.0f) high = true;
+            }
+            if (low && high) edge(i, j) = edge(i, j + 1) = edge(i + 1, j) = edge(i + 1, j + 1) = 1;
+        }
+    for (int y = 0; y < a.T; ++y)
+        for (int x = 0; x < a.S; ++x)
+            if (edge(y, x)) e(y, x) = 0;
+    // filter and masks
+    const float inv_ln4 = 1.0f / std::log(4.0f), inv_ln3 = 1.0f / std::log(3.0f);
+    for (int y = 0; y < a.T; ++y)
+        for (int x = 0; x < a.S; ++x) {
+            float v = 0;
+            for (int dy = -4; dy <= 4; ++dy)
+                for (int dx = -4; dx <= 4; ++dx) {
+                    int d2 = dy * dy + dx * dx;
+                    if (d2 <= 16) v += mask_weight(d2) * b(y + dy, x + dx);
+                }
+            float av = std::fabs(v);
+            float L4 = std::log(10.0f * av + 1.0f) * inv_ln4;
+            float L3 = std::log(av + 1.0f) * inv_ln3;
+            float q, p;
+            if (edge(y, x)) {
+                q = 0.1f + 0.3f * s * L4;
+                p = 0.3f * s * L3;
+            } else if (e(y, x) < 1.0f) {
+                q = 0.1f + 0.8f * s * L4;
+                p = s * L3;
+            } else {
+                float lx = std::log10(e(y, x));
+                float A = clampf(lx, 0.1f, 2.0f), Bv = clampf(lx / 2, 0.0f, 2.0f);
+                q = A + 0.8f * s * L4;
+                p = Bv + s * L3;
+            }
+            wk->Q[y][x] = q;
+            wk->P[y][x] = p;
+        }
+}
+
+void rwe_add_template(const rwe_tile_args& a, rwe_work* wk)
+{
+    for (int y = 0; y < a.T; ++y) {
+        const uint8_t* trow = wk->template_table + ((a.y0 + y) & 127) * 128;
+        for (int x = 0; x < a.S; ++x) {
+            float tv = float(trow[(a.x0 + x) & 127]) / 8.0f - 16.0f;
+            wk->c[y][x] += tv * wk->Q[y][x];
+            wk->w[y][x] = clampf(wk->b[y + RWE_BORDER][x + RWE_BORDER] + wk->c[y][x], 0.0f, 255.0f);
+        }
+    }
+}
+
+// Slot analysis and modulation of every layout cell the tile covers.
+void rwe_tile_slots(const rwe_tile_args& a, rwe_work* wk)
+{
+    const rwc_set* set = a.set;
+    std::memset(wk->stat, 0, sizeof wk->stat);
+    int ncr = rw_cells_touched(a.g, a.T), ncc = rw_cells_touched(a.h, a.S);
+    for (int cr = 0; cr < ncr; ++cr) {
+        rw_span rs = rw_admitted(a.g, a.T, cr);
+        int lcr = ((a.g >> 3) + cr) & 15;
+        for (int cc = 0; cc < ncc; ++cc) {
+            rw_span cs = rw_admitted(a.h, a.S, cc);
+            int lcc = ((a.h >> 3) + cc) & 15;
+            int cell = lcr * 16 + lcc;
+            int type = set->cell_type[cell];
+            float corr[4] = {0, 0, 0, 0}, cap[4] = {0, 0, 0, 0};
+            int count[4] = {0, 0, 0, 0}, signs[4] = {0, 0, 0, 0}, bit[4] = {128, 128, 128, 128};
+            for (int j = rs.j0; j < rs.j1; ++j)
+                for (int i = cs.j0; i < cs.j1; ++i) {
+                    int k = cell * 16 + j * 4 + i;
+                    int slot = set->slot[type][j][i];
+                    float m = a.mark[k];
+                    int ty = rs.base + 2 * j, tx = cs.base + 2 * i;
+                    float dS = 0, wS = 0;
+                    for (int py = ty; py < ty + 2; ++py)
+                        for (int px = tx; px < tx + 2; ++px) {
+                            float w = wk->w[py][px];
+                            float D = clampf(w + m * wk->P[py][px], 0.0f, 255.0f);
+                            dS += D - w;
+                            wS += w;
+                        }
+                    corr[slot] += m * wS;
+                    cap[slot] += m * dS;
+                    count[slot] += 1;
+                    signs[slot] += int(m);
+                    bit[slot] = set->bitmap[k];
+                }
+            float scale[4];
+            for (int k = 0; k < 4; ++k) {
+                float sc = 0, st = 0;
+                float U = std::fabs(cap[k]), A = corr[k] + cap[k];
+                float ac = std::fabs(corr[k]);
+                if (bit[k] == 127) {
+                    sc = 1;
+                } else if (bit[k] == 128 || signs[k] != 0) {
+                    sc = 0;
+                } else if (ac >= SLOT_TARGET) {
+                    if (std::fabs(A) < SLOT_TARGET) {
+                        sc = (ac - SLOT_TARGET) / U;
+                        st = ac - SLOT_TARGET;
+                    } else if (std::fabs(corr[k] - cap[k]) < SLOT_TARGET) {
+                        sc = -(ac - SLOT_TARGET) / U;
+                        st = -(ac - SLOT_TARGET);
+                    }
+                } else {
+                    if (std::fabs(A) >= SLOT_TARGET) {
+                        sc = (SLOT_TARGET - ac) / U;
+                        st = SLOT_TARGET - ac + corr[k];
+                    } else {
+                        sc = 1;
+                        st = U + corr[k];
+                    }
+                }
+                if (!std::isfinite(sc)) sc = 0;
+                scale[k] = sc;
+                if (k < 3) wk->stat[cell][k] = st;
+            }
+            (void)count;
+            // modulation over the same admitted entries
+            for (int j = rs.j0; j < rs.j1; ++j)
+                for (int i = cs.j0; i < cs.j1; ++i) {
+                    int k = cell * 16 + j * 4 + i;
+                    float sc = scale[set->slot[type][j][i]];
+                    if (sc == 0) continue;
+                    float m = a.mark[k];
+                    int ty = rs.base + 2 * j, tx = cs.base + 2 * i;
+                    for (int py = ty; py < ty + 2; ++py)
+                        for (int px = tx; px < tx + 2; ++px) wk->c[py][px] += m * wk->P[py][px] * sc;
+                }
+        }
+    }
+}
+
+void rwe_put_tile(const rwe_image& img, const rwe_tile_args& a, rwe_work* wk)
+{
+    for (int y = 0; y < a.T; ++y)
+        for (int x = 0; x < a.S; ++x) {
+            float c = wk->c[y][x];
+            size_t idx = size_t(a.y0 + y) * img.width + size_t(a.x0 + x);
+            int nb = img.layout == 0 ? 1 : 3;
+            for (int k = 0; k < nb; ++k) {
+                uint8_t& p = img.pixels[idx * nb + k];
+                p = uint8_t(clampf(std::floor(float(p) + c + 0.5f), 0.0f, 255.0f));
+            }
+        }
+}
+
+}  // namespace
+
+void rwe_template_pattern(uint8_t* table)
+{
+    const double two_pi = 6.283185307179586476925286766559;
+    double phase[54];
+    for (int k = 0; k < 54; ++k) phase[k] = two_pi * RWM_TEMPLATE_PHASE[k] / 65536.0;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            double s = 0;
+            for (int k = 0; k < 54; ++k) {
+                // integer argument mod 128 keeps the angle small and exact
+                int arg = (int(rwr_template_points[k][0]) * x + int(rwr_template_points[k][1]) * y) & 127;
+                s += std::cos(two_pi * arg / 128.0 + phase[k]);
+            }
+            table[y * 128 + x] = uint8_t(128 + int(std::floor(s + 0.5)));
+        }
+}
+
+int rwe_embed_tile(float* stat, const rwe_image& img, const rwe_tile_args& a, rwe_work* wk)
+{
+    if (a.T <= 0 || a.S <= 0) return 0;
+    int r = rwe_get_tile(img, a, wk);
+    if (r) return r;
+    for (int y = 0; y < a.T; ++y)
+        for (int x = 0; x < a.S; ++x) wk->c[y][x] = 0;
+    rwe_mask(a, wk);
+    rwe_add_template(a, wk);
+    rwe_tile_slots(a, wk);
+    rwe_put_tile(img, a, wk);
+    // per-bit evidence of this tile
+    float sum[128] = {0}, sq[128] = {0};
+    const rwc_set* set = a.set;
+    for (int cr = 0; cr < (a.T + 7) / 8; ++cr)
+        for (int cc = 0; cc < (a.S + 7) / 8; ++cc) {
+            int cell = (((a.g >> 3) + cr) & 15) * 16 + (((a.h >> 3) + cc) & 15);
+            int type = set->cell_type[cell];
+            for (int k = 0; k < 3; ++k) {
+                int bit = set->bitmap[cell * 16 + set->origin[type][k][0] * 4 + set->origin[type][k][1]];
+                if (bit < 0 || bit > 106) continue;
+                float st = wk->stat[cell][k];
+                sum[bit] += st;
+                sq[bit] += st * st;
+            }
+        }
+    for (int b = 0; b < 107; ++b)
+        if (sq[b] > 1) stat[b] += sum[b] / std::sqrt(sq[b]);
+    return 0;
+}

@@ -1,0 +1,193 @@
+// Invisible-watermark engine: declarations shared by the engine's own files.
+// Not for callers outside QZutil/qzrwm (tests and rwm-tool excepted).
+//
+// Terms: a tile is 128x128 pixels; the layout grid is 64x64 entries of 2x2
+// pixels, grouped in 16x16 cells of 4x4 entries. Pattern arrays are indexed
+// cell-major: entry = cell * 16 + r * 4 + c (see rwc_entry).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+// ---- working memory ------------------------------------------------------
+
+// Largest single working allocation (bytes). Linux overcommit would let a
+// much larger request "succeed" and fail later; such a request is refused.
+constexpr size_t RW_ALLOC_CAP = size_t(512) << 20;
+
+// calloc of count * size bytes, refused above RW_ALLOC_CAP or on overflow.
+void* rw_calloc(size_t count, size_t size);
+
+// A float plane of rows x cols reached through row pointers into one block.
+struct rw_plane {
+    float* data = nullptr;
+    int rows = 0;
+    int cols = 0;
+    rw_plane() = default;
+    rw_plane(const rw_plane&) = delete;
+    rw_plane& operator=(const rw_plane&) = delete;
+    ~rw_plane() { std::free(data); }
+    bool alloc(int r, int c);  // zero-filled; false when refused
+    float* row(int y) const { return data + size_t(y) * size_t(cols); }
+};
+
+// Owning malloc'd array of T, zero-filled.
+template <typename T>
+struct rw_buf {
+    T* p = nullptr;
+    rw_buf() = default;
+    rw_buf(const rw_buf&) = delete;
+    rw_buf& operator=(const rw_buf&) = delete;
+    ~rw_buf() { std::free(p); }
+    bool alloc(size_t n) { std::free(p); p = static_cast<T*>(rw_calloc(n, sizeof(T))); return p != nullptr; }
+    T& operator[](size_t i) const { return p[i]; }
+};
+
+// ---- keyed bit generator and scrambler (rwk.cpp) --------------------------
+
+// Two 64-bit shift registers R0, R1 as words: lo R0, lo R1, hi R0, hi R1.
+struct rwk_state {
+    uint32_t w[4];
+};
+
+int rwk_seed(rwk_state* st, const uint8_t seed[16]);
+int rwk_lfsr_step(rwk_state* st, int reg);
+int rwk_debiased_bit(rwk_state* st, int reg);
+int rwk_next_bit(rwk_state* st);
+int rwc_draw10(rwk_state* st);
+void rwk_scramble(size_t n, uint8_t* x);
+void rwk_unscramble(uint8_t x[2]);
+
+// Pairs drawn by rwk_debiased_bit before it gives up. After 64 equal pairs in
+// a row the register can only ever give equal pairs, so a bound of 64 changes
+// no result of a draw that ends without it.
+constexpr int RWK_DEBIAS_LIMIT = 64;
+
+// Builds the 16-byte generator seed: owner key, then the seed constant.
+void rwk_make_seed(uint8_t seed[16], const uint8_t owner_key[8]);
+
+// ---- carrier layout (rwc.cpp) ---------------------------------------------
+
+inline int rwc_entry(int grid_row, int grid_col)
+{
+    return ((grid_row >> 2) * 16 + (grid_col >> 2)) * 16 + (grid_row & 3) * 4 + (grid_col & 3);
+}
+
+struct rwc_set {
+    uint8_t cell_type[256];
+    int8_t sync[4096];
+    int8_t carrier[4096];
+    int32_t bitmap[4096];
+    const uint8_t (*slot)[4][4];    // [type][r][c]: slot 0..2, 3 for the centre
+    const uint8_t (*origin)[3][2];  // [type][slot]: row, column of the slot's first position
+};
+
+struct rwc_layout {
+    rwc_set set[2];
+    int mark_sign;
+    int offset[2];
+    uint8_t whiten[127];
+};
+
+int rwc_generate(rwc_layout* lay, rwk_state* st, const uint8_t seed[16]);
+void rwc_rotated_set(rwc_set* out, const rwc_set* in);
+void rwc_mark_pattern(int8_t mark[4096], int sign, const int8_t* sync, int8_t* carrier,
+                      const int32_t* bitmap, const uint8_t code[127]);
+void rwc_fill_rows(float* const* rows, int cells_y, int cells_x, const int8_t* pattern, float scale);
+
+// Both layout sets of a key (set 1 is set 0 turned by 180 degrees).
+void rwc_build_layouts(rwc_layout* lay, const uint8_t seed[16]);
+
+// ---- BCH codec (bch.cpp) ---------------------------------------------------
+
+struct bch_code {
+    int n;
+    int k;
+};
+int bch_encode(uint8_t* word, bch_code* code, int* t, int m);
+struct bch_decode_args {
+    uint8_t* word;
+    int* corrected;
+    int t;
+    int m;
+};
+int bch_decode(bch_decode_args a);
+// Generator polynomial for (m, t) as coefficient bytes; returns its degree or
+// -1 when refused. g must hold 1024 bytes.
+int bch_generator(int m, int* t, uint8_t* g);
+
+// ---- FFT and translation estimate (fft.cpp) --------------------------------
+
+int fft_transform(int n, int dir, float* re, float* im);
+// Forward: full spectrum of a real plane, divided by rows*cols. Inverse: the
+// real plane of a conjugate-symmetric spectrum (no division); im is clobbered.
+int rws_fft2d(int rows, int cols, int dir, float* re, float* im);
+
+struct rws_estimate_out {
+    int row, col;
+    float row_frac, col_frac;
+    int sign;
+    int set;
+};
+// Phase correlation of a 128x128 folded plane (row stride 'stride' floats)
+// with both sync patterns. 0, or 103 when working memory cannot be had.
+int rws_estimate(rws_estimate_out* out, const float* folded, int stride,
+                 const int8_t* sync0, const int8_t* sync1);
+
+// ---- registration (rwr.cpp) ------------------------------------------------
+
+struct rwr_map {
+    float m00, m01, m10, m11;
+};
+// 0 found; 1 no map; 102 refinement singular; 103 no memory.
+int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int stride,
+                 int height, int width, float scale);
+int rwr_invert(rwr_map* G, const rwr_map* F);
+extern const float rwr_template_points[54][2];
+
+// ---- admission of layout entries, shared by embedding and detection --------
+
+// Entry rows (or columns) of one cell row (or column) that a tile admits.
+// phase: the tile's layout phase g (or h); extent: T (or S); start: tile row
+// where this cell row begins (0 for the tile's first cell row). Gives the
+// range [j0, j1) and the tile row of entry 0 (first_pixel = 2*0 - o or r).
+struct rw_span {
+    int j0, j1;
+    int base;  // tile pixel of entry j: base + 2j
+};
+rw_span rw_admitted(int phase, int extent, int cell_index_in_tile);
+
+// Number of cell rows (columns) a tile with this phase and extent touches.
+inline int rw_cells_touched(int phase, int extent)
+{
+    if (extent <= 0) return 0;
+    return ((phase & 7) + extent + 7) / 8;
+}
+
+// ---- embed and detect cores ------------------------------------------------
+
+constexpr int RW_MIN_SIDE = 256;
+constexpr int RW_MAX_SIDE = 4999;
+
+int rwe_embed_keyed(uint8_t* pixels, int planes, int width, int height, int layout,
+                    const uint8_t* owner_key, const uint8_t* label, unsigned flags);
+int rwe_embed(uint8_t* pixels, int planes, int width, int height, int layout,
+              const uint8_t* seed, const uint8_t* label, unsigned flags, double strength);
+void rwe_payload_bits(uint8_t bits[127], const uint8_t label[2]);
+// Template table: 128x128 bytes (row = image row mod 128).
+void rwe_template_pattern(uint8_t* table);
+
+int rwd_detect_keyed(const uint8_t* pixels, int planes, int width, int height, int layout,
+                     const uint8_t* owner_key, uint8_t* label, unsigned flags);
+int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int layout,
+               const uint8_t* seed, uint8_t* label, unsigned flags);
+
+// Largest resampled plane the detector builds (elements); a larger bounding
+// box is treated as an implausible map.
+constexpr size_t RWD_MAX_RESAMPLED = size_t(40) << 20;
+
+// ---- digest helpers (rwm_keys.cpp) -----------------------------------------
+
+// The eight selected digest bytes d7 d11 d6 d10 d5 d9 d4 d8 of SHA-1(data).
+void rwm_digest8(const uint8_t* data, size_t length, uint8_t out[8]);

@@ -1,0 +1,459 @@
+// rwr.cpp: geometric registration. Every marked tile carries a fixed template
+// of 54 cosines; after scaling, rotation, shear or a flip the template's
+// constellation shows in the image's magnitude spectrum under a 2x2 linear
+// map. This file measures the block-averaged magnitude spectrum, picks
+// isolated peaks, votes over pairs of template points and pairs of peaks for
+// the map, searches the best-supported candidates and refines the winner by
+// least squares. Translation is not measured here (magnitudes ignore it).
+#include "rwm_internal.h"
+#include "rwm_fft.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// The template constellation: (horizontal, vertical) frequency in cycles per
+// 128 pixels, upper half-plane; the conjugates (-x, -y) are implied. The
+// order is the search order.
+const float rwr_template_points[54][2] = {
+    {17, 20}, {5, 26}, {-7, 27}, {-14, 25}, {11, 27}, {-29, 5}, {30, 4}, {25, 18}, {29, 12},
+    {-28, 14}, {-22, 21}, {18, 30}, {-28, 21}, {4, 35}, {-23, 27}, {10, 34}, {-5, 36}, {-37, 4},
+    {38, 4}, {35, 11}, {-36, 11}, {-15, 36}, {-36, 17}, {-31, 25}, {27, 29}, {-20, 35}, {34, 22},
+    {38, 17}, {-23, 40}, {-43, 18}, {-45, 3}, {10, 42}, {-4, 44}, {4, 45}, {-27, 35}, {-36, 28},
+    {18, 41}, {-13, 43}, {27, 37}, {23, 44}, {-45, 11}, {45, 12}, {46, 6}, {-44, 25}, {33, 34},
+    {38, 30}, {-18, 46}, {46, 21}, {-37, 36}, {-35, 43}, {44, 33}, {33, 45}, {-46, 35}, {41, 44},
+};
+
+namespace {
+
+constexpr int NT = 54;
+constexpr int MAX_PEAKS = 100;
+constexpr int Q = 56;  // quantisation steps per map entry
+constexpr size_t VOTE_CELLS = size_t(Q) * Q * Q * Q;
+
+struct peak {
+    float x, y;     // accumulator position (horizontal, vertical frequency)
+    float quality;
+    float value;
+};
+
+struct accum {
+    int n = 0;      // block size N
+    int rows = 0;   // N/2
+    int cols = 0;   // N
+    rw_buf<float> a;
+    float& at(int v, int u) const { return a[size_t(v) * cols + size_t(u + n / 2)]; }
+};
+
+// Adds the magnitude spectrum (divided by N^2) of every N x N block of the
+// plane into the accumulator; samples beyond the image are 0.
+bool rwr_block_spectrum(accum* acc, const uint8_t* plane, int stride, int height, int width)
+{
+    const int N = acc->n, H = N / 2;
+    rw_buf<float> re, im;
+    if (!re.alloc(size_t(N) * (H + 1)) || !im.alloc(size_t(N) * (H + 1))) return false;
+    float cs[256], sn[256];
+    fft_twiddles(N, cs, sn);
+    float zr[512], zi[512];
+    const float scale = 1.0f / (float(N) * float(N));
+    for (int by = 0; by < height; by += N)
+        for (int bx = 0; bx < width; bx += N) {
+            // rows, two at a time as one complex transform
+            for (int y = 0; y < N; y += 2) {
+                for (int x = 0; x < N; ++x) {
+                    int iy = by + y, ix = bx + x;
+                    zr[x] = (iy < height && ix < width) ? float(plane[size_t(iy) * stride + ix]) : 0.0f;
+                    zi[x] = (iy + 1 < height && ix < width) ? float(plane[size_t(iy + 1) * stride + ix]) : 0.0f;
+                }
+                fft_core(N, 0, zr, zi, cs, sn);
+                for (int k = 0; k <= H; ++k) {
+                    int m = (N - k) % N;
+                    re[size_t(y) * (H + 1) + k] = 0.5f * (zr[k] + zr[m]);
+                    im[size_t(y) * (H + 1) + k] = 0.5f * (zi[k] - zi[m]);
+                    re[size_t(y + 1) * (H + 1) + k] = 0.5f * (zi[k] + zi[m]);
+                    im[size_t(y + 1) * (H + 1) + k] = -0.5f * (zr[k] - zr[m]);
+                }
+            }
+            // columns of the non-redundant half
+            for (int k = 0; k <= H; ++k) {
+                for (int y = 0; y < N; ++y) {
+                    zr[y] = re[size_t(y) * (H + 1) + k];
+                    zi[y] = im[size_t(y) * (H + 1) + k];
+                }
+                fft_core(N, 0, zr, zi, cs, sn);
+                for (int y = 0; y < N; ++y) {
+                    re[size_t(y) * (H + 1) + k] = zr[y];
+                    im[size_t(y) * (H + 1) + k] = zi[y];
+                }
+            }
+            // magnitudes for vertical 0..N/2-1, horizontal -N/2..N/2-1
+            for (int v = 0; v < H; ++v)
+                for (int u = -H; u < H; ++u) {
+                    size_t idx = u >= 0 ? size_t(v) * (H + 1) + u : size_t((N - v) % N) * (H + 1) + size_t(-u);
+                    float mag = std::sqrt(re[idx] * re[idx] + im[idx] * im[idx]) * scale;
+                    acc->at(v, u) += mag;
+                }
+        }
+    return true;
+}
+
+// Local maxima in non-overlapping w x w windows; up to MAX_PEAKS.
+int rwr_local_peaks(accum* acc, int w, float lo, float hi, peak* out)
+{
+    const int H = acc->n / 2;
+    int count = 0;
+    const int half = w / 2, box = (w - 1) / 2;
+    for (int v0 = 0; v0 + w <= acc->rows; v0 += w)
+        for (int u0 = -H; u0 + w <= H; u0 += w) {
+            int bv = v0, bu = u0;
+            float best = acc->at(v0, u0);
+            for (int v = v0; v < v0 + w; ++v)
+                for (int u = u0; u < u0 + w; ++u)
+                    if (acc->at(v, u) > best) {
+                        best = acc->at(v, u);
+                        bv = v;
+                        bu = u;
+                    }
+            float o = best;
+            if (bv > 0 && bv < acc->rows - 1 && bu > -H && bu < H - 1 && o > 0) {
+                int dv = acc->at(bv + 1, bu) > acc->at(bv - 1, bu) ? 1 : -1;
+                int du = acc->at(bv, bu + 1) > acc->at(bv, bu - 1) ? 1 : -1;
+                float d = acc->at(bv + dv, bu + du);
+                if (d / o > 0.95f && o + d / 2 < hi) acc->at(bv, bu) = o + d / 2;
+            }
+            float g = acc->at(bv, bu);
+            if (!(g > lo && g < hi)) continue;
+            if (bv - half < 0 || bv + half >= acc->rows || bu - half < -H || bu + half >= H) continue;
+            bool isolated = true;
+            float sum3 = 0, sumbox = 0;
+            for (int dy = -box; dy <= box && isolated; ++dy)
+                for (int dx = -box; dx <= box; ++dx) {
+                    float val = acc->at(bv + dy, bu + dx);
+                    sumbox += val;
+                    if (std::abs(dy) <= 1 && std::abs(dx) <= 1) {
+                        sum3 += val;
+                    } else if (val >= 0.725f * g) {
+                        isolated = false;
+                        break;
+                    }
+                }
+            if (!isolated) continue;
+            peak p{float(bu), float(bv), sumbox > 0 ? sum3 / sumbox : 0.0f, g};
+            if (count < MAX_PEAKS) {
+                out[count++] = p;
+            } else {
+                int low = 0;
+                for (int i = 1; i < count; ++i)
+                    if (out[i].value < out[low].value) low = i;
+                out[low] = p;
+            }
+        }
+    return count;
+}
+
+// Peaks for the first window size that gives at least 15, kept by radius and
+// at most two per angular sector; returned in cycles per 128 pixels.
+int rwr_find_peaks(accum* acc, float B, peak* out)
+{
+    const int s = acc->n / 128;
+    peak found[MAX_PEAKS];
+    int count = 0;
+    const int k_list[6] = {10, 9, 8, 7, 6, 5};
+    for (int k : k_list) {
+        int w = (4 * s * k) / 10;
+        count = rwr_local_peaks(acc, w, 0.04f * B, 0.3f * B, found);
+        if (count >= 15) break;
+    }
+    peak sector[20][2];
+    int in_sector[20] = {0};
+    const float r_lo = 121.0f * s * s, r_hi = 17424.0f * s * s;
+    const float pi = 3.14159265358979f;
+    for (int i = 0; i < count; ++i) {
+        const peak& p = found[i];
+        float r2 = p.x * p.x + p.y * p.y;
+        if (!(r2 > r_lo && r2 < r_hi)) continue;
+        int sec = int(std::atan2(p.y, p.x) / (pi / 20));
+        sec = std::clamp(sec, 0, 19);
+        int near = -1;
+        for (int j = 0; j < in_sector[sec]; ++j)
+            if (std::fabs(sector[sec][j].x - p.x) <= 1 && std::fabs(sector[sec][j].y - p.y) <= 1) near = j;
+        if (near >= 0) {
+            if (acc->at(int(p.y), int(p.x)) > acc->at(int(sector[sec][near].y), int(sector[sec][near].x)))
+                sector[sec][near] = p;
+        } else if (in_sector[sec] < 2) {
+            sector[sec][in_sector[sec]++] = p;
+        } else {
+            int lowq = sector[sec][0].quality <= sector[sec][1].quality ? 0 : 1;
+            if (p.quality > sector[sec][lowq].quality) sector[sec][lowq] = p;
+        }
+    }
+    int n = 0;
+    for (int sec = 0; sec < 20; ++sec)
+        for (int j = 0; j < in_sector[sec]; ++j) {
+            out[n] = sector[sec][j];
+            out[n].x /= float(s);
+            out[n].y /= float(s);
+            ++n;
+        }
+    return n;
+}
+
+inline int quant(float m) { return int(11.2f * m + 28.0f); }
+
+// Vote-table cell of a map, or -1 when an entry falls outside 0..55.
+long vote_cell(const rwr_map& M)
+{
+    float e[4] = {M.m00, M.m01, M.m10, M.m11};
+    long cell = 0;
+    for (float v : e) {
+        float qf = 11.2f * v + 28.0f;
+        if (!(qf > -1.0f && qf < 56.0f)) return -1;
+        int q = int(qf);
+        if (q < 0 || q > 55) return -1;
+        cell = cell * Q + q;
+    }
+    return cell;
+}
+
+// The map sending template points a, b to observed points p, q; false when
+// the template points are collinear with the origin.
+bool pair_map(const float* a, const float* b, const peak& p, const peak& q, rwr_map* M)
+{
+    float det = a[0] * b[1] - b[0] * a[1];
+    if (det == 0) return false;
+    M->m00 = (p.x * b[1] - q.x * a[1]) / det;
+    M->m01 = (-p.x * b[0] + q.x * a[0]) / det;
+    M->m10 = (p.y * b[1] - q.y * a[1]) / det;
+    M->m11 = (-p.y * b[0] + q.y * a[0]) / det;
+    return true;
+}
+
+inline int round_away(float v) { return int(v < 0 ? std::ceil(v - 0.5f) : std::floor(v + 0.5f)); }
+
+struct pair_sums {
+    double pp = 0;              // sum |p|^2
+    double B[2][2] = {{0, 0}, {0, 0}};  // sum p t^T
+    double S[2][2] = {{0, 0}, {0, 0}};  // sum t t^T
+    int count = 0;
+    void add(float px, float py, float tx, float ty)
+    {
+        pp += double(px) * px + double(py) * py;
+        B[0][0] += double(px) * tx; B[0][1] += double(px) * ty;
+        B[1][0] += double(py) * tx; B[1][1] += double(py) * ty;
+        S[0][0] += double(tx) * tx; S[0][1] += double(tx) * ty;
+        S[1][0] += double(ty) * tx; S[1][1] += double(ty) * ty;
+        ++count;
+    }
+};
+
+// Least-squares residual of p = M t over the pairs, divided by H^4.
+double rwr_score(const pair_sums& s)
+{
+    double det = s.S[0][0] * s.S[1][1] - s.S[0][1] * s.S[1][0];
+    if (det == 0 || s.count == 0) return 1e9;
+    double Si[2][2] = {{s.S[1][1] / det, -s.S[0][1] / det}, {-s.S[1][0] / det, s.S[0][0] / det}};
+    // trace(B Si B^T)
+    double tr = 0;
+    for (int r = 0; r < 2; ++r)
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) tr += s.B[r][i] * Si[i][j] * s.B[r][j];
+    double h = s.count;
+    double score = (s.pp - tr) / (h * h * h * h);
+    return score < 0 ? 0 : score;
+}
+
+struct match_grid {
+    uint8_t cell[128][128];
+    bool mark(int x, int y, int v)
+    {
+        if (x < -64 || x > 63 || y < -64 || y > 63) return false;
+        cell[y + 64][x + 64] = uint8_t(v);
+        return true;
+    }
+    int take(int x, int y)
+    {
+        if (x < -64 || x > 63 || y < -64 || y > 63) return 0;
+        int v = cell[y + 64][x + 64];
+        cell[y + 64][x + 64] = 0;
+        return v;
+    }
+};
+
+int rwr_count_matches(const rwr_map& M, const peak* pts, int npts, match_grid* grid, pair_sums* sums)
+{
+    std::memset(grid->cell, 0, sizeof grid->cell);
+    for (int i = 0; i < npts; ++i) {
+        grid->mark(round_away(pts[i].x), round_away(pts[i].y), 1 + 2 * i);
+        grid->mark(round_away(-pts[i].x), round_away(-pts[i].y), 2 + 2 * i);
+    }
+    static constexpr int look[5][2] = {{0, 0}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+    for (int t = 0; t < NT; ++t) {
+        float tx = rwr_template_points[t][0], ty = rwr_template_points[t][1];
+        int x = round_away(M.m00 * tx + M.m01 * ty);
+        int y = round_away(M.m10 * tx + M.m11 * ty);
+        if (x < -62 || x > 62 || y < -62 || y > 62) continue;
+        for (int sgn = 1; sgn >= -1; sgn -= 2) {
+            for (const auto& d : look) {
+                int v = grid->take(sgn * x + sgn * d[0], sgn * y + sgn * d[1]);
+                if (v) {
+                    int idx = (v - 1) / 2;
+                    float px = pts[idx].x, py = pts[idx].y;
+                    if ((v - 1) % 2) { px = -px; py = -py; }
+                    sums->add(px, py, float(sgn) * tx, float(sgn) * ty);
+                    break;
+                }
+            }
+        }
+    }
+    return sums->count;
+}
+
+// Least-squares map from the pairs of template points and nearest peaks
+// (within distance 1) of the found map M; false when the sums are singular.
+bool rwr_fit(rwr_map* M, const peak* pts, int npts)
+{
+    peak list[2 * 40];
+    int nl = 0;
+    for (int i = 0; i < npts && nl + 2 <= 80; ++i) {
+        list[nl++] = pts[i];
+        list[nl] = pts[i];
+        list[nl].x = -pts[i].x;
+        list[nl].y = -pts[i].y;
+        ++nl;
+    }
+    bool used[80] = {false};
+    pair_sums s;
+    for (int t = 0; t < NT; ++t) {
+        float tx = rwr_template_points[t][0], ty = rwr_template_points[t][1];
+        float x = M->m00 * tx + M->m01 * ty, y = M->m10 * tx + M->m11 * ty;
+        int best = -1;
+        float bd = 0;
+        for (int i = 0; i < nl; ++i) {
+            float dx = list[i].x - x, dy = list[i].y - y;
+            float d = dx * dx + dy * dy;
+            if (best < 0 || d < bd) {
+                best = i;
+                bd = d;
+            }
+        }
+        if (best >= 0 && bd < 1.0f && !used[best]) {
+            used[best] = true;
+            s.add(list[best].x, list[best].y, tx, ty);
+        }
+    }
+    double det = s.S[0][0] * s.S[1][1] - s.S[0][1] * s.S[1][0];
+    if (det == 0) return false;
+    double Si[2][2] = {{s.S[1][1] / det, -s.S[0][1] / det}, {-s.S[1][0] / det, s.S[0][0] / det}};
+    M->m00 = float(s.B[0][0] * Si[0][0] + s.B[0][1] * Si[1][0]);
+    M->m01 = float(s.B[0][0] * Si[0][1] + s.B[0][1] * Si[1][1]);
+    M->m10 = float(s.B[1][0] * Si[0][0] + s.B[1][1] * Si[1][0]);
+    M->m11 = float(s.B[1][0] * Si[0][1] + s.B[1][1] * Si[1][1]);
+    return true;
+}
+
+}  // namespace
+
+int rwr_invert(rwr_map* G, const rwr_map* F)
+{
+    float det = F->m00 * F->m11 - F->m01 * F->m10;
+    if (det == 0 || !std::isfinite(det)) return 102;
+    G->m00 = F->m11 / det;
+    G->m01 = -F->m01 / det;
+    G->m10 = -F->m10 / det;
+    G->m11 = F->m00 / det;
+    return 0;
+}
+
+int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int stride,
+                 int height, int width, float scale)
+{
+    if (!(scale > 0)) return 1;
+    accum acc;
+    acc.n = (height >= 512 && width >= 512) ? 512 : 256;
+    acc.rows = acc.n / 2;
+    acc.cols = acc.n;
+    if (!acc.a.alloc(size_t(acc.rows) * acc.cols)) return 103;
+    rw_buf<uint8_t> votes;
+    if (!votes.alloc(VOTE_CELLS)) return 103;
+    if (!rwr_block_spectrum(&acc, plane, stride, height, width)) return 103;
+    const float B = float(height) * float(width) / (float(acc.n) * float(acc.n));
+
+    peak pts[40];
+    int np = rwr_find_peaks(&acc, B, pts);
+    std::sort(pts, pts + np, [](const peak& a, const peak& b) {
+        return a.x * a.x + a.y * a.y < b.x * b.x + b.y * b.y;
+    });
+
+    // voting
+    for (int i = 0; i < NT; ++i)
+        for (int k = i + 1; k < NT; ++k)
+            for (int j = 0; j < np; ++j)
+                for (int l = j + 1; l < np; ++l) {
+                    rwr_map M;
+                    if (!pair_map(rwr_template_points[i], rwr_template_points[k], pts[j], pts[l], &M)) continue;
+                    long c = vote_cell(M);
+                    if (c >= 0 && votes[size_t(c)] < 255) ++votes[size_t(c)];
+                    rwr_map N{-M.m00, -M.m01, -M.m10, -M.m11};
+                    c = vote_cell(N);
+                    if (c >= 0 && votes[size_t(c)] < 255) ++votes[size_t(c)];
+                }
+    size_t hist[256] = {0};
+    for (size_t c = 0; c < VOTE_CELLS; ++c) ++hist[votes[c]];
+    int threshold = -1;
+    size_t above = 0;
+    const size_t need = VOTE_CELLS * 5 / 10000;  // 0.05 percent of the cells
+    for (int h = 255; h >= 0; --h) {
+        above += hist[h];
+        if (above > need) {
+            threshold = h;
+            break;
+        }
+    }
+
+    // search
+    match_grid grid;
+    rwr_map best{1, 0, 0, 1};
+    int best_count = 0;
+    double best_score = 1e30;
+    bool done = false;
+    for (int i = 0; i < NT && !done; ++i)
+        for (int k = i + 1; k < NT && !done; ++k)
+            for (int j = 0; j < np && !done; ++j)
+                for (int l = j + 1; l < np && !done; ++l) {
+                    rwr_map M;
+                    if (!pair_map(rwr_template_points[i], rwr_template_points[k], pts[j], pts[l], &M)) continue;
+                    float sc = (M.m11 + M.m10) * (M.m11 + M.m10) + (M.m01 + M.m00) * (M.m01 + M.m00);
+                    if (!(sc >= 0.32f && sc <= 8.82f)) continue;
+                    long c = vote_cell(M);
+                    if (c < 0 || int(votes[size_t(c)]) < threshold) continue;
+                    pair_sums sums;
+                    int H = rwr_count_matches(M, pts, np, &grid, &sums);
+                    double score = rwr_score(sums);
+                    bool take;
+                    if (best_count < 10)
+                        take = H > 9 || H > best_count || (H == best_count && score < best_score);
+                    else
+                        take = H > 9 && (score < best_score || (score == best_score && H > best_count));
+                    if (take) {
+                        best = M;
+                        best_count = H;
+                        best_score = score;
+                    }
+                    if (best_score < 1e-8 && best_count > 19) done = true;
+                }
+    int need_count = std::min(5, std::max(4, int(0.8f * float(np))));
+    if (matches) *matches = best_count;
+    if (best_count < need_count) return 1;
+
+    rwr_map M = best;
+    int result = 0;
+    if (!rwr_fit(&M, pts, np)) {
+        M = best;
+        result = 102;
+    }
+    rwr_map f{M.m00, M.m10, M.m01, M.m11};
+    rwr_map g;
+    if (rwr_invert(&g, &f) == 0) *G = g;
+    *F = f;
+    return result;
+}

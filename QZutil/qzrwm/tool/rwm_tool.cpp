@@ -1,0 +1,109 @@
+// rwm-tool: developer tool for the robustness bench.
+//   rwm-tool embed --key HEX16 --label N IN.bmp OUT.bmp
+//   rwm-tool detect --key HEX16 IN.bmp      (last line: "551 N" when found)
+//   rwm-tool psnr A.bmp B.bmp               (PSNR in dB of B against A)
+// Exit status 0 when the call succeeded (for detect: a label was found).
+#include "rwm.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: rwm-tool embed --key HEX16 --label N IN.bmp OUT.bmp\n"
+                 "       rwm-tool detect --key HEX16 IN.bmp\n"
+                 "       rwm-tool psnr A.bmp B.bmp\n");
+    return 2;
+}
+
+bool parse_key(const char* s, uint8_t key[8])
+{
+    if (std::strlen(s) != 16) return false;
+    for (int i = 0; i < 8; ++i) {
+        char b[3] = {s[2 * i], s[2 * i + 1], 0};
+        char* end;
+        long v = std::strtol(b, &end, 16);
+        if (*end) return false;
+        key[i] = uint8_t(v);
+    }
+    return true;
+}
+
+int psnr(const char* a, const char* b)
+{
+    uint8_t *pa = nullptr, *pb = nullptr;
+    int na, wa, ha, nb, wb, hb, xr, yr;
+    if (bmpio_read(&pa, &na, &wa, &ha, &xr, &yr, a) || bmpio_read(&pb, &nb, &wb, &hb, &xr, &yr, b) || na != nb ||
+        wa != wb || ha != hb) {
+        std::free(pa);
+        std::free(pb);
+        std::printf("error\n");
+        return 2;
+    }
+    double se = 0;
+    size_t n = size_t(wa) * ha * na;
+    for (size_t i = 0; i < n; ++i) {
+        double d = double(pa[i]) - pb[i];
+        se += d * d;
+    }
+    std::free(pa);
+    std::free(pb);
+    double mse = se / double(n);
+    if (mse == 0) std::printf("inf\n");
+    else std::printf("%.2f\n", 10 * std::log10(255.0 * 255.0 / mse));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) return usage();
+    const char* cmd = argv[1];
+    if (!std::strcmp(cmd, "psnr")) return argc == 4 ? psnr(argv[2], argv[3]) : usage();
+    uint8_t key[8];
+    bool have_key = false;
+    long label = -1;
+    const char* files[2] = {nullptr, nullptr};
+    int nfiles = 0;
+    for (int i = 2; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--key") && i + 1 < argc) {
+            if (!parse_key(argv[++i], key)) return usage();
+            have_key = true;
+        } else if (!std::strcmp(argv[i], "--label") && i + 1 < argc) {
+            char* end;
+            label = std::strtol(argv[++i], &end, 10);
+            if (*end || label < 0 || label > 65535) return usage();
+        } else if (nfiles < 2) {
+            files[nfiles++] = argv[i];
+        } else {
+            return usage();
+        }
+    }
+    if (!have_key) return usage();
+    if (!std::strcmp(cmd, "embed")) {
+        if (nfiles != 2 || label < 0) return usage();
+        uint8_t field[2] = {0, 0};
+        rwm_put_bits(field, unsigned(label), 16);
+        int r = rwm_embed_file(rwm_embed_args{files[0], files[1], key, field});
+        std::printf("%d\n", r);
+        return r == 0 ? 0 : 1;
+    }
+    if (!std::strcmp(cmd, "detect")) {
+        if (nfiles != 1) return usage();
+        uint8_t field[2] = {0, 0};
+        int r = rwm_detect_file(rwm_detect_args{files[0], key, field});
+        if (r == 0) {
+            std::printf("551 %u\n", unsigned(field[0]) << 8 | field[1]);
+            return 0;
+        }
+        std::printf("%d\n", r);
+        return 1;
+    }
+    return usage();
+}
