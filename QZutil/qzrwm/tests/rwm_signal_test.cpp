@@ -1,0 +1,275 @@
+// Float stages of the invisible-watermark engine: FFT, translation
+// estimate, template table, registration and the embed core's guards.
+// Tolerance tests.
+#include "rwm_internal.h"
+#include "rwm_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+TEST(Fft, MatchesNaiveDftForEveryLength)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> U(-1, 1);
+    for (int n = 4; n <= 512; n *= 2) {
+        SCOPED_TRACE(n);
+        std::vector<float> re(static_cast<size_t>(n)), im(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            re[size_t(i)] = U(rng);
+            im[size_t(i)] = U(rng);
+        }
+        for (int dir = 0; dir < 2; ++dir) {
+            std::vector<float> r2 = re, i2 = im;
+            ASSERT_EQ(0, fft_transform(n, dir, r2.data(), i2.data()));
+            double sgn = dir == 0 ? -1 : 1;
+            for (int k = 0; k < n; ++k) {
+                std::complex<double> s = 0;
+                for (int j = 0; j < n; ++j)
+                    s += std::complex<double>(re[size_t(j)], im[size_t(j)]) *
+                         std::polar(1.0, sgn * 2 * M_PI * double(k) * j / n);
+                ASSERT_NEAR(s.real(), r2[size_t(k)], 1e-4 * n);
+                ASSERT_NEAR(s.imag(), i2[size_t(k)], 1e-4 * n);
+            }
+        }
+    }
+    float r[3] = {0}, i[3] = {0};
+    EXPECT_NE(0, fft_transform(3, 0, r, i));
+    EXPECT_NE(0, fft_transform(1024, 0, r, i));
+}
+
+TEST(Fft, TwoDimensionalForwardIsScaledAndInverseRestores)
+{
+    const int M = 16, N = 32;
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<float> U(0, 255);
+    std::vector<float> re(M * N), im(M * N, 99.0f), orig(M * N);
+    for (auto& v : re) v = U(rng);
+    orig = re;
+    ASSERT_EQ(0, rws_fft2d(M, N, 0, re.data(), im.data()));
+    for (int v : {0, 3, 9}) {
+        for (int u : {0, 5, 31}) {
+            std::complex<double> s = 0;
+            for (int y = 0; y < M; ++y)
+                for (int x = 0; x < N; ++x)
+                    s += double(orig[size_t(y) * N + x]) * std::polar(1.0, -2 * M_PI * (double(u) * x / N + double(v) * y / M));
+            s /= double(M * N);
+            EXPECT_NEAR(s.real(), re[size_t(v) * N + u], 1e-3);
+            EXPECT_NEAR(s.imag(), im[size_t(v) * N + u], 1e-3);
+        }
+    }
+    ASSERT_EQ(0, rws_fft2d(M, N, 1, re.data(), im.data()));
+    for (int k = 0; k < M * N; ++k) ASSERT_NEAR(orig[size_t(k)], re[size_t(k)], 1e-2);
+}
+
+struct est_case {
+    int R, C;
+    bool negate, turn;
+};
+
+TEST(TranslationEstimate, RecoversShiftSignAndSet)
+{
+    uint8_t seed[16] = {0x55, 0x66};
+    rwc_layout lay;
+    rwc_build_layouts(&lay, seed);
+    std::vector<float> pat(128 * 128);
+    float* rows[128];
+    for (int y = 0; y < 128; ++y) rows[y] = pat.data() + y * 128;
+    rwc_fill_rows(rows, 16, 16, lay.set[0].sync, 5.0f);
+    const est_case cases[] = {{0, 0, false, false}, {17, 93, false, false}, {127, 1, false, false},
+                              {40, 64, true, false}, {5, 77, false, true}, {64, 3, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "R " << c.R << " C " << c.C << " neg " << c.negate << " turn " << c.turn);
+        std::vector<float> f(128 * 128);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                float v = pat[size_t((y - c.R + 128) % 128) * 128 + size_t((x - c.C + 128) % 128)];
+                f[size_t(y) * 128 + x] = (c.negate ? -v : v) + 100.0f;
+            }
+        if (c.turn) {
+            std::vector<float> g(f.size());
+            for (int y = 0; y < 128; ++y)
+                for (int x = 0; x < 128; ++x) g[size_t(y) * 128 + x] = f[size_t(127 - y) * 128 + size_t(127 - x)];
+            f = g;
+        }
+        rws_estimate_out out;
+        ASSERT_EQ(0, rws_estimate(&out, f.data(), 128, lay.set[0].sync, lay.set[1].sync));
+        EXPECT_EQ(c.turn ? 1 : 0, out.set);
+        EXPECT_EQ(c.negate ? -1 : 1, out.sign);
+        EXPECT_EQ(c.turn ? (128 - c.R) % 128 : c.R, out.row);
+        EXPECT_EQ(c.turn ? (128 - c.C) % 128 : c.C, out.col);
+        EXPECT_LE(std::fabs(out.row_frac), 1.0f);
+    }
+}
+
+TEST(TranslationEstimate, ConstantPlaneGivesOriginSetOne)
+{
+    uint8_t seed[16] = {1};
+    rwc_layout lay;
+    rwc_build_layouts(&lay, seed);
+    std::vector<float> f(128 * 128, 77.0f);
+    rws_estimate_out out;
+    ASSERT_EQ(0, rws_estimate(&out, f.data(), 128, lay.set[0].sync, lay.set[1].sync));
+    EXPECT_EQ(0, out.row);
+    EXPECT_EQ(0, out.col);
+    EXPECT_EQ(0.0f, out.row_frac);
+    EXPECT_EQ(0.0f, out.col_frac);
+    EXPECT_EQ(1, out.sign);
+    EXPECT_EQ(1, out.set);
+}
+
+TEST(Template, BytesStayInRangeAndSpectrumShowsTheConstellation)
+{
+    std::vector<uint8_t> t(128 * 128);
+    rwe_template_pattern(t.data());
+    for (uint8_t b : t) {
+        ASSERT_GE(b, 114);
+        ASSERT_LE(b, 142);
+    }
+    std::vector<float> re(128 * 128), im(128 * 128);
+    for (int k = 0; k < 128 * 128; ++k) re[size_t(k)] = float(t[size_t(k)]) / 8.0f - 16.0f;
+    ASSERT_EQ(0, rws_fft2d(128, 128, 0, re.data(), im.data()));
+    std::vector<bool> is_template(128 * 128, false);
+    for (const auto& p : rwr_template_points) {
+        int u = (int(p[0]) + 128) % 128, v = int(p[1]);
+        is_template[size_t(v) * 128 + u] = true;
+        is_template[size_t((128 - v) % 128) * 128 + size_t((128 - u) % 128)] = true;
+        float mag = std::hypot(re[size_t(v) * 128 + u], im[size_t(v) * 128 + u]);
+        EXPECT_NEAR(0.0625f, mag, 0.01f);
+    }
+    float off = 0;
+    for (int k = 1; k < 128 * 128; ++k)
+        if (!is_template[size_t(k)]) off = std::fmax(off, std::hypot(re[size_t(k)], im[size_t(k)]));
+    EXPECT_LT(off, 0.01f);
+}
+
+// A textured plane carrying the template everywhere, warped by A.
+std::vector<uint8_t> template_plane(int w, int h, const double A[4])
+{
+    std::vector<uint8_t> t(128 * 128);
+    rwe_template_pattern(t.data());
+    std::vector<uint8_t> base = rwt::make_image(w, h, 1, 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double v = base[size_t(y) * w + x] * 0.5 + 64 + 0.3 * (t[size_t(y % 128) * 128 + size_t(x % 128)] - 128.0);
+            base[size_t(y) * w + x] = uint8_t(std::lround(std::fmin(255, std::fmax(0, v))));
+        }
+    return rwt::warp(base, w, h, 1, A[0], A[1], A[2], A[3], w, h);
+}
+
+TEST(Registration, RecoversKnownMapsWithinOneHundredth)
+{
+    const double deg = M_PI / 180;
+    struct row {
+        const char* name;
+        double A[4];
+    };
+    const row rows[] = {
+        {"rotation 10", {std::cos(10 * deg), -std::sin(10 * deg), std::sin(10 * deg), std::cos(10 * deg)}},
+        {"rotation 30", {std::cos(30 * deg), -std::sin(30 * deg), std::sin(30 * deg), std::cos(30 * deg)}},
+        {"scale 1.5", {1.5, 0, 0, 1.5}},
+        {"scale 0.75", {0.75, 0, 0, 0.75}},
+        {"mirror", {-1, 0, 0, 1}},
+        {"aspect", {1.25, 0, 0, 1.0}},
+        {"shear", {1, 0.15, 0, 1}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<uint8_t> img = template_plane(512, 512, r.A);
+        rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
+        int matches = 0;
+        ASSERT_EQ(0, rwr_register(&F, &G, &matches, img.data(), 512, 512, 512, 1.0f));
+        // F undoes A, up to the sign that magnitudes cannot see
+        double det = r.A[0] * r.A[3] - r.A[1] * r.A[2];
+        double inv[4] = {r.A[3] / det, -r.A[1] / det, -r.A[2] / det, r.A[0] / det};
+        double s = (F.m00 * inv[0] + F.m11 * inv[3] + F.m01 * inv[1] + F.m10 * inv[2]) >= 0 ? 1 : -1;
+        EXPECT_NEAR(s * inv[0], F.m00, 0.01);
+        EXPECT_NEAR(s * inv[1], F.m01, 0.01);
+        EXPECT_NEAR(s * inv[2], F.m10, 0.01);
+        EXPECT_NEAR(s * inv[3], F.m11, 0.01);
+        // G is the inverse of F
+        EXPECT_NEAR(1.0, G.m00 * F.m00 + G.m01 * F.m10, 1e-4);
+        EXPECT_NEAR(0.0, G.m00 * F.m01 + G.m01 * F.m11, 1e-4);
+        EXPECT_GE(matches, 10);
+    }
+}
+
+TEST(Registration, RefusesWithoutScaleAndWithoutTemplate)
+{
+    std::vector<uint8_t> img = rwt::make_image(300, 300, 1, 11);
+    rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
+    int matches = 0;
+    EXPECT_EQ(1, rwr_register(&F, &G, &matches, img.data(), 300, 300, 300, 0.0f));
+    EXPECT_EQ(1, rwr_register(&F, &G, &matches, img.data(), 300, 300, 300, -1.0f));
+    // a flat image filling whole blocks has no peaks at all: no map, records untouched
+    std::vector<uint8_t> flat(512 * 512, 90);
+    EXPECT_EQ(1, rwr_register(&F, &G, &matches, flat.data(), 512, 512, 512, 1.0f));
+    EXPECT_EQ(0, matches);
+    EXPECT_EQ(1.0f, F.m00);
+    EXPECT_EQ(0.0f, F.m01);
+    EXPECT_EQ(1.0f, G.m11);
+    rwr_map sing{1, 2, 2, 4}, out{7, 7, 7, 7};
+    EXPECT_EQ(102, rwr_invert(&out, &sing));
+    EXPECT_EQ(7.0f, out.m00);
+}
+
+TEST(EmbedCore, RefusesSizesPointersAndLayoutsWithoutTouchingPixels)
+{
+    uint8_t seed[16] = {1, 2, 3};
+    uint8_t label[2] = {0x12, 0x34};
+    struct row { int w, h, layout, expect; };
+    const row rows[] = {{255, 256, 0, 107}, {256, 255, 0, 107}, {5000, 256, 0, 107}, {256, 5000, 0, 107},
+                        {256, 256, 2, 106}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.w << "x" << r.h << " layout " << r.layout);
+        std::vector<uint8_t> px = rwt::make_image(r.w, r.h, 1, 4);
+        std::vector<uint8_t> before = px;
+        EXPECT_EQ(r.expect, rwe_embed(px.data(), 1, r.w, r.h, r.layout, seed, label, 0x28, 1.0));
+        EXPECT_EQ(before, px);
+        uint8_t out[2];
+        EXPECT_EQ(r.expect, rwd_detect(px.data(), 1, r.w, r.h, r.layout, seed, out, 8));
+    }
+    std::vector<uint8_t> px(256 * 256, 9);
+    EXPECT_EQ(513, rwe_embed(px.data(), 1, 256, 256, 0, nullptr, label, 0x28, 1.0));
+    EXPECT_EQ(513, rwe_embed(px.data(), 1, 256, 256, 0, seed, nullptr, 0x28, 1.0));
+    EXPECT_EQ(513, rwe_embed(nullptr, 1, 256, 256, 0, seed, label, 0x28, 1.0));
+    EXPECT_EQ(513, rwd_detect(px.data(), 1, 256, 256, 0, seed, nullptr, 8));
+}
+
+TEST(EmbedCore, FlatImageHidesNothingAndIsReportedWeak)
+{
+    uint8_t seed[16] = {4, 5, 6};
+    uint8_t label[2] = {0, 1};
+    for (uint8_t level : {uint8_t(0), uint8_t(128), uint8_t(255)}) {
+        SCOPED_TRACE(int(level));
+        std::vector<uint8_t> px(256 * 300, level);
+        EXPECT_EQ(554, rwe_embed(px.data(), 1, 300, 256, 0, seed, label, 0x28, 1.0));
+        for (uint8_t p : px) ASSERT_EQ(level, p);
+    }
+}
+
+TEST(EmbedCore, TexturedImageChangesLittleAndReadsBack)
+{
+    uint8_t seed[16] = {0xAB, 0xCD};
+    uint8_t label[2] = {0xBE, 0xEF};
+    std::vector<uint8_t> px = rwt::make_image(320, 288, 3, 21);
+    std::vector<uint8_t> orig = px;
+    int r = rwe_embed(px.data(), 3, 320, 288, 1, seed, label, 0x28, 1.0);
+    EXPECT_EQ(0, r);
+    double se = 0;
+    for (size_t i = 0; i < px.size(); ++i) se += (double(px[i]) - orig[i]) * (double(px[i]) - orig[i]);
+    double psnr = 10 * std::log10(255.0 * 255.0 / (se / double(px.size())));
+    EXPECT_GT(psnr, 35.0);
+    uint8_t out[2] = {0, 0};
+    EXPECT_EQ(551, rwd_detect(px.data(), 3, 320, 288, 1, seed, out, 8));
+    EXPECT_EQ(0xBE, out[0]);
+    EXPECT_EQ(0xEF, out[1]);
+}
+
+}  // namespace
