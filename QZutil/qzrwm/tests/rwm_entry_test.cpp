@@ -33,7 +33,7 @@ struct size_case {
     unsigned label;
 };
 
-TEST(RoundTrip, GreyAndColourAtSeveralSizes)
+TEST(RwmRoundTrip, GreyAndColourAtSeveralSizes)
 {
     const size_case cases[] = {
         {256, 256, 1, 0},     {256, 256, 3, 65535}, {300, 257, 3, 1234}, {517, 389, 1, 4242},
@@ -106,7 +106,7 @@ std::vector<uint8_t> attack(const std::vector<uint8_t>& px, int w, int h, const 
     }
 }
 
-TEST(RoundTrip, SurvivesShiftsCropsTurnsAndGeometricChanges)
+TEST(RwmRoundTrip, SurvivesShiftsCropsTurnsAndGeometricChanges)
 {
     const int W = 384, H = 352;
     std::vector<uint8_t> px = rwt::make_image(W, H, 3, 99);
@@ -127,7 +127,7 @@ TEST(RoundTrip, SurvivesShiftsCropsTurnsAndGeometricChanges)
     }
 }
 
-TEST(FalsePositives, UnmarkedImagesAndWrongKeysReadNothing)
+TEST(RwmFalsePositives, UnmarkedImagesAndWrongKeysReadNothing)
 {
     int found = 0;
     for (unsigned i = 0; i < 8; ++i) {
@@ -147,7 +147,7 @@ TEST(FalsePositives, UnmarkedImagesAndWrongKeysReadNothing)
 
 // ---- files ------------------------------------------------------------------
 
-class Files : public testing::Test {
+class RwmFiles : public testing::Test {
 protected:
     std::string dir = rwt::temp_dir();
     std::string path(const char* name) { return dir + "/" + name; }
@@ -158,7 +158,7 @@ protected:
     }
 };
 
-TEST_F(Files, EmbedThenDetectAndRefuseASecondMark)
+TEST_F(RwmFiles, EmbedThenDetectAndRefuseASecondMark)
 {
     std::vector<uint8_t> px = rwt::make_image(300, 260, 3, 5);
     ASSERT_EQ(0, bmpio_write(px.data(), 3, 300, 260, 2835, 2835, path("in.bmp").c_str()));
@@ -182,7 +182,7 @@ TEST_F(Files, EmbedThenDetectAndRefuseASecondMark)
     EXPECT_EQ(0, std::memcmp(out, other.data(), 2));
 }
 
-TEST_F(Files, RefusedFilesAndSizes)
+TEST_F(RwmFiles, RefusedFilesAndSizes)
 {
     std::vector<uint8_t> grey = rwt::make_image(256, 256, 1, 8);
     std::vector<uint8_t> rgba(256 * 256 * 4, 100);
@@ -223,7 +223,7 @@ TEST_F(Files, RefusedFilesAndSizes)
 }
 
 // Palette images: a grey palette stays grey, a colour palette keeps its colour.
-TEST_F(Files, PaletteImagesKeepTheirColours)
+TEST_F(RwmFiles, PaletteImagesKeepTheirColours)
 {
     const int W = 260, H = 256;
     std::vector<uint8_t> base = rwt::make_image(W, H, 1, 12);
@@ -269,7 +269,7 @@ TEST_F(Files, PaletteImagesKeepTheirColours)
 
 // ---- owner key, check values, label field -------------------------------------
 
-TEST(OwnerKey, MatchesSelectedSha1BytesXorIdentity)
+TEST(RwmOwnerKey, MatchesSelectedSha1BytesXorIdentity)
 {
     const int pick[8] = {7, 11, 6, 10, 5, 9, 4, 8};
     std::vector<std::vector<uint8_t>> ids = {std::vector<uint8_t>(16, 0), {1, 2, 3}, std::vector<uint8_t>(255, 0xA5)};
@@ -286,7 +286,7 @@ TEST(OwnerKey, MatchesSelectedSha1BytesXorIdentity)
     EXPECT_EQ(102, rwm_owner_key(big, 256, out));
 }
 
-TEST(CheckValues, MacAndFileChecksMatchOpenSsl)
+TEST(RwmCheckValues, MacAndFileChecksMatchOpenSsl)
 {
     const int pick[8] = {7, 11, 6, 10, 5, 9, 4, 8};
     std::string dir = rwt::temp_dir();
@@ -316,7 +316,7 @@ TEST(CheckValues, MacAndFileChecksMatchOpenSsl)
     ::rmdir(dir.c_str());
 }
 
-TEST(LabelField, PutBits)
+TEST(RwmLabelField, PutBits)
 {
     struct row { unsigned value; int bits; uint8_t b0, b1; };
     const row rows[] = {{0x1234, 16, 0x12, 0x34}, {0x1FF, 8, 0xFF, 0}, {0, 16, 0, 0}, {65535, 16, 0xFF, 0xFF}, {0x80, 8, 0x80, 0}};
@@ -328,7 +328,7 @@ TEST(LabelField, PutBits)
     }
 }
 
-TEST(ResultCodes, EveryCodeHasAText)
+TEST(RwmResultCodes, EveryCodeHasAText)
 {
     for (int c : {0, 102, 103, 106, 107, 110, 111, 120, 509, 510, 511, 512, 513, 551, 552, 553, 554})
         EXPECT_STRNE("unknown code", rwm_result_text(c)) << c;
@@ -365,7 +365,7 @@ rwm_label_record make_record(const char* number, const char* title, const char* 
     return r;
 }
 
-TEST(LabelList, EmptyBlockIs28Bytes)
+TEST(RwmLabelList, EmptyBlockIs28Bytes)
 {
     uint8_t* block = nullptr;
     size_t len = 0;
@@ -382,7 +382,7 @@ TEST(LabelList, EmptyBlockIs28Bytes)
     std::free(block);
 }
 
-TEST(LabelList, OneRecordDecodesExactly)
+TEST(RwmLabelList, OneRecordDecodesExactly)
 {
     rwm_label_record rec = make_record("12", "作品", "");
     uint8_t* block = nullptr;
@@ -425,7 +425,7 @@ TEST(LabelList, OneRecordDecodesExactly)
     std::free(block);
 }
 
-TEST(LabelList, ManyRecordsRoundTripAndInvalidRecordsAreRefused)
+TEST(RwmLabelList, ManyRecordsRoundTripAndInvalidRecordsAreRefused)
 {
     std::vector<rwm_label_record> recs;
     for (int i = 0; i < 40; ++i) {

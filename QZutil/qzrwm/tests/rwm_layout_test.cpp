@@ -26,7 +26,7 @@ int unbounded_debiased(rwk_state* st, int r)
     return -1;
 }
 
-TEST(KeyedGenerator, SameSeedSameDrawsAndEverySeedBitMatters)
+TEST(RwmKeyedGenerator, SameSeedSameDrawsAndEverySeedBitMatters)
 {
     uint8_t seed[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0};
     rwk_state a, b;
@@ -51,7 +51,7 @@ TEST(KeyedGenerator, SameSeedSameDrawsAndEverySeedBitMatters)
     }
 }
 
-TEST(KeyedGenerator, ZeroSeedStartsBothRegistersNonZero)
+TEST(RwmKeyedGenerator, ZeroSeedStartsBothRegistersNonZero)
 {
     // reproduce the seeding without warm-up: R0 = 1, R1 = 1 | complement of R0's top six bits
     uint8_t seed[16] = {0};
@@ -70,7 +70,7 @@ TEST(KeyedGenerator, ZeroSeedStartsBothRegistersNonZero)
     EXPECT_EQ(reg(ref, 1), reg(st, 1));
 }
 
-TEST(KeyedGenerator, SeedingPlacesKeyAndConstantBits)
+TEST(RwmKeyedGenerator, SeedingPlacesKeyAndConstantBits)
 {
     uint8_t seed[16] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0};
     uint64_t key = 0xEFCDAB8967452301ull, c = 0x77665544332211ull;
@@ -87,7 +87,7 @@ TEST(KeyedGenerator, SeedingPlacesKeyAndConstantBits)
     EXPECT_EQ(0, std::memcmp(&ref, &st, sizeof st));
 }
 
-TEST(KeyedGenerator, Draw10StaysBelow1024AndIsMsbFirst)
+TEST(RwmKeyedGenerator, Draw10StaysBelow1024AndIsMsbFirst)
 {
     uint8_t seed[16] = {9, 8, 7};
     rwk_state a, b;
@@ -107,7 +107,7 @@ TEST(KeyedGenerator, Draw10StaysBelow1024AndIsMsbFirst)
 // before the bound, the four owner keys that seed R0 with them hung.
 constexpr uint64_t STUCK_R0[2] = {0x79e79e79e79e79e7ull, 0x9e79e79e79e79e79ull};
 
-TEST(KeyedGenerator, DebiasedLoopEndsForTheStuckStates)
+TEST(RwmKeyedGenerator, DebiasedLoopEndsForTheStuckStates)
 {
     for (uint64_t s : STUCK_R0) {
         rwk_state st{};
@@ -136,7 +136,7 @@ TEST(KeyedGenerator, DebiasedLoopEndsForTheStuckStates)
     }
 }
 
-TEST(KeyedGenerator, BoundChangesNothingForOrdinaryStates)
+TEST(RwmKeyedGenerator, BoundChangesNothingForOrdinaryStates)
 {
     std::mt19937_64 rng(42);
     for (int n = 0; n < 3000; ++n) {
@@ -154,7 +154,7 @@ TEST(KeyedGenerator, BoundChangesNothingForOrdinaryStates)
     }
 }
 
-TEST(Scrambler, EveryTwoByteValueRoundTripsAndTheMapIsABijection)
+TEST(RwmScrambler, EveryTwoByteValueRoundTripsAndTheMapIsABijection)
 {
     std::vector<uint8_t> seen(65536, 0);
     int changed = 0;
@@ -171,7 +171,7 @@ TEST(Scrambler, EveryTwoByteValueRoundTripsAndTheMapIsABijection)
     EXPECT_GT(changed, 65000);
 }
 
-TEST(Scrambler, TableIsAPermutationAndOneByteWorks)
+TEST(RwmScrambler, TableIsAPermutationAndOneByteWorks)
 {
     std::vector<int> hits(256, 0);
     for (int i = 0; i < 256; ++i) hits[RWM_SCRAMBLE_F[i]]++;
@@ -186,7 +186,7 @@ TEST(Scrambler, TableIsAPermutationAndOneByteWorks)
     EXPECT_LT(same, 16);
 }
 
-TEST(CarrierLayout, EveryCodeBitOwnsSevenSlotsAndSparesAreSync)
+TEST(RwmCarrierLayout, EveryCodeBitOwnsSevenSlotsAndSparesAreSync)
 {
     const uint8_t seeds[3][16] = {{0}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
     for (const auto& seed : seeds) {
@@ -242,7 +242,7 @@ TEST(CarrierLayout, EveryCodeBitOwnsSevenSlotsAndSparesAreSync)
     }
 }
 
-TEST(CarrierLayout, SetOneTurnedAgainIsSetZero)
+TEST(RwmCarrierLayout, SetOneTurnedAgainIsSetZero)
 {
     uint8_t seed[16] = {0x10, 0x20, 0x30};
     rwc_layout lay;
@@ -259,7 +259,7 @@ TEST(CarrierLayout, SetOneTurnedAgainIsSetZero)
             ASSERT_EQ(lay.set[0].sync[rwc_entry(i, j)], lay.set[1].sync[rwc_entry(63 - i, 63 - j)]);
 }
 
-TEST(CarrierLayout, DeterministicAndKeyDependent)
+TEST(RwmCarrierLayout, DeterministicAndKeyDependent)
 {
     uint8_t s1[16] = {1}, s2[16] = {2};
     rwc_layout a, b, c;
@@ -272,7 +272,7 @@ TEST(CarrierLayout, DeterministicAndKeyDependent)
     EXPECT_NE(0, std::memcmp(a.set[0].bitmap, c.set[0].bitmap, sizeof a.set[0].bitmap));
 }
 
-TEST(CarrierLayout, MarkPatternCarriesCodeBitsAndSync)
+TEST(RwmCarrierLayout, MarkPatternCarriesCodeBitsAndSync)
 {
     uint8_t seed[16] = {7, 7, 7};
     rwc_layout lay;
@@ -291,7 +291,7 @@ TEST(CarrierLayout, MarkPatternCarriesCodeBitsAndSync)
     }
 }
 
-TEST(CarrierLayout, FillRowsExpandsEachEntryToTwoByTwo)
+TEST(RwmCarrierLayout, FillRowsExpandsEachEntryToTwoByTwo)
 {
     int8_t pat[4096];
     for (int k = 0; k < 4096; ++k) pat[k] = int8_t((k * 7) % 3 - 1);
@@ -303,7 +303,7 @@ TEST(CarrierLayout, FillRowsExpandsEachEntryToTwoByTwo)
         for (int x = 0; x < 128; ++x) ASSERT_EQ(5.0f * pat[rwc_entry(y / 2, x / 2)], plane[size_t(y) * 128 + x]);
 }
 
-TEST(TileAdmission, EntriesFollowThePhaseRules)
+TEST(RwmTileAdmission, EntriesFollowThePhaseRules)
 {
     struct row { int phase, extent, index, j0, j1, base; };
     const row rows[] = {
@@ -333,7 +333,7 @@ TEST(TileAdmission, EntriesFollowThePhaseRules)
 
 // ---- BCH --------------------------------------------------------------------
 
-TEST(Bch, GeneratorOfTheEngineCodeIsKnown)
+TEST(RwmBch, GeneratorOfTheEngineCodeIsKnown)
 {
     uint8_t g[1024];
     int t = 15;
@@ -351,7 +351,7 @@ TEST(Bch, GeneratorOfTheEngineCodeIsKnown)
     }
 }
 
-TEST(Bch, CorrectsEveryWeightUpToFifteen)
+TEST(RwmBch, CorrectsEveryWeightUpToFifteen)
 {
     std::mt19937 rng(1234);
     for (int weight = 0; weight <= 15; ++weight)
@@ -379,7 +379,7 @@ TEST(Bch, CorrectsEveryWeightUpToFifteen)
         }
 }
 
-TEST(Bch, ZeroMessageAndRefusedParameters)
+TEST(RwmBch, ZeroMessageAndRefusedParameters)
 {
     uint8_t word[127] = {0};
     bch_code code;
@@ -403,7 +403,7 @@ TEST(Bch, ZeroMessageAndRefusedParameters)
     }
 }
 
-TEST(Bch, OtherFieldSizesRoundTrip)
+TEST(RwmBch, OtherFieldSizesRoundTrip)
 {
     struct row { int m, t, k; };
     // (15,5,3) (31,16,3) (63,30,6) (255,131,18) (1023,...): textbook dimensions

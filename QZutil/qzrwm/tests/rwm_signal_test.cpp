@@ -14,7 +14,7 @@
 
 namespace {
 
-TEST(Fft, MatchesNaiveDftForEveryLength)
+TEST(RwmFft, MatchesNaiveDftForEveryLength)
 {
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> U(-1, 1);
@@ -44,7 +44,7 @@ TEST(Fft, MatchesNaiveDftForEveryLength)
     EXPECT_NE(0, fft_transform(1024, 0, r, i));
 }
 
-TEST(Fft, TwoDimensionalForwardIsScaledAndInverseRestores)
+TEST(RwmFft, TwoDimensionalForwardIsScaledAndInverseRestores)
 {
     const int M = 16, N = 32;
     std::mt19937 rng(8);
@@ -73,7 +73,7 @@ struct est_case {
     bool negate, turn;
 };
 
-TEST(TranslationEstimate, RecoversShiftSignAndSet)
+TEST(RwmTranslationEstimate, RecoversShiftSignAndSet)
 {
     uint8_t seed[16] = {0x55, 0x66};
     rwc_layout lay;
@@ -108,7 +108,7 @@ TEST(TranslationEstimate, RecoversShiftSignAndSet)
     }
 }
 
-TEST(TranslationEstimate, ConstantPlaneGivesOriginSetOne)
+TEST(RwmTranslationEstimate, ConstantPlaneGivesOriginSetOne)
 {
     uint8_t seed[16] = {1};
     rwc_layout lay;
@@ -124,7 +124,7 @@ TEST(TranslationEstimate, ConstantPlaneGivesOriginSetOne)
     EXPECT_EQ(1, out.set);
 }
 
-TEST(Template, BytesStayInRangeAndSpectrumShowsTheConstellation)
+TEST(RwmTemplate, BytesStayInRangeAndSpectrumShowsTheConstellation)
 {
     std::vector<uint8_t> t(128 * 128);
     rwe_template_pattern(t.data());
@@ -163,7 +163,7 @@ std::vector<uint8_t> template_plane(int w, int h, const double A[4])
     return rwt::warp(base, w, h, 1, A[0], A[1], A[2], A[3], w, h);
 }
 
-TEST(Registration, RecoversKnownMapsWithinOneHundredth)
+TEST(RwmRegistration, RecoversKnownMapsWithinOneHundredth)
 {
     const double deg = M_PI / 180;
     struct row {
@@ -200,7 +200,7 @@ TEST(Registration, RecoversKnownMapsWithinOneHundredth)
     }
 }
 
-TEST(Registration, RefusesWithoutScaleAndWithoutTemplate)
+TEST(RwmRegistration, RefusesWithoutScaleAndWithoutTemplate)
 {
     std::vector<uint8_t> img = rwt::make_image(300, 300, 1, 11);
     rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
@@ -219,7 +219,7 @@ TEST(Registration, RefusesWithoutScaleAndWithoutTemplate)
     EXPECT_EQ(7.0f, out.m00);
 }
 
-TEST(EmbedCore, RefusesSizesPointersAndLayoutsWithoutTouchingPixels)
+TEST(RwmEmbedCore, RefusesSizesPointersAndLayoutsWithoutTouchingPixels)
 {
     uint8_t seed[16] = {1, 2, 3};
     uint8_t label[2] = {0x12, 0x34};
@@ -242,7 +242,7 @@ TEST(EmbedCore, RefusesSizesPointersAndLayoutsWithoutTouchingPixels)
     EXPECT_EQ(513, rwd_detect(px.data(), 1, 256, 256, 0, seed, nullptr, 8));
 }
 
-TEST(EmbedCore, FlatImageHidesNothingAndIsReportedWeak)
+TEST(RwmEmbedCore, FlatImageHidesNothingAndIsReportedWeak)
 {
     uint8_t seed[16] = {4, 5, 6};
     uint8_t label[2] = {0, 1};
@@ -254,7 +254,7 @@ TEST(EmbedCore, FlatImageHidesNothingAndIsReportedWeak)
     }
 }
 
-TEST(EmbedCore, TexturedImageChangesLittleAndReadsBack)
+TEST(RwmEmbedCore, TexturedImageChangesLittleAndReadsBack)
 {
     uint8_t seed[16] = {0xAB, 0xCD};
     uint8_t label[2] = {0xBE, 0xEF};
