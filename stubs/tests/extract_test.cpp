@@ -1,0 +1,278 @@
+// Tests of the label-extraction program: the built program end to end on
+// images marked through the engine, and its block reader in process,
+// including a mutation run over sealed and unsealed blocks.
+#include "extract_core.h"
+#include "image_fixtures.h"
+#include "rwm.h"
+#include "stub_test_util.h"
+
+#include "crypto/rc4v.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+using stubtest::Bytes;
+using stubtest::TempDir;
+
+namespace {
+
+constexpr uint8_t kOwner[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+constexpr int kSide = 320;
+
+rwm_label_record make_record(const char* number, const char* title, const char* name = "",
+                             const char* comment = "") {
+  rwm_label_record r;
+  memset(&r, 0, sizeof r);
+  strncpy(r.number, number, sizeof r.number);
+  strncpy(r.title, title, sizeof r.title);
+  memcpy(r.date, "2026/12/01 ", sizeof r.date);
+  strncpy(r.name, name, sizeof r.name);
+  strncpy(r.comment, comment, sizeof r.comment);
+  return r;
+}
+
+Bytes make_block(const std::vector<rwm_label_record>& records, const uint8_t* block_key = nullptr) {
+  uint8_t* out = nullptr;
+  size_t len = 0;
+  EXPECT_EQ(rwm_make_label_list(&out, &len, kOwner, "2026/12/16", static_cast<int>(records.size()),
+                                records.data(), block_key),
+            0);
+  Bytes block(out, out + len);
+  free(out);
+  return block;
+}
+
+// Marked and unmarked images shared by the tests (embedding is the slow part).
+class ExtractProgram : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    auto mark = [](uint16_t number, uint32_t seed) {
+      std::vector<uint8_t> px = stubtest::textured_rgb(kSide, kSide, seed);
+      uint8_t label[2] = {};
+      rwm_put_bits(label, number, 16);
+      int code = rwm_embed_pixels(px.data(), 3, kSide, kSide, kOwner, label);
+      EXPECT_EQ(code, 0) << "embedding label " << number;
+      return px;
+    };
+    std::vector<uint8_t> five = mark(5, 1);
+    stubtest::write_jpeg(dir_->file("five.jpg"), five, kSide, kSide, 95);
+    stubtest::write_png(dir_->file("five.png"), five, kSide, kSide);
+    EXPECT_EQ(bmpio_write(five.data(), 3, kSide, kSide, 2835, 2835, dir_->file("five.bmp").c_str()), 0);
+    std::vector<uint8_t> nine = mark(9, 2);
+    stubtest::write_jpeg(dir_->file("nine.jpg"), nine, kSide, kSide, 95);
+    stubtest::write_jpeg(dir_->file("plain.jpg"), stubtest::textured_rgb(kSide, kSide, 3), kSide, kSide, 95);
+    stubtest::write_jpeg(dir_->file("small.jpg"), stubtest::textured_rgb(200, 200, 4), 200, 200, 90);
+    stubtest::write_file(dir_->file("notes.txt"), Bytes{'h', 'e', 'l', 'l', 'o'});
+
+    block_ = new Bytes(make_block({make_record("5 ", "夕焼けの写真", "山田 太郎", " "),
+                                   make_record("7 ", "second label")}));
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    delete block_;
+    dir_ = nullptr;
+    block_ = nullptr;
+  }
+
+  // The built program with `data` behind it, as extract.exe in the shared folder.
+  static std::string program_with(const Bytes& data, const std::string& name = "extract.exe") {
+    Bytes stub = stubtest::read_file(stubtest::built_program("QZtovra2.bin"));
+    EXPECT_LT(stub.size(), extract::kBlockOffset);
+    stubtest::write_file(dir_->file(name), stubtest::assemble(stub, extract::kBlockOffset, data), 0755);
+    return "./" + name;
+  }
+
+  static TempDir* dir_;
+  static Bytes* block_;
+};
+
+TempDir* ExtractProgram::dir_ = nullptr;
+Bytes* ExtractProgram::block_ = nullptr;
+
+TEST_F(ExtractProgram, ReportsRegisteredLabelsPerImage) {
+  std::string prog = program_with(*block_);
+  struct Row {
+    const char* image;
+    int status;
+    const char* says;
+  } rows[] = {
+      {"five.jpg", 0, "透かしラベル：夕焼けの写真"},
+      {"five.bmp", 0, "透かしラベル：夕焼けの写真"},
+      {"five.png", 0, "透かしラベル：夕焼けの写真"},
+      {"plain.jpg", 1, "透かしラベルが抽出されませんでした"},
+      {"nine.jpg", 2, "抽出された透かしラベルは、登録されていません"},
+      {"small.jpg", 3, "作成/抽出中止：入力画像の大きさが十分ではありません"},
+      {"notes.txt", 3, "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました"},
+      {"missing.jpg", 3, "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.image);
+    stubtest::RunResult r = stubtest::run_in(dir_->path(), {prog, row.image});
+    EXPECT_EQ(r.status, row.status) << r.out;
+    EXPECT_NE(r.out.find(row.says), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(ExtractProgram, FoundLabelShowsItsTexts) {
+  std::string prog = program_with(*block_);
+  stubtest::RunResult r = stubtest::run_in(dir_->path(), {prog, "five.jpg"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("抽出成功"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("作成日付：2026/12/01"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("名前：山田 太郎"), std::string::npos) << r.out;
+  // Texts stored as one blank (empty in the label) are not listed.
+  EXPECT_EQ(r.out.find("ｺﾒﾝﾄ："), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("second label"), std::string::npos) << r.out;
+}
+
+TEST_F(ExtractProgram, SeveralImagesGiveTheHighestStatus) {
+  std::string prog = program_with(*block_);
+  EXPECT_EQ(stubtest::run_in(dir_->path(), {prog, "five.jpg", "five.bmp"}).status, 0);
+  EXPECT_EQ(stubtest::run_in(dir_->path(), {prog, "five.jpg", "plain.jpg"}).status, 1);
+  EXPECT_EQ(stubtest::run_in(dir_->path(), {prog, "nine.jpg", "plain.jpg", "five.png"}).status, 2);
+  stubtest::RunResult r = stubtest::run_in(dir_->path(), {prog, "five.jpg", "missing.jpg"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.out.find("夕焼けの写真"), std::string::npos) << r.out;
+}
+
+TEST_F(ExtractProgram, RefusesAnyFlippedBlockByte) {
+  for (size_t pos : {size_t{0}, size_t{9}, size_t{19}, block_->size() / 2, block_->size() - 1}) {
+    SCOPED_TRACE(pos);
+    Bytes bad = *block_;
+    bad[pos] ^= 0x01;
+    std::string prog = program_with(bad, "flipped.exe");
+    stubtest::RunResult r = stubtest::run_in(dir_->path(), {prog, "five.jpg"});
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_NE(r.out.find("透かしラベルの一覧が壊れています"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("夕焼けの写真"), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(ExtractProgram, ProgramWithoutBlockSaysSo) {
+  std::string prog = program_with(Bytes{}, "bare.exe");
+  ASSERT_EQ(stubtest::read_file(dir_->file("bare.exe")).size(), extract::kBlockOffset);
+  stubtest::RunResult r = stubtest::run_in(dir_->path(), {prog, "five.jpg"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.out.find("透かしラベルの一覧が付いていません"), std::string::npos) << r.out;
+}
+
+TEST_F(ExtractProgram, UsageWithoutImages) {
+  std::string prog = program_with(*block_);
+  stubtest::RunResult r = stubtest::run_in(dir_->path(), {prog});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.out.find("使い方"), std::string::npos) << r.out;
+  EXPECT_EQ(stubtest::run_in(dir_->path(), {prog, "--help"}).status, 0);
+}
+
+TEST_F(ExtractProgram, WritesNothing) {
+  std::string prog = program_with(*block_);
+  std::vector<std::string> before = stubtest::list_folder(dir_->path());
+  stubtest::run_in(dir_->path(), {prog, "five.jpg", "five.bmp", "five.png", "plain.jpg"});
+  EXPECT_EQ(stubtest::list_folder(dir_->path()), before);
+}
+
+TEST(ExtractCore, FindLabelReadsTheNumberText) {
+  extract::LabelList list;
+  std::vector<rwm_label_record> recs = {
+      make_record("12 ", "twelve"), make_record("  7", "seven"),   make_record("x1", "none"),
+      make_record("65535", "max"),  make_record("1234567", "big"), make_record("12", "twelve again"),
+  };
+  Bytes block = make_block(recs);
+  ASSERT_EQ(extract::open_block(block.data(), block.size(), &list), 0);
+  ASSERT_EQ(list.count, 6);
+  EXPECT_EQ(memcmp(list.owner_key, kOwner, 8), 0);
+  EXPECT_EQ(memcmp(list.date_header, "2026/12/16", 10), 0);
+  struct Row {
+    unsigned number;
+    const char* title;
+  } rows[] = {{12, "twelve again"}, {7, "seven"}, {65535, "max"}, {1, nullptr}, {0, nullptr}, {1234, nullptr}};
+  for (const Row& row : rows) {
+    const rwm_label_record* r = extract::find_label(list, row.number);
+    if (row.title == nullptr) {
+      EXPECT_EQ(r, nullptr) << row.number;
+    } else {
+      ASSERT_NE(r, nullptr) << row.number;
+      EXPECT_STREQ(r->title, row.title);
+    }
+  }
+}
+
+TEST(ExtractCore, EmptyBlockOpens) {
+  extract::LabelList list;
+  Bytes block = make_block({});
+  ASSERT_EQ(block.size(), 28u);
+  EXPECT_EQ(extract::open_block(block.data(), block.size(), &list), 0);
+  EXPECT_EQ(list.count, 0);
+  EXPECT_EQ(extract::find_label(list, 0), nullptr);
+}
+
+// Reads every byte of an opened list so the sanitizers see each one.
+unsigned touch(const extract::LabelList& list) {
+  unsigned sum = 0;
+  for (int i = 0; i < list.count; ++i) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&list.records[static_cast<size_t>(i)]);
+    for (size_t k = 0; k < sizeof(rwm_label_record); ++k) sum += p[k];
+  }
+  return sum;
+}
+
+TEST(ExtractCore, MutatedBlocksNeverOpenWrongly) {
+  std::mt19937 rng(20261216);
+  Bytes block = make_block({make_record("5 ", "a"), make_record("7 ", "bb", "name", "comment")});
+  // Enciphered block with bytes flipped, cut or added: the seal refuses all.
+  for (int i = 0; i < 400; ++i) {
+    Bytes bad = block;
+    switch (i % 3) {
+      case 0: bad[rng() % bad.size()] ^= static_cast<uint8_t>(1u << (rng() % 8)); break;
+      case 1: bad.resize(rng() % bad.size()); break;
+      default: bad.insert(bad.begin() + static_cast<long>(rng() % (bad.size() + 1)), static_cast<uint8_t>(rng())); break;
+    }
+    extract::LabelList list;
+    EXPECT_NE(extract::open_block(bad.data(), bad.size(), &list), 0) << "mutation " << i;
+  }
+}
+
+TEST(ExtractCore, ResealedMalformedBlocksAreParsedSafely) {
+  // With a test key the block can be opened, changed and sealed again, so the
+  // parser behind the seal sees every kind of malformed content.
+  const uint8_t key[8] = {9, 8, 7, 6, 5, 4, 3, 2};
+  Bytes block = make_block({make_record("5 ", "a"), make_record("7 ", "bb", "name", "comment")}, key);
+  Bytes plain(block.size());
+  rc4v_crypt(block.data(), plain.data(), key, 8, block.size());
+  std::mt19937 rng(4242);
+  int opened = 0;
+  for (int i = 0; i < 1500; ++i) {
+    Bytes p(plain.begin(), plain.end() - 8);
+    int edits = 1 + static_cast<int>(rng() % 3);
+    for (int e = 0; e < edits; ++e) {
+      switch (rng() % 4) {
+        case 0: p[rng() % p.size()] = static_cast<uint8_t>(rng()); break;
+        case 1: p[18 + rng() % (p.size() - 18)] = static_cast<uint8_t>(rng() % 4 == 0 ? 0 : 255); break;
+        case 2: p.resize(rng() % (p.size() + 1)); break;
+        default: p.push_back(static_cast<uint8_t>(rng())); break;
+      }
+      if (p.empty()) break;
+    }
+    uint8_t mac[8];
+    rwm_keyed_mac(p.data(), p.size(), key, mac);
+    p.insert(p.end(), mac, mac + 8);
+    Bytes sealed(p.size());
+    rc4v_crypt(p.data(), sealed.data(), key, 8, p.size());
+    extract::LabelList list;
+    int code = extract::open_block(sealed.data(), sealed.size(), &list, key);
+    if (code == 0) {
+      ++opened;
+      touch(list);
+      EXPECT_LE(static_cast<size_t>(list.count) * 28 + 28, sealed.size()) << "mutation " << i;
+    } else {
+      EXPECT_EQ(list.count, 0) << "mutation " << i;
+    }
+  }
+  // Some edits (inside texts) keep the block well formed.
+  EXPECT_GT(opened, 0);
+}
+
+}  // namespace

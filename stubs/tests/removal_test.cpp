@@ -1,0 +1,323 @@
+// Tests of the removal program: the built program end to end in an empty
+// folder under an empty environment, and its key-record handling in process,
+// including a mutation run over enciphered and re-enciphered records.
+#include "image_fixtures.h"
+#include "removal_core.h"
+#include "removal_texts.h"
+#include "stub_test_util.h"
+
+#include "crypto/rc4v.h"
+#include "jvs.h"
+#include "jvs_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+using stubtest::Bytes;
+using stubtest::TempDir;
+
+namespace {
+
+constexpr const char kDone[] = "作成完了 (0)";
+constexpr const char kNotStamped[] = "作成中止：透かしｽﾀﾝﾌﾟが押されていない画像ﾌｧｲﾙです (203)";
+constexpr const char kNoRecord[] = "作成中止：ｽﾀﾝﾌﾟを除去できませんでした (2001)";
+
+void put16(Bytes& b, uint16_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void put32(Bytes& b, uint32_t v) {
+  put16(b, static_cast<uint16_t>(v));
+  put16(b, static_cast<uint16_t>(v >> 16));
+}
+
+// A 1-bit BMP stamp picture: a ring of ink (palette entry 0, black) on white.
+Bytes stamp_bmp(int w, int h) {
+  int stride = ((w + 31) / 32) * 4;
+  Bytes b;
+  b.push_back('B');
+  b.push_back('M');
+  put32(b, static_cast<uint32_t>(62 + stride * h));
+  put32(b, 0);
+  put32(b, 62);
+  put32(b, 40);
+  put32(b, static_cast<uint32_t>(w));
+  put32(b, static_cast<uint32_t>(h));
+  put16(b, 1);
+  put16(b, 1);
+  put32(b, 0);
+  put32(b, static_cast<uint32_t>(stride * h));
+  put32(b, 2835);
+  put32(b, 2835);
+  put32(b, 2);
+  put32(b, 0);
+  put32(b, 0x00000000);  // entry 0: black
+  put32(b, 0x00FFFFFF);  // entry 1: white
+  for (int y = h - 1; y >= 0; --y) {
+    Bytes row(static_cast<size_t>(stride), 0);
+    for (int x = 0; x < w; ++x) {
+      int dx = 2 * x - w + 1, dy = 2 * y - h + 1;
+      int r2 = dx * dx + dy * dy;
+      bool ink = r2 < w * h && r2 > (w * h) / 3;
+      if (!ink) row[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+    b.insert(b.end(), row.begin(), row.end());
+  }
+  return b;
+}
+
+// The original photo, a stamped copy of it and the stamped copy's key record.
+struct Stamped {
+  Bytes original;   // orig.jpg
+  Bytes stamped;    // x.jpg
+  Bytes record;     // the key record the engine wrote
+};
+
+Stamped make_stamped(const TempDir& dir, int width, int height) {
+  Stamped s;
+  stubtest::write_jpeg(dir.file("orig.jpg"), stubtest::textured_rgb(width, height, 7), width, height, 85);
+  s.original = stubtest::read_file(dir.file("orig.jpg"));
+  stubtest::write_file(dir.file("x.jpg"), s.original);
+  stubtest::write_file(dir.file("stamp.bmp"), stamp_bmp(16, 16));
+  std::string in = dir.file("orig.jpg"), out = dir.file("x.jpg"), dat = dir.file("x.dat"),
+              bmp = dir.file("stamp.bmp");
+  jvs_stamp_args a{};
+  a.in_jpeg = in.c_str();
+  a.out_jpeg = out.c_str();
+  a.dat_path = dat.c_str();
+  a.stamp_path = bmp.c_str();
+  a.invert = 1;
+  a.density = 3;
+  a.position = 3;
+  a.colour = 2;
+  a.zoom = 2;
+  int code = jvs_stamp_file(a);
+  EXPECT_TRUE(code == 0 || code == 251) << "stamping gave " << code;
+  s.stamped = stubtest::read_file(out);
+  s.record = stubtest::read_file(dat);
+  EXPECT_NE(s.stamped, s.original);
+  return s;
+}
+
+Bytes removal_stub() {
+  Bytes stub = stubtest::read_file(stubtest::built_program("QZtovra.bin"));
+  EXPECT_LT(stub.size(), removal::kRecordOffset);
+  return stub;
+}
+
+// Re-saves a JPEG through libjpeg: another program touching the image.
+Bytes resave(const TempDir& dir, int width, int height) {
+  // The pixels differ only by the stamp; a fresh encoding at another quality
+  // gives new scan data, which no longer matches the record's hash.
+  stubtest::write_jpeg(dir.file("resaved.jpg"), stubtest::textured_rgb(width, height, 7), width, height, 80);
+  return stubtest::read_file(dir.file("resaved.jpg"));
+}
+
+class RemovalProgram : public ::testing::Test {
+ protected:
+  void SetUp() override { s_ = make_stamped(work_, 160, 120); }
+
+  // x.jpg and x.exe (stub, zeros, `record`) alone in a fresh folder.
+  void place(const Bytes& jpeg, const Bytes& record) {
+    stubtest::write_file(empty_.file("x.jpg"), jpeg);
+    stubtest::write_file(empty_.file("x.exe"), stubtest::assemble(removal_stub(), removal::kRecordOffset, record), 0755);
+  }
+
+  TempDir work_, empty_;
+  Stamped s_;
+};
+
+TEST_F(RemovalProgram, RestoresTheOriginalExactlyUnderAnEmptyEnvironment) {
+  place(s_.stamped, s_.record);
+  ASSERT_EQ(stubtest::list_folder(empty_.path()), (std::vector<std::string>{"x.exe", "x.jpg"}));
+  stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe"});
+  ASSERT_EQ(r.status, removal::kRestored) << r.out;
+  EXPECT_NE(r.out.find(kDone), std::string::npos) << r.out;
+  ASSERT_TRUE(stubtest::file_exists(empty_.file("orig.jpg"))) << r.out;
+  EXPECT_EQ(stubtest::read_file(empty_.file("orig.jpg")), s_.original);
+  // The stamped image and the program are left as they were; no temporary file stays.
+  EXPECT_EQ(stubtest::read_file(empty_.file("x.jpg")), s_.stamped);
+  EXPECT_EQ(stubtest::list_folder(empty_.path()), (std::vector<std::string>{"orig.jpg", "x.exe", "x.jpg"}));
+}
+
+TEST_F(RemovalProgram, SecondRunRefusesToReplaceUnlessForced) {
+  place(s_.stamped, s_.record);
+  ASSERT_EQ(stubtest::run_in(empty_.path(), {"./x.exe"}).status, removal::kRestored);
+  stubtest::write_file(empty_.file("orig.jpg"), Bytes{1, 2, 3});
+  stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe"});
+  EXPECT_EQ(r.status, removal::kOutputExists) << r.out;
+  EXPECT_NE(r.out.find("すでに存在します"), std::string::npos) << r.out;
+  EXPECT_EQ(stubtest::read_file(empty_.file("orig.jpg")), (Bytes{1, 2, 3}));
+
+  r = stubtest::run_in(empty_.path(), {"./x.exe", "--force"});
+  EXPECT_EQ(r.status, removal::kRestored) << r.out;
+  EXPECT_EQ(stubtest::read_file(empty_.file("orig.jpg")), s_.original);
+}
+
+TEST_F(RemovalProgram, ExplicitImageAndOutput) {
+  place(s_.stamped, s_.record);
+  ASSERT_EQ(rename(empty_.file("x.jpg").c_str(), empty_.file("other name.jpg").c_str()), 0);
+  stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe", "-o", "back.jpg", "other name.jpg"});
+  ASSERT_EQ(r.status, removal::kRestored) << r.out;
+  EXPECT_EQ(stubtest::read_file(empty_.file("back.jpg")), s_.original);
+  EXPECT_FALSE(stubtest::file_exists(empty_.file("orig.jpg")));
+}
+
+TEST_F(RemovalProgram, TamperedImageGivesTheTamperingText) {
+  place(resave(work_, 160, 120), s_.record);
+  stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe"});
+  EXPECT_EQ(r.status, removal::kRefused) << r.out;
+  EXPECT_NE(r.out.find(kNotStamped), std::string::npos) << r.out;
+  EXPECT_FALSE(stubtest::file_exists(empty_.file("orig.jpg")));
+}
+
+TEST_F(RemovalProgram, ProgramOfExactly60000BytesHasNoKeyRecord) {
+  place(s_.stamped, Bytes{});
+  ASSERT_EQ(stubtest::read_file(empty_.file("x.exe")).size(), removal::kRecordOffset);
+  stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe"});
+  EXPECT_EQ(r.status, removal::kRefused) << r.out;
+  EXPECT_NE(r.out.find(kNoRecord), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("鍵データが付いていません"), std::string::npos) << r.out;
+}
+
+TEST_F(RemovalProgram, MissingImageAndBadArguments) {
+  place(s_.stamped, s_.record);
+  stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe", "nothing.jpg"});
+  EXPECT_EQ(r.status, removal::kRefused) << r.out;
+  EXPECT_NE(r.out.find("(201)"), std::string::npos) << r.out;
+  for (auto args : {std::vector<std::string>{"./x.exe", "-o"}, {"./x.exe", "--bogus"}, {"./x.exe", "a.jpg", "b.jpg"}}) {
+    EXPECT_EQ(stubtest::run_in(empty_.path(), args).status, removal::kUsage) << args.back();
+  }
+}
+
+// Deciphers a key record, lets `edit` change it, enciphers it again.
+template <typename Edit>
+Bytes reciphered(const Bytes& record, Edit edit) {
+  jvs_keys keys = jvs_default_keys();
+  Bytes plain(record.size());
+  rc4v_crypt(record.data(), plain.data(), keys.record_key, 9, record.size());
+  edit(plain);
+  Bytes out(plain.size());
+  if (!plain.empty()) rc4v_crypt(plain.data(), out.data(), keys.record_key, 9, plain.size());
+  return out;
+}
+
+TEST_F(RemovalProgram, KeptNameMustBeAPlainFileName) {
+  for (const char* name : {"../escape.jpg", "sub/dir.jpg", "..", "."}) {
+    SCOPED_TRACE(name);
+    Bytes rec = reciphered(s_.record, [&](Bytes& p) {
+      size_t wh = static_cast<size_t>(p[40] | p[41] << 8) * static_cast<size_t>(p[44] | p[45] << 8);
+      p.resize(48 + wh);
+      p.push_back(static_cast<uint8_t>(strlen(name)));
+      p.insert(p.end(), name, name + strlen(name));
+    });
+    place(s_.stamped, rec);
+    stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe"});
+    EXPECT_EQ(r.status, removal::kRefused) << r.out;
+    EXPECT_EQ(stubtest::list_folder(empty_.path()), (std::vector<std::string>{"x.exe", "x.jpg"}));
+  }
+}
+
+// In process: removal::run over mutated records, against the stamped image.
+TEST_F(RemovalProgram, MutatedRecordsAreHandledSafely) {
+  std::string image = work_.file("x.jpg");
+  std::string out = work_.file("restored.jpg");
+  removal::Options opts;
+  opts.image = image.c_str();
+  opts.output = out.c_str();
+  opts.force = true;
+  std::mt19937 rng(60000);
+  FILE* sink = fopen("/dev/null", "w");
+  ASSERT_NE(sink, nullptr);
+  int restored = 0;
+  for (int i = 0; i < 400; ++i) {
+    Bytes rec;
+    if (i % 2 == 0) {
+      rec = s_.record;
+      rec[rng() % rec.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
+    } else {
+      rec = reciphered(s_.record, [&](Bytes& p) {
+        switch (rng() % 4) {
+          case 0: p[rng() % 48] = static_cast<uint8_t>(rng()); break;                // header fields
+          case 1: p[40 + rng() % 8] = static_cast<uint8_t>(rng() % 2 ? 0xFF : 0); break;  // stamp size
+          case 2: p.resize(rng() % p.size()); break;
+          default: p.push_back(static_cast<uint8_t>(rng())); break;
+        }
+      });
+    }
+    stub::Bytes held;
+    held.data = static_cast<uint8_t*>(malloc(rec.size() + 1));
+    held.size = rec.size();
+    if (!rec.empty()) memcpy(held.data, rec.data(), rec.size());
+    int status = removal::run(opts, "", stub::ReadResult::ok, held, sink);
+    EXPECT_TRUE(status == removal::kRestored || status == removal::kRefused) << "mutation " << i << ": " << status;
+    if (status == removal::kRestored) {
+      ++restored;
+      EXPECT_TRUE(stubtest::file_exists(out));
+      remove(out.c_str());
+    } else {
+      EXPECT_FALSE(stubtest::file_exists(out)) << "mutation " << i;
+    }
+  }
+  fclose(sink);
+  EXPECT_LT(restored, 400);
+}
+
+TEST(RemovalTexts, EveryCodeOfTheTableAndTheRest) {
+  struct Row {
+    int code;
+    const char* text;
+  } rows[] = {
+      {0, "作成完了"},
+      {251, "注意：押した透かしｽﾀﾝﾌﾟの一部が欠けています"},
+      {103, "作成中止：ｼｽﾃﾑｴﾗｰ: 103"},
+      {1050, "作成中止：ｼｽﾃﾑｴﾗｰ: 1050"},
+      {203, "作成中止：透かしｽﾀﾝﾌﾟが押されていない画像ﾌｧｲﾙです"},
+      {209, "作成中止：画像に十分な画像情報が含まれていません"},
+      {1042, "作成中止：出力DATの書込に失敗しました"},
+      {2001, "作成中止：ｽﾀﾝﾌﾟを除去できませんでした"},
+      {999, "作成中止：ｼｽﾃﾑｴﾗｰ: -1"},
+      {2000, "作成中止：ｼｽﾃﾑｴﾗｰ: -1"},
+  };
+  for (const Row& row : rows) {
+    char buf[256];
+    removal::result_text(row.code, buf, sizeof buf);
+    EXPECT_STREQ(buf, row.text) << row.code;
+  }
+}
+
+TEST(RemovalArgs, Table) {
+  struct Row {
+    std::vector<const char*> args;
+    bool ok;
+    const char* image;
+    const char* output;
+    bool force;
+  } rows[] = {
+      {{}, true, nullptr, nullptr, false},
+      {{"a.jpg"}, true, "a.jpg", nullptr, false},
+      {{"--force", "-o", "o.jpg", "a.jpg"}, true, "a.jpg", "o.jpg", true},
+      {{"--", "-a.jpg"}, true, "-a.jpg", nullptr, false},
+      {{"-o"}, false, nullptr, nullptr, false},
+      {{"-o", ""}, false, nullptr, nullptr, false},
+      {{"-x"}, false, nullptr, nullptr, false},
+      {{"a.jpg", "b.jpg"}, false, nullptr, nullptr, false},
+      {{"-o", "a", "-o", "b"}, false, nullptr, nullptr, false},
+  };
+  for (const Row& row : rows) {
+    std::vector<char*> argv{const_cast<char*>("x.exe")};
+    for (const char* a : row.args) argv.push_back(const_cast<char*>(a));
+    removal::Options o;
+    bool ok = removal::parse_args(static_cast<int>(argv.size()), argv.data(), &o);
+    SCOPED_TRACE(row.args.empty() ? "(none)" : row.args[0]);
+    ASSERT_EQ(ok, row.ok);
+    if (!ok) continue;
+    EXPECT_STREQ(o.image, row.image);
+    EXPECT_STREQ(o.output, row.output);
+    EXPECT_EQ(o.force, row.force);
+  }
+}
+
+}  // namespace
