@@ -14,7 +14,8 @@ namespace removal {
 namespace {
 
 constexpr int kPathEmpty = 1010;   // no stamped image path
-constexpr int kBadName = 201;      // the kept name cannot be used
+constexpr int kCannotOpen = 201;   // the stamped image cannot be read
+constexpr int kNoMemory = 103;
 constexpr int kWriteError = 1030;  // the restored file cannot be written
 
 void report(FILE* out, int code) {
@@ -61,11 +62,6 @@ void print_usage(FILE* out, const char* program) {
           program);
 }
 
-bool plain_file_name(const char* name) {
-  return name[0] != '\0' && strchr(name, '/') == nullptr && strcmp(name, ".") != 0 &&
-         strcmp(name, "..") != 0;
-}
-
 int run(const Options& opts, const char* self, stub::ReadResult tail, const stub::Bytes& record, FILE* out) {
   if (tail != stub::ReadResult::ok) {
     report(out, kNoKeyRecord);
@@ -89,10 +85,6 @@ int run(const Options& opts, const char* self, stub::ReadResult tail, const stub
     report(out, code);
     return kRefused;
   }
-  if (!plain_file_name(name)) {
-    report(out, kBadName);
-    return kRefused;
-  }
 
   char image[4096];
   if (opts.image != nullptr) {
@@ -106,7 +98,18 @@ int run(const Options& opts, const char* self, stub::ReadResult tail, const stub
     return kRefused;
   }
 
-  code = record_matches(record.data, record.size, image);
+  stub::Bytes jpeg;
+  switch (stub::read_tail(image, 0, kImageCap, &jpeg)) {
+    case stub::ReadResult::ok:
+      break;
+    case stub::ReadResult::no_memory:
+      report(out, kNoMemory);
+      return kRefused;
+    default:
+      report(out, kCannotOpen);
+      return kRefused;
+  }
+  code = record_matches(record.data, record.size, jpeg.data, jpeg.size);
   if (code != 0) {
     report(out, code);
     return kRefused;
@@ -133,7 +136,7 @@ int run(const Options& opts, const char* self, stub::ReadResult tail, const stub
   }
 
   stub::Bytes restored;
-  code = remove_stamp(record.data, record.size, image, &restored);
+  code = remove_stamp(record.data, record.size, jpeg.data, jpeg.size, &restored);
   if (code != 0 && code != 251) {
     report(out, code);
     return kRefused;

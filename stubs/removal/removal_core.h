@@ -39,10 +39,6 @@ bool parse_args(int argc, char** argv, Options* opts);
 // Prints the usage text.
 void print_usage(FILE* out, const char* program);
 
-// True when `name` may be used as a file name in the image's folder: not
-// empty, no '/', not "." or "..".
-bool plain_file_name(const char* name);
-
 // One removal: `tail` is what reading the program's own file from
 // kRecordOffset gave, `record` its bytes; `self` the program's own path.
 // Prints the result text and the code (UTF-8) to `out`; returns the status.

@@ -1,5 +1,6 @@
 // removal_engine.h - the three calls the removal program makes into the
-// visible-stamp engine's removal half, over a key record held in memory.
+// visible-stamp engine's removal half, over a key record and a stamped JPEG
+// held in memory.
 #pragma once
 
 #include "stub_io.h"
@@ -13,12 +14,13 @@ namespace removal {
 // kept source name (NUL-terminated) is in `name`.
 int check_record(const uint8_t* record, size_t size, char name[256]);
 
-// 0 when the record belongs to the JPEG file at `image`, else the engine's
-// code for why not (203 for another image, 201/202 for an unusable file).
-int record_matches(const uint8_t* record, size_t size, const char* image);
+// 0 when the record belongs to the JPEG, else the engine's code for why not
+// (203 for another image; codec codes for an unusable JPEG; 1016 for a
+// stored colour the engine does not know).
+int record_matches(const uint8_t* record, size_t size, const uint8_t* jpeg, size_t jpeg_size);
 
-// Removes the stamp from the JPEG file at `image` into `out`; the engine's
-// code (0 on success).
-int remove_stamp(const uint8_t* record, size_t size, const char* image, stub::Bytes* out);
+// Removes the stamp from the JPEG into `out`; the engine's code (0 on
+// success).
+int remove_stamp(const uint8_t* record, size_t size, const uint8_t* jpeg, size_t jpeg_size, stub::Bytes* out);
 
 }  // namespace removal

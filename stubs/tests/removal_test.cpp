@@ -20,6 +20,7 @@ using stubtest::TempDir;
 
 namespace {
 
+constexpr int kWidth = 256, kHeight = 192;
 constexpr const char kDone[] = "作成完了 (0)";
 constexpr const char kNotStamped[] = "作成中止：透かしｽﾀﾝﾌﾟが押されていない画像ﾌｧｲﾙです (203)";
 constexpr const char kNoRecord[] = "作成中止：ｽﾀﾝﾌﾟを除去できませんでした (2001)";
@@ -80,19 +81,19 @@ Stamped make_stamped(const TempDir& dir, int width, int height) {
   stubtest::write_jpeg(dir.file("orig.jpg"), stubtest::textured_rgb(width, height, 7), width, height, 85);
   s.original = stubtest::read_file(dir.file("orig.jpg"));
   stubtest::write_file(dir.file("x.jpg"), s.original);
-  stubtest::write_file(dir.file("stamp.bmp"), stamp_bmp(16, 16));
+  stubtest::write_file(dir.file("stamp.bmp"), stamp_bmp(8, 8));
   std::string in = dir.file("orig.jpg"), out = dir.file("x.jpg"), dat = dir.file("x.dat"),
               bmp = dir.file("stamp.bmp");
   jvs_stamp_args a{};
   a.in_jpeg = in.c_str();
   a.out_jpeg = out.c_str();
   a.dat_path = dat.c_str();
-  a.stamp_path = bmp.c_str();
+  a.stamp_bmp = bmp.c_str();
   a.invert = 1;
   a.density = 3;
   a.position = 3;
   a.colour = 2;
-  a.zoom = 2;
+  a.zoom = 1;
   int code = jvs_stamp_file(a);
   EXPECT_TRUE(code == 0 || code == 251) << "stamping gave " << code;
   s.stamped = stubtest::read_file(out);
@@ -117,7 +118,7 @@ Bytes resave(const TempDir& dir, int width, int height) {
 
 class RemovalProgram : public ::testing::Test {
  protected:
-  void SetUp() override { s_ = make_stamped(work_, 160, 120); }
+  void SetUp() override { s_ = make_stamped(work_, kWidth, kHeight); }
 
   // x.jpg and x.exe (stub, zeros, `record`) alone in a fresh folder.
   void place(const Bytes& jpeg, const Bytes& record) {
@@ -166,7 +167,7 @@ TEST_F(RemovalProgram, ExplicitImageAndOutput) {
 }
 
 TEST_F(RemovalProgram, TamperedImageGivesTheTamperingText) {
-  place(resave(work_, 160, 120), s_.record);
+  place(resave(work_, kWidth, kHeight), s_.record);
   stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe"});
   EXPECT_EQ(r.status, removal::kRefused) << r.out;
   EXPECT_NE(r.out.find(kNotStamped), std::string::npos) << r.out;
@@ -216,6 +217,7 @@ TEST_F(RemovalProgram, KeptNameMustBeAPlainFileName) {
     place(s_.stamped, rec);
     stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe"});
     EXPECT_EQ(r.status, removal::kRefused) << r.out;
+    EXPECT_NE(r.out.find("(201)"), std::string::npos) << r.out;
     EXPECT_EQ(stubtest::list_folder(empty_.path()), (std::vector<std::string>{"x.exe", "x.jpg"}));
   }
 }
