@@ -27,7 +27,7 @@ int record_matches(const uint8_t* record, size_t size, const uint8_t* jpeg, size
   jvs_instance inst{};
   code = jvs_remove_init(&inst);
   if (code == JVS_OK) {
-    code = jvs_verify_run(&inst, keys.stamp_key, jpeg, jpeg_size, &dat.header);
+    code = jvs_verify_run(&inst, keys.stamp_key, jpeg, jpeg_size, &dat.stamp, &dat.header);
     jvs_remove_term(&inst);
   }
   jvs_free_dat(&dat);
