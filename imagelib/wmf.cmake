@@ -16,3 +16,8 @@ set_target_properties(imagelib_wmf PROPERTIES AUTOMOC OFF)
 suite_add_test(imagelib_wmf_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/wmf_test.cpp
   LIBS imagelib_wmf)
+
+# Bounding boxes against wmf2gd and emf2svg-conv (tools/packages.d/wmf.txt).
+suite_add_test(imagelib_wmf_oracle_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/wmf_oracle_test.cpp
+  LIBS imagelib_wmf)

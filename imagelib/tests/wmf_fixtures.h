@@ -30,6 +30,8 @@ struct fixture {
   std::vector<uint8_t> bytes;
   int width, height;
   std::vector<probe> probes;
+  // WMF only: the window the records set (left, top, right, bottom).
+  int window[4] = {0, 0, 100, 100};
 };
 
 // COLORREF values (0x00BBGGRR).
@@ -240,13 +242,15 @@ inline std::vector<fixture> all_fixtures() {
   {
     wmf_writer w;
     w.window(0, 0, 1000, 1000).brush(0, CR_BLACK).select(0).pen(5, 0, 0).select(1).rect(100, 100, 500, 500);
-    out.push_back({"wmf_plain", false, w.finish_plain(), 37, 37, {{10, 10, 0}, {25, 25, kNone}, {2, 2, kNone}}});
+    out.push_back({"wmf_plain", false, w.finish_plain(), 37, 37, {{10, 10, 0}, {25, 25, kNone}, {2, 2, kNone}},
+                   {0, 0, 1000, 1000}});
   }
   {
     wmf_writer w;
     w.window(-50, -50, 100, 100).brush(0, CR_BLACK).select(0).pen(5, 0, 0).select(1).rect(0, 0, 20, 20);
     out.push_back({"wmf_window_org", false, w.finish_placeable(0, 0, 100, 100, 96), 100, 100,
-                   {{60, 60, 0}, {40, 40, kNone}, {75, 75, kNone}}});
+                   {{60, 60, 0}, {40, 40, kNone}, {75, 75, kNone}},
+                   {-50, -50, 50, 50}});
   }
   {
     wmf_writer w(4);
@@ -290,9 +294,10 @@ inline std::vector<fixture> all_fixtures() {
     // Half-scale picture: bounding box 0..200 drawn into 100 x 100.
     wmf_writer w;
     w.window(0, 0, 200, 200).brush(0, CR_BLACK).select(0).pen(5, 0, 0).select(1);
-    w.rec(0x0324, {3, 20, 20, 180, 20, 100, 180});
+    w.rec(0x0324, {4, 20, 20, 180, 20, 140, 180, 60, 180});  // trapezoid
     out.push_back({"wmf_polygon_scaled", false, w.finish_placeable(0, 0, 200, 200, 192), 100, 100,
-                   {{50, 20, 0}, {15, 80, kNone}, {50, 95, kNone}}});
+                   {{50, 20, 0}, {50, 85, 0}, {15, 80, kNone}, {50, 95, kNone}},
+                   {0, 0, 200, 200}});
   }
   return out;
 }
