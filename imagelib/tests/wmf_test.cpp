@@ -25,6 +25,8 @@ namespace {
 class qt_env : public ::testing::Environment {
  public:
   void SetUp() override {
+    // Never a real display, whatever the runner passes on.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char arg0[] = "wmf_test";
     static char* argv[] = {arg0, nullptr};
