@@ -15,6 +15,7 @@
 #include "image_rules.h"
 #include "image_types.h"
 #include "progress_report.h"
+#include "mono_bmp.h"
 #include "row_array.h"
 
 #include <string>
@@ -58,8 +59,6 @@ dDirectImage* ReadFtrImage(const std::string& path, int box_width, int box_heigh
                            ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
 dDirectImage* ReadMetafileImage(const std::string& path, int box_width, int box_height,
                                 ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
-dDirectImage* ReadMifImage(const std::string& path, int box_width, int box_height,
-                           ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
 
 // Reads any supported file (reader chosen by GetImageTypeCode; for rotations
 // 1 and 3 the box is passed with its sides swapped), reports 1810 afterwards,

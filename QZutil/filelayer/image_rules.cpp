@@ -7,15 +7,16 @@
 int JpegDecodeScale(int width, int height, int box_width, int box_height)
 {
     if (box_width <= 0 || box_height <= 0)
-        return 8;
+        return 1;
     if (width <= box_width && height <= box_height)
-        return 8;
+        return 1;
     // d counts eighths of the next smaller size; it halves while that size
-    // still exceeds the box on both sides.
+    // still exceeds the box on both sides. The size decoded is then 2d
+    // eighths (one eighth when d reached 0).
     int64_t d = 4;
     while (d > 0 && box_width < int64_t(width) * d / 8 && box_height < int64_t(height) * d / 8)
         d /= 2;
-    return d == 0 ? 1 : int(2 * d);
+    return d == 0 ? 8 : int(8 / (2 * d));
 }
 
 int PhotoCdLevelFor(int width, int height)

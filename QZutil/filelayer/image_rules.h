@@ -2,11 +2,11 @@
 // and no codec objects, so each rule can be checked on its own.
 #pragma once
 
-// Argument for the JPEG reader's set_dec_scale, in eighths of the full size:
-// 8 full, 4 half, 2 quarter, 1 eighth. The result is the smallest of 1/2, 1/4
-// and 1/8 size at which a width x height picture still exceeds the box on both
-// sides, or 8 (full size) when half size does not, when there is no box (a side
-// of 0 or less) or when the picture already lies within the box.
+// Divisor n for the JPEG reader's set_dec_scale (decode at 1/n size): 1, 2, 4
+// or 8. The decoded picture is the smallest of 1/2, 1/4 and 1/8 size at which
+// a width x height picture still exceeds the box on both sides; full size
+// (1) when half size does not, when there is no box (a side of 0 or less) or
+// when the picture already lies within the box.
 int JpegDecodeScale(int width, int height, int box_width, int box_height);
 
 // The Photo CD level p in 0..6 for which 96 x 2^p equals the larger side

@@ -6,23 +6,23 @@
 TEST(JpegDecodeScale, SmallestScaleStillExceedingTheBox)
 {
     struct Row {
-        int w, h, bw, bh, scale;
+        int w, h, bw, bh, divisor;
     } rows[] = {
-        {1600, 1200, 300, 300, 4},   // half: 800 x 600; quarter's height 300 no longer exceeds
-        {4000, 3000, 300, 300, 1},   // eighth: 500 x 375 still exceeds
-        {2400, 1800, 300, 300, 2},   // quarter: 600 x 450; eighth 300 x 225 does not exceed
-        {500, 400, 300, 300, 8},     // half 250 x 200 is within: full size
-        {1600, 1200, 0, 300, 8},     // no box
-        {1600, 1200, 300, 0, 8},
-        {200, 100, 300, 300, 8},     // already within the box
-        {4000, 100, 300, 30, 4},     // half 2000 x 50 exceeds; quarter height 25 does not
-        {601, 601, 300, 300, 8},     // half 300 x 300 is not above the box
-        {602, 602, 300, 300, 4},     // half 301 x 301 exceeds, quarter 150 does not
-        {65000, 65000, 1, 1, 1},     // no overflow on large sides
+        {1600, 1200, 300, 300, 2},   // half: 800 x 600; quarter's height 300 no longer exceeds
+        {4000, 3000, 300, 300, 8},   // eighth: 500 x 375 still exceeds
+        {2400, 1800, 300, 300, 4},   // quarter: 600 x 450; eighth 300 x 225 does not exceed
+        {500, 400, 300, 300, 1},     // half 250 x 200 is within: full size
+        {1600, 1200, 0, 300, 1},     // no box
+        {1600, 1200, 300, 0, 1},
+        {200, 100, 300, 300, 1},     // already within the box
+        {4000, 100, 300, 30, 2},     // half 2000 x 50 exceeds; quarter height 25 does not
+        {601, 601, 300, 300, 1},     // half 300 x 300 is not above the box
+        {602, 602, 300, 300, 2},     // half 301 x 301 exceeds, quarter 150 does not
+        {65000, 65000, 1, 1, 8},     // no overflow on large sides
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.w << "x" << r.h << " box " << r.bw << "x" << r.bh);
-        EXPECT_EQ(JpegDecodeScale(r.w, r.h, r.bw, r.bh), r.scale);
+        EXPECT_EQ(JpegDecodeScale(r.w, r.h, r.bw, r.bh), r.divisor);
     }
 }
 
