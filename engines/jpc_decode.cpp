@@ -40,7 +40,7 @@ bool build_decoder(jpc_huff_dec* t, bool dc)
         } else {
             t->valoff[l] = k - code;
             for (int i = 0; i < n; ++i, ++k, ++code) {
-                if (dc && t->val[k] > 15)
+                if (code >= (int32_t(1) << l) || (dc && t->val[k] > 15))
                     return false;
                 if (l <= 9) {
                     int shift = 9 - l;
