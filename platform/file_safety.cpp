@@ -23,6 +23,9 @@ bool write_all(int fd, std::string_view data) {
   return true;
 }
 
+// How much of a file name its temporary name keeps (NAME_MAX is 255).
+constexpr size_t kTempNameKeep = 200;
+
 bool make_parents(const std::string& path) {
   // Creates every missing folder above and including `path`.
   if (path.empty()) return false;
@@ -38,18 +41,37 @@ bool make_parents(const std::string& path) {
 }  // namespace
 
 bool write_file_atomic(const std::string& path, std::string_view data, mode_t mode) {
+  return write_file_atomic_with(path, mode, [&](int fd) { return write_all(fd, data); });
+}
+
+bool write_file_atomic_with(const std::string& path, mode_t mode, const std::function<bool(int fd)>& fill) {
   size_t slash = path.find_last_of('/');
   std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.empty()) return false;
+  if (base.empty()) {
+    errno = EINVAL;
+    return false;
+  }
+  // The temporary name adds 8 bytes to the file name; a name close to the
+  // file system's limit keeps only its start there.
+  if (base.size() > kTempNameKeep) base.resize(kTempNameKeep);
   std::string tmp = dir + "/." + base + ".XXXXXX";
   int fd = mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = fchmod(fd, mode) == 0 && write_all(fd, data) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(tmp.c_str(), path.c_str()) == 0;
+  errno = 0;
+  bool ok = fchmod(fd, mode) == 0 && fill(fd) && fsync(fd) == 0;
+  int err = ok ? 0 : (errno ? errno : EIO);
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && rename(tmp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
   if (!ok) {
     unlink(tmp.c_str());
+    errno = err;
     return false;
   }
   int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -7,6 +7,7 @@
 // 0700, never a symlink.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -18,6 +19,12 @@ namespace platform {
 // The file gets `mode`. Returns false, leaving any old file as it was, on
 // any failure.
 bool write_file_atomic(const std::string& path, std::string_view data, mode_t mode = 0644);
+
+// The same for contents too large to hold in memory: `fill` writes them to
+// the descriptor of the temporary file and returns false on a failure (the
+// temporary file is then removed and the old file stays). On failure errno
+// tells what went wrong.
+bool write_file_atomic_with(const std::string& path, mode_t mode, const std::function<bool(int fd)>& fill);
 
 // Renames `from` to `to` only when `to` does not exist. Returns 0, or the
 // errno of the failure (EEXIST when the target exists).

@@ -252,30 +252,42 @@ int CopyFileBlocks(const std::string& from, const std::string& to, platform::Pro
     return 0;
   }
   struct stat st;
-  if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-    int e = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  int stat_error = fstat(in, &st) != 0 ? errno : (S_ISDIR(st.st_mode) ? EISDIR : 0);
+  if (stat_error) {
+    int e = stat_error;
     close(in);
     report_file_error(prompter, from, e);
     return 0;
   }
-  std::string data;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(in, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      close(in);
-      report_file_error(prompter, from, e);
-      return 0;
+  // Block by block into a temporary file beside the target, so neither
+  // the size of the file nor a failure half-way can do harm.
+  int read_error = 0;
+  bool ok = platform::write_file_atomic_with(to, 0644, [&](int out) {
+    char buf[65536];
+    for (;;) {
+      ssize_t n = read(in, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        read_error = errno;
+        return false;
+      }
+      if (n == 0) return true;
+      for (ssize_t done = 0; done < n;) {
+        ssize_t w = write(out, buf + done, static_cast<size_t>(n - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        done += w;
+      }
     }
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-  }
+  });
+  int write_error = errno;
   close(in);
-  errno = 0;
-  if (!platform::write_file_atomic(to, data, 0644)) {
-    report_file_error(prompter, to, errno ? errno : EIO);
+  if (read_error) {
+    report_file_error(prompter, from, read_error);
+    return 0;
+  }
+  if (!ok) {
+    report_file_error(prompter, to, write_error ? write_error : EIO);
     return 0;
   }
   return 1;

@@ -3,8 +3,13 @@
 #include "platform/utilities.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include <filesystem>
 
@@ -259,6 +264,72 @@ TEST(Files, CopyWholeFileOrNothing) {
   int entries = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++entries;
   EXPECT_EQ(entries, 3);  // a, b, old
+}
+
+// The size of the process's address space, from /proc/self/status.
+long long address_space_bytes() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmSize:", 0) == 0) return std::stoll(line.substr(7)) * 1024;
+  return -1;
+}
+
+TEST(Files, CopyDoesNotHoldTheWholeFileInMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address-space limit cannot be used with the address sanitizer";
+#else
+  TempDir dir;
+  // A sparse file far larger than the memory the copy may use.
+  const off_t size = 64LL << 20;
+  int fd = open((dir / "big").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pwrite(fd, "end", 3, size - 3), 3);
+  close(fd);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    long long used = address_space_bytes();
+    if (used <= 0) _exit(3);
+    struct rlimit lim;
+    lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(used + (24LL << 20));
+    if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(4);
+    // The child must end here whatever happens, never return into the test runner.
+    try {
+      RecordingPrompter p;
+      _exit(CopyFileBlocks(dir / "big", dir / "copy", &p) == 1 && p.prompts.empty() ? 0 : 1);
+    } catch (...) {
+      _exit(2);  // out of memory
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the copy died (signal " << WTERMSIG(status) << ")";
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "1: the copy failed, 2: it ran out of memory";
+  EXPECT_EQ(GetFileByteSize(dir / "copy"), static_cast<long long>(size));
+  std::ifstream copy(dir / "copy", std::ios::binary);
+  copy.seekg(size - 3);
+  char tail[4] = {};
+  copy.read(tail, 3);
+  EXPECT_STREQ(tail, "end");
+#endif
+}
+
+TEST(Files, AtomicWriteOfAFileWithALongName) {
+  TempDir dir;
+  // 84 three-byte characters: 252 bytes, within the file system's 255.
+  std::string name;
+  for (int i = 0; i < 84; ++i) name += "表";
+  ASSERT_TRUE(write_file_atomic(dir / name, "data"));
+  EXPECT_EQ(read_file(dir / name), "data");
+  write_file(dir / "src", "copied");
+  RecordingPrompter p;
+  EXPECT_EQ(CopyFileBlocks(dir / "src", dir / name, &p), 1);
+  EXPECT_EQ(read_file(dir / name), "copied");
+  EXPECT_TRUE(p.prompts.empty());
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++entries;
+  EXPECT_EQ(entries, 2);
 }
 
 TEST(Files, RenameNeverReplaces) {
