@@ -89,7 +89,10 @@ int rename_no_replace(const std::string& from, const std::string& to) {
   int err = errno;
   if (err != EINVAL && err != ENOSYS) return err;
 #endif
-  // File systems without RENAME_NOREPLACE: link refuses an existing target.
+  return rename_no_replace_by_link(from, to);
+}
+
+int rename_no_replace_by_link(const std::string& from, const std::string& to) {
   struct stat st;
   if (lstat(from.c_str(), &st) != 0) return errno;
   if (S_ISDIR(st.st_mode)) return EINVAL;

@@ -29,6 +29,10 @@ bool write_file_atomic_with(const std::string& path, mode_t mode, const std::fun
 // Renames `from` to `to` only when `to` does not exist. Returns 0, or the
 // errno of the failure (EEXIST when the target exists).
 int rename_no_replace(const std::string& from, const std::string& to);
+// The way rename_no_replace takes on file systems without RENAME_NOREPLACE:
+// a hard link (which refuses an existing target), then the old name goes.
+// Files only; the same results.
+int rename_no_replace_by_link(const std::string& from, const std::string& to);
 
 // Makes sure `path` is a private folder: creates it (and missing parents,
 // those with the default mode) when absent, then checks with lstat that it

@@ -347,6 +347,30 @@ TEST(Files, RenameNeverReplaces) {
   EXPECT_EQ(rename_no_replace(dir / "x", dir / "to"), EEXIST);
 }
 
+TEST(Files, RenameByLinkNeverReplaces) {
+  TempDir dir;
+  write_file(dir / "from", "new");
+  write_file(dir / "to", "existing");
+  struct Row {
+    std::string from, to;
+    int result;
+  } rows[] = {
+      {dir / "from", dir / "to", EEXIST},
+      {dir / "missing", dir / "fresh", ENOENT},
+      {dir.path(), dir / "folder", EINVAL},
+      {dir / "from", dir / "fresh 表", 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.to);
+    EXPECT_EQ(rename_no_replace_by_link(r.from, r.to), r.result);
+  }
+  EXPECT_EQ(read_file(dir / "to"), "existing");
+  EXPECT_EQ(read_file(dir / "fresh 表"), "new");
+  EXPECT_FALSE(exists_no_follow(dir / "from"));
+  EXPECT_FALSE(exists_no_follow(dir / "fresh"));
+  EXPECT_FALSE(exists_no_follow(dir / "folder"));
+}
+
 TEST(Files, DeleteFileForceNeverFollowsLinks) {
   TempDir dir;
   write_file(dir / "ro", "r");
