@@ -131,7 +131,7 @@ int report_image(const char* path, const LabelList& list, FILE* out) {
   if (code == 0) {
     const rwm_label_record* r = find_label(list, number);
     if (r == nullptr) {
-      fprintf(out, "  抽出された透かしラベルは、登録されていません (%d: %u)\n", kNotRegisteredCode, number);
+      fprintf(out, "  抽出された透かしラベルは、登録されていません (%d, ラベル番号 %u)\n", kNotRegisteredCode, number);
       return kNotRegistered;
     }
     code_text(0, text, sizeof text);

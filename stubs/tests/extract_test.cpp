@@ -21,15 +21,20 @@ namespace {
 constexpr uint8_t kOwner[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
 constexpr int kSide = 320;
 
+template <size_t N>
+void put_text(char (&field)[N], const char* text) {
+  memcpy(field, text, strnlen(text, N));
+}
+
 rwm_label_record make_record(const char* number, const char* title, const char* name = "",
                              const char* comment = "") {
   rwm_label_record r;
   memset(&r, 0, sizeof r);
-  strncpy(r.number, number, sizeof r.number);
-  strncpy(r.title, title, sizeof r.title);
-  memcpy(r.date, "2026/12/01 ", sizeof r.date);
-  strncpy(r.name, name, sizeof r.name);
-  strncpy(r.comment, comment, sizeof r.comment);
+  put_text(r.number, number);
+  put_text(r.title, title);
+  put_text(r.date, "2026/12/01 ");
+  put_text(r.name, name);
+  put_text(r.comment, comment);
   return r;
 }
 
@@ -247,14 +252,15 @@ TEST(ExtractCore, ResealedMalformedBlocksAreParsedSafely) {
   for (int i = 0; i < 1500; ++i) {
     Bytes p(plain.begin(), plain.end() - 8);
     int edits = 1 + static_cast<int>(rng() % 3);
-    for (int e = 0; e < edits; ++e) {
+    for (int e = 0; e < edits && !p.empty(); ++e) {
       switch (rng() % 4) {
         case 0: p[rng() % p.size()] = static_cast<uint8_t>(rng()); break;
-        case 1: p[18 + rng() % (p.size() - 18)] = static_cast<uint8_t>(rng() % 4 == 0 ? 0 : 255); break;
+        case 1:  // counts and length bytes to their extremes
+          if (p.size() > 18) p[18 + rng() % (p.size() - 18)] = static_cast<uint8_t>(rng() % 4 == 0 ? 0 : 255);
+          break;
         case 2: p.resize(rng() % (p.size() + 1)); break;
         default: p.push_back(static_cast<uint8_t>(rng())); break;
       }
-      if (p.empty()) break;
     }
     uint8_t mac[8];
     rwm_keyed_mac(p.data(), p.size(), key, mac);
