@@ -607,6 +607,39 @@ TEST(Api, FailedWritesKeepTheOldFiles)
     EXPECT_EQ(files, 5);  // original, stamped, key.dat, stamp.bmp, b.jpg
 }
 
+TEST(Api, OutputOntoADirectoryFailsAndLeavesNoTemporaryFile)
+{
+    bytes src = jt::make_jpeg(spec_of(1, 1, 1, 64, 48));
+    stamped_files f(src, "api-dir");
+    ASSERT_EQ(f.rc, 0);
+    std::string target = f.dir / "taken";
+    std::filesystem::create_directories(target + "/inside");
+    EXPECT_EQ(remove_files(f.stamped, f.record, target), JVS_WRITE_JPEG);
+    EXPECT_TRUE(std::filesystem::is_directory(target + "/inside"));
+    for (auto& e : std::filesystem::directory_iterator(f.dir.dir))
+        EXPECT_EQ(e.path().filename().string().find(".jpg."), std::string::npos) << e.path();
+    for (auto& e : std::filesystem::directory_iterator(f.dir.dir))
+        EXPECT_EQ(e.path().filename().string().find("taken."), std::string::npos) << e.path();
+}
+
+// djpeg -strict treats every libjpeg warning as an error.
+TEST(Api, StampedAndRestoredFilesPassDjpegStrict)
+{
+    if (std::system("command -v djpeg >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "djpeg is installed by tools/setup (libjpeg-turbo-progs)";
+    for (auto spec : {spec_of(3, 2, 1, 120, 88), spec_of(1, 1, 1, 72, 64), spec_of(3, 2, 2, 100, 76)}) {
+        bytes src = jt::make_jpeg(spec);
+        stamped_files f(src, "api-djpeg", spec.comps == 1 ? 6 : 4, 64);
+        ASSERT_EQ(f.rc, 0);
+        std::string out = f.dir / "restored.jpg";
+        ASSERT_EQ(remove_files(f.stamped, f.record, out), 0);
+        for (const std::string& file : {f.stamped, out}) {
+            std::string cmd = "djpeg -strict -outfile /dev/null '" + file + "'";
+            EXPECT_EQ(std::system(cmd.c_str()), 0) << file;
+        }
+    }
+}
+
 TEST(Api, KeysCanBeOverridden)
 {
     bytes src = jt::make_jpeg(spec_of(3, 2, 2, 96, 64));

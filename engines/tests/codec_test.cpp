@@ -527,6 +527,42 @@ TEST(Codec, ClaimedBlocksBeyondDataAreRefused)
     EXPECT_EQ(parse_code(b, 0, false), JVS_UNSUPPORTED);
 }
 
+TEST(Codec, RestartMarkersAreFoundByScanning)
+{
+    // Fill bytes before each restart marker and a stray byte after a
+    // padded interval: the marker is still found and every coefficient read.
+    jt::jpeg_spec spec;
+    spec.w = 64;
+    spec.h = 48;
+    spec.restart = 1;
+    bytes file = jt::make_jpeg(spec);
+    jt::coef_image oracle = jt::read_coefficients(file);
+    bytes padded;
+    size_t sos = find_marker(file, 0xDA);
+    int n = 0;
+    for (size_t i = 0; i < file.size(); ++i) {
+        if (i > sos && file[i] == 0xFF && i + 1 < file.size() && file[i + 1] >= 0xD0 && file[i + 1] <= 0xD7) {
+            if (n++ % 2)
+                padded.push_back(0x5A);
+            padded.push_back(0xFF);
+            padded.push_back(0xFF);
+        }
+        padded.push_back(file[i]);
+    }
+    ASSERT_GT(n, 4);
+    parsed p(padded, 0, true);
+    ASSERT_EQ(p.rc, 0);
+    for (int k = 0; k < 3; ++k) {
+        const auto& oc = oracle.comps[size_t(k)];
+        int bw = int(p.ctx.mcus_per_row) * p.ctx.comp[k].gh, bh = int(p.ctx.mcu_rows) * p.ctx.comp[k].gv;
+        for (int r = 0; r < bh; ++r)
+            for (int c = 0; c < bw; ++c)
+                ASSERT_EQ(0, std::memcmp(our_block(&p.ctx, k, c, r), oc.block(c, r), 64 * sizeof(int32_t)));
+    }
+    // Re-encoding writes the markers without the padding.
+    EXPECT_EQ(reencode_all(&p.ctx, true), file);
+}
+
 TEST(Codec, OpenReportsMissingFile)
 {
     jpc_context ctx{};
