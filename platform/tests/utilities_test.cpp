@@ -11,6 +11,7 @@
 
 #include <fstream>
 
+#include <csignal>
 #include <filesystem>
 
 #include "platform/file_safety.h"
@@ -313,6 +314,38 @@ TEST(Files, CopyDoesNotHoldTheWholeFileInMemory) {
   copy.read(tail, 3);
   EXPECT_STREQ(tail, "end");
 #endif
+}
+
+TEST(Files, CopyFailingHalfWayLeavesTheOldTargetAndNoPartialFile) {
+  TempDir dir;
+  std::string data(200000, 'x');
+  write_file(dir / "src", data);
+  write_file(dir / "target", "old target");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    try {
+      // Writes stop after 100,000 bytes: the copy fails half-way.
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit lim;
+      lim.rlim_cur = lim.rlim_max = 100000;
+      if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(4);
+      RecordingPrompter p;
+      int r = CopyFileBlocks(dir / "src", dir / "target", &p);
+      bool told = p.prompts.size() == 1 && p.prompts[0].text.find(dir / "target") != std::string::npos;
+      _exit(r == 0 && told ? 0 : 1);
+    } catch (...) {
+      _exit(2);
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the copy did not fail with a message naming the target";
+  EXPECT_EQ(read_file(dir / "target"), "old target");
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++entries;
+  EXPECT_EQ(entries, 2);  // src, target
 }
 
 TEST(Files, AtomicWriteOfAFileWithALongName) {
