@@ -8,6 +8,7 @@
 #include "removal_texts.h"
 
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace removal {
@@ -17,6 +18,12 @@ constexpr int kPathEmpty = 1010;   // no stamped image path
 constexpr int kCannotOpen = 201;   // the stamped image cannot be read
 constexpr int kNoMemory = 103;
 constexpr int kWriteError = 1030;  // the restored file cannot be written
+
+// True when both paths name the same existing file.
+bool same_file(const char* a, const char* b) {
+  struct stat sa, sb;
+  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 void report(FILE* out, int code) {
   char text[256];
@@ -131,7 +138,14 @@ int run(const Options& opts, const char* self, stub::ReadResult tail, const stub
   }
 
   if (!opts.force && access(output, F_OK) == 0) {
-    fprintf(out, "%sはすでに存在します。置き換えるときは --force を付けてください。\n", output);
+    if (same_file(output, image)) {
+      fprintf(out,
+              "%sは、透かしスタンプを押したこの画像そのものです。"
+              "置き換えるときは --force を、別の名前で書き出すときは -o を付けてください。\n",
+              output);
+    } else {
+      fprintf(out, "%sはすでに存在します。置き換えるときは --force を付けてください。\n", output);
+    }
     return kOutputExists;
   }
 

@@ -69,6 +69,7 @@ class ExtractProgram : public ::testing::Test {
     std::vector<uint8_t> nine = mark(9, 2);
     stubtest::write_jpeg(dir_->file("nine.jpg"), nine, kSide, kSide, 95);
     stubtest::write_jpeg(dir_->file("plain.jpg"), stubtest::textured_rgb(kSide, kSide, 3), kSide, kSide, 95);
+    stubtest::write_jpeg(dir_->file("grey.jpg"), stubtest::textured_rgb(kSide, kSide, 5), kSide, kSide, 90, true);
     stubtest::write_jpeg(dir_->file("small.jpg"), stubtest::textured_rgb(200, 200, 4), 200, 200, 90);
     stubtest::write_file(dir_->file("notes.txt"), Bytes{'h', 'e', 'l', 'l', 'o'});
 
@@ -108,6 +109,7 @@ TEST_F(ExtractProgram, ReportsRegisteredLabelsPerImage) {
       {"five.bmp", 0, "透かしラベル：夕焼けの写真"},
       {"five.png", 0, "透かしラベル：夕焼けの写真"},
       {"plain.jpg", 1, "透かしラベルが抽出されませんでした"},
+      {"grey.jpg", 1, "透かしラベルが抽出されませんでした"},
       {"nine.jpg", 2, "抽出された透かしラベルは、登録されていません"},
       {"small.jpg", 3, "作成/抽出中止：入力画像の大きさが十分ではありません"},
       {"notes.txt", 3, "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました"},

@@ -157,6 +157,23 @@ TEST_F(RemovalProgram, SecondRunRefusesToReplaceUnlessForced) {
   EXPECT_EQ(stubtest::read_file(empty_.file("orig.jpg")), s_.original);
 }
 
+TEST_F(RemovalProgram, StampedImageUnderTheKeptNameIsReplacedOnlyWhenForced) {
+  // The usual case of the watermark tool: the stamped copy carries the
+  // original's name, so restoring in place means replacing the stamped file.
+  stubtest::write_file(empty_.file("orig.jpg"), s_.stamped);
+  stubtest::write_file(empty_.file("orig.exe"),
+                       stubtest::assemble(removal_stub(), removal::kRecordOffset, s_.record), 0755);
+  stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./orig.exe"});
+  EXPECT_EQ(r.status, removal::kOutputExists) << r.out;
+  EXPECT_NE(r.out.find("この画像そのもの"), std::string::npos) << r.out;
+  EXPECT_EQ(stubtest::read_file(empty_.file("orig.jpg")), s_.stamped);
+
+  r = stubtest::run_in(empty_.path(), {"./orig.exe", "--force"});
+  ASSERT_EQ(r.status, removal::kRestored) << r.out;
+  EXPECT_EQ(stubtest::read_file(empty_.file("orig.jpg")), s_.original);
+  EXPECT_EQ(stubtest::list_folder(empty_.path()), (std::vector<std::string>{"orig.exe", "orig.jpg"}));
+}
+
 TEST_F(RemovalProgram, ExplicitImageAndOutput) {
   place(s_.stamped, s_.record);
   ASSERT_EQ(rename(empty_.file("x.jpg").c_str(), empty_.file("other name.jpg").c_str()), 0);
