@@ -268,7 +268,7 @@ TEST(Files, CopyWholeFileOrNothing) {
 }
 
 // The size of the process's address space, from /proc/self/status.
-long long address_space_bytes() {
+[[maybe_unused]] long long address_space_bytes() {
   std::ifstream in("/proc/self/status");
   std::string line;
   while (std::getline(in, line))
