@@ -77,12 +77,18 @@ int jvs_load_prefix(const char* path, uint8_t* dst, size_t n)
 
 int jvs_write_atomic(const char* path, const uint8_t* bytes, size_t len)
 {
+    // The temporary file lies in the target's folder under a short name of
+    // its own, so a long target name cannot make it too long.
     size_t plen = std::strlen(path);
-    char* tmp = static_cast<char*>(std::malloc(plen + 8));
+    size_t dir_len = plen;
+    while (dir_len > 0 && path[dir_len - 1] != '/')
+        --dir_len;
+    static const char tail[] = ".jvs-XXXXXX";
+    char* tmp = static_cast<char*>(std::malloc(dir_len + sizeof tail));
     if (!tmp)
         return JVS_IO_NOMEM;
-    std::memcpy(tmp, path, plen);
-    std::memcpy(tmp + plen, ".XXXXXX", 8);
+    std::memcpy(tmp, path, dir_len);
+    std::memcpy(tmp + dir_len, tail, sizeof tail);
     int fd = mkstemp(tmp);
     if (fd < 0) {
         std::free(tmp);

@@ -467,6 +467,7 @@ TEST(Api, KeptNameIsTheBaseNameAndIsCheckedBeforeWriting)
         {"dir/a\\b.jpg", JVS_CANNOT_OPEN, nullptr},
         {"dir/" + std::string(256, 'n'), JVS_CANNOT_OPEN, nullptr},
         {std::string(300, 'd') + "/" + std::string(255, 'n'), 0, nullptr},
+        {std::string(255, 'n'), 0, nullptr},
     };
     std::string d = dir / "k.dat";
     for (const row& r : rows) {
@@ -616,10 +617,12 @@ TEST(Api, OutputOntoADirectoryFailsAndLeavesNoTemporaryFile)
     std::filesystem::create_directories(target + "/inside");
     EXPECT_EQ(remove_files(f.stamped, f.record, target), JVS_WRITE_JPEG);
     EXPECT_TRUE(std::filesystem::is_directory(target + "/inside"));
+    // A 255-byte output name leaves no room for a suffix: still written.
+    std::string long_name = f.dir / std::string(255, 'x');
+    EXPECT_EQ(remove_files(f.stamped, f.record, long_name), 0);
+    EXPECT_EQ(jt::read_file(long_name), src);
     for (auto& e : std::filesystem::directory_iterator(f.dir.dir))
-        EXPECT_EQ(e.path().filename().string().find(".jpg."), std::string::npos) << e.path();
-    for (auto& e : std::filesystem::directory_iterator(f.dir.dir))
-        EXPECT_EQ(e.path().filename().string().find("taken."), std::string::npos) << e.path();
+        EXPECT_EQ(e.path().filename().string().find(".jvs-"), std::string::npos) << e.path();
 }
 
 // djpeg -strict treats every libjpeg warning as an error.
