@@ -13,26 +13,44 @@ namespace {
 // byte stuffed, plus a restart marker.
 constexpr size_t BLOCK_RESERVE = 1024;
 
-inline void emit_byte(jpc_bitbuf* bb, uint8_t b)
+// Bit writer held in locals while a block is encoded, so that byte stores
+// cannot make the compiler reload its state.
+struct writer {
+    uint8_t* p;
+    uint64_t acc;
+    int nacc;
+};
+
+inline writer load(const jpc_bitbuf* bb) { return writer{bb->bytes + bb->used, bb->acc, bb->nacc}; }
+
+inline void store(jpc_bitbuf* bb, const writer& w)
 {
-    bb->bytes[bb->used++] = b;
-    if (b == 0xFF)
-        bb->bytes[bb->used++] = 0x00;
+    bb->used = size_t(w.p - bb->bytes);
+    bb->acc = w.acc;
+    bb->nacc = w.nacc;
 }
 
-// Appends n bits (n <= 32) of v, most significant first. Capacity must have
-// been reserved.
+// Appends n bits (n <= 32) of v, most significant first, stuffing a zero
+// byte after every FF. Capacity must have been reserved.
+inline void put_bits(writer& w, uint32_t v, int n)
+{
+    w.acc = (w.acc << n) | (v & ((uint64_t(1) << n) - 1));
+    w.nacc += n;
+    while (w.nacc >= 8) {
+        w.nacc -= 8;
+        uint8_t byte = static_cast<uint8_t>(w.acc >> w.nacc);
+        *w.p++ = byte;
+        if (byte == 0xFF)
+            *w.p++ = 0x00;
+    }
+    w.acc &= (uint64_t(1) << w.nacc) - 1;
+}
+
 inline void put_bits(jpc_bitbuf* bb, uint32_t v, int n)
 {
-    if (n == 0)
-        return;
-    bb->acc = (bb->acc << n) | (v & ((uint64_t(1) << n) - 1));
-    bb->nacc += n;
-    while (bb->nacc >= 8) {
-        bb->nacc -= 8;
-        emit_byte(bb, static_cast<uint8_t>(bb->acc >> bb->nacc));
-    }
-    bb->acc &= (uint64_t(1) << bb->nacc) - 1;
+    writer w = load(bb);
+    put_bits(w, v, n);
+    store(bb, w);
 }
 
 // Pads the pending bits with ones to a whole byte.
@@ -56,15 +74,17 @@ inline int magnitude_bits(int64_t v)
 // Copies nbits of the unstuffed scan data from bit position `from`.
 void copy_bits(jpc_bitbuf* bb, const uint8_t* src, uint64_t from, uint32_t nbits)
 {
+    writer wr = load(bb);
     while (nbits > 0) {
-        int n = nbits > 16 ? 16 : static_cast<int>(nbits);
+        int n = nbits > 24 ? 24 : static_cast<int>(nbits);
         const uint8_t* q = src + (from >> 3);
         uint32_t w = (uint32_t(q[0]) << 24) | (uint32_t(q[1]) << 16) | (uint32_t(q[2]) << 8) | q[3];
         w <<= (from & 7);
-        put_bits(bb, w >> (32 - n), n);
+        put_bits(wr, w >> (32 - n), n);
         from += n;
         nbits -= n;
     }
+    store(bb, wr);
 }
 
 } // namespace
@@ -150,9 +170,12 @@ int jpc_encode_block(jpc_bitbuf* bb, const int32_t* blk, int32_t* pred, const jp
     int s = magnitude_bits(d);
     if (s > 11 || dc->len[s] == 0)
         return JVS_NO_CODE;
-    put_bits(bb, dc->code[s], dc->len[s]);
-    put_bits(bb, static_cast<uint32_t>(d > 0 ? d : d - 1), s);
+    writer w = load(bb);
+    // Code and value bits go in together (at most 16 + 11 bits).
+    uint32_t vbits = static_cast<uint32_t>(d > 0 ? d : d - 1) & ((1u << s) - 1);
+    put_bits(w, (uint32_t(dc->code[s]) << s) | vbits, dc->len[s] + s);
     int run = 0;
+    int rc = JVS_OK;
     for (int k = 1; k < 64; ++k) {
         int32_t v = blk[k];
         if (v == 0) {
@@ -160,27 +183,31 @@ int jpc_encode_block(jpc_bitbuf* bb, const int32_t* blk, int32_t* pred, const jp
             continue;
         }
         while (run > 15) {
-            if (ac->len[0xF0] == 0)
-                return JVS_NO_CODE;
-            put_bits(bb, ac->code[0xF0], ac->len[0xF0]);
+            if (ac->len[0xF0] == 0) {
+                rc = JVS_NO_CODE;
+                goto done;
+            }
+            put_bits(w, ac->code[0xF0], ac->len[0xF0]);
             run -= 16;
         }
         s = magnitude_bits(v);
-        if (s > 10)
-            return JVS_NO_CODE;
-        int sym = run * 16 + s;
-        if (ac->len[sym] == 0)
-            return JVS_NO_CODE;
-        put_bits(bb, ac->code[sym], ac->len[sym]);
-        put_bits(bb, static_cast<uint32_t>(v > 0 ? v : v - 1), s);
+        if (s > 10 || ac->len[run * 16 + s] == 0) {
+            rc = JVS_NO_CODE;
+            goto done;
+        }
+        vbits = static_cast<uint32_t>(v > 0 ? v : v - 1) & ((1u << s) - 1);
+        put_bits(w, (uint32_t(ac->code[run * 16 + s]) << s) | vbits, ac->len[run * 16 + s] + s);
         run = 0;
     }
     if (run > 0) {
         if (ac->len[0] == 0)
-            return JVS_NO_CODE;
-        put_bits(bb, ac->code[0], ac->len[0]);
+            rc = JVS_NO_CODE;
+        else
+            put_bits(w, ac->code[0], ac->len[0]);
     }
-    return JVS_OK;
+done:
+    store(bb, w);
+    return rc;
 }
 
 int jpc_encode_one(jpc_context* ctx, jpc_bitbuf* bb)
