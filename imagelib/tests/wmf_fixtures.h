@@ -46,11 +46,12 @@ inline emf_writer& emf_fill(emf_writer& w, uint32_t color, uint32_t ih = 1) {
   return w.rec(37, {0x80000008u});
 }
 
-inline std::vector<uint8_t> emf_text_fixture(uint32_t bk_mode) {
+inline std::vector<uint8_t> emf_text_fixture(uint32_t bk_mode, uint32_t align = 0, int32_t x = 10,
+                                             int32_t y = 10, int32_t escapement = 0) {
   emf_writer w = emf100();
   std::vector<uint8_t> lf;
   put32(lf, 3);  // ih
-  for (int32_t v : {-20, 0, 0, 0, 400}) put32(lf, uint32_t(v));
+  for (int32_t v : {-20, 0, escapement, escapement, 400}) put32(lf, uint32_t(v));
   for (uint8_t v : {0, 0, 0, 128, 0, 0, 0, 0}) lf.push_back(v);
   const std::u16string face = u"IPAGothic";
   for (size_t i = 0; i < 32; ++i) put16(lf, i < face.size() ? face[i] : 0);
@@ -59,8 +60,8 @@ inline std::vector<uint8_t> emf_text_fixture(uint32_t bk_mode) {
   w.rec(24, {CR_BLACK});
   w.rec(25, {CR_RED});
   w.rec(18, {bk_mode});
-  w.rec(22, {0});
-  w.text(10, 10, u"\u65E5\u672C");
+  w.rec(22, {align});
+  w.text(x, y, u"\u65E5\u672C");
   return w.finish();
 }
 
@@ -233,6 +234,64 @@ inline std::vector<fixture> all_fixtures() {
     w.rec(62, {0, 0, 100, 100});
     out.push_back({"emf_path_fill", true, w.finish(), 100, 100, {{50, 30, 0}, {15, 80, kNone}, {85, 80, kNone}}});
   }
+  out.push_back({"emf_text_right_bottom", true, emf_text_fixture(1, 2 | 8, 90, 90), 100, 100,
+                 {{5, 5, kNone}, {20, 20, kNone}}});
+  out.push_back({"emf_text_rotated", true, emf_text_fixture(1, 0, 50, 90, 900), 100, 100,
+                 {{5, 5, kNone}, {30, 70, kNone}}});
+  {
+    emf_writer w = emf100();
+    w.bit_blt(20, 20, dib_quad());
+    out.push_back({"emf_bitblt", true, w.finish(), 100, 100,
+                   {{20, 20, 0xFF0000}, {21, 20, 0x00FF00}, {20, 21, 0x0000FF}, {21, 21, 0xFFFFFF},
+                    {22, 20, kNone}, {19, 19, kNone}}});
+  }
+  {
+    emf_writer w = emf100();
+    emf_fill(w, CR_GREEN);
+    w.rec(76, {0, 0, 100, 100, 30, 30, 20, 10, 0x00F00021, 0, 0, fbits(1), 0, 0, fbits(1), 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    out.push_back({"emf_patblt", true, w.finish(), 100, 100, {{30, 30, 0x00FF00}, {49, 39, 0x00FF00}, {50, 30, kNone}}});
+  }
+  {
+    emf_writer w = emf100();
+    w.pattern_brush(1, dib_quad()).rec(37, {1}).rec(37, {0x80000008u}).rec(43, {10, 10, 50, 50});
+    out.push_back({"emf_pattern_brush", true, w.finish(), 100, 100,
+                   {{10, 10, 0xFF0000}, {11, 10, 0x00FF00}, {10, 11, 0x0000FF}, {11, 11, 0xFFFFFF},
+                    {20, 20, 0xFF0000}, {55, 55, kNone}}});
+  }
+  {
+    emf_writer w = emf100();
+    // A clip region of two rectangles, then a fill over everything.
+    w.rec(75, {64, 5, 32, 1, 2, 32, 10, 10, 80, 80, 10, 10, 30, 30, 60, 60, 80, 80});
+    emf_fill(w, CR_BLACK).rec(43, {0, 0, 100, 100});
+    out.push_back({"emf_clip_region", true, w.finish(), 100, 100,
+                   {{15, 15, 0}, {70, 70, 0}, {45, 45, kNone}, {5, 5, kNone}}});
+  }
+  {
+    emf_writer w = emf100();
+    w.rec(45, {10, 10, 90, 90, 90, 50, 50, 10});  // arc: outline only, top-right quarter
+    out.push_back({"emf_arc", true, w.finish(), 100, 100,
+                   {{50, 10, 0}, {65, 35, kNone}, {10, 50, kNone}, {50, 90, kNone}}});
+  }
+  {
+    emf_writer w = emf100();
+    w.rec(15, {5, 95, CR_BLUE}).rec(15, {70, 20, CR_RED});  // SetPixelV
+    out.push_back({"emf_setpixel", true, w.finish(), 100, 100,
+                   {{5, 95, 0x0000FF}, {70, 20, 0xFF0000}, {6, 95, kNone}, {70, 21, kNone}}});
+  }
+  {
+    emf_writer w = emf100();
+    w.rec(17, {6});  // MM_TWIPS: 1440 an inch, y up; 4 px/mm = 101.6 dpi
+    emf_fill(w, CR_RED).rec(43, {0, uint32_t(-354), 708, uint32_t(-708)});  // 0..50 px across, 25..50 px down
+    out.push_back({"emf_twips", true, w.finish(), 100, 100,
+                   {{5, 27, 0xFF0000}, {48, 48, 0xFF0000}, {5, 22, kNone}, {55, 40, kNone}}});
+  }
+  {
+    emf_writer w = emf100();
+    w.rec(12, {30, 30}).rec(10, {10, 10});  // viewport origin (30, 30), window origin (10, 10)
+    emf_fill(w, CR_BLACK).rec(43, {10, 10, 30, 30});
+    out.push_back({"emf_origins", true, w.finish(), 100, 100,
+                   {{30, 30, 0}, {49, 49, 0}, {15, 15, kNone}, {50, 50, kNone}}});
+  }
   // ---- WMF
   {
     wmf_writer w;
@@ -272,6 +331,18 @@ inline std::vector<fixture> all_fixtures() {
     out.push_back({"wmf_dib", false, w.finish_placeable(0, 0, 100, 100, 96), 100, 100,
                    {{25, 25, 0xFF0000}, {55, 25, 0x00FF00}, {25, 55, 0x0000FF}, {55, 55, 0xFFFFFF},
                     {10, 10, kNone}}});
+  }
+  {
+    wmf_writer w;
+    w.window(0, 0, 100, 100).bit_blt(20, 20, dib_quad());
+    out.push_back({"wmf_dibbitblt", false, w.finish_placeable(0, 0, 100, 100, 96), 100, 100,
+                   {{20, 20, 0xFF0000}, {21, 20, 0x00FF00}, {20, 21, 0x0000FF}, {22, 22, kNone}}});
+  }
+  {
+    wmf_writer w;
+    w.window(0, 0, 100, 100).pattern_brush(dib_quad()).select(0).pen(5, 0, 0).select(1).rect(10, 10, 50, 50);
+    out.push_back({"wmf_pattern_brush", false, w.finish_placeable(0, 0, 100, 100, 96), 100, 100,
+                   {{10, 10, 0xFF0000}, {11, 10, 0x00FF00}, {10, 11, 0x0000FF}, {55, 55, kNone}}});
   }
   out.push_back({"wmf_polypolygon_alternate", false, wmf_polypoly(1), 100, 100,
                  {{20, 20, 0}, {50, 50, kNone}}});

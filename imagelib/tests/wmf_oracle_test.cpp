@@ -103,6 +103,11 @@ const std::set<std::string> skipped = {
     "emf_wide_pen",           // emf2svg-conv draws CreatePen widths as 1
     "emf_hatch_transparent",  // emf2svg-conv fills hatches as a solid pattern box
     "emf_text_opaque",        // emf2svg-conv draws no opaque text background
+    "emf_text_right_bottom",  // emf2svg-conv puts the baseline, not the cell bottom, on TA_BOTTOM
+    "emf_text_rotated",       // emf2svg-conv turns escaped text the other way round
+    "emf_clip_region",        // emf2svg-conv does not clip to EXTSELECTCLIPRGN regions
+    "emf_setpixel",           // emf2svg-conv does not draw SETPIXELV
+    "emf_origins",            // emf2svg-conv ignores window and viewport origins in MM_TEXT
     "wmf_objects",            // libwmf stops at an object index out of range
     "wmf_text_cp932",         // libwmf has no Japanese font
 };

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "dimage.h"
@@ -302,13 +303,22 @@ INSTANTIATE_TEST_SUITE_P(All, WmfFixture, ::testing::ValuesIn(all_fixtures()),
 
 TEST(WmfText, GlyphsLandAtTheReferencePoint) {
   temp_dir dir;
+  // Two 20-pixel ideographs: from (10, 10) top-left aligned; ending at
+  // (90, 90) right-bottom aligned; rising from (50, 90) turned a quarter.
+  const std::map<std::string, QRect> boxes = {
+      {"emf_text", QRect(10, 10, 42, 24)},
+      {"wmf_text_cp932", QRect(10, 10, 42, 24)},
+      {"emf_text_opaque", QRect(10, 10, 42, 24)},
+      {"emf_text_right_bottom", QRect(48, 66, 43, 25)},
+      {"emf_text_rotated", QRect(50, 48, 24, 43)},
+  };
   for (const fixture& fx : all_fixtures()) {
-    if (fx.name != "emf_text" && fx.name != "wmf_text_cp932" && fx.name != "emf_text_opaque") continue;
+    const auto box = boxes.find(fx.name);
+    if (box == boxes.end()) continue;
     SCOPED_TRACE(fx.name);
     image_ptr img = render(dir, fx);
     ASSERT_TRUE(img);
-    // Two 20-pixel ideographs from (10, 10), top-aligned.
-    const auto [in, out] = opaque_split(*img, QRect(10, 10, 42, 24));
+    const auto [in, out] = opaque_split(*img, box->second);
     EXPECT_GT(in, 40);
     EXPECT_EQ(out, 0);
     if (fx.name == "emf_text_opaque") {

@@ -109,6 +109,27 @@ class emf_writer {
     p.insert(p.end(), dib.begin(), dib.end());
     return raw(81, p);
   }
+  // BitBlt of a DIB at its own size, SRCCOPY.
+  emf_writer& bit_blt(int32_t x, int32_t y, const std::vector<uint8_t>& dib) {
+    const int32_t w = int32_t(dib[4] | (dib[5] << 8)), h = int32_t(dib[8] | (dib[9] << 8));
+    std::vector<uint8_t> p;
+    for (int32_t v : {0, 0, -1, -1}) put32(p, uint32_t(v));
+    for (int32_t v : {x, y, w, h}) put32(p, uint32_t(v));
+    put32(p, 0x00CC0020); put32(p, 0); put32(p, 0);
+    for (float f : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) put32(p, fbits(f));
+    put32(p, 0); put32(p, 0);
+    put32(p, 100); put32(p, 40); put32(p, 140); put32(p, uint32_t(dib.size() - 40));
+    p.insert(p.end(), dib.begin(), dib.end());
+    return raw(76, p);
+  }
+  // CreateDIBPatternBrushPt into slot ih.
+  emf_writer& pattern_brush(uint32_t ih, const std::vector<uint8_t>& dib) {
+    std::vector<uint8_t> p;
+    put32(p, ih); put32(p, 0);
+    put32(p, 32); put32(p, 40); put32(p, 72); put32(p, uint32_t(dib.size() - 40));
+    p.insert(p.end(), dib.begin(), dib.end());
+    return raw(94, p);
+  }
   std::vector<uint8_t> finish() {
     rec(14, {0, 16, 20});
     set32(b_, 48, uint32_t(b_.size()));
@@ -180,6 +201,22 @@ class wmf_writer {
     for (int v : {0, sh, sw, 0, 0, h, w, y, x}) put16(p, uint32_t(v) & 0xFFFF);
     p.insert(p.end(), dib.begin(), dib.end());
     return raw(0x0F43, p);
+  }
+  // DIBBitBlt of a DIB at its own size, SRCCOPY.
+  wmf_writer& bit_blt(int x, int y, const std::vector<uint8_t>& dib) {
+    const int w = dib[4] | (dib[5] << 8), h = dib[8] | (dib[9] << 8);
+    std::vector<uint8_t> p;
+    put32(p, 0x00CC0020);
+    for (int v : {0, 0, h, w, y, x}) put16(p, uint32_t(v) & 0xFFFF);
+    p.insert(p.end(), dib.begin(), dib.end());
+    return raw(0x0940, p);
+  }
+  // DIBCreatePatternBrush (BS_DIBPATTERN, RGB colours).
+  wmf_writer& pattern_brush(const std::vector<uint8_t>& dib) {
+    std::vector<uint8_t> p;
+    put16(p, 5); put16(p, 0);
+    p.insert(p.end(), dib.begin(), dib.end());
+    return raw(0x0142, p);
   }
   std::vector<uint8_t> finish_plain() {
     std::vector<uint8_t> body = body_;
