@@ -202,7 +202,7 @@ long long GetFileByteSize(const std::string& path) {
 }
 
 int FileExists(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return 0;
   struct stat st;
   bool file = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
@@ -246,7 +246,7 @@ int CopyFileBlocks(const std::string& from, const std::string& to, platform::Pro
   // truncate the source.
   if (std::filesystem::equivalent(from, to, ec) && !ec) return 0;
 
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (in < 0) {
     report_file_error(prompter, from, errno);
     return 0;

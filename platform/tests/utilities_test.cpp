@@ -138,6 +138,29 @@ TEST(Folders, IsFolderAndFileExists) {
   EXPECT_EQ(GetFileByteSize(dir / "missing"), -1);
 }
 
+// Programs started by the launcher lead their own session without a
+// terminal; looking at a terminal's name must not make it theirs.
+TEST(Folders, FileExistsDoesNotTakeATerminal) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::string terminal = ptsname(master);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (setsid() < 0) _exit(3);
+    if (FileExists(terminal) != 1) _exit(2);
+    int tty = open("/dev/tty", O_RDONLY | O_NOCTTY);
+    _exit(tty < 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the terminal became the process's controlling terminal";
+}
+
 TEST(Folders, InstallFolder) {
   MemoryKeyStore empty, top, top_slash;
   top.tree.set("SOFTWARE\\Tovra\\Corvel\\7.0", "Top", RegValue::of_string("/opt/tovra"));
