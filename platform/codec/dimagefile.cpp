@@ -181,7 +181,7 @@ uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 bool flashpix_clsid(const uint8_t* c) {
   static const uint8_t tail[12] = {0x54, 0xC1, 0xCE, 0x11, 0x85, 0x53,
                                    0x00, 0xAA, 0x00, 0xA1, 0xF9, 0x5B};
-  return c[0] == 0x00 && (c[1] & 0x0F) == 0x06 && c[2] == 0x61 && c[3] == 0x56 &&
+  return c[0] == 0x00 && (c[1] & 0xF0) == 0x60 && c[2] == 0x61 && c[3] == 0x56 &&
          std::memcmp(c + 4, tail, 12) == 0;
 }
 

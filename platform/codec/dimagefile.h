@@ -222,10 +222,12 @@ class dTIFImageFile : public dImageFile {
   int read(IOData* stream);
   // Only page 0 is read; other pages are refused.
   int read(const char* path, int page);
+  // Kept for callers; reading does not depend on it.
   void set_option(int v) { option_ = v; }
   static int read_imageinfo(dImageInfo& info, const uint8_t* data, size_t size);
 
  private:
+  int read_stream_(void* stream);
   int option_ = 0;
 };
 

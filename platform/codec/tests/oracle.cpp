@@ -10,6 +10,17 @@
 
 namespace codec_test {
 
+namespace {
+// Folders made by make_temp_dir, removed when the test program ends.
+struct Cleanup {
+  std::vector<std::string> dirs;
+  ~Cleanup() {
+    std::error_code ec;
+    for (const std::string& d : dirs) std::filesystem::remove_all(d, ec);
+  }
+} g_cleanup;
+}  // namespace
+
 std::string make_temp_dir() {
   std::string base = ::testing::TempDir();
   if (base.empty()) base = "/tmp/";
@@ -18,7 +29,9 @@ std::string make_temp_dir() {
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   char* d = mkdtemp(buf.data());
-  return d ? std::string(d) : std::string();
+  if (!d) return std::string();
+  g_cleanup.dirs.emplace_back(d);
+  return std::string(d);
 }
 
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -1,0 +1,258 @@
+// Every reader against damaged input: fixed seed, bounded counts. Each
+// mutant must give either a picture within the caps or a failure code with
+// no picture; ASan/UBSan catch the rest.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+
+#include <tiffio.h>
+
+#include "dimagefile.h"
+#include "oracle.h"
+
+using namespace codec_test;
+
+namespace {
+
+constexpr int kMutants = 2000;
+constexpr int64_t kPixelCap = int64_t(1) << 20;
+
+std::unique_ptr<dDirectImage> gradient(int w, int h, bool clear) {
+  auto p = std::make_unique<dDirectImage>();
+  dDirectImage& img = *p;
+  img.set_dimension(w, h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      img.at(x, y) = ARGB{uint8_t(x * 7), uint8_t(y * 9), uint8_t((x ^ y) * 5),
+                          uint8_t(clear ? (x * 31) & 0xFF : 255)};
+  return p;
+}
+
+std::unique_ptr<dPseudoImage> palette_picture(int w, int h, int colors) {
+  auto owner = std::make_unique<dPseudoImage>();
+  dPseudoImage& p = *owner;
+  p.set_dimension(w, h, 0);
+  dColormap map(colors);
+  for (int i = 0; i < colors; ++i) map.set(i, uint8_t(i * 37), uint8_t(i * 11), uint8_t(255 - i));
+  p.set_colormap(map);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      p.index_at(x, y) = uint8_t((x + y * 3) % colors);
+      p.alpha_at(x, y) = (x + y) % 7 ? 255 : 0;
+    }
+  return owner;
+}
+
+std::vector<uint8_t> encode(dImageFile& f, const dImage& img) {
+  f.set_image(&img, true);
+  std::string dir = make_temp_dir();
+  std::string path = dir + "/seed";
+  EXPECT_GT(f.write(path.c_str()), 0);
+  return read_file(path);
+}
+
+std::vector<uint8_t> tiff_seed() {
+  std::string path = make_temp_dir() + "/seed.tif";
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 24);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, 16);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 4);
+  uint8_t row[72];
+  for (int y = 0; y < 16; ++y) {
+    for (int i = 0; i < 72; ++i) row[i] = uint8_t(i * y);
+    TIFFWriteScanline(t, row, uint32_t(y), 0);
+  }
+  TIFFClose(t);
+  return read_file(path);
+}
+
+std::vector<uint8_t> tiff_palette_seed() {
+  std::string path = make_temp_dir() + "/seedp.tif";
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 17);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, 9);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 4);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+  uint16_t r[16], g[16], b[16];
+  for (int i = 0; i < 16; ++i) r[i] = g[i] = b[i] = uint16_t(i * 4369);
+  TIFFSetField(t, TIFFTAG_COLORMAP, r, g, b);
+  uint8_t row[9] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x10};
+  for (int y = 0; y < 9; ++y) TIFFWriteScanline(t, row, uint32_t(y), 0);
+  TIFFClose(t);
+  return read_file(path);
+}
+
+// A small RLE8 BMP: 5 x 3, mixed runs.
+std::vector<uint8_t> rle_seed() {
+  std::vector<uint8_t> f = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> h = {40, 0, 0, 0, 5, 0, 0, 0, 3, 0, 0, 0, 1, 0, 8, 0, 1, 0, 0, 0,
+                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0};
+  f.insert(f.end(), h.begin(), h.end());
+  for (int i = 0; i < 4; ++i) f.insert(f.end(), {uint8_t(i * 60), uint8_t(i * 20), 0, 0});
+  size_t off = f.size();
+  f[10] = uint8_t(off);
+  std::vector<uint8_t> d = {3, 1, 2, 2, 0, 0, 0, 3, 1, 2, 3, 0, 0, 2, 1, 0, 0, 0, 5, 3, 0, 1};
+  f.insert(f.end(), d.begin(), d.end());
+  return f;
+}
+
+std::vector<uint8_t> pcd_seed() {
+  std::vector<uint8_t> f(4 * 2048 + 192 * 128 * 3 / 2);
+  std::memcpy(&f[2048], "PCD_IPI", 7);
+  for (size_t i = 4 * 2048; i < f.size(); ++i) f[i] = uint8_t(i * 13);
+  return f;
+}
+
+void mutate(std::vector<uint8_t>& b, std::mt19937& rng) {
+  static const uint32_t interesting[] = {0, 1, 0x7F, 0x80, 0xFF, 0x7FFF, 0xFFFF, 0x7FFFFFFF,
+                                         0x80000000u, 0xFFFFFFFFu, 0x10000, 256};
+  int edits = 1 + int(rng() % 6);
+  for (int e = 0; e < edits && !b.empty(); ++e) {
+    // Half of the edits land in the first 128 bytes, where the headers are.
+    size_t limit = (rng() % 2) ? std::min<size_t>(b.size(), 128) : b.size();
+    size_t at = rng() % limit;
+    switch (rng() % 5) {
+      case 0: b[at] ^= uint8_t(1u << (rng() % 8)); break;
+      case 1: b[at] = uint8_t(rng()); break;
+      case 2: {
+        uint32_t v = interesting[rng() % (sizeof interesting / sizeof interesting[0])];
+        for (int k = 0; k < 4 && at + size_t(k) < b.size(); ++k)
+          b[at + size_t(k)] = uint8_t(rng() % 2 ? v >> (8 * k) : v >> (8 * (3 - k)));
+        break;
+      }
+      case 3: b.resize(at + 1); break;
+      default: {
+        size_t len = std::min<size_t>(b.size() - at, 1 + rng() % 16);
+        std::vector<uint8_t> chunk(b.begin() + long(at), b.begin() + long(at + len));
+        b.insert(b.begin() + long(rng() % b.size()), chunk.begin(), chunk.end());
+        break;
+      }
+    }
+  }
+}
+
+// Rewrites the CRC of every PNG chunk, so that mutants reach past
+// libpng's checksum test into the chunk parsers and the inflater.
+void fix_png_crcs(std::vector<uint8_t>& b) {
+  static uint32_t table[256];
+  if (!table[1])
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      table[n] = c;
+    }
+  size_t at = 8;
+  while (at + 12 <= b.size()) {
+    uint32_t len = uint32_t(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+    if (len > b.size() - at - 12) break;
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = at + 4; i < at + 8 + len; ++i) c = table[(c ^ b[i]) & 0xFF] ^ (c >> 8);
+    c ^= 0xFFFFFFFFu;
+    size_t crc = at + 8 + len;
+    for (int k = 0; k < 4; ++k) b[crc + size_t(k)] = uint8_t(c >> (24 - 8 * k));
+    at = crc + 4;
+  }
+}
+
+using Reader = std::function<std::unique_ptr<dImageFile>()>;
+
+void run(const char* name, const std::vector<uint8_t>& seed, const Reader& make, uint32_t rng_seed,
+         void (*fix)(std::vector<uint8_t>&) = nullptr) {
+  ASSERT_FALSE(seed.empty()) << name;
+  {
+    auto f = make();
+    ASSERT_GT(f->read(seed.data(), seed.size()), 0) << name << ": the seed itself must read";
+  }
+  std::mt19937 rng(rng_seed);
+  int ok = 0;
+  int calls = 0;
+  dMonitorArg arg{[](const dMonitorRecord* r, void* u) {
+                    ++*static_cast<int*>(u);
+                    return int(r->done >= 0 && r->done <= r->total);
+                  },
+                  &calls};
+  for (int i = 0; i < kMutants; ++i) {
+    std::vector<uint8_t> b = seed;
+    mutate(b, rng);
+    if (fix && (i & 1)) fix(b);
+    auto f = make();
+    f->set_max_pixels(kPixelCap);
+    f->set_monitor_arg(&arg);
+    int r = f->read(b.data(), b.size());
+    if (r > 0) {
+      ++ok;
+      ASSERT_NE(f->image, nullptr) << name << " mutant " << i;
+      ASSERT_LE(int64_t(f->image->width) * f->image->height, kPixelCap) << name << " mutant " << i;
+      ASSERT_EQ(f->image->byte_size, size_t(f->image->line_size()) * size_t(f->image->height));
+    } else if (r != dErrTruncated) {
+      ASSERT_EQ(f->image, nullptr) << name << " mutant " << i << " result " << r;
+    }
+    dImageInfo info;
+    (void)dImageFile::read_imageinfo(info, b.data(), b.size());
+    (void)dImageFile::read_filetype(b.data(), b.size());
+  }
+  // The mutants are not all fatal: the readers are exercised past their
+  // headers too.
+  EXPECT_GT(ok, kMutants / 100) << name;
+}
+
+}  // namespace
+
+TEST(Mutation, Bmp) {
+  auto d = gradient(13, 7, false);
+  auto p = palette_picture(11, 6, 16);
+  dBMPImageFile w24, w8;
+  run("bmp24", encode(w24, *d), [] { return std::make_unique<dBMPImageFile>(); }, 11);
+  run("bmp8", encode(w8, *p), [] { return std::make_unique<dBMPImageFile>(); }, 12);
+  run("bmp-rle8", rle_seed(), [] { return std::make_unique<dBMPImageFile>(); }, 13);
+}
+
+TEST(Mutation, Jpeg) {
+  auto d = gradient(40, 24, false);
+  dJPGImageFile base, prog;
+  prog.set_progressive_mode(1);
+  run("jpeg", encode(base, *d), [] { return std::make_unique<dJPGImageFile>(); }, 21);
+  run("jpeg-progressive", encode(prog, *d), [] {
+    auto f = std::make_unique<dJPGImageFile>();
+    f->set_dec_scale(2);
+    return f;
+  }, 22);
+}
+
+TEST(Mutation, Png) {
+  auto d = gradient(20, 12, true);
+  auto p = palette_picture(15, 9, 5);
+  dPNGImageFile wd, wp;
+  wd.text.texts.push_back(dPNGtext{"Comment", "seed", true});
+  run("png-rgba", encode(wd, *d), [] { return std::make_unique<dPNGImageFile>(); }, 31, fix_png_crcs);
+  run("png-palette", encode(wp, *p), [] { return std::make_unique<dPNGImageFile>(); }, 32, fix_png_crcs);
+}
+
+TEST(Mutation, Gif) {
+  auto p = palette_picture(19, 13, 7);
+  dGifImageFile w;
+  run("gif", encode(w, *p), [] { return std::make_unique<dGifImageFile>(); }, 41);
+}
+
+TEST(Mutation, Tiff) {
+  run("tiff", tiff_seed(), [] { return std::make_unique<dTIFImageFile>(); }, 51);
+  run("tiff-palette", tiff_palette_seed(), [] { return std::make_unique<dTIFImageFile>(); }, 52);
+}
+
+TEST(Mutation, PhotoCd) {
+  run("pcd", pcd_seed(), [] {
+    struct Level1 : dPCDImageFile {
+      using dPCDImageFile::read;
+      int read(const uint8_t* d, size_t n) override { return dPCDImageFile::read(d, n, 1); }
+    };
+    return std::make_unique<Level1>();
+  }, 61);
+}
