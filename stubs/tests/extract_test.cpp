@@ -2,6 +2,7 @@
 // images marked through the engine, and its block reader in process,
 // including a mutation run over sealed and unsealed blocks.
 #include "extract_core.h"
+#include "image_decode.h"
 #include "image_fixtures.h"
 #include "rwm.h"
 #include "stub_test_util.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -179,6 +182,86 @@ TEST_F(ExtractProgram, WritesNothing) {
   std::vector<std::string> before = stubtest::list_folder(dir_->path());
   stubtest::run_in(dir_->path(), {prog, "five.jpg", "five.bmp", "five.png", "plain.jpg"});
   EXPECT_EQ(stubtest::list_folder(dir_->path()), before);
+}
+
+TEST(ImageDecode, DecodesJpegAndPngWithinTheSideLimits) {
+  TempDir dir;
+  std::vector<uint8_t> rgb = stubtest::textured_rgb(300, 260, 11);
+  stubtest::write_png(dir.file("a.png"), rgb, 300, 260);
+  stubtest::write_jpeg(dir.file("a.jpg"), rgb, 300, 260, 95);
+  stubtest::write_jpeg(dir.file("g.jpg"), rgb, 300, 260, 95, true);
+  struct Row {
+    const char* file;
+    extract::ImageKind kind;
+    int min_side, max_side;
+    extract::DecodeResult want;
+  } rows[] = {
+      {"a.png", extract::ImageKind::png, 256, 4999, extract::DecodeResult::ok},
+      {"a.jpg", extract::ImageKind::jpeg, 256, 4999, extract::DecodeResult::ok},
+      {"g.jpg", extract::ImageKind::jpeg, 256, 4999, extract::DecodeResult::ok},
+      {"a.png", extract::ImageKind::png, 261, 4999, extract::DecodeResult::bad_size},
+      {"a.jpg", extract::ImageKind::jpeg, 256, 299, extract::DecodeResult::bad_size},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    EXPECT_EQ(extract::sniff_image(dir.file(row.file).c_str()), row.kind);
+    extract::RgbImage img;
+    ASSERT_EQ(extract::decode_rgb(dir.file(row.file).c_str(), row.kind, row.min_side, row.max_side, &img), row.want);
+    if (row.want != extract::DecodeResult::ok) {
+      EXPECT_EQ(img.pixels.data, nullptr);
+      continue;
+    }
+    ASSERT_EQ(img.width, 300);
+    ASSERT_EQ(img.height, 260);
+    ASSERT_EQ(img.pixels.size, 300u * 260u * 3u);
+    // PNG is exact; JPEG close to the source on average (grey: every
+    // channel carries the green the grey file was made from).
+    long total = 0;
+    for (size_t i = 0; i < img.pixels.size; ++i) {
+      int want = row.file[0] == 'g' ? rgb[i / 3 * 3 + 1] : rgb[i];
+      total += std::abs(int(img.pixels.data[i]) - want);
+    }
+    double mean = double(total) / double(img.pixels.size);
+    if (row.kind == extract::ImageKind::png) {
+      EXPECT_EQ(total, 0);
+    } else {
+      EXPECT_LT(mean, 6.0);
+    }
+  }
+}
+
+TEST(ImageDecode, MutatedFilesDecodeOrFailCleanly) {
+  TempDir dir;
+  std::vector<uint8_t> rgb = stubtest::textured_rgb(256, 256, 12);
+  stubtest::write_png(dir.file("m.png"), rgb, 256, 256);
+  stubtest::write_jpeg(dir.file("m.jpg"), rgb, 256, 256, 90);
+  std::mt19937 rng(150000);
+  for (const char* name : {"m.png", "m.jpg"}) {
+    Bytes good = stubtest::read_file(dir.file(name));
+    for (int i = 0; i < 150; ++i) {
+      Bytes bad = good;
+      switch (i % 3) {
+        case 0:
+          for (int k = 0; k < 4; ++k) bad[rng() % bad.size()] = static_cast<uint8_t>(rng());
+          break;
+        case 1: bad.resize(8 + rng() % (bad.size() - 8)); break;
+        default: bad[2 + rng() % 200] ^= 0xFF; break;  // headers and tables
+      }
+      std::string path = dir.file("bad");
+      stubtest::write_file(path, bad);
+      extract::RgbImage img;
+      extract::ImageKind kind = extract::sniff_image(path.c_str());
+      extract::DecodeResult r = extract::decode_rgb(path.c_str(), kind, 256, 4999, &img);
+      if (r == extract::DecodeResult::ok) {
+        ASSERT_EQ(img.pixels.size, static_cast<size_t>(img.width) * img.height * 3);
+        unsigned sum = 0;
+        for (size_t k = 0; k < img.pixels.size; ++k) sum += img.pixels.data[k];
+        (void)sum;
+      } else {
+        EXPECT_EQ(img.pixels.data, nullptr);
+      }
+    }
+  }
 }
 
 TEST(ExtractCore, FindLabelReadsTheNumberText) {
