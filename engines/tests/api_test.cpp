@@ -203,6 +203,26 @@ TEST(Api, FileRoundTripAndRecordContents)
     }
 }
 
+// Optimised Huffman tables often lack a code the stamped coefficients need:
+// stamping falls back to the standard tables, so the restored file differs
+// in its tables but every coefficient comes back.
+TEST(Api, RemovalRestoresCoefficientsAfterStandardTableFallback)
+{
+    for (auto spec : {spec_of(3, 2, 2, 160, 120), spec_of(3, 2, 1, 120, 96), spec_of(1, 1, 1, 96, 96)}) {
+        spec.optimize = true;
+        bytes src = jt::make_jpeg(spec);
+        stamped_files f(src, "api-opt", spec.comps == 1 ? 1 : 5, 64);
+        ASSERT_EQ(f.rc, 0);
+        std::string out = f.dir / "restored.jpg";
+        ASSERT_EQ(remove_files(f.stamped, f.record, out), 0);
+        jt::coef_image a = jt::read_coefficients(src), b = jt::read_coefficients(jt::read_file(out));
+        ASSERT_TRUE(a.ok && b.ok);
+        EXPECT_EQ(b.warnings, 0);
+        for (size_t k = 0; k < a.comps.size(); ++k)
+            EXPECT_EQ(a.comps[k].v, b.comps[k].v) << "component " << k;
+    }
+}
+
 TEST(Api, StampArgumentChecksInOrder)
 {
     jt::scratch dir("api-args");
