@@ -1,7 +1,8 @@
 // rwm_label_read.cpp: reads the enciphered label-list block back (the
 // extraction program's side). Deciphers a copy, checks the keyed check value
 // and parses the records, checking every length against what is left; any
-// mismatch is 120.
+// mismatch is 120. Texts (number, title, the six fields) may not contain
+// zero bytes; the date is kept as its 11 stored bytes.
 #include "rwm.h"
 #include "rwm_constants.h"
 #include "rwm_internal.h"
@@ -18,11 +19,13 @@ struct reader {
     // Reads one length-prefixed item into dst (capacity cap, zero-filled
     // first); false when the item does not fit or its length is outside
     // lo..hi.
-    bool item(char* dst, size_t cap, size_t lo, size_t hi)
+    bool item(char* dst, size_t cap, size_t lo, size_t hi, bool text = true)
     {
         if (left < 1) return false;
         size_t n = p[0];
         if (n < lo || n > hi || n > left - 1 || n > cap) return false;
+        // the writer never puts a zero byte into a text
+        if (text && std::memchr(p + 1, 0, n)) return false;
         if (dst) {
             std::memset(dst, 0, cap);
             std::memcpy(dst, p + 1, n);
@@ -55,7 +58,7 @@ int rwm_read_label_list(const uint8_t* block, size_t length, uint8_t owner_key[8
     for (int i = 0; i < n; ++i) {
         rwm_label_record* r = (records && i < max_records) ? &records[i] : &scratch;
         char* texts[6] = {r->name, r->address, r->telephone, r->url, r->mail, r->comment};
-        if (!rd.item(r->number, 7, 1, 7) || !rd.item(r->title, 256, 1, 255) || !rd.item(r->date, 11, 11, 11))
+        if (!rd.item(r->number, 7, 1, 7) || !rd.item(r->title, 256, 1, 255) || !rd.item(r->date, 11, 11, 11, false))
             return 120;
         for (char* t : texts)
             if (!rd.item(t, 256, 0, 255)) return 120;

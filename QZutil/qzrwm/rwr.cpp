@@ -262,13 +262,25 @@ double rwr_score(const pair_sums& s)
     return score < 0 ? 0 : score;
 }
 
+// Grid of rounded peak positions. Cells are cleared one by one after each
+// candidate (far cheaper than clearing the whole grid every time).
 struct match_grid {
     uint8_t cell[128][128];
+    int marked[80][2];
+    int nmarked = 0;
     bool mark(int x, int y, int v)
     {
         if (x < -64 || x > 63 || y < -64 || y > 63) return false;
         cell[y + 64][x + 64] = uint8_t(v);
+        marked[nmarked][0] = x;
+        marked[nmarked][1] = y;
+        ++nmarked;
         return true;
+    }
+    void clear()
+    {
+        for (int i = 0; i < nmarked; ++i) cell[marked[i][1] + 64][marked[i][0] + 64] = 0;
+        nmarked = 0;
     }
     int take(int x, int y)
     {
@@ -281,7 +293,7 @@ struct match_grid {
 
 int rwr_count_matches(const rwr_map& M, const peak* pts, int npts, match_grid* grid, pair_sums* sums)
 {
-    std::memset(grid->cell, 0, sizeof grid->cell);
+    grid->clear();
     for (int i = 0; i < npts; ++i) {
         grid->mark(round_away(pts[i].x), round_away(pts[i].y), 1 + 2 * i);
         grid->mark(round_away(-pts[i].x), round_away(-pts[i].y), 2 + 2 * i);
@@ -384,21 +396,27 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
         return a.x * a.x + a.y * a.y < b.x * b.x + b.y * b.y;
     });
 
-    // voting
+    // voting; the histogram of vote counts is kept as the votes come in
+    size_t hist[256] = {0};
+    hist[0] = VOTE_CELLS;
+    auto vote = [&](long c) {
+        if (c < 0) return;
+        uint8_t& v = votes[size_t(c)];
+        if (v == 255) return;
+        --hist[v];
+        ++v;
+        ++hist[v];
+    };
     for (int i = 0; i < NT; ++i)
         for (int k = i + 1; k < NT; ++k)
             for (int j = 0; j < np; ++j)
                 for (int l = j + 1; l < np; ++l) {
                     rwr_map M;
                     if (!pair_map(rwr_template_points[i], rwr_template_points[k], pts[j], pts[l], &M)) continue;
-                    long c = vote_cell(M);
-                    if (c >= 0 && votes[size_t(c)] < 255) ++votes[size_t(c)];
+                    vote(vote_cell(M));
                     rwr_map N{-M.m00, -M.m01, -M.m10, -M.m11};
-                    c = vote_cell(N);
-                    if (c >= 0 && votes[size_t(c)] < 255) ++votes[size_t(c)];
+                    vote(vote_cell(N));
                 }
-    size_t hist[256] = {0};
-    for (size_t c = 0; c < VOTE_CELLS; ++c) ++hist[votes[c]];
     int threshold = -1;
     size_t above = 0;
     const size_t need = VOTE_CELLS * 5 / 10000;  // 0.05 percent of the cells
@@ -412,6 +430,7 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
 
     // search
     match_grid grid;
+    std::memset(grid.cell, 0, sizeof grid.cell);
     rwr_map best{1, 0, 0, 1};
     int best_count = 0;
     double best_score = 1e30;

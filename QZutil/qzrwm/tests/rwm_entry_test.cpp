@@ -53,98 +53,6 @@ TEST(RwmRoundTrip, GreyAndColourAtSeveralSizes)
     }
 }
 
-struct geo_case {
-    const char* name;
-    int kind;  // 0 roll, 1 crop, 2 mirror, 3 turn 90, 4 rotate, 5 scale
-    double a, b;
-};
-
-std::vector<uint8_t> attack(const std::vector<uint8_t>& px, int w, int h, const geo_case& g, int* ow, int* oh)
-{
-    const int P = 3;
-    std::vector<uint8_t> out;
-    *ow = w;
-    *oh = h;
-    switch (g.kind) {
-    case 0:  // cyclic shift
-        out.resize(px.size());
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                for (int c = 0; c < P; ++c)
-                    out[(size_t((y + int(g.a)) % h) * w + size_t((x + int(g.b)) % w)) * P + c] = px[(size_t(y) * w + x) * P + c];
-        return out;
-    case 1: {  // cut out a part
-        int x0 = int(g.a), y0 = int(g.b);
-        *ow = w - x0 - 13;
-        *oh = h - y0 - 7;
-        for (int y = 0; y < *oh; ++y)
-            out.insert(out.end(), px.begin() + long((size_t(y + y0) * w + x0) * P), px.begin() + long((size_t(y + y0) * w + x0 + *ow) * P));
-        return out;
-    }
-    case 2:  // mirror left-right
-        out.resize(px.size());
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                for (int c = 0; c < P; ++c) out[(size_t(y) * w + size_t(w - 1 - x)) * P + c] = px[(size_t(y) * w + x) * P + c];
-        return out;
-    case 3:  // turn 90 degrees
-        out.resize(px.size());
-        *ow = h;
-        *oh = w;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                for (int c = 0; c < P; ++c) out[(size_t(x) * h + size_t(h - 1 - y)) * P + c] = px[(size_t(y) * w + x) * P + c];
-        return out;
-    case 4: {
-        double t = g.a * M_PI / 180;
-        return rwt::warp(px, w, h, P, std::cos(t), -std::sin(t), std::sin(t), std::cos(t), w, h);
-    }
-    default:
-        *ow = int(w * g.a);
-        *oh = int(h * g.b);
-        return rwt::warp(px, w, h, P, g.a, 0, 0, g.b, *ow, *oh);
-    }
-}
-
-TEST(RwmRoundTrip, SurvivesShiftsCropsTurnsAndGeometricChanges)
-{
-    const int W = 384, H = 352;
-    std::vector<uint8_t> px = rwt::make_image(W, H, 3, 99);
-    std::vector<uint8_t> lab = label_field(0x2468);
-    ASSERT_EQ(0, rwm_embed_pixels(px.data(), 3, W, H, KEY_A, lab.data()));
-    const geo_case cases[] = {
-        {"cyclic shift", 0, 57, 131}, {"crop", 1, 45, 70},      {"mirror", 2, 0, 0}, {"turn 90", 3, 0, 0},
-        {"rotate 5", 4, 5, 0},        {"rotate 30", 4, 30, 0},  {"scale 1.3", 5, 1.3, 1.3}, {"aspect", 5, 1.2, 1.0},
-    };
-    for (const auto& g : cases) {
-        SCOPED_TRACE(g.name);
-        int w, h;
-        std::vector<uint8_t> a = attack(px, W, H, g, &w, &h);
-        uint8_t out[2] = {0, 0};
-        ASSERT_EQ(0, rwm_detect_pixels(a.data(), 3, w, h, KEY_A, out));
-        EXPECT_EQ(lab[0], out[0]);
-        EXPECT_EQ(lab[1], out[1]);
-    }
-}
-
-TEST(RwmFalsePositives, UnmarkedImagesAndWrongKeysReadNothing)
-{
-    int found = 0;
-    for (unsigned i = 0; i < 8; ++i) {
-        int planes = i % 2 ? 3 : 1;
-        std::vector<uint8_t> px = rwt::make_image(256 + int(i) * 8, 256, planes, 500 + i);
-        uint8_t key[8];
-        for (int k = 0; k < 8; ++k) key[k] = uint8_t(i * 31 + k * 17);
-        uint8_t out[2];
-        if (rwm_detect_pixels(px.data(), planes, 256 + int(i) * 8, 256, key, out) == 0) ++found;
-        // and a marked image read under another owner key
-        std::vector<uint8_t> lab = label_field(i * 1000);
-        ASSERT_EQ(0, rwm_embed_pixels(px.data(), planes, 256 + int(i) * 8, 256, KEY_A, lab.data()));
-        if (rwm_detect_pixels(px.data(), planes, 256 + int(i) * 8, 256, key, out) == 0) ++found;
-    }
-    EXPECT_EQ(0, found);
-}
-
 // ---- files ------------------------------------------------------------------
 
 class RwmFiles : public testing::Test {
@@ -337,7 +245,10 @@ TEST(RwmResultCodes, EveryCodeHasAText)
 
 // ---- label-list block ---------------------------------------------------------
 
-// Deciphers with OpenSSL's RC4, keeping every second keystream byte.
+// Deciphers with OpenSSL's RC4, keeping every second keystream byte. (The
+// low-level RC4 calls are deprecated in OpenSSL 3 but serve as an oracle.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 std::vector<uint8_t> openssl_decipher(const std::vector<uint8_t>& in, const uint8_t key[8])
 {
     RC4_KEY k;
@@ -348,12 +259,13 @@ std::vector<uint8_t> openssl_decipher(const std::vector<uint8_t>& in, const uint
     for (size_t i = 0; i < in.size(); ++i) out[i] = in[i] ^ ks[2 * i + 1];
     return out;
 }
+#pragma GCC diagnostic pop
 
 rwm_label_record make_record(const char* number, const char* title, const char* comment)
 {
     rwm_label_record r;
     std::memset(&r, 0, sizeof r);
-    std::strncpy(r.number, number, sizeof r.number);
+    std::memcpy(r.number, number, strnlen(number, sizeof r.number));
     std::strncpy(r.title, title, sizeof r.title - 1);
     std::memcpy(r.date, "2026/12/16 ", 11);
     std::strcpy(r.name, "山田 太郎");

@@ -1,0 +1,137 @@
+// Robustness of the invisible-watermark engine through its entry points:
+// shifts, crops, mirror, turns, rotations and scaling of a marked image, and
+// no detections on unmarked images or under other owner keys.
+#include "rwm.h"
+#include "rwm_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const uint8_t KEY_A[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+
+std::vector<uint8_t> label_field(unsigned n)
+{
+    std::vector<uint8_t> f(2, 0);
+    rwm_put_bits(f.data(), n, 16);
+    return f;
+}
+
+struct geo_case {
+    const char* name;
+    int kind;  // 0 roll, 1 crop, 2 mirror, 3 turn 90, 4 rotate, 5 scale
+    double a, b;
+};
+
+std::vector<uint8_t> attack(const std::vector<uint8_t>& px, int w, int h, const geo_case& g, int* ow, int* oh)
+{
+    const int P = 3;
+    std::vector<uint8_t> out;
+    *ow = w;
+    *oh = h;
+    switch (g.kind) {
+    case 0:  // cyclic shift
+        out.resize(px.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < P; ++c)
+                    out[(size_t((y + int(g.a)) % h) * w + size_t((x + int(g.b)) % w)) * P + c] = px[(size_t(y) * w + x) * P + c];
+        return out;
+    case 1: {  // cut out a part
+        int x0 = int(g.a), y0 = int(g.b);
+        *ow = w - x0 - 13;
+        *oh = h - y0 - 7;
+        for (int y = 0; y < *oh; ++y)
+            out.insert(out.end(), px.begin() + long((size_t(y + y0) * w + x0) * P), px.begin() + long((size_t(y + y0) * w + x0 + *ow) * P));
+        return out;
+    }
+    case 2:  // mirror left-right
+        out.resize(px.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < P; ++c) out[(size_t(y) * w + size_t(w - 1 - x)) * P + c] = px[(size_t(y) * w + x) * P + c];
+        return out;
+    case 3:  // turn 90 degrees
+        out.resize(px.size());
+        *ow = h;
+        *oh = w;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < P; ++c) out[(size_t(x) * h + size_t(h - 1 - y)) * P + c] = px[(size_t(y) * w + x) * P + c];
+        return out;
+    case 4: {
+        double t = g.a * M_PI / 180;
+        return rwt::warp(px, w, h, P, std::cos(t), -std::sin(t), std::sin(t), std::cos(t), w, h);
+    }
+    default:
+        *ow = int(w * g.a);
+        *oh = int(h * g.b);
+        return rwt::warp(px, w, h, P, g.a, 0, 0, g.b, *ow, *oh);
+    }
+}
+
+TEST(RwmRoundTrip, SurvivesShiftsCropsTurnsAndGeometricChanges)
+{
+    const int W = 384, H = 352;
+    std::vector<uint8_t> px = rwt::make_image(W, H, 3, 99);
+    std::vector<uint8_t> lab = label_field(0x2468);
+    ASSERT_EQ(0, rwm_embed_pixels(px.data(), 3, W, H, KEY_A, lab.data()));
+    const geo_case cases[] = {
+        {"cyclic shift", 0, 57, 131}, {"crop", 1, 45, 70},      {"mirror", 2, 0, 0}, {"turn 90", 3, 0, 0},
+        {"rotate 5", 4, 5, 0},        {"rotate 30", 4, 30, 0},  {"scale 1.3", 5, 1.3, 1.3}, {"aspect", 5, 1.2, 1.0},
+    };
+    for (const auto& g : cases) {
+        SCOPED_TRACE(g.name);
+        int w, h;
+        std::vector<uint8_t> a = attack(px, W, H, g, &w, &h);
+        uint8_t out[2] = {0, 0};
+        ASSERT_EQ(0, rwm_detect_pixels(a.data(), 3, w, h, KEY_A, out));
+        EXPECT_EQ(lab[0], out[0]);
+        EXPECT_EQ(lab[1], out[1]);
+    }
+}
+
+TEST(RwmFalsePositives, UnmarkedImagesAndWrongKeysReadNothing)
+{
+    int found = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+        int planes = i % 2 ? 3 : 1;
+        std::vector<uint8_t> px = rwt::make_image(256 + int(i) * 8, 256, planes, 500 + i);
+        uint8_t key[8];
+        for (int k = 0; k < 8; ++k) key[k] = uint8_t(i * 31 + k * 17);
+        uint8_t out[2];
+        if (rwm_detect_pixels(px.data(), planes, 256 + int(i) * 8, 256, key, out) == 0) ++found;
+        // and a marked image read under another owner key
+        std::vector<uint8_t> lab = label_field(i * 1000);
+        ASSERT_EQ(0, rwm_embed_pixels(px.data(), planes, 256 + int(i) * 8, 256, KEY_A, lab.data()));
+        if (rwm_detect_pixels(px.data(), planes, 256 + int(i) * 8, 256, key, out) == 0) ++found;
+    }
+    EXPECT_EQ(0, found);
+}
+
+
+// The detector resamples the whole bounding box of the turned image: at 45
+// degrees on a square image the rectangle between the origin and the
+// transformed far corner is empty, and at 30 degrees it holds about half.
+TEST(RwmRoundTrip, ResamplesTheWholeBoundingBoxOfATurnedImage)
+{
+    const int S = 320;
+    std::vector<uint8_t> px = rwt::make_image(S, S, 3, 45);
+    std::vector<uint8_t> lab = label_field(45045);
+    ASSERT_EQ(0, rwm_embed_pixels(px.data(), 3, S, S, KEY_A, lab.data()));
+    for (double deg : {45.0, 30.0, -45.0}) {
+        SCOPED_TRACE(deg);
+        double t = deg * M_PI / 180;
+        int side = int(std::ceil(S * (std::fabs(std::cos(t)) + std::fabs(std::sin(t)))));
+        std::vector<uint8_t> a = rwt::warp(px, S, S, 3, std::cos(t), -std::sin(t), std::sin(t), std::cos(t), side, side);
+        uint8_t out[2] = {0, 0};
+        ASSERT_EQ(0, rwm_detect_pixels(a.data(), 3, side, side, KEY_A, out));
+        EXPECT_EQ(lab[0], out[0]);
+        EXPECT_EQ(lab[1], out[1]);
+    }
+}
+
+}  // namespace
