@@ -1,0 +1,67 @@
+// img-tool: info's last line and decode's PAM.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "dimagefile.h"
+#include "oracle.h"
+
+using namespace codec_test;
+
+namespace {
+
+std::string tool() {
+  const char* bin = std::getenv("SUITE_BIN_DIR");
+  return std::string(bin ? bin : "../../build") + "/bin/img-tool";
+}
+
+std::string run(const std::string& cmd) {
+  std::string out;
+  std::FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  return out;
+}
+
+}  // namespace
+
+TEST(ImgTool, InfoAndDecode) {
+  std::string dir = make_temp_dir();
+  dDirectImage img;
+  ASSERT_EQ(img.set_dimension(33, 17, 0), 0);
+  for (int y = 0; y < 17; ++y)
+    for (int x = 0; x < 33; ++x) img.at(x, y) = ARGB{uint8_t(x * 7), uint8_t(y * 15), 99, 255};
+  struct Case {
+    const char* name;
+    int type;
+  } cases[] = {{"a.jpg", dFileJPEG}, {"a.bmp", dFileBMP}, {"a.png", dFilePNG}};
+  for (const Case& c : cases) {
+    std::string path = dir + "/" + c.name;
+    std::unique_ptr<dImageFile> w;
+    if (c.type == dFileJPEG) w = std::make_unique<dJPGImageFile>();
+    else if (c.type == dFileBMP) w = std::make_unique<dBMPImageFile>();
+    else w = std::make_unique<dPNGImageFile>();
+    w->set_image(&img, true);
+    ASSERT_GT(w->write(path.c_str()), 0);
+    std::string out = run(tool() + " info " + path);
+    ASSERT_FALSE(out.empty()) << c.name;
+    size_t last = out.find_last_of('\n', out.size() - 2);
+    std::string line = out.substr(last == std::string::npos ? 0 : last + 1);
+    EXPECT_EQ(line, std::to_string(c.type) + " 33 17\n") << c.name;
+    std::string pam = dir + "/out.pam";
+    ASSERT_EQ(std::system((tool() + " decode " + path + " " + pam).c_str()), 0);
+    Rgba got;
+    ASSERT_TRUE(parse_pnm(read_file(pam), got));
+    EXPECT_TRUE(got.has_alpha);
+    dImageFile* r = c.type == dFileJPEG ? static_cast<dImageFile*>(new dJPGImageFile)
+                    : c.type == dFileBMP ? static_cast<dImageFile*>(new dBMPImageFile)
+                                         : static_cast<dImageFile*>(new dPNGImageFile);
+    ASSERT_GT(r->read(path.c_str()), 0);
+    EXPECT_EQ(count_diff(got, from_image(*r->image), true), 0) << c.name;
+    delete r;
+  }
+  EXPECT_NE(std::system((tool() + " info " + dir + "/missing 2>/dev/null >/dev/null").c_str()), 0);
+}
