@@ -63,12 +63,7 @@ inline void pad_ones(jpc_bitbuf* bb)
 inline int magnitude_bits(int64_t v)
 {
     uint64_t a = v < 0 ? uint64_t(-v) : uint64_t(v);
-    int s = 0;
-    while (a) {
-        ++s;
-        a >>= 1;
-    }
-    return s;
+    return a ? 64 - __builtin_clzll(a) : 0;
 }
 
 // Copies nbits of the unstuffed scan data from bit position `from`.
