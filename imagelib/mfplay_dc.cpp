@@ -642,3 +642,22 @@ QString mf_ansi_text(const uint8_t* s, size_t n, int charset) {
   out.resize(out.size() - o_left);
   return QString::fromUtf8(out);
 }
+
+std::vector<double> mf_char_advances(const uint8_t* s, size_t n, int charset,
+                                     const std::vector<double>& per_byte, size_t chars) {
+  std::vector<double> out;
+  if (per_byte.size() < n) return out;
+  const bool dbcs = charset != 0 && charset != 2;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t b = s[i];
+    const bool lead = dbcs && ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && i + 1 < n;
+    if (lead) {
+      out.push_back(per_byte[i] + per_byte[i + 1]);
+      ++i;
+    } else {
+      out.push_back(per_byte[i]);
+    }
+  }
+  if (out.size() != chars) out.clear();
+  return out;
+}

@@ -72,7 +72,7 @@ class emf_player {
 bool emf_player::points(const mf_reader& r, size_t off, uint32_t count, bool small,
                         std::vector<QPointF>& out) {
   const size_t each = small ? 4 : 8;
-  if (!r.has(off, 0) || count > (r.n - off) / each) return false;
+  if (!r.has(off, 0) || count > (r.n - off) / each || count > mf_max_points) return false;
   out.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     const size_t o = off + i * each;
@@ -100,7 +100,7 @@ void emf_player::polypoly(uint32_t type, const mf_reader& r) {
   if (!r.has(24, 8)) return;
   const bool small = type >= EMR_POLYPOLYLINE16;
   const uint32_t n = r.u32(24), total = r.u32(28);
-  if (n > (r.n - 32) / 4) return;
+  if (n > (r.n - 32) / 4 || n > mf_max_points) return;
   std::vector<QPointF> pts;
   if (!points(r, 32 + size_t(n) * 4, total, small, pts)) return;
   std::vector<std::vector<QPointF>> groups;
@@ -134,8 +134,11 @@ void emf_player::text(uint32_t type, const mf_reader& r) {
   }
   std::vector<double> dx;
   const size_t step = (opts & 0x2000) ? 8 : 4;  // ETO_PDY: (dx, dy) pairs
-  if (off_dx && r.has(off_dx, size_t(n) * step) && s.size() == qsizetype(n))
+  if (off_dx && r.has(off_dx, size_t(n) * step)) {
     for (uint32_t i = 0; i < n; ++i) dx.push_back(r.s32(off_dx + size_t(i) * step));
+    if (!wide) dx = mf_char_advances(r.p + off, n, charset_, dx, size_t(s.size()));
+    if (dx.size() != size_t(s.size())) dx.clear();
+  }
   std::optional<QRectF> rect;
   if (opts & (ETO_OPAQUE | ETO_CLIPPED)) rect = rect32(r, 56);
   dc_.text(ref, s, dx, int(opts), rect);

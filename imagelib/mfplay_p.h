@@ -189,6 +189,15 @@ QColor mf_colorref(uint32_t c);
 // sets, CP1252 for ANSI_CHARSET, bytes as Latin-1 for the symbol set.
 QString mf_ansi_text(const uint8_t* s, size_t n, int charset);
 
+// Advances per character from advances per byte of an ANSI string: a
+// double-byte character (CP932 lead and trail byte) takes the sum of its two.
+// Empty when the string did not decode to `chars` characters that way.
+std::vector<double> mf_char_advances(const uint8_t* s, size_t n, int charset,
+                                     const std::vector<double>& per_byte, size_t chars);
+
+// Most points one drawing record may carry.
+constexpr uint32_t mf_max_points = uint32_t(1) << 20;
+
 // Decodes a device-independent bitmap. bmi is the BITMAPINFO (header and
 // colour table), bits the pixel data. Gives a null image on any bad or
 // oversized input. usage: 0 = RGB colours, 1 = palette indices (drawn grey).

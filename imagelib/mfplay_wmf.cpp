@@ -12,6 +12,7 @@
 #include "mfplay_p.h"
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -38,6 +39,7 @@ class wmf_player {
  public:
   wmf_player(const mf_picture& pic, mf_dc& dc, uint16_t objects) : pic_(pic), dc_(dc) {
     objs_.resize(objects);
+    for (uint16_t i = 0; i < objects; ++i) free_.insert(free_.end(), i);
   }
   void play();
 
@@ -45,6 +47,7 @@ class wmf_player {
   const mf_picture& pic_;
   mf_dc& dc_;
   std::vector<mf_object> objs_;
+  std::set<uint16_t> free_;  // empty slots, lowest first
 
   void record(uint16_t fn, const mf_reader& r);
   mf_object* create();
@@ -58,13 +61,12 @@ class wmf_player {
 
 // New objects take the lowest free slot; with none free the object is lost.
 mf_object* wmf_player::create() {
-  for (auto& o : objs_)
-    if (o.kind == mf_obj_kind::empty) {
-      o = mf_object();
-      o.kind = mf_obj_kind::placeholder;
-      return &o;
-    }
-  return nullptr;
+  if (free_.empty()) return nullptr;
+  mf_object& o = objs_[*free_.begin()];
+  free_.erase(free_.begin());
+  o = mf_object();
+  o.kind = mf_obj_kind::placeholder;
+  return &o;
 }
 
 void wmf_player::text_out(const mf_reader& r) {
@@ -88,12 +90,15 @@ void wmf_player::ext_text_out(const mf_reader& r) {
     at += 8;
   }
   if (!r.has(at, n)) return;
-  const QString s = mf_ansi_text(r.p + at, n, dc_.st.font.charset);
+  const uint8_t* bytes = r.p + at;
+  const QString s = mf_ansi_text(bytes, n, dc_.st.font.charset);
   at += (size_t(n) + 1) & ~size_t(1);
-  // Spacing is given per byte; it is used when each byte became one character.
   std::vector<double> dx;
-  if (r.has(at, size_t(n) * 2) && s.size() == qsizetype(n))
-    for (uint16_t i = 0; i < n; ++i) dx.push_back(r.s16(at + size_t(i) * 2));
+  if (r.has(at, size_t(n) * 2)) {
+    std::vector<double> per_byte;
+    for (uint16_t i = 0; i < n; ++i) per_byte.push_back(r.s16(at + size_t(i) * 2));
+    dx = mf_char_advances(bytes, n, dc_.st.font.charset, per_byte, size_t(s.size()));
+  }
   dc_.text(ref, s, dx, opts, rect);
 }
 
@@ -186,7 +191,7 @@ void wmf_player::record(uint16_t fn, const mf_reader& r) {
       std::vector<std::vector<QPointF>> polys;
       for (uint16_t k = 0; k < np; ++k) {
         const uint16_t c = r.u16(8 + size_t(k) * 2);
-        if (!r.has(at, size_t(c) * 4)) return;
+        if (!r.has(at, size_t(c) * 4) || (at - 8 - size_t(np) * 2) / 4 + c > mf_max_points) return;
         std::vector<QPointF> pts;
         for (uint16_t i = 0; i < c; ++i) pts.emplace_back(r.s16(at + size_t(i) * 4), r.s16(at + 2 + size_t(i) * 4));
         at += size_t(c) * 4;
@@ -214,7 +219,10 @@ void wmf_player::record(uint16_t fn, const mf_reader& r) {
       }
       break;
     case META_DELETEOBJECT:
-      if (r.has(6, 2) && r.u16(6) < objs_.size()) objs_[r.u16(6)] = mf_object();
+      if (r.has(6, 2) && r.u16(6) < objs_.size()) {
+        objs_[r.u16(6)] = mf_object();
+        free_.insert(r.u16(6));
+      }
       break;
     case META_CREATEPENINDIRECT:
       if (mf_object* o = create(); o && r.has(6, 10)) {

@@ -339,6 +339,34 @@ TEST(WmfText, AnsiTextIsCp932) {
   EXPECT_EQ(mf_ansi_text(latin, sizeof latin, 0), QString::fromUtf8("cé"));
 }
 
+TEST(WmfText, PerByteAdvancesJoinForDoubleByteCharacters) {
+  const uint8_t jp[] = {0x93, 0xFA, 'a', 0x96, 0x7B};
+  const std::vector<double> per_byte = {20, 1, 7, 18, 2};
+  EXPECT_EQ(mf_char_advances(jp, 5, 128, per_byte, 3), (std::vector<double>{21, 7, 20}));
+  // ANSI_CHARSET: every byte is a character.
+  EXPECT_EQ(mf_char_advances(jp, 5, 0, per_byte, 5), per_byte);
+  // A count that does not match the decoded text drops the advances.
+  EXPECT_TRUE(mf_char_advances(jp, 5, 128, per_byte, 4).empty());
+  EXPECT_TRUE(mf_char_advances(jp, 5, 128, {1, 2}, 3).empty());
+}
+
+TEST(WmfText, ExtTextOutSpacingMovesTheSecondCharacter) {
+  temp_dir dir;
+  wmf_writer w;
+  w.window(0, 0, 100, 100).font(-20, "IPAGothic", 128).select(0).rec(0x0102, {1});
+  std::vector<uint8_t> p;
+  for (int v : {10, 10, 4, 0}) put16(p, uint32_t(v));  // y, x, byte count, options
+  for (uint8_t b : {0x93, 0xFA, 0x96, 0x7B}) p.push_back(b);
+  for (int v : {30, 0, 30, 0}) put16(p, uint32_t(v));  // advances per byte
+  w.raw(0x0A32, p);
+  fixture fx{"wmf_exttextout_dx", false, w.finish_placeable(0, 0, 100, 100, 96), 100, 100, {}};
+  image_ptr img = render(dir, fx);
+  ASSERT_TRUE(img);
+  EXPECT_GT(opaque_split(*img, QRect(10, 10, 21, 24)).first, 20);  // first character
+  EXPECT_EQ(opaque_split(*img, QRect(32, 0, 7, 100)).first, 0);    // the gap the spacing made
+  EXPECT_GT(opaque_split(*img, QRect(40, 10, 22, 24)).first, 20);  // second character
+}
+
 // Records whose sizes are wrong: the player stops or skips, earlier
 // drawing stays.
 TEST(WmfSafety, BadRecordSizes) {
