@@ -509,7 +509,8 @@ void mf_dc::text(QPointF ref, const QString& s, const std::vector<double>& dx, i
   if (st.text_align & TA_UPDATECP) st.cur.rx() += xscale > 0 ? width / xscale : 0;
 }
 
-void mf_dc::bitmap(const QRectF& dst_in, const QImage& img_in, const QRectF& src_in, uint32_t rop) {
+void mf_dc::bitmap(const QRectF& dst_in, const QImage& img_in, const QRectF& src_in, uint32_t rop,
+                   double opacity) {
   if (img_in.isNull() || !transform_ok()) return;
   QImage img = img_in;
   QRectF dst = dst_in, src = src_in;
@@ -538,7 +539,9 @@ void mf_dc::bitmap(const QRectF& dst_in, const QImage& img_in, const QRectF& src
     default: break;
   }
   painter_.setTransform(t);
+  painter_.setOpacity(std::clamp(opacity, 0.0, 1.0));
   painter_.drawImage(dst, img, src);
+  painter_.setOpacity(1.0);
 }
 
 void mf_dc::pat_blt(const QRectF& dst, uint32_t rop) {

@@ -8,6 +8,7 @@
 #include "mfplay.h"
 #include "mfplay_p.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace {
@@ -86,7 +87,7 @@ uint8_t mask_value(uint32_t px, uint32_t m) {
 }  // namespace
 
 QImage mf_decode_dib(const uint8_t* bmi, size_t bmi_size, const uint8_t* bits, size_t bits_size,
-                     uint32_t usage) {
+                     uint32_t usage, bool source_alpha) {
   dib_layout d;
   if (!bmi || !bits || !read_layout(bmi, bmi_size, usage, d)) return QImage();
   const int h = d.height < 0 ? -d.height : d.height;
@@ -112,7 +113,8 @@ QImage mf_decode_dib(const uint8_t* bmi, size_t bmi_size, const uint8_t* bits, s
     masks[0] = 0xFF0000; masks[1] = 0xFF00; masks[2] = 0xFF;
   }
 
-  QImage img(d.width, h, QImage::Format_RGB32);
+  const bool alpha = source_alpha && d.bpp == 32 && d.compression == 0;
+  QImage img(d.width, h, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   if (img.isNull()) return QImage();
   for (int y = 0; y < h; ++y) {
     const int src_row = d.height < 0 ? y : h - 1 - y;
@@ -133,7 +135,13 @@ QImage mf_decode_dib(const uint8_t* bmi, size_t bmi_size, const uint8_t* bits, s
           const uint8_t* p = row + 4 * size_t(x);
           const uint32_t px = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
                               (uint32_t(p[3]) << 24);
-          out[x] = qRgb(mask_value(px, masks[0]), mask_value(px, masks[1]), mask_value(px, masks[2]));
+          if (alpha) {
+            // Premultiplied already; a colour above its alpha is clamped.
+            const uint8_t a = p[3];
+            out[x] = qRgba(std::min(p[2], a), std::min(p[1], a), std::min(p[0], a), a);
+          } else {
+            out[x] = qRgb(mask_value(px, masks[0]), mask_value(px, masks[1]), mask_value(px, masks[2]));
+          }
           break;
         }
         default: break;

@@ -34,6 +34,7 @@ enum : uint32_t {
   EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88,
   EMR_POLYLINETO16 = 89, EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91,
   EMR_CREATEMONOBRUSH = 93, EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95,
+  EMR_SMALLTEXTOUT = 108, EMR_ALPHABLEND = 114,
 };
 
 constexpr uint32_t emf_signature = 0x464D4520;  // " EMF"
@@ -65,7 +66,9 @@ class emf_player {
   void polypoly(uint32_t type, const mf_reader& r);
   void text(uint32_t type, const mf_reader& r);
   void blit(uint32_t type, const mf_reader& r);
-  QImage dib(const mf_reader& r, size_t off_bmi, size_t off_bits, uint32_t usage, bool* bottom_up = nullptr);
+  QImage dib(const mf_reader& r, size_t off_bmi, size_t off_bits, uint32_t usage, bool* bottom_up = nullptr,
+             bool source_alpha = false);
+  void small_text(const mf_reader& r);
   QRegion region(const mf_reader& r, size_t off, uint32_t cb);
 };
 
@@ -145,13 +148,34 @@ void emf_player::text(uint32_t type, const mf_reader& r) {
 }
 
 QImage emf_player::dib(const mf_reader& r, size_t o_bmi, size_t o_bits, uint32_t usage,
-                       bool* bottom_up) {
+                       bool* bottom_up, bool source_alpha) {
   if (!r.has(o_bmi, 8) || !r.has(o_bits, 8)) return QImage();
   const uint32_t off_bmi = r.u32(o_bmi), cb_bmi = r.u32(o_bmi + 4);
   const uint32_t off_bits = r.u32(o_bits), cb_bits = r.u32(o_bits + 4);
   if (!r.has(off_bmi, cb_bmi) || !r.has(off_bits, cb_bits)) return QImage();
   if (bottom_up) *bottom_up = mf_dib_bottom_up(r.p + off_bmi, cb_bmi);
-  return mf_decode_dib(r.p + off_bmi, cb_bmi, r.p + off_bits, cb_bits, usage);
+  return mf_decode_dib(r.p + off_bmi, cb_bmi, r.p + off_bits, cb_bits, usage, source_alpha);
+}
+
+// SMALLTEXTOUT: reference, count, options, graphics mode, scales, an
+// optional rectangle (absent with ETO_NO_RECT), then 8-bit (ETO_SMALL_CHARS)
+// or 16-bit characters.
+void emf_player::small_text(const mf_reader& r) {
+  if (!r.has(8, 28)) return;
+  const QPointF ref = pt32(r, 8);
+  const uint32_t n = r.u32(16), opts = r.u32(20);
+  size_t at = 36;
+  std::optional<QRectF> rect;
+  if (!(opts & 0x100)) {
+    if (!r.has(at, 16)) return;
+    rect = rect32(r, at);
+    at += 16;
+  }
+  const bool small = (opts & 0x200) != 0;
+  if (n > 65536 || !r.has(at, small ? size_t(n) : size_t(n) * 2)) return;
+  QString s;
+  for (uint32_t i = 0; i < n; ++i) s.append(QChar(small ? r.p[at + i] : r.u16(at + size_t(i) * 2)));
+  dc_.text(ref, s, {}, int(opts & (ETO_OPAQUE | ETO_CLIPPED)), rect);
 }
 
 void emf_player::blit(uint32_t type, const mf_reader& r) {
@@ -168,6 +192,15 @@ void emf_player::blit(uint32_t type, const mf_reader& r) {
     const double sw = type == EMR_BITBLT ? dst.width() : r.s32(100);
     const double sh = type == EMR_BITBLT ? dst.height() : r.s32(104);
     dc_.bitmap(dst, img, QRectF(r.s32(44), r.s32(48), sw, sh), rop);
+  } else if (type == EMR_ALPHABLEND) {
+    if (!r.has(0, 108)) return;
+    // BLENDFUNCTION: operation, flags, constant alpha, AC_SRC_ALPHA.
+    const uint8_t constant = r.p[42];
+    const bool src_alpha = r.p[43] == 1;
+    const QImage img = dib(r, 84, 92, r.u32(80), nullptr, src_alpha);
+    if (img.isNull()) return;
+    dc_.bitmap(QRectF(r.s32(24), r.s32(28), r.s32(32), r.s32(36)), img,
+               QRectF(r.s32(44), r.s32(48), r.s32(100), r.s32(104)), 0x00CC0020, constant / 255.0);
   } else if (type == EMR_STRETCHDIBITS) {
     if (!r.has(0, 80)) return;
     bool bottom_up = false;
@@ -517,7 +550,11 @@ void emf_player::record(uint32_t type, const mf_reader& r) {
       }
       break;
     case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_SETDIBITSTODEVICE: case EMR_STRETCHDIBITS:
+    case EMR_ALPHABLEND:
       blit(type, r);
+      break;
+    case EMR_SMALLTEXTOUT:
+      small_text(r);
       break;
     case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW:
       text(type, r);

@@ -153,7 +153,8 @@ class mf_dc {
             const std::optional<QRectF>& rect);
 
   // Bitmap into a logical destination rectangle; src in bitmap pixels.
-  void bitmap(const QRectF& dst, const QImage& img, const QRectF& src, uint32_t rop);
+  void bitmap(const QRectF& dst, const QImage& img, const QRectF& src, uint32_t rop,
+              double opacity = 1.0);
   // Pattern or constant raster operation over a logical rectangle.
   void pat_blt(const QRectF& dst, uint32_t rop);
 
@@ -201,8 +202,9 @@ constexpr uint32_t mf_max_points = uint32_t(1) << 20;
 // Decodes a device-independent bitmap. bmi is the BITMAPINFO (header and
 // colour table), bits the pixel data. Gives a null image on any bad or
 // oversized input. usage: 0 = RGB colours, 1 = palette indices (drawn grey).
+// source_alpha: a 32-bit uncompressed bitmap keeps its (premultiplied) alpha.
 QImage mf_decode_dib(const uint8_t* bmi, size_t bmi_size, const uint8_t* bits, size_t bits_size,
-                     uint32_t usage);
+                     uint32_t usage, bool source_alpha = false);
 // True when the DIB header describes a bottom-up bitmap.
 bool mf_dib_bottom_up(const uint8_t* bmi, size_t size);
 // A packed DIB (header, colour table and bits in one block), as WMF stores it.

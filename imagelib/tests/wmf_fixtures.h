@@ -46,9 +46,8 @@ inline emf_writer& emf_fill(emf_writer& w, uint32_t color, uint32_t ih = 1) {
   return w.rec(37, {0x80000008u});
 }
 
-inline std::vector<uint8_t> emf_text_fixture(uint32_t bk_mode, uint32_t align = 0, int32_t x = 10,
-                                             int32_t y = 10, int32_t escapement = 0) {
-  emf_writer w = emf100();
+// EMF: a 20-pixel IPAGothic font in slot 3, selected.
+inline emf_writer& emf_font(emf_writer& w, int32_t escapement = 0) {
   std::vector<uint8_t> lf;
   put32(lf, 3);  // ih
   for (int32_t v : {-20, 0, escapement, escapement, 400}) put32(lf, uint32_t(v));
@@ -56,7 +55,13 @@ inline std::vector<uint8_t> emf_text_fixture(uint32_t bk_mode, uint32_t align = 
   const std::u16string face = u"IPAGothic";
   for (size_t i = 0; i < 32; ++i) put16(lf, i < face.size() ? face[i] : 0);
   w.raw(82, lf);
-  w.rec(37, {3});
+  return w.rec(37, {3});
+}
+
+inline std::vector<uint8_t> emf_text_fixture(uint32_t bk_mode, uint32_t align = 0, int32_t x = 10,
+                                             int32_t y = 10, int32_t escapement = 0) {
+  emf_writer w = emf100();
+  emf_font(w, escapement);
   w.rec(24, {CR_BLACK});
   w.rec(25, {CR_RED});
   w.rec(18, {bk_mode});
@@ -244,6 +249,25 @@ inline std::vector<fixture> all_fixtures() {
     out.push_back({"emf_bitblt", true, w.finish(), 100, 100,
                    {{20, 20, 0xFF0000}, {21, 20, 0x00FF00}, {20, 21, 0x0000FF}, {21, 21, 0xFFFFFF},
                     {22, 20, kNone}, {19, 19, kNone}}});
+  }
+  {
+    // Premultiplied source alpha: opaque red, half-covered grey, nothing.
+    emf_writer w = emf100();
+    w.alpha_blend(20, 20, 60, 20, dib32(3, 1, {0xFFFF0000, 0x80404040, 0x00000000}), 255);
+    out.push_back({"emf_alphablend", true, w.finish(), 100, 100,
+                   {{25, 30, 0xFF0000}, {39, 39, 0xFF0000}, {50, 30, kNone}, {70, 30, kNone}, {10, 10, kNone}}});
+  }
+  {
+    emf_writer w = emf100();
+    emf_font(w).rec(18, {1});
+    w.raw(108, [] {
+      std::vector<uint8_t> p;
+      for (uint32_t v : {10u, 10u, 2u, 0x300u, 1u, fbits(1), fbits(1)}) put32(p, v);
+      p.push_back('A');
+      p.push_back('B');
+      return p;
+    }());
+    out.push_back({"emf_smalltextout", true, w.finish(), 100, 100, {{5, 5, kNone}, {80, 80, kNone}}});
   }
   {
     emf_writer w = emf100();

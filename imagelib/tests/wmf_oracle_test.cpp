@@ -108,6 +108,8 @@ const std::set<std::string> skipped = {
     "emf_clip_region",        // emf2svg-conv does not clip to EXTSELECTCLIPRGN regions
     "emf_setpixel",           // emf2svg-conv does not draw SETPIXELV
     "emf_origins",            // emf2svg-conv ignores window and viewport origins in MM_TEXT
+    "emf_alphablend",         // half-covered pixels: transparent here (two renders), half opaque there
+    "emf_smalltextout",       // emf2svg-conv gives up on SMALLTEXTOUT
     "wmf_objects",            // libwmf stops at an object index out of range
     "wmf_text_cp932",         // libwmf has no Japanese font
 };

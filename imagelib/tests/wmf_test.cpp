@@ -311,6 +311,7 @@ TEST(WmfText, GlyphsLandAtTheReferencePoint) {
       {"emf_text_opaque", QRect(10, 10, 42, 24)},
       {"emf_text_right_bottom", QRect(48, 66, 43, 25)},
       {"emf_text_rotated", QRect(50, 48, 24, 43)},
+      {"emf_smalltextout", QRect(10, 10, 30, 24)},
   };
   for (const fixture& fx : all_fixtures()) {
     const auto box = boxes.find(fx.name);

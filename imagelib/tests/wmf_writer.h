@@ -48,6 +48,17 @@ inline std::vector<uint8_t> dib24(int w, int h, const std::vector<uint32_t>& rgb
   return b;
 }
 
+// A bottom-up 32-bit DIB; argb holds width x height values 0xAARRGGBB,
+// top row first, stored as blue, green, red, alpha.
+inline std::vector<uint8_t> dib32(int w, int h, const std::vector<uint32_t>& argb) {
+  std::vector<uint8_t> b;
+  put32(b, 40); put32(b, uint32_t(w)); put32(b, uint32_t(h)); put16(b, 1); put16(b, 32);
+  put32(b, 0); put32(b, uint32_t(w * h * 4)); put32(b, 2835); put32(b, 2835); put32(b, 0); put32(b, 0);
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = 0; x < w; ++x) put32(b, argb[size_t(y * w + x)]);
+  return b;
+}
+
 class emf_writer {
  public:
   // frame in 0.01 mm; reference device of dev_px pixels over dev_mm millimetres.
@@ -121,6 +132,21 @@ class emf_writer {
     put32(p, 100); put32(p, 40); put32(p, 140); put32(p, uint32_t(dib.size() - 40));
     p.insert(p.end(), dib.begin(), dib.end());
     return raw(76, p);
+  }
+  // AlphaBlend of a whole 32-bit DIB with source alpha and a constant alpha.
+  emf_writer& alpha_blend(int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<uint8_t>& dib,
+                          uint8_t constant) {
+    const int32_t sw = int32_t(dib[4] | (dib[5] << 8)), sh = int32_t(dib[8] | (dib[9] << 8));
+    std::vector<uint8_t> p;
+    for (int32_t v : {0, 0, -1, -1}) put32(p, uint32_t(v));
+    for (int32_t v : {x, y, w, h}) put32(p, uint32_t(v));
+    put32(p, (uint32_t(constant) << 16) | (1u << 24)); put32(p, 0); put32(p, 0);
+    for (float f : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) put32(p, fbits(f));
+    put32(p, 0); put32(p, 0);
+    put32(p, 108); put32(p, 40); put32(p, 148); put32(p, uint32_t(dib.size() - 40));
+    put32(p, uint32_t(sw)); put32(p, uint32_t(sh));
+    p.insert(p.end(), dib.begin(), dib.end());
+    return raw(114, p);
   }
   // CreateDIBPatternBrushPt into slot ih.
   emf_writer& pattern_brush(uint32_t ih, const std::vector<uint8_t>& dib) {
