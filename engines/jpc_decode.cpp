@@ -66,39 +66,38 @@ struct bit_reader {
     uint64_t pos;
 };
 
-// The next n bits (n <= 25), most significant first.
-inline uint32_t peek(const bit_reader& r, int n)
+// The next 57 or more bits, most significant first, left-aligned. The
+// padding behind the scan data keeps the 8-byte load inside the buffer.
+inline uint64_t window(const bit_reader& r)
 {
-    const uint8_t* q = r.p + (r.pos >> 3);
-    uint32_t w = (uint32_t(q[0]) << 24) | (uint32_t(q[1]) << 16) | (uint32_t(q[2]) << 8) | q[3];
-    w <<= (r.pos & 7);
-    return w >> (32 - n);
+    uint64_t v;
+    std::memcpy(&v, r.p + (r.pos >> 3), 8);
+    return __builtin_bswap64(v) << (r.pos & 7);
 }
 
-// T.81 DECODE; -1 when no code of any length matches.
-inline int decode_symbol(bit_reader& r, const jpc_huff_dec* t)
+// T.81 DECODE on a window; the code's length goes to *len, -1 when no code
+// of any length matches.
+inline int decode_symbol(uint64_t w, const jpc_huff_dec* t, int* len)
 {
-    uint16_t e = t->look[peek(r, 9)];
+    uint16_t e = t->look[w >> (64 - 9)];
     if (e) {
-        r.pos += e >> 8;
+        *len = e >> 8;
         return e & 0xFF;
     }
-    uint32_t c16 = peek(r, 16);
     for (int l = 10; l <= 16; ++l) {
-        int32_t code = static_cast<int32_t>(c16 >> (16 - l));
+        int32_t code = static_cast<int32_t>(w >> (64 - l));
         if (code <= t->maxcode[l]) {
-            r.pos += l;
+            *len = l;
             return t->val[t->valoff[l] + code];
         }
     }
     return -1;
 }
 
-// T.81 RECEIVE and EXTEND.
-inline int32_t receive_extend(bit_reader& r, int s)
+// T.81 RECEIVE and EXTEND of s bits (1..11) at the top of w.
+inline int32_t extend(uint64_t w, int s)
 {
-    int32_t v = static_cast<int32_t>(peek(r, s));
-    r.pos += s;
+    int32_t v = static_cast<int32_t>(w >> (64 - s));
     if (v < (int32_t(1) << (s - 1)))
         v = v - (int32_t(1) << s) + 1;
     return v;
@@ -107,10 +106,13 @@ inline int32_t receive_extend(bit_reader& r, int s)
 // Decodes one block into blk (zeroed), or only walks it when blk is null.
 int decode_block(bit_reader& r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, int32_t* blk, int64_t* pred)
 {
-    int s = decode_symbol(r, dc);
+    int len = 0;
+    uint64_t w = window(r);
+    int s = decode_symbol(w, dc, &len);
     if (s < 0 || s > 11)
         return JVS_UNSUPPORTED;
-    int32_t diff = s ? receive_extend(r, s) : 0;
+    int32_t diff = s ? extend(w << len, s) : 0;
+    r.pos += uint64_t(len + s);
     if (blk) {
         int64_t v = *pred + diff;
         if (v >= MAX_ABS_DC || v <= -MAX_ABS_DC)
@@ -119,12 +121,14 @@ int decode_block(bit_reader& r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, 
         blk[0] = static_cast<int32_t>(v);
     }
     for (int k = 1; k < 64;) {
-        int rs = decode_symbol(r, ac);
+        w = window(r);
+        int rs = decode_symbol(w, ac, &len);
         if (rs < 0)
             return JVS_UNSUPPORTED;
         int run = rs >> 4;
         int sz = rs & 15;
         if (sz == 0) {
+            r.pos += uint64_t(len);
             if (run == 0)
                 break;  // EOB
             // A run with no value stores run + 1 zeros (15/0 gives sixteen).
@@ -137,9 +141,9 @@ int decode_block(bit_reader& r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, 
             k += run;
             if (k > 63)
                 return JVS_UNSUPPORTED;
-            int32_t v = receive_extend(r, sz);
             if (blk)
-                blk[k] = v;
+                blk[k] = extend(w << len, sz);
+            r.pos += uint64_t(len + sz);
             ++k;
         }
     }
