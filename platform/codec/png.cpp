@@ -90,7 +90,7 @@ png_structp make_reader() {
   if (!p) return nullptr;
   png_set_user_limits(p, dMaxImageSide, dMaxImageSide);
   png_set_chunk_malloc_max(p, 16u << 20);
-  png_set_keep_unknown_chunks(p, PNG_HANDLE_CHUNK_IF_SAFE, nullptr, 0);
+  png_set_keep_unknown_chunks(p, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
   return p;
 }
 

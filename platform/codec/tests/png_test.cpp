@@ -75,6 +75,14 @@ std::vector<uint8_t> make_png(const PngSpec& s) {
     t[1].text = const_cast<char*>("compressed words");
     png_set_text(p, i, t, 2);
     png_set_pHYs(p, i, 11811, 11811, PNG_RESOLUTION_METER);  // 300 dpi
+    static png_byte data[3] = {1, 2, 3};
+    png_unknown_chunk priv{};
+    std::memcpy(priv.name, "prVt", 5);
+    priv.data = data;
+    priv.size = 3;
+    priv.location = PNG_HAVE_IHDR;
+    png_set_keep_unknown_chunks(p, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
+    png_set_unknown_chunks(p, i, &priv, 1);
   }
   png_write_info(p, i);
   if (s.depth == 16) png_set_swap(p);  // rows below are little-endian
@@ -192,6 +200,9 @@ TEST(PngRead, TextsResolutionAndPalette) {
   ASSERT_EQ(info.png.text.texts.size(), 2u);
   EXPECT_EQ(info.png.text.texts[0].keyword, "Title");
   EXPECT_EQ(info.png.text.texts[1].text, "compressed words");
+  ASSERT_EQ(info.png.pchunks.chunks.size(), 1u);
+  EXPECT_STREQ(info.png.pchunks.chunks[0].name, "prVt");
+  EXPECT_EQ(info.png.pchunks.chunks[0].data, (std::vector<uint8_t>{1, 2, 3}));
   dPNGtextChunk copy;
   EXPECT_NE(copy.set_value(info.png.text.texts.data(), int(info.png.text.texts.size())), 0);
   EXPECT_EQ(copy.texts.size(), 2u);
