@@ -215,12 +215,22 @@ int dJPGImageFile::read(const uint8_t* d, size_t n) {
 int dJPGImageFile::encode(const dImage& src, std::vector<uint8_t>& out) {
   const bool pseudo = src.color_class() == 2;
   const dColormap* map = pseudo ? &static_cast<const dPseudoImage&>(src).colormap() : nullptr;
-  bool grey = false;
+  // Grey pictures (a grey map, or every pixel with red = green = blue) are
+  // written with one component.
+  bool grey = true;
   if (pseudo) {
     if (map->empty()) return dErrNoColormap;
-    grey = true;
     for (int i = 0; i < map->count() && grey; ++i)
       grey = (*map)[i].red == (*map)[i].green && (*map)[i].green == (*map)[i].blue;
+  } else {
+    for (int y = 0; y < src.height && grey; ++y) {
+      const uint8_t* p = src.line(y);
+      for (int x = 0; x < src.width; ++x, p += 4)
+        if (p[0] != p[1] || p[1] != p[2]) {
+          grey = false;
+          break;
+        }
+    }
   }
   int hs = h_samp_, vs = v_samp_;
   if (hs < 1 || hs > 4 || vs < 1 || vs > 4) hs = vs = 2;
@@ -260,7 +270,7 @@ int dJPGImageFile::encode(const dImage& src, std::vector<uint8_t>& out) {
     for (int c = 1; c < 3; ++c) ci.comp_info[c].h_samp_factor = ci.comp_info[c].v_samp_factor = 1;
   }
   if (progressive_) jpeg_simple_progression(&ci);
-  if (pseudo) {
+  if (pseudo || grey) {
     row = static_cast<uint8_t*>(std::malloc(size_t(src.width) * 4));
     if (!row) std::longjmp(err.jb, 1);
   }
@@ -269,8 +279,11 @@ int dJPGImageFile::encode(const dImage& src, std::vector<uint8_t>& out) {
     int y = int(ci.next_scanline);
     const uint8_t* line = src.line(y);
     JSAMPROW r;
-    if (!pseudo) {
+    if (!pseudo && !grey) {
       r = const_cast<JSAMPROW>(line);
+    } else if (!pseudo) {
+      for (int x = 0; x < src.width; ++x) row[x] = line[4 * x];
+      r = row;
     } else {
       for (int x = 0; x < src.width; ++x) {
         int i = line[2 * x];

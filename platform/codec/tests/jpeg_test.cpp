@@ -232,6 +232,7 @@ TEST(JpegWrite, BaselineQuality90ReadBack) {
   EXPECT_FALSE(other);
   dImageInfo info;
   ASSERT_EQ(dImageFile::read_imageinfo(info, path.c_str()), 0);
+  EXPECT_EQ(info.jpeg.mode, 3);
   EXPECT_EQ(info.jpeg.h_sampling, 2);
   EXPECT_EQ(info.jpeg.v_sampling, 2);
   EXPECT_EQ(info.jpeg.yq.get_q_level(), 90);
@@ -269,6 +270,21 @@ TEST(JpegWrite, BaselineQuality90ReadBack) {
   ASSERT_GT(g.write(gpath.c_str()), 0);
   ASSERT_EQ(dImageFile::read_imageinfo(info, gpath.c_str()), 0);
   EXPECT_EQ(info.jpeg.mode, 1);
+  EXPECT_EQ(info.jpeg.h_sampling, 1);
+  // So is a direct picture whose pixels are all grey.
+  dDirectImage dg;
+  ASSERT_EQ(dg.set_dimension(9, 9, 0), 0);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 9; ++x) dg.at(x, y) = ARGB{uint8_t(x * 20), uint8_t(x * 20), uint8_t(x * 20), 255};
+  dJPGImageFile dgw;
+  ASSERT_EQ(dgw.set_image(&dg, true), 0);
+  std::string dgpath = dir + "/dg.jpg";
+  ASSERT_GT(dgw.write(dgpath.c_str()), 0);
+  ASSERT_EQ(dImageFile::read_imageinfo(info, dgpath.c_str()), 0);
+  EXPECT_EQ(info.jpeg.mode, 1);
+  dJPGImageFile dgr;
+  ASSERT_GT(dgr.read(dgpath.c_str()), 0);
+  EXPECT_NEAR(static_cast<dDirectImage*>(dgr.image)->at(4, 4).green, 80, 3);
 }
 
 namespace {
