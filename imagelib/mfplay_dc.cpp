@@ -585,6 +585,12 @@ QRegion mf_dc::device_rect_region(QRectF r) const {
   return QRegion(QRect(QPoint(l, t), QPoint(rr - 1, b - 1)) & bounds);
 }
 
+QRegion mf_dc::device_region(const std::vector<QRectF>& logical) const {
+  QRegion out;
+  for (const QRectF& r : logical) out |= device_rect_region(r);
+  return out;
+}
+
 void mf_dc::intersect_clip(QRectF r) {
   const QRegion rg = device_rect_region(r);
   st.clip = st.has_clip ? (st.clip & rg) : rg;

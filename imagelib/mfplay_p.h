@@ -77,13 +77,14 @@ struct mf_font {
   QString face;
 };
 
-enum class mf_obj_kind { empty, pen, brush, font, placeholder };
+enum class mf_obj_kind { empty, pen, brush, font, region, placeholder };
 
 struct mf_object {
   mf_obj_kind kind = mf_obj_kind::empty;
   mf_pen pen;
   mf_brush brush;
   mf_font font;
+  std::vector<QRectF> region;  // logical rectangles (WMF regions)
 };
 
 struct mf_state {
@@ -164,6 +165,7 @@ class mf_dc {
   void select_clip(const QRegion& rgn_device, int mode, bool reset);
   void offset_clip(double dx, double dy);
   QRegion device_rect_region(QRectF logical) const;
+  QRegion device_region(const std::vector<QRectF>& logical) const;
 
   const QTransform& base() const { return base_; }
   QRect image_rect() const { return img_.rect(); }

@@ -28,7 +28,8 @@ enum : uint16_t {
   META_SCALEWINDOWEXT = 0x0410, META_EXCLUDECLIPRECT = 0x0415, META_INTERSECTCLIPRECT = 0x0416,
   META_ELLIPSE = 0x0418, META_RECTANGLE = 0x041B, META_SETPIXEL = 0x041F, META_TEXTOUT = 0x0521,
   META_POLYPOLYGON = 0x0538, META_ROUNDRECT = 0x061C, META_PATBLT = 0x061D,
-  META_CREATEREGION = 0x06FF, META_CREATEPALETTE = 0x00F7, META_ARC = 0x0817, META_PIE = 0x081A,
+  META_CREATEREGION = 0x06FF, META_CREATEPALETTE = 0x00F7, META_SELECTCLIPREGION = 0x012C,
+  META_PAINTREGION = 0x012B, META_FILLREGION = 0x0228, META_ARC = 0x0817, META_PIE = 0x081A,
   META_CHORD = 0x0830, META_DIBBITBLT = 0x0940, META_EXTTEXTOUT = 0x0A32,
   META_DIBSTRETCHBLT = 0x0B41, META_SETDIBTODEV = 0x0D33, META_STRETCHDIB = 0x0F43,
 };
@@ -56,6 +57,12 @@ class wmf_player {
   }
   static QPointF pt_rev(const mf_reader& r, size_t o) { return QPointF(r.s16(o + 2), r.s16(o)); }
   void text_out(const mf_reader& r);
+  void create_region(const mf_reader& r);
+  const mf_object* object(const mf_reader& r, size_t off, mf_obj_kind kind) const {
+    if (!r.has(off, 2) || r.u16(off) >= objs_.size()) return nullptr;
+    const mf_object& o = objs_[r.u16(off)];
+    return o.kind == kind ? &o : nullptr;
+  }
   void ext_text_out(const mf_reader& r);
 };
 
@@ -67,6 +74,29 @@ mf_object* wmf_player::create() {
   o = mf_object();
   o.kind = mf_obj_kind::placeholder;
   return &o;
+}
+
+// Region object: chain, type, count, size, scan count, largest scan,
+// bounds, then scans of (boundary count, top, bottom, count / 2 pairs of
+// left and right, count again).
+void wmf_player::create_region(const mf_reader& r) {
+  mf_object* o = create();
+  if (!o || !r.has(6, 22)) return;
+  o->kind = mf_obj_kind::region;
+  const uint16_t scans = r.u16(16);
+  size_t at = 28;
+  for (uint16_t i = 0; i < scans && o->region.size() < 65536; ++i) {
+    if (!r.has(at, 6)) return;
+    const uint16_t count = r.u16(at);
+    const double top = r.s16(at + 2), bottom = r.s16(at + 4);
+    const size_t pairs = count / 2;
+    if (!r.has(at + 6, pairs * 4 + 2)) return;
+    for (size_t k = 0; k < pairs; ++k) {
+      const double left = r.s16(at + 6 + k * 4), right = r.s16(at + 8 + k * 4);
+      if (right > left && bottom > top) o->region.emplace_back(QPointF(left, top), QPointF(right, bottom));
+    }
+    at += 6 + pairs * 4 + 2;
+  }
 }
 
 void wmf_player::text_out(const mf_reader& r) {
@@ -268,9 +298,24 @@ void wmf_player::record(uint16_t fn, const mf_reader& r) {
       break;
     case META_CREATEPATTERNBRUSH:
     case META_CREATEPALETTE:
-    case META_CREATEREGION:
       create();  // not drawn, but each takes a slot
       break;
+    case META_CREATEREGION: create_region(r); break;
+    case META_SELECTCLIPREGION:
+      if (const mf_object* rg = object(r, 6, mf_obj_kind::region))
+        dc_.select_clip(dc_.device_region(rg->region), RGN_COPY, false);
+      break;
+    case META_PAINTREGION:
+    case META_FILLREGION: {
+      // FILLREGION: region, brush; PAINTREGION: region, current brush.
+      const mf_object* rg = object(r, 6, mf_obj_kind::region);
+      const mf_object* br = fn == META_FILLREGION ? object(r, 8, mf_obj_kind::brush) : nullptr;
+      if (!rg || (fn == META_FILLREGION && !br)) break;
+      QPainterPath p;
+      p.addRegion(dc_.device_region(rg->region));
+      dc_.fill_device(p, br ? br->brush : st.brush);
+      break;
+    }
     case META_TEXTOUT: text_out(r); break;
     case META_EXTTEXTOUT: ext_text_out(r); break;
     case META_STRETCHDIB:

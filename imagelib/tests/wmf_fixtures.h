@@ -368,6 +368,19 @@ inline std::vector<fixture> all_fixtures() {
     out.push_back({"wmf_pattern_brush", false, w.finish_placeable(0, 0, 100, 100, 96), 100, 100,
                    {{10, 10, 0xFF0000}, {11, 10, 0x00FF00}, {10, 11, 0x0000FF}, {55, 55, kNone}}});
   }
+  {
+    wmf_writer w;
+    w.window(0, 0, 100, 100).region_two_squares().rec(0x012C, {0});
+    w.brush(0, CR_BLACK).select(1).pen(5, 0, 0).select(2).rect(0, 0, 100, 100);
+    out.push_back({"wmf_clip_region", false, w.finish_placeable(0, 0, 100, 100, 96), 100, 100,
+                   {{15, 15, 0}, {70, 70, 0}, {45, 45, kNone}, {5, 5, kNone}, {85, 85, kNone}}});
+  }
+  {
+    wmf_writer w;
+    w.window(0, 0, 100, 100).region_two_squares().brush(0, CR_RED).rec(0x0228, {0, 1});
+    out.push_back({"wmf_fill_region", false, w.finish_placeable(0, 0, 100, 100, 96), 100, 100,
+                   {{20, 20, 0xFF0000}, {70, 70, 0xFF0000}, {45, 45, kNone}, {20, 70, kNone}}});
+  }
   out.push_back({"wmf_polypolygon_alternate", false, wmf_polypoly(1), 100, 100,
                  {{20, 20, 0}, {50, 50, kNone}}});
   out.push_back({"wmf_polypolygon_winding", false, wmf_polypoly(2), 100, 100, {{20, 20, 0}, {50, 50, 0}}});

@@ -111,6 +111,7 @@ const std::set<std::string> skipped = {
     "emf_alphablend",         // half-covered pixels: transparent here (two renders), half opaque there
     "emf_smalltextout",       // emf2svg-conv gives up on SMALLTEXTOUT
     "wmf_objects",            // libwmf stops at an object index out of range
+    "wmf_clip_region",        // wmf2gd does not clip to a selected region
     "wmf_text_cp932",         // libwmf has no Japanese font
 };
 

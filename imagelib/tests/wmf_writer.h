@@ -197,6 +197,12 @@ class wmf_writer {
   wmf_writer& pen(uint16_t style, int width, uint32_t color) {
     return rec(0x02FA, {style, width, 0, int32_t(color & 0xFFFF), int32_t(color >> 16)});
   }
+  // CreateRegion: (10, 10)-(30, 30) and (60, 60)-(80, 80) as two scans.
+  wmf_writer& region_two_squares() {
+    return rec(0x06FF, {0, 6, 0, 0, 50, 2, 2, 10, 10, 80, 80,
+                        2, 10, 30, 10, 30, 2,
+                        2, 60, 80, 60, 80, 2});
+  }
   wmf_writer& select(int i) { return rec(0x012D, {i}); }
   wmf_writer& rect(int l, int t, int r, int b) { return rec(0x041B, {b, r, t, l}); }
   // CreateFontIndirect with a face name and character set.
