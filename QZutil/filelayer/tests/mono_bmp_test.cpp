@@ -3,6 +3,8 @@
 #include "mono_bmp.h"
 #include "test_files.h"
 
+#include "jvs.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,6 +68,16 @@ TEST(WriteMonoBmp, HandComputedBytes)
     EXPECT_EQ(CommandOutput("identify -format '%w %h %z' '" + (dir / "out.bmp") + "'"), "9 3 1");
     EXPECT_EQ(CommandOutput("convert '" + (dir / "out.bmp") + "' -depth 1 pbm:- | tail -c 6 | od -An -tx1 | tr -d ' \\n'"),
               "7f80bf000000");   // PBM: 1 = black, so the bits are inverted
+    // The visible-stamp engine reads it as a stamp picture: set pixels
+    // (palette entry 1) are ink, 0.
+    jvs_stamp stamp{};
+    ASSERT_EQ(jvs_read_stamp_bmp((dir / "out.bmp").c_str(), &stamp, false), 0);
+    ASSERT_EQ(stamp.w, 9u);
+    ASSERT_EQ(stamp.h, 3u);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 9; ++x)
+            EXPECT_EQ(stamp.pixels[y * 9 + x], picture[y][x] == '#' ? 0 : 1) << x << "," << y;
+    free(stamp.pixels);
 }
 
 TEST(WriteMonoBmp, RowPaddingAndBitOrderOverWidths)
