@@ -1,0 +1,567 @@
+// Types, sizes, loads and writes of the file layer on fixtures made at test
+// time by ImageMagick and by hand (MIF containers, placeable WMF).
+#include "image_file.h"
+#include "test_files.h"
+
+#include "dimagefile.h"
+#include "jpc.h"
+#include "rwm.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+
+using platform::RecordingProgressSink;
+
+namespace {
+
+struct image_deleter {
+    void operator()(dDirectImage* image) const { dDestroyDirectImage(image); }
+};
+using Image = std::unique_ptr<dDirectImage, image_deleter>;
+
+std::string Quote(const std::string& s)
+{
+    return "'" + s + "'";
+}
+
+// Makes a picture with ImageMagick: a gradient with a red square at the top
+// left, so the orientation of a decode can be seen.
+std::string Make(const ScratchDir& dir, const std::string& name, int w, int h,
+                 const std::string& options = "")
+{
+    const std::string path = dir / name;
+    const std::string cmd = "convert -size " + std::to_string(w) + "x" + std::to_string(h) +
+                            " gradient:'#2040c0'-'#c0a020' -fill red -draw 'rectangle 0,0," +
+                            std::to_string(w / 4) + "," + std::to_string(h / 4) + "' " + options +
+                            (!options.empty() && options.back() == ':' ? "" : " ") + Quote(path);
+    EXPECT_EQ(RunCommand(cmd), 0) << cmd;
+    return path;
+}
+
+std::string IdentifySize(const std::string& path)
+{
+    return CommandOutput("identify -format '%w %h' " + Quote(path + "[0]"));
+}
+
+void Put32BE(std::vector<uint8_t>& b, uint32_t v)
+{
+    b.insert(b.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+}
+
+// A MIF container whose image 0 is the given PNG stream.
+std::vector<uint8_t> MifContainer(const std::vector<uint8_t>& png)
+{
+    std::vector<uint8_t> b = {'M', 'I', 'M', 'G', 0x0D, 0x0A, 0x1A, 0x00};
+    Put32BE(b, 4);
+    b.insert(b.end(), {'M', 'H', 'D', 'R', 0, 0, 0, 0});
+    Put32BE(b, uint32_t(png.size()));
+    b.insert(b.end(), {'I', 'P', 'N', 'G'});
+    b.insert(b.end(), png.begin(), png.end());
+    Put32BE(b, 0);
+    b.insert(b.end(), {'M', 'E', 'N', 'D'});
+    return b;
+}
+
+void Put16LE(std::vector<uint8_t>& b, uint16_t v)
+{
+    b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)});
+}
+
+void Put32LE(std::vector<uint8_t>& b, uint32_t v)
+{
+    Put16LE(b, uint16_t(v));
+    Put16LE(b, uint16_t(v >> 16));
+}
+
+// A placeable WMF with bounding box 0, 0, 1440, 720 at 1440 units an inch
+// (one inch by half an inch) that fills a black rectangle.
+std::vector<uint8_t> PlaceableWmf()
+{
+    std::vector<uint8_t> records;
+    auto record = [&records](uint16_t function, std::initializer_list<uint16_t> params) {
+        Put32LE(records, uint32_t(3 + params.size()));
+        Put16LE(records, function);
+        for (uint16_t p : params)
+            Put16LE(records, p);
+    };
+    record(0x020B, {0, 0});          // SetWindowOrg
+    record(0x020C, {720, 1440});     // SetWindowExt (y, x)
+    record(0x02FC, {0, 0, 0, 0});    // CreateBrushIndirect: solid black
+    record(0x012D, {0});             // SelectObject
+    record(0x041B, {600, 1200, 120, 240});   // Rectangle (bottom, right, top, left)
+    record(0x0000, {});              // end of file
+
+    std::vector<uint8_t> b;
+    Put32LE(b, 0x9AC6CDD7);
+    Put16LE(b, 0);
+    Put16LE(b, 0);
+    Put16LE(b, 0);
+    Put16LE(b, 1440);
+    Put16LE(b, 720);
+    Put16LE(b, 1440);
+    Put32LE(b, 0);
+    uint16_t sum = 0;
+    for (size_t i = 0; i < 20; i += 2)
+        sum ^= uint16_t(b[i] | (b[i + 1] << 8));
+    Put16LE(b, sum);
+    const uint32_t words = uint32_t(9 + records.size() / 2);
+    Put16LE(b, 1);       // memory metafile
+    Put16LE(b, 9);       // header words
+    Put16LE(b, 0x0300);  // version
+    Put32LE(b, words);
+    Put16LE(b, 1);       // objects
+    Put32LE(b, 7);       // largest record
+    Put16LE(b, 0);
+    b.insert(b.end(), records.begin(), records.end());
+    return b;
+}
+
+bool HasMarker(const std::vector<uint8_t>& bytes, uint8_t marker)
+{
+    for (size_t i = 0; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == marker)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(ImageFileTypes, TypeNameAndSizeOfEveryFormat)
+{
+    ScratchDir dir;
+    Make(dir, "source.png", 45, 31);
+    WriteAll(dir / "image.mif", MifContainer(ReadAll(dir / "source.png")));
+    WriteAll(dir / "picture.wmf", PlaceableWmf());
+    WriteAll(dir / "notes.txt", {'h', 'e', 'l', 'l', 'o', '\n'});
+    WriteAll(dir / "broken.mif", {'M', 'I', 'M', 'G', 1, 2, 3});
+
+    struct Row {
+        std::string file;
+        int code;
+        const char* name;
+        std::string size;   // "w h"; empty: from identify
+    } rows[] = {
+        {Make(dir, "a.bmp", 37, 23, "-type TrueColor BMP3:"), 1, "ビットマップ ファイル", ""},
+        {Make(dir, "p.bmp", 19, 17, "-colors 16 -type Palette BMP3:"), 1, "ビットマップ ファイル", ""},
+        {Make(dir, "a.gif", 41, 29), 2, "GIF ファイル", ""},
+        {Make(dir, "a.jpg", 53, 35), 3, "JPEG ファイル", ""},
+        {Make(dir, "grey.jpeg", 33, 65, "-colorspace Gray"), 3, "JPEG ファイル", ""},
+        {Make(dir, "a.tif", 27, 43), 4, "TIFF ファイル", ""},
+        {Make(dir, "a.png", 61, 7), 7, "PNG ファイル", ""},
+        // ImageMagick reports a Photo CD pack at its Base level, 768 x 512; the
+        // codec gives the full size of the pack, 16Base, four times that.
+        {Make(dir, "a.pcd", 768, 512), 6, "フォトCD ファイル", "3072 2048"},
+        {dir / "picture.wmf", 20, "Windows メタファイル", ""},
+    };
+    for (Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        const int code = GetImageTypeCode(r.file);
+        EXPECT_EQ(code, r.code);
+        std::string name;
+        GetImageTypeName(code, name);
+        EXPECT_EQ(name, r.name);
+        dImageInfo info;
+        EXPECT_EQ(ReadImageInfo(info, r.file), 0);
+        const std::string expected = r.size.empty() && r.code != 20 ? IdentifySize(r.file) : r.size;
+        if (r.code == 6) {
+            EXPECT_EQ(CommandOutput("identify -format '%w %h' " + Quote(r.file)), "768 512");
+        }
+        if (r.code == 20) {
+            // A metafile is measured by the metafile player: an inch by half
+            // an inch at the screen's resolution.
+            EXPECT_GT(info.width, 0);
+            EXPECT_NEAR(info.width, 2 * info.height, 1);
+        } else {
+            EXPECT_EQ(std::to_string(info.width) + " " + std::to_string(info.height), expected);
+        }
+        EXPECT_EQ(info.type, r.code);
+        // Every format loads at its size.
+        Image image(LoadImageRotated(r.file, 0, 0, false, 0));
+        if (r.file == dir / "broken.mif") {
+            EXPECT_EQ(image, nullptr);
+            continue;
+        }
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, info.width);
+        EXPECT_EQ(image->height, info.height);
+    }
+
+    EXPECT_EQ(GetImageTypeCode(dir / "notes.txt"), -1);
+    EXPECT_EQ(GetImageTypeCode(dir / "missing.png"), -2010);
+    std::string name;
+    GetImageTypeName(GetImageTypeCode(dir / "notes.txt"), name);
+    EXPECT_EQ(name, "不明");
+    EXPECT_EQ(LoadImageFitted(dir / "notes.txt", 10, 10, true, 0), nullptr);
+}
+
+TEST(ImageFileTypes, ExtensionsDecideOnlyForFilesTheProbeDoesNotKnow)
+{
+    ScratchDir dir;
+    Make(dir, "x.png", 12, 10);
+    // A PNG named .MIF stays a PNG; unknown bytes named .EMF or .Mif go by name.
+    RunCommand("cp " + Quote(dir / "x.png") + " " + Quote(dir / "x.MIF"));
+    WriteAll(dir / "y.EMF", {1, 2, 3, 4});
+    WriteAll(dir / "y.Mif", {1, 2, 3, 4});
+    WriteAll(dir / "y.pcd", {1, 2, 3, 4});
+    EXPECT_EQ(GetImageTypeCode(dir / "x.MIF"), 7);
+    EXPECT_EQ(GetImageTypeCode(dir / "y.EMF"), 20);
+    EXPECT_EQ(GetImageTypeCode(dir / "y.Mif"), 21);
+    EXPECT_EQ(GetImageTypeCode(dir / "y.pcd"), -1);   // a .pcd must read as Photo CD
+
+    dImageInfo info;
+    EXPECT_EQ(ReadImageInfo(info, dir / "y.EMF"), 0);   // unreadable metafile: 128 x 128
+    EXPECT_EQ(info.width, 128);
+    EXPECT_EQ(info.height, 128);
+    EXPECT_EQ(info.type, 20);
+}
+
+TEST(LoadImageFitted, DecodeScaleRuleSeenThroughTheTrace)
+{
+    ScratchDir dir;
+    struct Row {
+        int w, h, bw, bh;
+        int divisor, dw, dh, fw, fh;
+    } rows[] = {
+        {1600, 1200, 300, 300, 2, 800, 600, 300, 225},
+        {4000, 3000, 300, 300, 8, 500, 375, 300, 225},
+        {500, 400, 300, 300, 1, 500, 400, 300, 240},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.w << "x" << r.h);
+        const std::string path = Make(dir, "big.jpg", r.w, r.h, "-quality 70");
+        ReadTrace trace;
+        Image image(LoadImageFitted(path, r.bw, r.bh, false, 0, nullptr, &trace));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(trace.dec_scale, r.divisor);
+        EXPECT_EQ(trace.decoded_width, r.dw);
+        EXPECT_EQ(trace.decoded_height, r.dh);
+        EXPECT_EQ(image->width, r.fw);
+        EXPECT_EQ(image->height, r.fh);
+        // The red corner is still at the top left.
+        const ARGB corner = image->at(2, 2);
+        EXPECT_GT(corner.red, 200);
+        EXPECT_LT(corner.blue, 60);
+    }
+}
+
+TEST(LoadImageFitted, RotationAndFitting)
+{
+    ScratchDir dir;
+    const std::string path = Make(dir, "p.bmp", 90, 40);
+    struct Row {
+        int bw, bh;
+        bool fit;
+        int rotation;
+        int w, h;
+    } rows[] = {
+        {100, 50, false, 1, 22, 50},    // the turned 40 x 90 picture fitted into the box
+        {100, 50, false, 3, 22, 50},
+        {100, 50, false, 2, 90, 40},    // turned half-way, still within the box
+        {100, 50, true, 2, 100, 44},
+        {0, 0, false, 2, 90, 40},       // no box: neither turned nor fitted
+        {0, 50, true, 1, 90, 40},
+        {200, 200, false, 0, 90, 40},   // already within the box
+        {200, 200, true, 0, 200, 88},   // fit always enlarges
+        {200, 200, true, 1, 88, 200},
+        {45, 45, false, 0, 45, 20},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.bw << "x" << r.bh << " fit " << r.fit << " rot " << r.rotation);
+        Image image(LoadImageFitted(path, r.bw, r.bh, r.fit, r.rotation));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, r.w);
+        EXPECT_EQ(image->height, r.h);
+    }
+    // A quarter turn clockwise brings the red top-left corner to the top right.
+    Image turned(LoadImageRotated(path, 500, 500, false, 1));
+    ASSERT_NE(turned, nullptr);
+    ASSERT_EQ(turned->width, 40);
+    ASSERT_EQ(turned->height, 90);
+    EXPECT_GT(turned->at(38, 1).red, 200);
+    EXPECT_LT(turned->at(1, 1).red, 200);
+}
+
+TEST(ResizeKeepAspect, CopyOrFit)
+{
+    Image source(dCreateDirectImage(90, 40, ARGB{1, 2, 3, 255}));
+    ASSERT_NE(source, nullptr);
+    Image copy(ResizeKeepAspect(source.get(), 100, 100, false, 1));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy.get(), source.get());
+    EXPECT_EQ(copy->width, 90);
+    EXPECT_EQ(copy->at(89, 39).green, 2);
+    Image fitted(ResizeKeepAspect(source.get(), 100, 100, true, 1));
+    ASSERT_NE(fitted, nullptr);
+    EXPECT_EQ(fitted->width, 100);
+    EXPECT_EQ(fitted->height, 44);
+    EXPECT_EQ(ResizeKeepAspect(nullptr, 10, 10, true, 1), nullptr);
+    EXPECT_EQ(ResizeKeepAspect(source.get(), 0, 10, true, 1), nullptr);
+}
+
+TEST(WriteJpegFile, BaselineStandardTablesTwoByTwoSamplingQuality90)
+{
+    ScratchDir dir;
+    Image image(LoadImageRotated(Make(dir, "src.bmp", 64, 48), 0, 0, false, 0));
+    ASSERT_NE(image, nullptr);
+    const std::string out = dir / "out.jpg";
+    const int written = WriteJpegFile(out, image.get());
+    const auto bytes = ReadAll(out);
+    ASSERT_GT(written, 0);
+    EXPECT_EQ(size_t(written), bytes.size());
+    EXPECT_TRUE(HasMarker(bytes, 0xC0));    // baseline frame
+    EXPECT_FALSE(HasMarker(bytes, 0xC2));   // not progressive
+    EXPECT_EQ(CommandOutput("identify -format '%[jpeg:sampling-factor] %Q %[interlace]' " + Quote(out)),
+              "2x2,1x1,1x1 90 None");
+    EXPECT_EQ(IdentifySize(out), "64 48");
+    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>({"out.jpg", "src.bmp"}));
+}
+
+TEST(WriteJpegFile, ParsedByTheVisibleStampCodec)
+{
+    ScratchDir dir;
+    Image image(LoadImageRotated(Make(dir, "src.bmp", 70, 45), 0, 0, false, 0));
+    ASSERT_NE(image, nullptr);
+    const std::string out = dir / "out.jpg";
+    ASSERT_GT(WriteJpegFile(out, image.get()), 0);
+    jpc_context ctx{};
+    ASSERT_EQ(jpc_open(&ctx, out.c_str()), 0);
+    EXPECT_EQ(jpc_parse(&ctx, 0, true), 0);
+    EXPECT_EQ(ctx.X, 70u);
+    EXPECT_EQ(ctx.Y, 45u);
+    ASSERT_EQ(ctx.nf, 3);
+    EXPECT_EQ(ctx.comp[0].h, 2);
+    EXPECT_EQ(ctx.comp[0].v, 2);
+    EXPECT_EQ(ctx.comp[1].h, 1);
+    EXPECT_EQ(ctx.comp[2].v, 1);
+    jpc_close(&ctx);
+}
+
+TEST(WriteBmpFile, MarkedAndReadByTheInvisibleEngine)
+{
+    ScratchDir dir;
+    Image image(LoadImageRotated(Make(dir, "src.jpg", 300, 260, "-quality 95"), 0, 0, false, 0));
+    ASSERT_NE(image, nullptr);
+    const std::string bmp = dir / "out.bmp";
+    ASSERT_GT(WriteBmpFile(bmp, image.get()), 0);
+    uint8_t* pixels = nullptr;
+    int planes = 0, width = 0, height = 0, xres = 0, yres = 0;
+    ASSERT_EQ(bmpio_read(&pixels, &planes, &width, &height, &xres, &yres, bmp.c_str()), 0);
+    EXPECT_EQ(planes, 3);
+    EXPECT_EQ(width, 300);
+    EXPECT_EQ(height, 260);
+    // Top row first, red, green, blue: the same pixels as the image written.
+    EXPECT_EQ(pixels[0], image->at(0, 0).red);
+    EXPECT_EQ(pixels[(259 * 300 + 299) * 3 + 2], image->at(299, 259).blue);
+    free(pixels);
+    const uint8_t key[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const uint8_t label[2] = {0x12, 0x34};
+    ASSERT_EQ(rwm_embed_file(rwm_embed_args{bmp.c_str(), bmp.c_str(), key, label}), 0);
+    uint8_t found[2] = {0, 0};
+    ASSERT_EQ(rwm_detect_file(rwm_detect_args{bmp.c_str(), key, found}), 0);
+    EXPECT_EQ(found[0], 0x12);
+    EXPECT_EQ(found[1], 0x34);
+}
+
+TEST(WriteBmpFile, TwentyFourBitFile)
+{
+    ScratchDir dir;
+    Image image(LoadImageRotated(Make(dir, "src.bmp", 33, 21), 0, 0, false, 0));
+    ASSERT_NE(image, nullptr);
+    const std::string out = dir / "out.bmp";
+    const int written = WriteBmpFile(out, image.get());
+    const auto bytes = ReadAll(out);
+    ASSERT_GT(written, 0);
+    ASSERT_GE(bytes.size(), 54u);
+    EXPECT_EQ(bytes[0], 'B');
+    EXPECT_EQ(bytes[28], 24);   // bits a pixel
+    EXPECT_EQ(IdentifySize(out), "33 21");
+    // Pixels survive exactly.
+    Image back(ReadBmpForPreview(out));
+    ASSERT_NE(back, nullptr);
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 33; ++x) {
+            ASSERT_EQ(back->at(x, y).red, image->at(x, y).red);
+            ASSERT_EQ(back->at(x, y).blue, image->at(x, y).blue);
+        }
+}
+
+TEST(ImageFileWrites, FailureLeavesTheOldFileAndNoTemporaryFile)
+{
+    ScratchDir dir;
+    Image image(dCreateDirectImage(16, 16, ARGB{0, 0, 255, 255}));
+    WriteAll(dir / "keep.jpg", {'o', 'l', 'd'});
+    RunCommand("mkdir " + Quote(dir / "folder.jpg"));
+    EXPECT_LE(WriteJpegFile(dir / "folder.jpg", image.get()), 0);      // target is a folder
+    EXPECT_LE(WriteJpegFile(dir / "none/x.jpg", image.get()), 0);      // no such folder
+    EXPECT_LE(WriteJpegFile(dir / "keep.jpg", nullptr), 0);
+    EXPECT_LE(WriteBmpFile(dir / "keep.jpg", nullptr), 0);
+    EXPECT_EQ(ReencodeJpeg(dir / "keep.jpg"), 0);                      // not a JPEG
+    EXPECT_EQ(ReadAll(dir / "keep.jpg"), std::vector<uint8_t>({'o', 'l', 'd'}));
+    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>({"folder.jpg", "keep.jpg"}));
+    EXPECT_EQ(ConvertToJpeg(dir / "keep.jpg", dir / "new.jpg"), 0);    // nothing readable: nothing written
+    EXPECT_FALSE(Exists(dir / "new.jpg"));
+}
+
+TEST(ReencodeJpeg, ProgressiveBecomesBaselineInPlace)
+{
+    ScratchDir dir;
+    const std::string path = Make(dir, "photo.jpg", 120, 80, "-interlace Plane -sampling-factor 1x1 -quality 50");
+    chmod(path.c_str(), 0640);
+    ASSERT_EQ(CommandOutput("identify -format '%[interlace]' " + Quote(path)), "JPEG");
+    const int written = ReencodeJpeg(path);
+    ASSERT_GT(written, 0);
+    EXPECT_EQ(size_t(written), ReadAll(path).size());
+    EXPECT_EQ(CommandOutput("identify -format '%w %h %[jpeg:sampling-factor] %Q %[interlace]' " + Quote(path)),
+              "120 80 2x2,1x1,1x1 90 None");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>({"photo.jpg"}));
+}
+
+TEST(ConvertToJpeg, AnyReadableFileAtItsNaturalSize)
+{
+    ScratchDir dir;
+    for (const char* name : {"a.png", "a.gif", "a.bmp", "a.tif"}) {
+        SCOPED_TRACE(name);
+        const std::string src = Make(dir, name, 70, 30);
+        const std::string out = dir / (std::string(name) + ".jpg");
+        EXPECT_GT(ConvertToJpeg(src, out), 0);
+        EXPECT_EQ(IdentifySize(out), "70 30");
+        EXPECT_EQ(CommandOutput("identify -format '%[jpeg:sampling-factor]' " + Quote(out)), "2x2,1x1,1x1");
+    }
+}
+
+TEST(ReadBmpForPreview, PalettePicturesArePromoted)
+{
+    ScratchDir dir;
+    const std::string path = dir / "pal.bmp";
+    ASSERT_EQ(RunCommand("convert -size 8x4 xc:'#ff8000' -type Palette BMP3:" + Quote(path)), 0);
+    Image image(ReadBmpForPreview(path));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->color_class(), 1);
+    EXPECT_EQ(image->at(7, 3).red, 0xFF);
+    EXPECT_EQ(image->at(7, 3).green, 0x80);
+    EXPECT_EQ(image->at(7, 3).blue, 0x00);
+    EXPECT_EQ(image->at(7, 3).alpha, 255);
+    EXPECT_EQ(ReadBmpForPreview(dir / "missing.bmp"), nullptr);
+}
+
+TEST(ImageFileProgress, LongReadReportsEveryCallbackThenDone)
+{
+    ScratchDir dir;
+    const std::string path = Make(dir, "長い.jpg", 1200, 900);
+    // What the codec reports for this read, seen through a callback of our own.
+    std::vector<std::pair<int, int>> records;
+    {
+        dJPGImageFile jpeg;
+        dMonitorArg arg{[](const dMonitorRecord* r, void* user) {
+                            static_cast<std::vector<std::pair<int, int>>*>(user)->push_back({r->done, r->total});
+                            return 1;
+                        },
+                        &records};
+        jpeg.set_monitor_arg(&arg);
+        ASSERT_GT(jpeg.read(path.c_str()), 0);
+    }
+    ASSERT_GE(records.size(), 3u);
+
+    RecordingProgressSink sink;
+    ProgressReporter reporter(&sink);
+    Image image(LoadImageFitted(path, 0, 0, false, 0, &reporter));
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(sink.titles_set, std::vector<std::string>({"長い.jpg"}));
+    ASSERT_EQ(sink.reports.size(), records.size() + 1);
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sink.reports[i].code, 1809);
+        EXPECT_EQ(sink.reports[i].arg, uint32_t(ProgressPercent(records[i].first, records[i].second)) << 16);
+        EXPECT_EQ(sink.reports[i].title, "長い.jpg");   // set before the first report
+    }
+    EXPECT_EQ(sink.reports.back().code, 1810);
+    EXPECT_EQ(sink.reports.back().arg, 0u);
+    EXPECT_EQ(sink.reports[records.size() - 1].arg >> 16, 100u);
+}
+
+TEST(ImageFileProgress, AbortStopsTheReadAndStillEndsWithDone)
+{
+    ScratchDir dir;
+    const std::string path = Make(dir, "stop.bmp", 600, 400);
+    // A frame that asks to stop once the second report came.
+    struct StoppingSink : RecordingProgressSink {
+        ProgressReporter* reporter = nullptr;
+        void progress(int code, uint32_t arg) override
+        {
+            RecordingProgressSink::progress(code, arg);
+            if (reports.size() == 2)
+                reporter->state.abort_flag = 1;
+        }
+    } sink;
+    ProgressReporter reporter(&sink);
+    sink.reporter = &reporter;
+    reporter.state.abort_flag = 1;   // left over from an earlier read: cleared
+    EXPECT_EQ(LoadImageFitted(path, 100, 100, false, 0, &reporter), nullptr);
+    ASSERT_EQ(sink.reports.size(), 4u);
+    EXPECT_EQ(sink.reports[0].code, 1809);
+    EXPECT_EQ(sink.reports[1].code, 1809);
+    EXPECT_EQ(sink.reports[2].code, 1812);
+    EXPECT_EQ(sink.reports[3].code, 1810);
+}
+
+TEST(ImageFileProgress, MetafileReportsZeroThenDone)
+{
+    ScratchDir dir;
+    WriteAll(dir / "m.wmf", PlaceableWmf());
+    RecordingProgressSink sink;
+    ProgressReporter reporter(&sink);
+    Image image(LoadImageFitted(dir / "m.wmf", 50, 50, false, 0, &reporter));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(sink.titles_set, std::vector<std::string>({"m.wmf"}));
+    ASSERT_EQ(sink.reports.size(), 2u);
+    EXPECT_EQ(sink.reports[0].code, 1809);
+    EXPECT_EQ(sink.reports[0].arg, 0u);
+    EXPECT_EQ(sink.reports[1].code, 1810);
+}
+
+TEST(ImageFileMetafile, PaintedPixelsOpaqueRestTransparent)
+{
+    ScratchDir dir;
+    WriteAll(dir / "m.wmf", PlaceableWmf());
+    Image image(LoadImageRotated(dir / "m.wmf", 0, 0, false, 0));
+    ASSERT_NE(image, nullptr);
+    // The rectangle covers x 1/6..5/6 and y 1/6..5/6 of the picture.
+    const ARGB centre = image->at(image->width / 2, image->height / 2);
+    EXPECT_EQ(centre.alpha, 255);
+    EXPECT_EQ(centre.red, 0);
+    const ARGB corner = image->at(0, 0);
+    EXPECT_EQ(corner.alpha, 0);
+}
+
+TEST(ImageFilePhotoCd, LevelChosenForTheBox)
+{
+    ScratchDir dir;
+    const std::string path = Make(dir, "disc.pcd", 768, 512);
+    dImageInfo info;
+    ASSERT_EQ(ReadImageInfo(info, path), 0);
+    const int top = PhotoCdLevelFor(info.width, info.height);
+    ASSERT_GE(top, 3);
+    struct Row {
+        int bw, bh, level;
+    } rows[] = {
+        {0, 0, top},
+        {200, 150, 2},   // 384 x 256 exceeds the box, 192 x 128 does not
+        {100, 100, 1},   // never below Base/16
+        {info.width, 10, top},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.bw << "x" << r.bh);
+        ReadTrace trace;
+        Image image(LoadImageRotated(path, r.bw, r.bh, false, 0, nullptr, &trace));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(trace.level, r.level);
+        EXPECT_EQ(image->width, 96 << r.level);
+        EXPECT_EQ(image->height, 64 << r.level);
+    }
+}
