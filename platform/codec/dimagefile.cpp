@@ -164,6 +164,28 @@ int dImageFile::read_imageinfo(dImageInfo& info, const uint8_t* d, size_t n) {
 }
 
 int dImageFile::read_imageinfo(dImageInfo& info, const char* path) {
+  // The headers usually lie in the first bytes: try those first and read
+  // the whole file only when they are not enough (a TIFF directory at the
+  // end, a GIF, a large EXIF block).
+  constexpr size_t kHead = 256 * 1024;
+  std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  if (!f) return dErrUnreadable;
+  std::vector<uint8_t> head(kHead);
+  size_t n = std::fread(head.data(), 1, kHead, f);
+  bool err = std::ferror(f), more = n == kHead && std::fgetc(f) != EOF;
+  std::fclose(f);
+  if (err) return dErrUnreadable;
+  head.resize(n);
+  if (head.size() >= 512 && head[0] == 0xD0 && head[1] == 0xCF)
+    return dFPXImageFile::is_flashpix_file(path) ? int(dErrUnsupported) : int(dFileUnknown);
+  // A GIF's information comes from decoding it (page count included).
+  const bool whole = more && read_filetype(head.data(), head.size()) == dFileGIF;
+  dImageInfo probe = info;
+  int st = whole ? dErrTruncated : read_imageinfo(probe, head.data(), head.size());
+  if (st == 0 || !more) {
+    if (st == 0) info = probe;
+    return st;
+  }
   std::vector<uint8_t> bytes;
   if (!dReadWholeFile(path, bytes)) return dErrUnreadable;
   return read_imageinfo(info, bytes.data(), bytes.size());

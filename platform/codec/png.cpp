@@ -74,10 +74,12 @@ void fill_info(png_structp p, png_infop i, dImageInfo& info, bool with_end) {
 // Every chunk's claimed length must fit in the bytes that follow it; libpng
 // would otherwise allocate what a damaged length claims before it finds the
 // data missing.
-bool chunks_fit(const uint8_t* d, size_t n) {
+// Headers only (up to the first IDAT) when header_only is set.
+bool chunks_fit(const uint8_t* d, size_t n, bool header_only = false) {
   size_t at = 8;
   while (at + 8 <= n) {
     uint32_t len = uint32_t(d[at]) << 24 | d[at + 1] << 16 | d[at + 2] << 8 | d[at + 3];
+    if (header_only && std::memcmp(d + at + 4, "IDAT", 4) == 0) return true;
     if (len > 0x7FFFFFFFu || len > n - at - 8) return false;
     if (std::memcmp(d + at + 4, "IEND", 4) == 0) return true;
     at += 12 + size_t(len);
@@ -98,7 +100,7 @@ png_structp make_reader() {
 
 int dPNGImageFile::read_imageinfo(dImageInfo& info, const uint8_t* d, size_t n) {
   if (!d || n < 8 || png_sig_cmp(d, 0, 8) != 0) return dErrFormat;
-  if (!chunks_fit(d, n)) return dErrTruncated;
+  if (!chunks_fit(d, n, true)) return dErrTruncated;
   png_structp p = make_reader();
   if (!p) return dErrNoMemory;
   png_infop i = png_create_info_struct(p);

@@ -258,3 +258,20 @@ TEST(TiffRead, RefusalsAndAbort) {
   dTIFImageFile t;
   EXPECT_LT(t.read(cut.data(), cut.size()), 0);
 }
+
+// Information from a path: headers past the first bytes of the file (a
+// TIFF directory written after 300 kB of pixels) are still found.
+TEST(TiffRead, InfoOfLargeFileFromPath) {
+  std::string dir = make_temp_dir();
+  TiffSpec s;
+  s.width = 400;
+  s.height = 300;
+  std::string path = dir + "/big.tif";
+  ASSERT_TRUE(make_tiff(s, path));
+  ASSERT_GT(read_file(path).size(), 300000u);
+  dImageInfo info;
+  ASSERT_EQ(dImageFile::read_imageinfo(info, path.c_str()), 0);
+  EXPECT_EQ(info.type, dFileTIFF);
+  EXPECT_EQ(info.width, 400);
+  EXPECT_EQ(info.height, 300);
+}
