@@ -1,6 +1,11 @@
 #include "dimagefile.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 bool dReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t max_bytes) {
   out.clear();
@@ -89,17 +94,37 @@ int dImageFile::write(std::FILE* f) {
 }
 
 int dImageFile::write(const char* path) {
-  if (!path) return status = dErrWrite;
+  if (!path || !*path) return status = dErrWrite;
   if (!out_image_) return status = dErrNoImage;
   std::vector<uint8_t> bytes;
   int st = encode(*out_image_, bytes);
   if (st != 0) return status = st;
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) return status = dErrWrite;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
+  // Written to a temporary file beside the target and renamed into place:
+  // a failure leaves any old file as it was and no partial file behind.
+  // The file gets the usual mode (0666 less the umask) from open itself.
+  static std::atomic<unsigned> counter{0};
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = std::string(path) + ".tmp" + std::to_string(getpid()) + "_" +
+          std::to_string(counter.fetch_add(1));
+    fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return status = dErrWrite;
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    ssize_t k = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) ok = false;
+    else done += size_t(k);
+  }
+  ok = ok && fsync(fd) == 0;
+  ok = (close(fd) == 0) && ok;
+  ok = ok && std::rename(tmp.c_str(), path) == 0;
   if (!ok) {
-    std::remove(path);
+    unlink(tmp.c_str());
     return status = dErrWrite;
   }
   return status = int(bytes.size());

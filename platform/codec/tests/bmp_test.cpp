@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "dimagefile.h"
@@ -407,4 +408,26 @@ TEST(BmpRead, BitFieldsByHand) {
     EXPECT_EQ(p.blue, c.want_b) << std::hex << c.px;
     EXPECT_EQ(p.alpha, c.want_a) << std::hex << c.px;
   }
+}
+
+TEST(BmpWrite, ReplacesWholeOrNothing) {
+  std::string dir = make_temp_dir();
+  std::string path = dir + "/x.bmp";
+  ASSERT_TRUE(write_file(path, std::vector<uint8_t>(10, 'o')));
+  dDirectImage img;
+  ASSERT_EQ(img.set_dimension(3, 3, 0), 0);
+  dBMPImageFile w;
+  ASSERT_EQ(w.set_image(&img, true), 0);
+  int size = w.write(path.c_str());
+  ASSERT_GT(size, 0);
+  EXPECT_EQ(read_file(path).size(), size_t(size));
+  // A folder that does not exist: nothing is written, nothing is left.
+  EXPECT_LT(w.write((dir + "/none/x.bmp").c_str()), 0);
+  // Without a picture the old file stays as it was.
+  dBMPImageFile empty;
+  EXPECT_EQ(empty.write(path.c_str()), dErrNoImage);
+  EXPECT_EQ(read_file(path).size(), size_t(size));
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
 }
