@@ -10,6 +10,7 @@
 
 #include "dimagefile.h"
 #include "dimageop.h"
+#include "mif.h"
 #include "platform/file_safety.h"
 #include "platform/utilities.h"
 #include "vwmf.h"
@@ -83,6 +84,23 @@ dDirectImage* read_plain(const std::string& path, ProgressReporter* progress, bo
     if (file.read(path.c_str()) <= 0)
         return nullptr;
     return take_picture(file);
+}
+
+// Decodes the PNG stream of image 0 of the MIF container at path with png.
+// The decode result, or 0 when the container cannot be opened or holds no
+// such image. The container's buffer and file are released on every path.
+int read_mif_png(const std::string& path, dPNGImageFile& png)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return 0;
+    vBuffer buffer{};
+    int result = 0;
+    if (read_mif_image(buffer, f, 0))
+        result = png.read(buffer.data, size_t(buffer.size));
+    membuf_release(buffer);
+    fclose(f);
+    return result;
 }
 
 // Encodes image with the layer's JPEG settings into out; the write result.
@@ -175,6 +193,7 @@ reader_fn reader_for(int type_code)
     case IMAGE_TYPE_PNG: return &ReadPngImage;
     case IMAGE_TYPE_FTR: return &ReadFtrImage;
     case IMAGE_TYPE_METAFILE: return &ReadMetafileImage;
+    case IMAGE_TYPE_MIF: return &ReadMifImage;
     default: return nullptr;
     }
 }
@@ -235,6 +254,17 @@ int ReadImageInfo(dImageInfo& info, const std::string& path)
     const std::string ext = extension_of(path);
     if (ext == ".pcd")
         return dPCDImageFile::read_imageinfo(info, path.c_str());
+    if (ext == ".mif") {
+        // The size of the PNG image inside; 128 x 128 when there is none.
+        info.type = IMAGE_TYPE_MIF;
+        info.width = info.height = info_fallback_side;
+        dPNGImageFile png;
+        if (read_mif_png(path, png) > 0 && png.image) {
+            info.width = png.image->width;
+            info.height = png.image->height;
+        }
+        return 0;
+    }
     if (ext == ".wmf" || ext == ".emf") {
         info.type = IMAGE_TYPE_METAFILE;
         vWmf wmf;
@@ -368,6 +398,16 @@ dDirectImage* ReadPhotoCdImage(const std::string& path, int box_width, int box_h
     if (pcd.read(path.c_str(), level) <= 0)
         return nullptr;
     return take_picture(pcd);
+}
+
+dDirectImage* ReadMifImage(const std::string& path, int, int, ProgressReporter* progress, ReadTrace*)
+{
+    dPNGImageFile png;
+    set_up_progress(png, path, progress);
+    png.mode = read_mode;
+    if (read_mif_png(path, png) <= 0)
+        return nullptr;
+    return take_picture(png);
 }
 
 dDirectImage* ReadMetafileImage(const std::string& path, int, int, ProgressReporter* progress,

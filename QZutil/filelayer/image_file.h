@@ -57,6 +57,8 @@ dDirectImage* ReadPngImage(const std::string& path, int box_width, int box_heigh
                            ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
 dDirectImage* ReadFtrImage(const std::string& path, int box_width, int box_height,
                            ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+dDirectImage* ReadMifImage(const std::string& path, int box_width, int box_height,
+                           ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
 dDirectImage* ReadMetafileImage(const std::string& path, int box_width, int box_height,
                                 ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
 

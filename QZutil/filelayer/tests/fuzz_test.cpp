@@ -62,6 +62,11 @@ std::vector<uint8_t> Mutate(std::vector<uint8_t> b, std::mt19937& gen, size_t he
     return b;
 }
 
+void Put32BE(std::vector<uint8_t>& b, uint32_t v)
+{
+    b.insert(b.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+}
+
 } // namespace
 
 TEST(FileLayerFuzz, MutatedBmpFiles)
@@ -92,6 +97,43 @@ TEST(FileLayerFuzz, MutatedBmpFiles)
         dDestroyDirectImage(image);
         image = ReadBmpForPreview(path);
         Touch(image, sum);
+        dDestroyDirectImage(image);
+    }
+    EXPECT_GT(loaded, 0);
+    RecordProperty("pixel_sum", std::to_string(sum));
+}
+
+TEST(FileLayerFuzz, MutatedMifContainers)
+{
+    ScratchDir dir;
+    ASSERT_EQ(RunCommand("convert -size 11x9 gradient:red-blue " + Quote(dir / "s.png")), 0);
+    const auto png = ReadAll(dir / "s.png");
+    std::vector<uint8_t> seed = {'M', 'I', 'M', 'G', 0x0D, 0x0A, 0x1A, 0x00, 0, 0, 0, 4,
+                                 'M', 'H', 'D', 'R', 0, 0, 0, 0};
+    Put32BE(seed, uint32_t(png.size()));
+    seed.insert(seed.end(), {'I', 'P', 'N', 'G'});
+    seed.insert(seed.end(), png.begin(), png.end());
+    Put32BE(seed, 3);
+    seed.insert(seed.end(), {'t', 'E', 'X', 't', 'a', 'b', 'c'});
+    Put32BE(seed, 0);
+    seed.insert(seed.end(), {'M', 'E', 'N', 'D'});
+
+    std::mt19937 gen(2108);
+    uint64_t sum = 0;
+    int loaded = 0;
+    for (int n = 0; n < 300; ++n) {
+        const auto bytes = n == 0 ? seed : Mutate(seed, gen, 48);
+        const std::string path = dir / "m.mif";
+        WriteAll(path, bytes);
+        dImageInfo info;
+        ASSERT_EQ(ReadImageInfo(info, path), 0);
+        ASSERT_EQ(info.type, 21);
+        dDirectImage* image = ReadMifImage(path, 0, 0);
+        Touch(image, sum);
+        if (image) {
+            ++loaded;
+            EXPECT_EQ(image->width, info.width);
+        }
         dDestroyDirectImage(image);
     }
     EXPECT_GT(loaded, 0);

@@ -154,6 +154,8 @@ TEST(ImageFileTypes, TypeNameAndSizeOfEveryFormat)
         // ImageMagick reports a Photo CD pack at its Base level, 768 x 512; the
         // codec gives the full size of the pack, 16Base, four times that.
         {Make(dir, "a.pcd", 768, 512), 6, "フォトCD ファイル", "3072 2048"},
+        {dir / "image.mif", 21, "Dravix ファイル", "45 31"},
+        {dir / "broken.mif", 21, "Dravix ファイル", "128 128"},
         {dir / "picture.wmf", 20, "Windows メタファイル", ""},
     };
     for (Row& r : rows) {
