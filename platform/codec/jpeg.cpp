@@ -123,6 +123,20 @@ int dJPGImageFile::read_imageinfo(dImageInfo& info, const uint8_t* data, size_t 
 }
 
 int dJPGImageFile::read_imageinfo(dImageInfo& info, const char* path) {
+  // The frame header usually lies in the first bytes; the whole file is
+  // read only when it does not.
+  std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  if (!f) return dErrUnreadable;
+  std::vector<uint8_t> head(256 * 1024);
+  size_t n = std::fread(head.data(), 1, head.size(), f);
+  bool more = n == head.size() && std::fgetc(f) != EOF;
+  std::fclose(f);
+  dImageInfo probe;
+  int st = header_info(head.data(), n, probe);
+  if (st == 0 || !more) {
+    if (st == 0) info = probe;
+    return st;
+  }
   std::vector<uint8_t> bytes;
   if (!dReadWholeFile(path, bytes)) return dErrUnreadable;
   return header_info(bytes.data(), bytes.size(), info);

@@ -352,3 +352,22 @@ TEST(JpegRead, RefusesBeforeAllocating) {
   dJPGImageFile h;
   EXPECT_EQ(h.read(junk.data(), junk.size()), dErrFormat);
 }
+
+// Information from a path when the frame header lies past the first
+// 256 KiB (large application segments first).
+TEST(JpegRead, InfoWithLateFrameHeader) {
+  std::vector<uint8_t> b = make_jpeg(JpegSpec{});
+  std::vector<uint8_t> seg = {0xFF, 0xE2, 0xEA, 0x62};  // APP2 of 60002 bytes
+  seg.resize(60004, 0);
+  for (int i = 0; i < 6; ++i) b.insert(b.begin() + 2, seg.begin(), seg.end());
+  std::string path = make_temp_dir() + "/late.jpg";
+  ASSERT_TRUE(write_file(path, b));
+  for (int generic = 0; generic < 2; ++generic) {
+    dImageInfo info;
+    int st = generic ? dImageFile::read_imageinfo(info, path.c_str())
+                     : dJPGImageFile::read_imageinfo(info, path.c_str());
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(info.width, JpegSpec{}.width);
+    EXPECT_EQ(info.height, JpegSpec{}.height);
+  }
+}
