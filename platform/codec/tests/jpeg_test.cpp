@@ -120,6 +120,25 @@ std::vector<JpegSpec> corpus() {
     s.quality = 100;
     add(s);
   }
+  for (int q : {5, 50, 75, 95}) {  // odd sizes, restart intervals, both codings
+    JpegSpec s;
+    s.quality = q;
+    s.width = 9 + q;
+    s.height = 5 + q / 3;
+    s.restart = q % 3;
+    s.optimize = q > 60;
+    add(s);
+    s.progressive = true;
+    s.h0 = 2;
+    s.v0 = 1;
+    add(s);
+  }
+  for (int w : {2, 15, 16, 17}) {  // around the block and MCU edges
+    JpegSpec s;
+    s.width = w;
+    s.height = w + 1;
+    add(s);
+  }
   return v;
 }
 
@@ -129,7 +148,7 @@ TEST(JpegRead, MatchesDjpegAtEveryScale) {
   if (!have_tool("djpeg")) GTEST_SKIP() << "djpeg missing";
   std::string dir = make_temp_dir();
   auto cases = corpus();
-  ASSERT_GE(cases.size(), 20u);  // x 4 scales = more than 30 variants
+  ASSERT_GE(cases.size(), 30u);  // each at 4 scales
   int n = 0;
   for (const JpegSpec& s : cases) {
     std::vector<uint8_t> bytes = make_jpeg(s);
