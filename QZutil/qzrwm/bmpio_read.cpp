@@ -61,7 +61,8 @@ int bmpio_read_mem(uint8_t** pixels, int* planes, int* width, int* height,
     }
     // pixel data
     size_t stride = ((size_t(w) * bpp + 31) / 32) * 4;
-    if (offset < 14 + hsize || offset > size) return 3;
+    if (offset < 14 + hsize) return 1;
+    if (offset > size) return 3;
     if (size_t(h) > (size - offset) / stride) return 3;
     int np = (bpp == 24 || !grey) ? 3 : 1;
     uint8_t* out = static_cast<uint8_t*>(rw_calloc(size_t(w) * size_t(h), size_t(np)));

@@ -285,8 +285,18 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
     }
     uint8_t word[127] = {0};
     int r = rwd_search(word, a, F, G, lay.p);
-    if (r != 551 && !near_identity(F)) {
+    if (r != 551 && r != 103 && !near_identity(F)) {
         F = G = rwr_map{1, 0, 0, 1};
+        r = rwd_search(word, a, F, G, lay.p);
+    }
+    // Lossless flips and quarter turns: registration cannot always see the
+    // template (flat pictures hold it too weakly), so they are tried as maps
+    // of their own. The second layout set already covers the half turn, so a
+    // mirror, a quarter turn and a transposition cover all eight.
+    static const rwr_map orientations[3] = {{-1, 0, 0, 1}, {0, -1, 1, 0}, {0, 1, 1, 0}};
+    for (int i = 0; i < 3 && r != 551 && r != 103; ++i) {
+        F = orientations[i];
+        rwr_invert(&G, &F);
         r = rwd_search(word, a, F, G, lay.p);
     }
     if (r == 103) return 103;

@@ -183,9 +183,11 @@ int rwd_detect_keyed(const uint8_t* pixels, int planes, int width, int height, i
 int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int layout,
                const uint8_t* seed, uint8_t* label, unsigned flags);
 
-// Largest resampled plane the detector builds (elements); a larger bounding
-// box is treated as an implausible map.
-constexpr size_t RWD_MAX_RESAMPLED = size_t(40) << 20;
+// Largest resampled plane the detector builds (elements, 4 bytes each). The
+// marked geometry of a genuine mark is at most 4999 x 4999 pixels, turned
+// (bounding box twice the area at 45 degrees); a larger box is treated as an
+// implausible map.
+constexpr size_t RWD_MAX_RESAMPLED = size_t(52) << 20;
 
 // ---- digest helpers (rwm_keys.cpp) -----------------------------------------
 

@@ -105,7 +105,7 @@ TEST(RwmMutation, BmpReaderChecksSizesBeforeAllocating)
         {"width beyond cap", false, 18, 0x10000000u, 1},
         {"negative height", false, 22, 0xFFFFFFF0u, 1},
         {"offset past end", false, 10, 0x7FFFFFFFu, 3},
-        {"offset inside header", false, 10, 20, 3},
+        {"offset inside header", false, 10, 20, 1},
         {"32 bits", false, 28, 32, 1},
         {"header size 12", false, 14, 12, 1},
         {"palette of 300", true, 46, 300, 1},

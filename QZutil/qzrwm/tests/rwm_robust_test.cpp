@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -132,6 +134,28 @@ TEST(RwmRoundTrip, ResamplesTheWholeBoundingBoxOfATurnedImage)
         EXPECT_EQ(lab[0], out[0]);
         EXPECT_EQ(lab[1], out[1]);
     }
+}
+
+
+// ImageMagick's built-in wizard picture: strong picture content beside a
+// weakly held template, so registration picks a wrong map for its mirror
+// image. Mirrors and quarter turns are tried as maps of their own.
+TEST(RwmRoundTrip, FlipsAndQuarterTurnsWhenRegistrationMisses)
+{
+    std::string dir = rwt::temp_dir();
+    std::string in = dir + "/wizard.bmp", marked = dir + "/marked.bmp", att = dir + "/a.bmp";
+    ASSERT_EQ(0, std::system(("convert wizard: -alpha off -type truecolor BMP3:'" + in + "'").c_str()));
+    std::vector<uint8_t> lab = label_field(1234);
+    ASSERT_EQ(0, rwm_embed_file(rwm_embed_args{in.c_str(), marked.c_str(), KEY_A, lab.data()}));
+    for (const char* op : {"-flop", "-flip", "-rotate 90", "-transpose"}) {
+        SCOPED_TRACE(op);
+        ASSERT_EQ(0, std::system(("convert '" + marked + "' " + op + " -type truecolor BMP3:'" + att + "'").c_str()));
+        uint8_t out[2] = {0, 0};
+        ASSERT_EQ(0, rwm_detect_file(rwm_detect_args{att.c_str(), KEY_A, out}));
+        EXPECT_EQ(lab[0], out[0]);
+        EXPECT_EQ(lab[1], out[1]);
+    }
+    (void)std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# Robustness bench of the invisible-watermark engine.
+#
+#   bench/rwm/run.sh [build folder]
+#
+# Makes the test images (ImageMagick's built-in and generated pictures and
+# pictures shipped in Debian packages), marks each under three owner keys
+# with build/bin/rwm-tool, attacks every marked image with ImageMagick and
+# cjpeg/djpeg, reads the label back and writes the result table into the
+# section of bench/README.md between the rwm-bench markers. Bounded: about
+# 20 images of at most 1024 pixels a side; a run takes some minutes.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${1:-$root/build}
+tool=$build/bin/rwm-tool
+[ -x "$tool" ] || { echo "run.sh: $tool missing (cmake --build --preset default --target rwm-tool)" >&2; exit 1; }
+for p in convert cjpeg djpeg; do command -v $p >/dev/null || { echo "run.sh: $p missing (tools/setup)" >&2; exit 1; }; done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# a private copy, so a rebuild during the run does not disturb it
+cp "$tool" "$work/rwm-tool"
+tool=$work/rwm-tool
+img=$work/img
+mkdir -p "$img"
+
+# ---- images -----------------------------------------------------------------
+mk() { convert "$@" -alpha off -type truecolor BMP3:"$img/$name.bmp" 2>/dev/null; }
+mkgrey() { convert "$@" -alpha off -colorspace gray -type palette -depth 8 -compress none BMP3:"$img/$name.bmp" 2>/dev/null; }
+name=im-logo;       mk logo:
+name=im-wizard;     mk wizard:
+name=im-rose;       mk rose: -resize 560x368!
+name=im-netscape;   mk netscape: -resize 432x288!
+name=im-granite;    mk -size 512x512 tile:granite:
+name=plasma-640;    mk -seed 11 -size 640x480 plasma:fractal -blur 0x0.8
+name=plasma-1024;   mk -seed 12 -size 1024x768 plasma:fractal -blur 0x0.8
+name=plasma-grey;   mkgrey -seed 13 -size 800x600 plasma:fractal -blur 0x0.8
+name=plasma-256;    mk -seed 14 -size 256x256 plasma:fractal
+name=noise-blur;    mk -seed 15 -size 600x400 xc:gray50 +noise Random -blur 0x3 -normalize
+name=turbulence;    mk -seed 16 -size 512x384 plasma:red-blue -swirl 120 -blur 0x1
+name=checker;       mk -size 480x480 pattern:checkerboard -resize 480x480! -blur 0x2 -seed 17 -attenuate 0.3 +noise Gaussian
+name=gradient;      mk -size 700x300 gradient:navy-orange -seed 18 -attenuate 0.4 +noise Gaussian
+name=text;          mk -size 640x360 -background white -fill black -pointsize 28 caption:"Invisible watermark bench. The quick brown fox jumps over the lazy dog; 0123456789." -seed 19 -attenuate 0.2 +noise Gaussian
+name=tall-grey;     mkgrey -seed 20 -size 300x900 plasma:fractal
+# pictures shipped in Debian packages (charts and icons, flattened on grey)
+n=0
+for f in /usr/share/doc/nodejs/contributing/doc_img/*.png /usr/share/doc/valgrind/html/images/*.png \
+         /usr/share/icons/Adwaita/512x512/devices/*.png /usr/share/pixmaps/debian-logo.png; do
+  [ -f "$f" ] || continue
+  name=deb-$(basename "$f" .png)
+  convert "$f" -background gray60 -flatten -resize '600x600>' \
+    -alpha off -type truecolor BMP3:"$img/$name.bmp" 2>/dev/null || continue
+  read -r w h < <(identify -format '%w %h\n' "$img/$name.bmp")
+  if [ "$w" -lt 256 ] || [ "$h" -lt 256 ]; then rm -f "$img/$name.bmp"; continue; fi
+  n=$((n + 1))
+  [ $n -ge 5 ] && break
+done
+
+keys=(0123456789ABCDEF 5A17C0FFEE000042 F00DFACE13572468)
+labels=(1234 40001 65534)
+
+# ---- attacks ------------------------------------------------------------------
+# name|kind|argument ; kind: im = convert options, jpeg = cjpeg quality
+attacks=(
+  "cyclic shift|im|-roll +37+59"
+  "cutting shift|cut|37 59"
+  "crop 90%|crop|90"
+  "crop 75%|crop|75"
+  "crop 50%|crop|50"
+  "flip|im|-flip"
+  "flop|im|-flop"
+  "turn 90|im|-rotate 90"
+  "turn 180|im|-rotate 180"
+  "turn 270|im|-rotate 270"
+  "rotate 1|im|-background gray50 -rotate 1"
+  "rotate 2|im|-background gray50 -rotate 2"
+  "rotate 5|im|-background gray50 -rotate 5"
+  "rotate 10|im|-background gray50 -rotate 10"
+  "rotate 30|im|-background gray50 -rotate 30"
+  "rotate 45|im|-background gray50 -rotate 45"
+  "scale 0.5|im|-resize 50%"
+  "scale 0.75|im|-resize 75%"
+  "scale 1.5|im|-resize 150%"
+  "scale 2|im|-resize 200%"
+  "aspect 1.2x1|im|-resize 120%x100%!"
+  "aspect 1x0.8|im|-resize 100%x80%!"
+  "jpeg 90|jpeg|90"
+  "jpeg 70|jpeg|70"
+  "jpeg 50|jpeg|50"
+  "jpeg 30|jpeg|30"
+  "noise|im|-seed 7 -attenuate 0.5 +noise Gaussian"
+  "blur|im|-blur 0x1"
+  "median|im|-median 3"
+)
+
+now() { date +%s.%N; }
+size_of() { identify -format '%w %h\n' "$1" 2>/dev/null || echo '0 0'; }
+
+results=$work/results.tsv   # attack  image  key  outcome(found|wrong|miss|small)
+: > "$results"
+embed_log=$work/embed.tsv    # image key code psnr embed_s detect_s
+: > "$embed_log"
+fp=0; fp_reads=0
+
+for src in "$img"/*.bmp; do
+  base=$(basename "$src" .bmp)
+  read -r W H < <(size_of "$src")
+  for k in 0 1 2; do
+    key=${keys[$k]}; label=${labels[$k]}
+    # unmarked original under this key: must read nothing
+    out=$("$tool" detect --key "$key" "$src" | tail -1 || true)
+    fp_reads=$((fp_reads + 1)); [ "${out%% *}" = 551 ] && fp=$((fp + 1))
+    marked=$work/m.bmp
+    t0=$(now)
+    code=$("$tool" embed --key "$key" --label "$label" "$src" "$marked" | tail -1 || true)
+    t1=$(now)
+    if [ "$code" != 0 ]; then
+      printf '%s\t%s\t%s\t-\t%.3f\t-\n' "$base" "$k" "$code" "$(echo "$t1 - $t0" | bc)" >> "$embed_log"
+      continue
+    fi
+    psnr=$("$tool" psnr "$src" "$marked")
+    t2=$(now)
+    "$tool" detect --key "$key" "$marked" > /dev/null || true
+    t3=$(now)
+    printf '%s\t%s\t0\t%s\t%.3f\t%.3f\n' "$base" "$k" "$psnr" "$(echo "$t1 - $t0" | bc)" "$(echo "$t3 - $t2" | bc)" >> "$embed_log"
+    # wrong key on the marked image
+    wk=${keys[$(((k + 1) % 3))]}
+    out=$("$tool" detect --key "$wk" "$marked" | tail -1 || true)
+    fp_reads=$((fp_reads + 1)); [ "${out%% *}" = 551 ] && fp=$((fp + 1))
+    for a in "${attacks[@]}"; do
+      IFS='|' read -r aname kind arg <<< "$a"
+      att=$work/a.bmp
+      rm -f "$att"
+      case $kind in
+        im)   convert "$marked" $arg -type truecolor BMP3:"$att" 2>/dev/null || true ;;
+        cut)  set -- $arg; convert "$marked" -crop "$((W - $1))x$((H - $2))+$1+$2" +repage -type truecolor BMP3:"$att" 2>/dev/null || true ;;
+        crop) convert "$marked" -gravity center -crop "$arg%x$arg%+0+0" +repage -type truecolor BMP3:"$att" 2>/dev/null || true ;;
+        jpeg) { cjpeg -quality "$arg" "$marked" > "$work/a.jpg" && djpeg -bmp "$work/a.jpg" > "$att"; } || true ;;
+      esac
+      read -r aw ah < <(size_of "$att")
+      out=$("$tool" detect --key "$key" "$att" | tail -1 || true)
+      if [ "$aw" -lt 256 ] || [ "$ah" -lt 256 ] || [ "$aw" -gt 4999 ] || [ "$ah" -gt 4999 ]; then outcome=small
+      elif [ "$out" = "551 $label" ]; then outcome=found
+      elif [ "${out%% *}" = 551 ]; then outcome=wrong
+      else outcome=miss; fi
+      printf '%s\t%s\t%s\t%s\n' "$aname" "$base" "$k" "$outcome" >> "$results"
+    done
+  done
+done
+
+# ---- table ----------------------------------------------------------------------
+nimg=$(ls "$img"/*.bmp | wc -l)
+table=$work/table.md
+{
+  echo "Recorded $(date -u +%Y-%m-%d), $(nproc) cores, \`$(basename "$build")\` build, $nimg images x ${#keys[@]} keys (\`bench/rwm/run.sh\`)."
+  echo
+  echo "| attack | detected | wrong labels | too small to read (< 256) |"
+  echo "|---|---|---|---|"
+  for a in "${attacks[@]}"; do
+    IFS='|' read -r aname kind arg <<< "$a"
+    awk -F'\t' -v a="$aname" '$1 == a { if ($4 == "small") s++; else { n++; if ($4 == "found") f++; if ($4 == "wrong") w++ } }
+      END { printf "| %s | %s | %d | %d |\n", a, n ? sprintf("%.0f %% (%d/%d)", 100 * f / n, f, n) : "-", w, s }' "$results"
+  done
+  echo
+  echo "False positives: $fp of $fp_reads reads (unmarked originals and marked images under another owner key)."
+  echo
+  echo "| image | size | embed results (3 keys) | PSNR dB (mean) | embed s | detect s |"
+  echo "|---|---|---|---|---|---|"
+  for src in "$img"/*.bmp; do
+    base=$(basename "$src" .bmp)
+    read -r W H < <(size_of "$src")
+    awk -F'\t' -v b="$base" -v sz="${W}x${H}" '$1 == b { codes = codes (codes ? "," : "") $3; if ($3 == 0) { n++; p += $4; d += $6 } e += $5; m++ }
+      END { printf "| %s | %s | %s | %s | %.2f | %s |\n", b, sz, codes, n ? sprintf("%.1f", p / n) : "-", e / m, n ? sprintf("%.2f", d / n) : "-" }' "$embed_log"
+  done
+} > "$table"
+
+# ---- into bench/README.md ---------------------------------------------------------
+readme=$root/bench/README.md
+begin='<!-- rwm-bench begin -->'
+end='<!-- rwm-bench end -->'
+if ! grep -q "$begin" "$readme" 2>/dev/null; then
+  printf '\n## Invisible-watermark engine (`bench/rwm/`)\n\n%s\n%s\n' "$begin" "$end" >> "$readme"
+fi
+awk -v b="$begin" -v e="$end" -v t="$table" '
+  $0 == b { print; while ((getline line < t) > 0) print line; skip = 1; next }
+  $0 == e { skip = 0 }
+  !skip { print }' "$readme" > "$work/readme" && cp "$work/readme" "$readme"
+cat "$table"
+# the per-case results stay in the build folder for a closer look
+mkdir -p "$build/rwm-bench"
+cp "$results" "$embed_log" "$build/rwm-bench/"
