@@ -9,7 +9,9 @@
 #include "mfplay.h"
 #include "mfplay_p.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLineF>
 #include <QPolygonF>
 
@@ -423,6 +425,9 @@ void mf_dc::text(QPointF ref, const QString& s, const std::vector<double>& dx, i
     fill_device(r, bk);
   }
   if (s.isEmpty()) return;
+  // Fonts need a GUI application object; without one (a tool or a test that
+  // never made one) text is left out rather than aborting in Qt.
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
   if (st.text_align & TA_UPDATECP) ref = st.cur;
 
   const double xscale = QLineF(t.map(QPointF(0, 0)), t.map(QPointF(1, 0))).length();

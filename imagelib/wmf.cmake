@@ -21,3 +21,8 @@ suite_add_test(imagelib_wmf_test
 suite_add_test(imagelib_wmf_oracle_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/wmf_oracle_test.cpp
   LIBS imagelib_wmf)
+
+# The player in a program without a QGuiApplication.
+suite_add_test(imagelib_wmf_noapp_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/wmf_noapp_test.cpp
+  LIBS imagelib_wmf)
