@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
@@ -119,6 +120,36 @@ std::vector<uint8_t> PlaceableWmf()
     return b;
 }
 
+// A minimal EMF: its header with the frame 0, 0, 2540, 1270 (an inch by
+// half an inch in 0.01 mm) and the end-of-file record.
+std::vector<uint8_t> MinimalEmf()
+{
+    std::vector<uint8_t> b;
+    Put32LE(b, 1);                      // EMR_HEADER
+    Put32LE(b, 88);
+    for (uint32_t v : {0u, 0u, 95u, 47u})        // bounds in device pixels
+        Put32LE(b, v);
+    for (uint32_t v : {0u, 0u, 2540u, 1270u})    // frame in 0.01 mm
+        Put32LE(b, v);
+    Put32LE(b, 0x464D4520);             // " EMF"
+    Put32LE(b, 0x10000);
+    Put32LE(b, 88 + 20);                // bytes
+    Put32LE(b, 2);                      // records
+    Put16LE(b, 1);                      // handles
+    Put16LE(b, 0);
+    Put32LE(b, 0);                      // description
+    Put32LE(b, 0);
+    Put32LE(b, 0);                      // palette entries
+    for (uint32_t v : {1024u, 768u, 320u, 240u})  // device in pixels and millimetres
+        Put32LE(b, v);
+    Put32LE(b, 14);                     // EMR_EOF
+    Put32LE(b, 20);
+    Put32LE(b, 0);
+    Put32LE(b, 16);
+    Put32LE(b, 20);
+    return b;
+}
+
 bool HasMarker(const std::vector<uint8_t>& bytes, uint8_t marker)
 {
     for (size_t i = 0; i + 1 < bytes.size(); ++i)
@@ -135,6 +166,7 @@ TEST(ImageFileTypes, TypeNameAndSizeOfEveryFormat)
     Make(dir, "source.png", 45, 31);
     WriteAll(dir / "image.mif", MifContainer(ReadAll(dir / "source.png")));
     WriteAll(dir / "picture.wmf", PlaceableWmf());
+    WriteAll(dir / "picture.emf", MinimalEmf());
     WriteAll(dir / "notes.txt", {'h', 'e', 'l', 'l', 'o', '\n'});
     WriteAll(dir / "broken.mif", {'M', 'I', 'M', 'G', 1, 2, 3});
 
@@ -157,6 +189,7 @@ TEST(ImageFileTypes, TypeNameAndSizeOfEveryFormat)
         {dir / "image.mif", 21, "Dravix ファイル", "45 31"},
         {dir / "broken.mif", 21, "Dravix ファイル", "128 128"},
         {dir / "picture.wmf", 20, "Windows メタファイル", ""},
+        {dir / "picture.emf", 20, "Windows メタファイル", ""},
     };
     for (Row& r : rows) {
         SCOPED_TRACE(r.file);
@@ -172,10 +205,11 @@ TEST(ImageFileTypes, TypeNameAndSizeOfEveryFormat)
             EXPECT_EQ(CommandOutput("identify -format '%w %h' " + Quote(r.file)), "768 512");
         }
         if (r.code == 20) {
-            // A metafile is measured by the metafile player: an inch by half
-            // an inch at the screen's resolution.
-            EXPECT_GT(info.width, 0);
-            EXPECT_NEAR(info.width, 2 * info.height, 1);
+            // A metafile is measured by the metafile player (ImageMagick
+            // has no metafile reader here): an inch by half an inch at 96
+            // pixels an inch, truncated from 95.99 and 47.99.
+            EXPECT_EQ(info.width, 95);
+            EXPECT_EQ(info.height, 47);
         } else {
             EXPECT_EQ(std::to_string(info.width) + " " + std::to_string(info.height), expected);
         }
@@ -277,6 +311,16 @@ TEST(LoadImageFitted, RotationAndFitting)
         EXPECT_EQ(image->width, r.w);
         EXPECT_EQ(image->height, r.h);
     }
+    // Without a box a half turn is not made: the red corner stays top left;
+    // with one it goes to the bottom right.
+    Image unturned(LoadImageFitted(path, 0, 0, false, 2));
+    ASSERT_NE(unturned, nullptr);
+    EXPECT_GT(unturned->at(1, 1).red, 200);
+    EXPECT_LT(unturned->at(88, 38).red, 200);
+    Image half(LoadImageFitted(path, 100, 50, false, 2));
+    ASSERT_NE(half, nullptr);
+    EXPECT_LT(half->at(1, 1).red, 200);
+    EXPECT_GT(half->at(88, 38).red, 200);
     // A quarter turn clockwise brings the red top-left corner to the top right.
     Image turned(LoadImageRotated(path, 500, 500, false, 1));
     ASSERT_NE(turned, nullptr);
@@ -314,6 +358,11 @@ TEST(WriteJpegFile, BaselineStandardTablesTwoByTwoSamplingQuality90)
     ASSERT_GT(written, 0);
     EXPECT_EQ(size_t(written), bytes.size());
     EXPECT_TRUE(HasMarker(bytes, 0xC0));    // baseline frame
+    // The standard luminance DC table of T.81 K.3 (no optimised tables).
+    const uint8_t std_dc_luma[] = {0xFF, 0xC4, 0x00, 0x1F, 0x00, 0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0,
+                                   0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(std_dc_luma), std::end(std_dc_luma)),
+              bytes.end());
     EXPECT_FALSE(HasMarker(bytes, 0xC2));   // not progressive
     EXPECT_EQ(CommandOutput("identify -format '%[jpeg:sampling-factor] %Q %[interlace]' " + Quote(out)),
               "2x2,1x1,1x1 90 None");
