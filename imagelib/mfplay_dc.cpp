@@ -224,6 +224,10 @@ void mf_dc::stroke_device(const QPainterPath& p) {
   }
   begin_op();
   if (!set_rop()) return;
+  // Aliased strokes land on column floor(x); GDI puts a line at x on the
+  // nearest pixel, which the half-pixel shift gives (and keeps a line at
+  // 98.99999 from rounding error on column 99).
+  painter_.translate(0.5, 0.5);
   painter_.setBrush(Qt::NoBrush);
   painter_.setPen(pen);
   painter_.drawPath(p);
@@ -234,15 +238,30 @@ void mf_dc::fill_path_now(const QPainterPath& dev, bool fill, bool stroke) {
   if (stroke) stroke_device(dev);
 }
 
-void mf_dc::draw(const QPainterPath& logical, bool fill, bool stroke) {
+void mf_dc::draw(const QPainterPath& logical, bool fill, bool stroke, const QRectF* box) {
   if (!transform_ok()) return;
-  QPainterPath dev = full().map(logical);
+  const QTransform t = full();
+  QPainterPath dev = t.map(logical);
   dev.setFillRule(st.fill_mode == FILL_WINDING ? Qt::WindingFill : Qt::OddEvenFill);
   if (in_path) {
     path.addPath(dev);
     return;
   }
-  fill_path_now(dev, fill, stroke);
+  if (fill) fill_device(dev, st.brush);
+  if (!stroke) return;
+  // A box figure's outline runs from its left to one pixel before its right
+  // edge (and likewise top to bottom), so a frame drawn round the whole
+  // picture stays inside it. Only for boxes that stay axis-aligned.
+  if (box && t.m12() == 0 && t.m21() == 0) {
+    const QRectF d = t.mapRect(box->normalized());
+    if (d.width() > 1 && d.height() > 1) {
+      const QTransform squeeze = QTransform::fromTranslate(-d.left(), -d.top()) *
+                                 QTransform::fromScale((d.width() - 1) / d.width(), (d.height() - 1) / d.height()) *
+                                 QTransform::fromTranslate(d.left(), d.top());
+      dev = squeeze.map(dev);
+    }
+  }
+  stroke_device(dev);
 }
 
 void mf_dc::move_to(QPointF p) {
@@ -344,19 +363,19 @@ void mf_dc::beziers(const std::vector<QPointF>& pts, bool use_cur) {
 void mf_dc::rectangle(QRectF r) {
   QPainterPath p;
   p.addRect(r.normalized());
-  draw(p, true, true);
+  draw(p, true, true, &r);
 }
 
 void mf_dc::round_rect(QRectF r, double cw, double ch) {
   QPainterPath p;
   p.addRoundedRect(r.normalized(), std::fabs(cw) / 2, std::fabs(ch) / 2);
-  draw(p, true, true);
+  draw(p, true, true, &r);
 }
 
 void mf_dc::ellipse(QRectF r) {
   QPainterPath p;
   p.addEllipse(r.normalized());
-  draw(p, true, true);
+  draw(p, true, true, &r);
 }
 
 void mf_dc::arc(QRectF box, QPointF start, QPointF end, int kind) {
@@ -392,7 +411,7 @@ void mf_dc::arc(QRectF box, QPointF start, QPointF end, int kind) {
     if (kind == 1) p.closeSubpath();
   }
   const bool closed = kind == 1 || kind == 2;
-  draw(p, closed, true);
+  draw(p, closed, true, &b);
 }
 
 void mf_dc::angle_arc(QPointF c, double r, double start_deg, double sweep_deg) {

@@ -239,6 +239,13 @@ inline std::vector<fixture> all_fixtures() {
     w.rec(62, {0, 0, 100, 100});
     out.push_back({"emf_path_fill", true, w.finish(), 100, 100, {{50, 30, 0}, {15, 80, kNone}, {85, 80, kNone}}});
   }
+  {
+    // A frame round the whole picture: every edge stays inside it.
+    emf_writer w = emf100();
+    w.rec(37, {0x80000005u}).rec(37, {0x80000007u}).rec(43, {0, 0, 100, 100});
+    out.push_back({"emf_frame", true, w.finish(), 100, 100,
+                   {{0, 50, 0}, {99, 50, 0}, {50, 0, 0}, {50, 99, 0}, {50, 50, kNone}, {98, 50, kNone}}});
+  }
   out.push_back({"emf_text_right_bottom", true, emf_text_fixture(1, 2 | 8, 90, 90), 100, 100,
                  {{5, 5, kNone}, {20, 20, kNone}}});
   out.push_back({"emf_text_rotated", true, emf_text_fixture(1, 0, 50, 90, 900), 100, 100,
@@ -380,6 +387,12 @@ inline std::vector<fixture> all_fixtures() {
     w.window(0, 0, 100, 100).region_two_squares().brush(0, CR_RED).rec(0x0228, {0, 1});
     out.push_back({"wmf_fill_region", false, w.finish_placeable(0, 0, 100, 100, 96), 100, 100,
                    {{20, 20, 0xFF0000}, {70, 70, 0xFF0000}, {45, 45, kNone}, {20, 70, kNone}}});
+  }
+  {
+    wmf_writer w;
+    w.window(0, 0, 2000, 2000).pen(0, 0, CR_BLACK).select(0).brush(1, 0).select(1).rect(0, 0, 2000, 2000);
+    out.push_back({"wmf_frame_scaled", false, w.finish_placeable(0, 0, 2000, 2000, 1920), 100, 100,
+                   {{0, 50, 0}, {99, 50, 0}, {50, 0, 0}, {50, 99, 0}, {50, 50, kNone}}, {0, 0, 2000, 2000}});
   }
   out.push_back({"wmf_polypolygon_alternate", false, wmf_polypoly(1), 100, 100,
                  {{20, 20, 0}, {50, 50, kNone}}});
