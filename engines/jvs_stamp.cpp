@@ -47,6 +47,22 @@ const jvs_keys& keys_or_default(const jvs_keys* keys, jvs_keys& store)
     return store;
 }
 
+// Base name of a path: what follows the last '/', the final byte never
+// counting as the separator. False when it fails the file-name rule.
+bool kept_name(const char* path, const char** name, size_t* name_len)
+{
+    if (!path)
+        return false;
+    size_t plen = std::strlen(path);
+    size_t start = 0;
+    for (size_t i = 0; i + 1 < plen; ++i)
+        if (path[i] == '/')
+            start = i + 1;
+    *name = path + start;
+    *name_len = plen - start;
+    return jvs_name_ok(*name, *name_len);
+}
+
 } // namespace
 
 int jvs_read_stamp_bmp(const char* path, jvs_stamp* out, bool invert)
@@ -113,18 +129,9 @@ int jvs_write_dat(const char* path, const jvs_stamp* stamp, const jvs_params* h,
 {
     if (!path || !*path)
         return JVS_DAT_READ;
-    if (!in_jpeg)
-        return JVS_CANNOT_OPEN;
-    size_t plen = std::strlen(in_jpeg);
-    // Base name: what follows the last '/', the final byte never counting
-    // as the separator.
-    size_t start = 0;
-    for (size_t i = 0; i + 1 < plen; ++i)
-        if (in_jpeg[i] == '/')
-            start = i + 1;
-    const char* name = in_jpeg + start;
-    size_t name_len = plen - start;
-    if (!jvs_name_ok(name, name_len))
+    const char* name;
+    size_t name_len;
+    if (!kept_name(in_jpeg, &name, &name_len))
         return JVS_CANNOT_OPEN;
     if (!stamp || !stamp->pixels || stamp->w < 1 || stamp->h < 1 ||
         uint64_t(stamp->w) * stamp->h > JVS_MAX_STAMP_PIXELS)
@@ -221,6 +228,15 @@ int jvs_stamp_file(jvs_stamp_args a)
     int rc = jvs_read_stamp_bmp(a.stamp_bmp, &stamp, a.invert != 0);
     if (rc)
         return rc;
+    // The name the record will keep is checked before the image is
+    // rewritten, so a name the record cannot hold never leaves a stamped
+    // image behind without its record.
+    const char* name;
+    size_t name_len;
+    if (!kept_name(a.in_jpeg, &name, &name_len)) {
+        std::free(stamp.pixels);
+        return JVS_CANNOT_OPEN;
+    }
     jvs_buffer jpeg{};
     int io = jvs_load_file(a.out_jpeg, JPEG_MAX, &jpeg);
     if (io) {

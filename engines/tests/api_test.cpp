@@ -1,6 +1,7 @@
 // Entry points of the visible-stamp engine: stamping and removal through
 // files and memory, argument checks, key records, refusal codes.
 #include "crypto/rc4v.h"
+#include "jpc.h"
 #include "jvs.h"
 #include "test_util.h"
 
@@ -295,6 +296,132 @@ TEST(Api, StampRefusalsFromThePass)
         }
         EXPECT_FALSE(std::filesystem::exists(dat));
     }
+}
+
+// The JFIF marker of a libjpeg file (right after SOI) replaced by an Adobe
+// marker with transform 0: three components read as RGB.
+bytes adobe_rgb(const bytes& jfif)
+{
+    size_t len = size_t(jfif[4]) << 8 | jfif[5];
+    bytes b(jfif.begin(), jfif.begin() + 2);
+    const bytes adobe = {0xFF, 0xEE, 0x00, 0x0E, 'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 0};
+    b.insert(b.end(), adobe.begin(), adobe.end());
+    b.insert(b.end(), jfif.begin() + long(4 + len), jfif.end());
+    return b;
+}
+
+// A 16x8 grey file with every quantiser 1 whose second block has DC 2000
+// after a first block of DC 0: any stamp on that block makes a DC
+// difference of 12 bits, which no baseline table codes at any density.
+bytes dc_beyond_baseline()
+{
+    jt::jpeg_spec s = spec_of(1, 1, 1, 16, 8, 100);
+    bytes src = jt::make_jpeg(s);
+    jpc_context ctx{};
+    EXPECT_EQ(jpc_open_mem(&ctx, src.data(), src.size()), 0);
+    EXPECT_EQ(jpc_parse(&ctx, 0, true), 0);
+    EXPECT_EQ(ctx.qt[0][0], 1);
+    for (int b = 0; b < 2; ++b) {
+        int32_t* blk = jpc_block(&ctx, uint64_t(b), 0);
+        for (int k = 0; k < 64; ++k) blk[k] = 0;
+        blk[0] = b ? 2000 : 0;
+    }
+    jpc_bitbuf bb{};
+    EXPECT_EQ(jpc_init_output(&bb, 64), 0);
+    EXPECT_EQ(jpc_encode_all(&ctx, &bb, false), 0);
+    bytes out(jpc_output_size(&ctx, &bb, true));
+    size_t scan = 0;
+    out.resize(jpc_write_jpeg_mem_std(&ctx, &bb, out.data(), &scan));
+    jpc_free_output(&bb);
+    jpc_close(&ctx);
+    return out;
+}
+
+// Every pass refusal reaches the caller of the file entry points with the
+// files untouched: 201, 202, 206, 208 (even at density 1) and 209.
+TEST(Api, PassRefusalsThroughTheFileEntryPoints)
+{
+    jt::scratch dir("api-pass-codes");
+    std::string bmp = dir / "s.bmp", dat = dir / "k.dat", out = dir / "o.jpg";
+    // Second pixel ink: on the 2x1-block file only the DC 2000 block is stamped.
+    jt::write_file(bmp, jt::make_bmp1(2, 1, [](int x, int) { return x == 1; }));
+    const bytes grey = jt::make_jpeg(spec_of(1, 1, 1, 64, 64));
+    const bytes rgb = adobe_rgb(jt::make_jpeg(spec_of(3, 2, 2, 64, 64)));
+    const bytes wide_dc = dc_beyond_baseline();
+    ASSERT_FALSE(wide_dc.empty());
+    // The crafted file itself is sound: libjpeg reads it without a warning.
+    jt::coef_image oracle = jt::read_coefficients(wide_dc);
+    ASSERT_TRUE(oracle.ok);
+    EXPECT_EQ(oracle.warnings, 0);
+    EXPECT_EQ(oracle.comps[0].block(1, 0)[0], 2000);
+    struct row {
+        const char* name;
+        bytes jpeg;
+        int colour, density, position;
+        int stamp_expect, remove_expect;
+    } rows[] = {
+        {"missing file", {}, 1, 3, 12, JVS_CANNOT_OPEN, JVS_CANNOT_OPEN},
+        {"not a JPEG", bytes(100, 0x42), 1, 3, 12, JVS_UNSUPPORTED, JVS_UNSUPPORTED},
+        {"grey in red", grey, 2, 3, 12, JVS_NO_COMPONENT, JVS_NO_COMPONENT},
+        {"grey in blue", grey, 5, 3, 12, JVS_NO_COMPONENT, JVS_NO_COMPONENT},
+        {"RGB by its Adobe marker", rgb, 1, 3, 12, JVS_COLOUR_MODEL, JVS_COLOUR_MODEL},
+        {"DC difference of 12 bits at density 5", wide_dc, 1, 5, 12, JVS_NO_CODE, JVS_MISMATCH},
+        {"DC difference of 12 bits at density 1", wide_dc, 1, 1, 12, JVS_NO_CODE, JVS_MISMATCH},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string jpg = dir / "a.jpg";
+        std::filesystem::remove(jpg);
+        std::filesystem::remove(dat);
+        if (!r.jpeg.empty())
+            jt::write_file(jpg, r.jpeg);
+        jvs_stamp_args a{jpg.c_str(), jpg.c_str(), dat.c_str(), bmp.c_str(), 0, r.density, r.position, r.colour, 1,
+                         nullptr};
+        EXPECT_EQ(jvs_stamp_file(a), r.stamp_expect);
+        if (!r.jpeg.empty()) {
+            EXPECT_EQ(jt::read_file(jpg), r.jpeg);
+        }
+        EXPECT_FALSE(std::filesystem::exists(dat));
+
+        // Removal with a well-formed record of the same parameters.
+        jvs_params h{};
+        h.zoom = 1;
+        h.density = uint16_t(r.density);
+        h.position = uint32_t(r.position);
+        h.colour = uint32_t(r.colour);
+        jt::write_file(dat, make_record(h, 2, 1, bytes{1, 0}, "a.jpg"));
+        EXPECT_EQ(remove_files(jpg, dat, out), r.remove_expect);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+// The kept name is checked before anything is written: the image to stamp
+// stays as it was and no record appears.
+TEST(Api, BadKeptNameIsRefusedBeforeTheImageIsStamped)
+{
+    jt::scratch dir("api-kept-name");
+    std::string jpg = dir / "a.jpg", bmp = dir / "s.bmp", dat = dir / "k.dat";
+    const bytes src = jt::make_jpeg(spec_of(3, 2, 2, 96, 64));
+    jt::write_file(bmp, stamp_bmp());
+    const std::string in_rows[] = {
+        dir / "..",
+        dir / "a\\b.jpg",
+        dir / "line\nbreak.jpg",
+        dir / std::string(256, 'n'),
+        "folder/",
+    };
+    for (const std::string& in : in_rows) {
+        SCOPED_TRACE(in);
+        jt::write_file(jpg, src);
+        jvs_stamp_args a{in.c_str(), jpg.c_str(), dat.c_str(), bmp.c_str(), 0, 3, 3, 1, 1, nullptr};
+        EXPECT_EQ(jvs_stamp_file(a), JVS_CANNOT_OPEN);
+        EXPECT_EQ(jt::read_file(jpg), src);
+        EXPECT_FALSE(std::filesystem::exists(dat));
+    }
+    // Control: a plain name stamps.
+    jvs_stamp_args ok{jpg.c_str(), jpg.c_str(), dat.c_str(), bmp.c_str(), 0, 3, 3, 1, 1, nullptr};
+    EXPECT_EQ(jvs_stamp_file(ok), 0);
+    EXPECT_NE(jt::read_file(jpg), src);
 }
 
 // A white image with DC quantiser 1: the first block's DC difference needs
