@@ -135,7 +135,8 @@ TEST(Codec, CoefficientsEqualLibjpegAndReencodeIsExact)
         ASSERT_EQ(all.ctx.nf, spec.comps);
         for (int k = 0; k < spec.comps; ++k) {
             const auto& oc = oracle.comps[size_t(k)];
-            ASSERT_EQ(int(all.ctx.comp[k].bw), spec.comps == 1 ? oc.bw : int(all.ctx.comp[k].bw));
+            ASSERT_EQ(int(all.ctx.comp[k].bw), oc.width_in_blocks);
+            ASSERT_EQ(int(all.ctx.comp[k].bh), oc.height_in_blocks);
             int bw = spec.comps == 1 ? oc.bw : int(all.ctx.mcus_per_row) * all.ctx.comp[k].gh;
             int bh = spec.comps == 1 ? oc.bh : int(all.ctx.mcu_rows) * all.ctx.comp[k].gv;
             ASSERT_LE(bw, oc.bw);
@@ -153,10 +154,11 @@ TEST(Codec, CoefficientsEqualLibjpegAndReencodeIsExact)
             parsed one(file, k, false);
             ASSERT_EQ(one.rc, 0);
             const auto& oc = oracle.comps[size_t(k)];
-            EXPECT_EQ(0, std::memcmp(our_block(&one.ctx, k, 0, 0), oc.block(0, 0), 64 * sizeof(int32_t)));
             int bw = int(one.ctx.comp[k].bw), bh = int(one.ctx.comp[k].bh);
-            EXPECT_EQ(0, std::memcmp(our_block(&one.ctx, k, bw - 1, bh - 1), oc.block(bw - 1, bh - 1),
-                                     64 * sizeof(int32_t)));
+            for (int r = 0; r < bh; ++r)
+                for (int c = 0; c < bw; ++c)
+                    ASSERT_EQ(0, std::memcmp(our_block(&one.ctx, k, c, r), oc.block(c, r), 64 * sizeof(int32_t)))
+                        << "one-component mode, component " << k << " block " << c << "," << r;
             EXPECT_EQ(reencode_one(&one.ctx), file);
         }
     }
@@ -391,6 +393,29 @@ bytes set_ids_rgb(bytes b)
     return b;
 }
 
+// An extra DHT segment in front of the file's own tables (whose later
+// definitions replace it): one table of class/id `tc_th` with n symbols of
+// lengths 9..16 (a code space far from full), symbols 0, 1, 2, ...
+bytes dht_with(const bytes& b, uint8_t tc_th, int n)
+{
+    uint8_t counts[16] = {};
+    for (int i = 0, l = 8; i < n; ++i) {
+        if (counts[l] == 255)
+            ++l;
+        ++counts[l];
+    }
+    bytes seg = {0xFF, 0xC4, 0, 0, tc_th};
+    seg.insert(seg.end(), counts, counts + 16);
+    for (int i = 0; i < n; ++i) seg.push_back(uint8_t(tc_th >> 4 ? i : i % 16));
+    size_t len = seg.size() - 2;
+    seg[2] = uint8_t(len >> 8);
+    seg[3] = uint8_t(len);
+    bytes r = b;
+    size_t at = find_marker(b, 0xC4);
+    r.insert(r.begin() + long(at), seg.begin(), seg.end());
+    return r;
+}
+
 struct refusal {
     const char* name;
     bytes file;
@@ -447,6 +472,14 @@ TEST(Codec, Refusals)
         {"DHT class 2", patch(base, dht + 4, {0x20}), 0, JVS_UNSUPPORTED},
         {"DHT counts past segment", patch(base, dht + 5, {0, 0xFF}), 0, JVS_UNSUPPORTED},
         {"DHT oversubscribed", patch(base, dht + 5, {3}), 0, JVS_UNSUPPORTED},
+        {"DHT with 17 DC values", dht_with(base, 0x00, 17), 0, JVS_UNSUPPORTED},
+        {"DHT with 16 DC values", dht_with(base, 0x00, 16), 0, JVS_OK},
+        {"DHT with 257 AC values", dht_with(base, 0x10, 257), 0, JVS_UNSUPPORTED},
+        {"DHT with a DC symbol above 15", [&] {
+             bytes b = dht_with(base, 0x00, 16);
+             b[find_marker(b, 0xC4) + 5 + 16 + 15] = 16;  // the last symbol
+             return b;
+         }(), 0, JVS_UNSUPPORTED},
         {"segment length 1", patch(base, dqt + 2, {0, 1}), 0, JVS_UNSUPPORTED},
         {"segment past end", patch(base, dqt + 2, {0xFF, 0xF0}), 0, JVS_UNSUPPORTED},
         {"scan data cut", [&] {

@@ -123,6 +123,7 @@ struct coef_image {
     int warnings = 0;
     struct comp {
         int bw = 0, bh = 0;               // blocks stored
+        int width_in_blocks = 0, height_in_blocks = 0;  // the component's own size
         std::vector<int32_t> v;           // bw * bh * 64
         const int32_t* block(int col, int row) const { return v.data() + (size_t(row) * bw + col) * 64; }
     };
@@ -158,6 +159,8 @@ inline coef_image read_coefficients(const bytes& file)
             out.bw = int(ci->width_in_blocks);
             out.bh = int(ci->height_in_blocks);
         }
+        out.width_in_blocks = int(ci->width_in_blocks);
+        out.height_in_blocks = int(ci->height_in_blocks);
         out.v.assign(size_t(out.bw) * out.bh * 64, 0);
         for (int row = 0; row < out.bh; ++row) {
             JBLOCKARRAY ba = (*d.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&d), arrays[k],
