@@ -62,4 +62,21 @@ TEST(JvsTool, StampRemoveAndTest)
     EXPECT_EQ(run("").status, 2);
 }
 
+// IN and OUT spelled differently but naming one file: stamped in place,
+// never emptied by copying the file onto itself.
+TEST(JvsTool, StampInPlaceUnderAnotherSpelling)
+{
+    jt::scratch dir("tool-same");
+    std::string img = dir / "x.jpg", same = (dir.dir / "." / "x.jpg").string(), dat = dir / "k.dat",
+                back = dir / "r.jpg";
+    const jt::bytes original = jt::read_file("golden/original.jpg");
+    jt::write_file(img, original);
+    run_result r = run("stamp " + same + " golden/stamp.bmp " + img + " " + dat + " --colour 2");
+    EXPECT_EQ(r.last_line, "0");
+    EXPECT_EQ(jt::read_file(img), jt::read_file("golden/stamped.jpg"));
+    r = run("remove " + img + " " + dat + " " + back);
+    EXPECT_EQ(r.last_line, "0");
+    EXPECT_EQ(jt::read_file(back), original);
+}
+
 } // namespace

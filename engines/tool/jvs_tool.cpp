@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -24,24 +25,14 @@ int usage()
     return 2;
 }
 
-bool copy_file(const char* from, const char* to)
+// Copies IN to OUT unless both name the same file (compared as files, not
+// as strings: "./a.jpg" and "a.jpg" must not truncate the input).
+bool copy_input(const char* from, const char* to)
 {
-    FILE* in = std::fopen(from, "rb");
-    if (!in)
-        return false;
-    FILE* out = std::fopen(to, "wb");
-    if (!out) {
-        std::fclose(in);
-        return false;
-    }
-    char buf[65536];
-    size_t n;
-    bool ok = true;
-    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
-        if (std::fwrite(buf, 1, n, out) != n)
-            ok = false;
-    std::fclose(in);
-    return std::fclose(out) == 0 && ok;
+    std::error_code ec;
+    if (std::filesystem::equivalent(from, to, ec))
+        return true;
+    return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
 }
 
 int finish(int code, bool success)
@@ -84,7 +75,7 @@ int main(int argc, char** argv)
             else if (std::strcmp(opt, "--position") == 0) a.position = v;
             else return usage();
         }
-        if (std::strcmp(a.in_jpeg, a.out_jpeg) != 0 && !copy_file(a.in_jpeg, a.out_jpeg))
+        if (!copy_input(a.in_jpeg, a.out_jpeg))
             return finish(JVS_WRITE_JPEG, false);
         int rc = jvs_stamp_file(a);
         return finish(rc, jvs_is_success(rc));
