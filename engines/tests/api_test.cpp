@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
 
 #include <cstring>
 
@@ -753,6 +757,54 @@ TEST(Api, FailedWritesKeepTheOldFiles)
         ++files;
     }
     EXPECT_EQ(files, 5);  // original, stamped, key.dat, stamp.bmp, b.jpg
+}
+
+// Writes cut short by the file size limit (in a child process): the record
+// writer says 1041, removal says 1030, and the old files stay as they were
+// with no temporary file left behind.
+TEST(Api, ShortWritesAreReportedAndKeepTheOldFiles)
+{
+    bytes src = jt::make_jpeg(spec_of(3, 2, 2, 96, 64));
+    stamped_files f(src, "api-short");
+    ASSERT_EQ(f.rc, 0);
+    std::vector<uint8_t> store(400, 1);
+    store[0] = 0;
+    const jvs_stamp big{store.data(), 20, 20};
+    jvs_params h{};
+    h.zoom = h.density = 1;
+    h.position = 3;
+    h.colour = 1;
+    const std::string old_dat = f.dir / "old.dat", old_jpg = f.dir / "old.jpg";
+    const bytes old = {'o', 'l', 'd'};
+    struct row {
+        const char* name;
+        std::string target;
+        int expect;
+    } rows[] = {
+        {"key record", old_dat, JVS_DAT_WRITE},
+        {"restored image", old_jpg, JVS_WRITE_JPEG},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        jt::write_file(r.target, old);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit lim{64, 64};
+            setrlimit(RLIMIT_FSIZE, &lim);
+            int rc = r.expect == JVS_DAT_WRITE ? jvs_write_dat(r.target.c_str(), &big, &h, "a.jpg", nullptr)
+                                               : remove_files(f.stamped, f.record, r.target);
+            _exit(rc == r.expect ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(jt::read_file(r.target), old);
+    }
+    for (auto& e : std::filesystem::directory_iterator(f.dir.dir))
+        EXPECT_EQ(e.path().filename().string().find(".jvs-"), std::string::npos) << e.path();
 }
 
 TEST(Api, OutputOntoADirectoryFailsAndLeavesNoTemporaryFile)
