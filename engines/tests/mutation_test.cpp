@@ -191,7 +191,11 @@ TEST(Mutation, StampPictureReader)
         ASSERT_TRUE(rc == 0 || rc == JVS_STAMP_OPEN || rc == JVS_STAMP_DEPTH || rc == JVS_DAT_NOMEM) << rc;
         if (rc == 0) {
             ASSERT_GT(uint64_t(s.w) * s.h, 0u);
-            touch(s.pixels, size_t(s.w) * s.h);
+            // Every pixel read is ink (0) or background (1).
+            size_t other = 0;
+            for (size_t k = 0; k < size_t(s.w) * s.h; ++k)
+                other += s.pixels[k] > 1;
+            EXPECT_EQ(other, 0u);
             std::free(s.pixels);
         }
     }
