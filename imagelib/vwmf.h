@@ -47,6 +47,8 @@ struct vMetafilePict {
 };
 
 class vWmf {
+  std::unique_ptr<mf_picture> pic_;  // the loaded picture, null when empty
+
  public:
   vWmf();
   virtual ~vWmf();
@@ -76,7 +78,6 @@ class vWmf {
   int height = 0;  // natural height in pixels, 0 until known
 
  private:
-  std::unique_ptr<mf_picture> pic_;
   bool take(std::unique_ptr<mf_picture> pic);
 };
 
