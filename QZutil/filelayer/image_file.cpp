@@ -55,7 +55,7 @@ dDirectImage* take_picture(dImageFile& file)
     if (!file.image)
         return nullptr;
     if (file.image->color_class() != 1)
-        return dPromoteImage(static_cast<const dPseudoImage*>(file.image));
+        return dPromoteImage(file.image);
     dDirectImage* direct = static_cast<dDirectImage*>(file.image);
     if (file.owned) {
         file.owned = false;
@@ -199,8 +199,8 @@ reader_fn reader_for(int type_code)
 }
 
 // Reads path for a box of box_width x box_height (sides swapped for quarter
-// turns 1 and 3), reports the end of the read, and turns the picture. Gives
-// the turned picture; within tells whether fitting may stop there.
+// turns 1 and 3), reports the end of the read, and turns the picture when a
+// box is given. Null when the file cannot be read or turned.
 dDirectImage* load_turned(const std::string& path, int box_width, int box_height, int rotation,
                           ProgressReporter* progress, ReadTrace* trace)
 {
