@@ -536,6 +536,40 @@ TEST(ImageFileProgress, LongReadReportsEveryCallbackThenDone)
     EXPECT_EQ(sink.reports[records.size() - 1].arg >> 16, 100u);
 }
 
+TEST(ImageFileProgress, EveryReaderNamesTheFileFirstAndEndsWithDone)
+{
+    ScratchDir dir;
+    Make(dir, "inner.png", 30, 20);
+    WriteAll(dir / "c.mif", MifContainer(ReadAll(dir / "inner.png")));
+    const std::string files[] = {
+        Make(dir, "a.bmp", 300, 200, "-type TrueColor BMP3:"), Make(dir, "b.gif", 300, 200),
+        Make(dir, "c.jpg", 300, 200), Make(dir, "d.tif", 300, 200),
+        Make(dir, "e.png", 300, 200), Make(dir, "f.pcd", 768, 512),
+        dir / "c.mif",
+    };
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        RecordingProgressSink sink;
+        ProgressReporter reporter(&sink);
+        Image image(LoadImageFitted(file, 64, 64, false, 0, &reporter));
+        ASSERT_NE(image, nullptr);
+        const std::string name = file.substr(file.rfind('/') + 1);
+        ASSERT_FALSE(sink.titles_set.empty());
+        for (const std::string& title : sink.titles_set)
+            EXPECT_EQ(title, name);
+        ASSERT_GE(sink.reports.size(), 2u);
+        unsigned last = 0;
+        for (size_t i = 0; i + 1 < sink.reports.size(); ++i) {
+            EXPECT_EQ(sink.reports[i].code, 1809);
+            EXPECT_EQ(sink.reports[i].arg & 0xFFFF, 0u);   // the file-title text
+            EXPECT_GE(sink.reports[i].arg >> 16, last);
+            last = sink.reports[i].arg >> 16;
+            EXPECT_EQ(sink.reports[i].title, name);
+        }
+        EXPECT_EQ(sink.reports.back().code, 1810);
+    }
+}
+
 TEST(ImageFileProgress, AbortStopsTheReadAndStillEndsWithDone)
 {
     ScratchDir dir;
