@@ -10,8 +10,10 @@
 
 namespace removal {
 
-// Deciphers and validates a key record as the engine's reader does; on 0 the
-// kept source name (NUL-terminated) is in `name`.
+// Deciphers and validates a key record as the engine's removal does (the
+// reader's codes, then 1016, 1014, 1017, 1015 for a stored colour, density,
+// zoom or position it does not accept); on 0 the kept source name
+// (NUL-terminated) is in `name`.
 int check_record(const uint8_t* record, size_t size, char name[256]);
 
 // 0 when the record belongs to the JPEG, else the engine's code for why not

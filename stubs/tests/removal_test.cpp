@@ -239,6 +239,41 @@ TEST_F(RemovalProgram, KeptNameMustBeAPlainFileName) {
   }
 }
 
+// A record whose stored parameters are out of range gets the engine's code for
+// the first bad one, in the engine's order of checks, whatever the image.
+TEST_F(RemovalProgram, StoredParametersAreCheckedAsTheEngineDoes) {
+  auto put = [](Bytes& p, size_t at, uint32_t v, int size) {
+    for (int i = 0; i < size; ++i) p[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  struct Row {
+    const char* what;
+    size_t at;
+    int size;
+    uint32_t value;
+    int code;
+  } rows[] = {
+      {"colour 3", 16, 4, 3, 1016}, {"colour 7", 16, 4, 7, 1016},    {"density 0", 10, 2, 0, 1014},
+      {"density 6", 10, 2, 6, 1014}, {"zoom 0", 8, 2, 0, 1017},       {"zoom 4", 8, 2, 4, 1017},
+      {"position 6", 12, 4, 6, 1015}, {"position 0", 12, 4, 0, 1015},
+  };
+  std::string rec_path = work_.file("edited.dat");
+  std::string engine_out = work_.file("engine.jpg");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Bytes rec = reciphered(s_.record, [&](Bytes& p) { put(p, row.at, row.value, row.size); });
+    stubtest::write_file(rec_path, rec);
+    std::string stamped = work_.file("x.jpg");
+    jvs_remove_args args{stamped.c_str(), engine_out.c_str(), rec_path.c_str(), nullptr};
+    ASSERT_EQ(jvs_remove_file(args), row.code);
+
+    place(s_.stamped, rec);
+    stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe"});
+    EXPECT_EQ(r.status, removal::kRefused) << r.out;
+    EXPECT_NE(r.out.find("(" + std::to_string(row.code) + ")"), std::string::npos) << r.out;
+    EXPECT_EQ(stubtest::list_folder(empty_.path()), (std::vector<std::string>{"x.exe", "x.jpg"}));
+  }
+}
+
 // In process: removal::run over mutated records, against the stamped image.
 TEST_F(RemovalProgram, MutatedRecordsAreHandledSafely) {
   std::string image = work_.file("x.jpg");
