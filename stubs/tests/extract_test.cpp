@@ -184,6 +184,48 @@ TEST_F(ExtractProgram, WritesNothing) {
   EXPECT_EQ(stubtest::list_folder(dir_->path()), before);
 }
 
+// The invisible engine's frozen colour sample (label 65534, both bytes of the
+// label field in use), its pixels taken from the 24-bit file by this test and
+// written again as PNG and JPEG: the program finds the same registered label
+// in all three files.
+TEST(ExtractGolden, MarkedColourSampleReadsInEveryFormat) {
+  const uint8_t key[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+  Bytes bmp = stubtest::read_file(RWM_GOLDEN_DIR "/marked_colour_264.bmp");
+  ASSERT_GT(bmp.size(), 54u);
+  auto u32 = [&](size_t at) {
+    return uint32_t(bmp[at]) | uint32_t(bmp[at + 1]) << 8 | uint32_t(bmp[at + 2]) << 16 | uint32_t(bmp[at + 3]) << 24;
+  };
+  const uint32_t offset = u32(10), width = u32(18), height = u32(22);
+  ASSERT_EQ(bmp[28], 24);
+  const size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
+  ASSERT_GE(bmp.size(), offset + stride * height);
+  std::vector<uint8_t> rgb(size_t(width) * height * 3);
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* row = bmp.data() + offset + stride * (height - 1 - y);
+    for (uint32_t x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c) rgb[(size_t(y) * width + x) * 3 + size_t(c)] = row[x * 3 + size_t(2 - c)];
+  }
+
+  TempDir dir;
+  stubtest::write_file(dir.file("golden.bmp"), bmp);
+  stubtest::write_png(dir.file("golden.png"), rgb, int(width), int(height));
+  stubtest::write_jpeg(dir.file("golden.jpg"), rgb, int(width), int(height), 95);
+  uint8_t* block = nullptr;
+  size_t len = 0;
+  rwm_label_record recs[2] = {make_record("65534 ", "golden sample"), make_record("23100 ", "grey sample")};
+  ASSERT_EQ(rwm_make_label_list(&block, &len, key, "2026/12/16", 2, recs), 0);
+  Bytes stub = stubtest::read_file(stubtest::built_program("QZtovra2.bin"));
+  stubtest::write_file(dir.file("extract.exe"), stubtest::assemble(stub, extract::kBlockOffset, Bytes(block, block + len)),
+                       0755);
+  free(block);
+  for (const char* image : {"golden.bmp", "golden.png", "golden.jpg"}) {
+    SCOPED_TRACE(image);
+    stubtest::RunResult r = stubtest::run_in(dir.path(), {"./extract.exe", image});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("透かしラベル：golden sample"), std::string::npos) << r.out;
+  }
+}
+
 TEST(ImageDecode, DecodesJpegAndPngWithinTheSideLimits) {
   TempDir dir;
   std::vector<uint8_t> rgb = stubtest::textured_rgb(300, 260, 11);
