@@ -183,6 +183,18 @@ TEST_F(RemovalProgram, ExplicitImageAndOutput) {
   EXPECT_FALSE(stubtest::file_exists(empty_.file("orig.jpg")));
 }
 
+TEST_F(RemovalProgram, UnwritableOutputIsAFailure) {
+  place(s_.stamped, s_.record);
+  for (const char* output : {"no/such/folder/back.jpg", "."}) {
+    SCOPED_TRACE(output);
+    stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe", "--force", "-o", output});
+    EXPECT_EQ(r.status, removal::kWriteFailed) << r.out;
+    EXPECT_NE(r.out.find("作成中止：出力画像ﾌｧｲﾙの書込に失敗しました (1030)"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(kDone), std::string::npos) << r.out;
+    EXPECT_EQ(stubtest::list_folder(empty_.path()), (std::vector<std::string>{"x.exe", "x.jpg"}));
+  }
+}
+
 TEST_F(RemovalProgram, TamperedImageGivesTheTamperingText) {
   place(resave(work_, kWidth, kHeight), s_.record);
   stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe"});
