@@ -1,8 +1,10 @@
 // TIFF over libtiff: page 0; palette pictures of up to 8 bits as pseudo
 // images, everything else through libtiff's RGBA interface as direct images;
 // EXIF shooting date into the information record.
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <tiffio.h>
 
@@ -227,6 +229,25 @@ int dTIFImageFile::read_stream_(void* stream) {
     return status = 1;
   }
 
+  // libtiff's RGBA interface hands out associated (premultiplied) colours:
+  // it multiplies unassociated samples by their alpha and passes associated
+  // ones through. Direct images keep straight colours, so an unassociated
+  // alpha is declared associated here (libtiff then leaves the samples as
+  // stored) and a truly associated one is divided out below.
+  bool associated = false;
+  {
+    uint16_t count = 0;
+    uint16_t* kinds = nullptr;
+    if (TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &count, &kinds) && count > 0 && kinds) {
+      if (kinds[0] == EXTRASAMPLE_ASSOCALPHA) {
+        associated = true;
+      } else if (kinds[0] == EXTRASAMPLE_UNASSALPHA) {
+        std::vector<uint16_t> as(kinds, kinds + count);
+        as[0] = EXTRASAMPLE_ASSOCALPHA;
+        if (!TIFFSetField(t, TIFFTAG_EXTRASAMPLES, count, as.data())) return status = dErrFormat;
+      }
+    }
+  }
   char emsg[1024] = "";
   if (!TIFFRGBAImageOK(t, emsg)) return status = dErrUnsupported;
   TIFFRGBAImage rgba;
@@ -254,6 +275,15 @@ int dTIFImageFile::read_stream_(void* stream) {
       for (int x = 0; x < w; ++x)
         o[x] = ARGB{uint8_t(TIFFGetB(src[x])), uint8_t(TIFFGetG(src[x])), uint8_t(TIFFGetR(src[x])),
                     uint8_t(TIFFGetA(src[x]))};
+      if (associated)
+        for (int x = 0; x < w; ++x) {
+          const unsigned a = o[x].alpha;
+          if (a == 255 || a == 0) continue;
+          auto straight = [a](uint8_t c) { return uint8_t(std::min(255u, (c * 255u + a / 2) / a)); };
+          o[x].blue = straight(o[x].blue);
+          o[x].green = straight(o[x].green);
+          o[x].red = straight(o[x].red);
+        }
     }
     if (!report_progress(y0 + rows, h)) return status = dErrAborted;
   }

@@ -275,3 +275,75 @@ TEST(TiffRead, InfoOfLargeFileFromPath) {
   EXPECT_EQ(info.width, 400);
   EXPECT_EQ(info.height, 300);
 }
+
+// Pictures with an alpha sample come out with straight (unassociated)
+// colours, as the direct image keeps them: unassociated samples as stored,
+// associated ones divided by their alpha. (tifftopnm is no oracle here: it
+// gives the colours multiplied by alpha, as over black.)
+TEST(TiffRead, AlphaKeptStraight) {
+  std::string dir = make_temp_dir();
+  struct Case {
+    const char* name;
+    uint16_t extra;
+    int photometric, spp, bps, planar;
+    uint16_t px[2][4];  // two pixels, samples in file order
+    uint8_t want[2][4]; // red, green, blue, alpha
+  } cases[] = {
+      {"rgb unassociated", EXTRASAMPLE_UNASSALPHA, PHOTOMETRIC_RGB, 4, 8, PLANARCONFIG_CONTIG,
+       {{200, 100, 50, 128}, {10, 20, 30, 0}}, {{200, 100, 50, 128}, {10, 20, 30, 0}}},
+      {"rgb unassociated, planes", EXTRASAMPLE_UNASSALPHA, PHOTOMETRIC_RGB, 4, 8, PLANARCONFIG_SEPARATE,
+       {{200, 100, 50, 128}, {255, 255, 255, 1}}, {{200, 100, 50, 128}, {255, 255, 255, 1}}},
+      {"rgb unassociated, 16 bits", EXTRASAMPLE_UNASSALPHA, PHOTOMETRIC_RGB, 4, 16, PLANARCONFIG_CONTIG,
+       {{200 * 257, 100 * 257, 50 * 257, 128 * 257}, {0, 65535, 0, 65535}},
+       {{200, 100, 50, 128}, {0, 255, 0, 255}}},
+      {"rgb associated", EXTRASAMPLE_ASSOCALPHA, PHOTOMETRIC_RGB, 4, 8, PLANARCONFIG_CONTIG,
+       {{100, 50, 25, 128}, {0, 0, 0, 0}}, {{199, 100, 50, 128}, {0, 0, 0, 0}}},
+      {"grey unassociated", EXTRASAMPLE_UNASSALPHA, PHOTOMETRIC_MINISBLACK, 2, 8, PLANARCONFIG_CONTIG,
+       {{90, 64}, {255, 255}}, {{90, 90, 90, 64}, {255, 255, 255, 255}}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir + "/a" + std::to_string(n++) + ".tif";
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(t, nullptr);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 2);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, c.bps);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, c.spp);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, c.photometric);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, c.planar);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 1);
+    uint16_t extra[1] = {c.extra};
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    uint8_t row[16] = {};
+    auto put = [&](size_t i, uint16_t v) {
+      if (c.bps == 8) row[i] = uint8_t(v);
+      else std::memcpy(&row[2 * i], &v, 2);
+    };
+    bool ok = true;
+    if (c.planar == PLANARCONFIG_CONTIG) {
+      for (int x = 0; x < 2; ++x)
+        for (int k = 0; k < c.spp; ++k) put(size_t(x * c.spp + k), c.px[x][k]);
+      ok = TIFFWriteScanline(t, row, 0, 0) >= 0;
+    } else {
+      for (int k = 0; k < c.spp; ++k) {
+        for (int x = 0; x < 2; ++x) put(size_t(x), c.px[x][k]);
+        ok &= TIFFWriteScanline(t, row, 0, uint16_t(k)) >= 0;
+      }
+    }
+    TIFFClose(t);
+    ASSERT_TRUE(ok);
+    dTIFImageFile f;
+    ASSERT_GT(f.read(path.c_str(), 0), 0);
+    ASSERT_EQ(f.image->color_class(), 1);
+    const auto* img = static_cast<const dDirectImage*>(f.image);
+    for (int x = 0; x < 2; ++x) {
+      const ARGB p = img->at(x, 0);
+      EXPECT_EQ(int(p.red), int(c.want[x][0])) << x;
+      EXPECT_EQ(int(p.green), int(c.want[x][1])) << x;
+      EXPECT_EQ(int(p.blue), int(c.want[x][2])) << x;
+      EXPECT_EQ(int(p.alpha), int(c.want[x][3])) << x;
+    }
+  }
+}
