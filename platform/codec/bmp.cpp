@@ -82,8 +82,10 @@ int parse_header(const uint8_t* d, size_t n, BmpHeader& h) {
       int count = h.compression == BI_ALPHABITFIELDS ? 4 : 3;
       const uint8_t* m;
       if (h.header_size >= 52) {
+        // Masks inside the header: three in a 52-byte one, four from 56
+        // bytes on; nothing past the header is taken for a mask.
         m = ih + 40;
-        if (h.header_size >= 56) count = 4;
+        count = h.header_size >= 56 ? 4 : 3;
       } else {
         m = d + h.palette_offset;
         if (n < h.palette_offset + 4 * size_t(count)) return dErrTruncated;
@@ -136,8 +138,9 @@ struct Channel {
   // The channel value scaled to 0..255, truncating as netpbm does.
   uint8_t get(uint32_t px, uint8_t absent) const {
     if (!bits) return absent;
-    uint64_t v = (px & mask) >> shift;
+    // A mask with a gap counts by its lowest run of bits only.
     uint64_t maxv = (uint64_t(1) << bits) - 1;
+    uint64_t v = (uint64_t(px) >> shift) & maxv;
     if (bits == 8) return uint8_t(v);
     return uint8_t(v * 255 / maxv);
   }

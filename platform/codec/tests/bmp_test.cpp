@@ -431,3 +431,64 @@ TEST(BmpWrite, ReplacesWholeOrNothing) {
   for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
 }
+
+// Masks of bit-field files: only what the header holds is read as a mask
+// (a 52-byte header has three, a 40-byte one is followed by three or, for
+// compression 6, four), and a mask with a gap is read by its lowest run of
+// bits, never beyond 255.
+TEST(BmpRead, MasksWhereTheHeaderPutsThem) {
+  struct Case {
+    const char* name;
+    int header, compression;
+    uint32_t r, g, b, a;  // masks as stored (in the header or after it)
+    int stored;           // masks stored after a 40-byte header
+    uint32_t px;
+    int want;             // dErr... or 1
+    uint8_t want_r, want_g, want_b, want_a;
+  } cases[] = {
+      // The 4 bytes after a 52-byte header are pixels, not an alpha mask.
+      {"header 52, compression 6", 52, 6, 0xFF0000, 0xFF00, 0xFF, 0, 0, 0x00123456, 1, 0x12, 0x34, 0x56, 255},
+      {"header 56, compression 6", 56, 6, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, 0, 0x80123456, 1, 0x12, 0x34, 0x56, 0x80},
+      {"header 40, compression 6", 40, 6, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, 4, 0x7F123456, 1, 0x12, 0x34, 0x56, 0x7F},
+      {"header 40, compression 3", 40, 3, 0xFF0000, 0xFF00, 0xFF, 0, 3, 0xFF123456, 1, 0x12, 0x34, 0x56, 255},
+      // Red 0x801F: the run of bits 0-4; bit 15 is not part of it.
+      {"mask with a gap", 40, 3, 0x801F, 0x03E0, 0x7C00, 0, 3, 0x8000, 1, 0, 0, 0, 255},
+      {"mask with a gap, low bits", 40, 3, 0x801F, 0x03E0, 0x7C00, 0, 3, 0x801F, 1, 255, 0, 0, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> f = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const int bpp = c.px > 0xFFFF || c.r > 0xFFFF ? 32 : 16;
+    p32(f, uint32_t(c.header));
+    p32(f, 1);  // width
+    p32(f, 1);  // height
+    p16(f, 1);
+    p16(f, uint32_t(bpp));
+    p32(f, uint32_t(c.compression));
+    p32(f, 4);
+    p32(f, 2835);
+    p32(f, 2835);
+    p32(f, 0);
+    p32(f, 0);
+    const uint32_t masks[4] = {c.r, c.g, c.b, c.a};
+    for (int i = 0; 40 + 4 * i < c.header; ++i) p32(f, masks[i]);
+    for (int i = 0; i < c.stored; ++i) p32(f, masks[i]);
+    f[10] = uint8_t(f.size());
+    p32(f, c.px);  // one pixel, padded to 4 bytes
+    if (bpp == 16) f.resize(f.size() - 2), p16(f, 0);
+    dBMPImageFile r;
+    ASSERT_EQ(r.read(f.data(), f.size()), c.want);
+    const ARGB p = static_cast<dDirectImage*>(r.image)->at(0, 0);
+    EXPECT_EQ(int(p.red), int(c.want_r));
+    EXPECT_EQ(int(p.green), int(c.want_g));
+    EXPECT_EQ(int(p.blue), int(c.want_b));
+    EXPECT_EQ(int(p.alpha), int(c.want_a));
+    // The same file cut right after its header: refused, and nothing is
+    // read past the end (ASan watches the exact-size copy).
+    std::vector<uint8_t> cut(f.begin(), f.begin() + 14 + c.header);
+    dBMPImageFile t;
+    EXPECT_LT(t.read(cut.data(), cut.size()), 0);
+    dImageInfo info;
+    (void)dBMPImageFile::read_imageinfo(info, cut.data(), cut.size());
+  }
+}
