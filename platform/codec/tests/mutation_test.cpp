@@ -104,6 +104,77 @@ std::vector<uint8_t> rle_seed() {
   return f;
 }
 
+// A BMP file around the given pixel data: a 12-byte core header or an info
+// header of 40 bytes or more (masks r, g, b, a inside it from 52 bytes on),
+// then masks stored after a 40-byte header, the palette and the data.
+std::vector<uint8_t> bmp_seed(int header, int bpp, int comp, int w, int h, int entries,
+                              const uint32_t (&masks)[4], int masks_after,
+                              const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> f = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  auto p32 = [&f](uint32_t x) {
+    for (int i = 0; i < 4; ++i) f.push_back(uint8_t(x >> (8 * i)));
+  };
+  auto p16 = [&f](uint32_t x) {
+    f.push_back(uint8_t(x));
+    f.push_back(uint8_t(x >> 8));
+  };
+  p32(uint32_t(header));
+  if (header == 12) {
+    p16(uint32_t(w));
+    p16(uint32_t(h));
+    p16(1);
+    p16(uint32_t(bpp));
+  } else {
+    p32(uint32_t(w));
+    p32(uint32_t(h));
+    p16(1);
+    p16(uint32_t(bpp));
+    p32(uint32_t(comp));
+    p32(uint32_t(data.size()));
+    p32(2835);
+    p32(2835);
+    p32(uint32_t(entries));
+    p32(0);
+    for (int i = 0; i < 4 && 40 + 4 * i < header; ++i) p32(masks[i]);
+    while (f.size() < 14 + size_t(header)) f.push_back(0);
+  }
+  for (int i = 0; i < masks_after; ++i) p32(masks[i]);
+  for (int i = 0; i < entries; ++i) {
+    f.push_back(uint8_t(i * 17));
+    f.push_back(uint8_t(255 - i * 9));
+    f.push_back(uint8_t(i * 5));
+    if (header != 12) f.push_back(0);
+  }
+  f[10] = uint8_t(f.size());
+  f[11] = uint8_t(f.size() >> 8);
+  f.insert(f.end(), data.begin(), data.end());
+  return f;
+}
+
+// Seeds for the header kinds, depths and codings the encoder above does
+// not write.
+std::vector<std::vector<uint8_t>> bmp_variant_seeds() {
+  std::vector<std::vector<uint8_t>> v;
+  const uint32_t none[4] = {0, 0, 0, 0};
+  const uint32_t argb[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+  const uint32_t rgb565[4] = {0xF800, 0x07E0, 0x001F, 0};
+  std::vector<uint8_t> d;
+  for (int i = 0; i < 5 * 4; ++i) d.push_back(uint8_t(0xA5 ^ (i * 29)));  // 9 x 5, 1 bit
+  v.push_back(bmp_seed(12, 1, 0, 9, 5, 2, none, 0, d));
+  d.clear();
+  for (int i = 0; i < 6 * 4 * 4; ++i) d.push_back(uint8_t(i * 7));  // 6 x -4, 32 bits
+  v.push_back(bmp_seed(124, 32, 3, 6, -4, 0, argb, 0, d));
+  d.clear();
+  for (int i = 0; i < 8 * 3 * 2; ++i) d.push_back(uint8_t(i * 13));  // 7 x 3, 16 bits
+  v.push_back(bmp_seed(40, 16, 3, 7, 3, 0, rgb565, 3, d));
+  v.push_back(bmp_seed(40, 32, 6, 2, 6, 0, argb, 4, d));  // same 48 bytes
+  // 7 x 3 RLE4: encoded and absolute runs, a delta, end of bitmap.
+  d = {0x04, 0x12, 0x00, 0x03, 0x34, 0x50, 0x00, 0x00, 0x00, 0x02, 0x03, 0x00, 0x04, 0x77,
+       0x00, 0x00, 0x07, 0x9A, 0x00, 0x00, 0x00, 0x01};
+  v.push_back(bmp_seed(108, 4, 2, 7, 3, 16, none, 0, d));
+  return v;
+}
+
 std::vector<uint8_t> pcd_seed() {
   std::vector<uint8_t> f(4 * 2048 + 192 * 128 * 3 / 2);
   std::memcpy(&f[2048], "PCD_IPI", 7);
@@ -213,6 +284,12 @@ TEST(Mutation, Bmp) {
   run("bmp24", encode(w24, *d), [] { return std::make_unique<dBMPImageFile>(); }, 11);
   run("bmp8", encode(w8, *p), [] { return std::make_unique<dBMPImageFile>(); }, 12);
   run("bmp-rle8", rle_seed(), [] { return std::make_unique<dBMPImageFile>(); }, 13);
+  uint32_t seed = 14;
+  for (const std::vector<uint8_t>& b : bmp_variant_seeds()) {
+    std::string name = "bmp-variant-" + std::to_string(seed);
+    run(name.c_str(), b, [] { return std::make_unique<dBMPImageFile>(); }, seed);
+    ++seed;
+  }
 }
 
 TEST(Mutation, Jpeg) {
