@@ -41,7 +41,11 @@ TEST(RwmJpegPath, MarkSurvivesTheCodecLayersJpegWriter)
         std::string path = dir + "/marked.jpg";
         {
             dJPGImageFile out;
-            out.set_quality(r.quality);
+            // the image file layer's JPEG writer: quality shift 10 (IJG 90), 2x2 sampling
+            out.set_sample_factor(2, 2);
+            if (r.quality == 90) out.set_quality_shift(10);
+            else out.set_quality(r.quality);
+            ASSERT_EQ(r.quality, out.quality());
             ASSERT_EQ(0, out.set_image(&img, true));
             ASSERT_GT(out.write(path.c_str()), 0);  // bytes written
         }
