@@ -595,6 +595,54 @@ TEST(Api, KeyRecordRefusals)
     EXPECT_EQ(jvs_read_dat_name(j.c_str(), name, "", nullptr), JVS_DAT_READ);
 }
 
+// Removal checks its arguments, then reads the record and checks the stored
+// colour, density, zoom and position in that order, all before the image
+// is read; each row breaks everything its predecessors broke and more.
+TEST(Api, RemovalChecksInOrder)
+{
+    jt::scratch dir("api-remove-order");
+    const std::string missing_jpg = dir / "missing.jpg", out = dir / "o.jpg", d = dir / "k.dat";
+    const std::string missing_dat = dir / "missing.dat";
+    bytes px(6, 1);
+    px[0] = 0;
+    auto record = [&](uint32_t colour, uint16_t density, uint16_t zoom, uint32_t position) {
+        jvs_params h{};
+        h.colour = colour;
+        h.density = density;
+        h.zoom = zoom;
+        h.position = position;
+        return make_record(h, 3, 2, px, "a.jpg");
+    };
+    struct row {
+        const char* name;
+        std::string jpeg, out, dat;
+        bytes record;
+        int expect;
+    } rows[] = {
+        {"every path empty", "", "", "", {}, JVS_IN_PATH_EMPTY},
+        {"output and record paths empty", missing_jpg, "", "", {}, JVS_OUT_PATH_EMPTY},
+        {"record path empty", missing_jpg, out, "", {}, JVS_DAT_READ},
+        {"record missing", missing_jpg, out, missing_dat, {}, JVS_DAT_READ},
+        {"record of 40 bytes", missing_jpg, out, d, bytes(40, 0), JVS_DAT_READ},
+        {"every stored value wrong", missing_jpg, out, d, record(3, 6, 4, 6), JVS_BAD_COLOUR},
+        {"density, zoom, position wrong", missing_jpg, out, d, record(1, 6, 4, 6), JVS_BAD_DENSITY},
+        {"zoom and position wrong", missing_jpg, out, d, record(1, 5, 4, 6), JVS_BAD_ZOOM},
+        {"position wrong", missing_jpg, out, d, record(1, 5, 3, 6), JVS_BAD_POSITION},
+        {"image missing", missing_jpg, out, d, record(1, 5, 3, 64), JVS_CANNOT_OPEN},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::filesystem::remove(d);
+        if (!r.record.empty())
+            jt::write_file(d, r.record);
+        EXPECT_EQ(remove_files(r.jpeg, r.dat, r.out), r.expect);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    char name[256];
+    EXPECT_EQ(jvs_read_dat_name("", name, "", nullptr), JVS_IN_PATH_EMPTY);
+    EXPECT_EQ(jvs_read_dat_name(missing_jpg.c_str(), name, missing_dat.c_str(), nullptr), JVS_DAT_READ);
+}
+
 TEST(Api, KeptNameIsTheBaseNameAndIsCheckedBeforeWriting)
 {
     jt::scratch dir("api-name");
