@@ -149,6 +149,58 @@ TEST(Mutation, JpegParserAndRemoval)
     EXPECT_NE(sink, 1u);  // keeps the reads alive
 }
 
+// Coefficients of a file as this codec reads them (every component), or
+// empty when it does not parse.
+std::vector<int32_t> coefficients(const uint8_t* b, size_t n)
+{
+    jpc_context ctx{};
+    std::vector<int32_t> v;
+    if (jpc_open_mem(&ctx, b, n) == 0 && jpc_parse(&ctx, 0, true) == 0)
+        v.assign(ctx.coef, ctx.coef + ctx.mcus * uint64_t(ctx.stored_per_mcu) * 64u);
+    jpc_close(&ctx);
+    return v;
+}
+
+// Stamping damaged images: every call returns a code, and whatever gets
+// stamped is restored to the damaged image's own coefficients.
+TEST(Mutation, StampingAndRemovingDamagedImages)
+{
+    std::mt19937 rng(31337);
+    auto fx = fixtures();
+    std::vector<uint8_t> px = {0, 1, 0, 0, 1, 1};  // 3x2, ink and background
+    const jvs_stamp stamp{px.data(), 3, 2};
+    const uint32_t colours[] = {1, 2, 4, 5, 6};
+    const uint32_t positions[] = {3, 12, 24, 36, 48, 64};
+    int stamped = 0;
+    for (int i = 0; i < 1500; ++i) {
+        const fixture& f = fx[size_t(i) % fx.size()];
+        bytes m = mutate(f.jpeg, rng);
+        jvs_params h{};
+        h.colour = colours[rng() % 5];
+        h.position = positions[rng() % 6];
+        h.zoom = uint16_t(1 + rng() % 3);
+        h.density = uint16_t(1 + rng() % 5);
+        jvs_instance emb{};
+        jvs_embed_init(&emb);
+        int rc = jvs_embed_run(&emb, JVS_STAMP_KEY, m.data(), m.size(), &stamp, &h);
+        ASSERT_TRUE(known_code(rc)) << rc;
+        if (rc == 0 || rc == JVS_CUT) {
+            ++stamped;
+            bytes s(emb.out.bytes, emb.out.bytes + emb.out.len);
+            jvs_instance rem{};
+            jvs_remove_init(&rem);
+            rc = jvs_remove_run(&rem, JVS_STAMP_KEY, s.data(), s.size(), &stamp, &h);
+            ASSERT_TRUE(rc == 0 || rc == JVS_CUT) << rc;
+            std::vector<int32_t> want = coefficients(m.data(), m.size());
+            ASSERT_FALSE(want.empty());
+            EXPECT_EQ(coefficients(rem.out.bytes, rem.out.len), want) << "mutant " << i;
+            jvs_remove_term(&rem);
+        }
+        jvs_embed_term(&emb);
+    }
+    EXPECT_GT(stamped, 100);
+}
+
 TEST(Mutation, KeyRecordReader)
 {
     std::mt19937 rng(77);
