@@ -142,6 +142,13 @@ int jpc_encode_one(jpc_context* ctx, jpc_bitbuf* bb);
 // ctx->enc_built and reset the buffer before encoding a second time.
 int jpc_encode_all(jpc_context* ctx, jpc_bitbuf* bb, bool file_tables);
 
+// Whether every stored block of component `comp` (all-components mode) has
+// a code in the file's own tables as the re-encoder would write it: 0, or
+// 208 when a symbol is missing (a file decoded from codes no canonical
+// encoder writes, such as runs without a value). Builds the file's encoder
+// tables.
+int jpc_check_codes(jpc_context* ctx, int comp);
+
 // Bytes jpc_write_jpeg_mem will write.
 size_t jpc_output_size(const jpc_context* ctx, const jpc_bitbuf* bb, bool std_tables);
 // Writes header, new scan data and EOI into dst; returns the length written

@@ -58,6 +58,12 @@ constexpr std_table STD_TABLES[4] = {
 };
 constexpr size_t STD_DHT_BYTES = 420;  // FF C4, length 418, four tables
 
+inline int magnitude_bits(int64_t v)
+{
+    uint64_t a = v < 0 ? uint64_t(-v) : uint64_t(v);
+    return a ? 64 - __builtin_clzll(a) : 0;
+}
+
 int build_tables(jpc_context* ctx, bool file_tables)
 {
     for (int t = 0; t < 2; ++t) {
@@ -108,6 +114,50 @@ int jpc_encode_all(jpc_context* ctx, jpc_bitbuf* bb, bool file_tables)
                 if (rc)
                     return rc;
             }
+        }
+    }
+    return JVS_OK;
+}
+
+int jpc_check_codes(jpc_context* ctx, int comp)
+{
+    if (!ctx->all || comp < 0 || comp >= ctx->nf)
+        return JVS_BAD_PARAMS;
+    if (!ctx->enc_built) {
+        int rc = build_tables(ctx, true);
+        if (rc)
+            return rc;
+    }
+    const jpc_component& c = ctx->comp[comp];
+    const jpc_huff_enc& dc = ctx->enc_dc[c.dc_id];
+    const jpc_huff_enc& ac = ctx->enc_ac[c.ac_id];
+    int64_t pred = 0;
+    for (uint64_t m = 0; m < ctx->mcus; ++m) {
+        if (ctx->ri && m && m % ctx->ri == 0)
+            pred = 0;
+        const int32_t* blk = jpc_block(ctx, m, c.mcu_offset);
+        for (int b = 0; b < c.blocks_per_mcu; ++b, blk += 64) {
+            int64_t d = int64_t(blk[0]) - pred;
+            pred = blk[0];
+            int s = magnitude_bits(d);
+            if (s > 11 || dc.len[s] == 0)
+                return JVS_NO_CODE;
+            int run = 0;
+            for (int k = 1; k < 64; ++k) {
+                if (blk[k] == 0) {
+                    ++run;
+                    continue;
+                }
+                if (run > 15 && ac.len[0xF0] == 0)
+                    return JVS_NO_CODE;
+                run &= 15;
+                s = magnitude_bits(blk[k]);
+                if (s > 10 || ac.len[run * 16 + s] == 0)
+                    return JVS_NO_CODE;
+                run = 0;
+            }
+            if (run > 0 && ac.len[0] == 0)
+                return JVS_NO_CODE;
         }
     }
     return JVS_OK;

@@ -17,6 +17,18 @@ int jsc_process_embed(const uint8_t* jpeg, size_t len, const uint8_t* const* row
     if (!rc)
         rc = jpc_parse(&ctx, comp, true);
     if (!rc) {
+        // Removal re-encodes the restored plane with the tables the stamped
+        // file carries. When the file's own tables cannot code the plane as
+        // it is now, the stamped file gets the standard tables, which code
+        // every coefficient a baseline file can hold; otherwise the stamp
+        // could never be removed.
+        int codes = jpc_check_codes(&ctx, comp);
+        if (codes == JVS_NO_CODE)
+            std_tables = true;
+        else
+            rc = codes;
+    }
+    if (!rc) {
         if (ctx.blocks_per_mcu == 4 && pass->colour != 1 && pass->colour != 6)
             pass->zoom += 100;
         rc = jsc_place_stamp(&ctx, rows, W, H, key, pass, comp);
@@ -30,7 +42,7 @@ int jsc_process_embed(const uint8_t* jpeg, size_t len, const uint8_t* const* row
         rc = jpc_init_output(&bb, c + c / 10);
     }
     if (!rc) {
-        rc = jpc_encode_all(&ctx, &bb, true);
+        rc = std_tables ? JVS_NO_CODE : jpc_encode_all(&ctx, &bb, true);
         if (rc == JVS_NO_CODE) {
             jpc_reset_output(&bb);
             ctx.enc_built = false;

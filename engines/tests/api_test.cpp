@@ -13,6 +13,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -396,6 +397,92 @@ TEST(Api, PassRefusalsThroughTheFileEntryPoints)
         jt::write_file(dat, make_record(h, 2, 1, bytes{1, 0}, "a.jpg"));
         EXPECT_EQ(remove_files(jpg, dat, out), r.remove_expect);
         EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+// A 16x8 grey file (two blocks, every quantiser 1) whose AC table has every
+// run/size symbol but 4/1, and whose second block codes "four zeros, then
+// 1" as the run-without-value symbol 3/0 followed by 0/1, which no
+// canonical encoder writes. All codes are 4 bits (DC) and 8 bits (AC) long.
+bytes run_without_value_file()
+{
+    bytes b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    for (int i = 0; i < 64; ++i) b.push_back(1);
+    const bytes sof = {0xFF, 0xC0, 0x00, 0x0B, 8, 0, 8, 0, 16, 1, 1, 0x11, 0};
+    b.insert(b.end(), sof.begin(), sof.end());
+    bytes dc = {0xFF, 0xC4, 0, 0, 0x00, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int v = 0; v < 12; ++v) dc.push_back(uint8_t(v));
+    std::vector<uint8_t> ac_syms = {0x00, 0xF0, 0x30};
+    for (int r = 0; r < 16; ++r)
+        for (int sz = 1; sz <= 10; ++sz)
+            if (r * 16 + sz != 0x41)
+                ac_syms.push_back(uint8_t(r * 16 + sz));
+    bytes ac = {0xFF, 0xC4, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0, uint8_t(ac_syms.size()), 0, 0, 0, 0, 0, 0, 0, 0};
+    ac.insert(ac.end(), ac_syms.begin(), ac_syms.end());
+    for (bytes* seg : {&dc, &ac}) {
+        seg->at(2) = uint8_t((seg->size() - 2) >> 8);
+        seg->at(3) = uint8_t(seg->size() - 2);
+        b.insert(b.end(), seg->begin(), seg->end());
+    }
+    const bytes sos = {0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 0, 63, 0};
+    b.insert(b.end(), sos.begin(), sos.end());
+    auto ac_code = [&](uint8_t sym) {
+        return int(std::find(ac_syms.begin(), ac_syms.end(), sym) - ac_syms.begin());
+    };
+    // Block 0: DC difference 0, EOB. Block 1: DC difference 0, 3/0, 0/1
+    // with value bit 1, EOB. Codes as (value, length) pairs.
+    const std::pair<int, int> codes[] = {{0, 4}, {ac_code(0x00), 8}, {0, 4}, {ac_code(0x30), 8},
+                                         {ac_code(0x01), 8}, {1, 1}, {ac_code(0x00), 8}};
+    uint64_t acc = 0;
+    int n = 0;
+    for (auto [v, len] : codes) {
+        acc = acc << len | uint64_t(v);
+        n += len;
+    }
+    acc = acc << (8 - n % 8) | ((1u << (8 - n % 8)) - 1);  // pad with ones
+    n += 8 - n % 8;
+    for (int i = n - 8; i >= 0; i -= 8) {
+        b.push_back(uint8_t(acc >> i));
+        if (b.back() == 0xFF)
+            b.push_back(0);
+    }
+    b.push_back(0xFF);
+    b.push_back(0xD9);
+    return b;
+}
+
+// Coefficients of every block as this codec reads them.
+std::vector<int32_t> our_coefficients(const bytes& b)
+{
+    jpc_context ctx{};
+    std::vector<int32_t> v;
+    if (jpc_open_mem(&ctx, b.data(), b.size()) == 0 && jpc_parse(&ctx, 0, true) == 0)
+        v.assign(ctx.coef, ctx.coef + ctx.mcus * uint64_t(ctx.stored_per_mcu) * 64u);
+    jpc_close(&ctx);
+    return v;
+}
+
+// A file whose own tables cannot code its coefficients the canonical way is
+// stamped with the standard tables: stamping may succeed only when the
+// stamp can come off again.
+TEST(Api, StampOnAFileItsOwnTablesCannotRecodeStillComesOff)
+{
+    const bytes src = run_without_value_file();
+    const std::vector<int32_t> want = our_coefficients(src);
+    ASSERT_EQ(want.size(), 128u);
+    EXPECT_EQ(want[64 + 5], 1);
+    jt::scratch dir("api-noncanonical");
+    std::string jpg = dir / "a.jpg", bmp = dir / "s.bmp", dat = dir / "k.dat", out = dir / "o.jpg";
+    jt::write_file(bmp, jt::make_bmp1(2, 1, [](int x, int) { return x == 1; }));
+    for (int density = 1; density <= 5; ++density) {
+        SCOPED_TRACE(density);
+        jt::write_file(jpg, src);
+        jvs_stamp_args a{jpg.c_str(), jpg.c_str(), dat.c_str(), bmp.c_str(), 0, density, 12, 1, 1, nullptr};
+        ASSERT_EQ(jvs_stamp_file(a), 0);
+        const bytes stamped = jt::read_file(jpg);
+        EXPECT_NE(our_coefficients(stamped), want);
+        ASSERT_EQ(remove_files(jpg, dat, out), 0);
+        EXPECT_EQ(our_coefficients(jt::read_file(out)), want);
     }
 }
 
