@@ -1,6 +1,7 @@
 // libFuzzer target for the outside input of the visible-stamp engine: the
-// JPEG parser (both modes, with re-encoding) and the key record reader with
-// removal. The first input byte picks the entry point.
+// JPEG parser (both modes, with re-encoding), stamping and removal in
+// memory, and the key record reader with removal. The first input byte
+// picks the entry point.
 #include "jpc.h"
 #include "jvs.h"
 
@@ -53,6 +54,35 @@ void fuzz_codec(const uint8_t* data, size_t size, int index, bool all)
     jpc_close(&ctx);
 }
 
+// Stamps the image in memory with parameters from the mode byte; what gets
+// stamped must come off again with the same parameters.
+void fuzz_stamp(const uint8_t* data, size_t size, uint8_t mode)
+{
+    static const uint32_t colours[] = {1, 2, 4, 5, 6, 1, 6, 2};
+    static const uint32_t positions[] = {3, 12, 24, 36, 48, 64, 64, 3};
+    uint8_t px[6] = {0, 1, 0, 0, 1, 1};
+    const jvs_stamp stamp{px, 3, 2};
+    jvs_params h{};
+    h.colour = colours[(mode >> 3) & 7];
+    h.position = positions[(mode >> 5) & 7];
+    h.zoom = uint16_t(1 + (mode >> 3) % 3);
+    h.density = uint16_t(1 + (mode >> 5) % 5);
+    jvs_instance emb{};
+    jvs_embed_init(&emb);
+    int rc = jvs_embed_run(&emb, JVS_STAMP_KEY, data, size, &stamp, &h);
+    check_code(rc);
+    if (rc == 0 || rc == JVS_CUT) {
+        jvs_instance rem{};
+        jvs_remove_init(&rem);
+        rc = jvs_remove_run(&rem, JVS_STAMP_KEY, emb.out.bytes, emb.out.len, &stamp, &h);
+        if (rc != 0 && rc != JVS_CUT)
+            std::abort();
+        touch(rem.out.bytes, rem.out.len);
+        jvs_remove_term(&rem);
+    }
+    jvs_embed_term(&emb);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -65,6 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (mode % 4) {
     case 0:
         fuzz_codec(data, size, 0, true);
+        if (mode & 4)
+            fuzz_stamp(data, size, mode);
         break;
     case 1:
         fuzz_codec(data, size, (mode >> 2) % 3, false);
