@@ -306,6 +306,9 @@ int dBMPImageFile::encode(const dImage& img, std::vector<uint8_t>& out) {
   const bool pseudo = img.color_class() == 2;
   const int bpp = pseudo ? 8 : (bit_count_ == 32 ? 32 : 24);
   const dColormap* map = pseudo ? &static_cast<const dPseudoImage&>(img).colormap() : nullptr;
+  // Without a map the file would name no colours (and a palette count of 0
+  // means a full 256-entry palette to readers).
+  if (pseudo && map->empty()) return dErrNoColormap;
   const int entries = pseudo ? map->count() : 0;
   const size_t row = (size_t(w) * size_t(bpp) + 31) / 32 * 4;
   const size_t offset = 14 + 40 + 4 * size_t(entries);

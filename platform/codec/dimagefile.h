@@ -133,7 +133,8 @@ class dJPGImageFile : public dImageFile {
   void set_quality_shift(int s) { quality_ = s < 0 ? 100 : (s > 99 ? 1 : 100 - s); }
   void set_quality(int q) { quality_ = q < 1 ? 1 : (q > 100 ? 100 : q); }
   int quality() const { return quality_; }
-  // Only baseline (0) is written; other values are refused at write time.
+  // 0 (the default) writes baseline; nonzero writes a progressive file,
+  // which only the tests use to make fixtures.
   void set_progressive_mode(int m) { progressive_ = m; }
   static int read_imageinfo(dImageInfo& info, const char* path);
   static int read_imageinfo(dImageInfo& info, const uint8_t* data, size_t size);

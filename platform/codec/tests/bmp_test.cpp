@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 
 #include "dimagefile.h"
@@ -491,4 +492,24 @@ TEST(BmpRead, MasksWhereTheHeaderPutsThem) {
     dImageInfo info;
     (void)dBMPImageFile::read_imageinfo(info, cut.data(), cut.size());
   }
+}
+
+// A palette picture without a colour map cannot be written by any writer:
+// each refuses it and leaves no file behind.
+TEST(Writers, RefusePalettePictureWithoutMap) {
+  dPseudoImage p;
+  ASSERT_EQ(p.set_dimension(4, 3, 0), 0);
+  std::string dir = make_temp_dir();
+  std::unique_ptr<dImageFile> writers[] = {
+      std::make_unique<dBMPImageFile>(), std::make_unique<dJPGImageFile>(),
+      std::make_unique<dPNGImageFile>(), std::make_unique<dGifImageFile>()};
+  int n = 0;
+  for (auto& w : writers) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(w->set_image(&p, true), 0);
+    std::string path = dir + "/w" + std::to_string(n++);
+    EXPECT_EQ(w->write(path.c_str()), dErrNoColormap);
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
 }

@@ -1,6 +1,6 @@
 // img-tool: developer tool over the codec layer.
 //   img-tool info FILE              type code, width and height (last line)
-//   img-tool decode [-scale N] [-page-ok] FILE OUT.pam
+//   img-tool decode [-scale N] FILE OUT.pam
 //                                   decoded picture as RGBA PAM
 //   img-tool jpeg [-quality Q] IN OUT.jpg   re-encode any readable file
 //   img-tool bmp IN OUT.bmp                 write a 24-bit BMP
