@@ -229,3 +229,89 @@ TEST(Ops, CopyFillBlendAndLuma) {
   EXPECT_EQ((dColTabYG[255] + 8192) >> 14, 150);
   EXPECT_EQ((dColTabYB[255] + 8192) >> 14, 29);
 }
+
+// Copy-into: clipping with a source offset and a negative destination, a
+// pseudo source through its map, and straight-alpha "over" onto clear and
+// half-clear destinations.
+TEST(Ops, CopyIntoCases) {
+  dPseudoImage ps;
+  ASSERT_EQ(ps.set_dimension(3, 2, 0), 0);
+  dColormap map(3);
+  map.set(0, 10, 0, 0);
+  map.set(1, 20, 0, 0);
+  map.set(2, 30, 0, 0);
+  ASSERT_EQ(ps.set_colormap(map), 0);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      ps.index_at(x, y) = uint8_t(x);
+      ps.alpha_at(x, y) = 255;
+    }
+  ps.index_at(2, 1) = 1;
+  dDirectImage half;  // red 100, alpha 128
+  ASSERT_EQ(half.set_dimension(1, 1, 0), 0);
+  half.at(0, 0) = ARGB{0, 0, 100, 128};
+  struct Case {
+    const char* name;
+    ARGB dst;  // every destination pixel before
+    const dImage* src;
+    int dx, dy, sx, sy, w, h, opacity;
+    int x, y;   // a destination pixel to look at
+    ARGB want;
+  } cases[] = {
+      // Source x 2 only lands inside (dst x = dx - sx + 2 = 0); rows 0, 1 at y 1, 2.
+      {"offset and clip, first row", ARGB{9, 9, 9, 255}, &ps, -1, 1, 1, 0, 3, 2, 255, 0, 1, ARGB{0, 0, 30, 255}},
+      {"offset and clip, second row", ARGB{9, 9, 9, 255}, &ps, -1, 1, 1, 0, 3, 2, 255, 0, 2, ARGB{0, 0, 20, 255}},
+      {"offset and clip, untouched", ARGB{9, 9, 9, 255}, &ps, -1, 1, 1, 0, 3, 2, 255, 1, 1, ARGB{9, 9, 9, 255}},
+      {"onto clear", ARGB{0, 0, 0, 0}, &half, 2, 2, 0, 0, 1, 1, 255, 2, 2, ARGB{0, 0, 100, 128}},
+      {"onto clear, half opacity", ARGB{0, 0, 0, 0}, &half, 2, 2, 0, 0, 1, 1, 128, 2, 2, ARGB{0, 0, 100, 64}},
+      // 100 x .502 + 200 x .502 x .498 over alpha .752: 133, alpha 192.
+      {"onto half clear", ARGB{0, 0, 200, 128}, &half, 0, 0, 0, 0, 1, 1, 255, 0, 0, ARGB{0, 0, 133, 192}},
+      {"entirely outside", ARGB{1, 2, 3, 4}, &half, 4, 0, 0, 0, 1, 1, 255, 3, 0, ARGB{1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Owned<dDirectImage> dst(dCreateColor1Image(4, 3, c.dst));
+    ASSERT_NE(dst, nullptr);
+    ASSERT_EQ(dCopyImage(dst.get(), c.dx, c.dy, c.src, c.sx, c.sy, c.w, c.h, c.opacity), 0);
+    const ARGB p = dst->at(c.x, c.y);
+    EXPECT_EQ(int(p.blue), int(c.want.blue));
+    EXPECT_EQ(int(p.green), int(c.want.green));
+    EXPECT_EQ(int(p.red), int(c.want.red));
+    EXPECT_EQ(int(p.alpha), int(c.want.alpha));
+  }
+}
+
+// Bilinear weights at pixel centres (edges clamped), and a direct crop.
+TEST(Ops, BilinearWeightsAndDirectCrop) {
+  dDirectImage two;
+  ASSERT_EQ(two.set_dimension(2, 1, 0), 0);
+  two.at(0, 0) = ARGB{0, 0, 0, 255};
+  two.at(1, 0) = ARGB{200, 200, 200, 255};
+  dDirectImage four;
+  ASSERT_EQ(four.set_dimension(4, 1, 0), 0);
+  const uint8_t fv[4] = {0, 100, 200, 40};
+  for (int x = 0; x < 4; ++x) four.at(x, 0) = ARGB{fv[x], fv[x], fv[x], 255};
+  struct Case {
+    const dDirectImage* src;
+    int w;
+    std::vector<int> want;
+  } cases[] = {
+      {&two, 4, {0, 50, 150, 200}},  // centres at -0.25, 0.25, 0.75, 1.25
+      {&four, 2, {50, 120}},         // centres at 0.5 and 2.5
+      {&two, 1, {100}},
+  };
+  for (const Case& c : cases)
+    for (int type : {dInterBilinear, dInterArea}) {
+      if (type == dInterArea && c.w < c.src->width && c.src == &four) continue;  // averaged instead
+      Owned<dDirectImage> r(dResizeImage(c.src, c.w, 1, type));
+      ASSERT_NE(r, nullptr);
+      for (int x = 0; x < c.w; ++x) EXPECT_EQ(int(r->at(x, 0).green), c.want[size_t(x)]) << c.w << " " << x;
+    }
+  auto src = numbered(5, 4);
+  Owned<dDirectImage> crop(dCropImage(src.get(), 1, 2, 10, 10));
+  ASSERT_NE(crop, nullptr);
+  EXPECT_EQ(crop->width, 4);
+  EXPECT_EQ(crop->height, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(int(crop->at(x, y).red), int(src->at(x + 1, y + 2).red));
+}
