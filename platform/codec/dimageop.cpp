@@ -194,16 +194,12 @@ dDirectImage* dResizeImage(const dDirectImage* src, int w, int h, int inter_type
   const bool area = inter_type == dInterArea;
   const int sw = src->width, sh = src->height;
   Taps tx = make_taps(sw, w, area), ty = make_taps(sh, h, area);
-  // Horizontal pass into premultiplied rows (colour x alpha, alpha).
-  std::vector<double> mid;
-  try {
-    mid.assign(size_t(w) * size_t(sh) * 4, 0.0);
-  } catch (...) {
-    return nullptr;
-  }
-  for (int y = 0; y < sh; ++y) {
+  // Horizontal pass of one source row into premultiplied sums (colour x
+  // alpha, alpha). Only the rows the current output row needs are kept, in
+  // a ring of as many rows as the most taps any output row takes: the first
+  // rows needed never go back, so each is computed once.
+  auto horizontal = [&](int y, double* m) {
     const ARGB* s = src->pixels(y);
-    double* m = &mid[size_t(y) * size_t(w) * 4];
     for (int x = 0; x < w; ++x) {
       double b = 0, g = 0, r = 0, a = 0;
       const double* wt = &tx.w[tx.off[size_t(x)]];
@@ -220,7 +216,24 @@ dDirectImage* dResizeImage(const dDirectImage* src, int w, int h, int inter_type
       m[4 * x + 2] = r;
       m[4 * x + 3] = a;
     }
+  };
+  const int ring_rows = *std::max_element(ty.count.begin(), ty.count.end());
+  std::vector<double> ring;
+  std::vector<int> ring_row(size_t(ring_rows), -1);
+  try {
+    ring.assign(size_t(ring_rows) * size_t(w) * 4, 0.0);
+  } catch (...) {
+    return nullptr;
   }
+  auto row_of = [&](int sy) -> const double* {
+    const size_t slot = size_t(sy % ring_rows);
+    double* m = &ring[slot * size_t(w) * 4];
+    if (ring_row[slot] != sy) {
+      horizontal(sy, m);
+      ring_row[slot] = sy;
+    }
+    return m;
+  };
   dDirectImage* out = new_sized<dDirectImage>(w, h);
   if (!out) return nullptr;
   std::vector<double> acc(size_t(w) * 4);
@@ -228,7 +241,7 @@ dDirectImage* dResizeImage(const dDirectImage* src, int w, int h, int inter_type
     std::fill(acc.begin(), acc.end(), 0.0);
     const double* wt = &ty.w[ty.off[size_t(y)]];
     for (int k = 0; k < ty.count[size_t(y)]; ++k) {
-      const double* m = &mid[size_t(ty.start[size_t(y)] + k) * size_t(w) * 4];
+      const double* m = row_of(ty.start[size_t(y)] + k);
       for (size_t i = 0; i < acc.size(); ++i) acc[i] += wt[k] * m[i];
     }
     ARGB* d = out->pixels(y);
