@@ -181,7 +181,9 @@ struct dGifPage {
 
 // All pages of a GIF file. read gives 0 when the whole file was read,
 // dErrTruncated when it ended early (pages then holds what was read), or
-// another code.
+// another code. The pages together stay within the pixel cap of one
+// picture (dMaxImagePixels, or set_max_pixels): a page beyond it stops the
+// read with dErrTooLarge.
 class dGifImage : public dMonitorBase {
  public:
   int read(const uint8_t* data, size_t size);

@@ -61,6 +61,11 @@ int dGifImage::read(const uint8_t* d, size_t n) {
   screen_flags = d[10];
   copy_map(g->SColorMap, global_map);
 
+  // Every page's raster is kept: together they stay within the same pixel
+  // cap as one picture, or a small file of many highly compressed pages
+  // could claim gigabytes.
+  const int64_t pixel_cap = max_pixels_ > 0 && max_pixels_ < dMaxImagePixels ? max_pixels_ : dMaxImagePixels;
+  int64_t pixels_kept = 0;
   GraphicsControlBlock gcb{};
   bool have_gcb = false;
   int result = 0;
@@ -82,11 +87,13 @@ int dGifImage::read(const uint8_t* d, size_t n) {
         // matters here.
         const GifImageDesc& desc = g->Image;
         int st = dCheckDimension(desc.Width, desc.Height, max_pixels_);
+        if (st == 0 && pixels_kept + int64_t(desc.Width) * desc.Height > pixel_cap) st = dErrTooLarge;
         if (st != 0) {
           result = st == dErrArgument ? dErrFormat : st;
           done = true;
           break;
         }
+        pixels_kept += int64_t(desc.Width) * desc.Height;
         dGifPage page;
         page.left = desc.Left;
         page.top = desc.Top;

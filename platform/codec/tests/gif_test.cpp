@@ -201,3 +201,28 @@ TEST(GifWrite, PadsMapAndKeepsTransparency) {
   ASSERT_EQ(dw.set_image(&d, true), 0);
   EXPECT_EQ(dw.write((dir + "/d.gif").c_str()), dErrArgument);
 }
+
+// The pages together stay within one picture's pixel cap: each page of
+// 40 x 30 fits a cap of 2500 pixels, three of them do not.
+TEST(GifRead, PagesTogetherWithinThePixelCap) {
+  GifSpec s;
+  s.pages = 3;
+  s.width = 40;
+  s.height = 30;
+  std::vector<uint8_t> b = make_gif(s);
+  struct Case {
+    int64_t cap;
+    int want;
+    size_t pages;
+  } cases[] = {{0, 0, 3}, {3600, 0, 3}, {3599, dErrTooLarge, 2}, {2500, dErrTooLarge, 2}, {1199, dErrTooLarge, 0}};
+  for (const Case& c : cases) {
+    dGifImage g;
+    g.set_max_pixels(c.cap);
+    EXPECT_EQ(g.read(b.data(), b.size()), c.want) << c.cap;
+    EXPECT_EQ(g.pages.size(), c.pages) << c.cap;
+    dGifImageFile f;
+    f.set_max_pixels(c.cap);
+    EXPECT_EQ(f.read(b.data(), b.size()), c.want == 0 ? 1 : c.want) << c.cap;
+    EXPECT_EQ(f.image != nullptr, c.want == 0) << c.cap;
+  }
+}
