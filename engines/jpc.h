@@ -20,6 +20,9 @@ inline constexpr int JPC_MAX_COMPONENTS = 10;   // more would exceed 10 blocks p
 inline constexpr int JPC_MAX_DHT_SEGMENTS = 8;
 // Hard cap on the blocks a file may claim (2 GiB of coefficients).
 inline constexpr uint64_t JPC_MAX_BLOCKS = uint64_t(1) << 23;
+// DC values at or beyond this are no 8-bit image and are refused (202);
+// this keeps all later arithmetic far from overflow.
+inline constexpr int64_t JPC_MAX_ABS_DC = int64_t(1) << 24;
 
 struct jpc_component {
     uint8_t id;          // component identifier

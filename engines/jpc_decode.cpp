@@ -20,9 +20,6 @@ constexpr uint64_t MIN_BITS_PER_BLOCK = 2;
 // reads more than about 210 bytes, and the reader checks for overrun after
 // each block, so the padding keeps every read inside the buffer.
 constexpr size_t ECS_PAD = 512;
-// DC values beyond this are no 8-bit image; refusing them keeps all later
-// arithmetic far from overflow.
-constexpr int64_t MAX_ABS_DC = int64_t(1) << 24;
 
 // Builds the decoding tables of T.81 F.2.2.3 plus a 9-bit lookahead table.
 // Refuses an oversubscribed code space (as libjpeg does) and, for DC tables,
@@ -115,7 +112,7 @@ int decode_block(bit_reader& r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, 
     r.pos += uint64_t(len + s);
     if (blk) {
         int64_t v = *pred + diff;
-        if (v >= MAX_ABS_DC || v <= -MAX_ABS_DC)
+        if (v >= JPC_MAX_ABS_DC || v <= -JPC_MAX_ABS_DC)
             return JVS_UNSUPPORTED;
         *pred = v;
         blk[0] = static_cast<int32_t>(v);

@@ -38,6 +38,17 @@ int jsc_process_embed(const uint8_t* jpeg, size_t len, const uint8_t* const* row
         }
     }
     if (!rc) {
+        // A DC moved past what the decoder accepts would make the stamped
+        // file unreadable for removal.
+        const jpc_component& c = ctx.comp[comp];
+        for (uint64_t m = 0; m < ctx.mcus && !rc; ++m) {
+            const int32_t* blk = jpc_block(&ctx, m, c.mcu_offset);
+            for (int b = 0; b < c.blocks_per_mcu; ++b, blk += 64)
+                if (blk[0] >= JPC_MAX_ABS_DC || blk[0] <= -JPC_MAX_ABS_DC)
+                    rc = JVS_UNSUPPORTED;
+        }
+    }
+    if (!rc) {
         size_t c = ctx.len - ctx.scan_off;
         rc = jpc_init_output(&bb, c + c / 10);
     }

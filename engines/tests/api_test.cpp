@@ -486,6 +486,64 @@ TEST(Api, StampOnAFileItsOwnTablesCannotRecodeStillComesOff)
     }
 }
 
+// A grey file of 128x66 blocks whose DC climbs by 2047 a block up to just
+// below the largest DC the decoder accepts (reached within the last two
+// rows): stamping the last block up
+// would carry it past that bound, and the stamped file could never be read
+// for removal, so stamping refuses it.
+TEST(Api, StampThatWouldPushADcPastTheDecoderBoundIsRefused)
+{
+    jt::jpeg_spec s = spec_of(1, 1, 1, 1024, 528, 100);
+    bytes src = jt::make_jpeg(s);
+    jpc_context ctx{};
+    ASSERT_EQ(jpc_open_mem(&ctx, src.data(), src.size()), 0);
+    ASSERT_EQ(jpc_parse(&ctx, 0, true), 0);
+    ASSERT_EQ(ctx.mcus, uint64_t(128 * 66));
+    const int64_t top = JPC_MAX_ABS_DC - 100;
+    for (uint64_t m = 0; m < ctx.mcus; ++m) {
+        int32_t* blk = jpc_block(&ctx, m, 0);
+        for (int k = 0; k < 64; ++k) blk[k] = 0;
+        blk[0] = int32_t(std::min<int64_t>(int64_t(m) * 2047, top));
+    }
+    jpc_bitbuf bb{};
+    ASSERT_EQ(jpc_init_output(&bb, 64), 0);
+    ASSERT_EQ(jpc_encode_all(&ctx, &bb, false), 0);
+    bytes high(jpc_output_size(&ctx, &bb, true));
+    size_t scan = 0;
+    high.resize(jpc_write_jpeg_mem_std(&ctx, &bb, high.data(), &scan));
+    jpc_free_output(&bb);
+    jpc_close(&ctx);
+    std::vector<int32_t> coef = our_coefficients(high);
+    ASSERT_FALSE(coef.empty());
+    ASSERT_EQ(coef[coef.size() - 64], top);
+
+    jt::scratch dir("api-dc-bound");
+    std::string jpg = dir / "a.jpg", bmp = dir / "s.bmp", dat = dir / "k.dat";
+    jt::write_file(bmp, jt::make_bmp1(2, 1, [](int x, int) { return x == 1; }));
+    struct row {
+        int colour, position;
+        int expect;
+    } rows[] = {
+        {1, 48, JVS_UNSUPPORTED},  // last block, up: past the bound
+        {6, 48, 0},                // last block, down: stays inside
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.colour) + " at " + std::to_string(r.position));
+        jt::write_file(jpg, high);
+        std::filesystem::remove(dat);
+        jvs_stamp_args a{jpg.c_str(), jpg.c_str(), dat.c_str(), bmp.c_str(), 0, 1, r.position, r.colour, 1, nullptr};
+        ASSERT_EQ(jvs_stamp_file(a), r.expect);
+        if (r.expect) {
+            EXPECT_EQ(jt::read_file(jpg), high);
+            EXPECT_FALSE(std::filesystem::exists(dat));
+            continue;
+        }
+        std::string out = dir / "o.jpg";
+        ASSERT_EQ(remove_files(jpg, dat, out), 0);
+        EXPECT_EQ(our_coefficients(jt::read_file(out)), coef);
+    }
+}
+
 // The kept name is checked before anything is written: the image to stamp
 // stays as it was and no record appears.
 TEST(Api, BadKeptNameIsRefusedBeforeTheImageIsStamped)
