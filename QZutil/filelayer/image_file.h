@@ -22,7 +22,7 @@
 
 // What a reader decided; filled by the readers when a trace is passed.
 struct ReadTrace {
-    int dec_scale = 0;        // JPEG: argument of set_dec_scale (8 full .. 1 eighth), 0 = not a JPEG read
+    int dec_scale = 0;        // JPEG: divisor given to set_dec_scale (1 full .. 8 an eighth), 0 = not a JPEG read
     int level = -1;           // FlashPix, Photo CD: resolution level read
     int decoded_width = 0;    // the picture as the reader returned it,
     int decoded_height = 0;   // before rotation and fitting

@@ -260,24 +260,36 @@ TEST(LoadImageFitted, DecodeScaleRuleSeenThroughTheTrace)
     struct Row {
         int w, h, bw, bh;
         int divisor, dw, dh, fw, fh;
+        int rotation = 0;
     } rows[] = {
         {1600, 1200, 300, 300, 2, 800, 600, 300, 225},
         {4000, 3000, 300, 300, 8, 500, 375, 300, 225},
         {500, 400, 300, 300, 1, 500, 400, 300, 240},
+        // A quarter turn decodes for the box with its sides swapped: 700 x 200
+        // against 1600 x 1200 allows half size (the unswapped 200 x 700 would
+        // need the full size); the turned 600 x 800 is fitted to 200 x 266.
+        {1600, 1200, 200, 700, 2, 800, 600, 200, 266, 1},
+        {1600, 1200, 200, 700, 2, 800, 600, 200, 266, 3},
+        {1600, 1200, 200, 700, 1, 1600, 1200, 200, 150, 0},
+        {1600, 1200, 700, 200, 2, 800, 600, 266, 200, 0},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.w << "x" << r.h);
+        SCOPED_TRACE(testing::Message() << r.w << "x" << r.h << " box " << r.bw << "x" << r.bh
+                                        << " rot " << r.rotation);
         const std::string path = Make(dir, "big.jpg", r.w, r.h, "-quality 70");
         ReadTrace trace;
-        Image image(LoadImageFitted(path, r.bw, r.bh, false, 0, nullptr, &trace));
+        Image image(LoadImageFitted(path, r.bw, r.bh, false, r.rotation, nullptr, &trace));
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(trace.dec_scale, r.divisor);
         EXPECT_EQ(trace.decoded_width, r.dw);
         EXPECT_EQ(trace.decoded_height, r.dh);
         EXPECT_EQ(image->width, r.fw);
         EXPECT_EQ(image->height, r.fh);
-        // The red corner is still at the top left.
-        const ARGB corner = image->at(2, 2);
+        // The red corner is still at the top left (a clockwise quarter turn
+        // takes it to the top right, three quarters to the bottom left).
+        const int cx = r.rotation == 1 ? image->width - 3 : 2;
+        const int cy = r.rotation == 3 ? image->height - 3 : 2;
+        const ARGB corner = image->at(cx, cy);
         EXPECT_GT(corner.red, 200);
         EXPECT_LT(corner.blue, 60);
     }
