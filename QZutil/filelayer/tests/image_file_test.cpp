@@ -254,6 +254,60 @@ TEST(ImageFileTypes, ExtensionsDecideOnlyForFilesTheProbeDoesNotKnow)
     EXPECT_EQ(info.type, 20);
 }
 
+TEST(ImageFileTypes, FlashPixAndFilesThatDoNotRead)
+{
+    ScratchDir dir;
+    // A compound file whose root entry carries the FlashPix class id: told
+    // apart by content, whatever its name; its pixels cannot be read.
+    std::vector<uint8_t> fpx(1024, 0);
+    const uint8_t magic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::copy(std::begin(magic), std::end(magic), fpx.begin());
+    fpx[0x1E] = 9;   // 512-byte sectors; the directory is sector 0
+    const uint8_t clsid[16] = {0x00, 0x67, 0x61, 0x56, 0x54, 0xC1, 0xCE, 0x11,
+                               0x85, 0x53, 0x00, 0xAA, 0x00, 0xA1, 0xF9, 0x5B};
+    std::copy(std::begin(clsid), std::end(clsid), fpx.begin() + 512 + 0x50);
+    WriteAll(dir / "scan.dat", fpx);
+    EXPECT_EQ(GetImageTypeCode(dir / "scan.dat"), 5);
+    std::string name;
+    GetImageTypeName(GetImageTypeCode(dir / "scan.dat"), name);
+    EXPECT_EQ(name, "FlashPix ファイル");
+
+    // A load that reads nothing still ends the progress with done.
+    for (const std::string& file : {dir / "scan.dat", dir / "missing.jpg"}) {
+        SCOPED_TRACE(file);
+        RecordingProgressSink sink;
+        ProgressReporter reporter(&sink);
+        EXPECT_EQ(LoadImageFitted(file, 100, 100, true, 1, &reporter), nullptr);
+        ASSERT_EQ(sink.reports.size(), 1u);
+        EXPECT_EQ(sink.reports[0].code, 1810);
+        EXPECT_EQ(sink.reports[0].arg, 0u);
+    }
+
+    // Information of files the probe cannot read: ".jpg" and ".bmp" name
+    // their type and succeed without a size; other names keep the probe's
+    // failure.
+    WriteAll(dir / "bad.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3});
+    WriteAll(dir / "bad.bmp", {'B', 'M', 1, 2, 3});
+    WriteAll(dir / "notes.txt", {'h', 'e', 'l', 'l', 'o', '\n'});
+    struct Row {
+        std::string file;
+        int result, type;
+    } rows[] = {
+        {dir / "bad.jpg", 0, 3},
+        {dir / "bad.bmp", 0, 1},
+        {dir / "notes.txt", -1, -1},
+        {dir / "missing.png", -2010, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        dImageInfo info;
+        EXPECT_EQ(ReadImageInfo(info, r.file), r.result);
+        EXPECT_EQ(info.type, r.type);
+        EXPECT_EQ(info.width, 0);
+        EXPECT_EQ(info.height, 0);
+    }
+}
+
 TEST(LoadImageFitted, DecodeScaleRuleSeenThroughTheTrace)
 {
     ScratchDir dir;
