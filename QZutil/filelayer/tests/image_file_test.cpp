@@ -13,6 +13,8 @@
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::RecordingProgressSink;
 
@@ -520,6 +522,66 @@ TEST(ImageFileWrites, FailureLeavesTheOldFileAndNoTemporaryFile)
     EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>({"folder.jpg", "keep.jpg"}));
     EXPECT_EQ(ConvertToJpeg(dir / "keep.jpg", dir / "new.jpg"), 0);    // nothing readable: nothing written
     EXPECT_FALSE(Exists(dir / "new.jpg"));
+}
+
+TEST(ImageFileWrites, ThroughASymbolicLinkTheFileItNamesIsReplaced)
+{
+    ScratchDir dir;
+    const std::string real = Make(dir, "real.jpg", 40, 30, "-interlace Plane -quality 50");
+    ASSERT_EQ(symlink("real.jpg", (dir / "link.jpg").c_str()), 0);
+    ASSERT_GT(ReencodeJpeg(dir / "link.jpg"), 0);
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "link.jpg").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(CommandOutput("identify -format '%[interlace] %Q' " + Quote(real)), "None 90");
+    Image image(dCreateDirectImage(8, 6, ARGB{0, 0, 255, 255}));
+    ASSERT_GT(WriteBmpFile(dir / "link.jpg", image.get()), 0);
+    ASSERT_EQ(lstat((dir / "link.jpg").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(GetImageTypeCode(real), 1);
+    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>({"link.jpg", "real.jpg"}));
+}
+
+TEST(ImageFileWrites, ReadOnlyFileIsLeftAlone)
+{
+    ScratchDir dir;
+    const std::string ro = Make(dir, "ro.jpg", 40, 30, "-interlace Plane");
+    const std::string rw = Make(dir, "rw.jpg", 40, 30, "-interlace Plane");
+    ASSERT_EQ(chmod(ro.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(rw.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    const auto before = ReadAll(ro);
+    // Runs as an ordinary user: the super-user may write any file, so it
+    // checks from a child that has given up its rights.
+    auto writes = [&]() {
+        Image image(dCreateDirectImage(8, 6, ARGB{0, 0, 255, 255}));
+        int refused = WriteJpegFile(ro, image.get()) <= 0 && WriteBmpFile(ro, image.get()) <= 0 &&
+                      ReencodeJpeg(ro) == 0;
+        int allowed = ReencodeJpeg(rw) > 0;
+        return (refused ? 0 : 1) | (allowed ? 0 : 2);
+    };
+    int status = 0;
+    if (geteuid() != 0) {
+        status = writes();
+    } else {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(4);
+            _exit(writes());
+        }
+        int wstatus = 0;
+        ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+        ASSERT_TRUE(WIFEXITED(wstatus));
+        status = WEXITSTATUS(wstatus);
+    }
+    EXPECT_EQ(status & 1, 0) << "a read-only file was written";
+    EXPECT_EQ(status & 2, 0) << "a writable file was not written";
+    EXPECT_NE(status, 4) << "could not drop rights";
+    EXPECT_EQ(ReadAll(ro), before);
+    EXPECT_EQ(CommandOutput("identify -format '%[interlace]' " + Quote(rw)), "None");
+    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>({"ro.jpg", "rw.jpg"}));
 }
 
 TEST(ReencodeJpeg, ProgressiveBecomesBaselineInPlace)
