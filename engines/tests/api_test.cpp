@@ -788,6 +788,47 @@ TEST(Api, RemovalChecksInOrder)
     EXPECT_EQ(jvs_read_dat_name(missing_jpg.c_str(), name, missing_dat.c_str(), nullptr), JVS_DAT_READ);
 }
 
+// The header alone: the first 40 bytes deciphered on their own.
+TEST(Api, RecordHeaderAlone)
+{
+    jt::scratch dir("api-header");
+    const bytes golden = jt::read_file("golden/record.dat");
+    ASSERT_GT(golden.size(), 48u);
+    struct row {
+        const char* name;
+        bytes file;
+        int expect;
+    } rows[] = {
+        {"whole record", golden, 0},
+        {"first 40 bytes", bytes(golden.begin(), golden.begin() + 40), 0},
+        {"39 bytes", bytes(golden.begin(), golden.begin() + 39), JVS_DAT_READ},
+        {"empty", {}, JVS_DAT_READ},
+    };
+    const std::string d = dir / "k.dat";
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        jt::write_file(d, r.file);
+        jvs_params h{};
+        ASSERT_EQ(jvs_read_dat_header(d.c_str(), &h, nullptr), r.expect);
+        if (r.expect)
+            continue;
+        EXPECT_EQ(h.colour, 2u);
+        EXPECT_EQ(h.density, 3);
+        EXPECT_EQ(h.zoom, 1);
+        EXPECT_EQ(h.position, 3u);
+        EXPECT_EQ(h.a, 0);
+        EXPECT_EQ(h.b, 0);
+        jvs_dat full;
+        ASSERT_EQ(jvs_read_dat("golden/record.dat", &full, nullptr), 0);
+        EXPECT_EQ(0, std::memcmp(h.hash, full.header.hash, 20));
+        jvs_free_dat(&full);
+    }
+    jvs_params h{};
+    EXPECT_EQ(jvs_read_dat_header("", &h, nullptr), JVS_DAT_READ);
+    EXPECT_EQ(jvs_read_dat_header((dir / "missing.dat").c_str(), &h, nullptr), JVS_DAT_READ);
+    EXPECT_EQ(jvs_read_dat_header(dir.dir.c_str(), &h, nullptr), JVS_DAT_READ);  // a folder
+}
+
 TEST(Api, KeptNameIsTheBaseNameAndIsCheckedBeforeWriting)
 {
     jt::scratch dir("api-name");

@@ -195,6 +195,35 @@ TEST(Stamp, CentredStampWiderThanPlaneStartsAtTruncatedColumn)
     EXPECT_EQ(changed, expect);
 }
 
+// Edge test: a stamp whose shift brings its blocks closer to their
+// outside neighbours would not show (207); the opposite shift does. Two
+// blocks of a grey plane, the second one (under the ink) darker.
+TEST(Stamp, StampThatWouldNotShowIsRefused)
+{
+    bytes grey = jt::make_jpeg(spec_of(1, 1, 1, 16, 8, 100));
+    picture pic(2, 1, ".#");
+    struct row {
+        int32_t dc0, dc1;
+        int colour;
+        int expect;
+    } rows[] = {
+        {0, -500, 1, JVS_NO_CONTRAST},  // lifted toward the lighter neighbour
+        {0, -500, 6, JVS_OK},           // darkened away from it
+        {0, 500, 6, JVS_NO_CONTRAST},
+        {0, 500, 1, JVS_OK},
+        {0, 0, 1, JVS_OK},              // flat: any shift shows
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.dc1) + " colour " + std::to_string(r.colour));
+        ctx_holder h(grey, 0);
+        ASSERT_EQ(h.rc, 0);
+        ASSERT_EQ(h.ctx.mcus, 2u);
+        jpc_block(&h.ctx, 0, 0)[0] = r.dc0;
+        jpc_block(&h.ctx, 1, 0)[0] = r.dc1;
+        EXPECT_EQ(place(h, pic, r.colour, 1, 1, 12, true), r.expect);
+    }
+}
+
 TEST(Stamp, UnstampingAnUnstampedImageIsMismatch)
 {
     bytes file = jt::make_jpeg(spec_of(3, 2, 2, 96, 64));
