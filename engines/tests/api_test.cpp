@@ -128,7 +128,14 @@ TEST(Api, StampAndRemoveRoundTripInMemory)
          }()},
         {"420", spec_of(3, 2, 2, 200, 152)},
         {"422", spec_of(3, 2, 1, 184, 120)},
+        {"440 restart", [] {
+             auto s = spec_of(3, 1, 2, 120, 176);
+             s.restart = 3;
+             return s;
+         }()},
+        {"411", spec_of(3, 4, 1, 232, 72)},
         {"grey", spec_of(1, 1, 1, 136, 96)},
+        {"grey 2x2", spec_of(1, 2, 2, 131, 93)},
     };
     const int positions[] = {3, 12, 24, 36, 48, 64};
     for (fixture& f : fixtures) {
