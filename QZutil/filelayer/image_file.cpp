@@ -11,14 +11,12 @@
 #include "dimagefile.h"
 #include "dimageop.h"
 #include "mif.h"
-#include "platform/file_safety.h"
 #include "platform/utilities.h"
+#include "replace_file.h"
 #include "vwmf.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -153,35 +151,6 @@ int encode_bmp24(const dDirectImage* image, std::string& out)
     return result;
 }
 
-// Permission bits for a file written over path: those of the file there,
-// else the usual ones for a new file.
-mode_t mode_for(const std::string& path)
-{
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        return st.st_mode & 0777;
-    return 0644;
-}
-
-// The file a write to path replaces: the file a symbolic link names (the
-// link itself stays), else path. False when an existing file there may not
-// be written, as opening it for writing would fail: a read-only file is
-// refused rather than replaced by the rename.
-bool write_target(const std::string& path, std::string& target)
-{
-    target = path;
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
-        return true;
-    if (S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(path.c_str(), nullptr)) {
-            target = real;
-            free(real);
-        }
-    }
-    return access(target.c_str(), W_OK) == 0 || errno == ENOENT;
-}
-
 // Encodes with encode and writes the bytes through a temporary file renamed
 // over path. Gives the encoder's result, 0 when the file was not written.
 template <class Encode>
@@ -189,14 +158,11 @@ int write_image_file(const std::string& path, const dDirectImage* image, Encode 
 {
     if (!image || image->empty())
         return 0;
-    std::string target;
-    if (!write_target(path, target))
-        return 0;
     std::string bytes;
     const int result = encode(image, bytes);
     if (result <= 0)
         return result;
-    if (!platform::write_file_atomic(target, bytes, mode_for(target)))
+    if (!ReplaceFileContents(path, bytes))
         return 0;
     return result;
 }

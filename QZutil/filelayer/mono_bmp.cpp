@@ -1,7 +1,7 @@
 // One-bit BMP writer of the image file layer.
 #include "mono_bmp.h"
 
-#include "platform/file_safety.h"
+#include "replace_file.h"
 
 #include <cstdio>
 #include <memory>
@@ -122,8 +122,8 @@ int WriteMonoBmp(const std::string& source_path, int src_height, int src_width,
         return 0;
 
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (platform::write_file_atomic(dest_path, data))
+    if (ReplaceFileContents(dest_path, data))
         return 1;
     make_fallback_folders(app_data_folder);
-    return platform::write_file_atomic(dest_path, data) ? 1 : 0;
+    return ReplaceFileContents(dest_path, data) ? 1 : 0;
 }

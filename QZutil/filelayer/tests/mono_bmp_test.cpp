@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // A 32-bit source file of w x h pixels, bottom row first, after a 54-byte
@@ -141,4 +144,23 @@ TEST(WriteMonoBmp, RefusedInputLeavesTheDestinationAlone)
         EXPECT_EQ(ReadAll(dir / "keep.bmp"), std::vector<uint8_t>({'o', 'l', 'd'}));
     }
     EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>({"keep.bmp", "src.bmp"}));
+}
+
+TEST(WriteMonoBmp, ExistingDestinationKeepsItsModeAndLink)
+{
+    ScratchDir dir;
+    WriteSource(dir / "src.bmp", 8, 2, [](int x, int) { return x & 1; });
+    WriteAll(dir / "stamp.bmp", {'o', 'l', 'd'});
+    ASSERT_EQ(chmod((dir / "stamp.bmp").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("stamp.bmp", (dir / "link.bmp").c_str()), 0);
+    ASSERT_EQ(WriteMonoBmp(dir / "src.bmp", 2, 8, dir / "link.bmp", 2, 8, ""), 1);
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "link.bmp").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat((dir / "stamp.bmp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const auto bytes = ReadAll(dir / "stamp.bmp");
+    ASSERT_EQ(bytes.size(), 62u + 2 * 4);
+    EXPECT_EQ(bytes[62], 0x55);   // x & 1: every second pixel set
+    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>({"link.bmp", "src.bmp", "stamp.bmp"}));
 }
