@@ -1,5 +1,5 @@
 // image_decode.h - JPEG and PNG files to 24-bit pixels for the label
-// extraction program, over the system's libjpeg-turbo and libpng.
+// extraction program, with its own small decoders (no image library).
 #pragma once
 
 #include "stub_io.h"
@@ -24,8 +24,8 @@ struct RgbImage {
   int height = 0;
 };
 
-// Decodes a JPEG or PNG file (any colour type; transparency is composed on
-// white) into `out`. The size is checked against the limits before any
+// Decodes a baseline JPEG or a non-interlaced PNG file (any colour type and
+// depth; transparency is composed on white) into `out`. The size is checked against the limits before any
 // pixel memory is taken.
 DecodeResult decode_rgb(const char* path, ImageKind kind, int min_side, int max_side, RgbImage* out);
 
