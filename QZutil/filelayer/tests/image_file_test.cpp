@@ -569,12 +569,16 @@ TEST(ImageFileWrites, ReadOnlyFileIsLeftAlone)
         if (child == 0) {
             if (setgid(65534) != 0 || setuid(65534) != 0)
                 _exit(4);
+            if (access(dir.path().c_str(), W_OK | X_OK) != 0)
+                _exit(8);   // the scratch folder lies where this user cannot go
             _exit(writes());
         }
         int wstatus = 0;
         ASSERT_EQ(waitpid(child, &wstatus, 0), child);
         ASSERT_TRUE(WIFEXITED(wstatus));
         status = WEXITSTATUS(wstatus);
+        if (status == 8)
+            GTEST_SKIP() << "the scratch folder cannot be reached without rights";
     }
     EXPECT_EQ(status & 1, 0) << "a read-only file was written";
     EXPECT_EQ(status & 2, 0) << "a writable file was not written";
