@@ -57,7 +57,9 @@ void fill_info(png_structp p, png_infop i, dImageInfo& info, bool with_end) {
                           texts[k].compression == PNG_TEXT_COMPRESSION_zTXt
                       ? texts[k].text_length
                       : texts[k].itxt_length);
-    t.compressed = texts[k].compression != PNG_TEXT_COMPRESSION_NONE;
+    // iTXt marks an uncompressed text with a value of its own (1).
+    t.compressed = texts[k].compression == PNG_TEXT_COMPRESSION_zTXt ||
+                   texts[k].compression == PNG_ITXT_COMPRESSION_zTXt;
     info.png.text.texts.push_back(std::move(t));
   }
   png_unknown_chunkp unk = nullptr;

@@ -22,6 +22,7 @@ struct PngSpec {
   bool trns = false;
   int palette_size = 0;  // 0 = 1 << depth
   bool text = false;
+  bool itxt = false;  // two international texts, plain and compressed
   uint32_t seed = 1;
 };
 
@@ -64,6 +65,17 @@ std::vector<uint8_t> make_png(const PngSpec& s) {
     c.green = 2;
     c.blue = 3;
     png_set_tRNS(p, i, nullptr, 0, &c);
+  }
+  if (s.itxt) {
+    png_text t[2] = {};
+    t[0].compression = PNG_ITXT_COMPRESSION_NONE;
+    t[0].key = const_cast<char*>("Title");
+    t[0].lang = const_cast<char*>("ja");
+    t[0].text = const_cast<char*>("\xE5\x86\x99\xE7\x9C\x9F");
+    t[1].compression = PNG_ITXT_COMPRESSION_zTXt;
+    t[1].key = const_cast<char*>("Comment");
+    t[1].text = const_cast<char*>("packed words");
+    png_set_text(p, i, t, 2);
   }
   if (s.text) {
     png_text t[2] = {};
@@ -309,4 +321,30 @@ TEST(PngRead, ProgressAbortAndCaps) {
   dPNGImageFile t;
   EXPECT_LT(t.read(cut.data(), cut.size()), 0);
   EXPECT_EQ(t.image, nullptr);
+}
+
+// Texts of every kind keep their words, and only the compressed kinds are
+// marked compressed.
+TEST(PngRead, TextKinds) {
+  PngSpec s;
+  s.color_type = PNG_COLOR_TYPE_RGB;
+  s.text = true;
+  s.itxt = true;
+  std::vector<uint8_t> b = make_png(s);
+  dImageInfo info;
+  ASSERT_EQ(dPNGImageFile::read_imageinfo(info, b.data(), b.size()), 0);
+  struct Want {
+    const char* keyword;
+    const char* text;
+    bool compressed;
+  } want[] = {{"Title", "\xE5\x86\x99\xE7\x9C\x9F", false},
+              {"Comment", "packed words", true},
+              {"Title", "a picture", false},
+              {"Comment", "compressed words", true}};
+  ASSERT_EQ(info.png.text.texts.size(), 4u);
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(info.png.text.texts[k].keyword, want[k].keyword) << k;
+    EXPECT_EQ(info.png.text.texts[k].text, want[k].text) << k;
+    EXPECT_EQ(info.png.text.texts[k].compressed, want[k].compressed) << k;
+  }
 }
