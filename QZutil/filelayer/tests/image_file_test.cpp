@@ -484,6 +484,39 @@ TEST(WriteBmpFile, MarkedAndReadByTheInvisibleEngine)
     EXPECT_EQ(found[1], 0x34);
 }
 
+TEST(WriteJpegFile, InvisibleMarkSurvivesTheJpegFile)
+{
+    // The wizards' path: a marked BMP written as the JPEG output, later read
+    // at full size and written to a working BMP for extraction.
+    ScratchDir dir;
+    // A textured picture, as photographs are (fixed seed).
+    ASSERT_EQ(RunCommand("convert -seed 7 -size 320x288 plasma:fractal -blur 0x1 " + Quote(dir / "src.png")), 0);
+    Image source(LoadImageRotated(dir / "src.png", 0, 0, false, 0));
+    ASSERT_NE(source, nullptr);
+    const std::string work = dir / "work.bmp";
+    ASSERT_GT(WriteBmpFile(work, source.get()), 0);
+    const uint8_t key[8] = {9, 8, 7, 6, 5, 4, 3, 2};
+    const uint8_t label[2] = {0x0A, 0xBC};
+    ASSERT_EQ(rwm_embed_file(rwm_embed_args{work.c_str(), work.c_str(), key, label}), 0);
+    Image marked(LoadImageRotated(work, 0, 0, false, 0));
+    ASSERT_NE(marked, nullptr);
+    const std::string jpeg = dir / "out.jpg";
+    ASSERT_GT(WriteJpegFile(jpeg, marked.get()), 0);
+
+    Image decoded(LoadImageRotated(jpeg, 0, 0, false, 0));
+    ASSERT_NE(decoded, nullptr);
+    const std::string back = dir / "back.bmp";
+    ASSERT_GT(WriteBmpFile(back, decoded.get()), 0);
+    uint8_t found[2] = {0, 0};
+    ASSERT_EQ(rwm_detect_file(rwm_detect_args{back.c_str(), key, found}), 0);
+    EXPECT_EQ(found[0], 0x0A);
+    EXPECT_EQ(found[1], 0xBC);
+    // The unmarked source holds no label under this key.
+    uint8_t none[2] = {0, 0};
+    ASSERT_GT(WriteBmpFile(back, source.get()), 0);
+    EXPECT_NE(rwm_detect_file(rwm_detect_args{back.c_str(), key, none}), 0);
+}
+
 TEST(WriteBmpFile, TwentyFourBitFile)
 {
     ScratchDir dir;
