@@ -100,6 +100,9 @@ TEST(WmfSize, NaturalPixelsFromFrame) {
       {21000, 793},  // A4 width
       {29700, 1122}, // A4 height
       {2646, 100}, {2645, 99}, {27, 1}, {26, 0}, {0, 0}, {-2540, -95},
+      // Products just below a whole number: single precision rounds them
+      // up to it, a double computation would give one less.
+      {41356, 1563}, {82712, 3126},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.extent);
@@ -112,8 +115,10 @@ TEST(WmfSize, PlaceableExtents) {
   EXPECT_EQ(wmf_placeable_extent(0, 720, 1440), 1270);
   EXPECT_EQ(wmf_placeable_extent(-100, 100, 96), 5291);
   EXPECT_EQ(wmf_placeable_extent(0, 100, 0), 0);
-  // A reversed box wraps in the unsigned division to a huge extent.
-  EXPECT_GT(uint32_t(wmf_placeable_extent(100, 0, 1440)), 1000000u);
+  // A reversed box wraps in the unsigned division to a huge extent:
+  // (2^32 - 100 x 2540) / 1440, where a signed division would give -176.
+  EXPECT_EQ(wmf_placeable_extent(100, 0, 1440), 2982439);
+  EXPECT_EQ(wmf_placeable_extent(0, -1, 2540), 1690931);
 }
 
 TEST(WmfSize, FilesGiveNaturalSizeOrAreRefused) {
@@ -139,6 +144,7 @@ TEST(WmfSize, FilesGiveNaturalSizeOrAreRefused) {
       {"emf_one_inch", emf(0, 0, 2540, 2540), true, 95, 95},
       {"emf_a4", emf(0, 0, 21000, 29700), true, 793, 1122},
       {"emf_offset_frame", emf(1000, 2000, 3540, 3270), true, 95, 47},
+      {"emf_single_precision", emf(0, 0, 41356, 2540), true, 1563, 95},
       {"placeable_upi_zero", placeable(0, 0, 1440, 1440, 0), false, 0, 0},
       {"placeable_reversed_box", placeable(1440, 0, 0, 1440, 1440), false, 0, 0},
       {"placeable_absurd_extent", placeable(0, 0, 32767, 32767, 1), false, 0, 0},
@@ -257,7 +263,10 @@ TEST(WmfAlpha, BlackRectangleOpaqueExactlyWhereDrawn) {
 
 TEST(WmfAlpha, CreateImageRefusals) {
   vWmf empty;
+  EXPECT_FALSE(empty.calc_size());
   EXPECT_EQ(empty.create_image(), nullptr);
+  const vWmfSize some{10, 10};
+  EXPECT_EQ(empty.create_image(&some), nullptr);
   temp_dir dir;
   vWmf wmf;
   ASSERT_TRUE(wmf.read_file(dir.write("r.emf", emf_writer(0, 0, 2540, 2540).finish())));
