@@ -79,8 +79,9 @@ int mask_shift(uint32_t m) { return m ? std::countr_zero(m) : 0; }
 
 uint8_t mask_value(uint32_t px, uint32_t m) {
   if (!m) return 0;
-  const uint32_t v = (px & m) >> mask_shift(m);
-  const uint32_t max = m >> mask_shift(m);
+  // 64-bit: a mask wider than 24 bits would wrap v x 255 in 32 bits.
+  const uint64_t v = (px & m) >> mask_shift(m);
+  const uint64_t max = m >> mask_shift(m);
   return uint8_t(max ? (v * 255 + max / 2) / max : 0);
 }
 

@@ -396,7 +396,7 @@ void emf_player::record(uint32_t type, const mf_reader& r) {
           *o = mf_object();
           o->kind = mf_obj_kind::pen;
           o->pen.style = int(r.u32(12) & 0x0F);
-          o->pen.width = std::abs(r.s32(16));
+          o->pen.width = std::fabs(double(r.s32(16)));  // INT32_MIN has no int magnitude
           o->pen.color = mf_colorref(r.u32(24));
         }
       break;

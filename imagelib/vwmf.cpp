@@ -141,7 +141,7 @@ bool vWmf::read_metafilepict(const vMetafilePict& pict) {
 }
 
 bool vWmf::read_memory(const void* data, size_t size) {
-  if (!data || size < 12 + 18) return false;
+  if (!data || size < 12 + 18 || size - 12 > mf_max_bytes) return false;  // before copying
   const uint8_t* p = static_cast<const uint8_t*>(data);
   vMetafilePict pict;
   pict.mm = int32_t(le32(p));

@@ -212,6 +212,10 @@ TEST(WmfSize, MetafilePictInMemory) {
   }
   vWmf wmf;
   EXPECT_FALSE(wmf.read_memory(nullptr, 100));
+  // A size beyond what the player accepts is refused before anything is copied.
+  const std::vector<uint8_t> good = pict(8, 2540, 2540);
+  EXPECT_FALSE(wmf.read_memory(good.data(), size_t(1) << 40));
+  EXPECT_EQ(wmf.width, 0);
 }
 
 // ---------------------------------------------------------------- alpha rule
@@ -449,12 +453,31 @@ TEST(WmfSafety, AbsurdCountsAndTransformsAreSkipped) {
   w.rec(35, {fbits(NAN), 0, 0, fbits(1), 0, 0});
   w.rec(9, {0, 0}).rec(17, {8});                               // zero window extent refused
   w.rec(43, {10, 10, 50, 40});
+  w.rec(38, {2, 0, 0x80000000u, 0, CR_RED}).rec(37, {2});     // pen width of no magnitude
+  w.rec(43, {55, 10, 90, 40});                                 // filled, outline too wide to draw
   w.rec(17, {1}).rec(12, {0x7FFFFFFF, 0x7FFFFFFF}).rec(43, {0, 0, 100, 100});  // far away
   fixture fx{"emf_absurd", true, w.finish(), 100, 100, {}};
   image_ptr img = render(dir, fx);
   ASSERT_TRUE(img);
   EXPECT_EQ(img->at(30, 25).alpha, 255);
   EXPECT_EQ(img->at(75, 75).alpha, 0);
+  EXPECT_EQ(rgb_at(*img, 55, 10), 0u);  // the black fill reaches the corner, no red outline
+  EXPECT_EQ(img->at(54, 25).alpha, 0);
+}
+
+TEST(WmfDib, WideBitFieldMasks) {
+  // 32-bit BI_BITFIELDS with a 32-bit red mask: full and half red.
+  std::vector<uint8_t> bmi;
+  put32(bmi, 40); put32(bmi, 2); put32(bmi, 1); put16(bmi, 1); put16(bmi, 32);
+  put32(bmi, 3); put32(bmi, 8);
+  for (int i = 0; i < 4; ++i) put32(bmi, 0);
+  put32(bmi, 0xFFFFFFFFu); put32(bmi, 0); put32(bmi, 0);
+  std::vector<uint8_t> bits;
+  put32(bits, 0xFFFFFFFFu); put32(bits, 0x80000000u);
+  const QImage img = mf_decode_dib(bmi.data(), bmi.size(), bits.data(), bits.size(), 0);
+  ASSERT_FALSE(img.isNull());
+  EXPECT_EQ(img.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(img.pixel(1, 0) & 0xFFFFFF, 0x800000u);
 }
 
 // ---------------------------------------------------------------- mutation
