@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -465,6 +466,138 @@ TEST(WmfSafety, AbsurdCountsAndTransformsAreSkipped) {
   EXPECT_EQ(img->at(54, 25).alpha, 0);
 }
 
+// Records whose counts, offsets or bitmap headers claim more than the
+// record holds: each is skipped whole. A black rectangle is drawn first at
+// (10, 10)-(50, 40); the bad record aims at (60, 60)-(90, 90).
+TEST(WmfSafety, CountsAndHeadersBeyondTheRecord) {
+  temp_dir dir;
+  auto emf_case = [](const std::function<void(emf_writer&)>& bad) {
+    emf_writer w = emf100();
+    emf_fill(w, CR_BLACK).rec(43, {10, 10, 50, 40});
+    emf_font(w).rec(18, {2});
+    bad(w);
+    return w.finish();
+  };
+  auto emf_text = [](uint32_t count, uint32_t off_string) {
+    return [=](emf_writer& w) {
+      std::vector<uint8_t> p;
+      for (uint32_t v : {0u, 0u, ~0u, ~0u, 1u, fbits(1), fbits(1), 60u, 60u, count, off_string, 0u,
+                         0u, 0u, 0u, 0u, 0u})
+        put32(p, v);
+      put16(p, 0x65E5); put16(p, 0x672C);
+      w.raw(84, p);
+    };
+  };
+  auto emf_dib = [](const std::function<void(std::vector<uint8_t>&)>& spoil) {
+    return [=](emf_writer& w) {
+      std::vector<uint8_t> d = dib24(2, 2, {0, 0, 0, 0});
+      spoil(d);
+      w.stretch_dib(60, 60, 30, 30, d, 2, 2);
+    };
+  };
+  auto wmf_case = [](const std::function<void(wmf_writer&)>& bad) {
+    wmf_writer w;
+    w.window(0, 0, 100, 100).brush(0, CR_BLACK).select(0).pen(5, 0, 0).select(1).rect(10, 10, 50, 40);
+    bad(w);
+    return w.finish_placeable(0, 0, 100, 100, 96);
+  };
+  auto wmf_dib = [](const std::function<void(std::vector<uint8_t>&)>& spoil) {
+    return [=](wmf_writer& w) {
+      std::vector<uint8_t> d = dib24(2, 2, {0, 0, 0, 0});
+      spoil(d);
+      w.stretch_dib(60, 60, 30, 30, d, 2, 2);
+    };
+  };
+  struct row { const char* name; std::vector<uint8_t> bytes; bool emf; };
+  const row rows[] = {
+      {"emf_dib_width_huge", emf_case(emf_dib([](auto& d) { set32(d, 4, 0x7FFFFFFF); })), true},
+      {"emf_dib_height_min", emf_case(emf_dib([](auto& d) { set32(d, 8, 0x80000000u); })), true},
+      {"emf_dib_header_size_huge", emf_case(emf_dib([](auto& d) { set32(d, 0, 0xFFFFFFFFu); })), true},
+      {"emf_dib_palette_huge", emf_case(emf_dib([](auto& d) { d[14] = 8; set32(d, 32, 0xFFFFFFFFu); })), true},
+      {"emf_dib_palette_past_header", emf_case(emf_dib([](auto& d) { d[14] = 8; set32(d, 32, 200); })), true},
+      {"emf_dib_bits_short", emf_case(emf_dib([](auto& d) { d.resize(40 + 8); })), true},
+      {"emf_dib_rle", emf_case(emf_dib([](auto& d) { set32(d, 16, 1); })), true},
+      {"emf_text_count_huge", emf_case(emf_text(0xFFFFFFFFu, 76)), true},
+      {"emf_text_count_past_end", emf_case(emf_text(40, 76)), true},
+      {"emf_text_offset_past_end", emf_case(emf_text(2, 0xFFFFFFF0u)), true},
+      {"emf_polypolygon_counts_past_points", emf_case([](emf_writer& w) {
+         w.rec(91, {0, 0, 0, 0, 2, 4, 3, 0x7FFFFFFF, (60u | (60u << 16)), (90u | (60u << 16)),
+                    (90u | (90u << 16)), (60u | (90u << 16))});
+       }), true},
+      {"emf_polypolygon_more_polygons_than_record", emf_case([](emf_writer& w) {
+         w.rec(91, {0, 0, 0, 0, 0x3FFFFFFF, 3, 3, (60u | (60u << 16)), (90u | (60u << 16)), (90u | (90u << 16))});
+       }), true},
+      {"emf_fillrgn_count_huge", emf_case([](emf_writer& w) {
+         w.rec(71, {0, 0, 0, 0, 48, 0x80000004u, 32, 1, 0x10000000, 16, 60, 60, 90, 90, 60, 60, 90, 90});
+       }), true},
+      {"wmf_dib_width_huge", wmf_case(wmf_dib([](auto& d) { set32(d, 4, 0x7FFFFFFF); })), false},
+      {"wmf_dib_palette_huge", wmf_case(wmf_dib([](auto& d) { d[14] = 8; set32(d, 32, 0xFFFFFFFFu); })), false},
+      {"wmf_dib_bits_short", wmf_case(wmf_dib([](auto& d) { d.resize(40 + 8); })), false},
+      {"wmf_polygon_count_past_end", wmf_case([](wmf_writer& w) {
+         w.rec(0x0324, {0xFFFF, 60, 60, 90, 60, 90, 90});
+       }), false},
+      {"wmf_polypolygon_count_past_end", wmf_case([](wmf_writer& w) {
+         w.rec(0x0538, {0xFFFF, 3, 60, 60, 90, 60, 90, 90});
+       }), false},
+      {"wmf_polypolygon_points_past_end", wmf_case([](wmf_writer& w) {
+         w.rec(0x0538, {1, 0x7FFF, 60, 60, 90, 60, 90, 90});
+       }), false},
+      {"wmf_region_scan_past_end", wmf_case([](wmf_writer& w) {
+         w.rec(0x06FF, {0, 6, 0, 0, 50, 1, 2, 60, 60, 90, 90, 0xFFFE, 60, 90, 60, 90, 2});
+         w.rec(0x0228, {2, 0});
+       }), false},
+      {"wmf_exttextout_length_past_end", wmf_case([](wmf_writer& w) {
+         w.font(-20, "IPAGothic", 128).select(2);
+         w.rec(0x0A32, {60, 60, 0xFFFF, 0, 0x7B96, 0xFA93});
+       }), false},
+      {"wmf_textout_length_past_end", wmf_case([](wmf_writer& w) {
+         w.font(-20, "IPAGothic", 128).select(2);
+         w.rec(0x0521, {0xFFFF, 0x7B96, 0xFA93, 60, 60});
+       }), false},
+  };
+  // The same records with sound counts draw there, so the cases above
+  // really reach the player.
+  const row controls[] = {
+      {"emf_dib_sound", emf_case(emf_dib([](auto&) {})), true},
+      {"emf_text_sound", emf_case(emf_text(2, 76)), true},
+      {"emf_polypolygon_sound", emf_case([](emf_writer& w) {
+         w.rec(91, {0, 0, 0, 0, 1, 3, 3, (60u | (60u << 16)), (90u | (60u << 16)), (90u | (90u << 16))});
+       }), true},
+      {"emf_fillrgn_sound", emf_case([](emf_writer& w) {
+         w.rec(71, {0, 0, 0, 0, 48, 0x80000004u, 32, 1, 1, 16, 60, 60, 90, 90, 60, 60, 90, 90});
+       }), true},
+      {"wmf_dib_sound", wmf_case(wmf_dib([](auto&) {})), false},
+      {"wmf_polygon_sound", wmf_case([](wmf_writer& w) { w.rec(0x0324, {3, 60, 60, 90, 60, 90, 90}); }), false},
+      {"wmf_polypolygon_sound", wmf_case([](wmf_writer& w) {
+         w.rec(0x0538, {1, 3, 60, 60, 90, 60, 90, 90});
+       }), false},
+      {"wmf_region_sound", wmf_case([](wmf_writer& w) {
+         w.rec(0x06FF, {0, 6, 0, 0, 50, 1, 2, 60, 60, 90, 90, 2, 60, 90, 60, 90, 2});
+         w.rec(0x0228, {2, 0});
+       }), false},
+      {"wmf_exttextout_sound", wmf_case([](wmf_writer& w) {
+         w.font(-20, "IPAGothic", 128).select(2);
+         w.rec(0x0A32, {60, 60, 4, 0, 0xFA93, 0x7B96});
+       }), false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    fixture fx{r.name, r.emf, r.bytes, 100, 100, {}};
+    image_ptr img = render(dir, fx);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->at(30, 25).alpha, 255);  // the good rectangle before
+    EXPECT_EQ(opaque_split(*img, QRect(55, 55, 45, 45)).first, 0);
+  }
+  for (const row& r : controls) {
+    SCOPED_TRACE(r.name);
+    fixture fx{r.name, r.emf, r.bytes, 100, 100, {}};
+    image_ptr img = render(dir, fx);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->at(30, 25).alpha, 255);
+    EXPECT_GT(opaque_split(*img, QRect(55, 55, 45, 45)).first, 20);
+  }
+}
+
 TEST(WmfDib, WideBitFieldMasks) {
   // 32-bit BI_BITFIELDS with a 32-bit red mask: full and half red.
   std::vector<uint8_t> bmi;
@@ -486,7 +619,7 @@ TEST(WmfMutation, MutatedFixturesNeverCrash) {
   temp_dir dir;
   std::mt19937 rng(20261216);
   const std::vector<fixture> fixtures = all_fixtures();
-  int loaded = 0;
+  int loaded = 0, rendered = 0, bad_pixels = 0;
   uint64_t checksum = 0;
   for (const fixture& fx : fixtures) {
     for (int round = 0; round < 60; ++round) {
@@ -513,11 +646,20 @@ TEST(WmfMutation, MutatedFixturesNeverCrash) {
       const vWmfSize size{std::min(wmf.width, 64), std::min(wmf.height, 64)};
       image_ptr img(wmf.create_image(&size));
       if (!img) continue;
+      ++rendered;
+      // Whatever the records did, every pixel is opaque or transparent white.
       for (int y = 0; y < img->height; ++y)
-        for (int x = 0; x < img->width; ++x) checksum += img->at(x, y).alpha + img->at(x, y).red;
+        for (int x = 0; x < img->width; ++x) {
+          const ARGB& p = img->at(x, y);
+          if ((p.alpha != 0 && p.alpha != 255) || (p.alpha == 0 && (p.red & p.green & p.blue) != 255))
+            ++bad_pixels;
+          checksum += p.alpha + p.red;
+        }
     }
   }
   // Most single edits leave a loadable file, so the player really ran.
   EXPECT_GT(loaded, int(fixtures.size()) * 20);
+  EXPECT_GT(rendered, loaded / 2);
+  EXPECT_EQ(bad_pixels, 0);
   RecordProperty("checksum", std::to_string(checksum));
 }
