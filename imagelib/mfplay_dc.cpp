@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -648,7 +649,15 @@ void mf_dc::select_clip(const QRegion& rgn, int mode, bool reset) {
 void mf_dc::offset_clip(double dx, double dy) {
   if (!st.has_clip || !transform_ok()) return;
   const QTransform p = page() * base_;
-  st.clip.translate(clamp_int(dx * p.m11()), clamp_int(dy * p.m22()));
+  const int ox = clamp_int(dx * p.m11()), oy = clamp_int(dy * p.m22());
+  // Offsets add up over many records; past this the region's int
+  // coordinates would wrap round and bring it back into view.
+  constexpr int64_t limit = int64_t(1) << 28;
+  const QRect b = st.clip.boundingRect();
+  if (std::abs(int64_t(b.left()) + ox) > limit || std::abs(int64_t(b.right()) + ox) > limit ||
+      std::abs(int64_t(b.top()) + oy) > limit || std::abs(int64_t(b.bottom()) + oy) > limit)
+    return;
+  st.clip.translate(ox, oy);
 }
 
 QString mf_ansi_text(const uint8_t* s, size_t n, int charset) {

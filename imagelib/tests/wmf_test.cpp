@@ -598,6 +598,21 @@ TEST(WmfSafety, CountsAndHeadersBeyondTheRecord) {
   }
 }
 
+TEST(WmfSafety, ClipOffsetsDoNotWrapAround) {
+  // A clip rectangle moved 2^32 pixels to the right in steps is far away,
+  // not back where it started.
+  temp_dir dir;
+  emf_writer w = emf100();
+  w.rec(30, {10, 10, 50, 40});
+  for (int i = 0; i < 4294; ++i) w.rec(26, {1000000, 0});
+  w.rec(26, {967296, 0});
+  emf_fill(w, CR_BLACK).rec(43, {0, 0, 100, 100});
+  fixture fx{"emf_clip_offsets", true, w.finish(), 100, 100, {}};
+  image_ptr img = render(dir, fx);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(opaque_split(*img, QRect(0, 0, 100, 100)).first, 0);
+}
+
 TEST(WmfDib, WideBitFieldMasks) {
   // 32-bit BI_BITFIELDS with a 32-bit red mask: full and half red.
   std::vector<uint8_t> bmi;
