@@ -288,6 +288,7 @@ int dTIFImageFile::read_stream_(void* stream) {
     if (!report_progress(y0 + rows, h)) return status = dErrAborted;
   }
   read_exif(t, info_);
+  report_progress(h, h, 1);
   take(img.release());
   return status = 1;
 }

@@ -58,11 +58,13 @@ struct Format {
 struct Watch {
   std::vector<std::pair<int32_t, int32_t>> seen;
   int stop_at = 0;  // 0 = never
+  int last_stage = -1;
 };
 
 int watch(const dMonitorRecord* r, void* u) {
   auto* w = static_cast<Watch*>(u);
   w->seen.emplace_back(r->done, r->total);
+  w->last_stage = r->stage;
   return int(w->seen.size()) != w->stop_at;
 }
 
@@ -114,6 +116,7 @@ TEST(Progress, EveryReaderReportsAbortsAndCaps) {
                 int64_t(all.seen[i - 1].first) * all.seen[i].second);
     EXPECT_GT(all.seen.back().second, 0);
     EXPECT_EQ(all.seen.back().first, all.seen.back().second);
+    EXPECT_EQ(all.last_stage, 1);  // the last call says the read is finished
 
     Watch stop;
     stop.stop_at = 2;
