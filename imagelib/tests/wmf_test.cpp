@@ -210,6 +210,13 @@ TEST(WmfSize, MetafilePictInMemory) {
     EXPECT_EQ(wmf.read_memory(r.bytes.data(), r.bytes.size()), r.ok);
     EXPECT_EQ(wmf.width, r.w);
     EXPECT_EQ(wmf.height, r.h);
+    // Without a natural size there is no image at it, and a picture
+    // without a frame cannot be drawn at any size.
+    const vWmfSize some{10, 10};
+    image_ptr natural(wmf.create_image());
+    image_ptr sized(wmf.create_image(&some));
+    EXPECT_EQ(bool(natural), r.ok);
+    EXPECT_EQ(bool(sized), r.ok);
   }
   vWmf wmf;
   EXPECT_FALSE(wmf.read_memory(nullptr, 100));
