@@ -100,6 +100,10 @@ struct jpc_context {
     size_t* rst;
     size_t rst_count;
 
+    // Per component: some block was coded in a way the re-encoder never
+    // writes (see jpc_check_codes).
+    bool odd_coding[JPC_MAX_COMPONENTS];
+
     bool all;                // every component stored
     int chosen;              // component index of one-component mode
     int stored_per_mcu;      // blocks stored per MCU
@@ -147,9 +151,9 @@ int jpc_encode_all(jpc_context* ctx, jpc_bitbuf* bb, bool file_tables);
 
 // Whether every stored block of component `comp` (all-components mode) has
 // a code in the file's own tables as the re-encoder would write it: 0, or
-// 208 when a symbol is missing (a file decoded from codes no canonical
-// encoder writes, such as runs without a value). Builds the file's encoder
-// tables.
+// 208 when a symbol is missing. Only a component with odd_coding set can
+// miss one (its stream used codes no canonical encoder writes, such as runs
+// without a value). Builds the file's encoder tables.
 int jpc_check_codes(jpc_context* ctx, int comp);
 
 // Bytes jpc_write_jpeg_mem will write.

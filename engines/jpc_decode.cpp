@@ -101,7 +101,12 @@ inline int32_t extend(uint64_t w, int s)
 }
 
 // Decodes one block into blk (zeroed), or only walks it when blk is null.
-int decode_block(bit_reader& r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, int32_t* blk, int64_t* pred)
+// *odd is set when the block was coded in a way the re-encoder never writes
+// (a run of zeros without a value other than sixteen, or zeros up to the
+// end without an end-of-block code), so that re-encoding it needs symbols
+// the stream did not use.
+int decode_block(bit_reader& r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, int32_t* blk, int64_t* pred,
+                 bool* odd)
 {
     int len = 0;
     uint64_t w = window(r);
@@ -132,6 +137,8 @@ int decode_block(bit_reader& r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, 
             if (k + run > 63)
                 return JVS_UNSUPPORTED;
             k += run + 1;
+            if (run != 15 || k == 64)
+                *odd = true;
         } else {
             if (sz > 10)
                 return JVS_UNSUPPORTED;
@@ -240,7 +247,7 @@ int decode_scan(jpc_context* ctx)
             bool keep = ctx->all || k == ctx->chosen;
             for (int b = 0; b < c.blocks_per_mcu; ++b) {
                 uint64_t start = r.pos;
-                int rc = decode_block(r, dc, ac, keep ? out : nullptr, &pred[k]);
+                int rc = decode_block(r, dc, ac, keep ? out : nullptr, &pred[k], &ctx->odd_coding[k]);
                 if (rc)
                     return rc;
                 if (r.pos > end_bits)

@@ -22,7 +22,7 @@ int jsc_process_embed(const uint8_t* jpeg, size_t len, const uint8_t* const* row
         // it is now, the stamped file gets the standard tables, which code
         // every coefficient a baseline file can hold; otherwise the stamp
         // could never be removed.
-        int codes = jpc_check_codes(&ctx, comp);
+        int codes = ctx.odd_coding[comp] ? jpc_check_codes(&ctx, comp) : JVS_OK;
         if (codes == JVS_NO_CODE)
             std_tables = true;
         else

@@ -144,8 +144,10 @@ void jvs_free_buffer(jvs_buffer* buf);
 
 // Stamps out_jpeg in place and writes the key record. 0 or 251, plus the
 // final density when it had to be lowered (1..4, 252..255); else the
-// argument codes 1010..1017 in that order of checks, 1020, 1021, 1030,
-// 1040, 1041, 1050, 201 and the pass codes.
+// argument codes, checked in the order 1010, 1011, 1012, 1013 (paths), 1016
+// (colour), 1014 (density), 1017 (zoom), 1015 (position); then 1020, 1021,
+// 201 (a kept name the record cannot hold, before anything is written), the
+// pass codes, 1030, 1040, 1041, 1050.
 int jvs_stamp_file(jvs_stamp_args args);
 // 1 when a stamp of sw x sh pixels fits an image of iw x ih pixels, else 0.
 int jvs_stamp_fits(int32_t iw, int32_t ih, int32_t sw, int32_t sh, int32_t position, int32_t colour, int32_t zoom);

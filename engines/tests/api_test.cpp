@@ -477,6 +477,14 @@ TEST(Api, StampOnAFileItsOwnTablesCannotRecodeStillComesOff)
     const bytes src = run_without_value_file();
     const std::vector<int32_t> want = our_coefficients(src);
     ASSERT_EQ(want.size(), 128u);
+    {
+        jpc_context ctx{};
+        ASSERT_EQ(jpc_open_mem(&ctx, src.data(), src.size()), 0);
+        ASSERT_EQ(jpc_parse(&ctx, 0, true), 0);
+        EXPECT_TRUE(ctx.odd_coding[0]);
+        EXPECT_EQ(jpc_check_codes(&ctx, 0), JVS_NO_CODE);
+        jpc_close(&ctx);
+    }
     EXPECT_EQ(want[64 + 5], 1);
     jt::scratch dir("api-noncanonical");
     std::string jpg = dir / "a.jpg", bmp = dir / "s.bmp", dat = dir / "k.dat", out = dir / "o.jpg";

@@ -60,6 +60,16 @@ void exercise_codec(const bytes& b, uint32_t& sink)
             if (!rc)
                 rc = jpc_parse(&ctx, index, mode == 0);
             ASSERT_TRUE(known_code(rc)) << rc;
+            if (rc == 0 && mode == 0) {
+                // A plane read without odd codes is always codable with the
+                // file's own tables (stamping relies on this).
+                for (int k = 0; k < ctx.nf; ++k) {
+                    if (!ctx.odd_coding[k]) {
+                        ASSERT_EQ(jpc_check_codes(&ctx, k), 0) << "component " << k;
+                    }
+                }
+                ctx.enc_built = false;
+            }
             if (rc == 0) {
                 jpc_bitbuf bb{};
                 ASSERT_EQ(jpc_init_output(&bb, 64), 0);
