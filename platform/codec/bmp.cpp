@@ -344,7 +344,9 @@ int dBMPImageFile::encode(const dImage& img, std::vector<uint8_t>& out) {
     size_t start = out.size();
     for (int x = 0; x < w; ++x) {
       if (pseudo) {
-        out.push_back(src[2 * x]);
+        // An index beyond the map names entry 0, as the PNG and GIF
+        // writers do: readers refuse indices past the stored palette.
+        out.push_back(src[2 * x] < entries ? src[2 * x] : 0);
       } else {
         out.push_back(src[4 * x]);
         out.push_back(src[4 * x + 1]);

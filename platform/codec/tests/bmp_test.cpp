@@ -513,3 +513,35 @@ TEST(Writers, RefusePalettePictureWithoutMap) {
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
+
+// Indices beyond a short map are written as entry 0 (as the PNG and GIF
+// writers do), so that other readers accept the file.
+TEST(BmpWrite, IndicesBeyondTheMap) {
+  dPseudoImage p;
+  ASSERT_EQ(p.set_dimension(4, 2, 0), 0);
+  dColormap map(3);
+  map.set(0, 255, 0, 0);
+  map.set(1, 0, 255, 0);
+  map.set(2, 0, 0, 255);
+  ASSERT_EQ(p.set_colormap(map), 0);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) {
+      p.index_at(x, y) = uint8_t(x == 3 ? 7 : x);
+      p.alpha_at(x, y) = 255;
+    }
+  std::string path = make_temp_dir() + "/short.bmp";
+  dBMPImageFile w;
+  ASSERT_EQ(w.set_image(&p, true), 0);
+  ASSERT_GT(w.write(path.c_str()), 0);
+  dBMPImageFile r;
+  ASSERT_GT(r.read(path.c_str()), 0);
+  ASSERT_EQ(r.image->color_class(), 2);
+  auto* got = static_cast<dPseudoImage*>(r.image);
+  EXPECT_EQ(got->colormap().count(), 3);
+  for (int y = 0; y < 2; ++y) EXPECT_EQ(int(got->index_at(3, y)), 0);
+  if (have_tool("bmptopnm")) {
+    Rgba want;
+    ASSERT_TRUE(run_to_pnm("bmptopnm " + path + " 2>/dev/null", want));
+    EXPECT_EQ(count_diff(want, from_image(*r.image)), 0);
+  }
+}
