@@ -28,8 +28,10 @@ std::vector<uint8_t> textured_rgb(int width, int height, uint32_t seed) {
   return rgb;
 }
 
-void write_jpeg(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height, int quality,
-                bool grey) {
+namespace {
+
+void jpeg_file(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height, int quality,
+               bool grey, const JpegLayout* layout) {
   FILE* f = fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr) << path;
   jpeg_compress_struct cinfo;
@@ -43,6 +45,12 @@ void write_jpeg(const std::string& path, const std::vector<uint8_t>& rgb, int wi
   cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
+  if (layout != nullptr) {
+    cinfo.comp_info[0].h_samp_factor = layout->h0;
+    cinfo.comp_info[0].v_samp_factor = layout->v0;
+    cinfo.restart_interval = layout->restart;
+    if (layout->progressive) jpeg_simple_progression(&cinfo);
+  }
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
   while (cinfo.next_scanline < cinfo.image_height) {
@@ -60,6 +68,18 @@ void write_jpeg(const std::string& path, const std::vector<uint8_t>& rgb, int wi
   ASSERT_EQ(fclose(f), 0);
 }
 
+}  // namespace
+
+void write_jpeg(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height, int quality,
+                bool grey) {
+  jpeg_file(path, rgb, width, height, quality, grey, nullptr);
+}
+
+void write_jpeg_layout(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
+                       int quality, const JpegLayout& layout) {
+  jpeg_file(path, rgb, width, height, quality, false, &layout);
+}
+
 void write_png(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height) {
   png_image image;
   memset(&image, 0, sizeof image);
@@ -68,6 +88,43 @@ void write_png(const std::string& path, const std::vector<uint8_t>& rgb, int wid
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
   ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) << image.message;
+}
+
+
+void write_png_rgba(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height, int depth,
+                    bool interlace) {
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(p);
+  if (setjmp(png_jmpbuf(p))) {
+    png_destroy_write_struct(&p, &info);
+    fclose(f);
+    FAIL() << "libpng could not write " << path;
+  }
+  png_init_io(p, f);
+  png_set_IHDR(p, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth,
+               PNG_COLOR_TYPE_RGB_ALPHA, interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(p, info);
+  const size_t bytes = static_cast<size_t>(depth / 8);
+  std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(height));
+  std::vector<png_bytep> pointers(static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    std::vector<uint8_t>& row = rows[static_cast<size_t>(y)];
+    row.resize(static_cast<size_t>(width) * 4 * bytes);
+    for (int x = 0; x < width; ++x) {
+      for (int c = 0; c < 4; ++c) {
+        uint8_t v = c == 3 ? 255 : rgb[(static_cast<size_t>(y) * width + x) * 3 + c];
+        for (size_t b = 0; b < bytes; ++b) row[(static_cast<size_t>(x) * 4 + c) * bytes + b] = v;
+      }
+    }
+    pointers[static_cast<size_t>(y)] = row.data();
+  }
+  png_write_image(p, pointers.data());
+  png_write_end(p, info);
+  png_destroy_write_struct(&p, &info);
+  ASSERT_EQ(fclose(f), 0);
 }
 
 }  // namespace stubtest

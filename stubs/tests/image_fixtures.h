@@ -19,4 +19,18 @@ void write_jpeg(const std::string& path, const std::vector<uint8_t>& rgb, int wi
 // 8-bit RGB PNG.
 void write_png(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height);
 
+// Other layouts of the same pixels, for the extraction program's decoders.
+struct JpegLayout {
+  int h0 = 2, v0 = 2;      // luma sampling factors (chroma 1x1)
+  unsigned restart = 0;    // restart interval in MCUs
+  bool progressive = false;
+};
+void write_jpeg_layout(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
+                       int quality, const JpegLayout& layout);
+
+// RGBA PNG (alpha 255) at depth 8 or 16 (each sample repeated in its low
+// byte), optionally Adam7-interlaced.
+void write_png_rgba(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height, int depth,
+                    bool interlace);
+
 }  // namespace stubtest
