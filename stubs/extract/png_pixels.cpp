@@ -285,6 +285,7 @@ struct Header {
   uint32_t width = 0, height = 0;
   int depth = 0, type = 0;
   int channels = 0;
+  bool interlaced = false;
   uint8_t palette[256][4];  // RGBA; entries past the PLTE chunk are opaque black
   int palette_size = 0;
   bool has_trns = false;
@@ -346,12 +347,12 @@ inline unsigned sample(const uint8_t* row, size_t i, int depth) {
   return (row[bit >> 3] >> shift) & ((1u << depth) - 1u);
 }
 
-// One unfiltered row as RGBA, 8 bits per sample.
-void row_to_rgba(const Header& h, const uint8_t* row, uint8_t* dst) {
+// One unfiltered row of `width` pixels as RGBA, 8 bits per sample.
+void row_to_rgba(const Header& h, uint32_t width, const uint8_t* row, uint8_t* dst) {
   const int d = h.depth;
   const unsigned scale = d == 1 ? 255 : d == 2 ? 85 : d == 4 ? 17 : 1;  // low grey depths to 8 bits
   const int shift = d == 16 ? 8 : 0;
-  for (uint32_t x = 0; x < h.width; ++x, dst += 4) {
+  for (uint32_t x = 0; x < width; ++x, dst += 4) {
     const size_t s = static_cast<size_t>(x) * static_cast<size_t>(h.channels);
     switch (h.type) {
       case 0: {
@@ -428,7 +429,7 @@ DecodeResult decode(const uint8_t* data, size_t len, int min_side, int max_side,
         h->depth = body[8];
         h->type = body[9];
         if (!header_ok(h) || body[10] != 0 || body[11] != 0 || body[12] > 1) goto done;
-        if (body[12] == 1) goto done;  // interlaced: not supported
+        h->interlaced = body[12] == 1;
         if (h->width < static_cast<uint32_t>(min_side) || h->height < static_cast<uint32_t>(min_side) ||
             h->width > static_cast<uint32_t>(max_side) || h->height > static_cast<uint32_t>(max_side)) {
           result = DecodeResult::bad_size;
@@ -474,10 +475,25 @@ DecodeResult decode(const uint8_t* data, size_t len, int min_side, int max_side,
   }
 
   {
-    const size_t bits = static_cast<size_t>(h->width) * static_cast<size_t>(h->channels) * static_cast<size_t>(h->depth);
-    rowbytes = (bits + 7) / 8;
-    bpp = static_cast<size_t>(h->channels * h->depth + 7) / 8;
-    raw_len = (rowbytes + 1) * h->height;
+    // Passes: one for a plain file, Adam7's seven for an interlaced one;
+    // each is a small picture of its own with its own first row.
+    static const uint8_t kAdam7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                         {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    static const uint8_t kPlain[1][4] = {{0, 0, 1, 1}};
+    const uint8_t(*passes)[4] = h->interlaced ? kAdam7 : kPlain;
+    const int npasses = h->interlaced ? 7 : 1;
+    uint32_t pass_w[7], pass_h[7];
+    const size_t bits_per_pixel = static_cast<size_t>(h->channels) * static_cast<size_t>(h->depth);
+    rowbytes = (static_cast<size_t>(h->width) * bits_per_pixel + 7) / 8;  // the widest pass
+    bpp = (bits_per_pixel + 7) / 8;
+    raw_len = 0;
+    for (int k = 0; k < npasses; ++k) {
+      pass_w[k] = h->width > passes[k][0] ? (h->width - passes[k][0] + passes[k][2] - 1) / passes[k][2] : 0;
+      pass_h[k] = h->height > passes[k][1] ? (h->height - passes[k][1] + passes[k][3] - 1) / passes[k][3] : 0;
+      if (pass_w[k] != 0 && pass_h[k] != 0) {
+        raw_len += (1 + (static_cast<size_t>(pass_w[k]) * bits_per_pixel + 7) / 8) * pass_h[k];
+      }
+    }
     raw = static_cast<uint8_t*>(malloc(raw_len));
     line = static_cast<uint8_t*>(malloc(static_cast<size_t>(h->width) * 4 + rowbytes));
     pixels = static_cast<uint8_t*>(malloc(static_cast<size_t>(h->width) * h->height * out_bpp));
@@ -489,25 +505,29 @@ DecodeResult decode(const uint8_t* data, size_t len, int min_side, int max_side,
     free(idat);
     idat = nullptr;
 
-    uint8_t* zero = line + static_cast<size_t>(h->width) * 4;  // a row of zeros above the first
+    uint8_t* zero = line + static_cast<size_t>(h->width) * 4;  // a row of zeros above each first row
     memset(zero, 0, rowbytes);
-    const uint8_t* prev = zero;
-    for (uint32_t y = 0; y < h->height; ++y) {
-      uint8_t* row = raw + static_cast<size_t>(y) * (rowbytes + 1);
-      if (!unfilter(row[0], row + 1, prev, rowbytes, bpp)) goto done;
-      prev = row + 1;
-      uint8_t* dst = pixels + static_cast<size_t>(y) * h->width * out_bpp;
-      if (keep_alpha) {
-        row_to_rgba(*h, row + 1, dst);
-        continue;
-      }
-      row_to_rgba(*h, row + 1, line);
-      for (uint32_t x = 0; x < h->width; ++x) {
-        const uint8_t* s = line + 4 * static_cast<size_t>(x);
-        const unsigned a = s[3];
-        for (int c = 0; c < 3; ++c) {
-          dst[3 * static_cast<size_t>(x) + c] =
-              a == 255 ? s[c] : static_cast<uint8_t>((s[c] * a + 255u * (255u - a) + 127u) / 255u);
+    uint8_t* row = raw;
+    for (int k = 0; k < npasses; ++k) {
+      if (pass_w[k] == 0 || pass_h[k] == 0) continue;
+      const size_t n = (static_cast<size_t>(pass_w[k]) * bits_per_pixel + 7) / 8;
+      const size_t x0 = passes[k][0], y0 = passes[k][1], dx = passes[k][2], dy = passes[k][3];
+      const uint8_t* prev = zero;
+      for (uint32_t j = 0; j < pass_h[k]; ++j, row += 1 + n) {
+        if (!unfilter(row[0], row + 1, prev, n, bpp)) goto done;
+        prev = row + 1;
+        row_to_rgba(*h, pass_w[k], row + 1, line);
+        uint8_t* dst = pixels + ((y0 + j * dy) * h->width + x0) * out_bpp;
+        for (uint32_t i = 0; i < pass_w[k]; ++i, dst += dx * out_bpp) {
+          const uint8_t* s = line + 4 * static_cast<size_t>(i);
+          const unsigned a = s[3];
+          if (keep_alpha) {
+            memcpy(dst, s, 4);
+            continue;
+          }
+          for (int c = 0; c < 3; ++c) {
+            dst[c] = a == 255 ? s[c] : static_cast<uint8_t>((s[c] * a + 255u * (255u - a) + 127u) / 255u);
+          }
         }
       }
     }

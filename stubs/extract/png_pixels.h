@@ -2,7 +2,7 @@
 // program: chunks IHDR, PLTE, tRNS, IDAT (concatenated) and IEND; its own
 // inflate (stored, fixed and dynamic blocks, output capped at the exact image
 // size, Adler-32 checked); the five row filters; every colour type and bit
-// depth. Interlaced files are refused. Chunk CRCs are not checked.
+// depth; plain and Adam7-interlaced files. Chunk CRCs are not checked.
 #pragma once
 
 #include "image_decode.h"

@@ -191,6 +191,7 @@ struct PngSpec {
   size_t buffer;     // libpng's compression buffer: small means many IDAT chunks
   bool trns;
   int palette_size;  // type 3
+  bool interlace = false;
 };
 
 struct MemWriter {
@@ -303,6 +304,7 @@ Bytes libpng_rgba(const Bytes& file, int* w, int* h) {
   png_set_strip_16(p);
   png_set_gray_to_rgb(p);
   png_set_add_alpha(p, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(p);
   png_read_update_info(p, info);
   *w = static_cast<int>(png_get_image_width(p, info));
   *h = static_cast<int>(png_get_image_height(p, info));
@@ -337,6 +339,7 @@ std::vector<PngSpec> png_corpus() {
       s.buffer = k % 3 == 0 ? 37 : 8192;
       s.trns = trns != 0;
       s.palette_size = td[0] == 3 ? std::min(1 << td[1], 3 + k % 254) : 0;
+      s.interlace = k % 3 == 1;
       specs.push_back(s);
       ++k;
     }
@@ -349,6 +352,11 @@ std::vector<PngSpec> png_corpus() {
   specs.push_back({6, 16, 90, 31, PNG_ALL_FILTERS, 9, Z_RLE, 8192, false, 0});
   specs.push_back({0, 8, 1, 1, PNG_FILTER_PAETH, 9, Z_DEFAULT_STRATEGY, 8192, false, 0});
   specs.push_back({3, 1, 1, 300, PNG_ALL_FILTERS, 1, Z_DEFAULT_STRATEGY, 8192, true, 2});
+  // Interlaced pictures smaller than some of Adam7's passes.
+  for (int side = 1; side <= 9; ++side) {
+    specs.push_back({6, 8, side, 10 - side, PNG_ALL_FILTERS, 6, Z_DEFAULT_STRATEGY, 8192, false, 0, true});
+  }
+  specs.push_back({0, 2, 77, 45, PNG_ALL_FILTERS, 6, Z_DEFAULT_STRATEGY, 100, true, 0, true});
   return specs;
 }
 
@@ -356,10 +364,10 @@ TEST(PngPixels, AgreesExactlyWithLibpngOnAGeneratedCorpus) {
   std::mt19937 rng(2026);
   int n = 0;
   for (const PngSpec& s : png_corpus()) {
-    SCOPED_TRACE("type " + std::to_string(s.type) + " depth " + std::to_string(s.depth) + " trns " +
+    SCOPED_TRACE(std::string(s.interlace ? "interlaced " : "") + "type " + std::to_string(s.type) + " depth " + std::to_string(s.depth) + " trns " +
                  std::to_string(s.trns) + " level " + std::to_string(s.level) + " filter " +
                  std::to_string(s.filter) + " size " + std::to_string(s.width) + "x" + std::to_string(s.height));
-    Bytes file = encode_png(s, &rng);
+    Bytes file = encode_png(s, &rng, s.interlace);
     ASSERT_FALSE(file.empty());
     int w = 0, h = 0;
     Bytes want = libpng_rgba(file, &w, &h);
@@ -401,7 +409,7 @@ TEST(PngPixels, SizeLimitsAndRefusals) {
       {"fits", file, 30, 40, extract::DecodeResult::ok},
       {"too narrow", file, 31, 4999, extract::DecodeResult::bad_size},
       {"too wide", file, 1, 39, extract::DecodeResult::bad_size},
-      {"interlaced", interlaced, 1, 4999, extract::DecodeResult::unreadable},
+      {"interlaced", interlaced, 30, 40, extract::DecodeResult::ok},
       {"no signature", Bytes(file.begin() + 1, file.end()), 1, 4999, extract::DecodeResult::unreadable},
       {"cut in the image data", Bytes(file.begin(), file.begin() + static_cast<long>(file.size()) - 30), 1, 4999,
        extract::DecodeResult::unreadable},
@@ -517,10 +525,11 @@ TEST(DecoderMutation, DamagedPngsDecodeOrFailCleanly) {
       {3, 4, 33, 17, PNG_ALL_FILTERS, 9, Z_DEFAULT_STRATEGY, 64, true, 12},
       {6, 16, 21, 13, PNG_FILTER_PAETH, 1, Z_FIXED, 8192, false, 0},
       {0, 1, 50, 9, PNG_FILTER_SUB, 0, Z_DEFAULT_STRATEGY, 8192, true, 0},
+      {4, 8, 19, 23, PNG_ALL_FILTERS, 6, Z_DEFAULT_STRATEGY, 8192, false, 0, true},
   };
   int decoded = 0, refused = 0;
   for (const PngSpec& s : specs) {
-    Bytes good = encode_png(s, &rng);
+    Bytes good = encode_png(s, &rng, s.interlace);
     for (int i = 0; i < 1000; ++i) {
       Bytes bad = mutate(good, &rng, i, 8);
       extract::RgbImage img;
@@ -531,7 +540,7 @@ TEST(DecoderMutation, DamagedPngsDecodeOrFailCleanly) {
     }
   }
   EXPECT_GT(decoded, 100);
-  EXPECT_GT(refused, 1000);
+  EXPECT_GT(refused, 1250);
 }
 
 TEST(DecoderMutation, DamagedDeflateStreamsStayInBounds) {

@@ -78,6 +78,7 @@ class ExtractProgram : public ::testing::Test {
     stubtest::write_jpeg_layout(dir_->file("five-444.jpg"), five, kSide, kSide, 95, full);
     stubtest::write_png_rgba(dir_->file("five-rgba16.png"), five, kSide, kSide, 16, false);
     stubtest::write_png_rgba(dir_->file("five-interlaced.png"), five, kSide, kSide, 8, true);
+    stubtest::write_jpeg_layout(dir_->file("five-422.jpg"), five, kSide, kSide, 92, stubtest::JpegLayout{2, 1, 0, false});
     std::vector<uint8_t> nine = mark(9, 2);
     stubtest::write_jpeg(dir_->file("nine.jpg"), nine, kSide, kSide, 95);
     stubtest::write_jpeg(dir_->file("plain.jpg"), stubtest::textured_rgb(kSide, kSide, 3), kSide, kSide, 95);
@@ -121,9 +122,10 @@ TEST_F(ExtractProgram, ReportsRegisteredLabelsPerImage) {
       {"five.bmp", 0, "透かしラベル：夕焼けの写真"},
       {"five.png", 0, "透かしラベル：夕焼けの写真"},
       {"five-444.jpg", 0, "透かしラベル：夕焼けの写真"},
+      {"five-422.jpg", 0, "透かしラベル：夕焼けの写真"},
       {"five-rgba16.png", 0, "透かしラベル：夕焼けの写真"},
       {"five-progressive.jpg", 3, "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました"},
-      {"five-interlaced.png", 3, "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました"},
+      {"five-interlaced.png", 0, "透かしラベル：夕焼けの写真"},
       {"plain.jpg", 1, "透かしラベルが抽出されませんでした"},
       {"grey.jpg", 1, "透かしラベルが抽出されませんでした"},
       {"nine.jpg", 2, "抽出された透かしラベルは、登録されていません"},
