@@ -224,6 +224,33 @@ TEST(Stamp, StampThatWouldNotShowIsRefused)
     }
 }
 
+// 4x2 pixels at zoom 3 centred on 10x10 blocks start at block column -1
+// and row 2: ink columns 0 and 3 cover block columns 0-1 and 8-9, rows
+// 2-7. Position 0 (no flag) places the stamp exactly as the centre does.
+TEST(Stamp, CentredOriginAndPositionZero)
+{
+    bytes grey = jt::make_jpeg(spec_of(1, 1, 1, 80, 80));
+    picture pic(4, 2, "#..##..#");
+    std::vector<int32_t> stores[2];
+    const uint32_t positions[2] = {3, 0};
+    for (int i = 0; i < 2; ++i) {
+        ctx_holder h(grey, 0);
+        ASSERT_EQ(h.rc, 0);
+        auto before = h.store();
+        EXPECT_EQ(place(h, pic, 1, 3, 3, positions[i], true), JVS_CUT);
+        stores[i] = h.store();
+        std::vector<int> changed, expect;
+        for (int row = 0; row < 10; ++row)
+            for (int col = 0; col < 10; ++col) {
+                size_t at = (size_t(row) * 10 + size_t(col)) * 64;
+                changed.push_back(stores[i][at] != before[at]);
+                expect.push_back(row >= 2 && row <= 7 && (col <= 1 || col >= 8));
+            }
+        EXPECT_EQ(changed, expect) << "position " << positions[i];
+    }
+    EXPECT_EQ(stores[0], stores[1]);
+}
+
 TEST(Stamp, UnstampingAnUnstampedImageIsMismatch)
 {
     bytes file = jt::make_jpeg(spec_of(3, 2, 2, 96, 64));
