@@ -222,11 +222,49 @@ done:
   return result;
 }
 
+// The frame's size from the first SOFn segment before the first scan, found
+// by walking the marker segments; false when there is none to be found (the
+// codec then judges the file).
+bool frame_size(const uint8_t* d, size_t len, uint32_t* width, uint32_t* height) {
+  if (len < 4 || d[0] != 0xFF || d[1] != 0xD8) return false;
+  size_t pos = 2;
+  while (pos + 4 <= len) {
+    if (d[pos] != 0xFF) return false;
+    const uint8_t m = d[pos + 1];
+    if (m == 0xFF) {  // fill byte
+      ++pos;
+      continue;
+    }
+    if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
+      pos += 2;
+      continue;
+    }
+    if (m == 0xDA || m == 0xD9) return false;
+    const size_t n = (size_t(d[pos + 2]) << 8) | d[pos + 3];
+    if (n < 2 || n > len - pos - 2) return false;
+    const bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+    if (sof) {
+      if (n < 7) return false;
+      *height = (uint32_t(d[pos + 5]) << 8) | d[pos + 6];
+      *width = (uint32_t(d[pos + 7]) << 8) | d[pos + 8];
+      return true;
+    }
+    pos += 2 + n;
+  }
+  return false;
+}
+
 }  // namespace
 
 DecodeResult decode_jpeg_mem(const uint8_t* data, size_t len, int min_side, int max_side, RgbImage* out) {
   out->pixels.reset();
   out->width = out->height = 0;
+  // A picture of the wrong size is refused before its scan is decoded (the
+  // coefficients of a large file take far more memory than its pixels).
+  uint32_t w = 0, h = 0;
+  if (frame_size(data, len, &w, &h) && (w < static_cast<uint32_t>(min_side) || h < static_cast<uint32_t>(min_side) ||
+                                        w > static_cast<uint32_t>(max_side) || h > static_cast<uint32_t>(max_side)))
+    return DecodeResult::bad_size;
   jpc_context ctx;
   int rc = jpc_open_mem(&ctx, data, len);
   if (rc == JVS_OK) rc = jpc_parse(&ctx, 0, true);

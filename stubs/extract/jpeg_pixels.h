@@ -12,8 +12,9 @@ namespace extract {
 
 // Decodes the JPEG held in `data` into `out` (rows top-down, RGB). Baseline
 // sequential greyscale or YCbCr files only; any other file, and any file the
-// codec refuses, is `unreadable`. Sides outside [min_side, max_side] give
-// `bad_size` before the pixel planes are made.
+// codec refuses, is `unreadable`. Sides outside [min_side, max_side] (as the
+// frame header gives them, of any JPEG) give `bad_size` before the scan is
+// decoded.
 DecodeResult decode_jpeg_mem(const uint8_t* data, size_t len, int min_side, int max_side, RgbImage* out);
 
 }  // namespace extract

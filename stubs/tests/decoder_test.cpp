@@ -178,6 +178,21 @@ TEST(JpegPixels, RefusesWhatItCannotDecode) {
   EXPECT_EQ(extract::decode_jpeg_mem(file.data(), file.size(), 1, 299, &got), extract::DecodeResult::bad_size);
   EXPECT_EQ(got.pixels.data, nullptr);
   EXPECT_EQ(extract::decode_jpeg_mem(file.data(), 0, 1, 4999, &got), extract::DecodeResult::unreadable);
+
+  // The size comes from the frame header, before anything is decoded: also
+  // for a file the codec would refuse, and for one claiming more than it has.
+  JpegSpec progressive = {"progressive", 300, 200, 3, 2, 2, 90, 0, false, true};
+  Bytes prog = encode_jpeg(progressive, stubtest::textured_rgb(300, 200, 2));
+  EXPECT_EQ(extract::decode_jpeg_mem(prog.data(), prog.size(), 1, 299, &got), extract::DecodeResult::bad_size);
+  EXPECT_EQ(extract::decode_jpeg_mem(prog.data(), prog.size(), 1, 4999, &got), extract::DecodeResult::unreadable);
+  Bytes huge = file;
+  size_t sof = 2;
+  while (sof + 9 < huge.size() && !(huge[sof] == 0xFF && huge[sof + 1] == 0xC0)) ++sof;
+  ASSERT_LT(sof + 9, huge.size());
+  huge[sof + 5] = huge[sof + 7] = 0xEA;  // 60000 x 60000
+  huge[sof + 6] = huge[sof + 8] = 0x60;
+  EXPECT_EQ(extract::decode_jpeg_mem(huge.data(), huge.size(), 1, 4999, &got), extract::DecodeResult::bad_size);
+  EXPECT_EQ(extract::decode_jpeg_mem(huge.data(), huge.size(), 1, 65535, &got), extract::DecodeResult::unreadable);
 }
 
 // ---- PNG through libpng ------------------------------------------------------
