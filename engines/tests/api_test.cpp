@@ -687,6 +687,35 @@ TEST(Api, TamperingMakesRemovalFailWithMismatch)
     EXPECT_EQ(jvs_dat_matches(f.original.c_str(), f.record.c_str(), nullptr), 1);
 }
 
+// The reserved values a and b enter the binding hash only when the position
+// has no flag across (a) or down (b): with tiling a changed a or b no longer
+// matches, with a corner or the centre it is not looked at.
+TEST(Api, ReservedValuesInTheBindingHash)
+{
+    bytes src = jt::make_jpeg(spec_of(3, 2, 2, 128, 96));
+    struct row {
+        int position;
+        size_t field;  // record offset of a (0) or b (4)
+        int expect;
+    } rows[] = {
+        {64, 0, JVS_MISMATCH}, {64, 4, JVS_MISMATCH}, {3, 0, 0}, {3, 4, 0}, {12, 0, 0}, {48, 4, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.position) + " field " + std::to_string(r.field));
+        stamped_files f(src, "api-reserved", 1, r.position);
+        ASSERT_TRUE(f.rc == 0 || f.rc == JVS_CUT) << f.rc;
+        bytes rec = decipher(jt::read_file(f.record));
+        rec[r.field] = 7;
+        rc4v_crypt(rec.data(), rec.data(), JVS_RECORD_KEY, 9, rec.size());
+        jt::write_file(f.record, rec);
+        std::string out = f.dir / "out.jpg";
+        EXPECT_EQ(remove_files(f.stamped, f.record, out), r.expect);
+        if (r.expect == 0) {
+            EXPECT_EQ(jt::read_file(out), src);
+        }
+    }
+}
+
 TEST(Api, KeyRecordRefusals)
 {
     jvs_params h{};
