@@ -124,6 +124,10 @@ int jvs_read_dat_name(const char* jpeg_path, char name[256], const char* dat_pat
 // 0 when the key record belongs to the stamped image, 1 for everything else.
 int jvs_dat_matches(const char* stamped_jpeg, const char* dat_path, const jvs_keys* keys);
 
+// The stored parameters of a record as removal accepts them, checked in the
+// order colour, density, zoom, position: 0 or 1016, 1014, 1017, 1015.
+int jvs_check_params(const jvs_params* p);
+
 // File-name rule for a kept name: 1..255 bytes, no '/', '\\', NUL or control
 // character, not "." or "..".
 bool jvs_name_ok(const char* name, size_t len);

@@ -41,24 +41,6 @@ void header_from_bytes(const uint8_t* p, jvs_params* h)
     std::memcpy(h->hash, p + 20, 20);
 }
 
-// The stored parameters as the API accepts them: 0 or the argument code.
-int check_stored(const jvs_params& h)
-{
-    if (h.colour != 1 && h.colour != 2 && h.colour != 4 && h.colour != 5 && h.colour != 6)
-        return JVS_BAD_COLOUR;
-    if (h.density < 1 || h.density > 5)
-        return JVS_BAD_DENSITY;
-    if (h.zoom < 1 || h.zoom > 3)
-        return JVS_BAD_ZOOM;
-    switch (h.position) {
-    case JVS_POS_CENTRE: case JVS_POS_TOP_LEFT: case JVS_POS_TOP_RIGHT:
-    case JVS_POS_BOTTOM_LEFT: case JVS_POS_BOTTOM_RIGHT: case JVS_POS_TILE:
-        return JVS_OK;
-    default:
-        return JVS_BAD_POSITION;
-    }
-}
-
 // Row pointers over a stamp picture.
 const uint8_t** stamp_rows(const jvs_stamp* s)
 {
@@ -72,7 +54,7 @@ const uint8_t** stamp_rows(const jvs_stamp* s)
 // Removal from a parsed record and a JPEG in memory, into out.
 int remove_core(const jvs_dat& dat, const uint8_t* jpeg, size_t jpeg_len, jvs_buffer* out, const jvs_keys& keys)
 {
-    int rc = check_stored(dat.header);
+    int rc = jvs_check_params(&dat.header);
     if (rc)
         return rc;
     jvs_instance inst{};
@@ -90,6 +72,24 @@ int remove_core(const jvs_dat& dat, const uint8_t* jpeg, size_t jpeg_len, jvs_bu
 }
 
 } // namespace
+
+int jvs_check_params(const jvs_params* p)
+{
+    const jvs_params& h = *p;
+    if (h.colour != 1 && h.colour != 2 && h.colour != 4 && h.colour != 5 && h.colour != 6)
+        return JVS_BAD_COLOUR;
+    if (h.density < 1 || h.density > 5)
+        return JVS_BAD_DENSITY;
+    if (h.zoom < 1 || h.zoom > 3)
+        return JVS_BAD_ZOOM;
+    switch (h.position) {
+    case JVS_POS_CENTRE: case JVS_POS_TOP_LEFT: case JVS_POS_TOP_RIGHT:
+    case JVS_POS_BOTTOM_LEFT: case JVS_POS_BOTTOM_RIGHT: case JVS_POS_TILE:
+        return JVS_OK;
+    default:
+        return JVS_BAD_POSITION;
+    }
+}
 
 bool jvs_name_ok(const char* name, size_t len)
 {
@@ -294,7 +294,7 @@ int jvs_remove_file(jvs_remove_args args)
     int rc = jvs_read_dat(args.dat_path, &dat, &k);
     if (rc)
         return rc;
-    rc = check_stored(dat.header);
+    rc = jvs_check_params(&dat.header);
     jvs_buffer jpeg{}, out{};
     if (!rc) {
         int io = jvs_load_file(args.stamped_jpeg, JPEG_MAX, &jpeg);

@@ -8,34 +8,12 @@
 #include <cstring>
 
 namespace removal {
-namespace {
-
-// The stored parameters the removal half accepts, checked in the engine's
-// order (colour, density, zoom, position) before any image is looked at.
-int stored_params_code(const jvs_params& h) {
-  if (h.colour != 1 && h.colour != 2 && h.colour != 4 && h.colour != 5 && h.colour != 6) return JVS_BAD_COLOUR;
-  if (h.density < 1 || h.density > 5) return JVS_BAD_DENSITY;
-  if (h.zoom < 1 || h.zoom > 3) return JVS_BAD_ZOOM;
-  switch (h.position) {
-    case JVS_POS_CENTRE:
-    case JVS_POS_TOP_LEFT:
-    case JVS_POS_TOP_RIGHT:
-    case JVS_POS_BOTTOM_LEFT:
-    case JVS_POS_BOTTOM_RIGHT:
-    case JVS_POS_TILE:
-      return JVS_OK;
-    default:
-      return JVS_BAD_POSITION;
-  }
-}
-
-}  // namespace
 
 int check_record(const uint8_t* record, size_t size, char name[256]) {
   jvs_dat dat;
   int code = jvs_parse_dat(record, size, &dat, nullptr);
   if (code != JVS_OK) return code;
-  code = stored_params_code(dat.header);
+  code = jvs_check_params(&dat.header);
   if (code != JVS_OK) {
     jvs_free_dat(&dat);
     return code;
