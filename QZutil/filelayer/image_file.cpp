@@ -102,21 +102,21 @@ int read_mif_png(const std::string& path, dPNGImageFile& png)
     return result;
 }
 
-// Encodes image with the layer's JPEG settings into out; the write result.
-int encode_jpeg(const dDirectImage* image, std::string& out)
+// Sets image on file, lets configure adjust the file's settings and writes
+// the file into out. The write result; 0 when the image is refused or the
+// bytes cannot be gathered.
+template <class File, class Configure>
+int encode_to_string(File& file, const dDirectImage* image, std::string& out, Configure configure)
 {
     char* data = nullptr;
     size_t size = 0;
     FILE* mem = open_memstream(&data, &size);
     if (!mem)
         return 0;
-    dJPGImageFile jpeg;
-    int result = jpeg.set_image(image, true);
+    int result = file.set_image(image, true);
     if (result == 0) {
-        jpeg.set_sample_factor(2, 2);
-        jpeg.set_quality_shift(10);
-        jpeg.set_progressive_mode(0);
-        result = jpeg.write(mem);
+        configure(file);
+        result = file.write(mem);
     } else {
         result = 0;
     }
@@ -128,27 +128,21 @@ int encode_jpeg(const dDirectImage* image, std::string& out)
     return result;
 }
 
+// Encodes image with the layer's JPEG settings into out; the write result.
+int encode_jpeg(const dDirectImage* image, std::string& out)
+{
+    dJPGImageFile jpeg;
+    return encode_to_string(jpeg, image, out, [](dJPGImageFile& file) {
+        file.set_sample_factor(2, 2);
+        file.set_quality_shift(10);
+        file.set_progressive_mode(0);
+    });
+}
+
 int encode_bmp24(const dDirectImage* image, std::string& out)
 {
-    char* data = nullptr;
-    size_t size = 0;
-    FILE* mem = open_memstream(&data, &size);
-    if (!mem)
-        return 0;
     dBMPImageFile bmp;
-    int result = bmp.set_image(image, true);
-    if (result == 0) {
-        bmp.set_bit_count(24);
-        result = bmp.write(mem);
-    } else {
-        result = 0;
-    }
-    if (fclose(mem) != 0 && result > 0)
-        result = 0;
-    if (result > 0)
-        out.assign(data, size);
-    free(data);
-    return result;
+    return encode_to_string(bmp, image, out, [](dBMPImageFile& file) { file.set_bit_count(24); });
 }
 
 // Encodes with encode and writes the bytes through a temporary file renamed
