@@ -19,6 +19,19 @@ T* new_sized(int w, int h) {
   return img;
 }
 
+// A new w x h image of src's colour class; a palette image takes src's
+// colormap and bit depth. Null when it cannot be made.
+dImage* new_like(const dImage* src, int w, int h) {
+  if (src->color_class() == 1) return new_sized<dDirectImage>(w, h);
+  auto* p = new_sized<dPseudoImage>(w, h);
+  if (p) {
+    const auto* s = static_cast<const dPseudoImage*>(src);
+    p->colormap() = s->colormap();
+    p->bit_depth = s->bit_depth;
+  }
+  return p;
+}
+
 // Fixed luma weights scaled by 2^14; they add up to 16384 exactly.
 constexpr int kYR = 4899, kYG = 9617, kYB = 1868;
 static_assert(kYR + kYG + kYB == 16384);
@@ -166,18 +179,7 @@ dImage* dCropImage(const dImage* src, int x, int y, int w, int h) {
   int64_t x1 = std::min<int64_t>(int64_t(x) + w, src->width);
   int64_t y1 = std::min<int64_t>(int64_t(y) + h, src->height);
   if (x1 <= x0 || y1 <= y0) return nullptr;
-  dImage* out;
-  if (src->color_class() == 1) {
-    out = new_sized<dDirectImage>(int(x1 - x0), int(y1 - y0));
-  } else {
-    auto* p = new_sized<dPseudoImage>(int(x1 - x0), int(y1 - y0));
-    if (p) {
-      const auto* s = static_cast<const dPseudoImage*>(src);
-      p->colormap() = s->colormap();
-      p->bit_depth = s->bit_depth;
-    }
-    out = p;
-  }
+  dImage* out = new_like(src, int(x1 - x0), int(y1 - y0));
   if (!out) return nullptr;
   const size_t ps = size_t(src->pixel_size());
   for (int64_t r = y0; r < y1; ++r)
@@ -262,10 +264,8 @@ dDirectImage* dResizeImage(const dDirectImage* src, int w, int h, int inter_type
 
 dPseudoImage* dResizeImage(const dPseudoImage* src, int w, int h) {
   if (!src || src->empty() || dCheckDimension(w, h) != 0) return nullptr;
-  dPseudoImage* out = new_sized<dPseudoImage>(w, h);
+  auto* out = static_cast<dPseudoImage*>(new_like(src, w, h));
   if (!out) return nullptr;
-  out->colormap() = src->colormap();
-  out->bit_depth = src->bit_depth;
   std::vector<int> xs(static_cast<size_t>(w));
   for (int x = 0; x < w; ++x) xs[size_t(x)] = int((int64_t(x) * 2 + 1) * src->width / (2 * int64_t(w)));
   for (int y = 0; y < h; ++y) {
@@ -293,17 +293,7 @@ dImage* dRotate90Image(const dImage* src, int turns) {
   if (!src || src->empty() || turns < 0 || turns > 3) return nullptr;
   const int sw = src->width, sh = src->height;
   const int w = (turns & 1) ? sh : sw, h = (turns & 1) ? sw : sh;
-  dImage* out;
-  if (src->color_class() == 1) {
-    out = new_sized<dDirectImage>(w, h);
-  } else {
-    auto* p = new_sized<dPseudoImage>(w, h);
-    if (p) {
-      p->colormap() = static_cast<const dPseudoImage*>(src)->colormap();
-      p->bit_depth = static_cast<const dPseudoImage*>(src)->bit_depth;
-    }
-    out = p;
-  }
+  dImage* out = new_like(src, w, h);
   if (!out) return nullptr;
   const size_t ps = size_t(src->pixel_size());
   for (int y = 0; y < sh; ++y) {
