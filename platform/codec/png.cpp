@@ -89,13 +89,20 @@ bool chunks_fit(const uint8_t* d, size_t n, bool header_only = false) {
   return false;
 }
 
-png_structp make_reader() {
-  png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
-  if (!p) return nullptr;
+// A reader with the codec's limits, and its info struct. False, with nothing
+// left allocated, when either cannot be made.
+bool make_reader(png_structp& p, png_infop& i) {
+  p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
+  if (!p) return false;
   png_set_user_limits(p, dMaxImageSide, dMaxImageSide);
   png_set_chunk_malloc_max(p, 16u << 20);
   png_set_keep_unknown_chunks(p, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
-  return p;
+  i = png_create_info_struct(p);
+  if (!i) {
+    png_destroy_read_struct(&p, nullptr, nullptr);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -103,13 +110,9 @@ png_structp make_reader() {
 int dPNGImageFile::read_imageinfo(dImageInfo& info, const uint8_t* d, size_t n) {
   if (!d || n < 8 || png_sig_cmp(d, 0, 8) != 0) return dErrFormat;
   if (!chunks_fit(d, n, true)) return dErrTruncated;
-  png_structp p = make_reader();
-  if (!p) return dErrNoMemory;
-  png_infop i = png_create_info_struct(p);
-  if (!i) {
-    png_destroy_read_struct(&p, nullptr, nullptr);
-    return dErrNoMemory;
-  }
+  png_structp p = nullptr;
+  png_infop i = nullptr;
+  if (!make_reader(p, i)) return dErrNoMemory;
   Src src{d, n, 0};
   if (setjmp(png_jmpbuf(p))) {
     png_destroy_read_struct(&p, &i, nullptr);
@@ -139,13 +142,9 @@ struct ReadState {
 
 // Decodes into st.img; only trivially destructible locals live here.
 int decode(const uint8_t* d, size_t n, ReadState& st, const dMonitorBase& mon, int64_t max_pixels) {
-  png_structp p = make_reader();
-  if (!p) return dErrNoMemory;
-  png_infop i = png_create_info_struct(p);
-  if (!i) {
-    png_destroy_read_struct(&p, nullptr, nullptr);
-    return dErrNoMemory;
-  }
+  png_structp p = nullptr;
+  png_infop i = nullptr;
+  if (!make_reader(p, i)) return dErrNoMemory;
   Src src{d, n, 0};
   if (setjmp(png_jmpbuf(p))) {
     png_destroy_read_struct(&p, &i, nullptr);
