@@ -11,39 +11,23 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "dimage.h"
 #include "wmf_fixtures.h"
+#include "wmf_test_env.h"
 
 namespace fs = std::filesystem;
 using namespace wmftest;
 
 namespace {
 
-class qt_env : public ::testing::Environment {
- public:
-  void SetUp() override {
-    // Never a real display, whatever the runner passes on.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char arg0[] = "wmf_oracle_test";
-    static char* argv[] = {arg0, nullptr};
-    app_ = new QGuiApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QGuiApplication* app_ = nullptr;
-};
-const auto* const env = ::testing::AddGlobalTestEnvironment(new qt_env);
+const auto* const env = ::testing::AddGlobalTestEnvironment(new qt_app_env("wmf_oracle_test"));
 
 constexpr QRgb kMarker = 0x010203;
 
@@ -124,18 +108,16 @@ TEST(WmfOracle, BoundingBoxesAgreeWithinOnePixel) {
   if (wmf2gd.isEmpty() || emf2svg.isEmpty() || rsvg.isEmpty())
     GTEST_SKIP() << "wmf2gd, emf2svg-conv or rsvg-convert missing: run tools/setup";
 
-  std::string tmpl = (fs::temp_directory_path() / "wmf_oracle_XXXXXX").string();
-  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-  const fs::path dir = tmpl;
+  const temp_dir tmp{"wmf_oracle"};
+  ASSERT_FALSE(tmp.path().empty());
+  const fs::path dir = tmp.path();
   int compared = 0;
   for (const fixture& fx : all_fixtures()) {
     if (skipped.count(fx.name)) continue;
     SCOPED_TRACE(fx.name);
     const std::vector<uint8_t> bytes = fx.emf ? fx.bytes : with_markers(fx);
-    const fs::path in = dir / (fx.name + (fx.emf ? ".emf" : ".wmf"));
+    const fs::path in = tmp.write(fx.name + (fx.emf ? ".emf" : ".wmf"), bytes);
     const fs::path png = dir / (fx.name + ".png");
-    std::ofstream(in, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     const QString w = QString::number(fx.width), h = QString::number(fx.height);
     if (fx.emf) {
       const fs::path svg = dir / (fx.name + ".svg");
@@ -164,6 +146,4 @@ TEST(WmfOracle, BoundingBoxesAgreeWithinOnePixel) {
     ++compared;
   }
   EXPECT_GE(compared, 25);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }

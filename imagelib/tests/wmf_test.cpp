@@ -4,12 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -17,50 +14,13 @@
 #include "dimage.h"
 #include "mfplay_p.h"
 #include "wmf_fixtures.h"
+#include "wmf_test_env.h"
 
-namespace fs = std::filesystem;
 using namespace wmftest;
 
 namespace {
 
-// Fonts need a GUI application object; one for the whole test program.
-class qt_env : public ::testing::Environment {
- public:
-  void SetUp() override {
-    // Never a real display, whatever the runner passes on.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char arg0[] = "wmf_test";
-    static char* argv[] = {arg0, nullptr};
-    app_ = new QGuiApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QGuiApplication* app_ = nullptr;
-};
-const auto* const env = ::testing::AddGlobalTestEnvironment(new qt_env);
-
-class temp_dir {
- public:
-  temp_dir() {
-    std::string tmpl = (fs::temp_directory_path() / "wmf_test_XXXXXX").string();
-    if (::mkdtemp(tmpl.data())) path_ = tmpl;
-  }
-  ~temp_dir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    const std::string p = (fs::path(path_) / name).string();
-    std::ofstream f(p, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return p;
-  }
-
- private:
-  std::string path_;
-};
+const auto* const env = ::testing::AddGlobalTestEnvironment(new qt_app_env("wmf_test"));
 
 struct image_deleter {
   void operator()(dDirectImage* p) const { dDestroyImage(p); }
@@ -123,7 +83,7 @@ TEST(WmfSize, PlaceableExtents) {
 }
 
 TEST(WmfSize, FilesGiveNaturalSizeOrAreRefused) {
-  temp_dir dir;
+  temp_dir dir{"wmf_test"};
   auto placeable = [](int16_t l, int16_t t, int16_t r, int16_t b, uint16_t upi) {
     wmf_writer w;
     w.rect(0, 0, 10, 10);
@@ -178,7 +138,7 @@ TEST(WmfSize, FilesGiveNaturalSizeOrAreRefused) {
 }
 
 TEST(WmfSize, PlaceableFrameIsTheConvertedExtent) {
-  temp_dir dir;
+  temp_dir dir{"wmf_test"};
   vWmf wmf;
   ASSERT_TRUE(wmf.read_file(dir.write("p.wmf", wmf_writer().rect(0, 0, 5, 5).finish_placeable(0, 0, 1440, 720, 1440))));
   ASSERT_NE(wmf.picture(), nullptr);
@@ -239,7 +199,7 @@ TEST(WmfAlpha, MergeKeepsAgreeingPixelsOnly) {
 }
 
 TEST(WmfAlpha, EmptyMetafileIsTransparentWhite) {
-  temp_dir dir;
+  temp_dir dir{"wmf_test"};
   vWmf wmf;
   ASSERT_TRUE(wmf.read_file(dir.write("e.emf", emf_writer(0, 0, 2540, 2540).finish())));
   image_ptr img(wmf.create_image());
@@ -253,7 +213,7 @@ TEST(WmfAlpha, EmptyMetafileIsTransparentWhite) {
 }
 
 TEST(WmfAlpha, BlackRectangleOpaqueExactlyWhereDrawn) {
-  temp_dir dir;
+  temp_dir dir{"wmf_test"};
   for (const fixture& fx : all_fixtures()) {
     if (fx.name != "emf_rect" && fx.name != "wmf_rect") continue;
     SCOPED_TRACE(fx.name);
@@ -279,7 +239,7 @@ TEST(WmfAlpha, CreateImageRefusals) {
   EXPECT_EQ(empty.create_image(), nullptr);
   const vWmfSize some{10, 10};
   EXPECT_EQ(empty.create_image(&some), nullptr);
-  temp_dir dir;
+  temp_dir dir{"wmf_test"};
   vWmf wmf;
   ASSERT_TRUE(wmf.read_file(dir.write("r.emf", emf_writer(0, 0, 2540, 2540).finish())));
   for (vWmfSize s : {vWmfSize{0, 10}, vWmfSize{10, -1}, vWmfSize{20000, 10}, vWmfSize{16000, 16000}}) {
@@ -300,7 +260,7 @@ class WmfFixture : public ::testing::TestWithParam<fixture> {};
 
 TEST_P(WmfFixture, PixelProbes) {
   const fixture& fx = GetParam();
-  temp_dir dir;
+  temp_dir dir{"wmf_test"};
   image_ptr img = render(dir, fx);
   ASSERT_TRUE(img);
   ASSERT_EQ(img->width, fx.width);
@@ -323,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(All, WmfFixture, ::testing::ValuesIn(all_fixtures()),
                          [](const ::testing::TestParamInfo<fixture>& i) { return i.param.name; });
 
 TEST(WmfText, GlyphsLandAtTheReferencePoint) {
-  temp_dir dir;
+  temp_dir dir{"wmf_test"};
   // Two 20-pixel ideographs: from (10, 10) top-left aligned; ending at
   // (90, 90) right-bottom aligned; rising from (50, 90) turned a quarter.
   const std::map<std::string, QRect> boxes = {
@@ -373,7 +333,7 @@ TEST(WmfText, PerByteAdvancesJoinForDoubleByteCharacters) {
 }
 
 TEST(WmfText, ExtTextOutSpacingMovesTheSecondCharacter) {
-  temp_dir dir;
+  temp_dir dir{"wmf_test"};
   wmf_writer w;
   w.window(0, 0, 100, 100).font(-20, "IPAGothic", 128).select(0).rec(0x0102, {1});
   std::vector<uint8_t> p;
@@ -392,7 +352,7 @@ TEST(WmfText, ExtTextOutSpacingMovesTheSecondCharacter) {
 // Records whose sizes are wrong: the player stops or skips, earlier
 // drawing stays.
 TEST(WmfSafety, BadRecordSizes) {
-  temp_dir dir;
+  temp_dir dir{"wmf_test"};
   auto emf_with = [](uint32_t bad_size) {
     emf_writer w = emf100();
     emf_fill(w, CR_BLACK).rec(43, {10, 10, 50, 40});
@@ -438,7 +398,7 @@ TEST(WmfSafety, BadRecordSizes) {
 }
 
 TEST(WmfSafety, ObjectIndexesOutOfRange) {
-  temp_dir dir;
+  temp_dir dir{"wmf_test"};
   emf_writer w = emf100();
   w.rec(39, {70000, 0, CR_RED, 0});      // beyond the handle table
   w.rec(39, {0, 0, CR_RED, 0});          // slot 0 is reserved
@@ -452,7 +412,7 @@ TEST(WmfSafety, ObjectIndexesOutOfRange) {
 }
 
 TEST(WmfSafety, AbsurdCountsAndTransformsAreSkipped) {
-  temp_dir dir;
+  temp_dir dir{"wmf_test"};
   emf_writer w = emf100();
   emf_fill(w, CR_BLACK);
   w.rec(3, {0, 0, 1, 1, 0x7FFFFFFF, 1, 1});                    // polygon claiming 2^31 points
@@ -477,7 +437,7 @@ TEST(WmfSafety, AbsurdCountsAndTransformsAreSkipped) {
 // record holds: each is skipped whole. A black rectangle is drawn first at
 // (10, 10)-(50, 40); the bad record aims at (60, 60)-(90, 90).
 TEST(WmfSafety, CountsAndHeadersBeyondTheRecord) {
-  temp_dir dir;
+  temp_dir dir{"wmf_test"};
   auto emf_case = [](const std::function<void(emf_writer&)>& bad) {
     emf_writer w = emf100();
     emf_fill(w, CR_BLACK).rec(43, {10, 10, 50, 40});
@@ -608,7 +568,7 @@ TEST(WmfSafety, CountsAndHeadersBeyondTheRecord) {
 TEST(WmfSafety, ClipOffsetsDoNotWrapAround) {
   // A clip rectangle moved 2^32 pixels to the right in steps is far away,
   // not back where it started.
-  temp_dir dir;
+  temp_dir dir{"wmf_test"};
   emf_writer w = emf100();
   w.rec(30, {10, 10, 50, 40});
   for (int i = 0; i < 4294; ++i) w.rec(26, {1000000, 0});
@@ -638,7 +598,7 @@ TEST(WmfDib, WideBitFieldMasks) {
 // ---------------------------------------------------------------- mutation
 
 TEST(WmfMutation, MutatedFixturesNeverCrash) {
-  temp_dir dir;
+  temp_dir dir{"wmf_test"};
   std::mt19937 rng(20261216);
   const std::vector<fixture> fixtures = all_fixtures();
   int loaded = 0, rendered = 0, bad_pixels = 0;
