@@ -17,22 +17,15 @@
 #include <string>
 
 #include "platform/single_instance.h"
+#include "test_support.h"
+
+using testing_support::hex;
 
 namespace {
 
 void say(const std::string& s) {
   std::string line = s + "\n";
   (void)!write(1, line.data(), line.size());
-}
-
-std::string hex(const std::string& s) {
-  static const char d[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) {
-    out += d[c >> 4];
-    out += d[c & 15];
-  }
-  return out;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "test_support.h"
 
+using testing_support::hex;
 using testing_support::TempDir;
 
 namespace {
@@ -97,16 +98,6 @@ class Probe {
   int to_child_ = -1, from_child_ = -1;
   std::string buffer_;
 };
-
-std::string hex(const std::string& s) {
-  static const char d[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) {
-    out += d[c >> 4];
-    out += d[c & 15];
-  }
-  return out;
-}
 
 TEST(SingleInstance, SecondStartHandsOverLongPathByteExact) {
   TempDir dir;

@@ -30,4 +30,15 @@ void install_recorder(const std::string& recorder, const std::string& path);
 // returns its arguments; `ok` is false when no report came.
 std::vector<std::string> read_recorded_args(const std::string& path, bool& ok);
 
+// The bytes of s as lower-case hexadecimal, two digits a byte.
+inline std::string hex(const std::string& s) {
+  static const char d[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : s) {
+    out += d[c >> 4];
+    out += d[c & 15];
+  }
+  return out;
+}
+
 }  // namespace testing_support
