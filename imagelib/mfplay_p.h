@@ -219,3 +219,10 @@ QImage mf_hatch_image(int hatch, QColor color, QColor bk);
 
 // Largest bitmap the player decodes, in pixels.
 constexpr int64_t mf_max_dib_pixels = int64_t(1) << 24;
+
+struct mf_picture;
+
+// The record players behind mf_play, one a format; false when pic does not
+// hold a picture of that format.
+bool mf_play_emf(const mf_picture& pic, QImage& device);
+bool mf_play_wmf(const mf_picture& pic, QImage& device);

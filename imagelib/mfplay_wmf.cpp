@@ -417,8 +417,6 @@ bool mf_play_wmf(const mf_picture& pic, QImage& device) {
   return true;
 }
 
-bool mf_play_emf(const mf_picture& pic, QImage& device);
-
 bool mf_play(const mf_picture& pic, QImage& device) {
   if (device.isNull() || device.format() != QImage::Format_RGB32) return false;
   switch (pic.kind) {
