@@ -112,10 +112,20 @@ struct bit_stats {
 
 // Per-bit correlation over all tiles of a rows x cols plane (row stride
 // 'stride'), tiles cut along rows R + 128k and columns C + 128k.
+//
+// vote = false: every tile adds its normalised correlation S / sqrt(Q) per
+// bit. vote = true: every counted slot of the whole plane casts one vote,
+// the sign of its correlation, and Z = votes / sqrt(voters) with n = 1. The
+// embedder sets the sign of each slot's correlation, not its size, so on a
+// picture whose mark sits in a few textured tiles the vote is not drowned by
+// the many tiles that hold next to nothing of it.
 void rwd_accumulate(bit_stats* st, const float* plane, int stride, int rows, int cols, int R, int C, int g,
-                    const rwc_set* set)
+                    const rwc_set* set, bool vote = false)
 {
     std::memset(st, 0, sizeof *st);
+    float Vs[127], Vn[127];
+    std::memset(Vs, 0, sizeof Vs);
+    std::memset(Vn, 0, sizeof Vn);
     for (int x0 = 0; x0 < cols;) {
         int S = (x0 == 0 && C > 0) ? C : 128;
         if (x0 + S > cols) S = cols - x0;
@@ -152,6 +162,11 @@ void rwd_accumulate(bit_stats* st, const float* plane, int stride, int rows, int
                         if (!(corr[s] * corr[s] < 262144.0f) || signs[s] != 0 || corr[s] == 0) continue;
                         int b = set->bitmap[cell * 16 + set->origin[type][s][0] * 4 + set->origin[type][s][1]];
                         if (b < 0 || b > 106) continue;
+                        if (vote) {
+                            Vs[b] += corr[s] > 0 ? 1.0f : -1.0f;
+                            Vn[b] += 1.0f;
+                            continue;
+                        }
                         Sb[b] += corr[s];
                         Qb[b] += corr[s] * corr[s];
                     }
@@ -166,6 +181,12 @@ void rwd_accumulate(bit_stats* st, const float* plane, int stride, int rows, int
         }
         x0 += S;
     }
+    if (vote)
+        for (int b = 0; b < 107; ++b)
+            if (Vn[b] > 0) {
+                st->Z[b] = float(g) * Vs[b] / std::sqrt(Vn[b]);
+                st->n[b] = 1;
+            }
 }
 
 // Bit decisions; 552 when more than 15 bits are weak, else 551.
@@ -204,10 +225,10 @@ int rwd_decode(uint8_t word[127], int prelim, const uint8_t whiten[127])
 }
 
 int rwd_measure(uint8_t word[127], const float* plane, int stride, int rows, int cols, const rws_estimate_out& est,
-                const rwc_layout* lay)
+                const rwc_layout* lay, bool vote = false)
 {
     bit_stats st;
-    rwd_accumulate(&st, plane, stride, rows, cols, est.row, est.col, est.sign, &lay->set[est.set]);
+    rwd_accumulate(&st, plane, stride, rows, cols, est.row, est.col, est.sign, &lay->set[est.set], vote);
     int prelim = rwd_bits_from_stats(word, st);
     return rwd_decode(word, prelim, lay->whiten);
 }
@@ -245,12 +266,26 @@ int rwd_search(uint8_t word[127], const analysis_plane& a, const rwr_map& F, con
     rws_estimate_out est;
     if (rws_estimate(&est, fold.p, 128, lay->set[0].sync, lay->set[1].sync)) return 552;
 
+    // Each measurement of the whole plane is followed by a slot vote when it
+    // fails; a vote only ever adds a find, a failed vote leaves the result
+    // and the word of the plain measurement.
+    uint8_t voted[127];
     int r = rwd_measure(word, fold.p, 128, 128, 128, est, lay);
     if (r == 551) return r;
     r = rwd_measure(word, plane.data, Wr, Hr, Wr, est, lay);
     if (r == 551) return r;
+    if (rwd_measure(voted, plane.data, Wr, Hr, Wr, est, lay, true) == 551) {
+        std::memcpy(word, voted, 127);
+        return 551;
+    }
     rwd_resample(&plane, a, G, bb, est.row_frac, est.col_frac);
-    return rwd_measure(word, plane.data, Wr, Hr, Wr, est, lay);
+    r = rwd_measure(word, plane.data, Wr, Hr, Wr, est, lay);
+    if (r == 551) return r;
+    if (rwd_measure(voted, plane.data, Wr, Hr, Wr, est, lay, true) == 551) {
+        std::memcpy(word, voted, 127);
+        return 551;
+    }
+    return r;
 }
 
 bool near_identity(const rwr_map& F)

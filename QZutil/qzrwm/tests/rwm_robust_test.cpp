@@ -158,4 +158,26 @@ TEST(RwmRoundTrip, FlipsAndQuarterTurnsWhenRegistrationMisses)
     (void)std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// ImageMagick's logo: a mostly white picture whose mark sits in a small
+// textured part, held so weakly that the per-tile measurement of a shifted
+// or cropped copy leaves more than 15 wrong bits. The slot vote reads them.
+TEST(RwmRoundTrip, ShiftsAndCropsOfAMostlyWhitePicture)
+{
+    std::string dir = rwt::temp_dir();
+    std::string in = dir + "/logo.bmp", marked = dir + "/marked.bmp", att = dir + "/a.bmp";
+    ASSERT_EQ(0, std::system(("convert logo: -alpha off -type truecolor BMP3:'" + in + "'").c_str()));
+    std::vector<uint8_t> lab = label_field(1234);
+    ASSERT_EQ(0, rwm_embed_file(rwm_embed_args{in.c_str(), marked.c_str(), KEY_A, lab.data()}));
+    for (const char* op : {"-roll +37+59", "-crop 603x421+37+59 +repage", "-gravity center -crop 90%x90%+0+0 +repage",
+                           "-gravity center -crop 75%x75%+0+0 +repage"}) {
+        SCOPED_TRACE(op);
+        ASSERT_EQ(0, std::system(("convert '" + marked + "' " + op + " -type truecolor BMP3:'" + att + "'").c_str()));
+        uint8_t out[2] = {0, 0};
+        ASSERT_EQ(0, rwm_detect_file(rwm_detect_args{att.c_str(), KEY_A, out}));
+        EXPECT_EQ(lab[0], out[0]);
+        EXPECT_EQ(lab[1], out[1]);
+    }
+    (void)std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 }  // namespace
