@@ -230,7 +230,24 @@ int rwd_measure(uint8_t word[127], const float* plane, int stride, int rows, int
     bit_stats st;
     rwd_accumulate(&st, plane, stride, rows, cols, est.row, est.col, est.sign, &lay->set[est.set], vote);
     int prelim = rwd_bits_from_stats(word, st);
-    return rwd_decode(word, prelim, lay->whiten);
+    // Bits without evidence (no tile or voter, or a tied vote) are erasures; they
+    // are decided 0 above. When that word does not decode, the same word
+    // with every erasure set to 1 is tried: one of the two fillings gets at
+    // most half the erasures wrong, so e errors and f erasures decode
+    // whenever e + f/2 stays within the code's 15.
+    uint8_t filled[127];
+    std::memcpy(filled, word, 127);
+    int erasures = 0;
+    for (int j = 0; j < 107; ++j)
+        if (st.n[j] <= 0 || st.Z[j] == 0) {
+            filled[j] = 1;
+            ++erasures;
+        }
+    int r = rwd_decode(word, prelim, lay->whiten);
+    if (r == 551 || erasures == 0) return r;
+    if (rwd_decode(filled, prelim, lay->whiten) != 551) return r;
+    std::memcpy(word, filled, 127);
+    return 551;
 }
 
 // One search under the map F (G its inverse); word receives the decoded

@@ -180,4 +180,34 @@ TEST(RwmRoundTrip, ShiftsAndCropsOfAMostlyWhitePicture)
     (void)std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// Only a strip of the marked picture left in a flat field: many code bits
+// have no slot inside the strip and carry no evidence at all. They are read
+// as erasures: the word with them set to 0 and the word with them set to 1
+// are both decoded, and in these cases only the second one decodes.
+TEST(RwmRoundTrip, StripOfAMarkInAFlatFieldIsReadWithErasures)
+{
+    const int W = 400, H = 400;
+    struct strip_case {
+        unsigned seed;
+        int key_index;
+        int rows;
+    };
+    const strip_case cases[] = {{4, 1, 20}, {4, 1, 24}, {2, 2, 16}, {5, 0, 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed << " key " << c.key_index << " rows " << c.rows);
+        uint8_t key[8];
+        for (int i = 0; i < 8; ++i) key[i] = uint8_t(c.key_index * 53 + i * 29 + int(c.seed));
+        std::vector<uint8_t> px = rwt::make_image(W, H, 3, c.seed);
+        std::vector<uint8_t> lab = label_field(4321);
+        ASSERT_EQ(0, rwm_embed_pixels(px.data(), 3, W, H, key, lab.data()));
+        std::vector<uint8_t> a(px.size(), 150);
+        const size_t row = size_t(W) * 3;
+        std::copy(px.begin() + long(150 * row), px.begin() + long((150 + c.rows) * row), a.begin() + long(150 * row));
+        uint8_t out[2] = {0, 0};
+        ASSERT_EQ(0, rwm_detect_pixels(a.data(), 3, W, H, key, out));
+        EXPECT_EQ(lab[0], out[0]);
+        EXPECT_EQ(lab[1], out[1]);
+    }
+}
+
 }  // namespace
