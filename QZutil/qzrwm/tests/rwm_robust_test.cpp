@@ -112,6 +112,19 @@ TEST(RwmFalsePositives, UnmarkedImagesAndWrongKeysReadNothing)
         if (rwm_detect_pixels(px.data(), planes, 256 + int(i) * 8, 256, key, out) == 0) ++found;
     }
     EXPECT_EQ(0, found);
+    // more unmarked pictures, each under six owner keys: with the reads
+    // above, 52 reads that must find nothing
+    for (unsigned i = 0; i < 6; ++i) {
+        int planes = i % 2 ? 1 : 3, w = 256 + int(i) * 24, h = 288 - int(i) * 4;
+        std::vector<uint8_t> px = rwt::make_image(w, h, planes, 900 + i);
+        for (int k = 0; k < 6; ++k) {
+            uint8_t key[8];
+            for (int b = 0; b < 8; ++b) key[b] = uint8_t(i * 97 + unsigned(k) * 41 + unsigned(b) * 13 + 7);
+            uint8_t out[2];
+            if (rwm_detect_pixels(px.data(), planes, w, h, key, out) == 0) ++found;
+        }
+    }
+    EXPECT_EQ(0, found);
 }
 
 
