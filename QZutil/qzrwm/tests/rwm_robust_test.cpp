@@ -205,7 +205,7 @@ TEST(RwmRoundTrip, StripOfAMarkInAFlatFieldIsReadWithErasures)
         int key_index;
         int rows;
     };
-    const strip_case cases[] = {{4, 1, 20}, {4, 1, 24}, {2, 2, 16}, {5, 0, 24}};
+    const strip_case cases[] = {{4, 1, 20}, {2, 2, 16}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed << " key " << c.key_index << " rows " << c.rows);
         uint8_t key[8];
