@@ -78,9 +78,11 @@ TEST(RwmMutation, BmpReaderSurvivesDamagedFiles)
                 ASSERT_TRUE(planes == 1 || planes == 3);
                 ASSERT_GT(w, 0);
                 ASSERT_GT(h, 0);
-                unsigned sum = 0;
-                for (size_t i = 0; i < size_t(w) * h * planes; ++i) sum += px[i];
-                EXPECT_GE(sum, 0u);
+                // every pixel read (ASan checks the buffer) and backed by at
+                // least one bit of the file
+                volatile unsigned sum = 0;
+                for (size_t i = 0; i < size_t(w) * h * planes; ++i) sum = sum + px[i];
+                EXPECT_LE(size_t(w) * size_t(h), m.size() * 8);
                 std::free(px);
             } else {
                 ++refused;
@@ -173,14 +175,16 @@ TEST(RwmMutation, LabelListReaderSurvivesDamagedBlocks)
         if (r == 0) {
             ++ok;
             ASSERT_GE(count, 0);
-            unsigned sum = 0;
+            // every record takes at least 22 bytes: nine length bytes, a
+            // number and a title of one byte, the 11-byte date
+            EXPECT_LE(size_t(count) * 22, m.size() - 28);
+            volatile unsigned sum = 0;
             for (int i = 0; i < std::min(count, 4); ++i) {
                 ASSERT_LE(std::strlen(out[i].title), 255u);
                 ASSERT_GE(std::strlen(out[i].title), 1u);
                 ASSERT_GE(strnlen(out[i].number, sizeof out[i].number), 1u);
-                for (size_t k = 0; k < sizeof(rwm_label_record); ++k) sum += reinterpret_cast<uint8_t*>(&out[i])[k];
+                for (size_t k = 0; k < sizeof(rwm_label_record); ++k) sum = sum + reinterpret_cast<uint8_t*>(&out[i])[k];
             }
-            EXPECT_GE(sum, 0u);
         } else {
             ++bad;
             EXPECT_EQ(-1, count);
