@@ -103,9 +103,16 @@ embed_log=$work/embed.tsv    # image key code psnr embed_s detect_s
 : > "$embed_log"
 fp=0; fp_reads=0
 
+# further owner keys that only ever read unmarked originals
+fp_keys=(13579BDF02468ACE 7E57AB1E00C0FFEE 0000000000000001 FFFFFFFFFFFFFFFE C3A5C3A5C3A5C3A5)
+
 for src in "$img"/*.bmp; do
   base=$(basename "$src" .bmp)
   read -r W H < <(size_of "$src")
+  for key in "${fp_keys[@]}"; do
+    out=$("$tool" detect --key "$key" "$src" | tail -1 || true)
+    fp_reads=$((fp_reads + 1)); [ "${out%% *}" = 551 ] && fp=$((fp + 1))
+  done
   for k in 0 1 2; do
     key=${keys[$k]}; label=${labels[$k]}
     # unmarked original under this key: must read nothing
@@ -163,7 +170,7 @@ table=$work/table.md
       END { printf "| %s | %s | %d | %d |\n", a, n ? sprintf("%.0f %% (%d/%d)", 100 * f / n, f, n) : "-", w, s }' "$results"
   done
   echo
-  echo "False positives: $fp of $fp_reads reads (unmarked originals and marked images under another owner key)."
+  echo "False positives: $fp of $fp_reads reads (unmarked originals under eight owner keys, marked images under another owner key)."
   echo
   echo "| image | size | embed results (3 keys) | PSNR dB (mean) | embed s | detect s |"
   echo "|---|---|---|---|---|---|"
