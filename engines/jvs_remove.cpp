@@ -3,6 +3,7 @@
 #include "crypto/rc4v.h"
 #include "jsc.h"
 #include "jvs.h"
+#include "jvs_common.h"
 #include "jvs_file.h"
 
 #include <cstdlib>
@@ -13,42 +14,18 @@ namespace {
 constexpr size_t DAT_HEADER = 40;
 constexpr size_t DAT_MIN = 49;  // header, W, H, name length
 constexpr size_t DAT_MAX = DAT_MIN + size_t(JVS_MAX_STAMP_PIXELS) + 255;
-// A JPEG larger than this is refused as unreadable rather than loaded.
-constexpr size_t JPEG_MAX = size_t(1) << 31;
 
-inline uint32_t le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 inline uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
-const jvs_keys& keys_or_default(const jvs_keys* keys, jvs_keys& store)
-{
-    if (keys)
-        return *keys;
-    store = jvs_default_keys();
-    return store;
-}
 
 void header_from_bytes(const uint8_t* p, jvs_params* h)
 {
-    h->a = int32_t(le32(p));
-    h->b = int32_t(le32(p + 4));
+    h->a = int32_t(jvs_le32(p));
+    h->b = int32_t(jvs_le32(p + 4));
     h->zoom = le16(p + 8);
     h->density = le16(p + 10);
-    h->position = le32(p + 12);
-    h->colour = le32(p + 16);
+    h->position = jvs_le32(p + 12);
+    h->colour = jvs_le32(p + 16);
     std::memcpy(h->hash, p + 20, 20);
-}
-
-// Row pointers over a stamp picture.
-const uint8_t** stamp_rows(const jvs_stamp* s)
-{
-    const uint8_t** rows = static_cast<const uint8_t**>(std::malloc(size_t(s->h) * sizeof(uint8_t*)));
-    if (rows)
-        for (uint32_t y = 0; y < s->h; ++y)
-            rows[y] = s->pixels + size_t(y) * s->w;
-    return rows;
 }
 
 // Removal from a parsed record and a JPEG in memory, into out.
@@ -75,20 +52,7 @@ int remove_core(const jvs_dat& dat, const uint8_t* jpeg, size_t jpeg_len, jvs_bu
 
 int jvs_check_params(const jvs_params* p)
 {
-    const jvs_params& h = *p;
-    if (h.colour != 1 && h.colour != 2 && h.colour != 4 && h.colour != 5 && h.colour != 6)
-        return JVS_BAD_COLOUR;
-    if (h.density < 1 || h.density > 5)
-        return JVS_BAD_DENSITY;
-    if (h.zoom < 1 || h.zoom > 3)
-        return JVS_BAD_ZOOM;
-    switch (h.position) {
-    case JVS_POS_CENTRE: case JVS_POS_TOP_LEFT: case JVS_POS_TOP_RIGHT:
-    case JVS_POS_BOTTOM_LEFT: case JVS_POS_BOTTOM_RIGHT: case JVS_POS_TILE:
-        return JVS_OK;
-    default:
-        return JVS_BAD_POSITION;
-    }
+    return jvs_check_values(p->colour, p->density, p->zoom, p->position);
 }
 
 bool jvs_name_ok(const char* name, size_t len)
@@ -113,13 +77,13 @@ int jvs_parse_dat(const uint8_t* bytes, size_t len, jvs_dat* out, const jvs_keys
     if (len > DAT_MAX)
         return JVS_DAT_SIZE;
     jvs_keys store;
-    const jvs_keys& k = keys_or_default(keys, store);
+    const jvs_keys& k = jvs_keys_or_default(keys, store);
     uint8_t* plain = static_cast<uint8_t*>(std::malloc(len));
     if (!plain)
         return JVS_DAT_NOMEM;
     rc4v_crypt(bytes, plain, k.record_key, sizeof k.record_key, len);
     header_from_bytes(plain, &out->header);
-    uint64_t w = le32(plain + 40), h = le32(plain + 44);
+    uint64_t w = jvs_le32(plain + 40), h = jvs_le32(plain + 44);
     uint64_t pixels = w * h;  // both below 2^32: no overflow in 64 bits
     int rc = JVS_OK;
     if (w < 1 || h < 1 || pixels > JVS_MAX_STAMP_PIXELS || len < DAT_MIN + pixels) {
@@ -180,7 +144,7 @@ int jvs_read_dat_header(const char* path, jvs_params* out, const jvs_keys* keys)
     if (jvs_load_prefix(path, raw, DAT_HEADER))
         return JVS_DAT_READ;
     jvs_keys store;
-    const jvs_keys& k = keys_or_default(keys, store);
+    const jvs_keys& k = jvs_keys_or_default(keys, store);
     // The keystream depends only on the position, so the first bytes
     // decipher on their own.
     rc4v_crypt(raw, plain, k.record_key, sizeof k.record_key, DAT_HEADER);
@@ -203,38 +167,21 @@ int jvs_read_dat_name(const char* jpeg_path, char name[256], const char* dat_pat
     return JVS_OK;
 }
 
-int jvs_remove_init(jvs_instance* inst)
-{
-    if (inst->busy)
-        return JVS_ALREADY_STARTED;
-    inst->busy = true;
-    inst->out = jvs_buffer{};
-    return JVS_OK;
-}
+int jvs_remove_init(jvs_instance* inst) { return jvs_instance_start(inst); }
 
-int jvs_remove_term(jvs_instance* inst)
-{
-    if (!inst->busy)
-        return JVS_NOT_STARTED;
-    jvs_free_buffer(&inst->out);
-    inst->busy = false;
-    return JVS_OK;
-}
+int jvs_remove_term(jvs_instance* inst) { return jvs_instance_end(inst); }
 
 int jvs_remove_run(jvs_instance* inst, const uint8_t key[8], const uint8_t* jpeg, size_t jpeg_len,
                    const jvs_stamp* stamp, jvs_params* header)
 {
-    if (!inst->busy)
-        return JVS_NOT_STARTED;
-    if (!key || !jpeg || !stamp || !stamp->pixels || !header)
-        return JVS_BAD_PARAMS;
     jsc_pass pass;
-    if (!jsc_check_params(header, &pass, false))
-        return JVS_BAD_PARAMS;
-    const uint8_t** rows = stamp_rows(stamp);
+    int rc = jvs_pass_checks(inst, key, jpeg, stamp, header, &pass, false);
+    if (rc)
+        return rc;
+    const uint8_t** rows = jvs_stamp_rows(stamp);
     if (!rows)
         return JVS_NOMEM;
-    int rc = jsc_process_unstamp(jpeg, jpeg_len, rows, stamp->w, stamp->h, key, &pass, &inst->out);
+    rc = jsc_process_unstamp(jpeg, jpeg_len, rows, stamp->w, stamp->h, key, &pass, &inst->out);
     std::free(rows);
     return rc;
 }
@@ -256,7 +203,7 @@ int jvs_verify_run(jvs_instance* inst, const uint8_t key[8], const uint8_t* jpeg
     pass.position = header->position;
     pass.colour = header->colour;
     pass.hash = header->hash;
-    const uint8_t** rows = stamp_rows(stamp);
+    const uint8_t** rows = jvs_stamp_rows(stamp);
     if (!rows)
         return JVS_NOMEM;
     int rc = jsc_process_verify(jpeg, jpeg_len, key, &pass, rows, stamp->w, stamp->h);
@@ -270,7 +217,7 @@ int jvs_remove_mem(const uint8_t* dat_bytes, size_t dat_len, const uint8_t* jpeg
     if (!dat_bytes || !jpeg || !out)
         return JVS_BAD_PARAMS;
     jvs_keys store;
-    const jvs_keys& k = keys_or_default(keys, store);
+    const jvs_keys& k = jvs_keys_or_default(keys, store);
     jvs_dat dat;
     int rc = jvs_parse_dat(dat_bytes, dat_len, &dat, &k);
     if (rc)
@@ -289,7 +236,7 @@ int jvs_remove_file(jvs_remove_args args)
     if (!args.dat_path || !*args.dat_path)
         return JVS_DAT_READ;
     jvs_keys store;
-    const jvs_keys& k = keys_or_default(args.keys, store);
+    const jvs_keys& k = jvs_keys_or_default(args.keys, store);
     jvs_dat dat;
     int rc = jvs_read_dat(args.dat_path, &dat, &k);
     if (rc)
@@ -297,7 +244,7 @@ int jvs_remove_file(jvs_remove_args args)
     rc = jvs_check_params(&dat.header);
     jvs_buffer jpeg{}, out{};
     if (!rc) {
-        int io = jvs_load_file(args.stamped_jpeg, JPEG_MAX, &jpeg);
+        int io = jvs_load_file(args.stamped_jpeg, JVS_JPEG_MAX, &jpeg);
         rc = io == JVS_IO_NOMEM ? JVS_NOMEM : io ? JVS_CANNOT_OPEN : JVS_OK;
     }
     if (!rc)
@@ -315,14 +262,14 @@ int jvs_dat_matches(const char* stamped_jpeg, const char* dat_path, const jvs_ke
     if (!stamped_jpeg || !*stamped_jpeg || !dat_path || !*dat_path)
         return 1;
     jvs_keys store;
-    const jvs_keys& k = keys_or_default(keys, store);
+    const jvs_keys& k = jvs_keys_or_default(keys, store);
     // The whole record is read: the binding hash covers its stamp picture.
     jvs_dat dat;
     if (jvs_read_dat(dat_path, &dat, &k))
         return 1;
     jvs_buffer jpeg{};
     int rc = 1;
-    if (jvs_load_file(stamped_jpeg, JPEG_MAX, &jpeg) == JVS_IO_OK) {
+    if (jvs_load_file(stamped_jpeg, JVS_JPEG_MAX, &jpeg) == JVS_IO_OK) {
         jvs_instance inst{};
         jvs_remove_init(&inst);
         rc = jvs_verify_run(&inst, k.stamp_key, jpeg.bytes, jpeg.len, &dat.stamp, &dat.header);

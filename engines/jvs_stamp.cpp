@@ -4,6 +4,7 @@
 #include "crypto/rc4v.h"
 #include "jsc.h"
 #include "jvs.h"
+#include "jvs_common.h"
 #include "jvs_file.h"
 
 #include <cstdlib>
@@ -12,12 +13,7 @@
 namespace {
 
 constexpr size_t BMP_MAX = size_t(64) << 20;
-constexpr size_t JPEG_MAX = size_t(1) << 31;
 
-inline uint32_t le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 inline void put_le32(uint8_t* p, uint32_t v)
 {
     p[0] = uint8_t(v);
@@ -29,22 +25,6 @@ inline void put_le16(uint8_t* p, uint16_t v)
 {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
-}
-
-bool valid_position(int32_t p)
-{
-    return p == JVS_POS_CENTRE || p == JVS_POS_TOP_LEFT || p == JVS_POS_TOP_RIGHT || p == JVS_POS_BOTTOM_LEFT ||
-           p == JVS_POS_BOTTOM_RIGHT || p == JVS_POS_TILE;
-}
-
-bool valid_colour(int32_t c) { return c == 1 || c == 2 || c == 4 || c == 5 || c == 6; }
-
-const jvs_keys& keys_or_default(const jvs_keys* keys, jvs_keys& store)
-{
-    if (keys)
-        return *keys;
-    store = jvs_default_keys();
-    return store;
 }
 
 // Base name of a path: what follows the last '/', the final byte never
@@ -78,14 +58,14 @@ int jvs_read_stamp_bmp(const char* path, jvs_stamp* out, bool invert)
     const size_t len = file.len;
     int rc = JVS_OK;
     // File header (14 bytes) and at least a 40-byte information header.
-    uint32_t info_size = len >= 54 ? le32(d + 14) : 0;
+    uint32_t info_size = len >= 54 ? jvs_le32(d + 14) : 0;
     if (len < 54 || info_size < 40 || info_size > len - 14) {
         rc = JVS_STAMP_OPEN;
     } else {
-        int32_t wf = int32_t(le32(d + 18));
-        int32_t hf = int32_t(le32(d + 22));
+        int32_t wf = int32_t(jvs_le32(d + 18));
+        int32_t hf = int32_t(jvs_le32(d + 22));
         unsigned bpp = unsigned(d[28]) | (unsigned(d[29]) << 8);
-        uint32_t data_off = le32(d + 10);
+        uint32_t data_off = jvs_le32(d + 10);
         uint64_t w = wf > 0 ? uint64_t(wf) : 0;
         uint64_t h = hf < 0 ? uint64_t(-int64_t(hf)) : uint64_t(hf);
         bool top_down = hf < 0;
@@ -154,7 +134,7 @@ int jvs_write_dat(const char* path, const jvs_stamp* stamp, const jvs_params* h,
     rec[48 + pixels] = uint8_t(name_len);
     std::memcpy(rec + 49 + pixels, name, name_len);
     jvs_keys store;
-    const jvs_keys& k = keys_or_default(keys, store);
+    const jvs_keys& k = jvs_keys_or_default(keys, store);
     rc4v_crypt(rec, rec, k.record_key, sizeof k.record_key, size);
     int io = jvs_write_atomic(path, rec, size);
     std::free(rec);
@@ -165,40 +145,21 @@ int jvs_write_dat(const char* path, const jvs_stamp* stamp, const jvs_params* h,
     return io ? JVS_DAT_WRITE : JVS_OK;
 }
 
-int jvs_embed_init(jvs_instance* inst)
-{
-    if (inst->busy)
-        return JVS_ALREADY_STARTED;
-    inst->busy = true;
-    inst->out = jvs_buffer{};
-    return JVS_OK;
-}
+int jvs_embed_init(jvs_instance* inst) { return jvs_instance_start(inst); }
 
-int jvs_embed_term(jvs_instance* inst)
-{
-    if (!inst->busy)
-        return JVS_NOT_STARTED;
-    jvs_free_buffer(&inst->out);
-    inst->busy = false;
-    return JVS_OK;
-}
+int jvs_embed_term(jvs_instance* inst) { return jvs_instance_end(inst); }
 
 int jvs_embed_run(jvs_instance* inst, const uint8_t key[8], const uint8_t* jpeg, size_t jpeg_len,
                   const jvs_stamp* stamp, jvs_params* header)
 {
-    if (!inst->busy)
-        return JVS_NOT_STARTED;
-    if (!key || !jpeg || !stamp || !stamp->pixels || !header)
-        return JVS_BAD_PARAMS;
     jsc_pass pass;
-    if (!jsc_check_params(header, &pass, true))
-        return JVS_BAD_PARAMS;
-    const uint8_t** rows = static_cast<const uint8_t**>(std::malloc(size_t(stamp->h) * sizeof(uint8_t*)));
+    int rc = jvs_pass_checks(inst, key, jpeg, stamp, header, &pass, true);
+    if (rc)
+        return rc;
+    const uint8_t** rows = jvs_stamp_rows(stamp);
     if (!rows)
         return JVS_NOMEM;
-    for (uint32_t y = 0; y < stamp->h; ++y)
-        rows[y] = stamp->pixels + size_t(y) * stamp->w;
-    int rc = jsc_process_embed(jpeg, jpeg_len, rows, stamp->w, stamp->h, key, &pass, &inst->out);
+    rc = jsc_process_embed(jpeg, jpeg_len, rows, stamp->w, stamp->h, key, &pass, &inst->out);
     std::free(rows);
     return rc;
 }
@@ -213,19 +174,14 @@ int jvs_stamp_file(jvs_stamp_args a)
         return JVS_STAMP_PATH_EMPTY;
     if (!a.dat_path || !*a.dat_path)
         return JVS_DAT_PATH_EMPTY;
-    if (!valid_colour(a.colour))
-        return JVS_BAD_COLOUR;
-    if (a.density < 1 || a.density > 5)
-        return JVS_BAD_DENSITY;
-    if (a.zoom < 1 || a.zoom > 3)
-        return JVS_BAD_ZOOM;
-    if (!valid_position(a.position))
-        return JVS_BAD_POSITION;
+    int rc = jvs_check_values(a.colour, a.density, a.zoom, a.position);
+    if (rc)
+        return rc;
     jvs_keys store;
-    const jvs_keys& k = keys_or_default(a.keys, store);
+    const jvs_keys& k = jvs_keys_or_default(a.keys, store);
 
     jvs_stamp stamp;
-    int rc = jvs_read_stamp_bmp(a.stamp_bmp, &stamp, a.invert != 0);
+    rc = jvs_read_stamp_bmp(a.stamp_bmp, &stamp, a.invert != 0);
     if (rc)
         return rc;
     // The name the record will keep is checked before the image is
@@ -238,7 +194,7 @@ int jvs_stamp_file(jvs_stamp_args a)
         return JVS_CANNOT_OPEN;
     }
     jvs_buffer jpeg{};
-    int io = jvs_load_file(a.out_jpeg, JPEG_MAX, &jpeg);
+    int io = jvs_load_file(a.out_jpeg, JVS_JPEG_MAX, &jpeg);
     if (io) {
         std::free(stamp.pixels);
         return io == JVS_IO_NOMEM ? JVS_NOMEM : JVS_CANNOT_OPEN;
