@@ -10,18 +10,47 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+// Opens a regular file for reading; -1 when it cannot be opened or is no
+// regular file. *st receives its status.
+int open_regular(const char* path, struct stat* st)
+{
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads up to n bytes, retrying after signals; the count read.
+size_t read_full(int fd, uint8_t* dst, size_t n)
+{
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = read(fd, dst + got, n - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += size_t(r);
+    }
+    return got;
+}
+
+} // namespace
+
 int jvs_load_file(const char* path, size_t cap, jvs_buffer* out)
 {
     out->bytes = nullptr;
     out->len = 0;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    int fd = open_regular(path, &st);
     if (fd < 0)
         return JVS_IO_OPEN;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return JVS_IO_OPEN;
-    }
     if (uint64_t(st.st_size) > cap) {
         close(fd);
         return JVS_IO_TOO_BIG;
@@ -32,15 +61,7 @@ int jvs_load_file(const char* path, size_t cap, jvs_buffer* out)
         close(fd);
         return JVS_IO_NOMEM;
     }
-    size_t got = 0;
-    while (got < len) {
-        ssize_t n = read(fd, p + got, len - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += size_t(n);
-    }
+    size_t got = read_full(fd, p, len);
     close(fd);
     if (got != len) {
         std::free(p);
@@ -54,23 +75,11 @@ int jvs_load_file(const char* path, size_t cap, jvs_buffer* out)
 
 int jvs_load_prefix(const char* path, uint8_t* dst, size_t n)
 {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    int fd = open_regular(path, &st);
     if (fd < 0)
         return JVS_IO_OPEN;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return JVS_IO_OPEN;
-    }
-    size_t got = 0;
-    while (got < n) {
-        ssize_t r = read(fd, dst + got, n - got);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        got += size_t(r);
-    }
+    size_t got = read_full(fd, dst, n);
     close(fd);
     return got == n ? JVS_IO_OK : JVS_IO_SHORT;
 }
