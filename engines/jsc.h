@@ -45,6 +45,13 @@ void jsc_shuffle(int32_t* values, int count, jsc_rand* g, bool forward);
 int jsc_place_stamp(jpc_context* ctx, const uint8_t* const* rows, uint32_t W, uint32_t H, const uint8_t key[8],
                     jsc_pass* pass, int comp);
 
+// The stamping or unstamping step of a pass over a parsed context: widens
+// the vertical extent for 2x2-sampled colour planes and places the stamp.
+// *cut is set when the stamp was cut at the image edge (then 0 is returned
+// for 251).
+int jsc_stamp_plane(jpc_context* ctx, const uint8_t* const* rows, uint32_t W, uint32_t H, const uint8_t key[8],
+                    jsc_pass* pass, int comp, bool* cut);
+
 // Component of a colour code: 2 for 2 and 4, 1 for 3 and 5, else 0.
 int jsc_colour_component(uint32_t colour);
 // Checks the header and fills the pass. False when the parameters are invalid.

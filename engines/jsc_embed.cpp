@@ -28,15 +28,8 @@ int jsc_process_embed(const uint8_t* jpeg, size_t len, const uint8_t* const* row
         else
             rc = codes;
     }
-    if (!rc) {
-        if (ctx.blocks_per_mcu == 4 && pass->colour != 1 && pass->colour != 6)
-            pass->zoom += 100;
-        rc = jsc_place_stamp(&ctx, rows, W, H, key, pass, comp);
-        if (rc == JVS_CUT) {
-            cut = true;
-            rc = JVS_OK;
-        }
-    }
+    if (!rc)
+        rc = jsc_stamp_plane(&ctx, rows, W, H, key, pass, comp, &cut);
     if (!rc) {
         // A DC moved past what the decoder accepts would make the stamped
         // file unreadable for removal.
