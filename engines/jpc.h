@@ -167,6 +167,8 @@ size_t jpc_write_jpeg_mem_std(const jpc_context* ctx, jpc_bitbuf* bb, uint8_t* d
 
 // Shared by both encoders (jpc_encode.cpp).
 int jpc_build_encoder(jpc_huff_enc* enc, const uint8_t bits[17], const uint8_t* val, int nval, int max_sym);
+// Encoder tables from the file's own DHT tables: 0 or 202.
+int jpc_build_file_encoders(jpc_context* ctx);
 int jpc_encode_block(jpc_bitbuf* bb, const int32_t* blk, int32_t* pred, const jpc_huff_enc* dc,
                      const jpc_huff_enc* ac);
 int jpc_restart(jpc_bitbuf* bb, unsigned counter);

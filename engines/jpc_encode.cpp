@@ -205,17 +205,27 @@ done:
     return rc;
 }
 
+int jpc_build_file_encoders(jpc_context* ctx)
+{
+    for (int t = 0; t < 2; ++t) {
+        std::memset(&ctx->enc_dc[t], 0, sizeof ctx->enc_dc[t]);
+        std::memset(&ctx->enc_ac[t], 0, sizeof ctx->enc_ac[t]);
+        if (ctx->dc[t].defined &&
+            jpc_build_encoder(&ctx->enc_dc[t], ctx->dc[t].bits, ctx->dc[t].val, ctx->dc[t].nval, 15))
+            return JVS_UNSUPPORTED;
+        if (ctx->ac[t].defined &&
+            jpc_build_encoder(&ctx->enc_ac[t], ctx->ac[t].bits, ctx->ac[t].val, ctx->ac[t].nval, 255))
+            return JVS_UNSUPPORTED;
+    }
+    return JVS_OK;
+}
+
 int jpc_encode_one(jpc_context* ctx, jpc_bitbuf* bb)
 {
     if (!ctx->enc_built) {
-        for (int t = 0; t < 2; ++t) {
-            if (ctx->dc[t].defined &&
-                jpc_build_encoder(&ctx->enc_dc[t], ctx->dc[t].bits, ctx->dc[t].val, ctx->dc[t].nval, 15))
-                return JVS_UNSUPPORTED;
-            if (ctx->ac[t].defined &&
-                jpc_build_encoder(&ctx->enc_ac[t], ctx->ac[t].bits, ctx->ac[t].val, ctx->ac[t].nval, 255))
-                return JVS_UNSUPPORTED;
-        }
+        int rc = jpc_build_file_encoders(ctx);
+        if (rc)
+            return rc;
         ctx->enc_built = true;
     }
     const jpc_component& cc = ctx->comp[ctx->chosen];

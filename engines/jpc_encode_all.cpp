@@ -66,17 +66,14 @@ inline int magnitude_bits(int64_t v)
 
 int build_tables(jpc_context* ctx, bool file_tables)
 {
-    for (int t = 0; t < 2; ++t) {
-        std::memset(&ctx->enc_dc[t], 0, sizeof ctx->enc_dc[t]);
-        std::memset(&ctx->enc_ac[t], 0, sizeof ctx->enc_ac[t]);
-        if (file_tables) {
-            if (ctx->dc[t].defined &&
-                jpc_build_encoder(&ctx->enc_dc[t], ctx->dc[t].bits, ctx->dc[t].val, ctx->dc[t].nval, 15))
-                return JVS_UNSUPPORTED;
-            if (ctx->ac[t].defined &&
-                jpc_build_encoder(&ctx->enc_ac[t], ctx->ac[t].bits, ctx->ac[t].val, ctx->ac[t].nval, 255))
-                return JVS_UNSUPPORTED;
-        } else {
+    if (file_tables) {
+        int rc = jpc_build_file_encoders(ctx);
+        if (rc)
+            return rc;
+    } else {
+        for (int t = 0; t < 2; ++t) {
+            std::memset(&ctx->enc_dc[t], 0, sizeof ctx->enc_dc[t]);
+            std::memset(&ctx->enc_ac[t], 0, sizeof ctx->enc_ac[t]);
             const std_table& d = STD_TABLES[t == 0 ? 0 : 2];
             const std_table& a = STD_TABLES[t == 0 ? 1 : 3];
             jpc_build_encoder(&ctx->enc_dc[t], d.bits, d.val, d.nval, 15);
