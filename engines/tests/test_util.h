@@ -73,10 +73,11 @@ inline bytes make_pixels(const jpeg_spec& s)
     return px;
 }
 
-// Writes a baseline JPEG with libjpeg (RGB input converted to YCbCr).
-inline bytes make_jpeg(const jpeg_spec& s)
+// Compresses RGB or grey pixels with libjpeg at the given quality. With a
+// layout, its sampling factors, optimised coding and restart interval are
+// used; without, libjpeg's defaults.
+inline bytes encode_pixels(const bytes& px, int w, int h, int comps, int quality, const jpeg_spec* layout)
 {
-    bytes px = make_pixels(s);
     jpeg_compress_struct c;
     err_mgr err;
     c.err = jpeg_std_error(&err.pub);
@@ -91,22 +92,23 @@ inline bytes make_jpeg(const jpeg_spec& s)
     }
     jpeg_create_compress(&c);
     jpeg_mem_dest(&c, &out, &out_len);
-    c.image_width = JDIMENSION(s.w);
-    c.image_height = JDIMENSION(s.h);
-    c.input_components = s.comps;
-    c.in_color_space = s.comps == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = comps;
+    c.in_color_space = comps == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, s.quality, TRUE);
-    for (int k = 0; k < s.comps; ++k) {
-        c.comp_info[k].h_samp_factor = s.hs[k];
-        c.comp_info[k].v_samp_factor = s.vs[k];
+    jpeg_set_quality(&c, quality, TRUE);
+    if (layout) {
+        for (int k = 0; k < comps; ++k) {
+            c.comp_info[k].h_samp_factor = layout->hs[k];
+            c.comp_info[k].v_samp_factor = layout->vs[k];
+        }
+        c.optimize_coding = layout->optimize ? TRUE : FALSE;
+        c.restart_interval = unsigned(layout->restart);
     }
-    c.optimize_coding = s.optimize ? TRUE : FALSE;
-    c.restart_interval = unsigned(s.restart);
     jpeg_start_compress(&c, TRUE);
-    int stride = s.w * s.comps;
     while (c.next_scanline < c.image_height) {
-        JSAMPROW row = px.data() + size_t(c.next_scanline) * stride;
+        JSAMPROW row = const_cast<uint8_t*>(px.data()) + size_t(c.next_scanline) * w * comps;
         jpeg_write_scanlines(&c, &row, 1);
     }
     jpeg_finish_compress(&c);
@@ -114,6 +116,22 @@ inline bytes make_jpeg(const jpeg_spec& s)
     bytes r(out, out + out_len);
     std::free(out);
     return r;
+}
+
+// Writes a baseline JPEG with libjpeg (RGB input converted to YCbCr).
+inline bytes make_jpeg(const jpeg_spec& s)
+{
+    return encode_pixels(make_pixels(s), s.w, s.h, s.comps, s.quality, &s);
+}
+
+// Routes libjpeg's errors of a decompressor to err.jump and counts its warnings.
+inline jpeg_error_mgr* watch_errors(err_mgr& err)
+{
+    jpeg_error_mgr* pub = jpeg_std_error(&err.pub);
+    err.pub.error_exit = on_error;
+    err.pub.emit_message = on_message;
+    err.warnings = 0;
+    return pub;
 }
 
 // Quantised coefficients as libjpeg reads them: per component, the block
@@ -135,10 +153,7 @@ inline coef_image read_coefficients(const bytes& file)
     coef_image r;
     jpeg_decompress_struct d;
     err_mgr err;
-    d.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = on_error;
-    err.pub.emit_message = on_message;
-    err.warnings = 0;
+    d.err = watch_errors(err);
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&d);
         r.ok = false;
@@ -190,10 +205,7 @@ inline decoded decode(const bytes& file)
     decoded r;
     jpeg_decompress_struct d;
     err_mgr err;
-    d.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = on_error;
-    err.pub.emit_message = on_message;
-    err.warnings = 0;
+    d.err = watch_errors(err);
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&d);
         r.ok = false;
@@ -224,35 +236,7 @@ inline bytes resave(const bytes& file, int quality)
     decoded dd = decode(file);
     if (!dd.ok)
         return {};
-    jpeg_compress_struct c;
-    err_mgr err;
-    c.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = on_error;
-    unsigned char* out = nullptr;
-    unsigned long out_len = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&c);
-        std::free(out);
-        return {};
-    }
-    jpeg_create_compress(&c);
-    jpeg_mem_dest(&c, &out, &out_len);
-    c.image_width = JDIMENSION(dd.w);
-    c.image_height = JDIMENSION(dd.h);
-    c.input_components = dd.comps;
-    c.in_color_space = dd.comps == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = dd.px.data() + size_t(c.next_scanline) * dd.w * dd.comps;
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    bytes r(out, out + out_len);
-    std::free(out);
-    return r;
+    return encode_pixels(dd.px, dd.w, dd.h, dd.comps, quality, nullptr);
 }
 
 // A 1-bit BMP: ink(x, y) true marks ink pixels. Palette entry 0 has blue 0
