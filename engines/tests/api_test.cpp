@@ -20,17 +20,7 @@ namespace {
 
 using jt::bytes;
 
-jt::jpeg_spec spec_of(int comps, int h0, int v0, int w, int h, int quality = 85)
-{
-    jt::jpeg_spec s;
-    s.comps = comps;
-    s.hs[0] = h0;
-    s.vs[0] = v0;
-    s.w = w;
-    s.h = h;
-    s.quality = quality;
-    return s;
-}
+using jt::spec_of;
 
 // A 6x4 stamp with an outline and a hole.
 bytes stamp_bmp()

@@ -272,13 +272,7 @@ TEST(Codec, RestartMarkersAreNumberedModuloEight)
 
 TEST(Codec, EncoderRunsAndEndOfBlock)
 {
-    jt::jpeg_spec spec;
-    spec.w = 16;
-    spec.h = 16;
-    spec.comps = 1;
-    spec.hs[0] = spec.vs[0] = 1;
-    spec.quality = 90;
-    bytes file = jt::make_jpeg(spec);
+    bytes file = jt::make_jpeg(jt::spec_of(1, 1, 1, 16, 16, 90));
     parsed p(file, 0, true);
     ASSERT_EQ(p.rc, 0);
     int32_t* b0 = jpc_block(&p.ctx, 0, 0);
@@ -297,12 +291,7 @@ TEST(Codec, EncoderRunsAndEndOfBlock)
 
 TEST(Codec, MagnitudeBeyondBaselineTablesIsNoCode)
 {
-    jt::jpeg_spec spec;
-    spec.w = 16;
-    spec.h = 8;
-    spec.comps = 1;
-    spec.hs[0] = spec.vs[0] = 1;
-    bytes file = jt::make_jpeg(spec);
+    bytes file = jt::make_jpeg(jt::spec_of(1, 1, 1, 16, 8));
     struct row {
         int pos;
         int32_t value;
@@ -324,12 +313,7 @@ TEST(Codec, MagnitudeBeyondBaselineTablesIsNoCode)
 TEST(Codec, OneComponentFrameWithSamplingFactorsIsNonInterleaved)
 {
     // What cjpeg -grayscale -sample 2x2 writes: factors 2x2 in SOF.
-    jt::jpeg_spec spec;
-    spec.w = 37;
-    spec.h = 29;
-    spec.comps = 1;
-    spec.hs[0] = spec.vs[0] = 2;
-    bytes file = jt::make_jpeg(spec);
+    bytes file = jt::make_jpeg(jt::spec_of(1, 2, 2, 37, 29));
     parsed p(file, 0, true);
     ASSERT_EQ(p.rc, 0);
     EXPECT_EQ(p.ctx.comp[0].h, 2);
@@ -358,12 +342,7 @@ bytes base_file()
 
 bytes grey_file()
 {
-    jt::jpeg_spec spec;
-    spec.w = 32;
-    spec.h = 16;
-    spec.comps = 1;
-    spec.hs[0] = spec.vs[0] = 1;
-    return jt::make_jpeg(spec);
+    return jt::make_jpeg(jt::spec_of(1, 1, 1, 32, 16));
 }
 
 // Replaces the JFIF APP0 segment by an Adobe APP14 with the given transform.

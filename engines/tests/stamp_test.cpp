@@ -60,17 +60,7 @@ int place(ctx_holder& h, const picture& pic, int colour, int zoom, int density, 
                            jsc_colour_component(uint32_t(colour)));
 }
 
-jt::jpeg_spec spec_of(int comps, int h0, int v0, int w, int h, int quality = 85)
-{
-    jt::jpeg_spec s;
-    s.comps = comps;
-    s.hs[0] = h0;
-    s.vs[0] = v0;
-    s.w = w;
-    s.h = h;
-    s.quality = quality;
-    return s;
-}
+using jt::spec_of;
 
 TEST(Stamp, GeneratorFoldIsXorOfShiftedTopBits)
 {

@@ -38,6 +38,19 @@ struct jpeg_spec {
     bool smooth = false;      // gradients and slight noise only
 };
 
+// A spec with the component count, first component's sampling, size and quality.
+inline jpeg_spec spec_of(int comps, int h0, int v0, int w, int h, int quality = 85)
+{
+    jpeg_spec s;
+    s.comps = comps;
+    s.hs[0] = h0;
+    s.vs[0] = v0;
+    s.w = w;
+    s.h = h;
+    s.quality = quality;
+    return s;
+}
+
 struct err_mgr {
     jpeg_error_mgr pub;
     jmp_buf jump;
