@@ -18,15 +18,9 @@
 
 namespace {
 
-const uint8_t KEY_A[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+using rwt::KEY_A;
+using rwt::label_field;
 const uint8_t KEY_B[8] = {0x42, 0x42, 0x00, 0x17, 0x99, 0x10, 0x20, 0x30};
-
-std::vector<uint8_t> label_field(unsigned n)
-{
-    std::vector<uint8_t> f(2, 0);
-    rwm_put_bits(f.data(), n, 16);
-    return f;
-}
 
 struct size_case {
     int w, h, planes;

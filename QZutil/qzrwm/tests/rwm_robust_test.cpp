@@ -8,19 +8,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace {
 
-const uint8_t KEY_A[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
-
-std::vector<uint8_t> label_field(unsigned n)
-{
-    std::vector<uint8_t> f(2, 0);
-    rwm_put_bits(f.data(), n, 16);
-    return f;
-}
+using rwt::KEY_A;
+using rwt::label_field;
 
 struct geo_case {
     const char* name;
@@ -150,17 +145,17 @@ TEST(RwmRoundTrip, ResamplesTheWholeBoundingBoxOfATurnedImage)
 }
 
 
-// ImageMagick's built-in wizard picture: strong picture content beside a
-// weakly held template, so registration picks a wrong map for its mirror
-// image. Mirrors and quarter turns are tried as maps of their own.
-TEST(RwmRoundTrip, FlipsAndQuarterTurnsWhenRegistrationMisses)
+// Marks one of ImageMagick's built-in pictures with KEY_A and reads the
+// label back from each conversion of the marked copy.
+void label_survives_conversions(const char* picture, std::initializer_list<const char*> ops)
 {
     std::string dir = rwt::temp_dir();
-    std::string in = dir + "/wizard.bmp", marked = dir + "/marked.bmp", att = dir + "/a.bmp";
-    ASSERT_EQ(0, std::system(("convert wizard: -alpha off -type truecolor BMP3:'" + in + "'").c_str()));
+    std::string in = dir + "/picture.bmp", marked = dir + "/marked.bmp", att = dir + "/a.bmp";
+    std::string make = "convert " + std::string(picture) + ": -alpha off -type truecolor BMP3:'" + in + "'";
+    ASSERT_EQ(0, std::system(make.c_str()));
     std::vector<uint8_t> lab = label_field(1234);
     ASSERT_EQ(0, rwm_embed_file(rwm_embed_args{in.c_str(), marked.c_str(), KEY_A, lab.data()}));
-    for (const char* op : {"-flop", "-flip", "-rotate 90", "-transpose"}) {
+    for (const char* op : ops) {
         SCOPED_TRACE(op);
         ASSERT_EQ(0, std::system(("convert '" + marked + "' " + op + " -type truecolor BMP3:'" + att + "'").c_str()));
         uint8_t out[2] = {0, 0};
@@ -171,26 +166,22 @@ TEST(RwmRoundTrip, FlipsAndQuarterTurnsWhenRegistrationMisses)
     (void)std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// ImageMagick's built-in wizard picture: strong picture content beside a
+// weakly held template, so registration picks a wrong map for its mirror
+// image. Mirrors and quarter turns are tried as maps of their own.
+TEST(RwmRoundTrip, FlipsAndQuarterTurnsWhenRegistrationMisses)
+{
+    label_survives_conversions("wizard", {"-flop", "-flip", "-rotate 90", "-transpose"});
+}
+
 // ImageMagick's logo: a mostly white picture whose mark sits in a small
 // textured part, held so weakly that the per-tile measurement of a shifted
 // or cropped copy leaves more than 15 wrong bits. The slot vote reads them.
 TEST(RwmRoundTrip, ShiftsAndCropsOfAMostlyWhitePicture)
 {
-    std::string dir = rwt::temp_dir();
-    std::string in = dir + "/logo.bmp", marked = dir + "/marked.bmp", att = dir + "/a.bmp";
-    ASSERT_EQ(0, std::system(("convert logo: -alpha off -type truecolor BMP3:'" + in + "'").c_str()));
-    std::vector<uint8_t> lab = label_field(1234);
-    ASSERT_EQ(0, rwm_embed_file(rwm_embed_args{in.c_str(), marked.c_str(), KEY_A, lab.data()}));
-    for (const char* op : {"-roll +37+59", "-crop 603x421+37+59 +repage", "-gravity center -crop 90%x90%+0+0 +repage",
-                           "-gravity center -crop 75%x75%+0+0 +repage"}) {
-        SCOPED_TRACE(op);
-        ASSERT_EQ(0, std::system(("convert '" + marked + "' " + op + " -type truecolor BMP3:'" + att + "'").c_str()));
-        uint8_t out[2] = {0, 0};
-        ASSERT_EQ(0, rwm_detect_file(rwm_detect_args{att.c_str(), KEY_A, out}));
-        EXPECT_EQ(lab[0], out[0]);
-        EXPECT_EQ(lab[1], out[1]);
-    }
-    (void)std::system(("rm -rf '" + dir + "'").c_str());
+    label_survives_conversions("logo", {"-roll +37+59", "-crop 603x421+37+59 +repage",
+                                        "-gravity center -crop 90%x90%+0+0 +repage",
+                                        "-gravity center -crop 75%x75%+0+0 +repage"});
 }
 
 // Only a strip of the marked picture left in a flat field: many code bits

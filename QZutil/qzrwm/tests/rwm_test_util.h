@@ -2,6 +2,8 @@
 // BMP files assembled byte by byte.
 #pragma once
 
+#include "rwm.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +12,17 @@
 #include <vector>
 
 namespace rwt {
+
+// Owner key used by most tests.
+inline constexpr uint8_t KEY_A[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+
+// A 16-bit label field holding n.
+inline std::vector<uint8_t> label_field(unsigned n)
+{
+    std::vector<uint8_t> f(2, 0);
+    rwm_put_bits(f.data(), n, 16);
+    return f;
+}
 
 // A smooth, textured test picture: a few sinusoids, a ramp and some noise,
 // different for every seed. planes 1 (grey) or 3 (red, green, blue).
