@@ -312,6 +312,21 @@ bytes adobe_rgb(const bytes& jfif)
     return b;
 }
 
+// Re-encodes a parsed store with the standard tables into a whole file and
+// closes the context.
+bytes write_with_std_tables(jpc_context& ctx)
+{
+    jpc_bitbuf bb{};
+    EXPECT_EQ(jpc_init_output(&bb, 64), 0);
+    EXPECT_EQ(jpc_encode_all(&ctx, &bb, false), 0);
+    bytes out(jpc_output_size(&ctx, &bb, true));
+    size_t scan = 0;
+    out.resize(jpc_write_jpeg_mem_std(&ctx, &bb, out.data(), &scan));
+    jpc_free_output(&bb);
+    jpc_close(&ctx);
+    return out;
+}
+
 // A 16x8 grey file with every quantiser 1 whose second block has DC 2000
 // after a first block of DC 0: any stamp on that block makes a DC
 // difference of 12 bits, which no baseline table codes at any density.
@@ -328,15 +343,7 @@ bytes dc_beyond_baseline()
         for (int k = 0; k < 64; ++k) blk[k] = 0;
         blk[0] = b ? 2000 : 0;
     }
-    jpc_bitbuf bb{};
-    EXPECT_EQ(jpc_init_output(&bb, 64), 0);
-    EXPECT_EQ(jpc_encode_all(&ctx, &bb, false), 0);
-    bytes out(jpc_output_size(&ctx, &bb, true));
-    size_t scan = 0;
-    out.resize(jpc_write_jpeg_mem_std(&ctx, &bb, out.data(), &scan));
-    jpc_free_output(&bb);
-    jpc_close(&ctx);
-    return out;
+    return write_with_std_tables(ctx);
 }
 
 // Every pass refusal reaches the caller of the file entry points with the
@@ -403,49 +410,19 @@ TEST(Api, PassRefusalsThroughTheFileEntryPoints)
 // canonical encoder writes. All codes are 4 bits (DC) and 8 bits (AC) long.
 bytes run_without_value_file()
 {
-    bytes b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
-    for (int i = 0; i < 64; ++i) b.push_back(1);
-    const bytes sof = {0xFF, 0xC0, 0x00, 0x0B, 8, 0, 8, 0, 16, 1, 1, 0x11, 0};
-    b.insert(b.end(), sof.begin(), sof.end());
-    bytes dc = {0xFF, 0xC4, 0, 0, 0x00, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    for (int v = 0; v < 12; ++v) dc.push_back(uint8_t(v));
     std::vector<uint8_t> ac_syms = {0x00, 0xF0, 0x30};
     for (int r = 0; r < 16; ++r)
         for (int sz = 1; sz <= 10; ++sz)
             if (r * 16 + sz != 0x41)
                 ac_syms.push_back(uint8_t(r * 16 + sz));
-    bytes ac = {0xFF, 0xC4, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0, uint8_t(ac_syms.size()), 0, 0, 0, 0, 0, 0, 0, 0};
-    ac.insert(ac.end(), ac_syms.begin(), ac_syms.end());
-    for (bytes* seg : {&dc, &ac}) {
-        seg->at(2) = uint8_t((seg->size() - 2) >> 8);
-        seg->at(3) = uint8_t(seg->size() - 2);
-        b.insert(b.end(), seg->begin(), seg->end());
-    }
-    const bytes sos = {0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 0, 63, 0};
-    b.insert(b.end(), sos.begin(), sos.end());
     auto ac_code = [&](uint8_t sym) {
-        return int(std::find(ac_syms.begin(), ac_syms.end(), sym) - ac_syms.begin());
+        return uint32_t(std::find(ac_syms.begin(), ac_syms.end(), sym) - ac_syms.begin());
     };
     // Block 0: DC difference 0, EOB. Block 1: DC difference 0, 3/0, 0/1
     // with value bit 1, EOB. Codes as (value, length) pairs.
-    const std::pair<int, int> codes[] = {{0, 4}, {ac_code(0x00), 8}, {0, 4}, {ac_code(0x30), 8},
-                                         {ac_code(0x01), 8}, {1, 1}, {ac_code(0x00), 8}};
-    uint64_t acc = 0;
-    int n = 0;
-    for (auto [v, len] : codes) {
-        acc = acc << len | uint64_t(v);
-        n += len;
-    }
-    acc = acc << (8 - n % 8) | ((1u << (8 - n % 8)) - 1);  // pad with ones
-    n += 8 - n % 8;
-    for (int i = n - 8; i >= 0; i -= 8) {
-        b.push_back(uint8_t(acc >> i));
-        if (b.back() == 0xFF)
-            b.push_back(0);
-    }
-    b.push_back(0xFF);
-    b.push_back(0xD9);
-    return b;
+    const std::vector<std::pair<uint32_t, int>> codes = {{0, 4}, {ac_code(0x00), 8}, {0, 4}, {ac_code(0x30), 8},
+                                                         {ac_code(0x01), 8}, {1, 1}, {ac_code(0x00), 8}};
+    return jt::hand_grey(ac_syms, codes, 16);
 }
 
 // Coefficients of every block as this codec reads them.
@@ -510,14 +487,7 @@ TEST(Api, StampThatWouldPushADcPastTheDecoderBoundIsRefused)
         for (int k = 0; k < 64; ++k) blk[k] = 0;
         blk[0] = int32_t(std::min<int64_t>(int64_t(m) * 2047, top));
     }
-    jpc_bitbuf bb{};
-    ASSERT_EQ(jpc_init_output(&bb, 64), 0);
-    ASSERT_EQ(jpc_encode_all(&ctx, &bb, false), 0);
-    bytes high(jpc_output_size(&ctx, &bb, true));
-    size_t scan = 0;
-    high.resize(jpc_write_jpeg_mem_std(&ctx, &bb, high.data(), &scan));
-    jpc_free_output(&bb);
-    jpc_close(&ctx);
+    bytes high = write_with_std_tables(ctx);
     std::vector<int32_t> coef = our_coefficients(high);
     ASSERT_FALSE(coef.empty());
     ASSERT_EQ(coef[coef.size() - 64], top);

@@ -529,39 +529,6 @@ TEST(Codec, EntropyDataOutsideBaselineIsRefused)
     EXPECT_EQ(parse_code(tiny_grey("00" "01" "1" "00", 0x01)), JVS_OK);
 }
 
-// Hand-made 8x8 grey file, every quantiser 1: DC codes are the 4-bit
-// sizes 0..11, AC codes the 8-bit index of the symbol in `ac`. `scan` lists
-// (value, bit count) pairs, padded with ones.
-bytes hand_grey(const std::vector<uint8_t>& ac, const std::vector<std::pair<uint32_t, int>>& scan)
-{
-    bytes b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
-    for (int i = 0; i < 64; ++i) b.push_back(1);
-    const bytes sof = {0xFF, 0xC0, 0x00, 0x0B, 8, 0, 8, 0, 8, 1, 1, 0x11, 0};
-    b.insert(b.end(), sof.begin(), sof.end());
-    bytes dc = {0xFF, 0xC4, 0, 0, 0x00, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    for (int v = 0; v < 12; ++v) dc.push_back(uint8_t(v));
-    bytes act = {0xFF, 0xC4, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0, uint8_t(ac.size()), 0, 0, 0, 0, 0, 0, 0, 0};
-    act.insert(act.end(), ac.begin(), ac.end());
-    for (bytes* seg : {&dc, &act}) {
-        seg->at(2) = uint8_t((seg->size() - 2) >> 8);
-        seg->at(3) = uint8_t(seg->size() - 2);
-        b.insert(b.end(), seg->begin(), seg->end());
-    }
-    const bytes sos = {0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 0, 63, 0};
-    b.insert(b.end(), sos.begin(), sos.end());
-    std::string bits;
-    for (auto [v, n] : scan)
-        for (int i = n - 1; i >= 0; --i) bits += char('0' + ((v >> i) & 1));
-    while (bits.size() % 8) bits += '1';
-    for (size_t i = 0; i < bits.size(); i += 8) {
-        b.push_back(uint8_t(std::stoi(bits.substr(i, 8), nullptr, 2)));
-        if (b.back() == 0xFF) b.push_back(0);
-    }
-    b.push_back(0xFF);
-    b.push_back(0xD9);
-    return b;
-}
-
 // Blocks coded the way the re-encoder writes them are not marked odd; a
 // run of zeros without a value other than sixteen, or zeros up to the end
 // without an end-of-block code, are, and then the file's tables may lack
@@ -596,7 +563,7 @@ TEST(Codec, OddCodingIsMarked)
             if (sym & 15)
                 scan.push_back({1, 1});
         }
-        bytes file = hand_grey(r.ac, scan);
+        bytes file = jt::hand_grey(r.ac, scan);
         parsed p(file, 0, true);
         ASSERT_EQ(p.rc, 0);
         EXPECT_EQ(p.ctx.odd_coding[0], r.odd);

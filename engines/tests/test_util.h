@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -250,6 +251,40 @@ inline bytes resave(const bytes& file, int quality)
     if (!dd.ok)
         return {};
     return encode_pixels(dd.px, dd.w, dd.h, dd.comps, quality, nullptr);
+}
+
+// Hand-made grey file 8 pixels high and `width` wide, every quantiser 1: DC
+// codes are the 4-bit sizes 0..11, AC codes the 8-bit index of the symbol in
+// `ac`. `scan` lists (value, bit count) pairs, padded with ones.
+inline bytes hand_grey(const std::vector<uint8_t>& ac, const std::vector<std::pair<uint32_t, int>>& scan,
+                       uint8_t width = 8)
+{
+    bytes b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    for (int i = 0; i < 64; ++i) b.push_back(1);
+    const bytes sof = {0xFF, 0xC0, 0x00, 0x0B, 8, 0, 8, 0, width, 1, 1, 0x11, 0};
+    b.insert(b.end(), sof.begin(), sof.end());
+    bytes dc = {0xFF, 0xC4, 0, 0, 0x00, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int v = 0; v < 12; ++v) dc.push_back(uint8_t(v));
+    bytes act = {0xFF, 0xC4, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0, uint8_t(ac.size()), 0, 0, 0, 0, 0, 0, 0, 0};
+    act.insert(act.end(), ac.begin(), ac.end());
+    for (bytes* seg : {&dc, &act}) {
+        seg->at(2) = uint8_t((seg->size() - 2) >> 8);
+        seg->at(3) = uint8_t(seg->size() - 2);
+        b.insert(b.end(), seg->begin(), seg->end());
+    }
+    const bytes sos = {0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 0, 63, 0};
+    b.insert(b.end(), sos.begin(), sos.end());
+    std::string bits;
+    for (auto [v, n] : scan)
+        for (int i = n - 1; i >= 0; --i) bits += char('0' + ((v >> i) & 1));
+    while (bits.size() % 8) bits += '1';
+    for (size_t i = 0; i < bits.size(); i += 8) {
+        b.push_back(uint8_t(std::stoi(bits.substr(i, 8), nullptr, 2)));
+        if (b.back() == 0xFF) b.push_back(0);
+    }
+    b.push_back(0xFF);
+    b.push_back(0xD9);
+    return b;
 }
 
 // A 1-bit BMP: ink(x, y) true marks ink pixels. Palette entry 0 has blue 0
