@@ -127,12 +127,10 @@ void rwd_accumulate(bit_stats* st, const float* plane, int stride, int rows, int
     std::memset(Vs, 0, sizeof Vs);
     std::memset(Vn, 0, sizeof Vn);
     for (int x0 = 0; x0 < cols;) {
-        int S = (x0 == 0 && C > 0) ? C : 128;
-        if (x0 + S > cols) S = cols - x0;
+        int S = rw_tile_extent(x0, C, cols);
         for (int y0 = 0; y0 < rows;) {
-            int T = (y0 == 0 && R > 0) ? R : 128;
-            if (y0 + T > rows) T = rows - y0;
-            int gp = ((y0 - R) % 128 + 128) % 128, hp = ((x0 - C) % 128 + 128) % 128;
+            int T = rw_tile_extent(y0, R, rows);
+            int gp = rw_tile_phase(y0, R), hp = rw_tile_phase(x0, C);
             float Sb[127], Qb[127];
             std::memset(Sb, 0, sizeof Sb);
             std::memset(Qb, 0, sizeof Qb);

@@ -91,18 +91,16 @@ int rwe_embed(uint8_t* pixels, int planes, int width, int height, int layout,
     rwe_image img{pixels, width, height, layout};
     const int R = est.row, C = est.col;
     for (int x0 = 0; x0 < width;) {
-        int S = (x0 == 0 && C > 0) ? C : 128;
-        if (x0 + S > width) S = width - x0;
+        int S = rw_tile_extent(x0, C, width);
         for (int y0 = 0; y0 < height;) {
-            int T = (y0 == 0 && R > 0) ? R : 128;
-            if (y0 + T > height) T = height - y0;
+            int T = rw_tile_extent(y0, R, height);
             rwe_tile_args a;
             a.y0 = y0;
             a.x0 = x0;
             a.T = T;
             a.S = S;
-            a.g = ((y0 - R) % 128 + 128) % 128;
-            a.h = ((x0 - C) % 128 + 128) % 128;
+            a.g = rw_tile_phase(y0, R);
+            a.h = rw_tile_phase(x0, C);
             a.mark = mark.p;
             a.set = set;
             a.flags = flags;

@@ -165,6 +165,17 @@ inline int rw_cells_touched(int phase, int extent)
     return ((phase & 7) + extent + 7) / 8;
 }
 
+// Tiles along one axis: the first tile spans `first` pixels when that is
+// positive, every other one 128, the last one cut at `limit`.
+inline int rw_tile_extent(int pos, int first, int limit)
+{
+    int n = (pos == 0 && first > 0) ? first : 128;
+    return pos + n > limit ? limit - pos : n;
+}
+
+// Layout phase (0..127) of a tile starting at pos when the grid starts at origin.
+inline int rw_tile_phase(int pos, int origin) { return ((pos - origin) % 128 + 128) % 128; }
+
 // ---- embed and detect cores ------------------------------------------------
 
 constexpr int RW_MIN_SIDE = 256;
