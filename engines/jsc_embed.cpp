@@ -56,9 +56,7 @@ int jsc_process_embed(const uint8_t* jpeg, size_t len, const uint8_t* const* row
     }
     size_t scan_off = 0;
     if (!rc) {
-        std::free(out->bytes);
-        out->bytes = nullptr;
-        out->len = 0;
+        jvs_free_buffer(out);
         size_t size = jpc_output_size(&ctx, &bb, std_tables);
         out->bytes = static_cast<uint8_t*>(std::malloc(size));
         if (!out->bytes)
