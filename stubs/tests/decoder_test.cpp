@@ -220,7 +220,7 @@ void write_to_vector(png_structp p, png_bytep data, png_size_t n) {
 
 void no_flush(png_structp) {}
 
-// Random samples of the spec's depth (palette indices inside the palette);
+// Random samples at the fixture's bit depth (palette indices inside the palette);
 // rows packed as PNG stores them.
 Bytes encode_png(const PngSpec& s, std::mt19937* rng, bool interlace = false) {
   const int channels = s.type == 0 || s.type == 3 ? 1 : s.type == 2 ? 3 : s.type == 4 ? 2 : 4;
