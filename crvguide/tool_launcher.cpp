@@ -1,8 +1,8 @@
 // tool_launcher.cpp - the command table and the "not installed" message.
 #include "tool_launcher.h"
 
-#include "platform/family.h"
-#include "platform/prompter.h"
+#include "family.h"
+#include "prompter.h"
 
 namespace {
 

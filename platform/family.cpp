@@ -1,7 +1,7 @@
 // family.cpp - product folders and program start of the family layer.
 #include "family.h"
 
-#include "platform/launcher.h"
+#include "launcher.h"
 
 CCvlCommon::CCvlCommon(std::string family_folder) : family_(std::move(family_folder)) {
   if (!family_.empty() && family_.back() != '/') family_ += '/';

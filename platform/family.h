@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_store.h"
+#include "key_store.h"
 
 namespace platform {
 class Launcher;

@@ -12,9 +12,9 @@
 #include <cmath>
 #include <filesystem>
 
-#include "platform/file_safety.h"
-#include "platform/launcher.h"
-#include "platform/prompter.h"
+#include "file_safety.h"
+#include "launcher.h"
+#include "prompter.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_store.h"
-#include "platform/user_folders.h"
+#include "key_store.h"
+#include "user_folders.h"
 
 namespace platform {
 class Launcher;

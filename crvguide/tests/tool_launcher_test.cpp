@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/family.h"
-#include "platform/launcher.h"
-#include "platform/prompter.h"
+#include "family.h"
+#include "launcher.h"
+#include "prompter.h"
 #include "test_support.h"
 
 using testing_support::TempDir;

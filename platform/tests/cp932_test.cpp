@@ -1,7 +1,7 @@
 // CP932 conversion at the edge.
 #include <gtest/gtest.h>
 
-#include "platform/cp932.h"
+#include "cp932.h"
 
 using namespace platform;
 

@@ -1,9 +1,9 @@
 // Family layer: product folders, tool names, registry key names and readers.
-#include "platform/family.h"
+#include "family.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/launcher.h"
+#include "launcher.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/single_instance.h"
+#include "single_instance.h"
 #include "test_support.h"
 
 using testing_support::hex;

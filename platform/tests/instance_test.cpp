@@ -1,7 +1,7 @@
 // Single instance across real processes: hand-over of a long path, the
 // silent end when nobody listens, a stale lock after SIGKILL, and the
 // privacy of the instance folder and socket.
-#include "platform/single_instance.h"
+#include "single_instance.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

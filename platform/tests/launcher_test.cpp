@@ -1,8 +1,8 @@
 // Starting programs: exact argument lists, no shell, no zombies, and a
 // non-zero result only for a start that happened.
-#include "platform/launcher.h"
-#include "platform/progress_sink.h"
-#include "platform/prompter.h"
+#include "launcher.h"
+#include "progress_sink.h"
+#include "prompter.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

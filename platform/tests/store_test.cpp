@@ -8,9 +8,9 @@
 #include <random>
 #include <sys/wait.h>
 
-#include "platform/identity_store.h"
-#include "platform/key_store.h"
-#include "platform/utilities.h"
+#include "identity_store.h"
+#include "key_store.h"
+#include "utilities.h"
 #include "test_support.h"
 
 using namespace platform;

@@ -1,6 +1,6 @@
 // Shared utilities: path parts, folders, installed programs, files, lists,
 // copy, rename and delete safety, rounding.
-#include "platform/utilities.h"
+#include "utilities.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -14,9 +14,9 @@
 #include <csignal>
 #include <filesystem>
 
-#include "platform/file_safety.h"
-#include "platform/launcher.h"
-#include "platform/prompter.h"
+#include "file_safety.h"
+#include "launcher.h"
+#include "prompter.h"
 #include "test_support.h"
 
 using namespace platform;

@@ -7,7 +7,7 @@
 #include "rwm.h"
 #include "stub_test_util.h"
 
-#include "crypto/rc4v.h"
+#include "rc4v.h"
 
 #include <gtest/gtest.h>
 

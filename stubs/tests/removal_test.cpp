@@ -6,7 +6,7 @@
 #include "removal_texts.h"
 #include "stub_test_util.h"
 
-#include "crypto/rc4v.h"
+#include "rc4v.h"
 #include "jvs.h"
 #include "jvs_format.h"
 

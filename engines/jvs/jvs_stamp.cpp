@@ -1,0 +1,242 @@
+// Visible-stamp API, stamping half: argument checks, the stamp picture
+// reader, the stamping run with its density fall-back, the key record writer
+// and the fit test.
+#include "rc4v.h"
+#include "jsc.h"
+#include "jvs.h"
+#include "jvs_common.h"
+#include "jvs_file.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr size_t BMP_MAX = size_t(64) << 20;
+
+inline void put_le32(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+inline void put_le16(uint8_t* p, uint16_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+// Base name of a path: what follows the last '/', the final byte never
+// counting as the separator. False when it fails the file-name rule.
+bool kept_name(const char* path, const char** name, size_t* name_len)
+{
+    if (!path)
+        return false;
+    size_t plen = std::strlen(path);
+    size_t start = 0;
+    for (size_t i = 0; i + 1 < plen; ++i)
+        if (path[i] == '/')
+            start = i + 1;
+    *name = path + start;
+    *name_len = plen - start;
+    return jvs_name_ok(*name, *name_len);
+}
+
+} // namespace
+
+int jvs_read_stamp_bmp(const char* path, jvs_stamp* out, bool invert)
+{
+    *out = jvs_stamp{};
+    jvs_buffer file{};
+    int io = jvs_load_file(path, BMP_MAX, &file);
+    if (io == JVS_IO_NOMEM)
+        return JVS_DAT_NOMEM;
+    if (io)
+        return JVS_STAMP_OPEN;
+    const uint8_t* d = file.bytes;
+    const size_t len = file.len;
+    int rc = JVS_OK;
+    // File header (14 bytes) and at least a 40-byte information header.
+    uint32_t info_size = len >= 54 ? jvs_le32(d + 14) : 0;
+    if (len < 54 || info_size < 40 || info_size > len - 14) {
+        rc = JVS_STAMP_OPEN;
+    } else {
+        int32_t wf = int32_t(jvs_le32(d + 18));
+        int32_t hf = int32_t(jvs_le32(d + 22));
+        unsigned bpp = unsigned(d[28]) | (unsigned(d[29]) << 8);
+        uint32_t data_off = jvs_le32(d + 10);
+        uint64_t w = wf > 0 ? uint64_t(wf) : 0;
+        uint64_t h = hf < 0 ? uint64_t(-int64_t(hf)) : uint64_t(hf);
+        bool top_down = hf < 0;
+        size_t pal_off = 14 + size_t(info_size);
+        if (bpp != 1) {
+            rc = JVS_STAMP_DEPTH;
+        } else if (w < 1 || h < 1 || w * h > JVS_MAX_STAMP_PIXELS || pal_off + 8 > len) {
+            rc = JVS_STAMP_OPEN;
+        } else {
+            uint64_t stride = ((w + 31) / 32) * 4;
+            if (data_off > len || h * stride > len - data_off) {
+                rc = JVS_STAMP_OPEN;
+            } else if (!(out->pixels = static_cast<uint8_t*>(std::malloc(size_t(w * h))))) {
+                rc = JVS_DAT_NOMEM;
+            } else {
+                // A palette entry with blue 0 is background, any other ink;
+                // the invert flag swaps the two.
+                uint8_t value[2];
+                for (int i = 0; i < 2; ++i) {
+                    bool blue_zero = d[pal_off + 4 * i] == 0;
+                    value[i] = (blue_zero != invert) ? 1 : 0;
+                }
+                for (uint64_t y = 0; y < h; ++y) {
+                    uint64_t src_row = top_down ? y : h - 1 - y;
+                    const uint8_t* row = d + data_off + src_row * stride;
+                    uint8_t* dst = out->pixels + y * w;
+                    for (uint64_t x = 0; x < w; ++x)
+                        dst[x] = value[(row[x >> 3] >> (7 - (x & 7))) & 1];
+                }
+                out->w = uint32_t(w);
+                out->h = uint32_t(h);
+            }
+        }
+    }
+    jvs_free_buffer(&file);
+    return rc;
+}
+
+int jvs_write_dat(const char* path, const jvs_stamp* stamp, const jvs_params* h, const char* in_jpeg,
+                  const jvs_keys* keys)
+{
+    if (!path || !*path)
+        return JVS_DAT_READ;
+    const char* name;
+    size_t name_len;
+    if (!kept_name(in_jpeg, &name, &name_len))
+        return JVS_CANNOT_OPEN;
+    if (!stamp || !stamp->pixels || stamp->w < 1 || stamp->h < 1 ||
+        uint64_t(stamp->w) * stamp->h > JVS_MAX_STAMP_PIXELS)
+        return JVS_DAT_NOMEM;
+    size_t pixels = size_t(stamp->w) * stamp->h;
+    size_t size = 49 + pixels + name_len;
+    uint8_t* rec = static_cast<uint8_t*>(std::malloc(size));
+    if (!rec)
+        return JVS_DAT_NOMEM;
+    put_le32(rec, uint32_t(h->a));
+    put_le32(rec + 4, uint32_t(h->b));
+    put_le16(rec + 8, h->zoom);
+    put_le16(rec + 10, h->density);
+    put_le32(rec + 12, h->position);
+    put_le32(rec + 16, h->colour);
+    std::memcpy(rec + 20, h->hash, 20);
+    put_le32(rec + 40, stamp->w);
+    put_le32(rec + 44, stamp->h);
+    std::memcpy(rec + 48, stamp->pixels, pixels);
+    rec[48 + pixels] = uint8_t(name_len);
+    std::memcpy(rec + 49 + pixels, name, name_len);
+    jvs_keys store;
+    const jvs_keys& k = jvs_keys_or_default(keys, store);
+    rc4v_crypt(rec, rec, k.record_key, sizeof k.record_key, size);
+    int io = jvs_write_atomic(path, rec, size);
+    std::free(rec);
+    if (io == JVS_IO_OPEN)
+        return JVS_DAT_READ;
+    if (io == JVS_IO_NOMEM)
+        return JVS_DAT_NOMEM;
+    return io ? JVS_DAT_WRITE : JVS_OK;
+}
+
+int jvs_embed_init(jvs_instance* inst) { return jvs_instance_start(inst); }
+
+int jvs_embed_term(jvs_instance* inst) { return jvs_instance_end(inst); }
+
+int jvs_embed_run(jvs_instance* inst, const uint8_t key[8], const uint8_t* jpeg, size_t jpeg_len,
+                  const jvs_stamp* stamp, jvs_params* header)
+{
+    jsc_pass pass;
+    int rc = jvs_pass_checks(inst, key, jpeg, stamp, header, &pass, true);
+    if (rc)
+        return rc;
+    const uint8_t** rows = jvs_stamp_rows(stamp);
+    if (!rows)
+        return JVS_NOMEM;
+    rc = jsc_process_embed(jpeg, jpeg_len, rows, stamp->w, stamp->h, key, &pass, &inst->out);
+    std::free(rows);
+    return rc;
+}
+
+int jvs_stamp_file(jvs_stamp_args a)
+{
+    if (!a.in_jpeg || !*a.in_jpeg)
+        return JVS_IN_PATH_EMPTY;
+    if (!a.out_jpeg || !*a.out_jpeg)
+        return JVS_OUT_PATH_EMPTY;
+    if (!a.stamp_bmp || !*a.stamp_bmp)
+        return JVS_STAMP_PATH_EMPTY;
+    if (!a.dat_path || !*a.dat_path)
+        return JVS_DAT_PATH_EMPTY;
+    int rc = jvs_check_values(a.colour, a.density, a.zoom, a.position);
+    if (rc)
+        return rc;
+    jvs_keys store;
+    const jvs_keys& k = jvs_keys_or_default(a.keys, store);
+
+    jvs_stamp stamp;
+    rc = jvs_read_stamp_bmp(a.stamp_bmp, &stamp, a.invert != 0);
+    if (rc)
+        return rc;
+    // The name the record will keep is checked before the image is
+    // rewritten, so a name the record cannot hold never leaves a stamped
+    // image behind without its record.
+    const char* name;
+    size_t name_len;
+    if (!kept_name(a.in_jpeg, &name, &name_len)) {
+        std::free(stamp.pixels);
+        return JVS_CANNOT_OPEN;
+    }
+    jvs_buffer jpeg{};
+    int io = jvs_load_file(a.out_jpeg, JVS_JPEG_MAX, &jpeg);
+    if (io) {
+        std::free(stamp.pixels);
+        return io == JVS_IO_NOMEM ? JVS_NOMEM : JVS_CANNOT_OPEN;
+    }
+    jvs_instance inst{};
+    jvs_embed_init(&inst);
+    jvs_params header{};
+    header.zoom = uint16_t(a.zoom);
+    header.position = uint32_t(a.position);
+    header.colour = uint32_t(a.colour);
+    int density = a.density;
+    for (;;) {
+        header.density = uint16_t(density);
+        rc = jvs_embed_run(&inst, k.stamp_key, jpeg.bytes, jpeg.len, &stamp, &header);
+        if (rc == JVS_NO_CODE && density > 1) {
+            --density;
+            continue;
+        }
+        break;
+    }
+    if (rc == JVS_OK || rc == JVS_CUT) {
+        int pass_rc = rc;
+        if (jvs_write_atomic(a.out_jpeg, inst.out.bytes, inst.out.len))
+            rc = JVS_WRITE_JPEG;
+        else
+            rc = jvs_write_dat(a.dat_path, &stamp, &header, a.in_jpeg, &k);
+        if (rc == JVS_OK)
+            rc = pass_rc + (density != a.density ? density : 0);
+    }
+    jvs_embed_term(&inst);
+    jvs_free_buffer(&jpeg);
+    std::free(stamp.pixels);
+    return rc;
+}
+
+int jvs_stamp_fits(int32_t iw, int32_t ih, int32_t sw, int32_t sh, int32_t position, int32_t colour, int32_t zoom)
+{
+    int64_t block = (colour == 1 || colour == 6) ? 8 : 16;
+    int64_t z = (zoom == 1 || zoom == 2 || zoom == 3) ? zoom : 1;
+    if (iw < 2 || ih < 2)
+        return 0;
+    if (position != JVS_POS_TILE && (iw < block * z * sw || ih < block * z * sh))
+        return 0;
+    return 1;
+}
