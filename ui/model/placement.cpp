@@ -1,0 +1,34 @@
+// placement.cpp - the saved-or-centred rule of the main frames.
+#include "placement.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+bool meets(const WindowRect& a, const WindowRect& b) {
+  return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+         std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
+}  // namespace
+
+WindowRect PlaceWindow(const WindowRect& saved, const std::vector<WindowRect>& screens,
+                       int default_width, int default_height) {
+  // Widths are computed wide: a damaged profile may hold any int.
+  const long long w = static_cast<long long>(saved.right) - saved.left;
+  const long long h = static_cast<long long>(saved.bottom) - saved.top;
+  if (w > 0 && h > 0)
+    for (const WindowRect& s : screens)
+      if (meets(saved, s)) return saved;
+  WindowRect area = screens.empty() ? WindowRect{0, 0, default_width, default_height} : screens.front();
+  WindowRect r;
+  r.left = area.left + (area.width() - default_width) / 2;
+  r.top = area.top + (area.height() - default_height) / 2;
+  r.right = r.left + default_width;
+  r.bottom = r.top + default_height;
+  return r;
+}
+
+}  // namespace ui
