@@ -78,25 +78,6 @@ void composite_bands(Job& job, const vRowSource& src, int transparency) {
     job.trace->output = job.device.bits_per_pixel() > 8 ? vOutputCopy : vOutputDithered;
 }
 
-// The part of a DIB the area shows: x = (area left - origin x) / scale x and
-// width = area width / scale x + 0.5, truncated, cut to the DIB and at least
-// 1 (rows alike). Every pick of the area is kept inside it.
-struct SourceRect {
-  int64_t x, y, w, h;
-};
-SourceRect source_rect(const Job& job, int width, int height) {
-  SourceRect s;
-  s.x = clamp64(v_clamp_coord(std::trunc(double(job.area.left - job.origin_x) / job.scale_x)), 0,
-                width - 1);
-  s.y = clamp64(v_clamp_coord(std::trunc(double(job.area.top - job.origin_y) / job.scale_y)), 0,
-                height - 1);
-  s.w = clamp64(v_clamp_coord(std::trunc(double(job.area.width()) / job.scale_x + 0.5)), 1,
-                width - s.x);
-  s.h = clamp64(v_clamp_coord(std::trunc(double(job.area.height()) / job.scale_y + 0.5)), 1,
-                height - s.y);
-  return s;
-}
-
 inline int dib_index(const uint8_t* row, int x, int depth) {
   switch (depth) {
     case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
@@ -106,16 +87,15 @@ inline int dib_index(const uint8_t* row, int x, int depth) {
 }
 
 // Nearest-pixel stretch of the DIB over the area: put(i, j, index) for each
-// area pixel, the index picked by the column and row rules inside the
-// source rectangle.
+// area pixel, the index picked by the same column and row rules as the view
+// buffer's rows (so an opaque DIB shows the same pixels on either path).
 template <typename Put>
 void stretch_dib(const Job& job, const kexDib& dib, Put put) {
-  const SourceRect s = source_rect(job, dib.width(), dib.height());
-  const std::vector<int32_t> cols = column_table(job, s.x, s.x + s.w - 1);
+  const std::vector<int32_t> cols = column_table(job, 0, dib.width() - 1);
   const float inv_y = 1.0f / job.scale_y;
   const int aw = int(job.area.width()), ah = int(job.area.height());
   for (int j = 0; j < ah; ++j) {
-    const uint8_t* row = dib.row(int(row_pick(job, job.area.top + j, inv_y, s.y, s.y + s.h - 1)));
+    const uint8_t* row = dib.row(int(row_pick(job, job.area.top + j, inv_y, 0, dib.height() - 1)));
     for (int i = 0; i < aw; ++i) put(i, j, dib_index(row, cols[size_t(i)], dib.depth()));
   }
 }
