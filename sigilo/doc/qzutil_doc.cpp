@@ -1,0 +1,219 @@
+// qzutil_doc.cpp - the item list of sigilo and its update hints.
+#include "qzutil_doc.h"
+
+#include <algorithm>
+
+#include "image_file.h"
+#include "image_list.h"
+#include "key_store.h"
+#include "prompter.h"
+#include "sigilo_strings.h"
+#include "utilities.h"
+
+namespace sigilo {
+
+namespace {
+
+// The profile of sigilo: registry key string 212, application title 57344.
+platform::Profile sigilo_profile(platform::KeyStore& store) {
+  return platform::Profile(store, std::string(LoadString(212)), std::string(LoadString(57344)));
+}
+
+constexpr char kOptions[] = "Options";
+
+}  // namespace
+
+CQZutilDoc::CQZutilDoc(const Seams& seams) : seams_(seams), metrics_(seams.caption_height) {
+  services_.prompter = seams.prompter;
+  services_.progress = seams.progress;
+  services_.listener = seams.listener;
+  services_.workspace = seams.workspace;
+  if (seams.profile_store) {
+    const int r = sigilo_profile(*seams.profile_store).get_int(kOptions, LoadString(225), 0);
+    default_rotation_ = std::clamp(r, 0, 3);
+  }
+}
+
+CQZutilDoc::~CQZutilDoc() {
+  if (seams_.profile_store)
+    sigilo_profile(*seams_.profile_store).write_int(kOptions, LoadString(225), default_rotation_);
+}
+
+void CQZutilDoc::set_listener(DocumentListener* listener) {
+  seams_.listener = listener;
+  services_.listener = listener;
+}
+
+void CQZutilDoc::UpdateAllViews(int hint, const CThumbnailItem* item) {
+  if (seams_.listener) seams_.listener->on_update(hint, item);
+}
+
+void CQZutilDoc::insert_at(std::unique_ptr<CThumbnailItem> item, int index) {
+  if (index < 0 || index >= GetCount()) items_.push_back(std::move(item));
+  else items_.insert(items_.begin() + index, std::move(item));
+}
+
+bool CQZutilDoc::AddImageFile(const std::string& path, int index) {
+  const std::string title = GetImageFileTitle(path);
+  for (const auto& it : items_) {
+    if (GetImageFileTitle(it->GetPath()) == title) {
+      if (seams_.prompter)
+        seams_.prompter->message(61274, std::string(LoadString(61274)), platform::PromptIcon::stop);
+      return false;
+    }
+  }
+  auto item = std::make_unique<CThumbnailItem>(path);
+  item->SetStamped(seams_.stamp_probe && seams_.stamp_probe->IsStamped(path) ? 1 : 0);
+  item->SetTitle(title);
+  item->metrics = &metrics_;
+  item->date_text = ReadExifDateTime(path);
+  item->rotation = default_rotation_;
+  if (!item->ReadImageInfo() || !item->BuildThumbnail(false, services_)) return false;
+  insert_at(std::move(item), index);
+  UpdateTitle();
+  return true;
+}
+
+bool CQZutilDoc::InsertItem(std::unique_ptr<CThumbnailItem> item, int index) {
+  if (!item || GetCount() >= kMaxPastedItems) return false;
+  item->metrics = &metrics_;
+  if (!item->ReadImageInfo() || !item->BuildThumbnail(false, services_)) return false;
+  insert_at(std::move(item), index);
+  UpdateTitle();
+  return true;
+}
+
+int CQZutilDoc::LoadImageList(const std::string& ini_path) {
+  int added = 0;
+  for (const std::string& path : ui::ReadImageListFile(ini_path))
+    if (AddImageFile(path, GetInsertIndex())) ++added;
+  if (added > 0) UpdateAllViews(HINT_LIST_CHANGED);
+  return added;
+}
+
+bool CQZutilDoc::CanPaste(const PasteSource& source) { return source.has_frame_block || source.has_file_list; }
+
+int CQZutilDoc::PasteData(const PasteSource& source, int index) {
+  int added = 0;
+  if (source.has_frame_block) {
+    FrameBlock block = ParseFrameBlock(source.frame_block);
+    for (const FrameRecord& record : block.records) {
+      if (InsertItem(std::make_unique<CThumbnailItem>(record), index)) {
+        ++added;
+        if (index >= 0) ++index;
+      }
+    }
+  } else if (source.has_file_list) {
+    for (const std::string& path : source.paths)
+      if (AddImageFile(path, index)) ++added;
+  }
+  if (added > 0) {
+    UpdateAllViews(HINT_LIST_CHANGED);
+    if (seams_.listener) seams_.listener->on_idle_status();
+  }
+  return 1;
+}
+
+CThumbnailItem* CQZutilDoc::GetItem(int index) const {
+  return index >= 0 && index < GetCount() ? items_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+int CQZutilDoc::IndexOfItem(const CThumbnailItem* item) const {
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].get() == item) return static_cast<int>(i);
+  return -1;
+}
+
+bool CQZutilDoc::is_selected(int index) const {
+  const CThumbnailItem* item = GetItem(index);
+  return item && item->IsSelected();
+}
+
+void CQZutilDoc::SelectItem(int index, bool flag) {
+  if (index < 0) {
+    for (auto& it : items_) it->SetSelected(flag);
+    UpdateAllViews(HINT_SELECTION_CHANGED);
+    return;
+  }
+  CThumbnailItem* item = GetItem(index);
+  if (!item) return;
+  item->SetSelected(flag);
+  UpdateAllViews(HINT_SELECTION_CHANGED, item);
+  anchor_ = index;
+}
+
+int CQZutilDoc::GetSelectedItems(std::vector<CThumbnailItem*>& out) const {
+  out.clear();
+  for (const auto& it : items_)
+    if (it->IsSelected()) out.push_back(it.get());
+  return static_cast<int>(out.size());
+}
+
+int CQZutilDoc::GetSelectedCount() const {
+  return static_cast<int>(std::count_if(items_.begin(), items_.end(), [](const auto& it) { return it->IsSelected(); }));
+}
+
+int CQZutilDoc::RemoveItem(CThumbnailItem* item, std::unique_ptr<CThumbnailItem>* taken) {
+  const int index = IndexOfItem(item);
+  if (index < 0) return -1;
+  auto pos = items_.begin() + index;
+  if (taken) *taken = std::move(*pos);
+  items_.erase(pos);
+  return index;
+}
+
+int CQZutilDoc::DeleteItems(const std::vector<CThumbnailItem*>& items) {
+  int removed = 0;
+  for (CThumbnailItem* item : items)
+    if (RemoveItem(item) >= 0) ++removed;
+  return removed;
+}
+
+int CQZutilDoc::RemoveSelectedItems() {
+  std::vector<CThumbnailItem*> selected;
+  if (GetSelectedItems(selected) == 0) return 0;
+  const int removed = DeleteItems(selected);
+  UpdateAllViews(HINT_LIST_CHANGED);
+  UpdateTitle();
+  return removed;
+}
+
+void CQZutilDoc::RemoveAllItems() { items_.clear(); }
+
+void CQZutilDoc::RebuildThumbnails(bool rebuild) {
+  if (items_.empty()) return;
+  const int before = GetCount();
+  if (seams_.listener) seams_.listener->on_wait_cursor(true);
+  for (size_t i = 0; i < items_.size();) {
+    if (items_[i]->BuildThumbnail(rebuild, services_)) ++i;
+    else items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  if (seams_.listener) {
+    seams_.listener->on_wait_cursor(false);
+    seams_.listener->on_idle_status();
+  }
+  // Items whose file went are gone: the title counts what is left.
+  if (GetCount() != before) UpdateTitle();
+  UpdateAllViews(rebuild ? HINT_THUMBNAILS_REBUILT : HINT_IMAGES_CHANGED);
+}
+
+void CQZutilDoc::UpdateTitle() {
+  title_count_ = GetCount();
+  title_ = FormatString(130, {std::to_string(title_count_)});
+  if (seams_.listener) seams_.listener->on_title_changed(title_);
+}
+
+int CQZutilDoc::GetInsertIndex() const { return seams_.listener ? seams_.listener->insert_index() : -1; }
+
+void CQZutilDoc::GetHoverImageSize(int& height, int& width) const {
+  const CThumbnailItem* item = GetItem(hover_index);
+  height = item ? item->height : 0;
+  width = item ? item->width : 0;
+}
+
+void CQZutilDoc::OnNewDocument() {
+  RemoveAllItems();
+  UpdateTitle();
+}
+
+}  // namespace sigilo

@@ -1,0 +1,20 @@
+// sigilo's string table.
+#include "sigilo_strings.h"
+
+#include <gtest/gtest.h>
+
+TEST(SigiloStrings, SortedUniqueAndLookedUpById) {
+  const std::vector<int> ids = sigilo::StringIds();
+  ASSERT_FALSE(ids.empty());
+  for (size_t i = 1; i < ids.size(); ++i) EXPECT_LT(ids[i - 1], ids[i]) << "at " << ids[i];
+  for (int id : ids) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(sigilo::HasString(id));
+    EXPECT_FALSE(sigilo::LoadString(id).empty());
+  }
+  EXPECT_FALSE(sigilo::HasString(1));
+  EXPECT_TRUE(sigilo::LoadString(1).empty());
+  EXPECT_EQ(sigilo::FormatString(130, {"12"}), "全 12 画像");
+  EXPECT_EQ(sigilo::FormatString(136, {"a.jpg"}), "画像ファイル a.jpg の読み込みに失敗しました。");
+  EXPECT_EQ(sigilo::LoadString(212), "Tovra\\Corvel\\7.0");
+}
