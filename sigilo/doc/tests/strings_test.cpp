@@ -18,3 +18,27 @@ TEST(SigiloStrings, SortedUniqueAndLookedUpById) {
   EXPECT_EQ(sigilo::FormatString(136, {"a.jpg"}), "画像ファイル a.jpg の読み込みに失敗しました。");
   EXPECT_EQ(sigilo::LoadString(212), "Tovra\\Corvel\\7.0");
 }
+
+TEST(SigiloStrings, KnownTexts) {
+  struct Row {
+    int id;
+    const char* text;
+  } rows[] = {
+      {126, "QZUTIL FRAME FORMAT"},
+      {156, "画像表示枠 512 x 512"},
+      {159, "幅 %d × 高さ %d"},
+      {188, "%s を処理中です"},
+      {189, "画像処理中です"},
+      {204, "不明"},
+      {225, "Rotate Mode"},
+      {32776, "　　　　　　　　　　　　　　"},  // fourteen full-width spaces
+      {57344, "Sigilo２"},
+      {61263, "VWM_TEMP/"},
+      {61274, "同じタイトルのファイルがすでにサムネイル　ウィンドウ上にあります。"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    EXPECT_EQ(sigilo::LoadString(r.id), r.text);
+  }
+  EXPECT_NE(sigilo::LoadString(135).find("\n"), std::string_view::npos);
+}
