@@ -106,8 +106,8 @@ bool rwd_fold(float* fold, const rw_plane& p)
 }
 
 struct bit_stats {
-    float Z[127];
-    int n[127];
+    float Z[RWM_CODE_CARRIED];
+    int n[RWM_CODE_CARRIED];
 };
 
 // Per-bit correlation over all tiles of a rows x cols plane (row stride
@@ -123,7 +123,7 @@ void rwd_accumulate(bit_stats* st, const float* plane, int stride, int rows, int
                     const rwc_set* set, bool vote = false)
 {
     std::memset(st, 0, sizeof *st);
-    float Vs[127], Vn[127];
+    float Vs[RWM_CODE_CARRIED], Vn[RWM_CODE_CARRIED];
     std::memset(Vs, 0, sizeof Vs);
     std::memset(Vn, 0, sizeof Vn);
     for (int x0 = 0; x0 < cols;) {
@@ -131,7 +131,7 @@ void rwd_accumulate(bit_stats* st, const float* plane, int stride, int rows, int
         for (int y0 = 0; y0 < rows;) {
             int T = rw_tile_extent(y0, R, rows);
             int gp = rw_tile_phase(y0, R), hp = rw_tile_phase(x0, C);
-            float Sb[127], Qb[127];
+            float Sb[RWM_CODE_CARRIED], Qb[RWM_CODE_CARRIED];
             std::memset(Sb, 0, sizeof Sb);
             std::memset(Qb, 0, sizeof Qb);
             int ncr = rw_cells_touched(gp, T), ncc = rw_cells_touched(hp, S);
@@ -159,7 +159,7 @@ void rwd_accumulate(bit_stats* st, const float* plane, int stride, int rows, int
                     for (int s = 0; s < 3; ++s) {
                         if (!(corr[s] * corr[s] < 262144.0f) || signs[s] != 0 || corr[s] == 0) continue;
                         int b = set->bitmap[cell * 16 + set->origin[type][s][0] * 4 + set->origin[type][s][1]];
-                        if (b < 0 || b > 106) continue;
+                        if (b < 0 || b >= RWM_CODE_CARRIED) continue;
                         if (vote) {
                             Vs[b] += corr[s] > 0 ? 1.0f : -1.0f;
                             Vn[b] += 1.0f;
@@ -170,7 +170,7 @@ void rwd_accumulate(bit_stats* st, const float* plane, int stride, int rows, int
                     }
                 }
             }
-            for (int b = 0; b < 107; ++b)
+            for (int b = 0; b < RWM_CODE_CARRIED; ++b)
                 if (Qb[b] >= 1) {
                     st->Z[b] += float(g) * Sb[b] / std::sqrt(Qb[b]);
                     st->n[b] += 1;
@@ -180,19 +180,20 @@ void rwd_accumulate(bit_stats* st, const float* plane, int stride, int rows, int
         x0 += S;
     }
     if (vote)
-        for (int b = 0; b < 107; ++b)
+        for (int b = 0; b < RWM_CODE_CARRIED; ++b)
             if (Vn[b] > 0) {
                 st->Z[b] = float(g) * Vs[b] / std::sqrt(Vn[b]);
                 st->n[b] = 1;
             }
 }
 
-// Bit decisions; 552 when more than 15 bits are weak, else 551.
-int rwd_bits_from_stats(uint8_t bits[127], const bit_stats& st)
+// Bit decisions; RWM_NOT_FOUND when more bits are weak than the code
+// corrects, else RWM_FOUND.
+int rwd_bits_from_stats(uint8_t bits[RWM_CODE_N], const bit_stats& st)
 {
     int weak = 0;
-    std::memset(bits, 0, 127);
-    for (int j = 0; j < 107; ++j) {
+    std::memset(bits, 0, RWM_CODE_N);
+    for (int j = 0; j < RWM_CODE_CARRIED; ++j) {
         if (st.n[j] <= 0) {
             ++weak;
             continue;
@@ -200,7 +201,7 @@ int rwd_bits_from_stats(uint8_t bits[127], const bit_stats& st)
         bits[j] = st.Z[j] > 0 ? 1 : 0;
         if (std::fabs(st.Z[j]) / float(st.n[j]) < 0.26f) ++weak;
     }
-    return weak > 15 ? 552 : 551;
+    return weak > RWM_CODE_T ? RWM_NOT_FOUND : RWM_FOUND;
 }
 
 bool rwd_any_bit(const uint8_t* w, int n)
@@ -210,19 +211,19 @@ bool rwd_any_bit(const uint8_t* w, int n)
     return false;
 }
 
-// Decodes the bit decisions in word[0..106] in place; word[0..35] then holds
-// the message.
-int rwd_decode(uint8_t word[127], int prelim, const uint8_t whiten[127])
+// Decodes the bit decisions in word[0..RWM_CODE_CARRIED) in place;
+// word[0..RWM_CODE_K) then holds the message.
+int rwd_decode(uint8_t word[RWM_CODE_N], int prelim, const uint8_t whiten[RWM_CODE_N])
 {
-    for (int i = 0; i < 107; ++i) word[i] ^= whiten[i];
-    for (int i = 107; i < 127; ++i) word[i] = whiten[i];
+    for (int i = 0; i < RWM_CODE_CARRIED; ++i) word[i] ^= whiten[i];
+    for (int i = RWM_CODE_CARRIED; i < RWM_CODE_N; ++i) word[i] = whiten[i];
     int corrected = 0;
-    int ok = bch_decode(bch_decode_args{word, &corrected, 15, 7});
-    if (ok) return rwd_any_bit(word, 36) ? 551 : prelim;
-    return prelim == 551 ? 553 : prelim;
+    int ok = rwb_decode(rwb_decode_args{word, &corrected, RWM_CODE_T, RWM_CODE_M});
+    if (ok) return rwd_any_bit(word, RWM_CODE_K) ? RWM_FOUND : prelim;
+    return prelim == RWM_FOUND ? RWM_UNDECODABLE : prelim;
 }
 
-int rwd_measure(uint8_t word[127], const float* plane, int stride, int rows, int cols, const rws_estimate_out& est,
+int rwd_measure(uint8_t word[RWM_CODE_N], const float* plane, int stride, int rows, int cols, const rws_estimate_out& est,
                 const rwc_layout* lay, bool vote = false)
 {
     bit_stats st;
@@ -232,25 +233,25 @@ int rwd_measure(uint8_t word[127], const float* plane, int stride, int rows, int
     // are decided 0 above. When that word does not decode, the same word
     // with every erasure set to 1 is tried: one of the two fillings gets at
     // most half the erasures wrong, so e errors and f erasures decode
-    // whenever e + f/2 stays within the code's 15.
-    uint8_t filled[127];
-    std::memcpy(filled, word, 127);
+    // whenever e + f/2 stays within the code's RWM_CODE_T.
+    uint8_t filled[RWM_CODE_N];
+    std::memcpy(filled, word, RWM_CODE_N);
     int erasures = 0;
-    for (int j = 0; j < 107; ++j)
+    for (int j = 0; j < RWM_CODE_CARRIED; ++j)
         if (st.n[j] <= 0 || st.Z[j] == 0) {
             filled[j] = 1;
             ++erasures;
         }
     int r = rwd_decode(word, prelim, lay->whiten);
-    if (r == 551 || erasures == 0) return r;
-    if (rwd_decode(filled, prelim, lay->whiten) != 551) return r;
-    std::memcpy(word, filled, 127);
-    return 551;
+    if (r == RWM_FOUND || erasures == 0) return r;
+    if (rwd_decode(filled, prelim, lay->whiten) != RWM_FOUND) return r;
+    std::memcpy(word, filled, RWM_CODE_N);
+    return RWM_FOUND;
 }
 
 // One search under the map F (G its inverse); word receives the decoded
 // message of the last attempt.
-int rwd_search(uint8_t word[127], const analysis_plane& a, const rwr_map& F, const rwr_map& G,
+int rwd_search(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map& F, const rwr_map& G,
                const rwc_layout* lay)
 {
     const float W = float(a.width), H = float(a.height);
@@ -259,46 +260,46 @@ int rwd_search(uint8_t word[127], const analysis_plane& a, const rwr_map& F, con
     for (int i = 0; i < 4; ++i) {
         double x = double(F.m00) * cx[i] + double(F.m01) * cy[i];
         double y = double(F.m10) * cx[i] + double(F.m11) * cy[i];
-        if (!std::isfinite(x) || !std::isfinite(y)) return 552;
+        if (!std::isfinite(x) || !std::isfinite(y)) return RWM_NOT_FOUND;
         min_x = std::fmin(min_x, std::floor(x));
         min_y = std::fmin(min_y, std::floor(y));
         max_x = std::fmax(max_x, std::ceil(x));
         max_y = std::fmax(max_y, std::ceil(y));
     }
     double wr = max_x - min_x, hr = max_y - min_y;
-    if (wr < 128 || hr < 128) return 552;
+    if (wr < 128 || hr < 128) return RWM_NOT_FOUND;
     // a map that would blow the image up beyond any plausible size is not a
     // geometry the mark can have been through
-    if (wr * hr > double(RWD_MAX_RESAMPLED)) return 552;
+    if (wr * hr > double(RWD_MAX_RESAMPLED)) return RWM_NOT_FOUND;
     bbox bb{int(min_x), int(min_y), int(max_x), int(max_y)};
     const int Wr = int(wr), Hr = int(hr);
 
     rw_plane plane;
     rw_buf<float> fold;
-    if (!plane.alloc(Hr, Wr) || !fold.alloc(128 * 128)) return 103;
+    if (!plane.alloc(Hr, Wr) || !fold.alloc(128 * 128)) return RWM_ERR_NOMEM;
     rwd_resample(&plane, a, G, bb, 0, 0);
-    if (!rwd_fold(fold.p, plane)) return 103;
+    if (!rwd_fold(fold.p, plane)) return RWM_ERR_NOMEM;
     rws_estimate_out est;
-    if (rws_estimate(&est, fold.p, 128, lay->set[0].sync, lay->set[1].sync)) return 552;
+    if (rws_estimate(&est, fold.p, 128, lay->set[0].sync, lay->set[1].sync)) return RWM_NOT_FOUND;
 
     // Each measurement of the whole plane is followed by a slot vote when it
     // fails; a vote only ever adds a find, a failed vote leaves the result
     // and the word of the plain measurement.
-    uint8_t voted[127];
+    uint8_t voted[RWM_CODE_N];
     int r = rwd_measure(word, fold.p, 128, 128, 128, est, lay);
-    if (r == 551) return r;
+    if (r == RWM_FOUND) return r;
     r = rwd_measure(word, plane.data, Wr, Hr, Wr, est, lay);
-    if (r == 551) return r;
-    if (rwd_measure(voted, plane.data, Wr, Hr, Wr, est, lay, true) == 551) {
-        std::memcpy(word, voted, 127);
-        return 551;
+    if (r == RWM_FOUND) return r;
+    if (rwd_measure(voted, plane.data, Wr, Hr, Wr, est, lay, true) == RWM_FOUND) {
+        std::memcpy(word, voted, RWM_CODE_N);
+        return RWM_FOUND;
     }
     rwd_resample(&plane, a, G, bb, est.row_frac, est.col_frac);
     r = rwd_measure(word, plane.data, Wr, Hr, Wr, est, lay);
-    if (r == 551) return r;
-    if (rwd_measure(voted, plane.data, Wr, Hr, Wr, est, lay, true) == 551) {
-        std::memcpy(word, voted, 127);
-        return 551;
+    if (r == RWM_FOUND) return r;
+    if (rwd_measure(voted, plane.data, Wr, Hr, Wr, est, lay, true) == RWM_FOUND) {
+        std::memcpy(word, voted, RWM_CODE_N);
+        return RWM_FOUND;
     }
     return r;
 }
@@ -316,26 +317,26 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
 {
     (void)planes;
     (void)flags;
-    if (height < RW_MIN_SIDE || width < RW_MIN_SIDE || height > RW_MAX_SIDE || width > RW_MAX_SIDE) return 107;
-    if (!seed || !label || !pixels) return 513;
-    if (layout != 0 && layout != 1) return 106;
+    if (height < RW_MIN_SIDE || width < RW_MIN_SIDE || height > RW_MAX_SIDE || width > RW_MAX_SIDE) return RWM_ERR_SIZE;
+    if (!seed || !label || !pixels) return RWM_ERR_NULL;
+    if (layout != 0 && layout != 1) return RWM_ERR_INVALID;
 
     analysis_plane a;
     rw_buf<rwc_layout> lay;
-    if (!lay.alloc(1) || !rwd_get_plane(&a, pixels, width, height, layout)) return 103;
+    if (!lay.alloc(1) || !rwd_get_plane(&a, pixels, width, height, layout)) return RWM_ERR_NOMEM;
     rwc_build_layouts(lay.p, seed);
 
     rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
     int matches = 0;
     int reg = rwr_register(&F, &G, &matches, a.px.p + 2 * a.stride + 2, a.stride, height, width, 1.0f);
-    if (reg == 103) return 103;
-    if (reg != 0) {
+    if (reg == RWM_ERR_NOMEM) return RWM_ERR_NOMEM;
+    if (reg != RWM_OK) {
         // no map, or a singular refinement: go on without geometric correction
         F = G = rwr_map{1, 0, 0, 1};
     }
-    uint8_t word[127] = {0};
+    uint8_t word[RWM_CODE_N] = {0};
     int r = rwd_search(word, a, F, G, lay.p);
-    if (r != 551 && r != 103 && !near_identity(F)) {
+    if (r != RWM_FOUND && r != RWM_ERR_NOMEM && !near_identity(F)) {
         F = G = rwr_map{1, 0, 0, 1};
         r = rwd_search(word, a, F, G, lay.p);
     }
@@ -344,15 +345,15 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
     // of their own. The second layout set already covers the half turn, so a
     // mirror, a quarter turn and a transposition cover all eight.
     static const rwr_map orientations[3] = {{-1, 0, 0, 1}, {0, -1, 1, 0}, {0, 1, 1, 0}};
-    for (int i = 0; i < 3 && r != 551 && r != 103; ++i) {
+    for (int i = 0; i < 3 && r != RWM_FOUND && r != RWM_ERR_NOMEM; ++i) {
         F = orientations[i];
         rwr_invert(&G, &F);
         r = rwd_search(word, a, F, G, lay.p);
     }
-    if (r == 103) return 103;
+    if (r == RWM_ERR_NOMEM) return RWM_ERR_NOMEM;
     // the label bytes, most significant bit first, then unscrambled
     label[0] = label[1] = 0;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < RWM_LABEL_BITS; ++i)
         if (word[i] & 1u) label[i / 8] |= uint8_t(0x80u >> (i % 8));
     rwk_unscramble(label);
     return r;
@@ -361,7 +362,7 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
 int rwd_detect_keyed(const uint8_t* pixels, int planes, int width, int height, int layout,
                      const uint8_t* owner_key, uint8_t* label, unsigned flags)
 {
-    if (!owner_key) return 513;
+    if (!owner_key) return RWM_ERR_NULL;
     uint8_t seed[16];
     rwk_make_seed(seed, owner_key);
     return rwd_detect(pixels, planes, width, height, layout, seed, label, (flags & ~1u) | 8u);

@@ -1,4 +1,4 @@
-// rwe_embed.cpp: the embed core. Codes the label (scramble, BCH(127,36),
+// rwe_embed.cpp: the embed core. Codes the label (scramble, BCH code word,
 // whitening), finds where the image already resembles the keyed sync
 // pattern, cuts the image into 128x128 tiles aligned on that place and lets
 // the tile step add the template and the masked mark to every tile. Works in
@@ -45,45 +45,47 @@ bool rwe_fold_plane(float* fold, const uint8_t* px, int width, int height, int l
 
 }  // namespace
 
-void rwe_payload_bits(uint8_t bits[127], const uint8_t label[2])
+void rwe_payload_bits(uint8_t bits[RWM_CODE_N], const uint8_t label[2])
 {
-    std::memset(bits, 0, 127);
-    for (int i = 0; i < 16; ++i) bits[i] = (label[i / 8] >> (7 - i % 8)) & 1u;
+    std::memset(bits, 0, RWM_CODE_N);
+    for (int i = 0; i < RWM_LABEL_BITS; ++i) bits[i] = (label[i / 8] >> (7 - i % 8)) & 1u;
 }
 
 int rwe_embed(uint8_t* pixels, int planes, int width, int height, int layout,
               const uint8_t* seed, const uint8_t* label, unsigned flags, double strength)
 {
     (void)planes;
-    if (height < RW_MIN_SIDE || width < RW_MIN_SIDE || height > RW_MAX_SIDE || width > RW_MAX_SIDE) return 107;
-    if (!seed || !label || !pixels) return 513;
+    if (height < RW_MIN_SIDE || width < RW_MIN_SIDE || height > RW_MAX_SIDE || width > RW_MAX_SIDE) return RWM_ERR_SIZE;
+    if (!seed || !label || !pixels) return RWM_ERR_NULL;
 
-    float stat[128] = {0};
+    float stat[RWM_CODE_CARRIED] = {0};
     uint8_t lab[2] = {label[0], label[1]};
     rwk_scramble(2, lab);
 
     rw_buf<rwc_layout> lay;
-    if (!lay.alloc(1)) return 103;
+    if (!lay.alloc(1)) return RWM_ERR_NOMEM;
     rwc_build_layouts(lay.p, seed);
 
-    uint8_t code[127];
+    uint8_t code[RWM_CODE_N];
     rwe_payload_bits(code, lab);
-    for (int i = 0; i < 20; ++i) code[16 + i] = lay.p->whiten[107 + i];
-    bch_code bc;
-    int t = 15;
-    if (!bch_encode(code, &bc, &t, 7)) return 102;
-    for (int i = 0; i < 107; ++i) code[i] ^= lay.p->whiten[i];
+    // the keyed message bits: they land on the word's positions from
+    // RWM_CODE_CARRIED on, which the detector fills from the same sequence
+    for (int i = 0; i < RWM_CODE_K - RWM_LABEL_BITS; ++i) code[RWM_LABEL_BITS + i] = lay.p->whiten[RWM_CODE_CARRIED + i];
+    rwb_code bc;
+    int t = RWM_CODE_T;
+    if (!rwb_encode(code, &bc, &t, RWM_CODE_M)) return RWM_ERR_INTERNAL;
+    for (int i = 0; i < RWM_CODE_CARRIED; ++i) code[i] ^= lay.p->whiten[i];
 
     rw_buf<rwe_work> wk;
     rw_buf<float> fold;
     rw_buf<int8_t> mark;
-    if (!wk.alloc(1) || !fold.alloc(128 * 128) || !mark.alloc(4096)) return 103;
+    if (!wk.alloc(1) || !fold.alloc(128 * 128) || !mark.alloc(4096)) return RWM_ERR_NOMEM;
     rwe_template_pattern(wk.p->template_table);
 
-    if (layout != 0 && layout != 1) return 106;
-    if (!rwe_fold_plane(fold.p, pixels, width, height, layout)) return 103;
+    if (layout != 0 && layout != 1) return RWM_ERR_INVALID;
+    if (!rwe_fold_plane(fold.p, pixels, width, height, layout)) return RWM_ERR_NOMEM;
     rws_estimate_out est;
-    if (rws_estimate(&est, fold.p, 128, lay.p->set[0].sync, lay.p->set[1].sync)) return 103;
+    if (rws_estimate(&est, fold.p, 128, lay.p->set[0].sync, lay.p->set[1].sync)) return RWM_ERR_NOMEM;
 
     rwc_set* set = &lay.p->set[est.set];
     rwc_mark_pattern(mark.p, est.sign, set->sync, set->carrier, set->bitmap, code);
@@ -112,15 +114,15 @@ int rwe_embed(uint8_t* pixels, int planes, int width, int height, int layout,
         x0 += S;
     }
     int weak = 0;
-    for (int b = 0; b < 107; ++b)
+    for (int b = 0; b < RWM_CODE_CARRIED; ++b)
         if (stat[b] <= 0) ++weak;
-    return weak > 12 ? 554 : 0;
+    return weak > 12 ? RWM_WEAK : RWM_OK;
 }
 
 int rwe_embed_keyed(uint8_t* pixels, int planes, int width, int height, int layout,
                     const uint8_t* owner_key, const uint8_t* label, unsigned flags)
 {
-    if (!owner_key) return 513;
+    if (!owner_key) return RWM_ERR_NULL;
     uint8_t seed[16];
     rwk_make_seed(seed, owner_key);
     return rwe_embed(pixels, planes, width, height, layout, seed, label, (flags & ~1u) | 8u, 1.0);

@@ -34,5 +34,6 @@ struct rwe_tile_args {
     double strength;
 };
 
-// Embeds one tile; adds its per-bit evidence to stat[0..106]. 0 or 106.
+// Embeds one tile; adds its per-bit evidence to stat[0..RWM_CODE_CARRIED).
+// RWM_OK, or RWM_ERR_INVALID for an unsupported layout.
 int rwe_embed_tile(float* stat, const rwe_image& img, const rwe_tile_args& a, rwe_work* wk);

@@ -4,7 +4,6 @@
 // fixed correlation target, writes the change into the image and adds the
 // tile's per-bit evidence to the caller's statistic.
 #include "rwe_private.h"
-#include "rwm_constants.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,6 +11,9 @@
 namespace {
 
 constexpr float SLOT_TARGET = 502.0f;
+
+// Code bit of a slot the tile does not reach.
+constexpr int NO_ENTRY = RWC_SPARE + 1;
 
 // Mask filter: weights of the radius-4 disc by squared distance.
 constexpr float mask_weight(int d2)
@@ -35,10 +37,11 @@ inline float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi 
 inline int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // Tile byte plane with an 8-pixel border; outside the image the nearest edge
-// pixel, separately in each direction. 106 for an unsupported layout.
+// pixel, separately in each direction. RWM_ERR_INVALID for an unsupported
+// layout.
 int rwe_get_tile(const rwe_image& img, const rwe_tile_args& a, rwe_work* wk)
 {
-    if (img.layout != 0 && img.layout != 1) return 106;
+    if (img.layout != 0 && img.layout != 1) return RWM_ERR_INVALID;
     for (int y = -RWE_BORDER; y < a.T + RWE_BORDER; ++y) {
         int iy = clampi(a.y0 + y, 0, img.height - 1);
         for (int x = -RWE_BORDER; x < a.S + RWE_BORDER; ++x) {
@@ -53,7 +56,7 @@ int rwe_get_tile(const rwe_image& img, const rwe_tile_args& a, rwe_work* wk)
             wk->b[y + RWE_BORDER][x + RWE_BORDER] = v;
         }
     }
-    return 0;
+    return RWM_OK;
 }
 
 // Mark mask P and template mask Q of the tile.
@@ -149,7 +152,7 @@ void rwe_tile_slots(const rwe_tile_args& a, rwe_work* wk)
             int cell = lcr * 16 + lcc;
             int type = set->cell_type[cell];
             float corr[4] = {0, 0, 0, 0}, cap[4] = {0, 0, 0, 0};
-            int count[4] = {0, 0, 0, 0}, signs[4] = {0, 0, 0, 0}, bit[4] = {128, 128, 128, 128};
+            int count[4] = {0, 0, 0, 0}, signs[4] = {0, 0, 0, 0}, bit[4] = {NO_ENTRY, NO_ENTRY, NO_ENTRY, NO_ENTRY};
             for (int j = rs.j0; j < rs.j1; ++j)
                 for (int i = cs.j0; i < cs.j1; ++i) {
                     int k = cell * 16 + j * 4 + i;
@@ -175,9 +178,9 @@ void rwe_tile_slots(const rwe_tile_args& a, rwe_work* wk)
                 float sc = 0, st = 0;
                 float U = std::fabs(cap[k]), A = corr[k] + cap[k];
                 float ac = std::fabs(corr[k]);
-                if (bit[k] == 127) {
+                if (bit[k] == RWC_SPARE) {
                     sc = 1;
-                } else if (bit[k] == 128 || signs[k] != 0) {
+                } else if (bit[k] == NO_ENTRY || signs[k] != 0) {
                     sc = 0;
                 } else if (ac >= SLOT_TARGET) {
                     if (std::fabs(A) < SLOT_TARGET) {
@@ -251,7 +254,7 @@ void rwe_template_pattern(uint8_t* table)
 
 int rwe_embed_tile(float* stat, const rwe_image& img, const rwe_tile_args& a, rwe_work* wk)
 {
-    if (a.T <= 0 || a.S <= 0) return 0;
+    if (a.T <= 0 || a.S <= 0) return RWM_OK;
     int r = rwe_get_tile(img, a, wk);
     if (r) return r;
     for (int y = 0; y < a.T; ++y)
@@ -261,7 +264,7 @@ int rwe_embed_tile(float* stat, const rwe_image& img, const rwe_tile_args& a, rw
     rwe_tile_slots(a, wk);
     rwe_put_tile(img, a, wk);
     // per-bit evidence of this tile
-    float sum[128] = {0}, sq[128] = {0};
+    float sum[RWM_CODE_CARRIED] = {0}, sq[RWM_CODE_CARRIED] = {0};
     const rwc_set* set = a.set;
     for (int cr = 0; cr < (a.T + 7) / 8; ++cr)
         for (int cc = 0; cc < (a.S + 7) / 8; ++cc) {
@@ -269,13 +272,13 @@ int rwe_embed_tile(float* stat, const rwe_image& img, const rwe_tile_args& a, rw
             int type = set->cell_type[cell];
             for (int k = 0; k < 3; ++k) {
                 int bit = set->bitmap[cell * 16 + set->origin[type][k][0] * 4 + set->origin[type][k][1]];
-                if (bit < 0 || bit > 106) continue;
+                if (bit < 0 || bit >= RWM_CODE_CARRIED) continue;
                 float st = wk->stat[cell][k];
                 sum[bit] += st;
                 sq[bit] += st * st;
             }
         }
-    for (int b = 0; b < 107; ++b)
+    for (int b = 0; b < RWM_CODE_CARRIED; ++b)
         if (sq[b] > 1) stat[b] += sum[b] / std::sqrt(sq[b]);
-    return 0;
+    return RWM_OK;
 }

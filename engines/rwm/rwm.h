@@ -112,16 +112,3 @@ int rwm_make_label_list(uint8_t** out, size_t* out_len, const uint8_t owner_key[
 int rwm_read_label_list(const uint8_t* block, size_t length, uint8_t owner_key[8],
                         char date_header[10], int* count, rwm_label_record* records,
                         int max_records, const uint8_t* block_key = nullptr);
-
-// Engine BMP reader and writer (see README.md for the accepted files).
-// bmpio_read: 0; 1 not a supported BMP; 2 cannot open; 3 file too short;
-// 5 no memory. *pixels is allocated with malloc, freed by the caller.
-int bmpio_read(uint8_t** pixels, int* planes, int* width, int* height,
-               int* xres, int* yres, const char* path);
-// Same, from a memory buffer holding the whole file (2 is never returned).
-int bmpio_read_mem(uint8_t** pixels, int* planes, int* width, int* height,
-                   int* xres, int* yres, const uint8_t* data, size_t size);
-// bmpio_write: 0; 1 bad size or planes; 2 cannot create; 4 write error.
-// Written to a temporary file beside path and renamed into place.
-int bmpio_write(const uint8_t* pixels, int planes, int width, int height,
-                int xres, int yres, const char* path);

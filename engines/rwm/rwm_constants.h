@@ -9,6 +9,24 @@
 
 #include <cstdint>
 
+// The code word: a BCH code of length 127 over GF(2^7) with 36 message bits,
+// correcting 15 errors. The first 16 message bits are the scrambled label,
+// the other 20 are keyed (taken from the end of the whitening sequence); in
+// the systematic word they sit at positions 107..126, which both sides know,
+// so only positions 0..106 are carried by the image.
+inline constexpr int RWM_CODE_M = 7;
+inline constexpr int RWM_CODE_N = 127;
+inline constexpr int RWM_CODE_K = 36;
+inline constexpr int RWM_CODE_T = 15;
+inline constexpr int RWM_CODE_CARRIED = 107;
+inline constexpr int RWM_LABEL_BITS = 16;
+static_assert(RWM_CODE_N == (1 << RWM_CODE_M) - 1, "code length of the field");
+static_assert(RWM_CODE_CARRIED == RWM_CODE_N - (RWM_CODE_K - RWM_LABEL_BITS), "keyed message bits are not carried");
+
+// Warm-up draws of the keyed generator's two registers after seeding.
+inline constexpr int RWK_WARMUP_R0 = 61;
+inline constexpr int RWK_WARMUP_R1 = 107;
+
 // The 7 bytes that follow the 8-byte owner key in the generator seed.
 inline constexpr uint8_t RWM_SEED_CONSTANT[7] = {0xF7, 0x8B, 0xC7, 0x72, 0xE9, 0x20, 0xCF};
 

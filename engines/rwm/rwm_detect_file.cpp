@@ -1,24 +1,25 @@
 // rwm_detect_file.cpp: detection entry points. Part of the detection half
 // of the engine (no embedding code, no iostream, nothing thrown).
+#include "rwf_bmp.h"
 #include "rwm.h"
 #include "rwm_internal.h"
 
 int rwm_detect_pixels(const uint8_t* pixels, int planes, int width, int height,
                       const uint8_t owner_key[8], uint8_t label[2])
 {
-    if (!pixels || !owner_key || !label) return 513;
-    if (width < RW_MIN_SIDE || height < RW_MIN_SIDE) return 107;
-    if (planes != 1 && planes != 3) return 509;
+    if (!pixels || !owner_key || !label) return RWM_ERR_NULL;
+    if (width < RW_MIN_SIDE || height < RW_MIN_SIDE) return RWM_ERR_SIZE;
+    if (planes != 1 && planes != 3) return RWM_ERR_BMP_READ;
     int r = rwd_detect_keyed(pixels, planes, width, height, planes == 1 ? 0 : 1, owner_key, label, 0);
-    return r == 551 ? 0 : r;
+    return r == RWM_FOUND ? RWM_OK : r;
 }
 
 int rwm_detect_file(rwm_detect_args args)
 {
-    if (!args.path || !args.owner_key || !args.label) return 513;
+    if (!args.path || !args.owner_key || !args.label) return RWM_ERR_NULL;
     uint8_t* px = nullptr;
     int planes = 0, w = 0, h = 0, xr = 0, yr = 0;
-    if (bmpio_read(&px, &planes, &w, &h, &xr, &yr, args.path) != 0) return 509;
+    if (rwf_bmp_read(&px, &planes, &w, &h, &xr, &yr, args.path) != RWF_BMP_OK) return RWM_ERR_BMP_READ;
     rw_buf<uint8_t> hold;
     hold.p = px;
     return rwm_detect_pixels(px, planes, w, h, args.owner_key, args.label);

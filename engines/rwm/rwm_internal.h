@@ -1,5 +1,5 @@
 // Invisible-watermark engine: declarations shared by the engine's own files.
-// Not for callers outside QZutil/qzrwm (tests and rwm-tool excepted).
+// Not for callers outside engines/rwm (tests and rwm-tool excepted).
 //
 // Terms: a tile is 128x128 pixels; the layout grid is 64x64 entries of 2x2
 // pixels, grouped in 16x16 cells of 4x4 entries. Pattern arrays are indexed
@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+#include "rwm.h"
+#include "rwm_constants.h"
 
 // ---- working memory ------------------------------------------------------
 
@@ -44,7 +47,7 @@ struct rw_buf {
     T& operator[](size_t i) const { return p[i]; }
 };
 
-// ---- keyed bit generator and scrambler (rwk.cpp) --------------------------
+// ---- keyed bit generator and scrambler (rwk_keystream.cpp) ---------------
 
 // Two 64-bit shift registers R0, R1 as words: lo R0, lo R1, hi R0, hi R1.
 struct rwk_state {
@@ -67,18 +70,22 @@ constexpr int RWK_DEBIAS_LIMIT = 64;
 // Builds the 16-byte generator seed: owner key, then the seed constant.
 void rwk_make_seed(uint8_t seed[16], const uint8_t owner_key[8]);
 
-// ---- carrier layout (rwc.cpp) ---------------------------------------------
+// ---- carrier layout (rwc_layout.cpp) --------------------------------------
 
 inline int rwc_entry(int grid_row, int grid_col)
 {
     return ((grid_row >> 2) * 16 + (grid_col >> 2)) * 16 + (grid_row & 3) * 4 + (grid_col & 3);
 }
 
+// Bitmap value of an entry that carries no code bit (spare slots and the
+// cell centres).
+constexpr int RWC_SPARE = RWM_CODE_N;
+
 struct rwc_set {
     uint8_t cell_type[256];
     int8_t sync[4096];
     int8_t carrier[4096];
-    int32_t bitmap[4096];
+    int32_t bitmap[4096];           // carried code bit 0..106, or RWC_SPARE
     const uint8_t (*slot)[4][4];    // [type][r][c]: slot 0..2, 3 for the centre
     const uint8_t (*origin)[3][2];  // [type][slot]: row, column of the slot's first position
 };
@@ -87,39 +94,45 @@ struct rwc_layout {
     rwc_set set[2];
     int mark_sign;
     int offset[2];
-    uint8_t whiten[127];
+    uint8_t whiten[RWM_CODE_N];
 };
 
 int rwc_generate(rwc_layout* lay, rwk_state* st, const uint8_t seed[16]);
 void rwc_rotated_set(rwc_set* out, const rwc_set* in);
 void rwc_mark_pattern(int8_t mark[4096], int sign, const int8_t* sync, int8_t* carrier,
-                      const int32_t* bitmap, const uint8_t code[127]);
+                      const int32_t* bitmap, const uint8_t code[RWM_CODE_N]);
 void rwc_fill_rows(float* const* rows, int cells_y, int cells_x, const int8_t* pattern, float scale);
 
 // Both layout sets of a key (set 1 is set 0 turned by 180 degrees).
 void rwc_build_layouts(rwc_layout* lay, const uint8_t seed[16]);
 
-// ---- BCH codec (bch.cpp) ---------------------------------------------------
+// ---- BCH codec (rwb_bch.cpp) -----------------------------------------------
 
-struct bch_code {
+struct rwb_code {
     int n;
     int k;
 };
-int bch_encode(uint8_t* word, bch_code* code, int* t, int m);
-struct bch_decode_args {
+// Systematic encoding of the message word[0..k) into word[0..n) (message at
+// the top positions); *t may grow to the code's true capability. 1, or 0
+// when (m, t) is refused.
+int rwb_encode(uint8_t* word, rwb_code* code, int* t, int m);
+struct rwb_decode_args {
     uint8_t* word;
     int* corrected;
     int t;
     int m;
 };
-int bch_decode(bch_decode_args a);
+// Corrects the word in place and shifts its message to word[0..k). 1 when
+// the word decoded, 0 otherwise (or when (m, t) is refused).
+int rwb_decode(rwb_decode_args a);
 // Generator polynomial for (m, t) as coefficient bytes; returns its degree or
 // -1 when refused. g must hold 1024 bytes.
-int bch_generator(int m, int* t, uint8_t* g);
+int rwb_generator(int m, int* t, uint8_t* g);
 
-// ---- FFT and translation estimate (fft.cpp) --------------------------------
+// ---- FFT and translation estimate (rws_fft.cpp) ----------------------------
 
-int fft_transform(int n, int dir, float* re, float* im);
+// 0, or 1 for a length that is not a power of two in 4..512.
+int rws_fft_transform(int n, int dir, float* re, float* im);
 // Forward: full spectrum of a real plane, divided by rows*cols. Inverse: the
 // real plane of a conjugate-symmetric spectrum (no division); im is clobbered.
 int rws_fft2d(int rows, int cols, int dir, float* re, float* im);
@@ -131,22 +144,28 @@ struct rws_estimate_out {
     int set;
 };
 // Phase correlation of a 128x128 folded plane (row stride 'stride' floats)
-// with both sync patterns. 0, or 103 when working memory cannot be had.
+// with both sync patterns. RWM_OK, or RWM_ERR_NOMEM when working memory
+// cannot be had.
 int rws_estimate(rws_estimate_out* out, const float* folded, int stride,
                  const int8_t* sync0, const int8_t* sync1);
 
-// ---- registration (rwr.cpp) ------------------------------------------------
+// ---- registration (rwr_register.cpp) ---------------------------------------
 
 struct rwr_map {
     float m00, m01, m10, m11;
 };
-// 0 found; 1 no map; 102 refinement singular; 103 no memory.
+// Result of rwr_register when no map is supported well enough.
+constexpr int RWR_NO_MAP = 1;
+// RWM_OK found; RWR_NO_MAP; RWM_ERR_INTERNAL refinement singular (the
+// unrefined map is given); RWM_ERR_NOMEM no memory.
 int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int stride,
                  int height, int width, float scale);
+// RWM_OK, or RWM_ERR_INTERNAL for a singular map (G untouched).
 int rwr_invert(rwr_map* G, const rwr_map* F);
 extern const float rwr_template_points[54][2];
 
 // ---- admission of layout entries, shared by embedding and detection --------
+// (rwc_layout.cpp)
 
 // Entry rows (or columns) of one cell row (or column) that a tile admits.
 // phase: the tile's layout phase g (or h); extent: T (or S); start: tile row
@@ -185,7 +204,7 @@ int rwe_embed_keyed(uint8_t* pixels, int planes, int width, int height, int layo
                     const uint8_t* owner_key, const uint8_t* label, unsigned flags);
 int rwe_embed(uint8_t* pixels, int planes, int width, int height, int layout,
               const uint8_t* seed, const uint8_t* label, unsigned flags, double strength);
-void rwe_payload_bits(uint8_t bits[127], const uint8_t label[2]);
+void rwe_payload_bits(uint8_t bits[RWM_CODE_N], const uint8_t label[2]);
 // Template table: 128x128 bytes (row = image row mod 128).
 void rwe_template_pattern(uint8_t* table);
 

@@ -27,38 +27,38 @@ void rwm_keyed_mac(const uint8_t* data, size_t length, const uint8_t key[8], uin
 
 int rwm_owner_key(const uint8_t* identity, size_t length, uint8_t out[8])
 {
-    if (length == 0) return 103;
-    if (length >= 256) return 102;
-    if (!identity || !out) return 513;
+    if (length == 0) return RWM_ERR_NOMEM;
+    if (length >= 256) return RWM_ERR_INTERNAL;
+    if (!identity || !out) return RWM_ERR_NULL;
     uint8_t d[8];
     rwm_digest8(identity, length, d);
     for (int i = 0; i < 8; ++i) out[i] = uint8_t(i < int(length) ? d[i] ^ identity[i] : d[i]);
-    return 0;
+    return RWM_OK;
 }
 
 namespace {
 
-// Reads a whole file into a malloc'd buffer. 0; 110 cannot open or empty;
-// 102 cannot be held in memory.
+// Reads a whole file into a malloc'd buffer. RWM_OK; RWM_ERR_FILE cannot open
+// or empty; RWM_ERR_INTERNAL cannot be held in memory.
 int read_whole_file(const char* path, uint8_t** data, size_t* size)
 {
     *data = nullptr;
     *size = 0;
-    if (!path) return 110;
+    if (!path) return RWM_ERR_FILE;
     FILE* f = std::fopen(path, "rb");
-    if (!f) return 110;
-    int result = 0;
+    if (!f) return RWM_ERR_FILE;
+    int result = RWM_OK;
     long len = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) len = std::ftell(f);
     if (len <= 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-        result = 110;
+        result = RWM_ERR_FILE;
     } else {
         uint8_t* buf = static_cast<uint8_t*>(rw_calloc(size_t(len), 1));
         if (!buf) {
-            result = 102;
+            result = RWM_ERR_INTERNAL;
         } else if (std::fread(buf, 1, size_t(len), f) != size_t(len)) {
             std::free(buf);
-            result = 110;
+            result = RWM_ERR_FILE;
         } else {
             *data = buf;
             *size = size_t(len);
@@ -78,7 +78,7 @@ int rwm_make_file_check(const char* path, uint8_t out[8], const uint8_t key[8])
     if (r) return r;
     rwm_keyed_mac(data, size, key, out);
     std::free(data);
-    return 0;
+    return RWM_OK;
 }
 
 int rwm_verify_file_check(const char* path, const uint8_t expected[8], const uint8_t key[8])
@@ -86,7 +86,7 @@ int rwm_verify_file_check(const char* path, const uint8_t expected[8], const uin
     uint8_t mac[8];
     int r = rwm_make_file_check(path, mac, key);
     if (r) return r;
-    return std::memcmp(mac, expected, 8) == 0 ? 0 : 111;
+    return std::memcmp(mac, expected, 8) == 0 ? RWM_OK : RWM_ERR_CHECK;
 }
 
 void rwm_put_bits(uint8_t* field, unsigned value, int bits)
@@ -98,23 +98,23 @@ void rwm_put_bits(uint8_t* field, unsigned value, int bits)
 const char* rwm_result_text(int code)
 {
     switch (code) {
-    case 0: return "done";
-    case 102: return "out of memory, identity too long, or internal refusal";
-    case 103: return "working memory unavailable, or identity empty";
-    case 106: return "invalid layout or label record";
-    case 107: return "image smaller than 256 or larger than 4999 pixels in a direction";
-    case 110: return "file cannot be opened or is empty";
-    case 111: return "check value differs";
-    case 120: return "label-list block malformed or its check value differs";
-    case 509: return "image file unreadable or not a supported BMP";
-    case 510: return "marked image cannot be written";
-    case 511: return "the new mark does not read back as the same label";
-    case 512: return "the image already carries a mark of this owner key";
-    case 513: return "a required pointer is missing";
-    case 551: return "label found";
-    case 552: return "no label found";
-    case 553: return "a mark was seen but its label cannot be decoded";
-    case 554: return "embedded, but the mark is weak";
+    case RWM_OK: return "done";
+    case RWM_ERR_INTERNAL: return "out of memory, identity too long, or internal refusal";
+    case RWM_ERR_NOMEM: return "working memory unavailable, or identity empty";
+    case RWM_ERR_INVALID: return "invalid layout or label record";
+    case RWM_ERR_SIZE: return "image smaller than 256 or larger than 4999 pixels in a direction";
+    case RWM_ERR_FILE: return "file cannot be opened or is empty";
+    case RWM_ERR_CHECK: return "check value differs";
+    case RWM_BLOCK_BAD: return "label-list block malformed or its check value differs";
+    case RWM_ERR_BMP_READ: return "image file unreadable or not a supported BMP";
+    case RWM_ERR_BMP_WRITE: return "marked image cannot be written";
+    case RWM_ERR_VERIFY: return "the new mark does not read back as the same label";
+    case RWM_ERR_ALREADY_MARKED: return "the image already carries a mark of this owner key";
+    case RWM_ERR_NULL: return "a required pointer is missing";
+    case RWM_FOUND: return "label found";
+    case RWM_NOT_FOUND: return "no label found";
+    case RWM_UNDECODABLE: return "a mark was seen but its label cannot be decoded";
+    case RWM_WEAK: return "embedded, but the mark is weak";
     default: return "unknown code";
     }
 }

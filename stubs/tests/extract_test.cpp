@@ -4,6 +4,7 @@
 #include "extract_core.h"
 #include "image_decode.h"
 #include "image_fixtures.h"
+#include "rwf_bmp.h"
 #include "rwm.h"
 #include "stub_test_util.h"
 
@@ -68,7 +69,7 @@ class ExtractProgram : public ::testing::Test {
     std::vector<uint8_t> five = mark(5, 1);
     stubtest::write_jpeg(dir_->file("five.jpg"), five, kSide, kSide, 95);
     stubtest::write_png(dir_->file("five.png"), five, kSide, kSide);
-    EXPECT_EQ(bmpio_write(five.data(), 3, kSide, kSide, 2835, 2835, dir_->file("five.bmp").c_str()), 0);
+    EXPECT_EQ(rwf_bmp_write(five.data(), 3, kSide, kSide, 2835, 2835, dir_->file("five.bmp").c_str()), 0);
     stubtest::JpegLayout progressive;
     progressive.progressive = true;
     stubtest::write_jpeg_layout(dir_->file("five-progressive.jpg"), five, kSide, kSide, 95, progressive);

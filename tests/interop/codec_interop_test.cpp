@@ -10,6 +10,7 @@
 #include "dimagefile.h"
 #include "jpc.h"
 #include "oracle.h"
+#include "rwf_bmp.h"
 #include "rwm.h"
 
 using namespace codec_test;
@@ -84,7 +85,7 @@ TEST(Interop, BmpReadByInvisibleEngine) {
   ASSERT_GT(w.write(path.c_str()), 0);
   uint8_t* pixels = nullptr;
   int planes = 0, width = 0, height = 0, xres = 0, yres = 0;
-  ASSERT_EQ(bmpio_read(&pixels, &planes, &width, &height, &xres, &yres, path.c_str()), 0);
+  ASSERT_EQ(rwf_bmp_read(&pixels, &planes, &width, &height, &xres, &yres, path.c_str()), 0);
   EXPECT_EQ(planes, 3);
   EXPECT_EQ(width, 300);
   EXPECT_EQ(height, 257);

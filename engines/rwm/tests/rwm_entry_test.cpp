@@ -1,6 +1,7 @@
 // Entry points of the invisible-watermark engine: round trips through
 // memory and BMP files, refusals with their codes, owner key and check
 // values against OpenSSL, and the label-list block.
+#include "rwf_bmp.h"
 #include "rwm.h"
 #include "rwm_constants.h"
 #include "rwm_internal.h"
@@ -63,7 +64,7 @@ protected:
 TEST_F(RwmFiles, EmbedThenDetectAndRefuseASecondMark)
 {
     std::vector<uint8_t> px = rwt::make_image(300, 260, 3, 5);
-    ASSERT_EQ(0, bmpio_write(px.data(), 3, 300, 260, 2835, 2835, path("in.bmp").c_str()));
+    ASSERT_EQ(0, rwf_bmp_write(px.data(), 3, 300, 260, 2835, 2835, path("in.bmp").c_str()));
     std::vector<uint8_t> lab = label_field(4321);
     ASSERT_EQ(0, rwm_embed_file(rwm_embed_args{path("in.bmp").c_str(), path("out.bmp").c_str(), KEY_A, lab.data()}));
     uint8_t out[2] = {0, 0};
@@ -153,7 +154,7 @@ TEST_F(RwmFiles, PaletteImagesKeepTheirColours)
         ASSERT_EQ(0, e);
         uint8_t* px = nullptr;
         int planes, w, h, xr, yr;
-        ASSERT_EQ(0, bmpio_read(&px, &planes, &w, &h, &xr, &yr, path("q.bmp").c_str()));
+        ASSERT_EQ(0, rwf_bmp_read(&px, &planes, &w, &h, &xr, &yr, path("q.bmp").c_str()));
         EXPECT_EQ(r.colour ? 3 : 1, planes);
         // every output pixel stays near its palette colour
         double se = 0;

@@ -336,10 +336,15 @@ TEST(RwmTileAdmission, EntriesFollowThePhaseRules)
 TEST(RwmBch, GeneratorOfTheEngineCodeIsKnown)
 {
     uint8_t g[1024];
-    int t = 15;
-    int deg = bch_generator(7, &t, g);
+    int t = RWM_CODE_T;
+    int deg = rwb_generator(RWM_CODE_M, &t, g);
     ASSERT_EQ(91, deg);
     EXPECT_EQ(15, t);
+    // the engine's named code-word geometry is the codec's
+    EXPECT_EQ(RWM_CODE_N - RWM_CODE_K, deg);
+    EXPECT_EQ(127, RWM_CODE_N);
+    EXPECT_EQ(36, RWM_CODE_K);
+    EXPECT_EQ(107, RWM_CODE_CARRIED);
     // 0x0D5306D6BFDBC8574719E70D, bit i = coefficient of x^i
     const char* hex = "0D5306D6BFDBC8574719E70D";
     for (int i = 0; i < 96; ++i) {
@@ -360,9 +365,9 @@ TEST(RwmBch, CorrectsEveryWeightUpToFifteen)
             for (auto& b : msg) b = uint8_t(rng() & 1);
             uint8_t word[127] = {0};
             std::memcpy(word, msg, 36);
-            bch_code code;
+            rwb_code code;
             int t = 15;
-            ASSERT_EQ(1, bch_encode(word, &code, &t, 7));
+            ASSERT_EQ(1, rwb_encode(word, &code, &t, 7));
             ASSERT_EQ(127, code.n);
             ASSERT_EQ(36, code.k);
             // systematic: message in the top positions
@@ -372,7 +377,7 @@ TEST(RwmBch, CorrectsEveryWeightUpToFifteen)
             std::shuffle(pos.begin(), pos.end(), rng);
             for (int e = 0; e < weight; ++e) word[pos[size_t(e)]] ^= 1;
             int corrected = -1;
-            ASSERT_EQ(1, bch_decode(bch_decode_args{word, &corrected, 15, 7})) << "weight " << weight;
+            ASSERT_EQ(1, rwb_decode(rwb_decode_args{word, &corrected, 15, 7})) << "weight " << weight;
             ASSERT_EQ(weight, corrected);
             ASSERT_EQ(0, std::memcmp(word, msg, 36));
             for (int i = 36; i < 127; ++i) ASSERT_EQ(0, word[i]);
@@ -382,12 +387,12 @@ TEST(RwmBch, CorrectsEveryWeightUpToFifteen)
 TEST(RwmBch, ZeroMessageAndRefusedParameters)
 {
     uint8_t word[127] = {0};
-    bch_code code;
+    rwb_code code;
     int t = 15;
-    ASSERT_EQ(1, bch_encode(word, &code, &t, 7));
+    ASSERT_EQ(1, rwb_encode(word, &code, &t, 7));
     for (int i = 0; i < 127; ++i) EXPECT_EQ(0, word[i]);
     int corrected = 5;
-    EXPECT_EQ(1, bch_decode(bch_decode_args{word, &corrected, 15, 7}));
+    EXPECT_EQ(1, rwb_decode(rwb_decode_args{word, &corrected, 15, 7}));
     EXPECT_EQ(0, corrected);
     struct row { int m, t; };
     const row refused[] = {{1, 15}, {17, 15}, {7, -1}, {7, 128}, {11, 3}};
@@ -395,10 +400,10 @@ TEST(RwmBch, ZeroMessageAndRefusedParameters)
         SCOPED_TRACE(testing::Message() << "m " << r.m << " t " << r.t);
         uint8_t w[1024] = {1, 1, 1};
         int tt = r.t;
-        EXPECT_EQ(0, bch_encode(w, &code, &tt, r.m));
+        EXPECT_EQ(0, rwb_encode(w, &code, &tt, r.m));
         EXPECT_EQ(1, w[0]);  // the word is not touched
         corrected = 9;
-        EXPECT_EQ(0, bch_decode(bch_decode_args{w, &corrected, r.t, r.m}));
+        EXPECT_EQ(0, rwb_decode(rwb_decode_args{w, &corrected, r.t, r.m}));
         EXPECT_EQ(0, corrected);
     }
 }
@@ -415,14 +420,14 @@ TEST(RwmBch, OtherFieldSizesRoundTrip)
         for (int j = 0; j < r.k; ++j) w[j] = uint8_t(rng() & 1);
         uint8_t msg[1024];
         std::memcpy(msg, w, size_t(r.k));
-        bch_code code;
+        rwb_code code;
         int t = r.t;
-        ASSERT_EQ(1, bch_encode(w, &code, &t, r.m));
+        ASSERT_EQ(1, rwb_encode(w, &code, &t, r.m));
         EXPECT_EQ(r.k, code.k);
         int n = code.n;
         for (int e = 0; e < t; ++e) w[(e * 7 + 3) % n] ^= 1;
         int corrected = 0;
-        ASSERT_EQ(1, bch_decode(bch_decode_args{w, &corrected, r.t, r.m}));
+        ASSERT_EQ(1, rwb_decode(rwb_decode_args{w, &corrected, r.t, r.m}));
         EXPECT_EQ(t, corrected);
         EXPECT_EQ(0, std::memcmp(w, msg, size_t(r.k)));
     }

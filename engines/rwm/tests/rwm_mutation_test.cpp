@@ -1,6 +1,7 @@
 // Mutation tests of the two parsers of outside input in the invisible-
 // watermark engine: the BMP reader and the label-list block reader. Fixed
 // seeds, bounded counts; every output byte is read so the sanitizers see it.
+#include "rwf_bmp.h"
 #include "rwm.h"
 #include "rwm_constants.h"
 #include "rwm_internal.h"
@@ -66,12 +67,12 @@ TEST(RwmMutation, BmpReaderSurvivesDamagedFiles)
         // the unmutated file reads
         uint8_t* px = nullptr;
         int planes, w, h, xr, yr;
-        ASSERT_EQ(0, bmpio_read_mem(&px, &planes, &w, &h, &xr, &yr, base.data(), base.size()));
+        ASSERT_EQ(0, rwf_bmp_read_mem(&px, &planes, &w, &h, &xr, &yr, base.data(), base.size()));
         std::free(px);
         for (int n = 0; n < 4000; ++n) {
             std::vector<uint8_t> m = mutate(base, rng, 64);
             px = nullptr;
-            int r = bmpio_read_mem(&px, &planes, &w, &h, &xr, &yr, m.data(), m.size());
+            int r = rwf_bmp_read_mem(&px, &planes, &w, &h, &xr, &yr, m.data(), m.size());
             ASSERT_TRUE(r == 0 || r == 1 || r == 3 || r == 5) << r;
             if (r == 0) {
                 ++accepted;
@@ -121,7 +122,7 @@ TEST(RwmMutation, BmpReaderChecksSizesBeforeAllocating)
         for (size_t k = 0; k < len; ++k) m[r.at + k] = uint8_t(r.value >> (8 * k));
         uint8_t* px = nullptr;
         int planes, w, h, xr, yr;
-        EXPECT_EQ(r.expect, bmpio_read_mem(&px, &planes, &w, &h, &xr, &yr, m.data(), m.size()));
+        EXPECT_EQ(r.expect, rwf_bmp_read_mem(&px, &planes, &w, &h, &xr, &yr, m.data(), m.size()));
         EXPECT_EQ(nullptr, px);
     }
 }

@@ -27,7 +27,7 @@ TEST(RwmFft, MatchesNaiveDftForEveryLength)
         }
         for (int dir = 0; dir < 2; ++dir) {
             std::vector<float> r2 = re, i2 = im;
-            ASSERT_EQ(0, fft_transform(n, dir, r2.data(), i2.data()));
+            ASSERT_EQ(0, rws_fft_transform(n, dir, r2.data(), i2.data()));
             double sgn = dir == 0 ? -1 : 1;
             for (int k = 0; k < n; ++k) {
                 std::complex<double> s = 0;
@@ -40,8 +40,8 @@ TEST(RwmFft, MatchesNaiveDftForEveryLength)
         }
     }
     float r[3] = {0}, i[3] = {0};
-    EXPECT_NE(0, fft_transform(3, 0, r, i));
-    EXPECT_NE(0, fft_transform(1024, 0, r, i));
+    EXPECT_NE(0, rws_fft_transform(3, 0, r, i));
+    EXPECT_NE(0, rws_fft_transform(1024, 0, r, i));
 }
 
 TEST(RwmFft, TwoDimensionalForwardIsScaledAndInverseRestores)

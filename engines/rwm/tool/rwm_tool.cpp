@@ -3,6 +3,7 @@
 //   rwm-tool detect --key HEX16 IN.bmp      (last line: "551 N" when found)
 //   rwm-tool psnr A.bmp B.bmp               (PSNR in dB of B against A)
 // Exit status 0 when the call succeeded (for detect: a label was found).
+#include "rwf_bmp.h"
 #include "rwm.h"
 
 #include <cmath>
@@ -38,7 +39,7 @@ int psnr(const char* a, const char* b)
 {
     uint8_t *pa = nullptr, *pb = nullptr;
     int na, wa, ha, nb, wb, hb, xr, yr;
-    if (bmpio_read(&pa, &na, &wa, &ha, &xr, &yr, a) || bmpio_read(&pb, &nb, &wb, &hb, &xr, &yr, b) || na != nb ||
+    if (rwf_bmp_read(&pa, &na, &wa, &ha, &xr, &yr, a) || rwf_bmp_read(&pb, &nb, &wb, &hb, &xr, &yr, b) || na != nb ||
         wa != wb || ha != hb) {
         std::free(pa);
         std::free(pb);

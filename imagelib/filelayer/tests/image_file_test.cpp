@@ -5,6 +5,7 @@
 
 #include "dimagefile.h"
 #include "jpc.h"
+#include "rwf_bmp.h"
 #include "rwm.h"
 
 #include <gtest/gtest.h>
@@ -467,7 +468,7 @@ TEST(WriteBmpFile, MarkedAndReadByTheInvisibleEngine)
     ASSERT_GT(WriteBmpFile(bmp, image.get()), 0);
     uint8_t* pixels = nullptr;
     int planes = 0, width = 0, height = 0, xres = 0, yres = 0;
-    ASSERT_EQ(bmpio_read(&pixels, &planes, &width, &height, &xres, &yres, bmp.c_str()), 0);
+    ASSERT_EQ(rwf_bmp_read(&pixels, &planes, &width, &height, &xres, &yres, bmp.c_str()), 0);
     EXPECT_EQ(planes, 3);
     EXPECT_EQ(width, 300);
     EXPECT_EQ(height, 260);

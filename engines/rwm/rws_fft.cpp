@@ -1,15 +1,15 @@
-// fft.cpp: a float FFT for power-of-two lengths 4..512, the 2-D transform of
+// rws_fft.cpp: a float FFT for power-of-two lengths 4..512, the 2-D transform of
 // 128x128 planes built on it, and the translation estimate: phase correlation
 // of a folded 128x128 plane with the sync patterns of both layout sets.
 // Twiddle factors are computed per call into call-local tables; nothing is
 // kept between calls.
 #include "rwm_internal.h"
-#include "rwm_fft.h"
+#include "rws_fft.h"
 
 #include <cmath>
 #include <cstring>
 
-void fft_twiddles(int n, float* cs, float* sn)
+void rws_fft_twiddles(int n, float* cs, float* sn)
 {
     const double two_pi = 6.283185307179586476925286766559;
     for (int k = 0; k < n / 2; ++k) {
@@ -21,7 +21,7 @@ void fft_twiddles(int n, float* cs, float* sn)
 
 // In-place radix-2 decimation-in-time transform in natural order, unscaled.
 // Forward kernel exp(-2 pi i k n / N), inverse exp(+2 pi i k n / N).
-void fft_core(int n, int dir, float* re, float* im, const float* cs, const float* sn)
+void rws_fft_core(int n, int dir, float* re, float* im, const float* cs, const float* sn)
 {
     // bit-reversal permutation
     for (int i = 1, j = 0; i < n; ++i) {
@@ -51,12 +51,12 @@ void fft_core(int n, int dir, float* re, float* im, const float* cs, const float
     }
 }
 
-int fft_transform(int n, int dir, float* re, float* im)
+int rws_fft_transform(int n, int dir, float* re, float* im)
 {
     if (n < 4 || n > 512 || (n & (n - 1))) return 1;
     float cs[256], sn[256];
-    fft_twiddles(n, cs, sn);
-    fft_core(n, dir, re, im, cs, sn);
+    rws_fft_twiddles(n, cs, sn);
+    rws_fft_core(n, dir, re, im, cs, sn);
     return 0;
 }
 
@@ -69,18 +69,18 @@ int rws_fft2d(int rows, int cols, int dir, float* re, float* im)
     if (rows < 4 || rows > 512 || cols < 4 || cols > 512 || (rows & (rows - 1)) || (cols & (cols - 1)))
         return 1;
     float cs_r[256], sn_r[256], cs_c[256], sn_c[256];
-    fft_twiddles(cols, cs_r, sn_r);
-    fft_twiddles(rows, cs_c, sn_c);
+    rws_fft_twiddles(cols, cs_r, sn_r);
+    rws_fft_twiddles(rows, cs_c, sn_c);
     float tre[512], tim[512];
     if (dir == 0)
         for (int y = 0; y < rows; ++y) std::memset(im + size_t(y) * cols, 0, sizeof(float) * size_t(cols));
-    for (int y = 0; y < rows; ++y) fft_core(cols, dir, re + size_t(y) * cols, im + size_t(y) * cols, cs_r, sn_r);
+    for (int y = 0; y < rows; ++y) rws_fft_core(cols, dir, re + size_t(y) * cols, im + size_t(y) * cols, cs_r, sn_r);
     for (int x = 0; x < cols; ++x) {
         for (int y = 0; y < rows; ++y) {
             tre[y] = re[size_t(y) * cols + x];
             tim[y] = im[size_t(y) * cols + x];
         }
-        fft_core(rows, dir, tre, tim, cs_c, sn_c);
+        rws_fft_core(rows, dir, tre, tim, cs_c, sn_c);
         for (int y = 0; y < rows; ++y) {
             re[size_t(y) * cols + x] = tre[y];
             im[size_t(y) * cols + x] = tim[y];
@@ -171,7 +171,7 @@ int rws_estimate(rws_estimate_out* out, const float* folded, int stride,
                  const int8_t* sync0, const int8_t* sync1)
 {
     rw_buf<float> ir, ii, pr, pi;
-    if (!ir.alloc(P * P) || !ii.alloc(P * P) || !pr.alloc(P * P) || !pi.alloc(P * P)) return 103;
+    if (!ir.alloc(P * P) || !ii.alloc(P * P) || !pr.alloc(P * P) || !pi.alloc(P * P)) return RWM_ERR_NOMEM;
     for (int y = 0; y < P; ++y) std::memcpy(ir.p + y * P, folded + size_t(y) * stride, sizeof(float) * P);
     rws_fft2d(P, P, 0, ir.p, ii.p);
     float* rows[P];
@@ -190,5 +190,5 @@ int rws_estimate(rws_estimate_out* out, const float* folded, int stride,
     out->col_frac = res[win].col_frac;
     out->sign = res[win].sign;
     out->set = win;
-    return 0;
+    return RWM_OK;
 }

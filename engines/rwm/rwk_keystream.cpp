@@ -1,9 +1,8 @@
-// rwk.cpp: the keyed bit generator every keyed choice of the mark is drawn
+// rwk_keystream.cpp: the keyed bit generator every keyed choice of the mark is drawn
 // from (two 64-bit shift registers combined by XOR), and the byte scrambler
 // that disguises the 2-byte label before it is coded. Pure computations on
 // caller-owned memory.
 #include "rwm_internal.h"
-#include "rwm_constants.h"
 
 namespace {
 
@@ -105,9 +104,9 @@ int rwk_seed(rwk_state* st, const uint8_t seed[16])
     r1 |= (~r0) & (uint64_t(0x3F) << 58);
     reg_set(st, 0, r0);
     reg_set(st, 1, r1);
-    for (int i = 0; i < 61; ++i) rwk_debiased_bit(st, 0);
+    for (int i = 0; i < RWK_WARMUP_R0; ++i) rwk_debiased_bit(st, 0);
     int last = 0;
-    for (int i = 0; i < 107; ++i) last = rwk_debiased_bit(st, 1);
+    for (int i = 0; i < RWK_WARMUP_R1; ++i) last = rwk_debiased_bit(st, 1);
     return last;
 }
 

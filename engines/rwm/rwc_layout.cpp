@@ -1,8 +1,9 @@
-// rwc.cpp: the keyed carrier layout. Draws, in one fixed order, the cell
+// rwc_layout.cpp: the keyed carrier layout. Draws, in one fixed order, the cell
 // types, the assignment of code bits to slots, the sync and carrier patterns,
-// the mark sign, the (unused) tile offset and the 127-bit whitening sequence;
-// derives the second layout set (the first turned by 180 degrees); composes
-// the signed mark pattern for a code word. Embedding and detection call the
+// the mark sign, the (unused) tile offset and the whitening sequence (one bit
+// per code-word position); derives the second layout set (the first turned
+// by 180 degrees); composes the signed mark pattern for a code word; gives
+// the layout entries a tile admits. Embedding and detection call the
 // same functions with the same seed and so obtain identical layouts.
 #include "rwm_internal.h"
 
@@ -43,7 +44,8 @@ void rwc_cell_layout(rwc_set* s, rwk_state* st)
 void rwc_bit_map(rwc_set* s, rwk_state* st)
 {
     int list[768];
-    for (int i = 0; i < 768; ++i) list[i] = i < 749 ? i % 107 : 127;
+    // every carried code bit in seven slots, the remaining slots spare
+    for (int i = 0; i < 768; ++i) list[i] = i < 7 * RWM_CODE_CARRIED ? i % RWM_CODE_CARRIED : RWC_SPARE;
     for (int k = 0; k < 1536; ++k) {
         int e, f;
         do e = rwc_draw10(st); while (e > 767);
@@ -57,7 +59,7 @@ void rwc_bit_map(rwc_set* s, rwk_state* st)
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) {
                 int h = SLOT_SET0[type][r][c];
-                s->bitmap[cell_entry(n, r, c)] = h < 3 ? list[3 * n + h] : 127;
+                s->bitmap[cell_entry(n, r, c)] = h < 3 ? list[3 * n + h] : RWC_SPARE;
             }
     }
 }
@@ -106,7 +108,7 @@ void rwc_carrier_pattern(rwc_set* s, rwk_state* st)
 void rwc_move_spare_slots(rwc_set* s)
 {
     for (int k = 0; k < 4096; ++k)
-        if (s->bitmap[k] == 127 && s->sync[k] == 0) {
+        if (s->bitmap[k] == RWC_SPARE && s->sync[k] == 0) {
             s->sync[k] = s->carrier[k];
             s->carrier[k] = 0;
         }
@@ -114,7 +116,7 @@ void rwc_move_spare_slots(rwc_set* s)
 
 bool rwc_seq_all_zero(const uint8_t* seq)
 {
-    for (int i = 0; i < 127; ++i)
+    for (int i = 0; i < RWM_CODE_N; ++i)
         if (seq[i]) return false;
     return true;
 }
@@ -137,11 +139,11 @@ int rwc_generate(rwc_layout* lay, rwk_state* st, const uint8_t seed[16])
     lay->offset[0] = a ? v : 0;
     lay->offset[1] = a ? 0 : v;
     do {
-        for (int i = 0; i < 127; ++i) lay->whiten[i] = uint8_t(rwk_next_bit(st));
+        for (int i = 0; i < RWM_CODE_N; ++i) lay->whiten[i] = uint8_t(rwk_next_bit(st));
     } while (rwc_seq_all_zero(lay->whiten));
     s->slot = SLOT_SET0;
     s->origin = ORIGIN_SET0;
-    return 0;
+    return RWM_OK;
 }
 
 void rwc_rotated_set(rwc_set* out, const rwc_set* in)
@@ -166,14 +168,14 @@ void rwc_build_layouts(rwc_layout* lay, const uint8_t seed[16])
 }
 
 void rwc_mark_pattern(int8_t mark[4096], int sign, const int8_t* sync, int8_t* carrier,
-                      const int32_t* bitmap, const uint8_t code[127])
+                      const int32_t* bitmap, const uint8_t code[RWM_CODE_N])
 {
     for (int k = 0; k < 4096; ++k) {
         int b = bitmap[k];
-        if (b >= 0 && b <= 106) {
+        if (b >= 0 && b < RWM_CODE_CARRIED) {
             carrier[k] = int8_t(carrier[k] * sign * (code[b] ? 1 : -1));
             mark[k] = carrier[k];
-        } else if (b == 127 && sync[k] != 0) {
+        } else if (b == RWC_SPARE && sync[k] != 0) {
             mark[k] = int8_t(sync[k] * sign);
         }
     }
@@ -192,4 +194,30 @@ void rwc_fill_rows(float* const* rows, int cells_y, int cells_x, const int8_t* p
             row[x] = float(pattern[k]) * scale;
         }
     }
+}
+
+// Entry rows of the tile's cell row 'index': the first cell row is entered
+// at pixel offset o = phase mod 8 and admits entries ceil(o/2) up to but
+// excluding floor(min(extent - (o mod 2), 8) / 2); a later cell row starting
+// at tile row r admits entries 0 up to floor(min(extent - r, 8) / 2).
+rw_span rw_admitted(int phase, int extent, int index)
+{
+    int o = phase & 7;
+    rw_span s;
+    if (index == 0) {
+        int lim = extent - (o & 1);
+        if (lim > 8) lim = 8;
+        s.j0 = (o + 1) / 2;
+        s.j1 = lim > 0 ? lim / 2 : 0;
+        s.base = -o;
+    } else {
+        int r = 8 * index - o;
+        int lim = extent - r;
+        if (lim > 8) lim = 8;
+        s.j0 = 0;
+        s.j1 = lim > 0 ? lim / 2 : 0;
+        s.base = r;
+    }
+    if (s.j1 < s.j0) s.j1 = s.j0;
+    return s;
 }

@@ -1,25 +1,26 @@
-// bch.cpp: binary narrow-sense primitive BCH codec over GF(2^m), m = 2..10:
+// rwb_bch.cpp: binary narrow-sense primitive BCH codec over GF(2^m), m = 2..10:
 // field tables, generator polynomial, systematic encoding, and decoding by
 // syndromes, Berlekamp-Massey and a Chien search. Words are byte arrays with
 // one bit per byte; byte i is the coefficient of x^i. Every call rebuilds the
-// tables; nothing persists between calls. The engine uses m = 7, t = 15.
+// tables; nothing persists between calls. The engine's code word
+// (RWM_CODE_M, RWM_CODE_T) is one of them.
 #include "rwm_internal.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr int BCH_MAX_N = 1023;
+constexpr int RWB_MAX_N = 1023;
 
-struct bch_field {
+struct rwb_field {
     int m, n;
-    int alpha_to[BCH_MAX_N + 1];
-    int index_of[BCH_MAX_N + 1];
+    int alpha_to[RWB_MAX_N + 1];
+    int index_of[RWB_MAX_N + 1];
 };
 
 // Primitive polynomial of degree m as a bit mask (bit i = coefficient of x^i);
 // 0 when m is not supported.
-unsigned bch_prim_poly(int m)
+unsigned rwb_prim_poly(int m)
 {
     switch (m) {
     case 2: case 3: case 4: case 6: case 7: return (1u << m) | 3u;
@@ -31,9 +32,9 @@ unsigned bch_prim_poly(int m)
     }
 }
 
-bool bch_gf_tables(bch_field* f, int m)
+bool rwb_gf_tables(rwb_field* f, int m)
 {
-    unsigned p = bch_prim_poly(m);
+    unsigned p = rwb_prim_poly(m);
     if (!p) return false;
     f->m = m;
     f->n = (1 << m) - 1;
@@ -50,20 +51,20 @@ bool bch_gf_tables(bch_field* f, int m)
     return true;
 }
 
-int bch_gf_mul(const bch_field* f, int a, int b)
+int rwb_gf_mul(const rwb_field* f, int a, int b)
 {
     if (a == 0 || b == 0) return 0;
     return f->alpha_to[(f->index_of[a] + f->index_of[b]) % f->n];
 }
 
-int bch_gf_div(const bch_field* f, int a, int b)
+int rwb_gf_div(const rwb_field* f, int a, int b)
 {
     if (a == 0) return 0;
     return f->alpha_to[(f->index_of[a] - f->index_of[b] + f->n) % f->n];
 }
 
 // Minimal polynomial of alpha^d as a bit mask.
-unsigned bch_minimal(const bch_field* f, int d)
+unsigned rwb_minimal(const rwb_field* f, int d)
 {
     // product of (x + alpha^e) over the cyclotomic coset of d, coefficients
     // held as field elements (they come out 0 or 1)
@@ -75,7 +76,7 @@ unsigned bch_minimal(const bch_field* f, int d)
         int next[12] = {0};
         for (int i = 0; i <= deg; ++i) {
             next[i + 1] ^= coef[i];
-            next[i] ^= bch_gf_mul(f, coef[i], root);
+            next[i] ^= rwb_gf_mul(f, coef[i], root);
         }
         ++deg;
         std::memcpy(coef, next, sizeof coef);
@@ -90,7 +91,7 @@ unsigned bch_minimal(const bch_field* f, int d)
 // Whether the mask polynomial d divides a (degree da).
 bool divides(const uint8_t* a, int da, unsigned d)
 {
-    uint8_t r[BCH_MAX_N + 12];
+    uint8_t r[RWB_MAX_N + 12];
     std::memcpy(r, a, size_t(da + 1));
     int dd = 31 - __builtin_clz(d);
     for (int i = da; i >= dd; --i)
@@ -103,18 +104,18 @@ bool divides(const uint8_t* a, int da, unsigned d)
 }
 
 // Generator polynomial of the field's code for *t; returns its degree.
-int bch_gen_poly(const bch_field* f, int* t, uint8_t* g)
+int rwb_gen_poly(const rwb_field* f, int* t, uint8_t* g)
 {
     int n = f->n;
-    std::memset(g, 0, BCH_MAX_N + 1);
-    unsigned p = bch_prim_poly(f->m);
+    std::memset(g, 0, RWB_MAX_N + 1);
+    unsigned p = rwb_prim_poly(f->m);
     int dg = f->m;
     for (int i = 0; i <= dg; ++i) g[i] = (p >> i) & 1u;
     for (int j = 3; j <= 2 * *t - 1; j += 2) {
-        unsigned mp = bch_minimal(f, j % n);
+        unsigned mp = rwb_minimal(f, j % n);
         if (!divides(g, dg, mp)) {
             int dm = 31 - __builtin_clz(mp);
-            uint8_t prod[BCH_MAX_N + 12] = {0};
+            uint8_t prod[RWB_MAX_N + 12] = {0};
             for (int a = 0; a <= dg; ++a)
                 if (g[a])
                     for (int b = 0; b <= dm; ++b)
@@ -128,11 +129,11 @@ int bch_gen_poly(const bch_field* f, int* t, uint8_t* g)
             }
         }
     }
-    while (2 * *t + 1 <= n - 2 && divides(g, dg, bch_minimal(f, 2 * *t + 1))) ++*t;
+    while (2 * *t + 1 <= n - 2 && divides(g, dg, rwb_minimal(f, 2 * *t + 1))) ++*t;
     return dg;
 }
 
-void bch_shift(uint8_t* word, int n, int k)
+void rwb_shift(uint8_t* word, int n, int k)
 {
     std::memmove(word, word + (n - k), size_t(k));
     std::memset(word + k, 0, size_t(n - k));
@@ -140,28 +141,28 @@ void bch_shift(uint8_t* word, int n, int k)
 
 }  // namespace
 
-int bch_generator(int m, int* t, uint8_t* g)
+int rwb_generator(int m, int* t, uint8_t* g)
 {
-    static_assert(BCH_MAX_N + 1 <= 1024, "");
-    bch_field f;
-    if (!bch_gf_tables(&f, m) || *t < 0 || *t > f.n) return -1;
-    return bch_gen_poly(&f, t, g);
+    static_assert(RWB_MAX_N + 1 <= 1024, "");
+    rwb_field f;
+    if (!rwb_gf_tables(&f, m) || *t < 0 || *t > f.n) return -1;
+    return rwb_gen_poly(&f, t, g);
 }
 
-int bch_encode(uint8_t* word, bch_code* code, int* t, int m)
+int rwb_encode(uint8_t* word, rwb_code* code, int* t, int m)
 {
-    bch_field f;
-    if (!bch_gf_tables(&f, m) || *t < 0 || *t > f.n) return 0;
-    uint8_t g[BCH_MAX_N + 1];
-    int dg = bch_gen_poly(&f, t, g);
+    rwb_field f;
+    if (!rwb_gf_tables(&f, m) || *t < 0 || *t > f.n) return 0;
+    uint8_t g[RWB_MAX_N + 1];
+    int dg = rwb_gen_poly(&f, t, g);
     if (dg < 0) return 0;
     int n = f.n, k = n - dg;
     code->n = n;
     code->k = k;
     // message to the top positions, parity = remainder of the shifted message
-    uint8_t r[BCH_MAX_N + 1] = {0};
+    uint8_t r[RWB_MAX_N + 1] = {0};
     for (int j = k - 1; j >= 0; --j) r[n - k + j] = word[j] & 1u;
-    uint8_t w[BCH_MAX_N + 1];
+    uint8_t w[RWB_MAX_N + 1];
     std::memcpy(w, r, size_t(n));
     for (int i = n - 1; i >= dg; --i)
         if (w[i])
@@ -171,20 +172,20 @@ int bch_encode(uint8_t* word, bch_code* code, int* t, int m)
     return 1;
 }
 
-int bch_decode(bch_decode_args a)
+int rwb_decode(rwb_decode_args a)
 {
     *a.corrected = 0;
-    bch_field f;
+    rwb_field f;
     int t = a.t;
-    if (!bch_gf_tables(&f, a.m) || t < 0 || t > f.n) return 0;
-    uint8_t g[BCH_MAX_N + 1];
-    int dg = bch_gen_poly(&f, &t, g);
+    if (!rwb_gf_tables(&f, a.m) || t < 0 || t > f.n) return 0;
+    uint8_t g[RWB_MAX_N + 1];
+    int dg = rwb_gen_poly(&f, &t, g);
     if (dg < 0) return 0;
     int n = f.n, k = n - dg;
     uint8_t* r = a.word;
 
     // syndromes S_1..S_2t as field elements
-    int S[2 * BCH_MAX_N + 2] = {0};
+    int S[2 * RWB_MAX_N + 2] = {0};
     bool any = false;
     for (int j = 1; j <= 2 * t; ++j) {
         if (j % 2 == 1) {
@@ -194,31 +195,31 @@ int bch_decode(bch_decode_args a)
             S[j] = s;
             if (s) any = true;
         } else {
-            S[j] = bch_gf_mul(&f, S[j / 2], S[j / 2]);
+            S[j] = rwb_gf_mul(&f, S[j / 2], S[j / 2]);
         }
     }
     int ok = 1;
     if (any) {
         // Berlekamp-Massey
-        int C[2 * BCH_MAX_N + 3] = {1}, B[2 * BCH_MAX_N + 3] = {1}, T[2 * BCH_MAX_N + 3];
+        int C[2 * RWB_MAX_N + 3] = {1}, B[2 * RWB_MAX_N + 3] = {1}, T[2 * RWB_MAX_N + 3];
         int L = 0, shift = 1, b = 1;
         for (int q = 0; q < 2 * t; ++q) {
             int d = S[q + 1];
-            for (int i = 1; i <= L; ++i) d ^= bch_gf_mul(&f, C[i], S[q + 1 - i]);
+            for (int i = 1; i <= L; ++i) d ^= rwb_gf_mul(&f, C[i], S[q + 1 - i]);
             if (d == 0) {
                 ++shift;
                 continue;
             }
-            int coef = bch_gf_div(&f, d, b);
+            int coef = rwb_gf_div(&f, d, b);
             if (2 * L <= q) {
                 std::memcpy(T, C, sizeof(int) * size_t(2 * t + 1));
-                for (int i = 0; i + shift <= 2 * t; ++i) C[i + shift] ^= bch_gf_mul(&f, coef, B[i]);
+                for (int i = 0; i + shift <= 2 * t; ++i) C[i + shift] ^= rwb_gf_mul(&f, coef, B[i]);
                 L = q + 1 - L;
                 std::memcpy(B, T, sizeof(int) * size_t(2 * t + 1));
                 b = d;
                 shift = 1;
             } else {
-                for (int i = 0; i + shift <= 2 * t; ++i) C[i + shift] ^= bch_gf_mul(&f, coef, B[i]);
+                for (int i = 0; i + shift <= 2 * t; ++i) C[i + shift] ^= rwb_gf_mul(&f, coef, B[i]);
                 ++shift;
             }
         }
@@ -240,6 +241,6 @@ int bch_decode(bch_decode_args a)
             ok = roots == L;
         }
     }
-    bch_shift(r, n, k);
+    rwb_shift(r, n, k);
     return ok;
 }

@@ -1,4 +1,4 @@
-// rwr.cpp: geometric registration. Every marked tile carries a fixed template
+// rwr_register.cpp: geometric registration. Every marked tile carries a fixed template
 // of 54 cosines; after scaling, rotation, shear or a flip the template's
 // constellation shows in the image's magnitude spectrum under a 2x2 linear
 // map. This file measures the block-averaged magnitude spectrum, picks
@@ -6,7 +6,7 @@
 // the map, searches the best-supported candidates and refines the winner by
 // least squares. Translation is not measured here (magnitudes ignore it).
 #include "rwm_internal.h"
-#include "rwm_fft.h"
+#include "rws_fft.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +53,7 @@ bool rwr_block_spectrum(accum* acc, const uint8_t* plane, int stride, int height
     rw_buf<float> re, im;
     if (!re.alloc(size_t(N) * (H + 1)) || !im.alloc(size_t(N) * (H + 1))) return false;
     float cs[256], sn[256];
-    fft_twiddles(N, cs, sn);
+    rws_fft_twiddles(N, cs, sn);
     float zr[512], zi[512];
     const float scale = 1.0f / (float(N) * float(N));
     for (int by = 0; by < height; by += N)
@@ -65,7 +65,7 @@ bool rwr_block_spectrum(accum* acc, const uint8_t* plane, int stride, int height
                     zr[x] = (iy < height && ix < width) ? float(plane[size_t(iy) * stride + ix]) : 0.0f;
                     zi[x] = (iy + 1 < height && ix < width) ? float(plane[size_t(iy + 1) * stride + ix]) : 0.0f;
                 }
-                fft_core(N, 0, zr, zi, cs, sn);
+                rws_fft_core(N, 0, zr, zi, cs, sn);
                 for (int k = 0; k <= H; ++k) {
                     int m = (N - k) % N;
                     re[size_t(y) * (H + 1) + k] = 0.5f * (zr[k] + zr[m]);
@@ -80,7 +80,7 @@ bool rwr_block_spectrum(accum* acc, const uint8_t* plane, int stride, int height
                     zr[y] = re[size_t(y) * (H + 1) + k];
                     zi[y] = im[size_t(y) * (H + 1) + k];
                 }
-                fft_core(N, 0, zr, zi, cs, sn);
+                rws_fft_core(N, 0, zr, zi, cs, sn);
                 for (int y = 0; y < N; ++y) {
                     re[size_t(y) * (H + 1) + k] = zr[y];
                     im[size_t(y) * (H + 1) + k] = zi[y];
@@ -368,26 +368,26 @@ bool rwr_fit(rwr_map* M, const peak* pts, int npts)
 int rwr_invert(rwr_map* G, const rwr_map* F)
 {
     float det = F->m00 * F->m11 - F->m01 * F->m10;
-    if (det == 0 || !std::isfinite(det)) return 102;
+    if (det == 0 || !std::isfinite(det)) return RWM_ERR_INTERNAL;
     G->m00 = F->m11 / det;
     G->m01 = -F->m01 / det;
     G->m10 = -F->m10 / det;
     G->m11 = F->m00 / det;
-    return 0;
+    return RWM_OK;
 }
 
 int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int stride,
                  int height, int width, float scale)
 {
-    if (!(scale > 0)) return 1;
+    if (!(scale > 0)) return RWR_NO_MAP;
     accum acc;
     acc.n = (height >= 512 && width >= 512) ? 512 : 256;
     acc.rows = acc.n / 2;
     acc.cols = acc.n;
-    if (!acc.a.alloc(size_t(acc.rows) * acc.cols)) return 103;
+    if (!acc.a.alloc(size_t(acc.rows) * acc.cols)) return RWM_ERR_NOMEM;
     rw_buf<uint8_t> votes;
-    if (!votes.alloc(VOTE_CELLS)) return 103;
-    if (!rwr_block_spectrum(&acc, plane, stride, height, width)) return 103;
+    if (!votes.alloc(VOTE_CELLS)) return RWM_ERR_NOMEM;
+    if (!rwr_block_spectrum(&acc, plane, stride, height, width)) return RWM_ERR_NOMEM;
     const float B = float(height) * float(width) / (float(acc.n) * float(acc.n));
 
     peak pts[40];
@@ -462,17 +462,17 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
                 }
     int need_count = std::min(5, std::max(4, int(0.8f * float(np))));
     if (matches) *matches = best_count;
-    if (best_count < need_count) return 1;
+    if (best_count < need_count) return RWR_NO_MAP;
 
     rwr_map M = best;
-    int result = 0;
+    int result = RWM_OK;
     if (!rwr_fit(&M, pts, np)) {
         M = best;
-        result = 102;
+        result = RWM_ERR_INTERNAL;
     }
     rwr_map f{M.m00, M.m10, M.m01, M.m11};
     rwr_map g;
-    if (rwr_invert(&g, &f) == 0) *G = g;
+    if (rwr_invert(&g, &f) == RWM_OK) *G = g;
     *F = f;
     return result;
 }

@@ -1,9 +1,9 @@
-// bmpio_read.cpp: the engine's BMP reader. Uncompressed files of 1, 4, 8 or
+// rwf_bmp_read.cpp: the engine's BMP reader. Uncompressed files of 1, 4, 8 or
 // 24 bits a pixel, rows bottom-up. Every size is checked against the file
 // before anything is allocated. Palette images with an all-grey palette give
 // one grey plane; palette images with colour give three planes (red, green,
 // blue) so that their colour survives marking.
-#include "rwm.h"
+#include "rwf_bmp.h"
 #include "rwm_internal.h"
 
 #include <cstdio>
@@ -19,14 +19,14 @@ inline uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 }  // namespace
 
-int bmpio_read_mem(uint8_t** pixels, int* planes, int* width, int* height,
-                   int* xres, int* yres, const uint8_t* d, size_t size)
+int rwf_bmp_read_mem(uint8_t** pixels, int* planes, int* width, int* height,
+                     int* xres, int* yres, const uint8_t* d, size_t size)
 {
-    if (!pixels || !planes || !width || !height || !xres || !yres || !d) return 1;
+    if (!pixels || !planes || !width || !height || !xres || !yres || !d) return RWF_BMP_UNSUPPORTED;
     *pixels = nullptr;
-    if (size < 2) return 3;
-    if (d[0] != 'B' || d[1] != 'M') return 1;
-    if (size < 54) return 3;
+    if (size < 2) return RWF_BMP_SHORT;
+    if (d[0] != 'B' || d[1] != 'M') return RWF_BMP_UNSUPPORTED;
+    if (size < 54) return RWF_BMP_SHORT;
     uint32_t offset = le32(d + 10);
     uint32_t hsize = le32(d + 14);
     int32_t w = int32_t(le32(d + 18));
@@ -37,10 +37,10 @@ int bmpio_read_mem(uint8_t** pixels, int* planes, int* width, int* height,
     uint32_t used = le32(d + 46);
     // an information header of at least 40 bytes (later versions extend it);
     // top-down files (negative height) are not supported
-    if (hsize < 40 || hsize > 1024) return 1;
-    if (w <= 0 || h <= 0 || w > BMP_MAX_SIDE || h > BMP_MAX_SIDE) return 1;
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) return 1;
-    if (compression != 0) return 1;
+    if (hsize < 40 || hsize > 1024) return RWF_BMP_UNSUPPORTED;
+    if (w <= 0 || h <= 0 || w > BMP_MAX_SIDE || h > BMP_MAX_SIDE) return RWF_BMP_UNSUPPORTED;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) return RWF_BMP_UNSUPPORTED;
+    if (compression != 0) return RWF_BMP_UNSUPPORTED;
 
     // palette
     uint8_t pal[256][3] = {};
@@ -48,9 +48,9 @@ int bmpio_read_mem(uint8_t** pixels, int* planes, int* width, int* height,
     bool grey = true;
     if (bpp <= 8) {
         entries = used ? used : (1u << bpp);
-        if (entries > 256) return 1;
+        if (entries > 256) return RWF_BMP_UNSUPPORTED;
         size_t pal_at = 14 + size_t(hsize);
-        if (pal_at + size_t(entries) * 4 > size) return 3;
+        if (pal_at + size_t(entries) * 4 > size) return RWF_BMP_SHORT;
         for (uint32_t i = 0; i < entries; ++i) {
             const uint8_t* e = d + pal_at + size_t(i) * 4;
             pal[i][0] = e[2];
@@ -61,12 +61,12 @@ int bmpio_read_mem(uint8_t** pixels, int* planes, int* width, int* height,
     }
     // pixel data
     size_t stride = ((size_t(w) * bpp + 31) / 32) * 4;
-    if (offset < 14 + hsize) return 1;
-    if (offset > size) return 3;
-    if (size_t(h) > (size - offset) / stride) return 3;
+    if (offset < 14 + hsize) return RWF_BMP_UNSUPPORTED;
+    if (offset > size) return RWF_BMP_SHORT;
+    if (size_t(h) > (size - offset) / stride) return RWF_BMP_SHORT;
     int np = (bpp == 24 || !grey) ? 3 : 1;
     uint8_t* out = static_cast<uint8_t*>(rw_calloc(size_t(w) * size_t(h), size_t(np)));
-    if (!out) return 5;
+    if (!out) return RWF_BMP_NOMEM;
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* row = d + offset + size_t(h - 1 - y) * stride;
         uint8_t* o = out + size_t(y) * w * np;
@@ -100,31 +100,31 @@ int bmpio_read_mem(uint8_t** pixels, int* planes, int* width, int* height,
     *height = h;
     *xres = xr;
     *yres = yr;
-    return 0;
+    return RWF_BMP_OK;
 }
 
-int bmpio_read(uint8_t** pixels, int* planes, int* width, int* height,
-               int* xres, int* yres, const char* path)
+int rwf_bmp_read(uint8_t** pixels, int* planes, int* width, int* height,
+                 int* xres, int* yres, const char* path)
 {
     if (pixels) *pixels = nullptr;
-    if (!path) return 2;
+    if (!path) return RWF_BMP_OPEN;
     FILE* f = std::fopen(path, "rb");
-    if (!f) return 2;
-    int result = 0;
+    if (!f) return RWF_BMP_OPEN;
+    int result = RWF_BMP_OK;
     long len = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) len = std::ftell(f);
     if (len < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-        result = 2;
+        result = RWF_BMP_OPEN;
     } else if (size_t(len) > BMP_MAX_FILE) {
-        result = 1;
+        result = RWF_BMP_UNSUPPORTED;
     } else {
         rw_buf<uint8_t> data;
         if (!data.alloc(size_t(len) + 1)) {
-            result = 5;
+            result = RWF_BMP_NOMEM;
         } else if (std::fread(data.p, 1, size_t(len), f) != size_t(len)) {
-            result = 3;
+            result = RWF_BMP_SHORT;
         } else {
-            result = bmpio_read_mem(pixels, planes, width, height, xres, yres, data.p, size_t(len));
+            result = rwf_bmp_read_mem(pixels, planes, width, height, xres, yres, data.p, size_t(len));
         }
     }
     std::fclose(f);

@@ -1,13 +1,12 @@
-// bmpio_write.cpp: the engine's BMP writer. One plane gives an 8-bit file
+// rwf_bmp_write.cpp: the engine's BMP writer. One plane gives an 8-bit file
 // with a 256-entry grey palette, three planes a 24-bit file. The file is
 // written beside its final path and renamed into place, so a failed write
 // leaves an existing file untouched and no partial file behind.
-#include "rwm.h"
+#include "rwf_bmp.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,21 +17,29 @@ void put32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(
 
 }  // namespace
 
-int bmpio_write(const uint8_t* pixels, int planes, int width, int height,
-                int xres, int yres, const char* path)
+int rwf_bmp_write(const uint8_t* pixels, int planes, int width, int height,
+                  int xres, int yres, const char* path)
 {
     if (width <= 0 || height <= 0 || (planes != 1 && planes != 3) || !pixels || width > 32767 || height > 32767)
-        return 1;
-    if (!path) return 2;
+        return RWF_BMP_UNSUPPORTED;
+    if (!path) return RWF_BMP_OPEN;
     const int bpp = planes == 1 ? 8 : 24;
     const uint32_t offset = planes == 1 ? 1078 : 54;
     const size_t stride = ((size_t(width) * bpp + 31) / 32) * 4;
     const uint64_t file_size = offset + uint64_t(stride) * uint64_t(height);
-    if (file_size > 0xFFFFFFFFull) return 1;
+    if (file_size > 0xFFFFFFFFull) return RWF_BMP_UNSUPPORTED;
 
-    std::string tmp = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) return 2;
+    static const char tail[] = ".XXXXXX";
+    const size_t path_len = std::strlen(path);
+    char* tmp = static_cast<char*>(std::malloc(path_len + sizeof tail));
+    if (!tmp) return RWF_BMP_NOMEM;
+    std::memcpy(tmp, path, path_len);
+    std::memcpy(tmp + path_len, tail, sizeof tail);
+    int fd = mkstemp(tmp);
+    if (fd < 0) {
+        std::free(tmp);
+        return RWF_BMP_OPEN;
+    }
     // mkstemp makes the file private; give it the usual mode of a new file
     mode_t mask = umask(0);
     umask(mask);
@@ -40,8 +47,9 @@ int bmpio_write(const uint8_t* pixels, int planes, int width, int height,
     FILE* f = fdopen(fd, "wb");
     if (!f) {
         close(fd);
-        unlink(tmp.c_str());
-        return 2;
+        unlink(tmp);
+        std::free(tmp);
+        return RWF_BMP_OPEN;
     }
     bool ok = true;
     uint8_t hdr[54] = {0};
@@ -85,10 +93,8 @@ int bmpio_write(const uint8_t* pixels, int planes, int width, int height,
     if (std::fflush(f) != 0) ok = false;
     if (ok && fsync(fileno(f)) != 0) ok = false;
     if (std::fclose(f) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), path) != 0) ok = false;
-    if (!ok) {
-        unlink(tmp.c_str());
-        return 4;
-    }
-    return 0;
+    if (ok && std::rename(tmp, path) != 0) ok = false;
+    if (!ok) unlink(tmp);
+    std::free(tmp);
+    return ok ? RWF_BMP_OK : RWF_BMP_WRITE;
 }
