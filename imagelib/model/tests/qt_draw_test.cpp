@@ -1,0 +1,273 @@
+// Drawing onto QImage targets (offscreen): placement, paths by format,
+// Indexed8 dithering, DIB views, and a composited picture kept as a PNG
+// under build/tests/artifacts/ for a look by eye.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdlib>
+#include <memory>
+
+#include "dqimage.h"
+#include "vcomposite.h"
+#include "vimage_qt.h"
+
+namespace {
+
+constexpr QRgb red = 0xffff0000u;
+
+// Direct picture w x h: pixel (x, y) = (x, y, 77) with the given alpha rule
+// (1 opaque, 2 alpha 0 where x + y is even, 3 a ramp).
+dDirectImage* picture(int w, int h, int alpha_rule) {
+  dDirectImage* img = dCreateDirectImage(w, h, ARGB{0, 0, 0, 255});
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t a = 255;
+      if (alpha_rule == 2) a = (x + y) % 2 ? 255 : 0;
+      if (alpha_rule == 3) a = uint8_t((x * 37 + y * 11) % 256);
+      img->at(x, y) = ARGB{77, uint8_t(y), uint8_t(x), a};
+    }
+  return img;
+}
+
+QImage filled(int w, int h, QImage::Format format, QRgb colour) {
+  QImage img(w, h, format);
+  img.fill(QColor::fromRgba(colour));
+  return img;
+}
+
+std::string artifacts() {
+  const char* bin = std::getenv("SUITE_BIN_DIR");
+  const QString dir = QString::fromLocal8Bit(bin ? bin : ".") + QStringLiteral("/tests/artifacts");
+  QDir().mkpath(dir);
+  return dir.toStdString();
+}
+
+}  // namespace
+
+TEST(QImageDraw, CentredPlacementByMode) {
+  struct Row {
+    int mode;
+    QRect rect;
+  } rows[] = {{0, QRect(150, 175, 100, 50)}, {1, QRect(150, 175, 100, 50)},
+              {2, QRect(0, 100, 400, 200)}, {3, QRect(0, 0, 400, 400)}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.mode);
+    vImage v;
+    ASSERT_TRUE(v.set_image(picture(100, 50, 1), 0, 0, 0, 0, 0));
+    QImage target = filled(400, 400, QImage::Format_RGB32, red);
+    v.draw(target, 0, 0, 400, 400, 0, 0, true, r.mode, false);
+    // The bounding box of the non-red pixels is the expected rectangle.
+    QRect box;
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 400; ++x)
+        if (target.pixel(x, y) != red) box |= QRect(x, y, 1, 1);
+    EXPECT_EQ(box, r.rect);
+    EXPECT_EQ(target.pixel(r.rect.topLeft()), qRgb(0, 0, 77));
+    // Against QPainter's own nearest-pixel drawing of the same picture.
+    if (r.mode == 2) {
+      QImage reference = filled(400, 400, QImage::Format_RGB32, red);
+      std::unique_ptr<dDirectImage, void (*)(dDirectImage*)> src(picture(100, 50, 1), dDestroyDirectImage);
+      QPainter painter(&reference);
+      painter.drawImage(QRect(0, 100, 400, 200), dImageView(*src));
+      painter.end();
+      EXPECT_EQ(target, reference);
+    }
+  }
+}
+
+TEST(QImageDraw, TransparentPicturesOverRed) {
+  struct Row {
+    const char* name;
+    int alpha_rule;
+    QImage::Format format;
+    int captures;
+  } rows[] = {
+      {"class 2 on RGB32", 2, QImage::Format_RGB32, 1},
+      {"class 2 on ARGB32", 2, QImage::Format_ARGB32, 1},
+      {"class 2 on premultiplied ARGB32", 2, QImage::Format_ARGB32_Premultiplied, 1},
+      {"class 1 on RGB32", 1, QImage::Format_RGB32, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    vImage v;
+    ASSERT_TRUE(v.set_image(picture(20, 20, r.alpha_rule), 0, 0, 0, 0, 0));
+    QImage target = filled(20, 20, r.format, red);
+    vDrawTrace trace;
+    v.draw(target, 0, 0, 20, 20, 0, 0, false, 0, false, nullptr, &trace);
+    EXPECT_EQ(trace.captures, r.captures);
+    EXPECT_EQ(trace.bands, std::vector<int>{20});
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const bool hole = r.alpha_rule == 2 && (x + y) % 2 == 0;
+        ASSERT_EQ(target.pixel(x, y), hole ? red : qRgb(x, y, 77)) << x << "," << y;
+      }
+  }
+  // A half-transparent premultiplied background is read straight and
+  // written back opaque.
+  vImage half;
+  ASSERT_TRUE(half.set_image(dCreateDirectImage(2, 1, ARGB{0, 0, 255, 128}), 0, 0, 0, 0, 0));
+  QImage target(2, 1, QImage::Format_ARGB32_Premultiplied);
+  target.fill(QColor::fromRgba(qRgba(0, 0, 255, 128)));
+  half.draw(target, 0, 0, 2, 1, 0, 0, false, 0, false);
+  EXPECT_EQ(target.pixel(0, 0), qRgb(v_blend(255, 0, 128), 0, v_blend(0, 255, 128)));
+}
+
+TEST(QImageDraw, PaletteDibPathsByFormat) {
+  struct Row {
+    const char* name;
+    std::vector<uint8_t> alphas;
+    QImage::Format format;
+    int path;
+    int output;
+  } rows[] = {
+      {"opaque palette on RGB32", {255, 255}, QImage::Format_RGB32, vPathDibStretch, vOutputStretch},
+      {"partial alpha, no alpha 0, on RGB32", {255, 200}, QImage::Format_RGB32, vPathDibBlend, vOutputCopy},
+      {"partial alpha, no alpha 0, on Indexed8", {255, 200}, QImage::Format_Indexed8, vPathDibBlend, vOutputDithered},
+      {"alpha 0 on ARGB32", {0, 255}, QImage::Format_ARGB32, vPathDibBlend, vOutputCopy},
+      {"opaque palette on Indexed8", {255, 255}, QImage::Format_Indexed8, vPathDibBlend, vOutputDithered},
+      {"RGB888 draws nothing", {255, 255}, QImage::Format_RGB888, vPathNone, vOutputNone},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto* dib = new kexIndex8bDib;
+    const uint32_t pal[2] = {kex_quad(0, 0, 255, r.alphas[0]), kex_quad(0, 255, 0, r.alphas[1])};
+    ASSERT_TRUE(dib->create(10, 10, 2, pal));
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) dib->row(y)[x] = uint8_t(x >= 5);
+    vImage v;
+    ASSERT_TRUE(v.set_dib(dib, 0, 0, 0, 0));
+    QImage target = filled(30, 30, r.format, red);
+    if (r.format == QImage::Format_Indexed8) target.fill(0);
+    const QImage before = target;
+    vDrawTrace trace;
+    v.draw(target, 0, 0, 30, 30, 0, 0, false, 3, false, nullptr, &trace);
+    EXPECT_EQ(trace.path, r.path);
+    EXPECT_EQ(trace.output, r.output);
+    if (r.path == vPathNone) {
+      EXPECT_EQ(target, before);
+      continue;
+    }
+    // Right half: green, blended by its entry alpha over what was there.
+    const QRgb right = target.pixel(29, 29);
+    if (r.format == QImage::Format_Indexed8) {
+      EXPECT_EQ(target.colorTable().size(), 216);
+    } else if (r.alphas[1] == 255) {
+      EXPECT_EQ(right, qRgb(0, 255, 0));
+    } else {
+      EXPECT_EQ(right, qRgb(v_blend(0, 255, r.alphas[1]), v_blend(255, 0, r.alphas[1]), 0));
+    }
+  }
+}
+
+TEST(QImageDraw, Indexed8) {
+  vImage v;
+  ASSERT_TRUE(v.set_image(dCreateDirectImage(16, 8, ARGB{25, 25, 25, 255}), 0, 0, 0, 0, 0));
+  QImage target(16, 8, QImage::Format_Indexed8);
+  target.setColorTable({qRgb(1, 2, 3)});
+  target.fill(0);
+  vDrawTrace trace;
+  v.draw(target, 0, 0, 16, 8, 0, 0, false, 0, false, nullptr, &trace);
+  EXPECT_EQ(trace.path, vPathDirect);
+  EXPECT_EQ(trace.output, vOutputDithered);
+  EXPECT_EQ(target.pixelIndex(0, 0), 43);
+  EXPECT_EQ(target.pixelIndex(1, 0), 0);
+  const QList<QRgb> table = target.colorTable();
+  ASSERT_EQ(table.size(), 216);
+  EXPECT_EQ(table[43], qRgb(51, 51, 51));
+  // Over 16 pixels of one cell block the mean grey is 25 within a level step.
+  int sum = 0;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) sum += qRed(target.pixel(x, y));
+  EXPECT_NEAR(sum / 16.0, 25, 51.0 / 16);
+  // A given palette is realised as the colour table instead of the cube.
+  target.fill(0);
+  v.draw(target, 0, 0, 16, 8, 0, 0, false, 0, false, get_web_palette());
+  EXPECT_EQ(target.colorTable()[215], qRgb(213, 213, 213));
+}
+
+TEST(QImageDraw, DibViewsShareTheBits) {
+  const uint32_t pal[2] = {kex_quad(255, 0, 0), kex_quad(0, 0, 255)};
+  kexDib mono, eight, view;
+  ASSERT_TRUE(mono.create(10, 2, 1, 0, pal, false, nullptr));
+  mono.row(1)[0] = 0x40;  // pixel (1, 1)
+  ASSERT_TRUE(eight.create(3, 2, 8, 2, pal, false, nullptr));
+  eight.row(0)[2] = 1;
+  ASSERT_TRUE(view.create(2, 2, 32, 0, nullptr, true, nullptr));
+  reinterpret_cast<uint32_t*>(view.row(1))[1] = 0xff102030u;
+  struct Row {
+    const char* name;
+    kexDib* dib;
+    QImage::Format format;
+    QPoint point;
+    QRgb colour;
+  } rows[] = {{"1 bit", &mono, QImage::Format_Mono, QPoint(1, 1), qRgb(0, 0, 255)},
+              {"8 bits", &eight, QImage::Format_Indexed8, QPoint(2, 0), qRgb(0, 0, 255)},
+              {"32 bits", &view, QImage::Format_ARGB32, QPoint(1, 1), 0xff102030u}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const QImage q = v_dib_view(*r.dib);
+    EXPECT_EQ(q.format(), r.format);
+    EXPECT_EQ(q.constBits(), r.dib->bits());
+    EXPECT_EQ(q.pixel(r.point), r.colour);
+    EXPECT_EQ(q.pixel(0, 0), r.format == QImage::Format_ARGB32 ? 0u : qRgb(255, 0, 0));
+  }
+  kexDib four;
+  ASSERT_TRUE(four.create(2, 2, 4, 0, nullptr, false, nullptr));
+  EXPECT_TRUE(v_dib_view(four).isNull());
+}
+
+TEST(QImageDraw, CompositedArtifact) {
+  // A class-3 picture (a colour ramp fading to transparent at the edges and
+  // a keyed hole) fitted and centred over a checkerboard, at 32 bits and
+  // dithered at 8 bits, side by side.
+  const int w = 120, h = 80;
+  dDirectImage* img = dCreateDirectImage(w, h, ARGB{0, 0, 0, 255});
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int edge = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
+      const bool hole = (x - 60) * (x - 60) + (y - 40) * (y - 40) < 15 * 15;
+      img->at(x, y) = ARGB{uint8_t(255 - 2 * x), uint8_t(3 * y), uint8_t(2 * x),
+                           uint8_t(hole ? 0 : std::min(255, edge * 16))};
+    }
+  vImage v;
+  ASSERT_TRUE(v.set_image(img, 0, 0, 0, 0, 0));
+  ASSERT_EQ(v.transparency(), vTransparencyBlended);
+  auto board = [](QImage& target) {
+    for (int y = 0; y < target.height(); ++y)
+      for (int x = 0; x < target.width(); ++x)
+        target.setPixel(x, y, ((x / 16 + y / 16) % 2) ? qRgb(230, 230, 230) : qRgb(90, 90, 160));
+  };
+  QImage deep(300, 240, QImage::Format_RGB32);
+  board(deep);
+  vDrawTrace trace;
+  v.draw(deep, 0, 0, 300, 240, 0, 0, true, 2, false, nullptr, &trace);
+  EXPECT_EQ(trace.area_left, 0);
+  EXPECT_EQ(trace.area_top, 20);
+  EXPECT_EQ(trace.area_height, 200);
+  EXPECT_EQ(trace.captures, 1);
+  // The hole in the middle shows the board, the ramp its own colours.
+  EXPECT_EQ(deep.pixel(150, 120), ((150 / 16 + 120 / 16) % 2) ? qRgb(230, 230, 230) : qRgb(90, 90, 160));
+  EXPECT_EQ(deep.pixel(20, 5), ((20 / 16) % 2) ? qRgb(230, 230, 230) : qRgb(90, 90, 160));
+
+  QImage shallow(300, 240, QImage::Format_Indexed8);
+  const CPalette* cube = get_cube_palette();
+  shallow.setColorTable(QList<QRgb>(cube->entries.begin(), cube->entries.end()));
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const uint8_t g = ((x / 16 + y / 16) % 2) ? 230 : 90;
+      shallow.setPixel(x, y, color_cube().index(g, g, ((x / 16 + y / 16) % 2) ? 230 : 160, y, x));
+    }
+  v.draw(shallow, 0, 0, 300, 240, 0, 0, true, 2, false, nullptr, &trace);
+  EXPECT_EQ(trace.output, vOutputDithered);
+
+  QImage both(600, 240, QImage::Format_RGB32);
+  QPainter painter(&both);
+  painter.drawImage(0, 0, deep);
+  painter.drawImage(300, 0, shallow.convertToFormat(QImage::Format_RGB32));
+  painter.end();
+  const std::string path = artifacts() + "/vimage_composite.png";
+  EXPECT_TRUE(both.save(QString::fromStdString(path), "PNG")) << path;
+}
