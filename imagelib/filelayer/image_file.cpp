@@ -184,14 +184,18 @@ reader_fn reader_for(int type_code)
 // Reads path for a box of box_width x box_height (sides swapped for quarter
 // turns 1 and 3), reports the end of the read, and turns the picture when a
 // box is given. Null when the file cannot be read or turned.
-dDirectImage* load_turned(const std::string& path, int box_width, int box_height, int rotation,
-                          ProgressReporter* progress, ReadTrace* trace)
+dDirectImage* load_turned(const std::string& path, int box_width, int box_height, bool fit_always,
+                          int rotation, ProgressReporter* progress, ReadTrace* trace,
+                          MetafileReader metafile_reader)
 {
     const bool swap = rotation == 1 || rotation == 3;
+    const int width = swap ? box_height : box_width, height = swap ? box_width : box_height;
+    const int type = GetImageTypeCode(path);
     dDirectImage* image = nullptr;
-    if (reader_fn reader = reader_for(GetImageTypeCode(path)))
-        image = reader(path, swap ? box_height : box_width, swap ? box_width : box_height, progress,
-                       trace);
+    if (type == IMAGE_TYPE_METAFILE && metafile_reader)
+        image = metafile_reader(path, width, height, fit_always, progress);
+    else if (reader_fn reader = reader_for(type))
+        image = reader(path, width, height, progress, trace);
     if (progress)
         progress->read_done();
     trace_picture(trace, image);
@@ -412,9 +416,10 @@ dDirectImage* ReadMetafileImage(const std::string& path, int, int, ProgressRepor
 
 dDirectImage* LoadImageFitted(const std::string& path, int box_width, int box_height,
                               bool fit_always, int rotation, ProgressReporter* progress,
-                              ReadTrace* trace)
+                              ReadTrace* trace, MetafileReader metafile_reader)
 {
-    dDirectImage* image = load_turned(path, box_width, box_height, rotation, progress, trace);
+    dDirectImage* image = load_turned(path, box_width, box_height, fit_always, rotation, progress,
+                                      trace, metafile_reader);
     if (!image || box_width <= 0 || box_height <= 0)
         return image;
     if (!fit_always && LiesWithinBox(image->width, image->height, box_width, box_height))
@@ -425,9 +430,11 @@ dDirectImage* LoadImageFitted(const std::string& path, int box_width, int box_he
 }
 
 dDirectImage* LoadImageRotated(const std::string& path, int box_width, int box_height,
-                               bool, int rotation, ProgressReporter* progress, ReadTrace* trace)
+                               bool fit_always, int rotation, ProgressReporter* progress,
+                               ReadTrace* trace, MetafileReader metafile_reader)
 {
-    return load_turned(path, box_width, box_height, rotation, progress, trace);
+    return load_turned(path, box_width, box_height, fit_always, rotation, progress, trace,
+                       metafile_reader);
 }
 
 dDirectImage* ResizeKeepAspect(const dDirectImage* image, int box_width, int box_height,

@@ -62,6 +62,13 @@ dDirectImage* ReadMifImage(const std::string& path, int box_width, int box_heigh
 dDirectImage* ReadMetafileImage(const std::string& path, int box_width, int box_height,
                                 ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
 
+// A metafile reader for the loaders: (path, box width, box height, fit
+// always, progress) -> new direct image or null. The watermark tool's is
+// ReadMetafileImage's natural-size rendering (the loaders' default); the
+// photo builder passes its own, which renders at the fitted size.
+using MetafileReader = dDirectImage* (*)(const std::string& path, int box_width, int box_height,
+                                         bool fit_always, ProgressReporter* progress);
+
 // Reads any supported file (reader chosen by GetImageTypeCode; for rotations
 // 1 and 3 the box is passed with its sides swapped), reports 1810 afterwards,
 // turns the picture by rotation quarter turns (as dRotate90Image counts them)
@@ -69,13 +76,17 @@ dDirectImage* ReadMetafileImage(const std::string& path, int box_width, int box_
 // already lies within the box it is returned as it is, otherwise
 // ResizeKeepAspect fits it. A box side of 0 or less returns the picture as
 // read, neither turned nor fitted. Null when the file cannot be read.
+// WMF and EMF files go to metafile_reader when one is given (with the box
+// as the other readers get it), else to ReadMetafileImage.
 dDirectImage* LoadImageFitted(const std::string& path, int box_width, int box_height,
                               bool fit_always, int rotation,
-                              ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+                              ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr,
+                              MetafileReader metafile_reader = nullptr);
 // The same without the fitting step.
 dDirectImage* LoadImageRotated(const std::string& path, int box_width, int box_height,
                                bool fit_always, int rotation,
-                               ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+                               ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr,
+                               MetafileReader metafile_reader = nullptr);
 
 // New image of image fitted into the box keeping its aspect (FitKeepAspect),
 // or a copy when fit_always is off and it already lies within the box;
