@@ -1,0 +1,174 @@
+// Size fitting, the metafile reader at the fitted size, and the picture
+// probe (sizes against ImageMagick's identify).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dimagefile.h"
+#include "photo_image.h"
+#include "progress_sink.h"
+#include "test_helpers.h"
+#include "wmf_fixtures.h"
+#include "wmf_test_env.h"
+
+using namespace qtvtest;
+
+namespace {
+
+const auto* const qt_env =
+    ::testing::AddGlobalTestEnvironment(new wmftest::qt_app_env("qtv_core_test"));
+
+// A 2 x 1 inch EMF (natural size 191 x 95) filled red.
+std::vector<uint8_t> two_by_one_inch_emf() {
+  wmftest::emf_writer w(0, 0, 5080, 2540);
+  wmftest::emf_fill(w, wmftest::CR_RED).rec(43, {0, 0, 204, 102});
+  return w.finish();
+}
+
+}  // namespace
+
+TEST(FitSize, KnownAnswers) {
+  struct Case {
+    int sw, sh, bw, bh;
+    bool fit_always;
+    int w, h;
+  } cases[] = {
+      {640, 480, 96, 72, false, 96, 72},
+      {100, 50, 96, 72, false, 96, 48},
+      {50, 40, 96, 72, false, 50, 40},
+      {50, 40, 96, 72, true, 90, 72},
+      {96, 72, 96, 72, false, 96, 72},
+      {1, 1000, 96, 72, true, 0, 72},          // a side truncated to 0
+      {65500, 3, 32767, 32767, true, 32767, 1},
+      {3, 65500, 32767, 32767, true, 1, 32767},
+      {100000, 70000, 32767, 32767, true, 32767, 22936},  // 32767 x 70000 passes 2^31
+      {70000, 100000, 32767, 32767, true, 22936, 32767},
+      {0, 480, 96, 72, true, 0, 0},
+      {640, 0, 96, 72, false, 0, 0},
+      {-5, 480, 96, 72, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " into " << c.bw << "x" << c.bh
+                                    << (c.fit_always ? " always" : ""));
+    int w = -1, h = -1;
+    FitSizeKeepAspect(c.sw, c.sh, c.bw, c.bh, c.fit_always, &w, &h);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+  }
+}
+
+TEST(MetafileReader, RendersAtTheFittedSize) {
+  Scratch dir;
+  ASSERT_TRUE(write_all(dir / "wide.emf", two_by_one_inch_emf()));
+  struct Case {
+    int bw, bh;
+    bool fit_always;
+    int w, h;
+  } cases[] = {
+      {0, 0, false, 191, 95},    // no box: natural size
+      {96, 72, false, 96, 47},
+      {400, 400, false, 191, 95},
+      {400, 400, true, 400, 198},
+      {96, 0, true, 191, 95},    // one side 0: natural size
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bw << "x" << c.bh);
+    platform::RecordingProgressSink sink;
+    ProgressReporter progress(&sink);
+    Owned<dDirectImage> img(LoadMetafileImage(dir / "wide.emf", c.bw, c.bh, c.fit_always, &progress));
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->width, c.w);
+    EXPECT_EQ(img->height, c.h);
+    const ARGB& mid = img->at(c.w / 2, c.h / 2);
+    EXPECT_EQ(mid.red, 255);
+    EXPECT_EQ(mid.alpha, 255);
+    ASSERT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(sink.reports[0].title, "wide.emf");
+  }
+  ASSERT_TRUE(write_all(dir / "bad.emf", {1, 2, 3}));
+  EXPECT_EQ(LoadMetafileImage(dir / "bad.emf", 96, 72, true), nullptr);
+  EXPECT_EQ(LoadMetafileImage(dir / "none.emf", 96, 72, true), nullptr);
+}
+
+TEST(MetafileReader, FileLayerLoadsMetafilesThroughIt) {
+  Scratch dir;
+  ASSERT_TRUE(write_all(dir / "wide.emf", two_by_one_inch_emf()));
+  // The photo builder's loader renders at 96 x 47 and fits nothing more.
+  ReadTrace trace;
+  Owned<dDirectImage> img(
+      LoadImageFitted(dir / "wide.emf", 96, 72, true, 0, nullptr, &trace, &LoadMetafileImage));
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(trace.decoded_width, 96);
+  EXPECT_EQ(trace.decoded_height, 47);
+  EXPECT_EQ(img->width, 96);
+  EXPECT_EQ(img->height, 47);
+  // Quarter turn: the reader gets the box turned (72 x 96) and the result
+  // is turned back.
+  Owned<dDirectImage> turned(
+      LoadImageRotated(dir / "wide.emf", 96, 72, true, 1, nullptr, &trace, &LoadMetafileImage));
+  ASSERT_NE(turned, nullptr);
+  EXPECT_EQ(trace.decoded_width, 72);
+  EXPECT_EQ(trace.decoded_height, 35);
+  EXPECT_EQ(turned->width, 35);
+  EXPECT_EQ(turned->height, 72);
+  // The watermark tool's natural-size reader stays the default.
+  Owned<dDirectImage> natural(LoadImageFitted(dir / "wide.emf", 96, 72, true, 0, nullptr, &trace));
+  ASSERT_NE(natural, nullptr);
+  EXPECT_EQ(trace.decoded_width, 191);
+  EXPECT_EQ(trace.decoded_height, 95);
+  EXPECT_EQ(natural->width, 96);
+  EXPECT_EQ(natural->height, 47);
+}
+
+TEST(PictureInfo, SizesAndFallbacks) {
+  if (!have_tool("convert") || !have_tool("identify")) GTEST_SKIP() << "ImageMagick missing";
+  Scratch dir;
+  for (const char* name : {"a.png", "a.gif", "a.jpg", "a.bmp", "a.tif"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(output_of("convert -seed 3 -size 45x31 plasma:fractal " + (dir / name)), "");
+    dImageInfo info;
+    ASSERT_EQ(ReadImageFileInfo(info, dir / name), 0);
+    EXPECT_EQ(std::to_string(info.width) + " " + std::to_string(info.height),
+              output_of("identify -format '%w %h' " + (dir / name)));
+  }
+  // A MIF container around the PNG reports the PNG's size.
+  std::vector<uint8_t> png = read_all(dir / "a.png");
+  std::vector<uint8_t> mif = {'M', 'I', 'M', 'G', 0x0D, 0x0A, 0x1A, 0x00, 0, 0, 0, 4,
+                              'M', 'H', 'D', 'R', 0, 0, 0, 0};
+  for (int shift : {24, 16, 8, 0}) mif.push_back(uint8_t(png.size() >> shift));
+  mif.insert(mif.end(), {'I', 'P', 'N', 'G'});
+  mif.insert(mif.end(), png.begin(), png.end());
+  mif.insert(mif.end(), {0, 0, 0, 0, 'M', 'E', 'N', 'D'});
+  ASSERT_TRUE(write_all(dir / "good.mif", mif));
+  std::vector<uint8_t> broken = mif;
+  broken[broken.size() - 20] ^= 0xFF;  // inside the PNG's last data
+  ASSERT_TRUE(write_all(dir / "broken.mif", broken));
+  ASSERT_TRUE(write_all(dir / "junk.mif", {'M', 'I', 'M', 'G', 1, 2, 3}));
+  ASSERT_TRUE(write_all(dir / "junk.wmf", {1, 2, 3, 4, 5, 6}));
+  ASSERT_TRUE(write_all(dir / "wide.EMF", two_by_one_inch_emf()));
+  ASSERT_TRUE(write_all(dir / "junk.xyz", {1, 2, 3, 4, 5, 6}));
+  struct Case {
+    std::string name;
+    int result, type, w, h;
+  } cases[] = {
+      {"good.mif", 0, 21, 45, 31},
+      {"broken.mif", 0, 21, 96, 72},
+      {"junk.mif", 0, 21, 96, 72},
+      {"missing.mif", 0, 21, 96, 72},
+      {"junk.wmf", 0, 20, 96, 72},
+      {"wide.EMF", 0, 20, 191, 95},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dImageInfo info;
+    EXPECT_EQ(ReadImageFileInfo(info, dir / c.name), c.result);
+    EXPECT_EQ(info.type, c.type);
+    EXPECT_EQ(info.width, c.w);
+    EXPECT_EQ(info.height, c.h);
+  }
+  // Unknown extensions keep the probe's failure code.
+  dImageInfo info, probe;
+  EXPECT_EQ(ReadImageFileInfo(info, dir / "junk.xyz"), dImageFile::read_imageinfo(probe, (dir / "junk.xyz").c_str()));
+  EXPECT_NE(ReadImageFileInfo(info, dir / "junk.xyz"), 0);
+  EXPECT_NE(ReadImageFileInfo(info, dir / "missing.xyz"), 0);
+}
