@@ -91,6 +91,12 @@ int CQZutilDoc::LoadImageList(const std::string& ini_path) {
   return added;
 }
 
+bool CQZutilDoc::OpenDocumentFile(const std::string& path) {
+  if (!AddImageFile(path, GetInsertIndex())) return false;
+  UpdateAllViews(HINT_LIST_CHANGED);
+  return true;
+}
+
 bool CQZutilDoc::CanPaste(const PasteSource& source) { return source.has_frame_block || source.has_file_list; }
 
 int CQZutilDoc::PasteData(const PasteSource& source, int index) {

@@ -96,6 +96,9 @@ class CQZutilDoc : public ui::SelectionTarget {
   bool InsertItem(std::unique_ptr<CThumbnailItem> item, int index);
   // Adds the images of an image-list file at the insertion index; the count.
   int LoadImageList(const std::string& ini_path);
+  // A file from the recent-file list or dropped on the frame: added at the
+  // insertion index (appended when the view shows none), then hint 2.
+  bool OpenDocumentFile(const std::string& path);
 
   static bool CanPaste(const PasteSource& source);
   int PasteData(const PasteSource& source, int index);

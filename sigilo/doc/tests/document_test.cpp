@@ -1,6 +1,7 @@
 // sigilo's document on images made at test time, with a recording prompter,
 // listener and stamp probe.
 #include "qzutil_doc.h"
+#include "status_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -340,4 +341,39 @@ TEST(Document, DrivesTheMouseRules) {
   mouse.press(ui::GridHit{2, ui::HitKind::cell, false}, true, false, *f.doc);  // no anchor: all
   EXPECT_EQ(f.doc->GetSelectedCount(), 3);
   EXPECT_EQ(f.doc->anchor(), 2);
+}
+
+TEST(Document, OpenDocumentFileAtTheInsertionIndex) {
+  Fixture f;
+  ASSERT_TRUE(f.doc->AddImageFile(f.image("o1.bmp"), -1));
+  ASSERT_TRUE(f.doc->AddImageFile(f.image("o2.bmp"), -1));
+  f.listener.insert = 1;
+  EXPECT_TRUE(f.doc->OpenDocumentFile(f.image("mid.bmp")));
+  EXPECT_EQ(f.titles(), (Strings{"o1", "mid", "o2"}));
+  EXPECT_EQ(f.listener.hint_numbers(), (std::vector<int>{2}));
+  // A moved file is refused (the recent-file entry then goes); no hint.
+  EXPECT_FALSE(f.doc->OpenDocumentFile(f.dir.file("moved.bmp")));
+  EXPECT_EQ(f.listener.hint_numbers(), (std::vector<int>{2}));
+}
+
+TEST(Document, StatusPaneTexts) {
+  EXPECT_EQ(sigilo::FrameSizePaneText(nullptr), std::nullopt);
+  EXPECT_EQ(sigilo::ImageSizePaneText(nullptr), std::nullopt);
+  Fixture f;
+  ASSERT_TRUE(f.doc->AddImageFile(f.image("w.bmp", 64, 48), -1));
+  const std::string blank = "　　　　　　　　　　　　　　";
+  struct Row {
+    int setting;
+    const char* frame_text;
+  } rows[] = {{1, "画像表示枠 128 x 128"}, {2, "画像表示枠 256 x 256"}, {3, "画像表示枠 512 x 512"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.setting);
+    f.doc->metrics().SetScale(r.setting);
+    EXPECT_EQ(sigilo::FrameSizePaneText(f.doc.get()), r.frame_text);
+  }
+  EXPECT_EQ(sigilo::ImageSizePaneText(f.doc.get()), blank);  // no hover
+  f.doc->hover_index = 0;
+  EXPECT_EQ(sigilo::ImageSizePaneText(f.doc.get()), "幅 64 × 高さ 48");
+  f.doc->hover_index = 1;  // a gap after the last item
+  EXPECT_EQ(sigilo::ImageSizePaneText(f.doc.get()), blank);
 }
