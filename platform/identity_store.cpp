@@ -16,6 +16,9 @@ namespace {
 
 constexpr const char* kKey = "Software\\Tovra\\Sigilo\\2.0";
 constexpr const char* kIdentityName = "QLO-RWM GUID";
+// The label-number mark lives in a subkey, so no label title can name it.
+constexpr const char* kMarkKey = "Software\\Tovra\\Sigilo\\2.0\\RWM";
+constexpr const char* kMarkName = "Label Mark";
 
 // Loads the file strictly: ok, missing (no file) or unreadable.
 SecretStatus load(const std::string& path, KeyTree& tree) {
@@ -117,6 +120,26 @@ bool FileIdentityStore::erase_check_value(const std::string& title) {
   return change_file(folder_, file_path(), [&](KeyTree& t) { return t.erase_value(kKey, title); });
 }
 
+SecretStatus FileIdentityStore::read_label_mark(std::uint32_t& out) const {
+  KeyTree t;
+  SecretStatus s = load(file_path(), t);
+  if (s != SecretStatus::ok) return s;
+  const RegValue* v = t.get(kMarkKey, kMarkName);
+  if (!v) return SecretStatus::missing;
+  if (v->type != RegValue::Type::dword) return SecretStatus::unreadable;
+  out = v->number;
+  return SecretStatus::ok;
+}
+
+bool FileIdentityStore::raise_label_mark(std::uint32_t number) {
+  return change_file(folder_, file_path(), [&](KeyTree& t) {
+    const RegValue* v = t.get(kMarkKey, kMarkName);
+    if (v && v->type != RegValue::Type::dword) return false;
+    if (v && v->number >= number) return true;
+    return t.set(kMarkKey, kMarkName, RegValue::of_dword(number));
+  });
+}
+
 // ---- MemoryIdentityStore ---------------------------------------------------
 
 SecretStatus MemoryIdentityStore::read_identity(Identity& out) const {
@@ -150,6 +173,20 @@ bool MemoryIdentityStore::write_check_value(const std::string& title, const Chec
 bool MemoryIdentityStore::erase_check_value(const std::string& title) {
   if (unreadable) return false;
   return check_values.erase(lower(title)) > 0;
+}
+
+SecretStatus MemoryIdentityStore::read_label_mark(std::uint32_t& out) const {
+  if (unreadable) return SecretStatus::unreadable;
+  if (!has_label_mark) return SecretStatus::missing;
+  out = label_mark;
+  return SecretStatus::ok;
+}
+
+bool MemoryIdentityStore::raise_label_mark(std::uint32_t number) {
+  if (unreadable) return false;
+  if (!has_label_mark || number > label_mark) label_mark = number;
+  has_label_mark = true;
+  return true;
 }
 
 }  // namespace platform

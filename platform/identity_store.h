@@ -1,5 +1,8 @@
 // identity_store.h - the per-user watermark identity and the label check values.
 //
+// Beside them, the label-number mark: the highest label number ever
+// registered, so that a deleted label's number is never handed out again.
+//
 // Kept apart from the loose profile: one file, mode 0600, in a folder of
 // mode 0700, written atomically. A missing identity and one that is there
 // but cannot be read (permissions, damaged file, wrong length) are told
@@ -30,6 +33,12 @@ class IdentityStore {
   virtual SecretStatus read_check_value(const std::string& title, CheckValue& out) const = 0;
   virtual bool write_check_value(const std::string& title, const CheckValue& value) = 0;
   virtual bool erase_check_value(const std::string& title) = 0;
+  // The label-number mark: the highest label number ever registered with
+  // this identity. `missing` when none was stored (an older store).
+  virtual SecretStatus read_label_mark(std::uint32_t& out) const = 0;
+  // Raises the mark to `number`; a lower number leaves it as it is. False
+  // when the store is unreadable or the write fails.
+  virtual bool raise_label_mark(std::uint32_t number) = 0;
 };
 
 class FileIdentityStore : public IdentityStore {
@@ -42,6 +51,8 @@ class FileIdentityStore : public IdentityStore {
   SecretStatus read_check_value(const std::string& title, CheckValue& out) const override;
   bool write_check_value(const std::string& title, const CheckValue& value) override;
   bool erase_check_value(const std::string& title) override;
+  SecretStatus read_label_mark(std::uint32_t& out) const override;
+  bool raise_label_mark(std::uint32_t number) override;
   std::string file_path() const { return folder_ + "/" + file_name; }
 
  private:
@@ -57,8 +68,12 @@ class MemoryIdentityStore : public IdentityStore {
   SecretStatus read_check_value(const std::string& title, CheckValue& out) const override;
   bool write_check_value(const std::string& title, const CheckValue& value) override;
   bool erase_check_value(const std::string& title) override;
+  SecretStatus read_label_mark(std::uint32_t& out) const override;
+  bool raise_label_mark(std::uint32_t number) override;
 
   bool has_identity = false;
+  bool has_label_mark = false;
+  std::uint32_t label_mark = 0;
   Identity identity{};
   std::map<std::string, CheckValue> check_values;  // keys lower-cased
   bool unreadable = false;

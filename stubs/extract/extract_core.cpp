@@ -6,6 +6,7 @@
 
 #include "image_decode.h"
 #include "rwm.h"
+#include "rwm_texts.h"
 
 #include <cstring>
 #include <new>
@@ -21,21 +22,9 @@ constexpr int kMaxSide = 4999;
 constexpr int kNotRegisteredCode = 553;  // the watermark tool's code for it
 
 // The status text of a code, as the watermark tool's extraction list shows
-// it; a system error carries the code, an unknown code -1.
+// it (the one table of rwm_texts.h).
 void code_text(int code, char* buf, size_t size) {
-  const char* text = nullptr;
-  switch (code) {
-    case 0: text = "抽出成功"; break;
-    case 107: text = "作成/抽出中止：入力画像の大きさが十分ではありません"; break;
-    case 509: text = "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました"; break;
-    case 552: text = "透かしラベルが抽出されませんでした"; break;
-    default: break;
-  }
-  if (text != nullptr) {
-    snprintf(buf, size, "%s", text);
-  } else {
-    snprintf(buf, size, "作成中止：ｼｽﾃﾑｴﾗｰ: %d", (code >= 101 && code <= 106) ? code : -1);
-  }
+  rwm_status_text(code, RWM_TEXT_EXTRACTING, buf, size);
 }
 
 // Prints a record text up to its first zero byte or the field's end, with
@@ -131,7 +120,8 @@ int report_image(const char* path, const LabelList& list, FILE* out) {
   if (code == 0) {
     const rwm_label_record* r = find_label(list, number);
     if (r == nullptr) {
-      fprintf(out, "  抽出された透かしラベルは、登録されていません (%d, ラベル番号 %u)\n", kNotRegisteredCode, number);
+      code_text(kNotRegisteredCode, text, sizeof text);
+      fprintf(out, "  %s (%d, ラベル番号 %u)\n", text, kNotRegisteredCode, number);
       return kNotRegistered;
     }
     code_text(0, text, sizeof text);

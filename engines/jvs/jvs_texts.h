@@ -1,0 +1,89 @@
+// Result texts of the visible-stamp codes, as the watermark tool's stamping
+// and removal lists show them and the removal program prints them. One
+// table for every program; a code not listed for a list reads as a system
+// error with -1. Plain data and one formatting function, so the removal
+// program carries it without anything from the C++ run-time.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// Codes the stamping run adds to the engine's: the removal program could
+// not be written, and an image without a usable removal program.
+inline constexpr int JVS_NO_REMOVAL_PROGRAM_WRITTEN = 2000;
+inline constexpr int JVS_NO_REMOVAL_PROGRAM = 2001;
+
+// Which list a row belongs to.
+enum jvs_text_list : unsigned char {
+    JVS_LIST_STAMPING = 1,
+    JVS_LIST_REMOVAL = 2,
+    JVS_LIST_BOTH = 3,
+};
+
+struct jvs_text_row {
+    int code;
+    unsigned char lists;
+    bool shows_code;   // the text carries the code through its "%d"
+    const char* text;
+};
+
+inline constexpr char JVS_TEXT_SYSTEM_ERROR[] = "作成中止：ｼｽﾃﾑｴﾗｰ: %d";
+inline constexpr char JVS_TEXT_CUT[] = "注意：押した透かしｽﾀﾝﾌﾟの一部が欠けています";
+inline constexpr char JVS_TEXT_POOR_IMAGE[] = "作成中止：画像に十分な画像情報が含まれていません";
+inline constexpr char JVS_TEXT_DAT_WRITE[] = "作成中止：出力DATの書込に失敗しました";
+
+inline constexpr jvs_text_row JVS_RESULT_TEXTS[] = {
+    // Success reads "作成完了" in both lists (the removal list writes it
+    // for a restored image).
+    {0, JVS_LIST_BOTH, false, "作成完了"},
+    {1, JVS_LIST_STAMPING, false, JVS_TEXT_CUT},
+    {251, JVS_LIST_REMOVAL, false, JVS_TEXT_CUT},
+    {103, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},
+    {104, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},
+    {105, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},
+    {106, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},
+    {1050, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},
+    {201, JVS_LIST_BOTH, false, "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました"},
+    {202, JVS_LIST_BOTH, false, "作成中止：ｻﾎﾟｰﾄされていないJPEGﾌｫｰﾏｯﾄ"},
+    {203, JVS_LIST_BOTH, false, "作成中止：透かしｽﾀﾝﾌﾟが押されていない画像ﾌｧｲﾙです"},
+    {204, JVS_LIST_BOTH, false, "作成中止：透かしｽﾀﾝﾌﾟが適していません"},
+    {205, JVS_LIST_BOTH, false, "作成中止：透かしｽﾀﾝﾌﾟがJPEG画像を覆いました"},
+    {206, JVS_LIST_BOTH, false, JVS_TEXT_POOR_IMAGE},
+    {209, JVS_LIST_BOTH, false, JVS_TEXT_POOR_IMAGE},
+    {207, JVS_LIST_BOTH, false, "作成中止：透かしスタンプを押すことができません"},
+    {208, JVS_LIST_BOTH, false, "作成中止：JPEG作成に失敗しました"},
+    {1010, JVS_LIST_BOTH, false, "作成中止：入力JPEGの指定なし"},
+    {1011, JVS_LIST_BOTH, false, "作成中止：出力JPEGの指定なし"},
+    {1012, JVS_LIST_BOTH, false, "作成中止：入力BMPの指定なし"},
+    {1013, JVS_LIST_BOTH, false, "作成中止：入力DATの指定なし"},
+    {1014, JVS_LIST_BOTH, false, "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(DEEP)"},
+    {1015, JVS_LIST_BOTH, false, "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(POSITION)"},
+    {1016, JVS_LIST_BOTH, false, "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(COLOR)"},
+    {1017, JVS_LIST_BOTH, false, "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(ZOOM)"},
+    {1020, JVS_LIST_BOTH, false, "作成中止：入力BMPの読み込みに失敗しました"},
+    {1021, JVS_LIST_BOTH, false, "作成中止：入力BMPが白黒ではありません"},
+    {1030, JVS_LIST_BOTH, false, "作成中止：出力画像ﾌｧｲﾙの書込に失敗しました"},
+    {1040, JVS_LIST_BOTH, false, "作成中止：入力DATの読み込みに失敗しました"},
+    {1041, JVS_LIST_BOTH, false, JVS_TEXT_DAT_WRITE},
+    {1042, JVS_LIST_BOTH, false, JVS_TEXT_DAT_WRITE},
+    {JVS_NO_REMOVAL_PROGRAM_WRITTEN, JVS_LIST_STAMPING, false, "作成中止：ｽﾀﾝﾌﾟ除去exeの作成が失敗しました"},
+    {JVS_NO_REMOVAL_PROGRAM, JVS_LIST_REMOVAL, false, "作成中止：ｽﾀﾝﾌﾟを除去できませんでした"},
+};
+
+// Writes the text of `code` in `list` into buf (always terminated when
+// size > 0).
+inline void jvs_result_text(int code, jvs_text_list list, char* buf, size_t size)
+{
+    if (size == 0)
+        return;
+    for (const jvs_text_row& row : JVS_RESULT_TEXTS) {
+        if (row.code == code && (row.lists & list) != 0) {
+            if (row.shows_code)
+                snprintf(buf, size, row.text, code);
+            else
+                snprintf(buf, size, "%s", row.text);
+            return;
+        }
+    }
+    snprintf(buf, size, JVS_TEXT_SYSTEM_ERROR, -1);
+}

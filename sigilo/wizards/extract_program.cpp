@@ -1,0 +1,78 @@
+// extract_program.cpp - the label-extraction program builder.
+#include "extract_program.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "file_read.h"
+#include "file_safety.h"
+#include "rwm.h"
+#include "rwm_profile.h"
+#include "utilities.h"
+
+namespace sigilo {
+namespace {
+
+// Copies at most `size` bytes of the text into a zero-filled field (no
+// terminating zero when it fills the field).
+template <size_t N>
+void put_field(char (&field)[N], const std::string& text) {
+  std::memcpy(field, text.data(), text.size() < N ? text.size() : N);
+}
+
+struct BlockFree {
+  void operator()(std::uint8_t* p) const { std::free(p); }
+};
+
+}  // namespace
+
+bool BuildExtractProgram(CRWMProfile& store, const std::string& stub_path, const std::string& label_folder,
+                         const std::uint8_t owner_key[8], const LocalDate& today, const std::string& target) {
+  std::string stub;
+  if (read_regular_file(stub_path, 0, kLabelListOffset, stub) != ReadStatus::ok || stub.empty() ||
+      stub.size() >= kLabelListOffset)
+    return false;
+
+  std::vector<std::string> names;
+  if (!ListFilesByExt(names, label_folder, "qzt") || names.empty()) return false;
+  size_t count = 0;
+  for (const std::string& name : names)
+    if (store.VerifyLabelFile(label_folder + "/" + name)) ++count;
+
+  std::vector<rwm_label_record> records(count);
+  std::memset(records.data(), 0, records.size() * sizeof(rwm_label_record));
+  size_t filled = 0;
+  for (const std::string& name : names) {
+    if (filled == count) break;
+    LabelFields f;
+    if (!store.ReadLabelFile(label_folder + "/" + name, f)) continue;
+    rwm_label_record& r = records[filled++];
+    put_field(r.number, f.number);
+    put_field(r.title, GetImageFileTitle(name));
+    put_field(r.date, f.date);
+    put_field(r.name, f.name);
+    put_field(r.address, f.address);
+    put_field(r.telephone, f.tel);
+    put_field(r.url, f.url);
+    put_field(r.mail, f.mail);
+    put_field(r.comment, f.comment);
+  }
+
+  std::string date = format_date(today);
+  char header[11] = {};
+  std::memcpy(header, date.data(), date.size() < 10 ? date.size() : 10);
+  std::uint8_t* raw = nullptr;
+  size_t length = 0;
+  if (rwm_make_label_list(&raw, &length, owner_key, header, static_cast<int>(filled), records.data()) != RWM_OK)
+    return false;
+  std::unique_ptr<std::uint8_t, BlockFree> block(raw);
+
+  std::string program = stub;
+  program.resize(kLabelListOffset, '\0');
+  program.append(reinterpret_cast<const char*>(block.get()), length);
+  return platform::write_file_atomic(target, program, 0755);
+}
+
+}  // namespace sigilo

@@ -1,0 +1,27 @@
+// extract_program.h - the label-extraction program: the stub
+// bin/QZtovra2.bin, zero bytes up to offset 150,000, then the label-list
+// block with every valid label of the label folder and the owner key.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "wizard_places.h"
+
+namespace sigilo {
+
+class CRWMProfile;
+
+inline constexpr std::uint64_t kLabelListOffset = 150000;
+
+// Builds the program in memory and writes it to `target` (temporary file
+// renamed into place, mode 0755). The records are the labels of the label
+// folder in listing order: counted with VerifyLabelFile, filled with
+// ReadLabelFile, never more than counted. The block's header is `today`
+// as "YYYY/MM/DD". False, with an existing target left as it was, when the
+// stub cannot be read or is 150,000 bytes or longer, the folder holds no
+// ".qzt" file, the block cannot be built or the write fails.
+bool BuildExtractProgram(CRWMProfile& store, const std::string& stub_path, const std::string& label_folder,
+                         const std::uint8_t owner_key[8], const LocalDate& today, const std::string& target);
+
+}  // namespace sigilo

@@ -1,0 +1,125 @@
+// rwm_profile.h - the label store behind the invisible-watermark wizards.
+//
+// A label is registered once: a title (its label file's name), a number
+// that travels inside images, the registration date and six optional
+// texts. Label files "<title>.qzt" lie in <app data>/Tovra/Sigilo/RWM
+// (folder 0700, files 0600); they are defined in code page 932, so values
+// are converted at the edge (strictly) and the limits count CP932 bytes.
+// Each file is sealed by an 8-byte check value under the owner key, kept
+// in the identity store by title. The owner key comes from the per-user
+// identity, which is made once and never replaced; without a readable
+// identity there is no owner key and nothing is embedded, extracted or
+// sealed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "identity_store.h"
+#include "wizard_places.h"
+
+namespace platform {
+class Profile;
+}
+
+namespace sigilo {
+
+// Label file caps and field limits (bytes in CP932).
+inline constexpr std::uint64_t kLabelFileCap = 64 * 1024;
+inline constexpr int kHighestLabelNumber = 65534;
+
+// The fields of one label, as UTF-8 texts; number and date as read from the
+// label file (the blank the writer put behind them included).
+struct LabelFields {
+  std::string number, date, name, address, tel, url, mail, comment;
+};
+
+class CRWMProfile {
+ public:
+  CRWMProfile(platform::Profile& profile, platform::IdentityStore& identity, WizardPlaces places);
+  virtual ~CRWMProfile() = default;
+
+  // Writes "RWM OutFolder", "RWM LabelTitle" and "RWM filetype".
+  void Save();
+
+  // Writes a label file (and the label folder when missing) and stores its
+  // check value. 1 only when both are stored; otherwise 0 and no file is
+  // left: also for a value CP932 cannot hold, over its limit (number 5,
+  // date 10, comment 80, the others 50 bytes) or holding CR, LF, 0x1A or
+  // NUL, and without an identity. Raises the label-number mark.
+  int WriteLabelFile(const std::string& path, const LabelFields& fields);
+  // 1 when the file (regular, at most 64 KiB) has a check value that it
+  // matches under the owner key.
+  int VerifyLabelFile(const std::string& path) const;
+  // 1 and the fields of a valid label file; 0 otherwise. A sealed file that
+  // does not hold a number and a date, or holds 10 or more key lines, is
+  // deleted with its check value.
+  int ReadLabelFile(const std::string& path, LabelFields& fields);
+
+  // Embeds m_number into the BMP in place: the engine's code; 106 for a
+  // number outside 0..65535 and 103 without an owner key, both before the
+  // engine is called.
+  int EmbedLabel(const std::string& bmp_path);
+  // Reads the label of the BMP and finds its label file: 0 and the title
+  // and fields; 552 no label (also a mark that cannot be decoded), 553 a
+  // label no valid label file has, 103 without an owner key, or the
+  // engine's code. Outputs are emptied on any non-zero result.
+  int ExtractLabel(const std::string& bmp_path, std::string& title, LabelFields& fields);
+
+  static void PackBits(std::uint8_t* field, unsigned value, int bits);
+  static unsigned UnpackBits(const std::uint8_t* field, int bits);
+  // mode 1: embedding list, 0: extraction list.
+  static std::string GetResultText(int code, int mode);
+
+  // The identity: 1 and its bytes, or 0 and zeros (missing or unreadable).
+  int ReadUserGuid(std::array<std::uint8_t, 16>& out) const;
+  // Makes a new identity from 16 random bytes when none is stored; false
+  // when one is stored, the store is unreadable or the write fails.
+  bool CreateUserGuid();
+  // Makes the identity when it is missing (never over an unreadable one);
+  // true when a readable identity exists afterwards.
+  bool EnsureUserGuid();
+  // The owner key into m_ownerKey; false without a readable identity.
+  bool LoadOwnerKey();
+
+  bool SetCheckValue(const std::string& title, const platform::CheckValue& value);
+  bool DeleteCheckValue(const std::string& title);
+  int GetCheckValue(const std::string& title, platform::CheckValue& out) const;
+
+  // The number a new label takes: above the highest number of a valid label
+  // and above every number ever registered here (the mark kept beside the
+  // identity), 0 for the first. False once 65534 is reached.
+  bool AllocateLabelNumber(int& number);
+
+  std::string LabelFolder() const { return places_.label_folder(); }
+  std::string LabelPath(const std::string& title) const { return LabelFolder() + "/" + title + ".qzt"; }
+
+  std::string m_outFolder;   // "RWM OutFolder", ends in "/"
+  std::string m_labelTitle;  // "RWM LabelTitle"
+  LabelFields m_label;       // the label in use
+  int m_fileType = 0;        // "RWM filetype": 0 JPEG, 1 BMP
+  std::uint8_t m_ownerKey[8] = {};
+
+ private:
+  bool EnsureLabelFolder() const;
+
+  platform::Profile& profile_;
+  platform::IdentityStore& identity_;
+  WizardPlaces places_;
+};
+
+// True when the label folder holds a valid label file (the first valid one
+// in listing order ends the scan).
+bool HasValidLabel(CRWMProfile& store);
+
+// Deletes a label: its check value first, then its file (made writable
+// first). True when the file is gone afterwards.
+bool DeleteLabel(CRWMProfile& store, const std::string& title);
+
+// A number text read as an integer the C library's way (leading blanks, a
+// sign, the leading digits; none reads as 0). Values beyond 99,999,999 in
+// size read as 100,000,000 with their sign.
+long LabelNumberValue(const std::string& text);
+
+}  // namespace sigilo

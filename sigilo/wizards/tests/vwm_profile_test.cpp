@@ -1,0 +1,566 @@
+// Tests of the stamp settings, templates and the stamping run: settings
+// through the stores, template bytes and read rules, the removal program's
+// layout and refusals, the real engine with the built removal program, and
+// the tool from outside.
+#include "vwm_profile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "image_fixtures.h"
+#include "jvs.h"
+#include "jvs_texts.h"
+#include "wizard_test_util.h"
+
+using sigilo::CVWMDProfile;
+using sigilo::CVWMProfile;
+using wiztest::Bytes;
+using wiztest::Sandbox;
+
+namespace {
+
+constexpr const char kSystemErrorMinus1[] = "作成中止：ｼｽﾃﾑｴﾗｰ: -1";
+
+Bytes ring_picture(int w, int h) {
+  return wiztest::one_bit_bmp(w, h, [&](int x, int y) { return x == 0 || y == 0 || x == w - 1 || y == h - 1; });
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// A textured baseline JPEG of w x h.
+void write_photo(const std::string& path, int w, int h, uint32_t seed = 3) {
+  stubtest::write_jpeg(path, stubtest::textured_rgb(w, h, seed), w, h, 85);
+}
+
+}  // namespace
+
+// ---- Tables -----------------------------------------------------------------
+
+TEST(VwmTables, IndexesMapToEngineCodes) {
+  struct Row {
+    int index, position, colour, zoom, density;
+  } rows[] = {
+      {0, 12, 1, 1, 1}, {1, 24, 6, 2, 2}, {2, 3, 2, 3, 3}, {3, 36, 4, 0, 4},
+      {4, 48, 5, 0, 5}, {5, 64, 0, 0, 0}, {6, 0, 0, 0, 0}, {-1, 0, 0, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.index);
+    EXPECT_EQ(sigilo::PositionCode(r.index), r.position);
+    EXPECT_EQ(sigilo::ColorCode(r.index), r.colour);
+    EXPECT_EQ(sigilo::ZoomOf(r.index), r.zoom);
+    EXPECT_EQ(sigilo::DensityOf(r.index), r.density);
+  }
+}
+
+TEST(VwmTables, StampingAndRemovalTexts) {
+  struct Row {
+    int code;
+    const char* stamping;
+    const char* removal;
+  } rows[] = {
+      {0, "作成完了", "作成完了"},
+      {1, "注意：押した透かしｽﾀﾝﾌﾟの一部が欠けています", kSystemErrorMinus1},
+      {251, kSystemErrorMinus1, "注意：押した透かしｽﾀﾝﾌﾟの一部が欠けています"},
+      {103, "作成中止：ｼｽﾃﾑｴﾗｰ: 103", "作成中止：ｼｽﾃﾑｴﾗｰ: 103"},
+      {1050, "作成中止：ｼｽﾃﾑｴﾗｰ: 1050", "作成中止：ｼｽﾃﾑｴﾗｰ: 1050"},
+      {202, "作成中止：ｻﾎﾟｰﾄされていないJPEGﾌｫｰﾏｯﾄ", "作成中止：ｻﾎﾟｰﾄされていないJPEGﾌｫｰﾏｯﾄ"},
+      {209, "作成中止：画像に十分な画像情報が含まれていません", "作成中止：画像に十分な画像情報が含まれていません"},
+      {1016, "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(COLOR)", "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(COLOR)"},
+      {1042, "作成中止：出力DATの書込に失敗しました", "作成中止：出力DATの書込に失敗しました"},
+      {2000, "作成中止：ｽﾀﾝﾌﾟ除去exeの作成が失敗しました", kSystemErrorMinus1},
+      {2001, kSystemErrorMinus1, "作成中止：ｽﾀﾝﾌﾟを除去できませんでした"},
+      {4, kSystemErrorMinus1, kSystemErrorMinus1},
+      {999, kSystemErrorMinus1, kSystemErrorMinus1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.code);
+    EXPECT_EQ(CVWMProfile::GetResultText(r.code), r.stamping);
+    EXPECT_EQ(CVWMDProfile::GetResultText(r.code), r.removal);
+  }
+  // Every engine failure code has a text of its own in both lists.
+  for (int code : {106, 201, 203, 204, 205, 206, 207, 208, 1010, 1011, 1012, 1013, 1014, 1015, 1017, 1020, 1021,
+                   1030, 1040, 1041}) {
+    SCOPED_TRACE(code);
+    EXPECT_NE(CVWMProfile::GetResultText(code), kSystemErrorMinus1);
+    EXPECT_EQ(CVWMProfile::GetResultText(code), CVWMDProfile::GetResultText(code));
+  }
+}
+
+// ---- Settings ----------------------------------------------------------------
+
+TEST(VwmProfile, DefaultsAndRangesOfTheStoredValues) {
+  Sandbox box;
+  CVWMProfile fresh(box.profile, box.places);
+  EXPECT_EQ(fresh.m_stampFile, box.places.install_folder + "qlodata/VWM/記号/スマイル１.bmp");
+  EXPECT_EQ(fresh.m_outFolder, box.places.documents_folder);
+  EXPECT_EQ(fresh.m_textSize, 9);
+
+  // Indexes out of their range read as their defaults; a folder gets its "/".
+  struct Row {
+    const char* key;
+    int stored;
+    int CVWMProfile::*member;
+    int expect;
+  } rows[] = {
+      {"VWM Pos", 6, &CVWMProfile::m_position, 0},   {"VWM Pos", 5, &CVWMProfile::m_position, 5},
+      {"VWM Color", -1, &CVWMProfile::m_color, 0},   {"VWM Color", 4, &CVWMProfile::m_color, 4},
+      {"VWM Size", 3, &CVWMProfile::m_size, 0},      {"VWM Deep", 5, &CVWMProfile::m_density, 0},
+      {"VWM Deep", 4, &CVWMProfile::m_density, 4},   {"VWM Posi", 2, &CVWMProfile::m_negative, 0},
+      {"VWM StextSize", 40, &CVWMProfile::m_textSize, 40},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.key) + " " + std::to_string(r.stored));
+    box.profile.write_int("Options", r.key, r.stored);
+    CVWMProfile p(box.profile, box.places);
+    EXPECT_EQ(p.*r.member, r.expect);
+  }
+  box.profile.write_string("Options", "VWM OutFolder", "/srv/out");
+  EXPECT_EQ(CVWMProfile(box.profile, box.places).m_outFolder, "/srv/out/");
+  EXPECT_EQ(CVWMDProfile(box.profile, box.places).m_outFolder, "/srv/out/");
+}
+
+TEST(VwmProfile, EveryValueRoundTripsThroughTheFileStore) {
+  Sandbox box;
+  platform::FileKeyStore file(box.path("profile"));
+  platform::Profile profile(file, "Tovra\\Corvel\\7.0", "Sigilo２");
+  CVWMProfile p(profile, box.places);
+  p.m_negative = 1;
+  p.m_color = 3;
+  p.m_size = 2;
+  p.m_density = 4;
+  p.m_position = 5;
+  p.m_textBold = 1;
+  p.m_textItalic = 1;
+  p.m_textUnderline = 1;
+  p.m_textStrikeOut = 1;
+  p.m_textStyle = 2;
+  p.m_textFont = 7;
+  p.m_textSize = 24;
+  p.m_stampFile = "/pictures/印.bmp";
+  p.m_outFolder = "/out/出力/";
+  p.m_stampText = "見本 ｻﾝﾌﾟﾙ";
+  p.Save();
+  CVWMProfile q(profile, box.places);
+  EXPECT_EQ(q.m_negative, 1);
+  EXPECT_EQ(q.m_color, 3);
+  EXPECT_EQ(q.m_size, 2);
+  EXPECT_EQ(q.m_density, 4);
+  EXPECT_EQ(q.m_position, 5);
+  EXPECT_EQ(q.m_textBold + q.m_textItalic + q.m_textUnderline + q.m_textStrikeOut, 4);
+  EXPECT_EQ(q.m_textStyle, 2);
+  EXPECT_EQ(q.m_textFont, 7);
+  EXPECT_EQ(q.m_textSize, 24);
+  EXPECT_EQ(q.m_stampFile, "/pictures/印.bmp");
+  EXPECT_EQ(q.m_outFolder, "/out/出力/");
+  EXPECT_EQ(q.m_stampText, "見本 ｻﾝﾌﾟﾙ");
+  // The italic key keeps its trailing blank.
+  EXPECT_EQ(profile.get_int("Options", "VWM StextItaric ", 0), 1);
+  EXPECT_EQ(profile.get_int("Options", "VWM StextItaric", 0), 0);
+
+  CVWMDProfile d(profile, box.places);
+  EXPECT_EQ(d.m_outFolder, "/out/出力/");
+  d.m_outFolder = "/restored/";
+  d.Save();
+  EXPECT_EQ(CVWMDProfile(profile, box.places).m_outFolder, "/restored/");
+}
+
+// ---- Templates -------------------------------------------------------------------
+
+TEST(VwmTemplate, WrittenBytes) {
+  Sandbox box;
+  CVWMProfile p(box.profile, box.places);
+  p.m_color = 2;
+  p.m_size = 1;
+  p.m_density = 3;
+  p.m_position = 4;
+  p.m_negative = 1;
+  p.m_stampFile = "/p/記号.bmp";
+  std::string path = box.path("t.qzt");
+  ASSERT_EQ(p.WriteTemplate(path), 0);
+  std::string expect = ";\r\n; --- " + path +
+                       " (Tovra Umbrel(R) Visible WaterMark Template) ---\r\n;\r\n"
+                       "QZWMTYPE = 1 \r\nVWMCOLOR = 2 \r\nVWMSIZEM = 1 \r\nVWMDEEPM = 3 \r\nVWMPOSIT = 4 \r\n"
+                       "VWMPBMPS = 1 \r\nVWMPBMLN = 13 \r\nVWMPBMNM = /p/記号.bmp \r\n";
+  EXPECT_EQ(wiztest::to_string(stubtest::read_file(path)), expect);
+  EXPECT_EQ(p.WriteTemplate(box.path("no/such/folder/t.qzt")), 1);
+}
+
+TEST(VwmTemplate, ReadRules) {
+  Sandbox box;
+  const std::string data = box.places.install_folder + "qlodata/VWM/";
+  const std::string keys = "VWMCOLOR = 2 \r\nVWMSIZEM = 1 \r\nVWMDEEPM = 3 \r\nVWMPOSIT = 4 \r\nVWMPBMPS = 1 \r\n";
+  struct Row {
+    const char* name;
+    std::string text;
+    int result;
+    std::string stamp;  // the stamp path afterwards ("" = unchanged)
+    int color;          // the colour index afterwards
+  } rows[] = {
+      {"as written", "QZWMTYPE = 1 \r\n" + keys + "VWMPBMLN = 6 \r\nVWMPBMNM = /a.bmp \r\n", 0, "/a.bmp", 2},
+      {"seven keys without QZWMTYPE", keys + "VWMPBMLN = 6 \r\nVWMPBMNM = /a.bmp \r\n", 0, "/a.bmp", 2},
+      {"path before its length", keys + "VWMPBMNM = /a.bmp \r\nVWMPBMLN = 6 \r\n", 1, "", 2},
+      {"length past the line", keys + "VWMPBMLN = 9 \r\nVWMPBMNM = /a.bmp\r\nmore\r\n", 1, "", 2},
+      {"length up to the line's end", keys + "VWMPBMLN = 6 \r\nVWMPBMNM = /a.bmp", 0, "/a.bmp", 2},
+      {"relative path", keys + "VWMPBMLN = 16 \r\nVWMPBMNM = 記号/sub/b.bmp \r\n", 0, data + "記号/sub/b.bmp", 2},
+      {"colour out of range", "VWMCOLOR = 5 \r\nVWMSIZEM = 1 \r\nVWMDEEPM = 3 \r\nVWMPOSIT = 4 \r\nVWMPBMPS = 1 \r\n"
+                              "VWMPBMLN = 6 \r\nVWMPBMNM = /a.bmp \r\n", 1, "/a.bmp", 0},
+      {"a key twice", keys + "VWMCOLOR = 1 \r\nVWMPBMLN = 6 \r\nVWMPBMNM = /a.bmp \r\n", 1, "/a.bmp", 1},
+      {"LF, 0x1A, blanks and no \"=\"", "  VWMCOLOR 2\nVWMSIZEM=1\x1AVWMDEEPM =3\n\tVWMPOSIT= 4\nVWMPBMPS 1\n"
+                                         "; VWMCOLOR = 0\nVWMPBMLN 6\nVWMPBMNM /a.bmp", 0, "/a.bmp", 2},
+      {"key of another case", "vwmcolor = 2 \r\nVWMSIZEM = 1 \r\nVWMDEEPM = 3 \r\nVWMPOSIT = 4 \r\nVWMPBMPS = 1 \r\n"
+                              "VWMPBMLN = 6 \r\nVWMPBMNM = /a.bmp \r\n", 1, "/a.bmp", 0},
+      {"empty file", "", 1, "", 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string path = box.path("t.qzt");
+    stubtest::write_file(path, wiztest::to_bytes(r.text));
+    CVWMProfile p(box.profile, box.places);
+    std::string before = p.m_stampFile;
+    EXPECT_EQ(p.ReadTemplate(path), r.result);
+    EXPECT_EQ(p.m_stampFile, r.stamp.empty() ? before : r.stamp);
+    EXPECT_EQ(p.m_color, r.color);
+  }
+  CVWMProfile p(box.profile, box.places);
+  EXPECT_EQ(p.ReadTemplate(box.path("missing.qzt")), 1);
+  EXPECT_EQ(p.ReadTemplate(box.dir.path()), 1);
+
+  // What WriteTemplate writes reads back whole.
+  p.m_color = 4;
+  p.m_position = 3;
+  p.m_stampFile = "/x/スタンプ.bmp";
+  ASSERT_EQ(p.WriteTemplate(box.path("w.qzt")), 0);
+  CVWMProfile q(box.profile, box.places);
+  EXPECT_EQ(q.ReadTemplate(box.path("w.qzt")), 0);
+  EXPECT_EQ(q.m_color, 4);
+  EXPECT_EQ(q.m_position, 3);
+  EXPECT_EQ(q.m_stampFile, "/x/スタンプ.bmp");
+}
+
+TEST(VwmTemplate, ShippedTemplatesReadWholeAndNameShippedPictures) {
+  Sandbox box;
+  box.install_data();
+  std::vector<std::string> names = stubtest::list_folder(box.places.install_folder + "qlodata/VWM/WMProfile");
+  ASSERT_GE(names.size(), 3u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    CVWMProfile p(box.profile, box.places);
+    EXPECT_EQ(p.ReadTemplate(box.places.install_folder + "qlodata/VWM/WMProfile/" + name), 0);
+    EXPECT_EQ(p.m_stampFile.rfind(box.places.install_folder + "qlodata/VWM/記号/", 0), 0u);
+    EXPECT_EQ(p.StampFits(1024, 768), 1);
+  }
+  // The default stamp picture is shipped and is a one-bit picture.
+  CVWMProfile p(box.profile, box.places);
+  EXPECT_EQ(p.StampFits(1024, 768), 1);
+}
+
+// ---- Fit checks and preview ------------------------------------------------
+
+TEST(VwmProfile, FitChecks) {
+  Sandbox box;
+  stubtest::write_file(box.path("s.bmp"), ring_picture(24, 24));
+  CVWMProfile p(box.profile, box.places);
+  p.m_stampFile = box.path("s.bmp");
+  // White and black blocks are 8 pixels, the colours 16.
+  EXPECT_EQ(p.StampFits(192, 192), 1);
+  EXPECT_EQ(p.StampFits(191, 192), 0);
+  p.m_color = 2;
+  EXPECT_EQ(p.StampFits(192, 192), 0);
+  EXPECT_EQ(p.StampFits(384, 384), 1);
+  p.m_size = 1;
+  EXPECT_EQ(p.StampFits(384, 384), 0);
+  p.m_position = 5;  // tiles are cut, never refused
+  EXPECT_EQ(p.StampFits(384, 384), 1);
+
+  int colors[5] = {7, 7, 7, 7, 7};
+  p.CountColorFits(200, 200, colors);
+  EXPECT_EQ(std::vector<int>(colors, colors + 5), (std::vector<int>{8, 8, 7, 7, 7}));
+  int sizes[3] = {5, 5, 5};
+  p.m_color = 0;
+  p.CountSizeFits(400, 400, sizes);
+  EXPECT_EQ(std::vector<int>(sizes, sizes + 3), (std::vector<int>{1, 1, 0}));
+
+  // An 8-bit picture never fits; unreadable pictures count nothing.
+  ASSERT_EQ(system(("convert -size 24x24 xc:gray50 -type Grayscale BMP3:" + box.path("g.bmp")).c_str()), 0);
+  p.m_stampFile = box.path("g.bmp");
+  EXPECT_EQ(p.StampFits(1000, 1000), 0);
+  p.m_stampFile = box.path("missing.bmp");
+  EXPECT_EQ(p.StampFits(1000, 1000), 0);
+  p.CountSizeFits(400, 400, sizes);
+  EXPECT_EQ(std::vector<int>(sizes, sizes + 3), (std::vector<int>{0, 0, 0}));
+}
+
+TEST(VwmProfile, StampPreviewPatchesThePaletteWhereItLies) {
+  Sandbox box;
+  struct Row {
+    const char* name;
+    uint32_t info_size;
+    int negative, color;
+    int result;
+    uint8_t entry0[4], entry1[4];
+  } rows[] = {
+      {"positive white", 40, 0, 0, 1, {0xFF, 0xFF, 0xFF, 0}, {0x7F, 0x7F, 0x7F, 0}},
+      {"negative red", 40, 1, 2, 1, {0x7F, 0x7F, 0x7F, 0}, {0x00, 0x00, 0xFF, 0}},
+      {"positive blue, 108-byte header", 108, 0, 4, 1, {0xFF, 0x00, 0x00, 0}, {0x7F, 0x7F, 0x7F, 0}},
+      {"unknown colour: written, 0", 40, 0, 9, 0, {0xFF, 0xFF, 0xFF, 0}, {0x7F, 0x7F, 0x7F, 0}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Bytes bmp = wiztest::one_bit_bmp(16, 8, [](int x, int) { return x < 8; }, r.info_size);
+    stubtest::write_file(box.path("s.bmp"), bmp);
+    CVWMProfile p(box.profile, box.places);
+    p.m_stampFile = box.path("s.bmp");
+    p.m_negative = r.negative;
+    p.m_color = r.color;
+    std::string out = box.path("preview.bmp");
+    unlink(out.c_str());
+    EXPECT_EQ(p.MakeStampPreview(out), r.result);
+    Bytes written = stubtest::read_file(out);
+    ASSERT_EQ(written.size(), bmp.size());
+    size_t palette = 14 + r.info_size;
+    EXPECT_EQ(Bytes(written.begin() + palette, written.begin() + palette + 4), Bytes(r.entry0, r.entry0 + 4));
+    EXPECT_EQ(Bytes(written.begin() + palette + 4, written.begin() + palette + 8), Bytes(r.entry1, r.entry1 + 4));
+    // Nothing else changes.
+    std::copy(bmp.begin() + palette, bmp.begin() + palette + 8, written.begin() + palette);
+    EXPECT_EQ(written, bmp);
+  }
+  // A palette that would lie past the file's end, and a picture that is not
+  // one bit: nothing is written.
+  Bytes bmp = wiztest::one_bit_bmp(16, 8, [](int, int) { return true; });
+  Bytes cut(bmp.begin(), bmp.begin() + 14 + 40 + 6);
+  Bytes deep = bmp;
+  deep[28] = 8;
+  Bytes huge_header = bmp;
+  huge_header[17] = 0x7F;  // information header size near 2^31
+  for (const Bytes& b : {cut, deep, huge_header}) {
+    stubtest::write_file(box.path("s.bmp"), b);
+    CVWMProfile p(box.profile, box.places);
+    p.m_stampFile = box.path("s.bmp");
+    std::string out = box.path("none.bmp");
+    EXPECT_EQ(p.MakeStampPreview(out), 0);
+    EXPECT_FALSE(stubtest::file_exists(out));
+  }
+}
+
+// ---- Removal programs --------------------------------------------------------
+
+TEST(RemovalProgram, LayoutFromAFakeStub) {
+  Sandbox box;
+  Bytes stub(1000);
+  for (size_t i = 0; i < stub.size(); ++i) stub[i] = static_cast<uint8_t>(i * 7 + 1);
+  Bytes record = wiztest::to_bytes("key record bytes");
+  std::string exe = box.path("x.exe");
+  ASSERT_TRUE(sigilo::WriteRemovalProgram(wiztest::to_string(stub), wiztest::to_string(record), exe));
+  EXPECT_EQ(stubtest::read_file(exe), stubtest::assemble(stub, 60000, record));
+  EXPECT_EQ(mode_of(exe), 0755u);
+
+  // The stamping run writes the same layout with the engine's record.
+  box.write_removal_stub(stub);
+  write_photo(box.path("p.jpg"), 256, 192);
+  stubtest::write_file(box.path("s.bmp"), ring_picture(8, 8));
+  CVWMProfile p(box.profile, box.places);
+  p.m_stampFile = box.path("s.bmp");
+  std::string written;
+  ASSERT_EQ(p.StampFile(box.path("p.jpg"), written, "orig.jpg"), 0);
+  EXPECT_EQ(written, box.path("p.exe"));
+  Bytes program = stubtest::read_file(written);
+  ASSERT_GT(program.size(), 60000u);
+  EXPECT_EQ(Bytes(program.begin(), program.begin() + 1000), stub);
+  EXPECT_EQ(Bytes(program.begin() + 1000, program.begin() + 60000), Bytes(59000, 0));
+  jvs_dat dat{};
+  EXPECT_EQ(jvs_parse_dat(program.data() + 60000, program.size() - 60000, &dat, nullptr), 0);
+  EXPECT_STREQ(dat.name, "orig.jpg");
+  jvs_free_dat(&dat);
+  EXPECT_EQ(mode_of(written), 0755u);
+  // The temporary key record is gone again.
+  EXPECT_FALSE(stubtest::file_exists(box.places.temp_folder + "QZtovra.dat"));
+
+  // A removal program path of the caller's choice.
+  write_photo(box.path("q.jpg"), 256, 192);
+  ASSERT_EQ(p.StampFile(box.path("q.jpg"), written, "q.jpg", box.path("elsewhere.exe")), 0);
+  EXPECT_EQ(written, box.path("elsewhere.exe"));
+  EXPECT_FALSE(stubtest::file_exists(box.path("q.exe")));
+}
+
+TEST(RemovalProgram, RefusedStubsAndWritesGive2000AndNoProgram) {
+  Sandbox box;
+  stubtest::write_file(box.path("s.bmp"), ring_picture(8, 8));
+  struct Row {
+    const char* name;
+    size_t stub_size;  // 0: no stub
+    bool unwritable;
+  } rows[] = {
+      {"stub of 60,000 bytes", 60000, false},
+      {"stub above 60,000 bytes", 70000, false},
+      {"no stub", 0, false},
+      {"program cannot be written", 1000, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    unlink(box.places.removal_stub().c_str());
+    if (r.stub_size) box.write_removal_stub(Bytes(r.stub_size, 0x90));
+    write_photo(box.path("p.jpg"), 256, 192);
+    CVWMProfile p(box.profile, box.places);
+    p.m_stampFile = box.path("s.bmp");
+    std::string target = r.unwritable ? box.path("missing/p.exe") : std::string();
+    std::string written = "unchanged";
+    EXPECT_EQ(p.StampFile(box.path("p.jpg"), written, "p.jpg", target), 2000);
+    EXPECT_EQ(written, "");
+    EXPECT_FALSE(stubtest::file_exists(box.path("p.exe")));
+    std::vector<std::string> left = stubtest::list_folder(box.dir.path());
+    EXPECT_EQ(std::set<std::string>(left.begin(), left.end()),
+              (std::set<std::string>{"data", "docs", "family", "p.jpg", "s.bmp", "temp"}))
+        << "no temporary file is left";
+  }
+}
+
+TEST(RemovalProgram, UnusableProgramsAreRefusedWithoutBlocking) {
+  Sandbox box;
+  box.install_stubs();
+  write_photo(box.path("p.jpg"), 256, 192);
+  struct Row {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    int is_stamped, remove;
+  } rows[] = {
+      {"no program", [](const std::string&) {}, 2001, 2001},
+      {"program of 60,000 bytes", [](const std::string& p) { stubtest::write_file(p, Bytes(60000, 1)); }, 2001, 2001},
+      {"program of 60,001 bytes", [](const std::string& p) { stubtest::write_file(p, Bytes(60001, 1)); }, 0, 1040},
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, 2001, 2001},
+      {"a folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, 2001, 2001},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string exe = box.path("p.exe");
+    std::filesystem::remove_all(exe);
+    r.make(exe);
+    CVWMDProfile d(box.profile, box.places);
+    EXPECT_EQ(d.IsStamped(box.path("p.jpg")), r.is_stamped);
+    EXPECT_EQ(d.RemoveStamp(box.path("p.jpg"), box.path("r.jpg")), r.remove);
+    std::string name = "x";
+    EXPECT_EQ(d.GetStampInfo(box.path("p.jpg"), name), 0);
+    EXPECT_EQ(name, "");
+    EXPECT_FALSE(stubtest::file_exists(box.path("r.jpg")));
+    EXPECT_FALSE(stubtest::file_exists(box.places.temp_folder + "QZtovra.dat"));
+  }
+  EXPECT_EQ(CVWMDProfile::GetResultText(1040), "作成中止：入力DATの読み込みに失敗しました");
+}
+
+// ---- The real engine ---------------------------------------------------------
+
+TEST(StampingRun, StampTestRestoreAndResave) {
+  Sandbox box;
+  box.install_stubs();
+  box.install_data();
+  std::string orig = box.path("orig.jpg"), out = box.path("p.jpg");
+  write_photo(orig, 320, 240);
+  Bytes original = stubtest::read_file(orig);
+  stubtest::write_file(out, original);
+  CVWMProfile p(box.profile, box.places);
+  p.m_color = 1;
+  p.m_density = 4;
+  p.m_position = 2;
+  std::string written;
+  ASSERT_EQ(p.StampFile(out, written, "orig.jpg"), 0);
+  EXPECT_NE(stubtest::read_file(out), original);
+
+  CVWMDProfile d(box.profile, box.places);
+  EXPECT_EQ(d.IsStamped(out), 1);
+  EXPECT_EQ(d.IsStamped(orig), 2001);
+  std::string name;
+  EXPECT_EQ(d.GetStampInfo(out, name), 1);
+  EXPECT_EQ(name, "orig.jpg");
+  EXPECT_EQ(d.RemoveStamp(out, box.path("restored.jpg")), 0);
+  EXPECT_EQ(stubtest::read_file(box.path("restored.jpg")), original);
+
+  // Saved again by another encoder, the image no longer matches its record.
+  ASSERT_EQ(system(("djpeg " + out + " | cjpeg -quality 90 > " + box.path("resaved.jpg") + " && mv " +
+                    box.path("resaved.jpg") + " " + out).c_str()),
+            0);
+  EXPECT_EQ(d.IsStamped(out), 0);
+  EXPECT_EQ(d.RemoveStamp(out, box.path("restored2.jpg")), 203);
+}
+
+TEST(StampingRun, EngineRemarksAndReencoding) {
+  Sandbox box;
+  box.install_stubs();
+  std::string flat_stamp = box.path("flat.bmp"), wide_stamp = box.path("wide.bmp"), ring = box.path("ring.bmp");
+  stubtest::write_file(flat_stamp, wiztest::one_bit_bmp(2, 2, [](int, int) { return true; }));
+  stubtest::write_file(wide_stamp, wiztest::one_bit_bmp(40, 2, [](int, int) { return true; }));
+  stubtest::write_file(ring, ring_picture(8, 8));
+  struct Row {
+    const char* name;
+    std::function<void(const std::string&)> write;
+    std::string stamp;
+    int density;
+    int result;
+  } rows[] = {
+      // A white picture with DC quantiser 1 cannot carry density 5; the
+      // engine falls back to 4, which the list shows as plain success.
+      {"density lowered", [](const std::string& p) {
+         stubtest::write_jpeg(p, std::vector<uint8_t>(64 * 64 * 3, 255), 64, 64, 100, true);
+       }, flat_stamp, 4, 0},
+      {"stamp cut at the edge", [](const std::string& p) { write_photo(p, 128, 64); }, wide_stamp, 2, 1},
+      {"progressive, re-encoded once", [](const std::string& p) {
+         stubtest::JpegLayout layout;
+         layout.progressive = true;
+         stubtest::write_jpeg_layout(p, stubtest::textured_rgb(256, 192, 5), 256, 192, 85, layout);
+       }, ring, 2, 0},
+      {"not a JPEG", [](const std::string& p) { stubtest::write_file(p, Bytes(5000, 0x55)); }, ring, 2, 202},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string jpg = box.path("p.jpg");
+    unlink(box.path("p.exe").c_str());
+    r.write(jpg);
+    CVWMProfile p(box.profile, box.places);
+    p.m_stampFile = r.stamp;
+    p.m_density = r.density;
+    std::string written;
+    EXPECT_EQ(p.StampFile(jpg, written, "p.jpg"), r.result);
+    CVWMDProfile d(box.profile, box.places);
+    EXPECT_EQ(d.IsStamped(jpg), r.result <= 1 ? 1 : 2001);
+  }
+}
+
+// ---- From outside ------------------------------------------------------------
+
+TEST(WizTool, StampedCopyIsRestoredByItsProgramInAnEmptyFolder) {
+  stubtest::TempDir dir;
+  for (const char* sub : {"home", "work", "work/out", "empty"}) mkdir(dir.file(sub).c_str(), 0700);
+  std::vector<std::string> env = {"HOME=" + dir.file("home"), "XDG_CONFIG_HOME=" + dir.file("home/config"),
+                                  "XDG_DATA_HOME=" + dir.file("home/data"),
+                                  "XDG_CACHE_HOME=" + dir.file("home/cache")};
+  write_photo(dir.file("work/orig.jpg"), 400, 300, 11);
+  stubtest::RunResult r = wiztest::run_program(dir.file("work"), "wiz-tool", env, {"stamp", "orig.jpg", "out/p.jpg"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(wiztest::last_line(r.out), "0 作成完了");
+  r = wiztest::run_program(dir.file("work"), "wiz-tool", env, {"stamped", "out/p.jpg"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(wiztest::last_line(r.out), "1");
+
+  for (const char* name : {"p.jpg", "p.exe"})
+    ASSERT_TRUE(std::filesystem::copy_file(dir.file(std::string("work/out/") + name), dir.file(std::string("empty/") + name),
+                                           std::filesystem::copy_options::none));
+  std::filesystem::permissions(dir.file("empty/p.exe"), std::filesystem::perms(0755));
+  r = stubtest::run_in(dir.file("empty"), {"./p.exe"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(stubtest::read_file(dir.file("empty/orig.jpg")), stubtest::read_file(dir.file("work/orig.jpg")));
+  EXPECT_EQ(stubtest::list_folder(dir.file("empty")).size(), 3u);
+
+  r = wiztest::run_program(dir.file("work"), "wiz-tool", env, {"remove", "out/p.jpg", "back.jpg"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(stubtest::read_file(dir.file("work/back.jpg")), stubtest::read_file(dir.file("work/orig.jpg")));
+  r = wiztest::run_program(dir.file("work"), "wiz-tool", env, {"stamped", "orig.jpg"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(wiztest::last_line(r.out), "2001 作成中止：ｽﾀﾝﾌﾟを除去できませんでした");
+}

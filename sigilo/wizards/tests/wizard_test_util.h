@@ -1,0 +1,57 @@
+// wizard_test_util.h - a sandbox for the wizard cores' tests: a family
+// folder (with the built stubs and data when asked), documents, application
+// data and temporary folders under one scratch folder, the memory stores,
+// one-bit BMP fixtures and a runner for built programs with a given
+// environment.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "identity_store.h"
+#include "key_store.h"
+#include "stub_test_util.h"
+#include "wizard_places.h"
+
+namespace wiztest {
+
+using Bytes = stubtest::Bytes;
+
+std::string to_string(const Bytes& b);
+Bytes to_bytes(const std::string& s);
+
+struct Sandbox {
+  stubtest::TempDir dir;
+  sigilo::WizardPlaces places;
+  platform::MemoryKeyStore store;
+  platform::Profile profile{store, "Tovra\\Corvel\\7.0", "Sigilo２"};
+  platform::MemoryIdentityStore identity;
+
+  Sandbox();
+  std::string path(const std::string& name) const { return dir.file(name); }
+  // Copies the built stubs (build*/bin/QZtovra.bin, QZtovra2.bin) into the
+  // family folder's bin/.
+  void install_stubs() const;
+  // Copies the built family data (build*/qlodata) into the family folder.
+  void install_data() const;
+  // Writes `bytes` as the family folder's removal or extraction stub.
+  void write_removal_stub(const Bytes& bytes) const;
+  void write_extract_stub(const Bytes& bytes) const;
+};
+
+// A one-bit BMP (palette entry 0 black, entry 1 white), ink(x, y) true for
+// black; `info_size` is the information header's size (40, or 108 and 124
+// for the later headers; the extra bytes are zero).
+Bytes one_bit_bmp(int w, int h, const std::function<bool(int, int)>& ink, std::uint32_t info_size = 40);
+
+// Runs a built program (SUITE_BIN_DIR/bin/<name>) in `folder` with only
+// the given environment entries ("NAME=value").
+stubtest::RunResult run_program(const std::string& folder, const std::string& name,
+                                 const std::vector<std::string>& env, const std::vector<std::string>& args);
+
+// The last non-empty line of a program's output.
+std::string last_line(const std::string& out);
+
+}  // namespace wiztest

@@ -1,0 +1,184 @@
+// wiz-tool - the wizard cores from a shell, for checks: stamp an image and
+// write its removal program, test and remove a stamp, register, list,
+// delete, embed and extract labels, write the label-extraction program.
+// Folders and stores are the user's (XDG folders from the environment),
+// the family folder is the one above this program's bin/. The last line
+// printed is the result code and its text; the exit status is 0 on success.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "extract_program.h"
+#include "identity_store.h"
+#include "jvs_codes.h"
+#include "key_store.h"
+#include "rwm_profile.h"
+#include "user_folders.h"
+#include "utilities.h"
+#include "vwm_profile.h"
+
+namespace {
+
+using sigilo::CRWMProfile;
+using sigilo::CVWMDProfile;
+using sigilo::CVWMProfile;
+using sigilo::LabelFields;
+
+constexpr const char kUsage[] =
+    "usage: wiz-tool stamp SRC.jpg OUT.jpg\n"
+    "       wiz-tool stamped IMAGE.jpg\n"
+    "       wiz-tool remove STAMPED.jpg OUT.jpg\n"
+    "       wiz-tool label add TITLE NUMBER [--date YYYY/MM/DD] [--name|--address|--tel|--url|--mail|--comment TEXT]...\n"
+    "       wiz-tool label list\n"
+    "       wiz-tool label delete TITLE\n"
+    "       wiz-tool label embed TITLE IMAGE.bmp\n"
+    "       wiz-tool label extract IMAGE.bmp\n"
+    "       wiz-tool extractor OUT.exe\n";
+
+struct Env {
+  platform::UserFolders folders = platform::UserFolders::from_environment();
+  platform::IniMachineStore machine;
+  platform::FileKeyStore store{folders.profile_store_path()};
+  platform::Profile profile{store, "Tovra\\Corvel\\7.0", "Sigilo２"};
+  platform::FileIdentityStore identity{folders.identity_store_folder()};
+  sigilo::WizardPlaces places;
+
+  Env() {
+    places.install_folder = GetInstallFolder(machine, folders.program_file);
+    places.documents_folder = GetMyDocumentsFolder(folders, places.install_folder);
+    places.app_data_folder = GetAppDataFolder(folders, places.install_folder);
+    places.temp_folder = GetTempFolder(folders);
+  }
+};
+
+int finish(int code, const std::string& text, bool ok) {
+  std::printf("%d %s\n", code, text.c_str());
+  return ok ? 0 : 1;
+}
+
+int stamp(Env& env, const std::string& src, const std::string& out) {
+  if (!CopyFileBlocks(src, out, nullptr)) return finish(JVS_WRITE_JPEG, CVWMProfile::GetResultText(JVS_WRITE_JPEG), false);
+  CVWMProfile vwm(env.profile, env.places);
+  std::string program;
+  int code = vwm.StampFile(out, program, GetImageFileName(src));
+  if (!program.empty()) std::printf("%s\n", program.c_str());
+  return finish(code, CVWMProfile::GetResultText(code), code == 0 || code == 1);
+}
+
+int stamped(Env& env, const std::string& image) {
+  CVWMDProfile vwmd(env.profile, env.places);
+  int answer = vwmd.IsStamped(image);
+  if (answer == 1 || answer == 0) {
+    std::printf("%d\n", answer);
+    return answer == 1 ? 0 : 1;
+  }
+  return finish(answer, CVWMDProfile::GetResultText(answer), false);
+}
+
+int remove_stamp(Env& env, const std::string& image, const std::string& out) {
+  CVWMDProfile vwmd(env.profile, env.places);
+  int code = vwmd.RemoveStamp(image, out);
+  return finish(code, CVWMDProfile::GetResultText(code), jvs_is_success(code));
+}
+
+void print_label(const std::string& title, const LabelFields& f) {
+  std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", title.c_str(), f.number.c_str(), f.date.c_str(), f.name.c_str(),
+              f.address.c_str(), f.tel.c_str(), f.url.c_str(), f.mail.c_str(), f.comment.c_str());
+}
+
+int label(Env& env, const std::vector<std::string>& a) {
+  CRWMProfile rwm(env.profile, env.identity, env.places);
+  const std::string& what = a[0];
+  if (what == "add" && a.size() >= 3 && a.size() % 2 == 1) {
+    LabelFields f;
+    f.number = a[2];
+    f.date = sigilo::format_date(sigilo::today_local());
+    struct Option {
+      const char* name;
+      std::string LabelFields::*field;
+    } options[] = {{"--date", &LabelFields::date}, {"--name", &LabelFields::name},
+                   {"--address", &LabelFields::address}, {"--tel", &LabelFields::tel},
+                   {"--url", &LabelFields::url}, {"--mail", &LabelFields::mail},
+                   {"--comment", &LabelFields::comment}};
+    for (size_t i = 3; i < a.size(); i += 2) {
+      bool known = false;
+      for (const Option& o : options) {
+        if (a[i] == o.name) {
+          f.*o.field = a[i + 1];
+          known = true;
+        }
+      }
+      if (!known) {
+        std::fputs(kUsage, stderr);
+        return 2;
+      }
+    }
+    rwm.EnsureUserGuid();
+    std::string path = rwm.LabelPath(a[1]);
+    int written = rwm.WriteLabelFile(path, f);
+    if (written) std::printf("%s\n", path.c_str());
+    return finish(written, written ? "作成完了" : "プロファイルの書き込みに失敗しました", written == 1);
+  }
+  if (what == "list" && a.size() == 1) {
+    std::vector<std::string> names;
+    ListFilesByExt(names, rwm.LabelFolder(), "qzt");
+    int count = 0;
+    for (const std::string& name : names) {
+      LabelFields f;
+      if (!rwm.ReadLabelFile(rwm.LabelFolder() + "/" + name, f)) continue;
+      print_label(GetImageFileTitle(name), f);
+      ++count;
+    }
+    std::printf("%d\n", count);
+    return 0;
+  }
+  if (what == "delete" && a.size() == 2) {
+    bool gone = sigilo::DeleteLabel(rwm, a[1]);
+    std::printf("%d\n", gone ? 0 : 1);
+    return gone ? 0 : 1;
+  }
+  if (what == "embed" && a.size() == 3) {
+    if (!rwm.ReadLabelFile(rwm.LabelPath(a[1]), rwm.m_label))
+      return finish(1, "プロファイルの読み込みに失敗しました", false);
+    int code = rwm.EmbedLabel(a[2]);
+    return finish(code, CRWMProfile::GetResultText(code, 1), code == 0);
+  }
+  if (what == "extract" && a.size() == 2) {
+    std::string title;
+    LabelFields f;
+    int code = rwm.ExtractLabel(a[1], title, f);
+    if (code == 0) print_label(title, f);
+    return finish(code, CRWMProfile::GetResultText(code, 0), code == 0);
+  }
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+
+int extractor(Env& env, const std::string& target) {
+  CRWMProfile rwm(env.profile, env.identity, env.places);
+  bool ok = rwm.EnsureUserGuid() && rwm.LoadOwnerKey() &&
+            sigilo::BuildExtractProgram(rwm, env.places.extract_stub(), rwm.LabelFolder(), rwm.m_ownerKey,
+                                        sigilo::today_local(), target);
+  if (!ok) return finish(1, "ｱﾌﾟﾘｹｰｼｮﾝの作成に失敗しました。", false);
+  return finish(0, GetImageFileName(target) + "のファイルを作成しました。", true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> a(argv + 1, argv + argc);
+  if (a.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  Env env;
+  const std::string& cmd = a[0];
+  if (cmd == "stamp" && a.size() == 3) return stamp(env, a[1], a[2]);
+  if (cmd == "stamped" && a.size() == 2) return stamped(env, a[1]);
+  if (cmd == "remove" && a.size() == 3) return remove_stamp(env, a[1], a[2]);
+  if (cmd == "label" && a.size() >= 2) return label(env, std::vector<std::string>(a.begin() + 1, a.end()));
+  if (cmd == "extractor" && a.size() == 2) return extractor(env, a[1]);
+  std::fputs(kUsage, stderr);
+  return 2;
+}

@@ -1,0 +1,367 @@
+// vwm_profile.cpp - stamp settings, stamp templates, the stamping run with
+// its removal program, and the removal side's glue around removal programs.
+#include "vwm_profile.h"
+
+#include <cstring>
+
+#include "file_read.h"
+#include "file_safety.h"
+#include "image_file.h"
+#include "jvs.h"
+#include "jvs_texts.h"
+#include "key_store.h"
+#include "user_folders.h"
+#include "utilities.h"
+
+namespace sigilo {
+namespace {
+
+constexpr const char* kSection = "Options";
+constexpr const char* kDefaultStamp = "記号/スマイル１.bmp";  // under qlodata/VWM/
+constexpr std::uint64_t kTemplateCap = 64 * 1024;
+constexpr std::uint64_t kStampPictureCap = std::uint64_t(16) << 20;
+
+constexpr int kPositionCodes[kPositionCount] = {JVS_POS_TOP_LEFT, JVS_POS_TOP_RIGHT, JVS_POS_CENTRE,
+                                                JVS_POS_BOTTOM_LEFT, JVS_POS_BOTTOM_RIGHT, JVS_POS_TILE};
+constexpr int kColorCodes[kColorCount] = {JVS_COLOUR_LUMA_UP, JVS_COLOUR_LUMA_DOWN, JVS_COLOUR_CR_UP,
+                                          JVS_COLOUR_CR_DOWN, JVS_COLOUR_CB_UP};
+// Preview colours of the colour indexes, as red, green, blue.
+constexpr std::uint8_t kPreviewColors[kColorCount][3] = {
+    {0xFF, 0xFF, 0xFF}, {0x00, 0x00, 0x00}, {0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00}, {0x00, 0x00, 0xFF}};
+
+// The profile values of CVWMProfile, in the order Save writes them. An
+// integer with a count reads as its default when outside 0..count-1.
+struct Setting {
+  const char* key;
+  int CVWMProfile::*number;
+  std::string CVWMProfile::*text;
+  int fallback;
+  int count;
+};
+constexpr Setting kSettings[] = {
+    {"VWM Posi", &CVWMProfile::m_negative, nullptr, 0, 2},
+    {"VWM Color", &CVWMProfile::m_color, nullptr, 0, kColorCount},
+    {"VWM StampFile", nullptr, &CVWMProfile::m_stampFile, 0, 0},
+    {"VWM Size", &CVWMProfile::m_size, nullptr, 0, kSizeCount},
+    {"VWM Deep", &CVWMProfile::m_density, nullptr, 0, kDensityCount},
+    {"VWM Pos", &CVWMProfile::m_position, nullptr, 0, kPositionCount},
+    {"VWM OutFolder", nullptr, &CVWMProfile::m_outFolder, 0, 0},
+    {"VWM StextBold", &CVWMProfile::m_textBold, nullptr, 0, 0},
+    {"VWM StextItaric ", &CVWMProfile::m_textItalic, nullptr, 0, 0},  // the key ends in a blank
+    {"VWM StextUnderLine", &CVWMProfile::m_textUnderline, nullptr, 0, 0},
+    {"VWM StextStrikeOut", &CVWMProfile::m_textStrikeOut, nullptr, 0, 0},
+    {"VWM StextStyle", &CVWMProfile::m_textStyle, nullptr, 0, 0},
+    {"VWM StextFont", &CVWMProfile::m_textFont, nullptr, 0, 0},
+    {"VWM StextSize", &CVWMProfile::m_textSize, nullptr, 9, 0},
+    {"VWM StextText", nullptr, &CVWMProfile::m_stampText, 0, 0},
+};
+
+// The keys of a template, in the order WriteTemplate writes them after
+// "QZWMTYPE". The first five are indexes with their count.
+struct TemplateIndex {
+  const char* key;
+  int CVWMProfile::*member;
+  int count;
+};
+constexpr TemplateIndex kTemplateIndexes[] = {
+    {"VWMCOLOR", &CVWMProfile::m_color, kColorCount},
+    {"VWMSIZEM", &CVWMProfile::m_size, kSizeCount},
+    {"VWMDEEPM", &CVWMProfile::m_density, kDensityCount},
+    {"VWMPOSIT", &CVWMProfile::m_position, kPositionCount},
+    {"VWMPBMPS", &CVWMProfile::m_negative, 2},
+};
+constexpr const char kTypeKey[] = "QZWMTYPE";
+constexpr const char kLengthKey[] = "VWMPBMLN";
+constexpr const char kPathKey[] = "VWMPBMNM";
+constexpr int kTemplateKeyCount = 7;
+
+bool in_range(int value, int count) { return value >= 0 && value < count; }
+
+std::string default_out_folder(const WizardPlaces& places, std::string folder) {
+  if (folder.empty()) folder = places.documents_folder;
+  AddTrailingBackslash(folder);
+  return folder;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Decimal digits at p (atoi's way: none reads as 0); false when the value
+// has more digits than any setting can hold.
+bool read_number(const char* p, const char* end, long& value) {
+  value = 0;
+  int digits = 0;
+  while (p < end && *p >= '0' && *p <= '9') {
+    if (++digits > 9) return false;
+    value = value * 10 + (*p++ - '0');
+  }
+  return true;
+}
+
+std::uint32_t get_le32(const std::string& b, size_t at) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+
+std::string temp_key_record(const WizardPlaces& places) {
+  if (places.temp_folder.empty()) return {};
+  std::string folder = places.temp_folder;
+  AddTrailingBackslash(folder);
+  return folder + platform::kTempKeyRecord;
+}
+
+}  // namespace
+
+int PositionCode(int index) { return in_range(index, kPositionCount) ? kPositionCodes[index] : 0; }
+int ColorCode(int index) { return in_range(index, kColorCount) ? kColorCodes[index] : 0; }
+int ZoomOf(int index) { return in_range(index, kSizeCount) ? index + 1 : 0; }
+int DensityOf(int index) { return in_range(index, kDensityCount) ? index + 1 : 0; }
+
+bool WriteRemovalProgram(const std::string& stub, const std::string& record, const std::string& exe_path) {
+  if (stub.size() >= kRemovalRecordOffset) return false;
+  std::string program;
+  program.reserve(kRemovalRecordOffset + record.size());
+  program = stub;
+  program.resize(kRemovalRecordOffset, '\0');
+  program += record;
+  return platform::write_file_atomic(exe_path, program, 0755);
+}
+
+// ---- CVWMProfile -----------------------------------------------------------
+
+CVWMProfile::CVWMProfile(platform::Profile& profile, WizardPlaces places)
+    : profile_(profile), places_(std::move(places)) {
+  for (const Setting& s : kSettings) {
+    if (s.number != nullptr) {
+      int v = profile_.get_int(kSection, s.key, s.fallback);
+      this->*s.number = (s.count > 0 && !in_range(v, s.count)) ? s.fallback : v;
+    } else {
+      this->*s.text = profile_.get_string(kSection, s.key);
+    }
+  }
+  if (m_stampFile.empty()) m_stampFile = places_.stamp_data_folder() + kDefaultStamp;
+  m_outFolder = default_out_folder(places_, m_outFolder);
+}
+
+void CVWMProfile::Save() {
+  for (const Setting& s : kSettings) {
+    if (s.number != nullptr)
+      profile_.write_int(kSection, s.key, this->*s.number);
+    else
+      profile_.write_string(kSection, s.key, this->*s.text);
+  }
+}
+
+int CVWMProfile::WriteTemplate(const std::string& path) const {
+  std::string t = ";\r\n; --- " + path + " (Tovra Umbrel(R) Visible WaterMark Template) ---\r\n;\r\n";
+  t += std::string(kTypeKey) + " = 1 \r\n";
+  for (const TemplateIndex& k : kTemplateIndexes) t += std::string(k.key) + " = " + std::to_string(this->*k.member) + " \r\n";
+  t += std::string(kLengthKey) + " = " + std::to_string(m_stampFile.size()) + " \r\n";
+  t += std::string(kPathKey) + " = " + m_stampFile + " \r\n";
+  return platform::write_file_atomic(path, t, 0644) ? 0 : 1;
+}
+
+int CVWMProfile::ReadTemplate(const std::string& path) {
+  std::string text;
+  if (read_regular_file(path, 0, kTemplateCap, text) != ReadStatus::ok) return 1;
+  int counted = 0;
+  long length = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const char* line_end = p;
+    while (line_end < end && *line_end != '\r' && *line_end != '\n' && *line_end != 0x1A) ++line_end;
+    const char* q = p;
+    p = line_end + 1;
+    while (q < line_end && is_blank(*q)) ++q;
+    if (q >= line_end || *q == ';' || line_end - q < 8) continue;
+    const char* key = q;
+    q += 8;
+    while (q < line_end && is_blank(*q)) ++q;
+    if (q < line_end && *q == '=') ++q;
+    while (q < line_end && is_blank(*q)) ++q;
+
+    long value = 0;
+    bool known = false;
+    for (const TemplateIndex& k : kTemplateIndexes) {
+      if (std::memcmp(key, k.key, 8) != 0) continue;
+      known = true;
+      if (read_number(q, line_end, value) && in_range(static_cast<int>(value), k.count) && value < k.count) {
+        this->*k.member = static_cast<int>(value);
+        ++counted;
+      }
+    }
+    if (known) continue;
+    if (std::memcmp(key, kLengthKey, 8) == 0) {
+      if (read_number(q, line_end, value)) {
+        length = value;
+        ++counted;
+      }
+    } else if (std::memcmp(key, kPathKey, 8) == 0) {
+      // Taken only after a length, and only when the path lies in its line.
+      if (length > 0 && length <= line_end - q) {
+        std::string name(q, static_cast<size_t>(length));
+        m_stampFile = name[0] == '/' ? name : places_.stamp_data_folder() + name;
+        ++counted;
+      }
+    }
+  }
+  return counted == kTemplateKeyCount ? 0 : 1;
+}
+
+int CVWMProfile::StampFile(const std::string& out_jpeg, std::string& written_program, const std::string& source_name,
+                           const std::string& removal_program) {
+  written_program.clear();
+  std::string dat = temp_key_record(places_);
+  if (!dat.empty()) DeleteFileForce(dat);
+
+  jvs_stamp_args args{};
+  args.in_jpeg = source_name.c_str();
+  args.out_jpeg = out_jpeg.c_str();
+  args.dat_path = dat.c_str();
+  args.stamp_bmp = m_stampFile.c_str();
+  args.invert = m_negative == 0 ? 1 : 0;
+  args.density = DensityOf(m_density);
+  args.position = PositionCode(m_position);
+  args.colour = ColorCode(m_color);
+  args.zoom = ZoomOf(m_size);
+  args.keys = nullptr;
+  int code = jvs_stamp_file(args);
+  if (code == JVS_UNSUPPORTED) {
+    // One re-encoding through the codec layer makes most JPEG files
+    // baseline files the engine accepts.
+    if (ReencodeJpeg(out_jpeg) <= 0) return JVS_UNSUPPORTED;
+    code = jvs_stamp_file(args);
+    if (code == JVS_UNSUPPORTED) return JVS_UNSUPPORTED;
+  }
+  if (!jvs_is_success(code)) return code;
+
+  std::string record, stub;
+  bool ok = read_regular_file(dat, 0, kRemovalProgramCap, record) == ReadStatus::ok && !record.empty() &&
+            read_regular_file(places_.removal_stub(), 0, kRemovalRecordOffset, stub) == ReadStatus::ok;
+  DeleteFileForce(dat);
+  std::string exe = removal_program.empty() ? GetCompanionExePath(out_jpeg) : removal_program;
+  if (!ok || !WriteRemovalProgram(stub, record, exe)) return JVS_NO_REMOVAL_PROGRAM_WRITTEN;
+  written_program = exe;
+  // A lowered density is not reported; a cut stamp is.
+  return code >= JVS_CUT ? 1 : 0;
+}
+
+bool CVWMProfile::ReadStampSize(int& width, int& height) const {
+  dImageInfo info;
+  if (ReadImageInfo(info, m_stampFile) != 0 || info.bit_depth != 1) return false;
+  width = info.width;
+  height = info.height;
+  return width > 0 && height > 0;
+}
+
+int CVWMProfile::StampFits(int width, int height) const {
+  int sw = 0, sh = 0;
+  if (!ReadStampSize(sw, sh)) return 0;
+  return jvs_stamp_fits(width, height, sw, sh, PositionCode(m_position), ColorCode(m_color), ZoomOf(m_size)) ? 1 : 0;
+}
+
+void CVWMProfile::CountColorFits(int width, int height, int counts[kColorCount]) const {
+  int sw = 0, sh = 0;
+  if (!ReadStampSize(sw, sh)) return;
+  for (int i = 0; i < kColorCount; ++i)
+    if (jvs_stamp_fits(width, height, sw, sh, JVS_POS_TOP_LEFT, kColorCodes[i], 1)) ++counts[i];
+}
+
+void CVWMProfile::CountSizeFits(int width, int height, int counts[kSizeCount]) const {
+  for (int i = 0; i < kSizeCount; ++i) counts[i] = 0;
+  int sw = 0, sh = 0;
+  if (!ReadStampSize(sw, sh)) return;
+  for (int i = 0; i < kSizeCount; ++i)
+    if (jvs_stamp_fits(width, height, sw, sh, JVS_POS_TOP_LEFT, ColorCode(m_color), ZoomOf(i))) ++counts[i];
+}
+
+std::string CVWMProfile::GetResultText(int code) {
+  char buf[256];
+  jvs_result_text(code, JVS_LIST_STAMPING, buf, sizeof buf);
+  return buf;
+}
+
+int CVWMProfile::MakeStampPreview(const std::string& destination) const {
+  std::string bmp;
+  if (read_regular_file(m_stampFile, 0, kStampPictureCap, bmp) != ReadStatus::ok) return 0;
+  // Only a one-bit BMP whose two palette entries lie in the file is
+  // patched: the palette follows the information header, whatever its size.
+  if (bmp.size() < 30 || bmp[0] != 'B' || bmp[1] != 'M') return 0;
+  std::uint64_t palette = 14 + static_cast<std::uint64_t>(get_le32(bmp, 14));
+  int bits = static_cast<unsigned char>(bmp[28]) | static_cast<unsigned char>(bmp[29]) << 8;
+  if (bits != 1 || palette + 8 > bmp.size()) return 0;
+  bool known = in_range(m_color, kColorCount);
+  const std::uint8_t* rgb = known ? kPreviewColors[m_color] : kPreviewColors[0];
+  size_t ink = palette + (m_negative == 0 ? 0 : 4);
+  size_t grey = palette + (m_negative == 0 ? 4 : 0);
+  const std::uint8_t ink_bgr0[4] = {rgb[2], rgb[1], rgb[0], 0};
+  const std::uint8_t grey_bgr0[4] = {0x7F, 0x7F, 0x7F, 0};
+  std::memcpy(&bmp[ink], ink_bgr0, 4);
+  std::memcpy(&bmp[grey], grey_bgr0, 4);
+  if (!platform::write_file_atomic(destination, bmp, 0644)) return 0;
+  return known ? 1 : 0;
+}
+
+// ---- CVWMDProfile ----------------------------------------------------------
+
+CVWMDProfile::CVWMDProfile(platform::Profile& profile, WizardPlaces places)
+    : profile_(profile), places_(std::move(places)) {
+  m_outFolder = default_out_folder(places_, profile_.get_string(kSection, "VWM OutFolder"));
+}
+
+void CVWMDProfile::Save() { profile_.write_string(kSection, "VWM OutFolder", m_outFolder); }
+
+std::string CVWMDProfile::TempDatPath() const { return temp_key_record(places_); }
+
+int CVWMDProfile::ExtractDat(const std::string& image, std::string& dat_path) const {
+  dat_path.clear();
+  std::string dat = TempDatPath();
+  if (dat.empty()) return 0;
+  DeleteFileForce(dat);
+  std::string record;
+  if (read_regular_file(GetCompanionExePath(image), kRemovalRecordOffset, kRemovalProgramCap, record) !=
+          ReadStatus::ok ||
+      record.empty())
+    return 0;
+  if (!platform::write_file_atomic(dat, record, 0600)) return 0;
+  dat_path = dat;
+  return 1;
+}
+
+int CVWMDProfile::RemoveStamp(const std::string& stamped_jpeg, const std::string& out_jpeg) const {
+  std::string dat;
+  if (!ExtractDat(stamped_jpeg, dat)) return JVS_NO_REMOVAL_PROGRAM;
+  int code = jvs_remove_file({stamped_jpeg.c_str(), out_jpeg.c_str(), dat.c_str(), nullptr});
+  DeleteFileForce(dat);
+  return code;
+}
+
+int CVWMDProfile::IsStamped(const std::string& image) const {
+  std::string dat;
+  if (!ExtractDat(image, dat)) return JVS_NO_REMOVAL_PROGRAM;
+  int match = jvs_dat_matches(image.c_str(), dat.c_str(), nullptr);
+  DeleteFileForce(dat);
+  return match == 0 ? 1 : 0;
+}
+
+int CVWMDProfile::GetStampInfo(const std::string& image, std::string& name) const {
+  name.clear();
+  std::string dat;
+  if (!ExtractDat(image, dat)) return 0;
+  char buf[256] = {};
+  int code = jvs_read_dat_name(image.c_str(), buf, dat.c_str(), nullptr);
+  DeleteFileForce(dat);
+  if (code != 0) return 0;
+  name = buf;
+  return 1;
+}
+
+std::string CVWMDProfile::GetResultText(int code) {
+  char buf[256];
+  jvs_result_text(code, JVS_LIST_REMOVAL, buf, sizeof buf);
+  return buf;
+}
+
+}  // namespace sigilo

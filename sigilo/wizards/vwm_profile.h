@@ -1,0 +1,141 @@
+// vwm_profile.h - the visible-stamp settings and the stamping run.
+//
+// CVWMProfile holds the stamp wizard's settings (profile section "Options"),
+// reads and writes stamp templates, answers whether a stamp fits an image,
+// stamps one image and writes its removal program. CVWMDProfile holds the
+// removal wizard's output folder and the glue around removal programs:
+// take the key record out of one, remove a stamp, tell whether an image is
+// stamped, read the name kept in the key record. Both turn result codes
+// into the lists' texts (jvs_texts.h).
+//
+// A removal program is the stub bin/QZtovra.bin of the family folder, zero
+// bytes up to offset 60,000 and the key record; it keeps the name
+// "<image title>.exe" beside the image, as the removal wizard finds it by
+// that name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "wizard_places.h"
+
+namespace platform {
+class Profile;
+}
+
+namespace sigilo {
+
+// Offset of the key record in a removal program, and the most bytes read
+// from one.
+inline constexpr std::uint64_t kRemovalRecordOffset = 60000;
+inline constexpr std::uint64_t kRemovalProgramCap = std::uint64_t(64) << 20;
+
+// Index ranges of the settings (0..count-1) and their engine codes.
+inline constexpr int kColorCount = 5;     // white, black, red, green, blue
+inline constexpr int kSizeCount = 3;      // zoom 1, 2, 3
+inline constexpr int kDensityCount = 5;   // density 1..5
+inline constexpr int kPositionCount = 6;  // TL, TR, centre, BL, BR, tile
+int PositionCode(int index);  // 12, 24, 3, 36, 48, 64; 0 out of range
+int ColorCode(int index);     // 1, 6, 2, 4, 5; 0 out of range
+int ZoomOf(int index);        // 1..3; 0 out of range
+int DensityOf(int index);     // 1..5; 0 out of range
+
+// Writes a removal program to `exe_path`: stub, zero bytes up to offset
+// 60,000, then the key record; through a temporary file renamed into place,
+// mode 0755. False (and no file written) when the stub is 60,000 bytes or
+// longer or the write fails.
+bool WriteRemovalProgram(const std::string& stub, const std::string& record, const std::string& exe_path);
+
+class CVWMProfile {
+ public:
+  // Reads every setting; indexes out of their range read as their defaults.
+  CVWMProfile(platform::Profile& profile, WizardPlaces places);
+  virtual ~CVWMProfile() = default;
+
+  // Writes every setting back.
+  void Save();
+
+  // Template files (the stamp picture path written as it is; a relative
+  // path read back is taken under qlodata/VWM/ of the family folder).
+  // WriteTemplate: 0, or 1 when the file cannot be written.
+  int WriteTemplate(const std::string& path) const;
+  // 0 when exactly the seven keys were read, else 1. Settings change as
+  // keys are met; a value out of range is not counted and changes nothing.
+  int ReadTemplate(const std::string& path);
+
+  // Stamps the JPEG at out_jpeg in place (the caller has written it) and
+  // writes its removal program to `removal_program` (empty: beside the
+  // JPEG, same title, ".exe"); `source_name` is the name kept in the key
+  // record. 0 stamped, 1 stamped with a cut stamp, 202 not usable even after
+  // one re-encoding, 2000 the removal program could not be written, or
+  // another engine code. written_program receives the program's path.
+  int StampFile(const std::string& out_jpeg, std::string& written_program, const std::string& source_name,
+                const std::string& removal_program = {});
+
+  // 1 when the stamp picture (1 bit a pixel) fits an image of w x h at the
+  // current position, colour and size.
+  int StampFits(int width, int height) const;
+  // Adds 1 to counts[i] for each colour index i whose stamp fits at top-left
+  // and zoom 1 (counts[5]).
+  void CountColorFits(int width, int height, int counts[kColorCount]) const;
+  // Clears counts[3], then adds 1 for each size index that fits at the
+  // current colour and top-left.
+  void CountSizeFits(int width, int height, int counts[kSizeCount]) const;
+
+  static std::string GetResultText(int code);
+
+  // Writes a copy of the stamp picture whose two palette entries show the
+  // stamp colour and grey: 1 written, 0 not (also 0, with the file written,
+  // for an unknown colour index).
+  int MakeStampPreview(const std::string& destination) const;
+
+  // Settings (indexes as the wizard pages hold them).
+  int m_negative = 0;   // "VWM Posi"
+  int m_color = 0;      // "VWM Color"
+  int m_size = 0;       // "VWM Size"
+  int m_density = 0;    // "VWM Deep"
+  int m_position = 0;   // "VWM Pos"
+  int m_textBold = 0, m_textItalic = 0, m_textUnderline = 0, m_textStrikeOut = 0;
+  int m_textStyle = 0, m_textFont = 0, m_textSize = 9;
+  std::string m_stampFile;  // "VWM StampFile"
+  std::string m_outFolder;  // "VWM OutFolder", ends in "/"
+  std::string m_stampText;  // "VWM StextText"
+
+  const WizardPlaces& places() const { return places_; }
+
+ private:
+  bool ReadStampSize(int& width, int& height) const;
+
+  platform::Profile& profile_;
+  WizardPlaces places_;
+};
+
+class CVWMDProfile {
+ public:
+  CVWMDProfile(platform::Profile& profile, WizardPlaces places);
+  virtual ~CVWMDProfile() = default;
+  void Save();
+
+  // Writes the key record behind the removal program of `image` (same
+  // folder and title, ".exe") to the temporary key record. 1 and its path,
+  // or 0: no such regular file, 60,000 bytes or fewer, above 64 MiB.
+  int ExtractDat(const std::string& image, std::string& dat_path) const;
+  // The engine's removal code, or 2001 without a usable removal program.
+  int RemoveStamp(const std::string& stamped_jpeg, const std::string& out_jpeg) const;
+  // 1 when the removal program's key record belongs to the image, 0 when
+  // not, 2001 without a usable removal program.
+  int IsStamped(const std::string& image) const;
+  // 1 and the name kept in the key record, else 0 and an empty name.
+  int GetStampInfo(const std::string& image, std::string& name) const;
+
+  static std::string GetResultText(int code);
+
+  std::string m_outFolder;  // "VWM OutFolder", ends in "/"
+
+ private:
+  std::string TempDatPath() const;
+  platform::Profile& profile_;
+  WizardPlaces places_;
+};
+
+}  // namespace sigilo
