@@ -70,10 +70,14 @@ struct LabelBox : Sandbox {
   }
 };
 
-// A textured 24-bit BMP of w x h.
+// A textured 24-bit BMP of w x h, written by ImageMagick from a PPM.
 void write_bmp24(const std::string& path, int w, int h, uint32_t seed) {
   std::vector<uint8_t> rgb = stubtest::textured_rgb(w, h, seed);
-  ASSERT_EQ(bmpio_write(rgb.data(), 3, w, h, 2835, 2835, path.c_str()), 0);
+  std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  ppm.append(rgb.begin(), rgb.end());
+  stubtest::write_file(path + ".ppm", wiztest::to_bytes(ppm));
+  ASSERT_EQ(system(("convert '" + path + ".ppm' -type TrueColor BMP3:'" + path + "'").c_str()), 0);
+  unlink((path + ".ppm").c_str());
 }
 
 }  // namespace
