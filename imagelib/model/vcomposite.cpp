@@ -51,17 +51,25 @@ inline void blend_into(uint32_t& view, uint32_t source, int alpha) {
   else if (alpha != 0)
     view = v_blend_quad(source, view, alpha);
 }
+// The blend of a whole pixel without branches: alpha 0 leaves the view's
+// colour and alpha 255 gives the source's exactly, so the same formula
+// serves every alpha (and lets the compiler vectorise the loop).
+inline uint32_t blend_pixel(uint32_t s, uint32_t v) {
+  const int a = int(s >> 24) * 257;
+  const int vb = int(v & 0xff), vg = int(v >> 8 & 0xff), vr = int(v >> 16 & 0xff);
+  const int b = vb + (((int(s & 0xff) - vb) * a + 32639) >> 16);
+  const int g = vg + (((int(s >> 8 & 0xff) - vg) * a + 32639) >> 16);
+  const int r = vr + (((int(s >> 16 & 0xff) - vr) * a + 32639) >> 16);
+  return uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16 | (v & 0xff000000u);
+}
 void row_blend(uint32_t* view, int count, const uint8_t* src, int first, const int32_t*,
                const uint32_t*) {
-  src += 4 * ptrdiff_t(first);
-  for (int i = 0; i < count; ++i, src += 4) blend_into(view[i], load32(src), src[3]);
+  const uint8_t* p = src + 4 * ptrdiff_t(first);
+  for (int i = 0; i < count; ++i) view[i] = blend_pixel(load32(p + 4 * i), view[i]);
 }
 void row_blend_scaled(uint32_t* view, int count, const uint8_t* src, int, const int32_t* cols,
                       const uint32_t*) {
-  for (int i = 0; i < count; ++i) {
-    const uint8_t* p = src + 4 * cols[i];
-    blend_into(view[i], load32(p), p[3]);
-  }
+  for (int i = 0; i < count; ++i) view[i] = blend_pixel(load32(src + 4 * cols[i]), view[i]);
 }
 
 // ---------------------------------------------------------------- pseudo
@@ -146,10 +154,10 @@ int v_row_function_id(vRowSource::Kind kind, int transparency, bool one_to_one) 
   return vRowNone;
 }
 
-void v_capture(const vDevice& device, const vRect& area, kexViewDib& view) {
+void v_capture(const vDevice& device, const vRect& area, kexViewDib& view, int first, int rows) {
   const int w = int(area.width());
-  for (int j = 0; j < int(area.height()); ++j) {
-    const uint8_t* src = device.bits + (area.top + j) * device.stride;
+  for (int j = 0; j < rows; ++j) {
+    const uint8_t* src = device.bits + (area.top + first + j) * device.stride;
     uint32_t* dst = view.line(j);
     switch (device.format) {
       case vDevice::rgb32:
@@ -176,9 +184,9 @@ void v_output_band(vDevice& device, const vRect& area, const kexViewDib& view, i
                    int rows) {
   const int w = int(area.width());
   if (device.bits_per_pixel() > 8) {
-    for (int j = first; j < first + rows; ++j) {
+    for (int j = 0; j < rows; ++j) {
       const uint32_t* src = view.line(j);
-      uint8_t* dst = device.bits + (area.top + j) * device.stride + 4 * area.left;
+      uint8_t* dst = device.bits + (area.top + first + j) * device.stride + 4 * area.left;
       for (int i = 0; i < w; ++i) {
         const uint32_t p = src[i] | 0xff000000u;
         std::memcpy(dst + 4 * i, &p, 4);
@@ -188,7 +196,7 @@ void v_output_band(vDevice& device, const vRect& area, const kexViewDib& view, i
   }
   const vColorCube& cube = color_cube();
   for (int r = 0; r < rows; ++r) {
-    const uint32_t* src = view.line(first + r);
+    const uint32_t* src = view.line(r);
     uint8_t* dst = device.bits + (area.top + first + r) * device.stride + area.left;
     for (int i = 0; i < w; ++i) {
       const uint32_t p = src[i];

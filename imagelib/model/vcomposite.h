@@ -29,16 +29,19 @@ inline uint32_t v_blend_quad(uint32_t source, uint32_t view, int alpha) {
          (view & 0xff000000u);
 }
 
-// Copies the target's colours of the area (which lies on the target) into
-// the view buffer of the area's size: 32-bit pixels as they are
-// (premultiplied ones made straight), indices through the colour table (an
-// index beyond it reads 0).
-void v_capture(const vDevice& device, const vRect& area, kexViewDib& view);
+// The view buffer holds one band: its row j stands for row first + j of
+// the drawing area (which lies on the target), first a multiple of the band
+// height.
+//
+// Copies the target's colours of area rows [first, first + rows) into view
+// rows [0, rows): 32-bit pixels as they are (premultiplied ones made
+// straight), indices through the colour table (an index beyond it reads 0).
+void v_capture(const vDevice& device, const vRect& area, kexViewDib& view, int first, int rows);
 
-// Sends view rows [first, first + rows) to the target at the area's
-// position: above 8 bits each pixel copied with alpha 255; at 8 bits each
+// Sends view rows [0, rows) to area rows [first, first + rows) of the
+// target: above 8 bits each pixel copied with alpha 255; at 8 bits each
 // pixel the cube index of its colour in Bayer cell (band row & 3, band
-// column & 3), band rows counted from first.
+// column & 3).
 void v_output_band(vDevice& device, const vRect& area, const kexViewDib& view, int first,
                    int rows);
 

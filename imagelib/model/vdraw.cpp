@@ -42,12 +42,14 @@ int64_t row_pick(const Job& job, int64_t y, float inv_y, int64_t lo, int64_t hi)
 // Composites the picture into the view band by band and sends each band.
 void composite_bands(Job& job, const vRowSource& src, int transparency) {
   const int aw = int(job.area.width()), ah = int(job.area.height());
+  // The view buffer holds one band of the area. The background is read band
+  // by band just before the band is composited: each band writes only its
+  // own rows, so this reads what a capture of the whole area would, while
+  // the rows are in the cache, and the buffer stays small.
   kexViewDib view;
-  if (!view.create(aw, ah)) return;
-  if (transparency != vTransparencyOpaque) {
-    v_capture(job.device, job.area, view);
-    if (job.trace) ++job.trace->captures;
-  }
+  if (!view.create(aw, std::min(v_band_rows, ah))) return;
+  const bool capture = transparency != vTransparencyOpaque;
+  if (capture && job.trace) ++job.trace->captures;
   const bool one_to_one = job.scale_x == 1.0f;
   int id = v_row_function_id(src.kind, transparency, one_to_one);
   // 1:1 rows read a span from this column; a span that would not lie inside
@@ -63,13 +65,21 @@ void composite_bands(Job& job, const vRowSource& src, int transparency) {
     cols = column_table(job, 0, src.width - 1);
   }
   const vRowFn fn = v_row_function(id);
+  // Keyed rows without a capture leave some pixels as the buffer had them:
+  // black, as in a fresh buffer, in every band.
+  const bool clear_band = id != vRowCopy && id != vRowCopyScaled && id != vRowPseudoCopyScaled;
   if (job.trace) job.trace->row_function = id;
   const float inv_y = 1.0f / job.scale_y;
   for (int band = 0; band < ah; band += v_band_rows) {
     const int rows = std::min(v_band_rows, ah - band);
+    if (capture) {
+      v_capture(job.device, job.area, view, band, rows);
+    } else if (clear_band) {
+      std::memset(view.bits(), 0, size_t(view.stride()) * size_t(rows));
+    }
     for (int r = band; r < band + rows; ++r) {
       const int64_t sy = row_pick(job, job.area.top + r, inv_y, 0, src.height - 1);
-      fn(view.line(r), aw, src.bits + sy * src.stride, first, cols.data(), src.quads);
+      fn(view.line(r - band), aw, src.bits + sy * src.stride, first, cols.data(), src.quads);
     }
     v_output_band(job.device, job.area, view, band, rows);
     if (job.trace) job.trace->bands.push_back(rows);

@@ -269,6 +269,25 @@ TEST(Draw, PaletteDibPaths) {
   }
 }
 
+TEST(Draw, OpaqueFlagOnEightBitsLeavesKeyedEntriesBlackInEveryBand) {
+  // Drawn opaque there is no capture; entries at alpha 0 are not copied and
+  // show black (cube index 0), in the first band and in the later ones
+  // (whose keyed pixels lie where the band before had colours).
+  vImage v;
+  ASSERT_TRUE(v.set_dib(palette_dib(10, 70, 8, {0, 255, 255}), 0, 0, 0, 0));
+  Target t(10, 70, vDevice::indexed8, 215);
+  vDrawTrace trace;
+  v.draw(t.device, 0, 0, 10, 70, 0, 0, false, 0, true, nullptr, &trace);
+  EXPECT_EQ(trace.captures, 0);
+  EXPECT_EQ(trace.bands, (std::vector<int>{32, 32, 6}));
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 10; ++x) {
+      const int index = (x / 2 + y) % 3;
+      const uint8_t want = index == 0 ? 0 : color_cube().index(uint8_t(40 * index), uint8_t(255 - 40 * index), 90, y, x);
+      ASSERT_EQ(t.at(x, y), want) << x << "," << y;
+    }
+}
+
 TEST(Draw, StretchAndBlendPathsShowTheSamePixels) {
   // An opaque DIB (stretched onto the target), the same DIB with one unused
   // entry at partial alpha (view buffer) and its direct copy (direct path)
