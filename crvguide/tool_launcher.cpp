@@ -1,6 +1,7 @@
 // tool_launcher.cpp - the command table and the "not installed" message.
 #include "tool_launcher.h"
 
+#include "crvguide_strings.h"
 #include "family.h"
 #include "prompter.h"
 
@@ -24,35 +25,13 @@ constexpr ToolRow kTools[] = {
     {ID_TOOL_SIGILO, &CToolLauncher::RunSigilo, 110},
 };
 
-struct StringRow {
-  int id;
-  const char* text;
-};
-
-constexpr StringRow kStrings[] = {
-    {103, "Corvel"},
-    {104, "Dravix デザイナー"},
-    {105, "Movara"},
-    {106, "Reelix"},
-    {107, "Glimmo"},
-    {108, "ファイル転送"},
-    {109, "Pictavo"},
-    {110, "Sigilo２"},
-    {IDS_TOOL_NOT_INSTALLED,
-     "『%s』 は現在インストールされていません。\n\nプログラムを追加するには、ユーザーズ・ガイドの「インストールと始動」を参照してください。"},
-};
-
 }  // namespace
-
-std::string LoadToolString(int id) {
-  for (const StringRow& r : kStrings)
-    if (r.id == id) return r.text;
-  return {};
-}
 
 CToolLauncher::CToolLauncher(const CCvlCommon& common, CCvlShellSv& shell, platform::Prompter& prompter,
                              StringLoader strings)
-    : common_(common), shell_(shell), prompter_(prompter), strings_(std::move(strings)) {}
+    : common_(common), shell_(shell), prompter_(prompter), strings_(std::move(strings)) {
+  if (!strings_) strings_ = [](int id) { return std::string(crvguide::LoadString(id)); };
+}
 
 int CToolLauncher::Launch(int command) {
   int name_string = command;  // outside the table: the string of the command's own number
@@ -63,8 +42,8 @@ int CToolLauncher::Launch(int command) {
     name_string = row.name_string;
     break;
   }
-  std::string text = platform::format_message(strings_(IDS_TOOL_NOT_INSTALLED), {strings_(name_string)});
-  prompter_.ask({IDS_TOOL_NOT_INSTALLED, text, platform::PromptButtons::ok, platform::PromptIcon::exclamation});
+  std::string text = platform::format_message(strings_(crvguide::IDS_TOOL_NOT_INSTALLED), {strings_(name_string)});
+  prompter_.ask({crvguide::IDS_TOOL_NOT_INSTALLED, text, platform::PromptButtons::ok, platform::PromptIcon::exclamation});
   return 0;
 }
 

@@ -28,23 +28,16 @@ enum ToolCommand : int {
   ID_TOOL_SIGILO = 32778,
 };
 
-// String ids of the launcher's texts.
-enum ToolString : int {
-  IDS_TOOL_NOT_INSTALLED = 122,
-};
-
-// The guide launcher's texts by string id ("" for an id it does not hold).
-std::string LoadToolString(int id);
-
 class CToolLauncher {
  public:
   using StringLoader = std::function<std::string(int)>;
 
   // The application object makes one launcher at start-up and deletes it
   // at exit; it passes the family layer, the program starter and the
-  // prompter down.
+  // prompter down. Texts come from the program's string table unless
+  // another loader is given.
   CToolLauncher(const CCvlCommon& common, CCvlShellSv& shell, platform::Prompter& prompter,
-                StringLoader strings = LoadToolString);
+                StringLoader strings = {});
 
   // Starts the tool of `command`; its non-zero result, or 0 after telling
   // the user that the tool is not installed.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "crvguide_strings.h"
 #include "family.h"
 #include "launcher.h"
 #include "prompter.h"
@@ -111,7 +112,7 @@ TEST_F(ToolLauncherTest, CommandOutsideTheTableStartsNothing) {
   CCvlShellSv shell(recording);
   CToolLauncher launcher(common, shell, prompter, [](int id) {
     if (id == 32779) return std::string("Other\nOther tool");
-    return LoadToolString(id);
+    return std::string(crvguide::LoadString(id));
   });
   struct Row {
     int command;
