@@ -43,6 +43,8 @@ class DocumentListener {
   virtual void on_update(int hint, const CThumbnailItem* item) = 0;
   // The status bar shows its idle text again.
   virtual void on_idle_status() {}
+  // The wait cursor on and off; pairs may nest (a rebuild around each
+  // thumbnail's own pair).
   virtual void on_wait_cursor(bool on) { (void)on; }
   virtual void on_title_changed(const std::string& title) { (void)title; }
   // The view's insertion index, -1 when it shows none.

@@ -42,4 +42,22 @@ DragOver DragOverRule(bool can_paste, bool offers_own_format, bool ctrl, const G
   return d;
 }
 
+InsertionCaret::Change InsertionCaret::set(int index, bool after, const GridLayout& grid) {
+  if (index == index_ && after == after_) return {};
+  Change c;
+  c.erase = grid.caret_bar(index_, after_);
+  index_ = index;
+  after_ = after;
+  c.draw = grid.caret_bar(index_, after_);
+  return c;
+}
+
+InsertionCaret::Change InsertionCaret::hide(const GridLayout& grid) {
+  if (index_ < 0) return {};
+  Change c;
+  c.erase = grid.caret_bar(index_, after_);
+  index_ = -1;
+  return c;
+}
+
 }  // namespace ui

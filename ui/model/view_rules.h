@@ -45,4 +45,29 @@ struct DragOver {
 // format move unless Ctrl is held; everything else is copied.
 DragOver DragOverRule(bool can_paste, bool offers_own_format, bool ctrl, const GridHit& hit, int count);
 
+// The insertion caret of a thumbnail view: where images added by file go.
+// The index is -1 when no caret shows; hiding keeps the after flag.
+class InsertionCaret {
+ public:
+  // What to paint: `erase` in the background colour first, then `draw` in
+  // the caret colour (either may be empty).
+  struct Change {
+    GridRect erase;
+    GridRect draw;
+    bool operator==(const Change&) const = default;
+  };
+
+  // Moves the caret; nothing when index and after are the ones it has.
+  Change set(int index, bool after, const GridLayout& grid);
+  // Takes the caret away; nothing when none shows.
+  Change hide(const GridLayout& grid);
+
+  int index() const { return index_; }
+  bool after() const { return after_; }
+
+ private:
+  int index_ = -1;
+  bool after_ = false;
+};
+
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -30,7 +31,10 @@ struct Scratch {
     char tmpl[] = "/tmp/ui_model_test.XXXXXX";
     dir = mkdtemp(tmpl);
   }
-  ~Scratch() { std::system(("rm -rf '" + dir + "'").c_str()); }
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
   std::string write(const std::string& name, const std::string& data) {
     std::string path = dir + "/" + name;
     std::ofstream(path, std::ios::binary) << data;

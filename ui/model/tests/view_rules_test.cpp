@@ -7,7 +7,10 @@ using ui::DragOver;
 using ui::DragOverRule;
 using ui::DropEffect;
 using ui::GridHit;
+using ui::GridLayout;
+using ui::GridRect;
 using ui::HitKind;
+using ui::InsertionCaret;
 using ui::ViewUpdate;
 using ui::ViewUpdateForHint;
 
@@ -52,4 +55,22 @@ TEST(ViewRules, DragOver) {
     SCOPED_TRACE(r.what);
     EXPECT_EQ(DragOverRule(r.can_paste, r.own_format, r.ctrl, r.hit, 12), r.result);
   }
+}
+
+TEST(ViewRules, InsertionCaret) {
+  GridLayout g;
+  g.set_cell_size(144, 165);
+  g.layout(800, 600, 12);
+  InsertionCaret caret;
+  using Change = InsertionCaret::Change;
+  const GridRect before5{4, 175, 10, 340}, after4{774, 5, 780, 170};
+  EXPECT_EQ(caret.hide(g), Change{});  // nothing shows: nothing to do
+  EXPECT_EQ(caret.set(5, false, g), (Change{{}, before5}));
+  EXPECT_EQ(caret.set(5, false, g), Change{});  // unchanged: no repaint
+  EXPECT_EQ(caret.set(5, true, g), (Change{before5, after4}));
+  EXPECT_EQ(caret.index(), 5);
+  EXPECT_EQ(caret.hide(g), (Change{after4, {}}));
+  EXPECT_EQ(caret.index(), -1);
+  EXPECT_TRUE(caret.after());  // hiding keeps the after flag
+  EXPECT_EQ(caret.set(5, true, g), (Change{{}, after4}));
 }
