@@ -8,8 +8,6 @@
 
 #include "file_read.h"
 #include "file_safety.h"
-#include "rwm.h"
-#include "rwm_profile.h"
 #include "utilities.h"
 
 namespace sigilo {
@@ -28,6 +26,19 @@ struct BlockFree {
 
 }  // namespace
 
+void MakeLabelRecord(const std::string& title, const LabelFields& f, rwm_label_record& r) {
+  std::memset(&r, 0, sizeof r);
+  put_field(r.number, f.number);
+  put_field(r.title, title);
+  put_field(r.date, f.date);
+  put_field(r.name, f.name);
+  put_field(r.address, f.address);
+  put_field(r.telephone, f.tel);
+  put_field(r.url, f.url);
+  put_field(r.mail, f.mail);
+  put_field(r.comment, f.comment);
+}
+
 bool BuildExtractProgram(CRWMProfile& store, const std::string& stub_path, const std::string& label_folder,
                          const std::uint8_t owner_key[8], const LocalDate& today, const std::string& target) {
   std::string stub;
@@ -42,22 +53,12 @@ bool BuildExtractProgram(CRWMProfile& store, const std::string& stub_path, const
     if (store.VerifyLabelFile(label_folder + "/" + name)) ++count;
 
   std::vector<rwm_label_record> records(count);
-  std::memset(records.data(), 0, records.size() * sizeof(rwm_label_record));
   size_t filled = 0;
   for (const std::string& name : names) {
     if (filled == count) break;
     LabelFields f;
     if (!store.ReadLabelFile(label_folder + "/" + name, f)) continue;
-    rwm_label_record& r = records[filled++];
-    put_field(r.number, f.number);
-    put_field(r.title, GetImageFileTitle(name));
-    put_field(r.date, f.date);
-    put_field(r.name, f.name);
-    put_field(r.address, f.address);
-    put_field(r.telephone, f.tel);
-    put_field(r.url, f.url);
-    put_field(r.mail, f.mail);
-    put_field(r.comment, f.comment);
+    MakeLabelRecord(GetImageFileTitle(name), f, records[filled++]);
   }
 
   std::string date = format_date(today);

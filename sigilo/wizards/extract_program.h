@@ -6,13 +6,18 @@
 #include <cstdint>
 #include <string>
 
+#include "rwm.h"
+#include "rwm_profile.h"
 #include "wizard_places.h"
 
 namespace sigilo {
 
-class CRWMProfile;
-
 inline constexpr std::uint64_t kLabelListOffset = 150000;
+
+// The 1,810-byte record of one label: every field zero-filled, then each
+// text copied with at most the field's size (no terminating zero when it
+// fills the field).
+void MakeLabelRecord(const std::string& title, const LabelFields& fields, rwm_label_record& record);
 
 // Builds the program in memory and writes it to `target` (temporary file
 // renamed into place, mode 0755). The records are the labels of the label
