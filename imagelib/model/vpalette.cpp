@@ -77,9 +77,12 @@ const CPalette* vColorCube::cpalette() {
 }
 
 vColorCube& color_cube() {
+  // Built whole (its colour list too) inside the static's initialisation,
+  // so first uses on two threads cannot race.
   static vColorCube cube = [] {
     vColorCube c;
     c.init(6, 6, 6);
+    c.cpalette();
     return c;
   }();
   return cube;
@@ -132,8 +135,11 @@ bool eDitherSet::build() {
 }
 
 eDitherSet& dither_set() {
-  static eDitherSet set;
-  if (!set.ready()) set.build();
+  static eDitherSet set = [] {
+    eDitherSet d;
+    d.build();
+    return d;
+  }();
   return set;
 }
 

@@ -106,7 +106,8 @@ class eDitherSet {
   bool ready_ = false;
 };
 
-// The process-wide dither set, built on first use.
+// The process-wide dither set, built on first use (not ready only when that
+// build ran out of memory).
 eDitherSet& dither_set();
 
 // The 216-colour web palette: entry r x 36 + g x 6 + b has levels (3 + 255

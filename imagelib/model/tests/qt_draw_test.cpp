@@ -78,6 +78,32 @@ TEST(QImageDraw, CentredPlacementByMode) {
   }
 }
 
+TEST(QImageDraw, PicksFromAFourByFourSource) {
+  // At 0.5, view (0, 0) takes column 1, row 0; at 2 columns and rows go
+  // 0, 0, 1, 1 (the picture's red is its column, green its row).
+  struct Row {
+    float scale;
+    std::vector<int> picks;
+  } rows[] = {{0.5f, {1, 3}}, {2.0f, {0, 0, 1, 1, 2, 2, 3, 3}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.scale);
+    vImage v;
+    ASSERT_TRUE(v.set_image(picture(4, 4, 1), 0, 0, 0, 0, 0));
+    QImage target = filled(8, 8, QImage::Format_RGB32, red);
+    v.composite(target, 0, 0, 8, 8, 0, 0, false, r.scale, r.scale);
+    const int n = int(r.picks.size());
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(qRed(target.pixel(i, 0)), r.picks[size_t(i)]) << "column " << i;
+      // Rows: trunc(y / scale) without the half-pixel shift.
+      EXPECT_EQ(qGreen(target.pixel(0, i)), int(i / r.scale)) << "row " << i;
+    }
+    if (n < 8) {
+      EXPECT_EQ(target.pixel(n, 0), red);
+      EXPECT_EQ(target.pixel(0, n), red);
+    }
+  }
+}
+
 TEST(QImageDraw, TransparentPicturesOverRed) {
   struct Row {
     const char* name;

@@ -71,20 +71,38 @@ TEST(VimageTool, CompositeOverColourMatchesImageMagick) {
       if ((x * y) % 13 == 1) a = 255;
       img->at(x, y) = ARGB{uint8_t(x * 4), uint8_t(y * 5), uint8_t(255 - x * 3), a};
     }
-  write_png(img, s / "in.png");
+  write_png(img, s / "rgba.png");
   dDestroyImage(img);
+  // A palette PNG whose entries carry alphas (tRNS): read as a pseudo image
+  // with transparent pixels, drawn as a palette DIB through the view buffer.
+  dPseudoImage* pal = dCreatePseudoImage();
+  ASSERT_EQ(pal->set_dimension(40, 30, 0), 0);
+  dColormap map(12);
+  for (int k = 0; k < 12; ++k)
+    map.set(k, uint8_t(k * 20), uint8_t(250 - k * 15), uint8_t(k * k), uint8_t(k < 6 ? k * 50 : 255));
+  ASSERT_EQ(pal->set_colormap(map), 0);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const int k = (x / 3 + y / 2) % 12;
+      pal->index_at(x, y) = uint8_t(k), pal->alpha_at(x, y) = map[k].alpha;
+    }
+  write_png(pal, s / "pal.png");
+  dDestroyImage(pal);
   struct Row {
+    const char* file;
     const char* bg;
     const char* colour;
     int w, h;
-  } rows[] = {{"ff0000", "#ff0000", 64, 48}, {"204060", "#204060", 80, 60}, {"ffffff", "#ffffff", 64, 48}};
+  } rows[] = {{"rgba.png", "ff0000", "#ff0000", 64, 48}, {"rgba.png", "204060", "#204060", 80, 60},
+              {"rgba.png", "ffffff", "#ffffff", 64, 48}, {"pal.png", "00ff80", "#00ff80", 40, 30},
+              {"pal.png", "000000", "#000000", 50, 31}};
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.bg);
+    SCOPED_TRACE(testing::Message() << r.file << " over " << r.bg);
     const std::string size = std::to_string(r.w) + "x" + std::to_string(r.h);
-    ASSERT_EQ(run(bin("vimage-tool") + " draw --bg " + r.bg + " '" + s / "in.png" + "' " +
+    ASSERT_EQ(run(bin("vimage-tool") + " draw --bg " + r.bg + " '" + s / r.file + "' " +
                   std::to_string(r.w) + " " + std::to_string(r.h) + " '" + s / "ours.png" + "'"),
               0);
-    ASSERT_EQ(run("convert -size " + size + " 'xc:" + r.colour + "' '" + s / "in.png" +
+    ASSERT_EQ(run("convert -size " + size + " 'xc:" + r.colour + "' '" + s / r.file +
                   "' -composite '" + s / "theirs.png" + "'"),
               0);
     EXPECT_EQ(differing(s / "ours.png", s / "theirs.png"), 0);
