@@ -133,7 +133,8 @@ TEST(ThumbListBox, AddLadder) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) pseudo.index_at(x, y) = 1, pseudo.alpha_at(x, y) = 255;
   ASSERT_TRUE(write_bmp(palette, &pseudo));
-  ASSERT_TRUE(write_bytes(dir.filePath("junk.bmp"), QByteArray("BM\x10\0\0\0garbage", 15)));
+  static const char junk[] = "BM\x10\0\0\0garbage";
+  ASSERT_TRUE(write_bytes(dir.filePath("junk.bmp"), QByteArray(junk, sizeof junk - 1)));
 
   CThumbListBox list(SysColors::classic());
   list.InitMetrics(64, 64, true);
