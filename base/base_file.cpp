@@ -1,0 +1,416 @@
+// base_file.cpp - capped reads, atomic replacement and no-replace writes
+// (the rule is in base_file.h). Plain POSIX calls and fixed buffers, so the
+// stand-alone programs can link it without growing.
+#include "base_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Opens path for reading without blocking on a FIFO or taking a terminal,
+// and keeps the descriptor only for a regular file; -1 otherwise.
+int open_regular(const char* path, struct stat* st)
+{
+    *st = {};
+    if (!path || !*path) {
+        errno = ENOENT;
+        return -1;
+    }
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    errno = 0;
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || st->st_size < 0) {
+        int e = errno;
+        if (e == 0 || S_ISDIR(st->st_mode) || S_ISFIFO(st->st_mode))
+            e = S_ISDIR(st->st_mode) ? EISDIR : EINVAL;
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+// Reads up to n bytes at pos, retrying after signals; the count read, or
+// -1 on an error.
+ssize_t read_at(int fd, uint8_t* dst, size_t n, uint64_t pos)
+{
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = pread(fd, dst + got, n - got, off_t(pos + got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            break;
+        got += size_t(r);
+    }
+    return ssize_t(got);
+}
+
+bool write_all(int fd, const uint8_t* p, size_t n)
+{
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            if (w == 0)
+                errno = EIO;
+            return false;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+struct span_ctx {
+    const uint8_t* p;
+    size_t n;
+};
+
+bool fill_span(void* ctx, int fd)
+{
+    const span_ctx* s = static_cast<const span_ctx*>(ctx);
+    return write_all(fd, s->p, s->n);
+}
+
+uint8_t* malloc_plus_zero(void* ctx, size_t n)
+{
+    uint8_t* p = static_cast<uint8_t*>(std::malloc(n + 1));
+    if (p)
+        p[n] = 0;
+    *static_cast<uint8_t**>(ctx) = p;
+    return p;
+}
+
+// Copies s into buf; false (ENAMETOOLONG) when it does not fit.
+bool copy_path(char* buf, size_t size, const char* s, size_t n)
+{
+    if (n + 1 > size) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(buf, s, n);
+    buf[n] = 0;
+    return true;
+}
+
+// Length of the folder part of path including its last '/' (0: none).
+size_t folder_len(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash ? size_t(slash - path) + 1 : 0;
+}
+
+// Follows a chain of symbolic links from path to the name that holds (or
+// will hold) the file: a relative link is taken from its own folder. The
+// final name need not exist. False with errno on a loop or a name too long.
+bool resolve_links(const char* path, char* out, size_t out_size)
+{
+    if (!copy_path(out, out_size, path, std::strlen(path)))
+        return false;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st;
+        if (lstat(out, &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        char link[PATH_MAX];
+        ssize_t n = readlink(out, link, sizeof link);
+        if (n < 0)
+            return false;
+        if (size_t(n) >= sizeof link) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        if (link[0] == '/') {
+            if (!copy_path(out, out_size, link, size_t(n)))
+                return false;
+        } else {
+            size_t keep = folder_len(out);
+            if (keep + size_t(n) + 1 > out_size) {
+                errno = ENAMETOOLONG;
+                return false;
+            }
+            std::memcpy(out + keep, link, size_t(n));
+            out[keep + size_t(n)] = 0;
+        }
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// Six letters for a temporary name: from the kernel's random source, or
+// from the clock, the process and a counter when that is not there.
+void random_letters(char* out)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    uint8_t bytes[6];
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != ssize_t(sizeof bytes)) {
+        static unsigned counter = 0;
+        struct timespec ts {};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        uint64_t x = uint64_t(ts.tv_nsec) ^ (uint64_t(ts.tv_sec) << 30) ^ (uint64_t(getpid()) << 12) ^ ++counter;
+        for (uint8_t& b : bytes) {
+            x = x * 6364136223846793005ull + 1442695040888963407ull;
+            b = uint8_t(x >> 56);
+        }
+    }
+    for (int i = 0; i < 6; ++i)
+        out[i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
+}
+
+// Makes the temporary file beside target: "<folder>.<name, at most
+// BASE_TEMP_NAME_KEEP bytes>.~XXXXXX". The descriptor, or -1.
+int make_temp(const char* target, mode_t create_mode, char* tmp, size_t tmp_size)
+{
+    size_t dir = folder_len(target);
+    size_t name = std::strlen(target + dir);
+    if (name > BASE_TEMP_NAME_KEEP)
+        name = BASE_TEMP_NAME_KEEP;
+    if (dir + 1 + name + 2 + 6 + 1 > tmp_size) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    char* p = tmp;
+    std::memcpy(p, target, dir);
+    p += dir;
+    *p++ = '.';
+    std::memcpy(p, target + dir, name);
+    p += name;
+    *p++ = '.';
+    *p++ = '~';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        random_letters(p);
+        p[6] = 0;
+        int fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, create_mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Makes the folder entry of a finished rename durable. A failure here
+// cannot undo the rename, so it is not reported.
+void sync_folder(const char* path)
+{
+    char dir[PATH_MAX];
+    size_t n = folder_len(path);
+    if (n == 0)
+        std::memcpy(dir, ".", 2);
+    else if (!copy_path(dir, sizeof dir, path, n))
+        return;
+    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// Writes the temporary file for target: created with create_mode, given
+// final_mode (unless negative), filled, synced and closed. The descriptor
+// is gone and tmp names the finished file on BASE_WRITE_OK; on any other
+// result the temporary file is already removed.
+int write_temp(const char* target, mode_t create_mode, int final_mode, base_fill_fn fill, void* ctx, char* tmp,
+               size_t tmp_size)
+{
+    int fd = make_temp(target, create_mode, tmp, tmp_size);
+    if (fd < 0)
+        return BASE_WRITE_CANNOT_CREATE;
+    errno = 0;
+    bool ok = (final_mode < 0 || fchmod(fd, mode_t(final_mode)) == 0) && fill(ctx, fd) && fsync(fd) == 0;
+    int err = ok ? 0 : (errno ? errno : EIO);
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        unlink(tmp);
+        errno = err;
+        return BASE_WRITE_FAILED;
+    }
+    return BASE_WRITE_OK;
+}
+
+}  // namespace
+
+int base_read_file_to(const char* path, uint64_t offset, size_t cap, base_alloc_fn alloc, void* ctx, size_t* len)
+{
+    *len = 0;
+    struct stat st;
+    int fd = open_regular(path, &st);
+    if (fd < 0)
+        return BASE_READ_UNREADABLE;
+    const uint64_t size = uint64_t(st.st_size);
+    int rc = BASE_READ_OK;
+    if (size <= offset) {
+        rc = BASE_READ_NONE;
+    } else if (size - offset > cap) {
+        rc = BASE_READ_TOO_BIG;
+    } else {
+        size_t n = size_t(size - offset);
+        uint8_t* dst = alloc(ctx, n);
+        if (!dst)
+            rc = BASE_READ_NOMEM;
+        else if (read_at(fd, dst, n, offset) != ssize_t(n))
+            rc = BASE_READ_UNREADABLE;  // an error, or the file shrank
+        else
+            *len = n;
+    }
+    close(fd);
+    return rc;
+}
+
+int base_read_file(const char* path, uint64_t offset, size_t cap, base_bytes* out)
+{
+    out->data = nullptr;
+    out->size = 0;
+    uint8_t* buf = nullptr;
+    size_t len = 0;
+    int rc = base_read_file_to(path, offset, cap, malloc_plus_zero, &buf, &len);
+    if (rc != BASE_READ_OK) {
+        std::free(buf);
+        return rc;
+    }
+    out->data = buf;
+    out->size = len;
+    return rc;
+}
+
+void base_free_bytes(base_bytes* b)
+{
+    std::free(b->data);
+    b->data = nullptr;
+    b->size = 0;
+}
+
+int base_read_head(const char* path, uint64_t offset, void* dst, size_t n, size_t* got)
+{
+    *got = 0;
+    struct stat st;
+    int fd = open_regular(path, &st);
+    if (fd < 0)
+        return BASE_READ_UNREADABLE;
+    ssize_t r = read_at(fd, static_cast<uint8_t*>(dst), n, offset);
+    close(fd);
+    if (r < 0)
+        return BASE_READ_UNREADABLE;
+    *got = size_t(r);
+    return BASE_READ_OK;
+}
+
+int base_replace_file_with(const char* path, int mode, base_fill_fn fill, void* ctx)
+{
+    if (!path || !*path) {
+        errno = ENOENT;
+        return BASE_WRITE_CANNOT_CREATE;
+    }
+    char target[PATH_MAX];
+    if (!resolve_links(path, target, sizeof target))
+        return BASE_WRITE_CANNOT_CREATE;
+    if (target[std::strlen(target) - 1] == '/') {
+        errno = EISDIR;
+        return BASE_WRITE_NOT_FILE;
+    }
+    struct stat st;
+    bool exists = lstat(target, &st) == 0;
+    if (!exists && errno != ENOENT)
+        return BASE_WRITE_CANNOT_CREATE;
+    mode_t create_mode = 0600;
+    int final_mode = mode;
+    if (exists) {
+        if (!S_ISREG(st.st_mode)) {
+            errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            return BASE_WRITE_NOT_FILE;
+        }
+        if (!(st.st_mode & S_IWUSR) || access(target, W_OK) != 0) {
+            errno = EACCES;
+            return BASE_WRITE_READ_ONLY;
+        }
+        if (mode == BASE_MODE_KEEP)
+            final_mode = int(st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID));
+    } else if (mode == BASE_MODE_KEEP) {
+        create_mode = 0666;  // open applies the umask
+    }
+    char tmp[PATH_MAX];
+    int rc = write_temp(target, create_mode, final_mode, fill, ctx, tmp, sizeof tmp);
+    if (rc != BASE_WRITE_OK)
+        return rc;
+    if (rename(tmp, target) != 0) {
+        int err = errno;
+        unlink(tmp);
+        errno = err;
+        return BASE_WRITE_FAILED;
+    }
+    sync_folder(target);
+    return BASE_WRITE_OK;
+}
+
+int base_replace_file(const char* path, const void* data, size_t len, int mode)
+{
+    span_ctx s{static_cast<const uint8_t*>(data), len};
+    return base_replace_file_with(path, mode, fill_span, &s);
+}
+
+int base_write_new_file(const char* path, const void* data, size_t len)
+{
+    if (!path || !*path) {
+        errno = ENOENT;
+        return BASE_WRITE_CANNOT_CREATE;
+    }
+    struct stat st;
+    if (lstat(path, &st) == 0) {
+        errno = EEXIST;
+        return BASE_WRITE_EXISTS;
+    }
+    char tmp[PATH_MAX];
+    span_ctx s{static_cast<const uint8_t*>(data), len};
+    int rc = write_temp(path, 0666, -1, fill_span, &s, tmp, sizeof tmp);
+    if (rc != BASE_WRITE_OK)
+        return rc;
+    int err = base_rename_no_replace(tmp, path);
+    if (err != 0) {
+        unlink(tmp);
+        errno = err;
+        return err == EEXIST ? BASE_WRITE_EXISTS : BASE_WRITE_FAILED;
+    }
+    sync_folder(path);
+    return BASE_WRITE_OK;
+}
+
+int base_rename_no_replace(const char* from, const char* to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    int err = errno;
+    if (err != EINVAL && err != ENOSYS && err != ENOTSUP)
+        return err;
+    return base_rename_no_replace_by_link(from, to);
+}
+
+int base_rename_no_replace_by_link(const char* from, const char* to)
+{
+    struct stat st;
+    if (lstat(from, &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EINVAL;
+    if (link(from, to) != 0)
+        return errno;
+    if (unlink(from) != 0) {
+        int e = errno;
+        unlink(to);
+        return e;
+    }
+    return 0;
+}

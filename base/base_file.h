@@ -1,0 +1,107 @@
+// base_file.h - the one file module: capped reads of regular files, atomic
+// replacement, writes that never replace, and renames that never replace.
+//
+// The rule every write of the suite follows (README.md says why):
+//   - The bytes go to a temporary file in the target's own folder, named
+//     "." + at most BASE_TEMP_NAME_KEEP bytes of the target's name + ".~" +
+//     six random letters, created with O_EXCL | O_CLOEXEC | O_NOFOLLOW. It
+//     is written, fsync'd, closed and renamed into place, then the folder is
+//     fsync'd. Any failure removes the temporary file and leaves the target
+//     as it was.
+//   - Replacing a symbolic link rewrites the file it names (followed to the
+//     end of the chain, relative names from the link's folder); the link
+//     stays and keeps pointing at the rewritten file.
+//   - An existing target that is not a regular file, or is read-only (its
+//     owner has no write bit, or this process may not write it) is refused.
+//   - Permission bits: BASE_MODE_KEEP gives an existing target's bits less
+//     the set-user-id and set-group-id bits, and a new file 0666 under the
+//     process umask (applied by open itself; the umask is never changed).
+//     Any other mode is given to the file exactly (private files of stores).
+//
+// Reads accept regular files only: a folder, FIFO, device or socket is
+// refused before anything is read, so a read never blocks on a pipe.
+//
+// Nothing here throws, prints or changes process state; errno tells the
+// cause of a failure where a caller reports it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <sys/types.h>
+
+// ---------------------------------------------------------------- reading
+
+enum base_read_result : int {
+    BASE_READ_OK = 0,
+    BASE_READ_NONE = 1,        // the file holds nothing at or behind the offset
+    BASE_READ_TOO_BIG = 2,     // more than the cap lies behind the offset
+    BASE_READ_NOMEM = 3,       // the buffer could not be had
+    BASE_READ_UNREADABLE = 4,  // missing, not a regular file, or a read failed
+};
+
+// A malloc-owned buffer; one zero byte is kept behind the data, so text and
+// parsers that look one byte ahead stay inside it. Free with base_free_bytes.
+struct base_bytes {
+    uint8_t* data;
+    size_t size;
+};
+
+// Reads bytes [offset, end of file) of the regular file at path into *out,
+// refusing more than cap bytes. On any result but BASE_READ_OK, *out is
+// empty (null data).
+int base_read_file(const char* path, uint64_t offset, size_t cap, base_bytes* out);
+void base_free_bytes(base_bytes* b);
+
+// The same rule with the caller's buffer: alloc(ctx, n) is called once with
+// the byte count n (0 < n <= cap) and returns room for n bytes, or null
+// (BASE_READ_NOMEM). *len receives n on BASE_READ_OK, else 0.
+typedef uint8_t* (*base_alloc_fn)(void* ctx, size_t n);
+int base_read_file_to(const char* path, uint64_t offset, size_t cap, base_alloc_fn alloc, void* ctx,
+                      size_t* len);
+
+// Reads at most n bytes at offset of the regular file at path into dst;
+// *got receives the count (fewer at the end of the file). BASE_READ_OK
+// also when nothing lies at the offset (*got 0); BASE_READ_UNREADABLE when
+// the file cannot be read or is not a regular file.
+int base_read_head(const char* path, uint64_t offset, void* dst, size_t n, size_t* got);
+
+// ---------------------------------------------------------------- writing
+
+enum base_write_result : int {
+    BASE_WRITE_OK = 0,
+    BASE_WRITE_EXISTS = 1,         // write-new: the target exists (also a link)
+    BASE_WRITE_READ_ONLY = 2,      // replace: the target is read-only
+    BASE_WRITE_NOT_FILE = 3,       // the target is a folder or other non-file
+    BASE_WRITE_CANNOT_CREATE = 4,  // no temporary file in the target's folder
+    BASE_WRITE_FAILED = 5,         // writing, syncing or renaming failed
+};
+
+// Keep an existing target's permission bits (less set-id); new file 0666
+// under the umask.
+inline constexpr int BASE_MODE_KEEP = -1;
+
+// How many bytes of the target's name the temporary name keeps.
+inline constexpr size_t BASE_TEMP_NAME_KEEP = 32;
+
+// Writes to the temporary file's descriptor; false on a failure (errno set).
+typedef bool (*base_fill_fn)(void* ctx, int fd);
+
+// Replaces (or creates) path with len bytes, by the rule above.
+int base_replace_file(const char* path, const void* data, size_t len, int mode);
+// The same with the content written by fill, for contents streamed from
+// elsewhere.
+int base_replace_file_with(const char* path, int mode, base_fill_fn fill, void* ctx);
+
+// Writes a new file at path; an existing path (a dangling symbolic link
+// included) is never replaced: BASE_WRITE_EXISTS. The check and the rename
+// are one step (RENAME_NOREPLACE, or a hard link where the file system has
+// no such rename). A new file gets 0666 under the umask.
+int base_write_new_file(const char* path, const void* data, size_t len);
+
+// Renames from to to only when to does not exist. 0, or the errno of the
+// failure (EEXIST when to exists).
+int base_rename_no_replace(const char* from, const char* to);
+// The way base_rename_no_replace takes on file systems without
+// RENAME_NOREPLACE: a hard link (which refuses an existing name), then the
+// old name goes. Files only (EINVAL for a folder); the same results.
+int base_rename_no_replace_by_link(const char* from, const char* to);

@@ -1,0 +1,376 @@
+// base_file_test.cpp - the file module: capped reads, atomic replacement,
+// write-new and the no-replace rename, on files made in a scratch folder.
+#include "base_file.h"
+
+#include "scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include <sys/stat.h>
+
+namespace {
+
+mode_t mode_of(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+bool is_link(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The mode open gives a new file asked for 0666 under this process's umask:
+// the oracle for "0666 under the umask" without touching the umask.
+mode_t fresh_mode(const Scratch& dir)
+{
+    const std::string probe = dir / "probe";
+    int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    mode_t m = mode_of(probe);
+    unlink(probe.c_str());
+    return m;
+}
+
+std::string read_all(const std::string& path, uint64_t offset, size_t cap, int* rc)
+{
+    base_bytes b;
+    *rc = base_read_file(path.c_str(), offset, cap, &b);
+    if (*rc != BASE_READ_OK) {
+        EXPECT_EQ(b.data, nullptr);
+        EXPECT_EQ(b.size, 0u);
+        return {};
+    }
+    EXPECT_EQ(b.data[b.size], 0) << "no zero byte behind the data";
+    std::string s(reinterpret_cast<const char*>(b.data), b.size);
+    base_free_bytes(&b);
+    EXPECT_EQ(b.data, nullptr);
+    return s;
+}
+
+// ---------------------------------------------------------------- reads
+
+TEST(BaseRead, CappedReadsOfRegularFilesOnly)
+{
+    Scratch dir;
+    put_file(dir / "ten", "0123456789");
+    put_file(dir / "empty", "");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir / "folder").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("ten", (dir / "link").c_str()), 0);
+    ASSERT_EQ(symlink("missing", (dir / "dangling").c_str()), 0);
+    struct Row {
+        std::string name;
+        uint64_t offset;
+        size_t cap;
+        int want;
+        std::string data;
+    };
+    const Row rows[] = {
+        {"ten", 0, 10, BASE_READ_OK, "0123456789"},
+        {"ten", 0, 1000, BASE_READ_OK, "0123456789"},
+        {"ten", 4, 6, BASE_READ_OK, "456789"},
+        {"ten", 9, 1, BASE_READ_OK, "9"},
+        {"ten", 0, 9, BASE_READ_TOO_BIG, ""},
+        {"ten", 4, 5, BASE_READ_TOO_BIG, ""},
+        {"ten", 10, 10, BASE_READ_NONE, ""},   // offset at the end
+        {"ten", 11, 10, BASE_READ_NONE, ""},   // offset past the end
+        {"ten", uint64_t(1) << 62, 10, BASE_READ_NONE, ""},
+        {"empty", 0, 10, BASE_READ_NONE, ""},
+        {"link", 2, 10, BASE_READ_OK, "23456789"},
+        {"fifo", 0, 10, BASE_READ_UNREADABLE, ""},  // refused, never waited on
+        {"folder", 0, 10, BASE_READ_UNREADABLE, ""},
+        {"missing", 0, 10, BASE_READ_UNREADABLE, ""},
+        {"dangling", 0, 10, BASE_READ_UNREADABLE, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name + " at " + std::to_string(r.offset) + " cap " + std::to_string(r.cap));
+        int rc = -1;
+        EXPECT_EQ(read_all(dir / r.name, r.offset, r.cap, &rc), r.data);
+        EXPECT_EQ(rc, r.want);
+    }
+    int rc = -1;
+    read_all("/dev/null", 0, 10, &rc);
+    EXPECT_EQ(rc, BASE_READ_UNREADABLE);
+    read_all("", 0, 10, &rc);
+    EXPECT_EQ(rc, BASE_READ_UNREADABLE);
+}
+
+TEST(BaseRead, CallersBufferGetsExactlyTheCount)
+{
+    Scratch dir;
+    put_file(dir / "ten", "0123456789");
+    struct Ctx {
+        size_t asked = 0;
+        bool give = true;
+        uint8_t buf[16] = {};
+    };
+    auto alloc = [](void* c, size_t n) -> uint8_t* {
+        Ctx* ctx = static_cast<Ctx*>(c);
+        ctx->asked = n;
+        return ctx->give ? ctx->buf : nullptr;
+    };
+    Ctx ctx;
+    size_t len = 99;
+    EXPECT_EQ(base_read_file_to((dir / "ten").c_str(), 3, 16, alloc, &ctx, &len), BASE_READ_OK);
+    EXPECT_EQ(ctx.asked, 7u);
+    EXPECT_EQ(len, 7u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(ctx.buf), len), "3456789");
+
+    Ctx refuse;
+    refuse.give = false;
+    EXPECT_EQ(base_read_file_to((dir / "ten").c_str(), 0, 16, alloc, &refuse, &len), BASE_READ_NOMEM);
+    EXPECT_EQ(len, 0u);
+    Ctx unused;
+    EXPECT_EQ(base_read_file_to((dir / "ten").c_str(), 0, 5, alloc, &unused, &len), BASE_READ_TOO_BIG);
+    EXPECT_EQ(unused.asked, 0u) << "nothing is allocated for a refused file";
+}
+
+TEST(BaseRead, HeadReadsWhatIsThere)
+{
+    Scratch dir;
+    put_file(dir / "ten", "0123456789");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    struct Row {
+        std::string name;
+        uint64_t offset;
+        size_t n;
+        int want;
+        std::string data;
+    };
+    const Row rows[] = {
+        {"ten", 0, 4, BASE_READ_OK, "0123"},
+        {"ten", 6, 8, BASE_READ_OK, "6789"},   // fewer at the end
+        {"ten", 10, 8, BASE_READ_OK, ""},
+        {"ten", 50, 8, BASE_READ_OK, ""},
+        {"fifo", 0, 8, BASE_READ_UNREADABLE, ""},
+        {".", 0, 8, BASE_READ_UNREADABLE, ""},
+        {"missing", 0, 8, BASE_READ_UNREADABLE, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name + " at " + std::to_string(r.offset));
+        char buf[16];
+        size_t got = 99;
+        EXPECT_EQ(base_read_head((dir / r.name).c_str(), r.offset, buf, r.n, &got), r.want);
+        EXPECT_EQ(std::string(buf, got), r.data);
+    }
+}
+
+// ---------------------------------------------------------------- replace
+
+TEST(BaseReplace, ModeKeptWithoutSetIdBits)
+{
+    Scratch dir;
+    struct Row {
+        mode_t before;
+        int asked;
+        mode_t after;
+    };
+    const Row rows[] = {
+        {0644, BASE_MODE_KEEP, 0644},  {0640, BASE_MODE_KEEP, 0640},  {0604, BASE_MODE_KEEP, 0604},
+        {04755, BASE_MODE_KEEP, 0755}, {02750, BASE_MODE_KEEP, 0750}, {06711, BASE_MODE_KEEP, 0711},
+        {0644, 0600, 0600},            {04755, 0640, 0640},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.before) + " asked " + std::to_string(r.asked));
+        const std::string f = dir / "f";
+        put_file(f, "old contents");
+        ASSERT_EQ(chmod(f.c_str(), r.before), 0);
+        ASSERT_EQ(mode_of(f), r.before);
+        EXPECT_EQ(base_replace_file(f.c_str(), "new", 3, r.asked), BASE_WRITE_OK);
+        EXPECT_EQ(get_file(f), "new");
+        EXPECT_EQ(mode_of(f), r.after);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"f"});
+    }
+    // A new file: 0666 under the umask, or exactly the mode asked for.
+    const mode_t fresh = fresh_mode(dir);
+    EXPECT_EQ(base_replace_file((dir / "new").c_str(), "x", 1, BASE_MODE_KEEP), BASE_WRITE_OK);
+    EXPECT_EQ(mode_of(dir / "new"), fresh);
+    EXPECT_EQ(base_replace_file((dir / "private").c_str(), "x", 1, 0600), BASE_WRITE_OK);
+    EXPECT_EQ(mode_of(dir / "private"), 0600u);
+    EXPECT_EQ(base_replace_file((dir / "empty").c_str(), "", 0, BASE_MODE_KEEP), BASE_WRITE_OK);
+    EXPECT_EQ(get_file(dir / "empty"), "");
+}
+
+TEST(BaseReplace, SymbolicLinkKeepsPointingAtTheRewrittenFile)
+{
+    Scratch dir;
+    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0700), 0);
+    put_file(dir / "sub/real", "old");
+    ASSERT_EQ(chmod((dir / "sub/real").c_str(), 0640), 0);
+    struct Row {
+        std::string link, points_to, file;  // file: what holds the bytes afterwards
+    };
+    const Row rows[] = {
+        {"relative", "sub/real", "sub/real"},
+        {"absolute", dir / "sub/real", "sub/real"},
+        {"chain", "relative", "sub/real"},          // a link to a link
+        {"sub/inner", "real", "sub/real"},          // relative to the link's own folder
+        {"dangling", "sub/made", "sub/made"},        // the file it names is made
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.link);
+        ASSERT_EQ(symlink(r.points_to.c_str(), (dir / r.link).c_str()), 0);
+        const std::string text = "via " + r.link;
+        EXPECT_EQ(base_replace_file((dir / r.link).c_str(), text.data(), text.size(), BASE_MODE_KEEP),
+                  BASE_WRITE_OK);
+        EXPECT_TRUE(is_link(dir / r.link));
+        EXPECT_EQ(get_file(dir / r.file), text);
+        EXPECT_EQ(get_file(dir / r.link), text);
+    }
+    EXPECT_EQ(mode_of(dir / "sub/real"), 0640u);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"absolute", "chain", "dangling", "relative", "sub"}));
+    // A loop of links names no file.
+    ASSERT_EQ(symlink("loop2", (dir / "loop1").c_str()), 0);
+    ASSERT_EQ(symlink("loop1", (dir / "loop2").c_str()), 0);
+    EXPECT_EQ(base_replace_file((dir / "loop1").c_str(), "x", 1, BASE_MODE_KEEP), BASE_WRITE_CANNOT_CREATE);
+    EXPECT_TRUE(is_link(dir / "loop1"));
+}
+
+TEST(BaseReplace, RefusedTargetsStayAsTheyWere)
+{
+    Scratch dir;
+    put_file(dir / "ro", "read-only");
+    ASSERT_EQ(chmod((dir / "ro").c_str(), 0444), 0);
+    put_file(dir / "ro-owner", "owner may not write");
+    ASSERT_EQ(chmod((dir / "ro-owner").c_str(), 0466), 0);
+    ASSERT_EQ(symlink("ro", (dir / "to-ro").c_str()), 0);
+    ASSERT_EQ(mkdir((dir / "folder").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    struct Row {
+        std::string name;
+        int want;
+    };
+    const Row rows[] = {
+        {"ro", BASE_WRITE_READ_ONLY},
+        {"ro-owner", BASE_WRITE_READ_ONLY},
+        {"to-ro", BASE_WRITE_READ_ONLY},
+        {"folder", BASE_WRITE_NOT_FILE},
+        {"folder/", BASE_WRITE_NOT_FILE},
+        {"fifo", BASE_WRITE_NOT_FILE},
+        {"no-such-folder/f", BASE_WRITE_CANNOT_CREATE},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(base_replace_file((dir / r.name).c_str(), "new", 3, BASE_MODE_KEEP), r.want);
+    }
+    EXPECT_EQ(base_replace_file("", "new", 3, BASE_MODE_KEEP), BASE_WRITE_CANNOT_CREATE);
+    EXPECT_EQ(get_file(dir / "ro"), "read-only");
+    EXPECT_EQ(mode_of(dir / "ro"), 0444u);
+    EXPECT_EQ(get_file(dir / "ro-owner"), "owner may not write");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"fifo", "folder", "ro", "ro-owner", "to-ro"}));
+}
+
+TEST(BaseReplace, FailureLeavesTheOldFileAndNoTemporaryFile)
+{
+    Scratch dir;
+    put_file(dir / "keep", "old");
+    struct Ctx {
+        int calls = 0;
+    } ctx;
+    auto failing = [](void* c, int fd) {
+        ++static_cast<Ctx*>(c)->calls;
+        if (write(fd, "partial", 7) != 7)
+            return false;
+        errno = ENOSPC;
+        return false;
+    };
+    EXPECT_EQ(base_replace_file_with((dir / "keep").c_str(), BASE_MODE_KEEP, failing, &ctx), BASE_WRITE_FAILED);
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(base_replace_file_with((dir / "new").c_str(), BASE_MODE_KEEP, failing, &ctx), BASE_WRITE_FAILED);
+    EXPECT_EQ(ctx.calls, 2);
+    EXPECT_EQ(get_file(dir / "keep"), "old");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"keep"});
+}
+
+TEST(BaseReplace, TemporaryFileIsHiddenBoundedAndClosedOnExec)
+{
+    struct Seen {
+        std::string folder;
+        std::vector<std::string> names;
+        int fd_flags = 0;
+    };
+    auto look = [](void* c, int fd) {
+        Seen* s = static_cast<Seen*>(c);
+        for (const auto& e : std::filesystem::directory_iterator(s->folder))
+            s->names.push_back(e.path().filename().string());
+        s->fd_flags = fcntl(fd, F_GETFD);
+        return write(fd, "ok", 2) == 2;
+    };
+    const std::string long_name(250, 'n');
+    for (const std::string& name : {std::string("short.jpg"), long_name}) {
+        SCOPED_TRACE(name.size());
+        Scratch dir;
+        Seen seen{dir.path(), {}, 0};
+        ASSERT_EQ(base_replace_file_with((dir / name).c_str(), BASE_MODE_KEEP, look, &seen), BASE_WRITE_OK);
+        ASSERT_EQ(seen.names.size(), 1u);
+        const std::string tmp = seen.names[0];
+        EXPECT_EQ(tmp[0], '.');
+        EXPECT_LE(tmp.size(), 1 + BASE_TEMP_NAME_KEEP + 2 + 6);
+        EXPECT_EQ(tmp.compare(1, std::min(name.size(), BASE_TEMP_NAME_KEEP), name, 0,
+                              std::min(name.size(), BASE_TEMP_NAME_KEEP)),
+                  0);
+        EXPECT_TRUE(seen.fd_flags & FD_CLOEXEC);
+        EXPECT_EQ(get_file(dir / name), "ok");
+        EXPECT_EQ(dir.names(), std::vector<std::string>{name});
+    }
+}
+
+// ---------------------------------------------------------------- write-new
+
+TEST(BaseWriteNew, NeverReplacesAnExistingName)
+{
+    Scratch dir;
+    put_file(dir / "taken", "old");
+    ASSERT_EQ(symlink("missing", (dir / "dangling").c_str()), 0);
+    ASSERT_EQ(mkdir((dir / "folder").c_str(), 0700), 0);
+    struct Row {
+        std::string name;
+        int want;
+    };
+    const Row rows[] = {
+        {"taken", BASE_WRITE_EXISTS},
+        {"dangling", BASE_WRITE_EXISTS},
+        {"folder", BASE_WRITE_EXISTS},
+        {"no-such-folder/f", BASE_WRITE_CANNOT_CREATE},
+        {"fresh", BASE_WRITE_OK},
+        {"fresh", BASE_WRITE_EXISTS},  // the second time it is taken
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(base_write_new_file((dir / r.name).c_str(), "new", 3), r.want);
+    }
+    EXPECT_EQ(get_file(dir / "taken"), "old");
+    EXPECT_EQ(get_file(dir / "fresh"), "new");
+    EXPECT_TRUE(is_link(dir / "dangling"));
+    EXPECT_EQ(mode_of(dir / "fresh"), fresh_mode(dir));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"dangling", "folder", "fresh", "taken"}));
+}
+
+TEST(BaseWriteNew, RenameNoReplaceBothWays)
+{
+    using rename_fn = int (*)(const char*, const char*);
+    for (rename_fn fn : {base_rename_no_replace, base_rename_no_replace_by_link}) {
+        Scratch dir;
+        put_file(dir / "from", "moving");
+        put_file(dir / "to", "existing");
+        ASSERT_EQ(mkdir((dir / "folder").c_str(), 0700), 0);
+        EXPECT_EQ(fn((dir / "from").c_str(), (dir / "to").c_str()), EEXIST);
+        EXPECT_EQ(fn((dir / "missing").c_str(), (dir / "x").c_str()), ENOENT);
+        EXPECT_EQ(fn((dir / "from").c_str(), (dir / "moved").c_str()), 0);
+        EXPECT_EQ(get_file(dir / "to"), "existing");
+        EXPECT_EQ(get_file(dir / "moved"), "moving");
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"folder", "moved", "to"}));
+    }
+}
+
+}  // namespace
