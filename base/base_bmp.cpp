@@ -21,6 +21,7 @@ bool depth_ok(unsigned bits)
 
 int base_bmp_parse(const uint8_t* d, size_t n, base_bmp_info* out)
 {
+    *out = base_bmp_info{};
     if (!d || n < 2 || d[0] != 'B' || d[1] != 'M')
         return BASE_BMP_NOT_BMP;
     if (n < BASE_BMP_HEADER)
@@ -40,6 +41,10 @@ int base_bmp_parse(const uint8_t* d, size_t n, base_bmp_info* out)
     const unsigned bits = base_le16(d + 28);
     if (!depth_ok(bits))
         return BASE_BMP_DEPTH;
+    out->width = uint32_t(w);
+    out->height = uint32_t(rows);
+    out->top_down = h < 0;
+    out->bits = uint16_t(bits);
     if (base_le32(d + 30) != 0)
         return BASE_BMP_BAD_HEADER;
 
@@ -60,10 +65,6 @@ int base_bmp_parse(const uint8_t* d, size_t n, base_bmp_info* out)
     if (data_offset > n || uint64_t(rows) > (n - data_offset) / stride)
         return BASE_BMP_TRUNCATED;
 
-    out->width = uint32_t(w);
-    out->height = uint32_t(rows);
-    out->top_down = h < 0;
-    out->bits = uint16_t(bits);
     out->palette_offset = uint32_t(palette_offset);
     out->palette_entries = entries;
     out->data_offset = data_offset;

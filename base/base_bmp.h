@@ -46,7 +46,9 @@ inline constexpr size_t base_bmp_stride(uint32_t width, unsigned bits)
 }
 
 // Parses the headers of the n bytes at d by the rule above; *out is filled
-// on BASE_BMP_OK.
+// on BASE_BMP_OK. Once sides and depth have passed, width, height, top_down
+// and bits are filled even when a later check fails (zero before), so a
+// reader that takes one depth only can tell a wrong depth from damage.
 int base_bmp_parse(const uint8_t* d, size_t n, base_bmp_info* out);
 
 // Where the file row holding picture row y (0 = top) starts.

@@ -340,7 +340,7 @@ int base_replace_file_with(const char* path, int mode, base_fill_fn fill, void* 
         if (mode == BASE_MODE_KEEP)
             final_mode = int(st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID));
     } else if (mode == BASE_MODE_KEEP) {
-        create_mode = 0666;  // open applies the umask
+        create_mode = 0666;  // open applies the creation mask
     }
     char tmp[PATH_MAX];
     int rc = write_temp(target, create_mode, final_mode, fill, ctx, tmp, sizeof tmp);

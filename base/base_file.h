@@ -14,9 +14,10 @@
 //   - An existing target that is not a regular file, or is read-only (its
 //     owner has no write bit, or this process may not write it) is refused.
 //   - Permission bits: BASE_MODE_KEEP gives an existing target's bits less
-//     the set-user-id and set-group-id bits, and a new file 0666 under the
-//     process umask (applied by open itself; the umask is never changed).
-//     Any other mode is given to the file exactly (private files of stores).
+//     the set-user-id and set-group-id bits, and a new file 0666 less the
+//     process's file-creation mask (applied by open itself; the mask is
+//     never read or changed). Any other mode is given to the file exactly
+//     (private files of stores).
 //
 // Reads accept regular files only: a folder, FIFO, device or socket is
 // refused before anything is read, so a read never blocks on a pipe.
@@ -77,7 +78,7 @@ enum base_write_result : int {
 };
 
 // Keep an existing target's permission bits (less set-id); new file 0666
-// under the umask.
+// less the creation mask.
 inline constexpr int BASE_MODE_KEEP = -1;
 
 // How many bytes of the target's name the temporary name keeps.
@@ -95,7 +96,7 @@ int base_replace_file_with(const char* path, int mode, base_fill_fn fill, void* 
 // Writes a new file at path; an existing path (a dangling symbolic link
 // included) is never replaced: BASE_WRITE_EXISTS. The check and the rename
 // are one step (RENAME_NOREPLACE, or a hard link where the file system has
-// no such rename). A new file gets 0666 under the umask.
+// no such rename). A new file gets 0666 less the creation mask.
 int base_write_new_file(const char* path, const void* data, size_t len);
 
 // Renames from to to only when to does not exist. 0, or the errno of the

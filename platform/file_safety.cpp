@@ -1,30 +1,15 @@
-// file_safety.cpp - atomic writes, non-replacing renames, private folders.
+// file_safety.cpp - the file rule's platform names (over base_file), private folders.
 #include "file_safety.h"
+
+#include "base_file.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
-
-#include <cstdio>
 
 namespace platform {
 namespace {
-
-bool write_all(int fd, std::string_view data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// How much of a file name its temporary name keeps (NAME_MAX is 255).
-constexpr size_t kTempNameKeep = 200;
 
 bool make_parents(const std::string& path) {
   // Creates every missing folder above and including `path`.
@@ -38,71 +23,42 @@ bool make_parents(const std::string& path) {
   return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
+bool call_fill(void* ctx, int fd) { return (*static_cast<const std::function<bool(int)>*>(ctx))(fd); }
+
+uint8_t* string_room(void* ctx, size_t n) {
+  auto* s = static_cast<std::string*>(ctx);
+  s->resize(n);
+  return reinterpret_cast<uint8_t*>(s->data());
+}
+
 }  // namespace
 
 bool write_file_atomic(const std::string& path, std::string_view data, mode_t mode) {
-  return write_file_atomic_with(path, mode, [&](int fd) { return write_all(fd, data); });
+  return base_replace_file(path.c_str(), data.data(), data.size(), int(mode)) == BASE_WRITE_OK;
 }
 
 bool write_file_atomic_with(const std::string& path, mode_t mode, const std::function<bool(int fd)>& fill) {
-  size_t slash = path.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.empty()) {
-    errno = EINVAL;
-    return false;
-  }
-  // The temporary name adds 8 bytes to the file name; a name close to the
-  // file system's limit keeps only its start there.
-  if (base.size() > kTempNameKeep) base.resize(kTempNameKeep);
-  std::string tmp = dir + "/." + base + ".XXXXXX";
-  int fd = mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  errno = 0;
-  bool ok = fchmod(fd, mode) == 0 && fill(fd) && fsync(fd) == 0;
-  int err = ok ? 0 : (errno ? errno : EIO);
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && rename(tmp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    unlink(tmp.c_str());
-    errno = err;
-    return false;
-  }
-  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
-  return true;
+  return base_replace_file_with(path.c_str(), int(mode), call_fill, const_cast<std::function<bool(int)>*>(&fill)) ==
+         BASE_WRITE_OK;
+}
+
+bool read_file_capped(const std::string& path, size_t cap, std::string& out) {
+  out.clear();
+  size_t len = 0;
+  int rc = base_read_file_to(path.c_str(), 0, cap, string_room, &out, &len);
+  if (rc == BASE_READ_OK || rc == BASE_READ_NONE) return true;
+  out.clear();
+  if (rc == BASE_READ_TOO_BIG) errno = EFBIG;
+  else if (rc == BASE_READ_NOMEM) errno = ENOMEM;
+  return false;
 }
 
 int rename_no_replace(const std::string& from, const std::string& to) {
-#ifdef SYS_renameat2
-  if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1u /* RENAME_NOREPLACE */) == 0)
-    return 0;
-  int err = errno;
-  if (err != EINVAL && err != ENOSYS) return err;
-#endif
-  return rename_no_replace_by_link(from, to);
+  return base_rename_no_replace(from.c_str(), to.c_str());
 }
 
 int rename_no_replace_by_link(const std::string& from, const std::string& to) {
-  struct stat st;
-  if (lstat(from.c_str(), &st) != 0) return errno;
-  if (S_ISDIR(st.st_mode)) return EINVAL;
-  if (link(from.c_str(), to.c_str()) != 0) return errno;
-  if (unlink(from.c_str()) != 0) {
-    int e = errno;
-    unlink(to.c_str());
-    return e;
-  }
-  return 0;
+  return base_rename_no_replace_by_link(from.c_str(), to.c_str());
 }
 
 bool is_own_real_folder(const std::string& path) {

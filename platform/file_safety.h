@@ -1,12 +1,11 @@
-// file_safety.h - the file operations every write of the programs goes through.
-//
-// Whole-file writes go to a temporary file in the same folder and are
-// renamed into place, so a failure leaves the old file untouched and no
-// partial file behind. Renames never replace an existing file. Private
-// folders are checked with lstat: a real folder, owned by the user, mode
-// 0700, never a symlink.
+// file_safety.h - the platform's names for the file rule of base_file.h
+// (temporary file in the same folder renamed into place, no-replace
+// renames, capped reads of regular files), in std::string form, plus the
+// private-folder checks: a real folder, owned by the user, mode 0700, never
+// a symlink.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,10 +13,10 @@
 
 namespace platform {
 
-// Writes `data` to `path` through a temporary file in the same folder and
-// renames it over the old file (the one rename that replaces on purpose).
-// The file gets `mode`. Returns false, leaving any old file as it was, on
-// any failure.
+// Writes `data` to `path` by base_replace_file: the file gets exactly
+// `mode`; a read-only or non-file target is refused; a symbolic link keeps
+// naming the rewritten file. Returns false, leaving any old file as it was,
+// on any failure (errno tells why).
 bool write_file_atomic(const std::string& path, std::string_view data, mode_t mode = 0644);
 
 // The same for contents too large to hold in memory: `fill` writes them to
@@ -25,6 +24,11 @@ bool write_file_atomic(const std::string& path, std::string_view data, mode_t mo
 // temporary file is then removed and the old file stays). On failure errno
 // tells what went wrong.
 bool write_file_atomic_with(const std::string& path, mode_t mode, const std::function<bool(int fd)>& fill);
+
+// Reads the whole regular file at `path` into `out`, refusing more than
+// `cap` bytes (an empty file gives ""). False with errno set (ENOENT for a
+// missing file, EFBIG over the cap) when it cannot be read.
+bool read_file_capped(const std::string& path, size_t cap, std::string& out);
 
 // Renames `from` to `to` only when `to` does not exist. Returns 0, or the
 // errno of the failure (EEXIST when the target exists).

@@ -22,25 +22,12 @@ constexpr const char* kMarkName = "Label Mark";
 
 // Loads the file strictly: ok, missing (no file) or unreadable.
 SecretStatus load(const std::string& path, KeyTree& tree) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return errno == ENOENT ? SecretStatus::missing : SecretStatus::unreadable;
+  // Never through a symbolic link: the file lies in a private folder.
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? SecretStatus::missing : SecretStatus::unreadable;
+  if (S_ISLNK(st.st_mode)) return SecretStatus::unreadable;
   std::string text;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return SecretStatus::unreadable;
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<size_t>(n));
-    if (text.size() > (16u << 20)) {
-      close(fd);
-      return SecretStatus::unreadable;
-    }
-  }
-  close(fd);
+  if (!read_file_capped(path, size_t(16) << 20, text)) return SecretStatus::unreadable;
   return tree.parse(text) ? SecretStatus::ok : SecretStatus::unreadable;
 }
 

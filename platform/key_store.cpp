@@ -72,26 +72,12 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// Reads a whole file; false with errno set when it cannot be opened or read.
+// A store file larger than this is unreadable rather than loaded.
+constexpr size_t kStoreFileCap = size_t(64) << 20;
+
+// Reads a whole store file; false with errno set when it cannot be read.
 bool read_whole(const std::string& path, std::string& out) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  out.clear();
-  char buf[8192];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      close(fd);
-      errno = e;
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  return true;
+  return platform::read_file_capped(path, kStoreFileCap, out);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -53,7 +53,9 @@ std::string UserFolders::instance_folder_path() const {
 }
 
 std::string xdg_documents_dir(const UserFolders& folders) {
-  std::ifstream in(folders.config_home + "/user-dirs.dirs");
+  std::string text;
+  if (!read_file_capped(folders.config_home + "/user-dirs.dirs", size_t(1) << 20, text)) text.clear();
+  std::istringstream in(text);
   std::string line, found;
   while (std::getline(in, line)) {
     size_t p = line.find_first_not_of(" \t");

@@ -120,6 +120,17 @@ TEST(BaseBmp, OneRuleAcceptsOrRefuses)
     base_bmp_info info{};
     EXPECT_EQ(base_bmp_parse(nullptr, 0, &info), BASE_BMP_NOT_BMP);
 
+    // Sides and depth are known when a later check fails; not before.
+    bytes cut = make_bmp(6, 4, 8, 256);
+    cut.resize(cut.size() - 1);
+    ASSERT_EQ(base_bmp_parse(cut.data(), cut.size(), &info), BASE_BMP_TRUNCATED);
+    EXPECT_EQ(info.bits, 8u);
+    EXPECT_EQ(info.width, 6u);
+    EXPECT_EQ(info.height, 4u);
+    base_put_le32(cut.data() + 18, 0);
+    ASSERT_EQ(base_bmp_parse(cut.data(), cut.size(), &info), BASE_BMP_BAD_HEADER);
+    EXPECT_EQ(info.bits, 0u);
+
     bytes top = make_bmp(6, 4, 1, 2);
     base_put_le32(top.data() + 22, uint32_t(-4));
     ASSERT_EQ(base_bmp_parse(top.data(), top.size(), &info), BASE_BMP_OK);

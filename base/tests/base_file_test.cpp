@@ -28,8 +28,8 @@ bool is_link(const std::string& path)
     return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// The mode open gives a new file asked for 0666 under this process's umask:
-// the oracle for "0666 under the umask" without touching the umask.
+// The mode open gives a new file asked for 0666: the oracle for "0666 less
+// the creation mask" without touching the mask.
 mode_t fresh_mode(const Scratch& dir)
 {
     const std::string probe = dir / "probe";
@@ -191,7 +191,7 @@ TEST(BaseReplace, ModeKeptWithoutSetIdBits)
         EXPECT_EQ(mode_of(f), r.after);
         EXPECT_EQ(dir.names(), std::vector<std::string>{"f"});
     }
-    // A new file: 0666 under the umask, or exactly the mode asked for.
+    // A new file: 0666 less the creation mask, or exactly the mode asked for.
     const mode_t fresh = fresh_mode(dir);
     EXPECT_EQ(base_replace_file((dir / "new").c_str(), "x", 1, BASE_MODE_KEEP), BASE_WRITE_OK);
     EXPECT_EQ(mode_of(dir / "new"), fresh);

@@ -1,6 +1,8 @@
 // SHA-1 of FIPS 180-1 over a whole message in one call.
 #include "sha1.h"
 
+#include "base_endian.h"
+
 #include <cstring>
 
 namespace {
@@ -11,10 +13,8 @@ inline uint32_t rol(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 void sha1_compress(sha1_state* st)
 {
     uint32_t W[80];
-    for (int t = 0; t < 16; ++t) {
-        const uint8_t* p = st->block + 4 * t;
-        W[t] = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-    }
+    for (int t = 0; t < 16; ++t)
+        W[t] = base_be32(st->block + 4 * t);
     for (int t = 16; t < 80; ++t)
         W[t] = rol(W[t - 3] ^ W[t - 8] ^ W[t - 14] ^ W[t - 16], 1);
     uint32_t a = st->H[0], b = st->H[1], c = st->H[2], d = st->H[3], e = st->H[4];

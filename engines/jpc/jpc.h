@@ -22,6 +22,8 @@ inline constexpr int JPC_MAX_DHT_SEGMENTS = 8;
 inline constexpr uint64_t JPC_MAX_BLOCKS = uint64_t(1) << 23;
 // DC values at or beyond this are no 8-bit image and are refused (202);
 // this keeps all later arithmetic far from overflow.
+// jpc_open refuses a file larger than this (JVS_CANNOT_OPEN).
+inline constexpr size_t JPC_FILE_MAX = size_t(1) << 31;
 inline constexpr int64_t JPC_MAX_ABS_DC = int64_t(1) << 24;
 
 struct jpc_component {

@@ -4,15 +4,13 @@
 #include "jpc.h"
 #include "jvs_codes.h"
 
-#include <sys/stat.h>
+#include "base_endian.h"
+#include "base_file.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-inline unsigned be16(const uint8_t* p) { return (unsigned(p[0]) << 8) | p[1]; }
 
 // Every block takes at least two bits (a DC code and an EOB code).
 constexpr uint64_t MIN_BITS_PER_BLOCK = 2;
@@ -270,8 +268,8 @@ int read_sof(jpc_context* ctx, const uint8_t* s, size_t n, int index)
     if (ctx->sof_seen || n < 6)
         return JVS_UNSUPPORTED;
     ctx->precision = s[0];
-    ctx->Y = be16(s + 1);
-    ctx->X = be16(s + 3);
+    ctx->Y = base_be16(s + 1);
+    ctx->X = base_be16(s + 3);
     ctx->nf = s[5];
     if (ctx->nf <= index)
         return JVS_NO_COMPONENT;
@@ -412,27 +410,20 @@ int decide_colour_model(const jpc_context* ctx)
 int jpc_open(jpc_context* ctx, const char* path)
 {
     std::memset(ctx, 0, sizeof *ctx);
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return JVS_CANNOT_OPEN;
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
-        return JVS_CANNOT_OPEN;
-    }
-    size_t len = static_cast<size_t>(st.st_size);
-    ctx->data = static_cast<uint8_t*>(std::malloc(len + 1));
-    if (!ctx->data) {
-        std::fclose(f);
+    base_bytes file;
+    switch (base_read_file(path, 0, JPC_FILE_MAX, &file)) {
+    case BASE_READ_OK:
+        ctx->data = file.data;  // one zero byte behind the data
+        ctx->len = file.size;
+        return JVS_OK;
+    case BASE_READ_NONE:  // an empty file: no data, refused by the parser
+        ctx->data = static_cast<uint8_t*>(std::calloc(1, 1));
+        return ctx->data ? JVS_OK : JVS_NOMEM;
+    case BASE_READ_NOMEM:
         return JVS_NOMEM;
-    }
-    size_t got = len ? std::fread(ctx->data, 1, len, f) : 0;
-    std::fclose(f);
-    if (got != len)
+    default:
         return JVS_CANNOT_OPEN;
-    ctx->data[len] = 0;
-    ctx->len = len;
-    return JVS_OK;
+    }
 }
 
 int jpc_open_mem(jpc_context* ctx, const uint8_t* bytes, size_t len)
@@ -490,7 +481,7 @@ int jpc_parse(jpc_context* ctx, int index, bool all)
         }
         if (pos + 4 > len)
             return JVS_UNSUPPORTED;
-        const size_t L = be16(d + pos + 2);
+        const size_t L = base_be16(d + pos + 2);
         if (L < 2 || L > len - pos - 2)
             return JVS_UNSUPPORTED;
         const uint8_t* seg = d + pos + 4;
@@ -521,7 +512,7 @@ int jpc_parse(jpc_context* ctx, int index, bool all)
                 break;
             if (n != 2)
                 return JVS_UNSUPPORTED;
-            ctx->ri = be16(seg);
+            ctx->ri = base_be16(seg);
             break;
         case 0xDA:
             rc = read_sos(ctx, seg, n);

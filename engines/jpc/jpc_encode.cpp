@@ -4,6 +4,8 @@
 #include "jpc.h"
 #include "jvs_codes.h"
 
+#include "base_endian.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -73,7 +75,7 @@ void copy_bits(jpc_bitbuf* bb, const uint8_t* src, uint64_t from, uint32_t nbits
     while (nbits > 0) {
         int n = nbits > 24 ? 24 : static_cast<int>(nbits);
         const uint8_t* q = src + (from >> 3);
-        uint32_t w = (uint32_t(q[0]) << 24) | (uint32_t(q[1]) << 16) | (uint32_t(q[2]) << 8) | q[3];
+        uint32_t w = base_be32(q);
         w <<= (from & 7);
         put_bits(wr, w >> (32 - n), n);
         from += n;

@@ -1,5 +1,6 @@
 // Stamp pass, shared part: parameter check, binding hash, and the unstamp and
 // verify passes used by removal.
+#include "base_endian.h"
 #include "sha1.h"
 #include "jsc.h"
 #include "jvs_codes.h"
@@ -7,24 +8,6 @@
 
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-void jsc_put_be32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
-
-void jsc_put_be16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-
-} // namespace
 
 int jsc_colour_component(uint32_t colour)
 {
@@ -67,14 +50,14 @@ int jsc_bind_hash(const uint8_t key[8], const jsc_pass* p, const uint8_t* const*
     std::memcpy(msg + 4, key, 8);
     bool ax = p->position & (JSC_CENTRE_X | JSC_LEFT | JSC_RIGHT);
     bool ay = p->position & (JSC_CENTRE_Y | JSC_TOP | JSC_BOTTOM);
-    jsc_put_be32(msg + 12, ax ? 0u : uint32_t(p->a));
-    jsc_put_be32(msg + 16, ay ? 0u : uint32_t(p->b));
-    jsc_put_be16(msg + 20, uint16_t(p->zoom));
-    jsc_put_be16(msg + 22, uint16_t(p->density));
-    jsc_put_be32(msg + 24, p->position);
-    jsc_put_be32(msg + 28, p->colour);
-    jsc_put_be32(msg + 32, W);
-    jsc_put_be32(msg + 36, H);
+    base_put_be32(msg + 12, ax ? 0u : uint32_t(p->a));
+    base_put_be32(msg + 16, ay ? 0u : uint32_t(p->b));
+    base_put_be16(msg + 20, uint16_t(p->zoom));
+    base_put_be16(msg + 22, uint16_t(p->density));
+    base_put_be32(msg + 24, p->position);
+    base_put_be32(msg + 28, p->colour);
+    base_put_be32(msg + 32, W);
+    base_put_be32(msg + 36, H);
     for (uint32_t y = 0; y < H; ++y)
         std::memcpy(msg + 40 + size_t(y) * W, rows[y], W);
     if (n)
@@ -84,7 +67,7 @@ int jsc_bind_hash(const uint8_t key[8], const jsc_pass* p, const uint8_t* const*
     sha1_digest(&st, msg, len);
     std::free(msg);
     for (int w = 0; w < 5; ++w)
-        jsc_put_be32(digest + 4 * w, st.H[w]);
+        base_put_be32(digest + 4 * w, st.H[w]);
     return JVS_OK;
 }
 

@@ -8,12 +8,7 @@
 #include <cstdlib>
 
 // A JPEG larger than this is refused as unreadable rather than loaded.
-inline constexpr size_t JVS_JPEG_MAX = size_t(1) << 31;
-
-inline uint32_t jvs_le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
+inline constexpr size_t JVS_JPEG_MAX = JPC_FILE_MAX;
 
 // The caller's keys, or the built-in ones held in store.
 inline const jvs_keys& jvs_keys_or_default(const jvs_keys* keys, jvs_keys& store)

@@ -1,5 +1,6 @@
 // Visible-stamp API, removal half: key record reading, removal from files
 // and from memory, and the key-record test. Links without the stamping half.
+#include "base_endian.h"
 #include "rc4v.h"
 #include "jsc.h"
 #include "jvs.h"
@@ -15,16 +16,14 @@ constexpr size_t DAT_HEADER = 40;
 constexpr size_t DAT_MIN = 49;  // header, W, H, name length
 constexpr size_t DAT_MAX = DAT_MIN + size_t(JVS_MAX_STAMP_PIXELS) + 255;
 
-inline uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
 void header_from_bytes(const uint8_t* p, jvs_params* h)
 {
-    h->a = int32_t(jvs_le32(p));
-    h->b = int32_t(jvs_le32(p + 4));
-    h->zoom = le16(p + 8);
-    h->density = le16(p + 10);
-    h->position = jvs_le32(p + 12);
-    h->colour = jvs_le32(p + 16);
+    h->a = int32_t(base_le32(p));
+    h->b = int32_t(base_le32(p + 4));
+    h->zoom = base_le16(p + 8);
+    h->density = base_le16(p + 10);
+    h->position = base_le32(p + 12);
+    h->colour = base_le32(p + 16);
     std::memcpy(h->hash, p + 20, 20);
 }
 
@@ -83,7 +82,7 @@ int jvs_parse_dat(const uint8_t* bytes, size_t len, jvs_dat* out, const jvs_keys
         return JVS_DAT_NOMEM;
     rc4v_crypt(bytes, plain, k.record_key, sizeof k.record_key, len);
     header_from_bytes(plain, &out->header);
-    uint64_t w = jvs_le32(plain + 40), h = jvs_le32(plain + 44);
+    uint64_t w = base_le32(plain + 40), h = base_le32(plain + 44);
     uint64_t pixels = w * h;  // both below 2^32: no overflow in 64 bits
     int rc = JVS_OK;
     if (w < 1 || h < 1 || pixels > JVS_MAX_STAMP_PIXELS || len < DAT_MIN + pixels) {

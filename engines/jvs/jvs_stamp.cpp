@@ -1,6 +1,8 @@
 // Visible-stamp API, stamping half: argument checks, the stamp picture
 // reader, the stamping run with its density fall-back, the key record writer
 // and the fit test.
+#include "base_bmp.h"
+#include "base_endian.h"
 #include "rc4v.h"
 #include "jsc.h"
 #include "jvs.h"
@@ -13,19 +15,6 @@
 namespace {
 
 constexpr size_t BMP_MAX = size_t(64) << 20;
-
-inline void put_le32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-inline void put_le16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
 
 // Base name of a path: what follows the last '/', the final byte never
 // counting as the separator. False when it fails the file-name rule.
@@ -54,51 +43,34 @@ int jvs_read_stamp_bmp(const char* path, jvs_stamp* out, bool invert)
         return JVS_DAT_NOMEM;
     if (io)
         return JVS_STAMP_OPEN;
-    const uint8_t* d = file.bytes;
-    const size_t len = file.len;
+    // The suite's one BMP header rule, then what a stamp needs: one bit a
+    // pixel and a bounded pixel count.
+    base_bmp_info bmp;
     int rc = JVS_OK;
-    // File header (14 bytes) and at least a 40-byte information header.
-    uint32_t info_size = len >= 54 ? jvs_le32(d + 14) : 0;
-    if (len < 54 || info_size < 40 || info_size > len - 14) {
+    int parsed = base_bmp_parse(file.bytes, file.len, &bmp);
+    if (parsed == BASE_BMP_DEPTH || (bmp.bits != 0 && bmp.bits != 1)) {
+        rc = JVS_STAMP_DEPTH;
+    } else if (parsed != BASE_BMP_OK || uint64_t(bmp.width) * bmp.height > JVS_MAX_STAMP_PIXELS) {
         rc = JVS_STAMP_OPEN;
+    } else if (!(out->pixels = static_cast<uint8_t*>(std::malloc(size_t(bmp.width) * bmp.height)))) {
+        rc = JVS_DAT_NOMEM;
     } else {
-        int32_t wf = int32_t(jvs_le32(d + 18));
-        int32_t hf = int32_t(jvs_le32(d + 22));
-        unsigned bpp = unsigned(d[28]) | (unsigned(d[29]) << 8);
-        uint32_t data_off = jvs_le32(d + 10);
-        uint64_t w = wf > 0 ? uint64_t(wf) : 0;
-        uint64_t h = hf < 0 ? uint64_t(-int64_t(hf)) : uint64_t(hf);
-        bool top_down = hf < 0;
-        size_t pal_off = 14 + size_t(info_size);
-        if (bpp != 1) {
-            rc = JVS_STAMP_DEPTH;
-        } else if (w < 1 || h < 1 || w * h > JVS_MAX_STAMP_PIXELS || pal_off + 8 > len) {
-            rc = JVS_STAMP_OPEN;
-        } else {
-            uint64_t stride = ((w + 31) / 32) * 4;
-            if (data_off > len || h * stride > len - data_off) {
-                rc = JVS_STAMP_OPEN;
-            } else if (!(out->pixels = static_cast<uint8_t*>(std::malloc(size_t(w * h))))) {
-                rc = JVS_DAT_NOMEM;
-            } else {
-                // A palette entry with blue 0 is background, any other ink;
-                // the invert flag swaps the two.
-                uint8_t value[2];
-                for (int i = 0; i < 2; ++i) {
-                    bool blue_zero = d[pal_off + 4 * i] == 0;
-                    value[i] = (blue_zero != invert) ? 1 : 0;
-                }
-                for (uint64_t y = 0; y < h; ++y) {
-                    uint64_t src_row = top_down ? y : h - 1 - y;
-                    const uint8_t* row = d + data_off + src_row * stride;
-                    uint8_t* dst = out->pixels + y * w;
-                    for (uint64_t x = 0; x < w; ++x)
-                        dst[x] = value[(row[x >> 3] >> (7 - (x & 7))) & 1];
-                }
-                out->w = uint32_t(w);
-                out->h = uint32_t(h);
-            }
+        // A palette entry with blue 0 is background, any other ink (an
+        // entry the file does not give reads as black); the invert flag
+        // swaps the two.
+        uint8_t value[2];
+        for (uint32_t i = 0; i < 2; ++i) {
+            bool blue_zero = i >= bmp.palette_entries || file.bytes[bmp.palette_offset + 4 * i] == 0;
+            value[i] = (blue_zero != invert) ? 1 : 0;
         }
+        for (uint32_t y = 0; y < bmp.height; ++y) {
+            const uint8_t* row = file.bytes + base_bmp_row_offset(bmp, y);
+            uint8_t* dst = out->pixels + size_t(y) * bmp.width;
+            for (uint32_t x = 0; x < bmp.width; ++x)
+                dst[x] = value[(row[x >> 3] >> (7 - (x & 7))) & 1];
+        }
+        out->w = bmp.width;
+        out->h = bmp.height;
     }
     jvs_free_buffer(&file);
     return rc;
@@ -121,15 +93,15 @@ int jvs_write_dat(const char* path, const jvs_stamp* stamp, const jvs_params* h,
     uint8_t* rec = static_cast<uint8_t*>(std::malloc(size));
     if (!rec)
         return JVS_DAT_NOMEM;
-    put_le32(rec, uint32_t(h->a));
-    put_le32(rec + 4, uint32_t(h->b));
-    put_le16(rec + 8, h->zoom);
-    put_le16(rec + 10, h->density);
-    put_le32(rec + 12, h->position);
-    put_le32(rec + 16, h->colour);
+    base_put_le32(rec, uint32_t(h->a));
+    base_put_le32(rec + 4, uint32_t(h->b));
+    base_put_le16(rec + 8, h->zoom);
+    base_put_le16(rec + 10, h->density);
+    base_put_le32(rec + 12, h->position);
+    base_put_le32(rec + 16, h->colour);
     std::memcpy(rec + 20, h->hash, 20);
-    put_le32(rec + 40, stamp->w);
-    put_le32(rec + 44, stamp->h);
+    base_put_le32(rec + 40, stamp->w);
+    base_put_le32(rec + 44, stamp->h);
     std::memcpy(rec + 48, stamp->pixels, pixels);
     rec[48 + pixels] = uint8_t(name_len);
     std::memcpy(rec + 49 + pixels, name, name_len);

@@ -7,16 +7,20 @@
 
 #include "dimagefile.h"
 
+#include "base_endian.h"
+#include "base_file.h"
+
 namespace {
 
-uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 void put32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
+  uint8_t b[4];
+  base_put_le32(b, x);
+  v.insert(v.end(), b, b + 4);
 }
 void put16(std::vector<uint8_t>& v, uint16_t x) {
-  v.push_back(uint8_t(x));
-  v.push_back(uint8_t(x >> 8));
+  uint8_t b[2];
+  base_put_le16(b, x);
+  v.insert(v.end(), b, b + 2);
 }
 
 enum { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6 };
@@ -38,26 +42,26 @@ struct BmpHeader {
 
 int parse_header(const uint8_t* d, size_t n, BmpHeader& h) {
   if (!d || n < 26 || d[0] != 'B' || d[1] != 'M') return dErrFormat;
-  h.data_offset = le32(d + 10);
-  h.header_size = le32(d + 14);
+  h.data_offset = base_le32(d + 10);
+  h.header_size = base_le32(d + 14);
   const uint8_t* ih = d + 14;
   if (h.header_size == 12) {
-    h.width = le16(ih + 4);
-    h.height = le16(ih + 6);
-    h.bpp = le16(ih + 10);
+    h.width = base_le16(ih + 4);
+    h.height = base_le16(ih + 6);
+    h.bpp = base_le16(ih + 10);
     h.palette_entry = 3;
   } else if (h.header_size >= 40 && h.header_size <= 4096) {
     if (n < 14 + size_t(h.header_size)) return dErrTruncated;
-    h.width = int32_t(le32(ih + 4));
-    int32_t hh = int32_t(le32(ih + 8));
+    h.width = int32_t(base_le32(ih + 4));
+    int32_t hh = int32_t(base_le32(ih + 8));
     if (hh == INT32_MIN) return dErrFormat;
     h.top_down = hh < 0;
     h.height = hh < 0 ? -int64_t(hh) : hh;
-    h.bpp = le16(ih + 14);
-    h.compression = le32(ih + 16);
-    h.x_ppm = le32(ih + 24);
-    h.y_ppm = le32(ih + 28);
-    h.colors_used = le32(ih + 32);
+    h.bpp = base_le16(ih + 14);
+    h.compression = base_le32(ih + 16);
+    h.x_ppm = base_le32(ih + 24);
+    h.y_ppm = base_le32(ih + 28);
+    h.colors_used = base_le32(ih + 32);
     if (h.header_size == 64 && (h.compression == 3 || h.compression == 4))
       return dErrUnsupported;  // OS/2 Huffman or RLE24
   } else {
@@ -91,7 +95,7 @@ int parse_header(const uint8_t* d, size_t n, BmpHeader& h) {
         if (n < h.palette_offset + 4 * size_t(count)) return dErrTruncated;
         h.palette_offset += 4 * size_t(count);
       }
-      for (int i = 0; i < count; ++i) h.masks[i] = le32(m + 4 * i);
+      for (int i = 0; i < count; ++i) h.masks[i] = base_le32(m + 4 * i);
       h.use_masks = true;
       break;
     }
@@ -203,11 +207,9 @@ int dBMPImageFile::read_imageinfo(dImageInfo& info, const uint8_t* data, size_t 
 }
 
 int dBMPImageFile::read_imageinfo(dImageInfo& info, const char* path) {
-  std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
-  if (!f) return dErrUnreadable;
   uint8_t head[14 + 124 + 16];
-  size_t n = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
+  size_t n = 0;
+  if (!path || base_read_head(path, 0, head, sizeof head, &n) != BASE_READ_OK) return dErrUnreadable;
   return read_imageinfo(info, head, n);
 }
 
@@ -289,7 +291,7 @@ int dBMPImageFile::read(const uint8_t* d, size_t n) {
       for (int x = 0; x < w; ++x) dst[x] = ARGB{src[3 * x], src[3 * x + 1], src[3 * x + 2], 255};
     } else {
       for (int x = 0; x < w; ++x) {
-        uint32_t px = h.bpp == 16 ? le16(src + 2 * x) : le32(src + 4 * x);
+        uint32_t px = h.bpp == 16 ? base_le16(src + 2 * x) : base_le32(src + 4 * x);
         dst[x] = ARGB{cb.get(px, 0), cg.get(px, 0), cr.get(px, 0), ca.get(px, 255)};
       }
     }

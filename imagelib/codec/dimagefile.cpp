@@ -1,34 +1,29 @@
 #include "dimagefile.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstring>
+#include "base_endian.h"
+#include "base_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstring>
+#include <new>
+
+namespace {
+
+uint8_t* vector_room(void* ctx, size_t n) {
+  auto* v = static_cast<std::vector<uint8_t>*>(ctx);
+  v->resize(n);
+  return v->data();
+}
+
+}  // namespace
 
 bool dReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t max_bytes) {
   out.clear();
   if (!path) return false;
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  bool ok = true;
-  uint8_t chunk[65536];
-  for (;;) {
-    size_t n = std::fread(chunk, 1, sizeof chunk, f);
-    if (n == 0) {
-      ok = !std::ferror(f);
-      break;
-    }
-    if (out.size() + n > max_bytes) {
-      ok = false;
-      break;
-    }
-    out.insert(out.end(), chunk, chunk + n);
-  }
-  std::fclose(f);
-  if (!ok) out.clear();
-  return ok;
+  size_t len = 0;
+  int rc = base_read_file_to(path, 0, max_bytes, vector_room, &out, &len);
+  if (rc == BASE_READ_OK || rc == BASE_READ_NONE) return true;
+  out.clear();
+  return false;
 }
 
 dImageFile::~dImageFile() { release_image(); }
@@ -99,34 +94,10 @@ int dImageFile::write(const char* path) {
   std::vector<uint8_t> bytes;
   int st = encode(*out_image_, bytes);
   if (st != 0) return status = st;
-  // Written to a temporary file beside the target and renamed into place:
-  // a failure leaves any old file as it was and no partial file behind.
-  // The file gets the usual mode (0666 less the umask) from open itself.
-  static std::atomic<unsigned> counter{0};
-  std::string tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmp = std::string(path) + ".tmp" + std::to_string(getpid()) + "_" +
-          std::to_string(counter.fetch_add(1));
-    fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return status = dErrWrite;
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < bytes.size()) {
-    ssize_t k = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) ok = false;
-    else done += size_t(k);
-  }
-  ok = ok && fsync(fd) == 0;
-  ok = (close(fd) == 0) && ok;
-  ok = ok && std::rename(tmp.c_str(), path) == 0;
-  if (!ok) {
-    unlink(tmp.c_str());
+  // The suite's file rule (base_file.h): a failure leaves any old file as
+  // it was and no partial file behind.
+  if (base_replace_file(path, bytes.data(), bytes.size(), BASE_MODE_KEEP) != BASE_WRITE_OK)
     return status = dErrWrite;
-  }
   return status = int(bytes.size());
 }
 
@@ -149,15 +120,11 @@ int dImageFile::read_filetype(const uint8_t* d, size_t n) {
 
 int dImageFile::read_filetype(const char* path) {
   if (!path) return dErrUnreadable;
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return dErrUnreadable;
   // Enough for every signature: Photo CD marks its image pack at 2048,
   // FlashPix needs the compound file's root entry.
   std::vector<uint8_t> head(8192);
-  size_t n = std::fread(head.data(), 1, head.size(), f);
-  bool err = std::ferror(f);
-  std::fclose(f);
-  if (err) return dErrUnreadable;
+  size_t n = 0;
+  if (base_read_head(path, 0, head.data(), head.size(), &n) != BASE_READ_OK) return dErrUnreadable;
   head.resize(n);
   if (n >= 512 && head[0] == 0xD0 && head[1] == 0xCF) {
     // A compound file: the root entry may lie further on.
@@ -193,14 +160,11 @@ int dImageFile::read_imageinfo(dImageInfo& info, const char* path) {
   // the whole file only when they are not enough (a TIFF directory at the
   // end, a GIF, a large EXIF block).
   constexpr size_t kHead = 256 * 1024;
-  std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
-  if (!f) return dErrUnreadable;
-  std::vector<uint8_t> head(kHead);
-  size_t n = std::fread(head.data(), 1, kHead, f);
-  bool err = std::ferror(f), more = n == kHead && std::fgetc(f) != EOF;
-  std::fclose(f);
-  if (err) return dErrUnreadable;
-  head.resize(n);
+  std::vector<uint8_t> head(kHead + 1);
+  size_t n = 0;
+  if (!path || base_read_head(path, 0, head.data(), head.size(), &n) != BASE_READ_OK) return dErrUnreadable;
+  const bool more = n > kHead;
+  head.resize(more ? kHead : n);
   if (head.size() >= 512 && head[0] == 0xD0 && head[1] == 0xCF)
     return dFPXImageFile::is_flashpix_file(path) ? int(dErrUnsupported) : int(dFileUnknown);
   // A GIF's information comes from decoding it (page count included).
@@ -220,9 +184,6 @@ int dImageFile::read_imageinfo(dImageInfo& info, const char* path) {
 
 namespace {
 
-uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
 // The root storage of a FlashPix image carries a class id of the form
 // 56616?00-C154-11CE-8553-00AA00A1F95B.
 bool flashpix_clsid(const uint8_t* c) {
@@ -237,34 +198,28 @@ bool flashpix_clsid(const uint8_t* c) {
 bool dFPXImageFile::is_flashpix(const uint8_t* d, size_t n) {
   static const uint8_t magic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   if (!d || n < 512 || std::memcmp(d, magic, 8) != 0) return false;
-  unsigned shift = le16(d + 0x1E);
+  unsigned shift = base_le16(d + 0x1E);
   if (shift < 7 || shift > 16) return false;
   uint64_t sector = uint64_t(1) << shift;
-  uint64_t dir = le32(d + 0x30);
+  uint64_t dir = base_le32(d + 0x30);
   uint64_t off = (dir + 1) * sector;  // sector -1 is the header
   if (off + 128 > n) return false;
   return flashpix_clsid(d + off + 0x50);
 }
 
 bool dFPXImageFile::is_flashpix_file(const char* path) {
-  std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
-  if (!f) return false;
+  if (!path) return false;
   uint8_t hdr[512];
-  bool ok = std::fread(hdr, 1, 512, f) == 512;
-  bool result = false;
-  if (ok && hdr[0] == 0xD0 && hdr[1] == 0xCF) {
-    unsigned shift = le16(hdr + 0x1E);
-    if (shift >= 7 && shift <= 16) {
-      uint64_t sector = uint64_t(1) << shift;
-      uint64_t off = (uint64_t(le32(hdr + 0x30)) + 1) * sector;
-      uint8_t entry[128];
-      if (off < (uint64_t(1) << 40) && std::fseek(f, long(off), SEEK_SET) == 0 &&
-          std::fread(entry, 1, 128, f) == 128)
-        result = flashpix_clsid(entry + 0x50);
-    }
-  }
-  std::fclose(f);
-  return result;
+  size_t n = 0;
+  if (base_read_head(path, 0, hdr, sizeof hdr, &n) != BASE_READ_OK || n != sizeof hdr) return false;
+  if (hdr[0] != 0xD0 || hdr[1] != 0xCF) return false;
+  unsigned shift = base_le16(hdr + 0x1E);
+  if (shift < 7 || shift > 16) return false;
+  uint64_t sector = uint64_t(1) << shift;
+  uint64_t off = (uint64_t(base_le32(hdr + 0x30)) + 1) * sector;
+  uint8_t entry[128];
+  return off < (uint64_t(1) << 40) && base_read_head(path, off, entry, sizeof entry, &n) == BASE_READ_OK &&
+         n == sizeof entry && flashpix_clsid(entry + 0x50);
 }
 
 int dFPXImageFile::read(const uint8_t*, size_t) { return status = dErrUnsupported; }

@@ -1,18 +1,15 @@
 #include "exif.h"
 
+#include "base_endian.h"
+
 namespace {
 
 struct Reader {
   const uint8_t* d;
   size_t n;
   bool le;
-  uint16_t u16(size_t o) const {
-    return le ? uint16_t(d[o] | d[o + 1] << 8) : uint16_t(d[o] << 8 | d[o + 1]);
-  }
-  uint32_t u32(size_t o) const {
-    return le ? (d[o] | d[o + 1] << 8 | d[o + 2] << 16 | uint32_t(d[o + 3]) << 24)
-              : (uint32_t(d[o]) << 24 | d[o + 1] << 16 | d[o + 2] << 8 | d[o + 3]);
-  }
+  uint16_t u16(size_t o) const { return base_get16(d + o, le); }
+  uint32_t u32(size_t o) const { return base_get32(d + o, le); }
 };
 
 size_t type_size(uint16_t t) {

@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 
 #include "dimagefile.h"
+#include "base_file.h"
 #include "exif.h"
 
 namespace {
@@ -125,12 +126,12 @@ int dJPGImageFile::read_imageinfo(dImageInfo& info, const uint8_t* data, size_t 
 int dJPGImageFile::read_imageinfo(dImageInfo& info, const char* path) {
   // The frame header usually lies in the first bytes; the whole file is
   // read only when it does not.
-  std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
-  if (!f) return dErrUnreadable;
-  std::vector<uint8_t> head(256 * 1024);
-  size_t n = std::fread(head.data(), 1, head.size(), f);
-  bool more = n == head.size() && std::fgetc(f) != EOF;
-  std::fclose(f);
+  constexpr size_t kHead = 256 * 1024;
+  std::vector<uint8_t> head(kHead + 1);
+  size_t n = 0;
+  if (!path || base_read_head(path, 0, head.data(), head.size(), &n) != BASE_READ_OK) return dErrUnreadable;
+  const bool more = n > kHead;
+  if (more) n = kHead;
   dImageInfo probe;
   int st = header_info(head.data(), n, probe);
   if (st == 0 || !more) {

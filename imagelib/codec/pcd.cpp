@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "dimagefile.h"
+#include "base_file.h"
 #include "dimageop.h"
 
 namespace {
@@ -71,11 +72,9 @@ int dPCDImageFile::read_imageinfo(dImageInfo& info, const uint8_t* d, size_t n) 
 }
 
 int dPCDImageFile::read_imageinfo(dImageInfo& info, const char* path) {
-  std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
-  if (!f) return dErrUnreadable;
   std::vector<uint8_t> head(kAttributesAt + 1);
-  size_t n = std::fread(head.data(), 1, head.size(), f);
-  std::fclose(f);
+  size_t n = 0;
+  if (!path || base_read_head(path, 0, head.data(), head.size(), &n) != BASE_READ_OK) return dErrUnreadable;
   return read_imageinfo(info, head.data(), n);
 }
 

@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include "dimagefile.h"
+#include "base_endian.h"
 #include "writemap.h"
 
 namespace {
@@ -80,7 +81,7 @@ void fill_info(png_structp p, png_infop i, dImageInfo& info, bool with_end) {
 bool chunks_fit(const uint8_t* d, size_t n, bool header_only = false) {
   size_t at = 8;
   while (at + 8 <= n) {
-    uint32_t len = uint32_t(d[at]) << 24 | d[at + 1] << 16 | d[at + 2] << 8 | d[at + 3];
+    uint32_t len = base_be32(d + at);
     if (header_only && std::memcmp(d + at + 4, "IDAT", 4) == 0) return true;
     if (len > 0x7FFFFFFFu || len > n - at - 8) return false;
     if (std::memcmp(d + at + 4, "IEND", 4) == 0) return true;

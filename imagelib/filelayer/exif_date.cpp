@@ -7,9 +7,9 @@
 // segment, so a damaged or hostile segment can at worst give no date.
 #include "exif_date.h"
 
+#include "base_file.h"
+
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -21,10 +21,6 @@ constexpr size_t scan_start = 22;       // first byte searched for the entry
 constexpr size_t entry_bytes = 12;      // tag, type, count, value offset
 constexpr size_t max_copy = 22;         // characters copied at most ...
 constexpr size_t max_text = 21;         // ... of which at most this many are kept
-
-struct file_closer {
-    void operator()(FILE* f) const { fclose(f); }
-};
 
 // Segment length of a file start that passes the header tests, else 0.
 size_t exif_segment_length(const uint8_t* data, size_t size)
@@ -84,11 +80,9 @@ std::string ExifDateTimeFromBytes(const uint8_t* data, size_t size)
 
 std::string ReadExifDateTime(const std::string& path)
 {
-    std::unique_ptr<FILE, file_closer> f(fopen(path.c_str(), "rb"));
-    if (!f)
-        return {};
     uint8_t head[header_bytes];
-    if (fread(head, 1, header_bytes, f.get()) != header_bytes)
+    size_t got = 0;
+    if (base_read_head(path.c_str(), 0, head, header_bytes, &got) != BASE_READ_OK || got != header_bytes)
         return {};
     const size_t length = exif_segment_length(head, header_bytes);
     if (length == 0 || length + 4 < header_bytes)
@@ -98,7 +92,9 @@ std::string ReadExifDateTime(const std::string& path)
     std::vector<uint8_t> buffer(length + 4, 0);
     std::copy(head, head + header_bytes, buffer.begin());
     const size_t rest = buffer.size() - header_bytes;
-    if (rest > 0 && fread(buffer.data() + header_bytes, 1, rest, f.get()) != rest)
+    if (rest > 0 && (base_read_head(path.c_str(), header_bytes, buffer.data() + header_bytes, rest, &got) !=
+                         BASE_READ_OK ||
+                     got != rest))
         return {};
     return ExifDateTimeFromBytes(buffer.data(), buffer.size());
 }

@@ -3,8 +3,9 @@
 
 #include "replace_file.h"
 
-#include <cstdio>
-#include <memory>
+#include "base_endian.h"
+#include "base_file.h"
+
 #include <string_view>
 #include <sys/stat.h>
 
@@ -17,19 +18,17 @@ constexpr int64_t max_source_bytes = int64_t(1) << 30;
 
 void put16(std::vector<uint8_t>& out, uint32_t v)
 {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
+    uint8_t b[2];
+    base_put_le16(b, uint16_t(v));
+    out.insert(out.end(), b, b + 2);
 }
 
 void put32(std::vector<uint8_t>& out, uint32_t v)
 {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
+    uint8_t b[4];
+    base_put_le32(b, v);
+    out.insert(out.end(), b, b + 4);
 }
-
-struct file_closer {
-    void operator()(FILE* f) const { fclose(f); }
-};
 
 // The folders a stamp picture is written to, made in turn; failures are
 // left to the second write to find.
@@ -105,16 +104,12 @@ int WriteMonoBmp(const std::string& source_path, int src_height, int src_width,
         return 0;
     std::vector<uint8_t> bytes;
     {
-        std::unique_ptr<FILE, file_closer> src(fopen(source_path.c_str(), "rb"));
-        if (!src)
-            return 0;
-        struct stat st;
-        if (fstat(fileno(src.get()), &st) != 0 || st.st_size < source_header_bytes + pixel_bytes)
-            return 0;
-        if (fseek(src.get(), long(source_header_bytes), SEEK_SET) != 0)
-            return 0;
+        // The pixels behind the source's headers; a shorter file is refused.
         std::vector<uint8_t> pixels(static_cast<size_t>(pixel_bytes));
-        if (fread(pixels.data(), 1, pixels.size(), src.get()) != pixels.size())
+        size_t got = 0;
+        if (base_read_head(source_path.c_str(), source_header_bytes, pixels.data(), pixels.size(), &got) !=
+                BASE_READ_OK ||
+            got != pixels.size())
             return 0;
         bytes = MonoBmpBytes(pixels.data(), src_height, src_width, out_height, out_width);
     }

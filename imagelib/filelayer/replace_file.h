@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-// Writes bytes to path through a temporary file in the same folder renamed
-// into place, so a failure leaves an old file as it was and no partial file
-// behind. An existing file keeps its permission bits (a new one gets 0644);
-// a symbolic link stays and the file it names is replaced. An existing file
-// that may not be written (read-only for the user) is refused, as opening it
-// for writing would be. True when the file was written.
+// Writes bytes to path by the suite's file rule (base_file.h): a temporary
+// file in the same folder renamed into place, so a failure leaves an old
+// file as it was and no partial file behind. An existing file keeps its
+// permission bits less set-id (a new one gets 0666 less the creation mask); a
+// symbolic link stays and the file it names is replaced; a read-only file is
+// refused. True when the file was written.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);

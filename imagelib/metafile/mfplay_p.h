@@ -16,6 +16,8 @@
 #include <QString>
 #include <QTransform>
 
+#include "base_endian.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -26,12 +28,9 @@ struct mf_reader {
   size_t n = 0;
 
   bool has(size_t off, size_t len) const { return off <= n && len <= n - off; }
-  uint16_t u16(size_t off) const { return uint16_t(p[off] | (p[off + 1] << 8)); }
+  uint16_t u16(size_t off) const { return base_le16(p + off); }
   int16_t s16(size_t off) const { return int16_t(u16(off)); }
-  uint32_t u32(size_t off) const {
-    return uint32_t(p[off]) | (uint32_t(p[off + 1]) << 8) | (uint32_t(p[off + 2]) << 16) |
-           (uint32_t(p[off + 3]) << 24);
-  }
+  uint32_t u32(size_t off) const { return base_le32(p + off); }
   int32_t s32(size_t off) const { return int32_t(u32(off)); }
   float f32(size_t off) const;
 };

@@ -10,35 +10,28 @@
 #include <QImage>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
-#include <sys/stat.h>
-
+#include "base_endian.h"
+#include "base_file.h"
 #include "dimage.h"
 
 namespace {
 
-uint32_t le32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
 constexpr int32_t plain_wmf_extent = 1000;  // 10 mm
 constexpr size_t placeable_header = 22;
 
-// Reads a whole file into memory; false when it cannot be opened, is empty,
-// is larger than the player accepts, or cannot be read completely.
+uint8_t* vector_room(void* ctx, size_t n) {
+  auto* v = static_cast<std::vector<uint8_t>*>(ctx);
+  v->resize(n);
+  return v->data();
+}
+
+// Reads a whole file into memory; false when it cannot be read, is empty or
+// is larger than the player accepts.
 bool read_whole(const std::string& path, std::vector<uint8_t>& out) {
-  struct stat sb;
-  if (::stat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode)) return false;
-  if (sb.st_size <= 0 || uint64_t(sb.st_size) > mf_max_bytes) return false;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  out.resize(size_t(sb.st_size));
-  const size_t got = std::fread(out.data(), 1, out.size(), f);
-  std::fclose(f);
-  return got == out.size();
+  size_t len = 0;
+  return base_read_file_to(path.c_str(), 0, size_t(mf_max_bytes), vector_room, &out, &len) == BASE_READ_OK;
 }
 
 }  // namespace
@@ -105,15 +98,15 @@ bool vWmf::read_file(const std::string& path) {
     pict.bits = std::move(bytes);
     return read_metafilepict(pict);
   }
-  if (bytes.size() < placeable_header || le32(bytes.data()) != vWmfPlaceableKey) return false;
+  if (bytes.size() < placeable_header || base_le32(bytes.data()) != vWmfPlaceableKey) return false;
   const uint8_t* h = bytes.data();
-  const int16_t left = int16_t(le16(h + 6)), top = int16_t(le16(h + 8));
-  const int16_t right = int16_t(le16(h + 10)), bottom = int16_t(le16(h + 12));
-  const uint16_t upi = le16(h + 14);
+  const int16_t left = int16_t(base_le16(h + 6)), top = int16_t(base_le16(h + 8));
+  const int16_t right = int16_t(base_le16(h + 10)), bottom = int16_t(base_le16(h + 12));
+  const uint16_t upi = base_le16(h + 14);
   if (upi == 0) return false;  // no scale: nothing sensible to draw
   const size_t rest = bytes.size() - placeable_header;
   if (rest < 18) return false;
-  const uint64_t wmf_bytes = uint64_t(le32(h + placeable_header + 6)) * 2;
+  const uint64_t wmf_bytes = uint64_t(base_le32(h + placeable_header + 6)) * 2;
   if (wmf_bytes < 18 || wmf_bytes > rest) return false;  // data would end early
   auto pic = std::make_unique<mf_picture>();
   pic->data.assign(bytes.begin() + placeable_header,
@@ -144,9 +137,9 @@ bool vWmf::read_memory(const void* data, size_t size) {
   if (!data || size < 12 + 18 || size - 12 > mf_max_bytes) return false;  // before copying
   const uint8_t* p = static_cast<const uint8_t*>(data);
   vMetafilePict pict;
-  pict.mm = int32_t(le32(p));
-  pict.x_ext = int32_t(le32(p + 4));
-  pict.y_ext = int32_t(le32(p + 8));
+  pict.mm = int32_t(base_le32(p));
+  pict.x_ext = int32_t(base_le32(p + 4));
+  pict.y_ext = int32_t(base_le32(p + 8));
   pict.bits.assign(p + 12, p + size);
   return read_metafilepict(pict);
 }

@@ -1,5 +1,7 @@
 #include "mif.h"
 
+#include "base_endian.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -35,10 +37,6 @@ void membuf_release(vBuffer& buffer) { buffer.clear(); }
 
 namespace {
 
-uint32_t be32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
 bool letter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Bytes from the current position to the end of the file, or -1.
@@ -66,7 +64,7 @@ bool read_mif_image(vBuffer& buffer, std::FILE* file, int index) {
   uint8_t chunk[8];
   for (int k = 0; k < index; ++k) {
     if (std::fread(chunk, 1, 8, file) != 8) return false;
-    uint32_t len = be32(chunk);
+    uint32_t len = base_be32(chunk);
     if (len == 0 && std::memcmp(chunk + 4, "MEND", 4) == 0) return false;
     if (!letter(chunk[4]) || !letter(chunk[5]) || !letter(chunk[6]) || !letter(chunk[7])) return false;
     // The length is unsigned and must lie within the file.
@@ -76,7 +74,7 @@ bool read_mif_image(vBuffer& buffer, std::FILE* file, int index) {
   }
   if (std::fread(chunk, 1, 8, file) != 8) return false;
   if (std::memcmp(chunk + 4, "IPNG", 4) != 0) return false;
-  uint32_t len = be32(chunk);
+  uint32_t len = base_be32(chunk);
   int64_t left = bytes_left(file);
   if (left < 0 || int64_t(len) > left || len > uint32_t(INT32_MAX - 4096)) return false;
   uint8_t block[1024];

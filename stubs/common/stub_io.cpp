@@ -1,14 +1,12 @@
 // stub_io.cpp - own-file reading, path helpers and the no-replace writer of
-// the stand-alone programs. POSIX calls only, so the programs need nothing
-// beyond the C run-time.
+// the stand-alone programs, over the suite's file rule (base_file.h). POSIX
+// calls only, so the programs need nothing beyond the C run-time.
 #include "stub_io.h"
 
-#include <cerrno>
-#include <cstdio>
+#include "base_file.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace stub {
@@ -34,35 +32,6 @@ void Bytes::reset() {
 
 namespace {
 
-// Reads exactly `n` bytes at `pos`; false on error or early end of file.
-bool read_at(int fd, uint8_t* buf, size_t n, uint64_t pos) {
-  while (n > 0) {
-    ssize_t got = pread(fd, buf, n, static_cast<off_t>(pos));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (got == 0) return false;
-    buf += got;
-    n -= static_cast<size_t>(got);
-    pos += static_cast<uint64_t>(got);
-  }
-  return true;
-}
-
-bool write_all(int fd, const uint8_t* buf, size_t n) {
-  while (n > 0) {
-    ssize_t put = write(fd, buf, n);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    buf += put;
-    n -= static_cast<size_t>(put);
-  }
-  return true;
-}
-
 bool copy_string(const char* s, char* buf, size_t buf_size) {
   size_t n = strlen(s);
   if (n + 1 > buf_size) return false;
@@ -74,32 +43,17 @@ bool copy_string(const char* s, char* buf, size_t buf_size) {
 
 ReadResult read_tail(const char* path, uint64_t offset, size_t cap, Bytes* out) {
   out->reset();
-  if (path == nullptr || *path == '\0') return ReadResult::unreadable;
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return ReadResult::unreadable;
-  struct stat st;
-  ReadResult r = ReadResult::ok;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
-    r = ReadResult::unreadable;
-  } else if (static_cast<uint64_t>(st.st_size) <= offset) {
-    r = ReadResult::none;
-  } else if (static_cast<uint64_t>(st.st_size) - offset > cap) {
-    r = ReadResult::too_large;
-  } else {
-    size_t n = static_cast<size_t>(static_cast<uint64_t>(st.st_size) - offset);
-    uint8_t* buf = static_cast<uint8_t*>(malloc(n));
-    if (buf == nullptr) {
-      r = ReadResult::no_memory;
-    } else if (!read_at(fd, buf, n, offset)) {
-      free(buf);
-      r = ReadResult::unreadable;
-    } else {
-      out->data = buf;
-      out->size = n;
-    }
+  base_bytes b;
+  switch (base_read_file(path, offset, cap, &b)) {
+    case BASE_READ_OK:
+      out->data = b.data;
+      out->size = b.size;
+      return ReadResult::ok;
+    case BASE_READ_NONE: return ReadResult::none;
+    case BASE_READ_TOO_BIG: return ReadResult::too_large;
+    case BASE_READ_NOMEM: return ReadResult::no_memory;
+    default: return ReadResult::unreadable;
   }
-  close(fd);
-  return r;
 }
 
 ReadResult read_own_tail(const char* argv0, uint64_t offset, size_t cap, Bytes* out) {
@@ -142,44 +96,13 @@ bool folder_of(const char* path, char* buf, size_t buf_size) {
 }
 
 WriteResult write_new_file(const char* path, const uint8_t* data, size_t size, bool replace) {
-  if (path == nullptr || *path == '\0') return WriteResult::cannot_create;
-  if (!replace && access(path, F_OK) == 0) return WriteResult::exists;
-
-  char tmp[4096];
-  char folder[4096];
-  if (!folder_of(path, folder, sizeof folder)) return WriteResult::cannot_create;
-  int len = snprintf(tmp, sizeof tmp, "%s.QZtovra-XXXXXX", folder);
-  if (len < 0 || static_cast<size_t>(len) >= sizeof tmp) return WriteResult::cannot_create;
-  int fd = mkstemp(tmp);
-  if (fd < 0) return WriteResult::cannot_create;
-
-  mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, data, size) && fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
-  if (!ok) {
-    unlink(tmp);
-    return WriteResult::write_failed;
+  int rc = replace ? base_replace_file(path, data, size, BASE_MODE_KEEP) : base_write_new_file(path, data, size);
+  switch (rc) {
+    case BASE_WRITE_OK: return WriteResult::ok;
+    case BASE_WRITE_EXISTS: return WriteResult::exists;
+    case BASE_WRITE_CANNOT_CREATE: return WriteResult::cannot_create;
+    default: return WriteResult::write_failed;
   }
-
-  if (replace) {
-    if (rename(tmp, path) == 0) return WriteResult::ok;
-    unlink(tmp);
-    return WriteResult::write_failed;
-  }
-  if (renameat2(AT_FDCWD, tmp, AT_FDCWD, path, RENAME_NOREPLACE) == 0) return WriteResult::ok;
-  int err = errno;
-  if (err == EINVAL || err == ENOSYS) {
-    // File systems without the no-replace rename: a hard link fails the
-    // same way when the name is taken.
-    if (link(tmp, path) == 0) {
-      unlink(tmp);
-      return WriteResult::ok;
-    }
-    err = errno;
-  }
-  unlink(tmp);
-  return err == EEXIST ? WriteResult::exists : WriteResult::write_failed;
 }
 
 }  // namespace stub

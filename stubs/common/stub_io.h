@@ -61,10 +61,12 @@ enum class WriteResult {
   write_failed,  // writing, flushing or renaming failed; nothing left behind
 };
 
-// Writes `size` bytes to `path` through a temporary file in the same folder
-// and renames it into place. Without `replace` an existing `path` is never
-// replaced (the check and the rename are one step where the file system
-// allows it). The new file gets the usual 0666 & ~umask mode.
+// Writes `size` bytes to `path` by the suite's file rule (base_file.h):
+// through a temporary file in the same folder renamed into place. Without
+// `replace` an existing `path` is never replaced (base_write_new_file); with
+// it, base_replace_file (an existing file keeps its mode less set-id, a
+// read-only one is refused: write_failed). A new file gets 0666 less the
+// process's file-creation mask.
 WriteResult write_new_file(const char* path, const uint8_t* data, size_t size, bool replace);
 
 }  // namespace stub

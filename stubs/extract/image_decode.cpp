@@ -7,7 +7,8 @@
 #include "jpeg_pixels.h"
 #include "png_pixels.h"
 
-#include <cstdio>
+#include "base_file.h"
+
 #include <cstring>
 
 namespace extract {
@@ -22,11 +23,9 @@ constexpr size_t kMaxFileBytes = size_t(256) << 20;
 }  // namespace
 
 ImageKind sniff_image(const char* path) {
-  FILE* f = fopen(path, "rb");
-  if (f == nullptr) return ImageKind::unknown;
   uint8_t head[8] = {};
-  size_t n = fread(head, 1, sizeof head, f);
-  fclose(f);
+  size_t n = 0;
+  if (base_read_head(path, 0, head, sizeof head, &n) != BASE_READ_OK) return ImageKind::unknown;
   static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   if (n >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return ImageKind::jpeg;
   if (n == 8 && memcmp(head, kPng, 8) == 0) return ImageKind::png;

@@ -1,6 +1,8 @@
 // png_pixels.cpp - see png_pixels.h.
 #include "png_pixels.h"
 
+#include "base_endian.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -277,10 +279,6 @@ namespace {
 
 // ---- chunks and rows --------------------------------------------------------
 
-inline uint32_t be32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
 struct Header {
   uint32_t width = 0, height = 0;
   int depth = 0, type = 0;
@@ -408,7 +406,7 @@ DecodeResult decode(const uint8_t* data, size_t len, int min_side, int max_side,
     size_t pos = 8;
     while (pos < len && !seen_iend) {
       if (len - pos < 12) goto done;
-      const uint32_t n = be32(data + pos);
+      const uint32_t n = base_be32(data + pos);
       const uint8_t* type = data + pos + 4;
       if (n > 0x7FFFFFFFu || n > len - pos - 12) goto done;
       const uint8_t* body = data + pos + 8;
@@ -424,8 +422,8 @@ DecodeResult decode(const uint8_t* data, size_t len, int min_side, int max_side,
       if (!seen_ihdr) {
         if (memcmp(type, "IHDR", 4) != 0 || n != 13) goto done;
         seen_ihdr = true;
-        h->width = be32(body);
-        h->height = be32(body + 4);
+        h->width = base_be32(body);
+        h->height = base_be32(body + 4);
         h->depth = body[8];
         h->type = body[9];
         if (!header_ok(h) || body[10] != 0 || body[11] != 0 || body[12] > 1) goto done;

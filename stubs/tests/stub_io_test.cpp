@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using stubtest::Bytes;
 using stubtest::TempDir;
@@ -122,13 +124,20 @@ TEST(StubIo, WriteNewFileNeverReplacesUnlessAsked) {
 TEST(StubIo, WriteNewFileGivesTheUsualMode) {
   TempDir dir;
   std::string path = dir.file("m.jpg");
-  mode_t old = umask(022);
+  // The oracle: a file that open itself makes with 0666 under this
+  // process's mask (the mask is process state and stays untouched).
+  std::string probe = dir.file("probe");
+  int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  struct stat want;
+  ASSERT_EQ(stat(probe.c_str(), &want), 0);
   Bytes data = pattern(10, 0);
   ASSERT_EQ(stub::write_new_file(path.c_str(), data.data(), data.size(), false), stub::WriteResult::ok);
-  umask(old);
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(st.st_mode & 07777, want.st_mode & 07777);
+  EXPECT_EQ(st.st_mode & 0111, 0u);
 }
 
 TEST(StubIo, WriteNewFileIntoMissingFolderFails) {

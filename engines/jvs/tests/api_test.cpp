@@ -912,6 +912,8 @@ TEST(Api, StampBmpReader)
         {"width 0", [&] { bytes b = bottom_up; b[18] = 0; return b; }(), false, JVS_STAMP_OPEN},
         {"8 bits per pixel", [&] { bytes b = bottom_up; b[28] = 8; return b; }(), false, JVS_STAMP_DEPTH},
         {"too short", bytes(bottom_up.begin(), bottom_up.begin() + 40), false, JVS_STAMP_OPEN},
+        {"no BM magic", [&] { bytes b = bottom_up; b[0] = 'X'; return b; }(), false, JVS_STAMP_OPEN},
+        {"compressed", [&] { bytes b = bottom_up; b[30] = 1; return b; }(), false, JVS_STAMP_OPEN},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -934,6 +936,15 @@ TEST(Api, StampBmpReader)
     }
     jvs_stamp s;
     EXPECT_EQ(jvs_read_stamp_bmp((dir / "none.bmp").c_str(), &s, false), JVS_STAMP_OPEN);
+    // A palette of one entry: index 1 has no entry and reads as black (blue
+    // 0), so every pixel is background.
+    bytes one = bottom_up;
+    one[46] = 1;
+    jt::write_file(p, one);
+    ASSERT_EQ(jvs_read_stamp_bmp(p.c_str(), &s, false), 0);
+    for (uint32_t i = 0; i < s.w * s.h; ++i)
+        ASSERT_EQ(s.pixels[i], 1) << i;
+    std::free(s.pixels);
 }
 
 TEST(Api, FitTest)

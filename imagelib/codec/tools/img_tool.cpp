@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "base_file.h"
 #include "dimagefile.h"
 #include "dimageop.h"
 
@@ -61,10 +62,8 @@ dDirectImage* load(const char* path, int scale) {
 }
 
 int write_pam(const dDirectImage& img, const char* out) {
-  std::FILE* f = std::fopen(out, "wb");
-  if (!f) return 1;
-  std::fprintf(f, "P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n",
-               img.width, img.height);
+  std::string pam = "P7\nWIDTH " + std::to_string(img.width) + "\nHEIGHT " + std::to_string(img.height) +
+                    "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
   std::string row(size_t(img.width) * 4, '\0');
   for (int y = 0; y < img.height; ++y) {
     const ARGB* p = img.pixels(y);
@@ -74,9 +73,9 @@ int write_pam(const dDirectImage& img, const char* out) {
       row[4 * x + 2] = char(p[x].blue);
       row[4 * x + 3] = char(p[x].alpha);
     }
-    std::fwrite(row.data(), 1, row.size(), f);
+    pam += row;
   }
-  return std::fclose(f) == 0 ? 0 : 1;
+  return base_replace_file(out, pam.data(), pam.size(), BASE_MODE_KEEP) == BASE_WRITE_OK ? 0 : 1;
 }
 
 }  // namespace
