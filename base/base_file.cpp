@@ -17,10 +17,12 @@
 namespace {
 
 // Opens path for reading without blocking on a FIFO or taking a terminal,
-// and keeps the descriptor only for a regular file; -1 otherwise.
-int open_regular(const char* path, struct stat* st)
+// and keeps the descriptor only for a regular file. -1 with *rc set
+// (BASE_READ_UNREADABLE, errno from open kept; BASE_READ_NOT_FILE) otherwise.
+int open_regular(const char* path, struct stat* st, int* rc)
 {
     *st = {};
+    *rc = BASE_READ_UNREADABLE;
     if (!path || !*path) {
         errno = ENOENT;
         return -1;
@@ -28,13 +30,16 @@ int open_regular(const char* path, struct stat* st)
     int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return -1;
-    errno = 0;
-    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || st->st_size < 0) {
+    if (fstat(fd, st) != 0) {
         int e = errno;
-        if (e == 0 || S_ISDIR(st->st_mode) || S_ISFIFO(st->st_mode))
-            e = S_ISDIR(st->st_mode) ? EISDIR : EINVAL;
         close(fd);
         errno = e;
+        return -1;
+    }
+    if (!S_ISREG(st->st_mode) || st->st_size < 0) {
+        close(fd);
+        errno = S_ISDIR(st->st_mode) ? EISDIR : EINVAL;
+        *rc = BASE_READ_NOT_FILE;
         return -1;
     }
     return fd;
@@ -248,11 +253,12 @@ int base_read_file_to(const char* path, uint64_t offset, size_t cap, base_alloc_
 {
     *len = 0;
     struct stat st;
-    int fd = open_regular(path, &st);
-    if (fd < 0)
-        return BASE_READ_UNREADABLE;
-    const uint64_t size = uint64_t(st.st_size);
     int rc = BASE_READ_OK;
+    int fd = open_regular(path, &st, &rc);
+    if (fd < 0)
+        return rc;
+    rc = BASE_READ_OK;
+    const uint64_t size = uint64_t(st.st_size);
     if (size <= offset) {
         rc = BASE_READ_NONE;
     } else if (size - offset > cap) {
@@ -298,9 +304,10 @@ int base_read_head(const char* path, uint64_t offset, void* dst, size_t n, size_
 {
     *got = 0;
     struct stat st;
-    int fd = open_regular(path, &st);
+    int rc = BASE_READ_OK;
+    int fd = open_regular(path, &st, &rc);
     if (fd < 0)
-        return BASE_READ_UNREADABLE;
+        return rc;
     ssize_t r = read_at(fd, static_cast<uint8_t*>(dst), n, offset);
     close(fd);
     if (r < 0)

@@ -37,7 +37,8 @@ enum base_read_result : int {
     BASE_READ_NONE = 1,        // the file holds nothing at or behind the offset
     BASE_READ_TOO_BIG = 2,     // more than the cap lies behind the offset
     BASE_READ_NOMEM = 3,       // the buffer could not be had
-    BASE_READ_UNREADABLE = 4,  // missing, not a regular file, or a read failed
+    BASE_READ_UNREADABLE = 4,  // cannot be opened (errno kept: ENOENT when missing) or read
+    BASE_READ_NOT_FILE = 5,    // a folder, FIFO, device or socket: refused unread
 };
 
 // A malloc-owned buffer; one zero byte is kept behind the data, so text and
@@ -62,8 +63,8 @@ int base_read_file_to(const char* path, uint64_t offset, size_t cap, base_alloc_
 
 // Reads at most n bytes at offset of the regular file at path into dst;
 // *got receives the count (fewer at the end of the file). BASE_READ_OK
-// also when nothing lies at the offset (*got 0); BASE_READ_UNREADABLE when
-// the file cannot be read or is not a regular file.
+// also when nothing lies at the offset (*got 0); BASE_READ_UNREADABLE or
+// BASE_READ_NOT_FILE as above.
 int base_read_head(const char* path, uint64_t offset, void* dst, size_t n, size_t* got);
 
 // ---------------------------------------------------------------- writing

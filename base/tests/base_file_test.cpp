@@ -87,8 +87,8 @@ TEST(BaseRead, CappedReadsOfRegularFilesOnly)
         {"ten", uint64_t(1) << 62, 10, BASE_READ_NONE, ""},
         {"empty", 0, 10, BASE_READ_NONE, ""},
         {"link", 2, 10, BASE_READ_OK, "23456789"},
-        {"fifo", 0, 10, BASE_READ_UNREADABLE, ""},  // refused, never waited on
-        {"folder", 0, 10, BASE_READ_UNREADABLE, ""},
+        {"fifo", 0, 10, BASE_READ_NOT_FILE, ""},  // refused, never waited on
+        {"folder", 0, 10, BASE_READ_NOT_FILE, ""},
         {"missing", 0, 10, BASE_READ_UNREADABLE, ""},
         {"dangling", 0, 10, BASE_READ_UNREADABLE, ""},
     };
@@ -100,9 +100,12 @@ TEST(BaseRead, CappedReadsOfRegularFilesOnly)
     }
     int rc = -1;
     read_all("/dev/null", 0, 10, &rc);
-    EXPECT_EQ(rc, BASE_READ_UNREADABLE);
+    EXPECT_EQ(rc, BASE_READ_NOT_FILE);
     read_all("", 0, 10, &rc);
     EXPECT_EQ(rc, BASE_READ_UNREADABLE);
+    errno = 0;
+    read_all(dir / "missing", 0, 10, &rc);
+    EXPECT_EQ(errno, ENOENT) << "a caller tells a missing file by errno";
 }
 
 TEST(BaseRead, CallersBufferGetsExactlyTheCount)
@@ -152,8 +155,8 @@ TEST(BaseRead, HeadReadsWhatIsThere)
         {"ten", 6, 8, BASE_READ_OK, "6789"},   // fewer at the end
         {"ten", 10, 8, BASE_READ_OK, ""},
         {"ten", 50, 8, BASE_READ_OK, ""},
-        {"fifo", 0, 8, BASE_READ_UNREADABLE, ""},
-        {".", 0, 8, BASE_READ_UNREADABLE, ""},
+        {"fifo", 0, 8, BASE_READ_NOT_FILE, ""},
+        {".", 0, 8, BASE_READ_NOT_FILE, ""},
         {"missing", 0, 8, BASE_READ_UNREADABLE, ""},
     };
     for (const Row& r : rows) {

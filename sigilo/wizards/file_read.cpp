@@ -1,52 +1,39 @@
-// file_read.cpp - capped reads of regular files: opened without blocking
-// (a FIFO would otherwise wait for a writer), checked with fstat, read to
-// the end or to the cap.
+// file_read.cpp - capped reads of regular files for the wizard cores, by the
+// suite's file rule (base_file.h).
 #include "file_read.h"
 
+#include "base_file.h"
+
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdint>
 
 namespace sigilo {
+namespace {
+
+uint8_t* string_room(void* ctx, size_t n) {
+  auto* s = static_cast<std::string*>(ctx);
+  s->resize(n);
+  return reinterpret_cast<uint8_t*>(s->data());
+}
+
+}  // namespace
 
 ReadStatus read_regular_file(const std::string& path, std::uint64_t offset, std::uint64_t cap, std::string& out) {
   out.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return errno == ENOENT ? ReadStatus::missing : ReadStatus::unreadable;
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    close(fd);
-    return ReadStatus::unreadable;
+  const size_t capped = cap > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(cap);
+  size_t len = 0;
+  errno = 0;
+  switch (base_read_file_to(path.c_str(), offset, capped, string_room, &out, &len)) {
+    case BASE_READ_OK:
+    case BASE_READ_NONE: return ReadStatus::ok;
+    case BASE_READ_NOT_FILE: return ReadStatus::not_regular;
+    case BASE_READ_TOO_BIG: return ReadStatus::too_large;
+    default: {
+      const bool missing = errno == ENOENT;
+      out.clear();
+      return missing ? ReadStatus::missing : ReadStatus::unreadable;
+    }
   }
-  if (!S_ISREG(st.st_mode)) {
-    close(fd);
-    return ReadStatus::not_regular;
-  }
-  std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-  if (size <= offset) {
-    close(fd);
-    return ReadStatus::ok;
-  }
-  if (size - offset > cap) {
-    close(fd);
-    return ReadStatus::too_large;
-  }
-  out.resize(static_cast<size_t>(size - offset));
-  size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n = pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  close(fd);
-  if (done != out.size()) {
-    // The file shrank while it was read: what was read is not the file.
-    out.clear();
-    return ReadStatus::unreadable;
-  }
-  return ReadStatus::ok;
 }
 
 }  // namespace sigilo

@@ -1,6 +1,7 @@
-// file_read.h - capped reads of regular files for the wizard cores. A path
-// that is not a regular file (a folder, a FIFO, a device) is refused
-// without blocking; nothing past the cap is ever held in memory.
+// file_read.h - capped reads of regular files for the wizard cores, over
+// base_read_file_to (the suite's file rule). A path that is not a regular
+// file (a folder, a FIFO, a device) is refused without blocking; nothing
+// past the cap is ever held in memory.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 // its removal program, and the removal side's glue around removal programs.
 #include "vwm_profile.h"
 
+#include "base_bmp.h"
+
 #include <cstring>
 
 #include "file_read.h"
@@ -95,13 +97,6 @@ bool read_number(const char* p, const char* end, long& value) {
     value = value * 10 + (*p++ - '0');
   }
   return true;
-}
-
-std::uint32_t get_le32(const std::string& b, size_t at) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
 }
 
 std::string temp_key_record(const WizardPlaces& places) {
@@ -286,12 +281,13 @@ std::string CVWMProfile::GetResultText(int code) {
 int CVWMProfile::MakeStampPreview(const std::string& destination) const {
   std::string bmp;
   if (read_regular_file(m_stampFile, 0, kStampPictureCap, bmp) != ReadStatus::ok) return 0;
-  // Only a one-bit BMP whose two palette entries lie in the file is
-  // patched: the palette follows the information header, whatever its size.
-  if (bmp.size() < 30 || bmp[0] != 'B' || bmp[1] != 'M') return 0;
-  std::uint64_t palette = 14 + static_cast<std::uint64_t>(get_le32(bmp, 14));
-  int bits = static_cast<unsigned char>(bmp[28]) | static_cast<unsigned char>(bmp[29]) << 8;
-  if (bits != 1 || palette + 8 > bmp.size()) return 0;
+  // Only a picture the stamp reader takes (the suite's BMP header rule, one
+  // bit) with both palette entries in the file is patched.
+  base_bmp_info info;
+  if (base_bmp_parse(reinterpret_cast<const std::uint8_t*>(bmp.data()), bmp.size(), &info) != BASE_BMP_OK ||
+      info.bits != 1 || info.palette_entries != 2)
+    return 0;
+  const size_t palette = info.palette_offset;
   bool known = in_range(m_color, kColorCount);
   const std::uint8_t* rgb = known ? kPreviewColors[m_color] : kPreviewColors[0];
   size_t ink = palette + (m_negative == 0 ? 0 : 4);

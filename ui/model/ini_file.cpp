@@ -1,11 +1,11 @@
 // ini_file.cpp - Windows-rule INI reading over a capped file read.
 #include "ini_file.h"
 
+#include "base_file.h"
+
 #include <cerrno>
 #include <climits>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdint>
 
 namespace ui {
 
@@ -25,39 +25,27 @@ std::string_view unquote(std::string_view s) {
   return s;
 }
 
-// Reads a whole regular file of at most `cap` bytes.
+uint8_t* string_room(void* ctx, std::size_t n) {
+  auto* s = static_cast<std::string*>(ctx);
+  s->resize(n);
+  return reinterpret_cast<uint8_t*>(s->data());
+}
+
+// Reads a whole regular file of at most `cap` bytes (base_file.h).
 IniFile::LoadResult read_capped(const std::string& path, std::size_t cap, std::string& out) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? IniFile::LoadResult::missing : IniFile::LoadResult::unreadable;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return IniFile::LoadResult::unreadable;
-  }
-  if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > cap) {
-    ::close(fd);
-    return IniFile::LoadResult::too_large;
-  }
   out.clear();
-  out.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buf, sizeof buf);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ::close(fd);
-      return IniFile::LoadResult::unreadable;
+  std::size_t len = 0;
+  errno = 0;
+  switch (base_read_file_to(path.c_str(), 0, cap, string_room, &out, &len)) {
+    case BASE_READ_OK:
+    case BASE_READ_NONE: return IniFile::LoadResult::ok;
+    case BASE_READ_TOO_BIG: return IniFile::LoadResult::too_large;
+    default: {
+      const bool missing = errno == ENOENT;
+      out.clear();
+      return missing ? IniFile::LoadResult::missing : IniFile::LoadResult::unreadable;
     }
-    if (got == 0) break;
-    // The file may grow between fstat and read: the cap still holds.
-    if (out.size() + static_cast<std::size_t>(got) > cap) {
-      ::close(fd);
-      return IniFile::LoadResult::too_large;
-    }
-    out.append(buf, static_cast<std::size_t>(got));
   }
-  ::close(fd);
-  return IniFile::LoadResult::ok;
 }
 
 // A name folded to ASCII lower case, the key of the look-up tables.

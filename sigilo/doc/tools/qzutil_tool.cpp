@@ -7,9 +7,9 @@
 //                               of extra strings, tab-separated, one a line
 // Exit status: 0 done, 1 the file cannot be read, 2 wrong arguments.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "base_file.h"
 
 #include "frame_records.h"
 #include "image_list.h"
@@ -18,7 +18,7 @@
 namespace {
 
 // Blocks larger than this are refused rather than read.
-constexpr std::streamoff kMaxBlock = std::streamoff(64) << 20;
+constexpr size_t kMaxBlock = size_t(64) << 20;
 
 int usage() {
   std::fprintf(stderr, "usage: qzutil-tool list FILE.ini | qzutil-tool frame FILE\n");
@@ -36,14 +36,15 @@ int list(const char* path) {
 }
 
 int frame(const char* path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-  if (size < 0 || size > kMaxBlock) {
+  base_bytes file;
+  const int rc = base_read_file(path, 0, kMaxBlock, &file);
+  if (rc != BASE_READ_OK && rc != BASE_READ_NONE) {
     std::fprintf(stderr, "qzutil-tool: cannot read %s\n", path);
     return 1;
   }
-  in.seekg(0);
-  std::string block((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string block;
+  if (file.data) block.assign(reinterpret_cast<const char*>(file.data), file.size);
+  base_free_bytes(&file);
   const sigilo::FrameBlock b = sigilo::ParseFrameBlock(block);
   for (const sigilo::FrameRecord& r : b.records)
     std::printf("%s\t%s\t%d\t%zu\n", r.path.c_str(), r.title.c_str(), r.rotation, r.extra.size());
