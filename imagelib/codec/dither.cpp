@@ -2,19 +2,22 @@
 // (dDitherImage).
 //
 // Adaptive palette: the opaque pixels' colours (alpha above 0) are counted
-// exactly; when there are no more than `count` of them they are the palette.
-// Otherwise Wu's variance-minimising box split on a 32 x 32 x 32 histogram
-// gives `count` starting colours, and Lloyd iterations over the exact
-// colours (each weighted by its pixel count, nearest colour in plain RGB
-// distance) move them to the means of what they draw. Both steps minimise
-// the squared RGB error, which is what a picture's PSNR measures.
+// exactly (a byte radix sort); when there are no more than `count` of them
+// they are the palette. Otherwise Wu's variance-minimising box split on a
+// 32 x 32 x 32 histogram gives `count` starting colours, three Lloyd rounds
+// over the histogram's occupied cells (each cell's colours at their mean,
+// weighted by their pixel count) move the entries to the means of what
+// they draw, and every exact colour then takes its nearest entry. Both
+// steps minimise the squared RGB error, which is what a picture's PSNR
+// measures; more rounds gained less than 0.1 dB on the bench pictures.
 //
-// Mapping: the nearest allowed entry in RGB distance. With error diffusion
-// the Floyd-Steinberg kernel (7/16 ahead, 3/16, 5/16, 1/16 on the next row)
-// runs in serpentine order: even rows left to right, odd rows right to left,
-// with the kernel mirrored. The error is kept per channel in sixteenths.
-// Pixels with alpha 0 take the entry nearest their own colour, spread no
-// error and drop the error that reaches them.
+// Mapping: the nearest allowed entry in plain RGB distance. With error
+// diffusion the Floyd-Steinberg kernel (7/16 ahead, 3/16, 5/16, 1/16 on the
+// next row) runs in serpentine order: even rows left to right, odd rows
+// right to left, with the kernel mirrored. The error is kept per channel in
+// sixteenths and added rounded before the search, the sum clamped to
+// 0..255. Pixels with alpha 0 take the entry nearest their own colour,
+// spread no error and drop the error that reaches them.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -29,64 +32,96 @@ struct Rgb {
   int r, g, b;
 };
 
-inline int dist2(const Rgb& a, const dColorEntry& e) {
-  int dr = a.r - e.red, dg = a.g - e.green, db = a.b - e.blue;
-  return dr * dr + dg * dg + db * db;
-}
-
-// Nearest-entry search over a subset of a map: the entries are sorted by
-// green, the search starts at the query's green and walks outwards on both
-// sides until the green difference alone exceeds the best distance so far.
+// Nearest-entry search over a subset of a map. The entries are sorted
+// along the channel in which they spread most; a search starts at the
+// query's value of that channel and walks outwards on both sides until the
+// difference in that channel alone exceeds the best distance so far.
 class Nearest {
  public:
   // Entries first..last-1 of map may be chosen.
-  Nearest(const dColormap& map, int first, int last) {
-    for (int i = first; i < last; ++i) order_.push_back(i);
-    std::stable_sort(order_.begin(), order_.end(),
-                     [&](int a, int b) { return map[a].green < map[b].green; });
-    for (int i : order_) entries_.push_back(map[i]);
+  Nearest(const dColormap& map, int first, int last) : pos_(size_t(std::max(last, 0)), -1) {
+    double sum[3] = {0, 0, 0}, sq[3] = {0, 0, 0};
+    for (int i = first; i < last; ++i) {
+      const int v[3] = {map[i].red, map[i].green, map[i].blue};
+      for (int c = 0; c < 3; ++c) sum[c] += v[c], sq[c] += double(v[c]) * v[c];
+    }
+    const double n = std::max(1, last - first);
+    for (int c = 0; c < 3; ++c)
+      if (sq[c] - sum[c] * sum[c] / n > sq[axis_] - sum[axis_] * sum[axis_] / n) axis_ = c;
+    std::vector<int> order;
+    for (int i = first; i < last; ++i) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return key(map[a]) < key(map[b]); });
+    for (int i : order) {
+      pos_[size_t(i)] = int(entries_.size());
+      entries_.push_back(Entry{map[i].red, map[i].green, map[i].blue, i, key(map[i])});
+    }
   }
 
-  int find(const Rgb& c) const {
+  // The index of the nearest entry; hint, when it is an index that may be
+  // chosen, gives the first distance to beat.
+  int find(const Rgb& c, int hint = -1) const {
     const int n = int(entries_.size());
-    int lo = 0, hi = n;  // first entry with green >= c.g
+    const int q = axis_ == 0 ? c.r : axis_ == 1 ? c.g : c.b;
+    int lo = 0, hi = n;  // first entry whose key is at least q
     while (lo < hi) {
       int mid = (lo + hi) / 2;
-      if (entries_[size_t(mid)].green < c.g) lo = mid + 1;
+      if (entries_[size_t(mid)].key < q) lo = mid + 1;
       else hi = mid;
     }
-    int best = -1, best_d = 1 << 30;
-    int up = lo, down = lo - 1;
-    while (up < n || down >= 0) {
-      if (up < n) {
-        const dColorEntry& e = entries_[size_t(up)];
-        int dg = e.green - c.g;
-        if (dg * dg > best_d) {
-          up = n;
-        } else {
-          int d = dist2(c, e);
-          if (d < best_d) best_d = d, best = up;
-          ++up;
-        }
-      }
-      if (down >= 0) {
-        const dColorEntry& e = entries_[size_t(down)];
-        int dg = c.g - e.green;
-        if (dg * dg > best_d) {
-          down = -1;
-        } else {
-          int d = dist2(c, e);
-          if (d < best_d) best_d = d, best = down;
-          --down;
-        }
-      }
+    int best = 0, best_d = 1 << 30;
+    if (hint >= 0 && size_t(hint) < pos_.size() && pos_[size_t(hint)] >= 0) {
+      best = pos_[size_t(hint)];
+      best_d = dist2(c, entries_[size_t(best)]);
     }
-    return order_[size_t(best)];
+    for (int up = lo; up < n; ++up) {
+      const Entry& e = entries_[size_t(up)];
+      if ((e.key - q) * (e.key - q) >= best_d) break;
+      const int d = dist2(c, e);
+      if (d < best_d) best_d = d, best = up;
+    }
+    for (int down = lo - 1; down >= 0; --down) {
+      const Entry& e = entries_[size_t(down)];
+      if ((q - e.key) * (q - e.key) >= best_d) break;
+      const int d = dist2(c, e);
+      if (d < best_d) best_d = d, best = down;
+    }
+    return entries_[size_t(best)].index;
+  }
+
+  // Squared distance from entry i (one that may be chosen) to the nearest
+  // other entry; 2^30 when there is none.
+  int nearest_other(int i) const {
+    const int at = pos_[size_t(i)], n = int(entries_.size());
+    const Entry& c = entries_[size_t(at)];
+    const Rgb q{c.r, c.g, c.b};
+    int best_d = 1 << 30;
+    for (int up = at + 1; up < n; ++up) {
+      const Entry& e = entries_[size_t(up)];
+      if ((e.key - c.key) * (e.key - c.key) >= best_d) break;
+      best_d = std::min(best_d, dist2(q, e));
+    }
+    for (int down = at - 1; down >= 0; --down) {
+      const Entry& e = entries_[size_t(down)];
+      if ((c.key - e.key) * (c.key - e.key) >= best_d) break;
+      best_d = std::min(best_d, dist2(q, e));
+    }
+    return best_d;
   }
 
  private:
-  std::vector<int> order_;
-  std::vector<dColorEntry> entries_;
+  struct Entry {
+    int r, g, b, index, key;
+  };
+  static int dist2(const Rgb& a, const Entry& e) {
+    int dr = a.r - e.r, dg = a.g - e.g, db = a.b - e.b;
+    return dr * dr + dg * dg + db * db;
+  }
+  int key(const dColorEntry& e) const { return axis_ == 0 ? e.red : axis_ == 1 ? e.green : e.blue; }
+
+  int axis_ = 1;
+  std::vector<Entry> entries_;  // in key order
+  std::vector<int> pos_;        // map index -> place in entries_, -1 when not allowed
 };
 
 // A colour of the picture (0xRRGGBB) and how many opaque pixels have it.
@@ -95,23 +130,48 @@ struct Counted {
   uint32_t n;
 };
 
-std::vector<Counted> count_colours(const dDirectImage& src) {
-  std::vector<uint32_t> all;
-  all.reserve(size_t(src.width) * size_t(src.height));
+// The picture's opaque colours (alpha above 0) with their pixel counts, in
+// colour order, and for every pixel the place of its colour among them (-1
+// for alpha 0). The colours are sorted by a three-pass byte radix sort.
+struct Census {
+  std::vector<Counted> colours;
+  std::vector<int32_t> place;  // width x height, row by row
+};
+
+Census take_census(const dDirectImage& src) {
+  const size_t w = size_t(src.width), n = w * size_t(src.height);
+  std::vector<uint32_t> key, pos;
+  key.reserve(n);
+  pos.reserve(n);
   for (int y = 0; y < src.height; ++y) {
     const ARGB* p = src.pixels(y);
-    for (int x = 0; x < src.width; ++x)
-      if (p[x].alpha != 0) all.push_back(uint32_t(p[x].red) << 16 | uint32_t(p[x].green) << 8 | p[x].blue);
+    for (size_t x = 0; x < w; ++x)
+      if (p[x].alpha != 0) {
+        key.push_back(uint32_t(p[x].red) << 16 | uint32_t(p[x].green) << 8 | p[x].blue);
+        pos.push_back(uint32_t(size_t(y) * w + x));
+      }
   }
-  std::sort(all.begin(), all.end());
-  std::vector<Counted> out;
-  for (size_t i = 0; i < all.size();) {
-    size_t j = i;
-    while (j < all.size() && all[j] == all[i]) ++j;
-    out.push_back(Counted{all[i], uint32_t(j - i)});
-    i = j;
+  std::vector<uint32_t> key2(key.size()), pos2(key.size());
+  for (int shift = 0; shift < 24; shift += 8) {
+    size_t start[257] = {};
+    for (uint32_t k : key) ++start[(k >> shift & 255) + 1];
+    for (int i = 0; i < 256; ++i) start[i + 1] += start[i];
+    for (size_t i = 0; i < key.size(); ++i) {
+      size_t at = start[key[i] >> shift & 255]++;
+      key2[at] = key[i];
+      pos2[at] = pos[i];
+    }
+    key.swap(key2);
+    pos.swap(pos2);
   }
-  return out;
+  Census c;
+  c.place.assign(n, -1);
+  for (size_t i = 0; i < key.size(); ++i) {
+    if (i == 0 || key[i] != key[i - 1]) c.colours.push_back(Counted{key[i], 0});
+    ++c.colours.back().n;
+    c.place[pos[i]] = int32_t(c.colours.size() - 1);
+  }
+  return c;
 }
 
 // ---------------------------------------------------------------- Wu's split
@@ -120,6 +180,14 @@ std::vector<Counted> count_colours(const dDirectImage& src) {
 // cumulative sums): pixel count, colour sums and the sum of squared colours.
 
 constexpr int kSide = 33;
+
+// The colours of one occupied cell: their count, sums and rounded mean.
+struct Cluster {
+  double n = 0;
+  double sum[3] = {0, 0, 0};
+  Rgb mean{0, 0, 0};
+  size_t cell = 0;  // index in the 32 x 32 x 32 grid
+};
 
 struct Moments {
   std::vector<int64_t> w, r, g, b;
@@ -224,9 +292,16 @@ bool cut_box(Box& a, Box& b, const Moments& m) {
   return true;
 }
 
+// The 32 x 32 x 32 cell of a colour.
+inline size_t cell_of(uint32_t rgb) {
+  return size_t((rgb >> 19 & 31) << 10 | (rgb >> 11 & 31) << 5 | (rgb >> 3 & 31));
+}
+
 // Wu's split of the counted colours into at most k boxes; the boxes' mean
-// colours.
-std::vector<double> wu_palette(const std::vector<Counted>& colours, int k) {
+// colours, and in tag the place of each cell's box among them (-1 where no
+// colour lies).
+std::vector<double> wu_palette(const std::vector<Counted>& colours, int k, std::vector<int>& tag,
+                               std::vector<Cluster>& cells) {
   auto m = std::make_unique<Moments>();
   for (const Counted& c : colours) {
     int r = int(c.rgb >> 16), g = int(c.rgb >> 8 & 255), b = int(c.rgb & 255);
@@ -237,6 +312,21 @@ std::vector<double> wu_palette(const std::vector<Counted>& colours, int k) {
     m->b[i] += int64_t(b) * c.n;
     m->m2[i] += double(r * r + g * g + b * b) * c.n;
   }
+  cells.clear();
+  for (int r = 1; r < kSide; ++r)
+    for (int g = 1; g < kSide; ++g)
+      for (int b = 1; b < kSide; ++b) {
+        const size_t i = Moments::at(r, g, b);
+        if (m->w[i] == 0) continue;
+        Cluster c;
+        c.n = double(m->w[i]);
+        c.sum[0] = double(m->r[i]);
+        c.sum[1] = double(m->g[i]);
+        c.sum[2] = double(m->b[i]);
+        c.mean = Rgb{int(c.sum[0] / c.n + 0.5), int(c.sum[1] / c.n + 0.5), int(c.sum[2] / c.n + 0.5)};
+        c.cell = size_t((r - 1) << 10 | (g - 1) << 5 | (b - 1));
+        cells.push_back(c);
+      }
   // Cumulative sums: a running sum along each axis in turn.
   for (int axis = 0; axis < 3; ++axis)
     for (int r = 1; r < kSide; ++r)
@@ -270,9 +360,14 @@ std::vector<double> wu_palette(const std::vector<Counted>& colours, int k) {
     if (var[size_t(next)] <= 0) break;
   }
   std::vector<double> out;
+  tag.assign(size_t(32 * 32 * 32), -1);
   for (int i = 0; i < n; ++i) {
-    double w = volume(boxes[size_t(i)], m->w);
+    const Box& c = boxes[size_t(i)];
+    double w = volume(c, m->w);
     if (w <= 0) continue;
+    for (int r = c.r0; r < c.r1; ++r)
+      for (int g = c.g0; g < c.g1; ++g)
+        for (int b = c.b0; b < c.b1; ++b) tag[size_t(r << 10 | g << 5 | b)] = int(out.size() / 3);
     out.push_back(volume(boxes[size_t(i)], m->r) / w);
     out.push_back(volume(boxes[size_t(i)], m->g) / w);
     out.push_back(volume(boxes[size_t(i)], m->b) / w);
@@ -280,11 +375,41 @@ std::vector<double> wu_palette(const std::vector<Counted>& colours, int k) {
   return out;
 }
 
+constexpr int kLloydRounds = 3;
+
 uint8_t to8(double v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : int(v + 0.5)); }
 
-// Adaptive map of at most k entries for the counted colours.
-dColormap adaptive_map(const std::vector<Counted>& colours, int k) {
+// Half the distance from each entry to its nearest other entry, squared
+// and rounded down: a colour within it of an entry has no nearer entry.
+std::vector<int> quarter_gaps(const dColormap& map, const Nearest& nearest) {
+  std::vector<int> out(static_cast<size_t>(map.count()));
+  for (int i = 0; i < map.count(); ++i) out[size_t(i)] = nearest.nearest_other(i) / 4;
+  return out;
+}
+
+// The nearest entry of map for each colour in `of`, each search starting
+// at hint[k] (updated in place) and skipped when the gap rule settles it.
+template <class Colour>
+void assign(const std::vector<Colour>& of, Rgb (*rgb)(const Colour&), const dColormap& map,
+            std::vector<int>& hint) {
+  const Nearest nearest(map, 0, map.count());
+  const std::vector<int> gap = quarter_gaps(map, nearest);
+  for (size_t k = 0; k < of.size(); ++k) {
+    const Rgb q = rgb(of[k]);
+    const dColorEntry& e = map[hint[k]];
+    const int dr = q.r - e.red, dg = q.g - e.green, db = q.b - e.blue;
+    if (dr * dr + dg * dg + db * db > gap[size_t(hint[k])]) hint[k] = nearest.find(q, hint[k]);
+  }
+}
+
+Rgb rgb_of(const Counted& c) { return Rgb{int(c.rgb >> 16), int(c.rgb >> 8 & 255), int(c.rgb & 255)}; }
+Rgb mean_of(const Cluster& c) { return c.mean; }
+
+// Adaptive map of at most k entries for the counted colours; entry_of gets
+// each colour's nearest entry of the map returned.
+dColormap adaptive_map(const std::vector<Counted>& colours, int k, std::vector<int>& entry_of) {
   dColormap map;
+  entry_of.assign(colours.size(), 0);
   if (colours.empty()) {
     map.set_count(1);
     return map;
@@ -294,27 +419,34 @@ dColormap adaptive_map(const std::vector<Counted>& colours, int k) {
     for (int i = 0; i < map.count(); ++i) {
       uint32_t c = colours[size_t(i)].rgb;
       map.set(i, uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
+      entry_of[size_t(i)] = i;
     }
     return map;
   }
-  std::vector<double> start = wu_palette(colours, k);
+  std::vector<int> tag;
+  std::vector<Cluster> cells;
+  std::vector<double> start = wu_palette(colours, k, tag, cells);
   const int n = int(start.size() / 3);
   map.set_count(n);
   for (int i = 0; i < n; ++i)
     map.set(i, to8(start[3 * size_t(i)]), to8(start[3 * size_t(i) + 1]), to8(start[3 * size_t(i) + 2]));
-  // Lloyd iterations: each entry moves to the mean of the colours nearest
-  // to it; stops when no entry moves or after a fixed number of rounds.
+  // Lloyd rounds over the occupied cells (each standing for its colours at
+  // their mean): each entry moves to the mean of the colours of the cells
+  // nearest to it; they stop when no entry moves, or after kLloydRounds.
+  // A cell stays with last round's entry without a search when its mean
+  // lies within half the distance from that entry to its nearest
+  // neighbour entry (no other entry can then be nearer). Searches start at
+  // the cell's Wu box, later at last round's entry.
   std::vector<double> sum(size_t(n) * 4);
-  for (int round = 0; round < 6; ++round) {
+  std::vector<int> cell_entry(cells.size());
+  for (size_t i = 0; i < cells.size(); ++i) cell_entry[i] = tag[cells[i].cell];
+  for (int round = 0; round < kLloydRounds; ++round) {
+    assign(cells, &mean_of, map, cell_entry);
     std::fill(sum.begin(), sum.end(), 0.0);
-    Nearest nearest(map, 0, n);
-    for (const Counted& c : colours) {
-      Rgb q{int(c.rgb >> 16), int(c.rgb >> 8 & 255), int(c.rgb & 255)};
-      size_t e = size_t(nearest.find(q)) * 4;
-      sum[e] += double(q.r) * c.n;
-      sum[e + 1] += double(q.g) * c.n;
-      sum[e + 2] += double(q.b) * c.n;
-      sum[e + 3] += c.n;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const size_t at = size_t(cell_entry[i]) * 4;
+      for (int ch = 0; ch < 3; ++ch) sum[at + size_t(ch)] += cells[i].sum[ch];
+      sum[at + 3] += cells[i].n;
     }
     bool moved = false;
     for (int i = 0; i < n; ++i) {
@@ -327,13 +459,20 @@ dColormap adaptive_map(const std::vector<Counted>& colours, int k) {
     }
     if (!moved) break;
   }
+  // Every exact colour to its nearest entry, starting at its cell's.
+  std::vector<int> entry_at_cell(size_t(32 * 32 * 32), 0);
+  for (size_t i = 0; i < cells.size(); ++i) entry_at_cell[cells[i].cell] = cell_entry[i];
+  for (size_t i = 0; i < colours.size(); ++i) entry_of[i] = entry_at_cell[cell_of(colours[i].rgb)];
+  assign(colours, &rgb_of, map, entry_of);
   return map;
 }
 
 // Maps every pixel of src to an entry first..last-1 of map (nearest, or with
 // Floyd-Steinberg diffusion). False when the progress callback stopped it.
+// Without diffusion, a census and each of its colours' entries (when given)
+// settle the opaque pixels without a search.
 bool map_pixels(const dDirectImage& src, const dColormap& map, int first, int last, bool diffuse,
-                dPseudoImage& out) {
+                dPseudoImage& out, const Census* census, const std::vector<int>* entry_of) {
   Nearest nearest(map, first, last);
   const int w = src.width, h = src.height;
   // Error rows in sixteenths, one pixel of margin on each side.
@@ -362,7 +501,9 @@ bool map_pixels(const dDirectImage& src, const dColormap& map, int first, int la
       const ARGB& p = s[x];
       Rgb c{p.red, p.green, p.blue};
       int idx;
-      if (!diffuse || p.alpha == 0) {
+      if (!diffuse && census && p.alpha != 0) {
+        idx = (*entry_of)[size_t(census->place[size_t(y) * size_t(w) + size_t(x)])];
+      } else if (!diffuse || p.alpha == 0) {
         idx = lookup(c);
       } else {
         int* e = &cur[size_t(x + 1) * 3];
@@ -407,10 +548,20 @@ dPseudoImage* dDitherImage(const dDirectImage* src, const dDitherArg* arg) {
   std::unique_ptr<dPseudoImage> out(new (std::nothrow) dPseudoImage);
   if (!out || out->set_dimension(src->width, src->height, 0) != 0) return nullptr;
   try {
-    dColormap map = given ? *given : adaptive_map(count_colours(*src), arg->count);
+    Census census;
+    std::vector<int> entry_of;
+    dColormap map;
+    if (given) {
+      map = *given;
+    } else {
+      census = take_census(*src);
+      map = adaptive_map(census.colours, arg->count, entry_of);
+      last = map.count();
+    }
     if (out->set_colormap(map) != 0) return nullptr;
-    if (!given) last = map.count();
-    if (!map_pixels(*src, out->colormap(), first, last, arg->dither != 0, *out)) return nullptr;
+    if (!map_pixels(*src, out->colormap(), first, last, arg->dither != 0, *out,
+                    given ? nullptr : &census, given ? nullptr : &entry_of))
+      return nullptr;
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

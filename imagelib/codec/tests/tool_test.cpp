@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "dimagefile.h"
@@ -64,4 +65,47 @@ TEST(ImgTool, InfoAndDecode) {
     delete r;
   }
   EXPECT_NE(std::system((tool() + " info " + dir + "/missing 2>/dev/null >/dev/null").c_str()), 0);
+}
+
+TEST(ImgTool, QuantizeAndRemapWritePagePictures) {
+  if (!have_tool("identify")) GTEST_SKIP() << "ImageMagick missing";
+  std::string dir = make_temp_dir();
+  dDirectImage img;
+  ASSERT_EQ(img.set_dimension(40, 30, 0), 0);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) img.at(x, y) = ARGB{uint8_t(x * 6), uint8_t(y * 8), uint8_t(x * y), 255};
+  dPNGImageFile w;
+  w.set_image(&img, true);
+  ASSERT_GT(w.write((dir + "/in.png").c_str()), 0);
+  struct Case {
+    std::string args, out;
+    int most_colours;
+    const char* grey;  // "grey" when every colour is grey
+  } cases[] = {
+      {"quantize 16", "q.png", 16, nullptr},
+      {"quantize -dither 5", "q.gif", 5, nullptr},
+      {"remap bw", "bw.png", 2, "grey"},
+      {"remap grey4 -dither", "g4.gif", 4, "grey"},
+      {"remap grey16", "g16.png", 16, "grey"},
+      {"remap 332 -dither", "c.png", 256, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::string out = dir + "/" + c.out;
+    ASSERT_EQ(std::system((tool() + " " + c.args + " " + dir + "/in.png " + out).c_str()), 0);
+    const int colours = std::atoi(run("identify -format %k " + out).c_str());
+    EXPECT_GE(colours, 2);
+    EXPECT_LE(colours, c.most_colours);
+    if (c.grey) {
+      EXPECT_EQ(run("identify -format %[type] " + out).find("Bilevel") != std::string::npos ||
+                    run("identify -format %[type] " + out).find("Gray") != std::string::npos,
+                true);
+    }
+  }
+  for (const char* bad : {"quantize 0", "quantize 257", "remap 444", "quantize 8 " /* no .gif/.png */}) {
+    SCOPED_TRACE(bad);
+    const std::string out = dir + "/bad.bmp";
+    EXPECT_NE(std::system((tool() + " " + bad + " " + dir + "/in.png " + out + " 2>/dev/null").c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
 }
