@@ -7,15 +7,12 @@
 #include <memory>
 
 #include "kexdib.h"
+#include "model_fixtures.h"
 #include "vimage.h"
 
-namespace {
+using model_test::Owned;
 
-struct ImageDeleter {
-  void operator()(dImage* p) const { dDestroyImage(p); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, ImageDeleter>;
+namespace {
 
 // A w x h pseudo image with a map of count entries (entry k: red k x 10,
 // green 200 - k, blue 7, alpha 255); pixel (x, y) has index (x + y) % count

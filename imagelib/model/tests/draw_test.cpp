@@ -7,14 +7,15 @@
 #include <memory>
 #include <random>
 
+#include "model_fixtures.h"
 #include "vcomposite.h"
 #include "vimage.h"
 
-namespace {
+using model_test::Owned;
+using model_test::palette_dib;
+using model_test::picture;
 
-struct ImageDeleter {
-  void operator()(dImage* p) const { dDestroyImage(p); }
-};
+namespace {
 
 // A target owning its pixels.
 struct Target {
@@ -45,40 +46,6 @@ struct Target {
 };
 
 constexpr uint32_t red = 0xffff0000u, white = 0xffffffffu;
-
-// Direct picture w x h: pixel (x, y) = (x, y, 77) with the given alpha rule.
-dDirectImage* picture(int w, int h, int alpha_rule) {
-  dDirectImage* img = dCreateDirectImage(w, h, ARGB{0, 0, 0, 255});
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t a = 255;
-      if (alpha_rule == 2) a = (x + y) % 2 ? 255 : 0;
-      if (alpha_rule == 3) a = uint8_t((x * 37 + y * 11) % 256);
-      img->at(x, y) = ARGB{77, uint8_t(y), uint8_t(x), a};
-    }
-  return img;
-}
-
-// A palette DIB of depth bits, w x h, palette entries with the given alphas.
-kexIndexDib* palette_dib(int w, int h, int depth, std::vector<uint8_t> alphas) {
-  std::vector<uint32_t> pal;
-  for (size_t i = 0; i < alphas.size(); ++i)
-    pal.push_back(kex_quad(uint8_t(40 * i), uint8_t(255 - 40 * i), 90, alphas[i]));
-  kexIndexDib* dib = depth == 1 ? static_cast<kexIndexDib*>(new kexIndex1bDib)
-                                : static_cast<kexIndexDib*>(new kexIndex8bDib);
-  EXPECT_TRUE(dib->kexDib::create(w, h, depth, int(pal.size()), pal.data(), false, nullptr));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int index = (x / 2 + y) % int(alphas.size());
-      int bit = 0;
-      uint8_t* p = dib->pixel_address(x, y, &bit);
-      if (depth == 8)
-        *p = uint8_t(index);
-      else if (index)
-        *p |= uint8_t(0x80 >> bit);
-    }
-  return dib;
-}
 
 }  // namespace
 
@@ -202,7 +169,7 @@ TEST(Draw, DirectPathsCapturesAndBands) {
 }
 
 TEST(Draw, PseudoPictures) {
-  std::unique_ptr<dPseudoImage, ImageDeleter> p(dCreatePseudoImage());
+  Owned<dPseudoImage> p(dCreatePseudoImage());
   ASSERT_EQ(p->set_dimension(4, 2, 0), 0);
   dColormap map(3);
   map.set(0, 10, 20, 30);
@@ -412,7 +379,7 @@ TEST(Draw, SeededRandomDraws) {
       }
       case 2: ASSERT_TRUE(v.set_dib(palette_dib(w, h, 1, {uint8_t(uniform(0, 1) * 255), 255}), 0, 0, 0, 0)); break;
       default: {
-        std::unique_ptr<dPseudoImage, ImageDeleter> p(dCreatePseudoImage());
+        Owned<dPseudoImage> p(dCreatePseudoImage());
         ASSERT_EQ(p->set_dimension(w, h, 0), 0);
         ASSERT_EQ(p->set_colormap(dColormap(uniform(2, 256))), 0);
         for (int y = 0; y < h; ++y)

@@ -12,25 +12,14 @@
 
 #include "dqimage.h"
 #include "vcomposite.h"
+#include "model_fixtures.h"
 #include "vimage_qt.h"
+
+using model_test::picture;
 
 namespace {
 
 constexpr QRgb red = 0xffff0000u;
-
-// Direct picture w x h: pixel (x, y) = (x, y, 77) with the given alpha rule
-// (1 opaque, 2 alpha 0 where x + y is even, 3 a ramp).
-dDirectImage* picture(int w, int h, int alpha_rule) {
-  dDirectImage* img = dCreateDirectImage(w, h, ARGB{0, 0, 0, 255});
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t a = 255;
-      if (alpha_rule == 2) a = (x + y) % 2 ? 255 : 0;
-      if (alpha_rule == 3) a = uint8_t((x * 37 + y * 11) % 256);
-      img->at(x, y) = ARGB{77, uint8_t(y), uint8_t(x), a};
-    }
-  return img;
-}
 
 QImage filled(int w, int h, QImage::Format format, QRgb colour) {
   QImage img(w, h, format);
@@ -69,7 +58,7 @@ TEST(QImageDraw, CentredPlacementByMode) {
     // Against QPainter's own nearest-pixel drawing of the same picture.
     if (r.mode == 2) {
       QImage reference = filled(400, 400, QImage::Format_RGB32, red);
-      std::unique_ptr<dDirectImage, void (*)(dDirectImage*)> src(picture(100, 50, 1), dDestroyDirectImage);
+      model_test::Owned<dDirectImage> src(picture(100, 50, 1));
       QPainter painter(&reference);
       painter.drawImage(QRect(0, 100, 400, 200), dImageView(*src));
       painter.end();
