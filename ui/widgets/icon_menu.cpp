@@ -62,10 +62,6 @@ void set_pixels(QPainter* p, const std::vector<QPoint>& pixels, const QColor& c)
 }  // namespace
 
 void IconMenuStyle::ditherFill(QPainter* p, const QRect& r) const {
-  if (!look_.dither) {
-    p->fillRect(r, look_.colors.get(COLOR_MENU));
-    return;
-  }
   // The pattern is aligned with the device origin, as a pattern brush is.
   const QPoint origin = p->transform().map(r.topLeft());
   QImage img(r.size(), QImage::Format_RGB32);
@@ -118,6 +114,7 @@ void IconMenuStyle::drawItem(const QStyleOptionMenuItem& opt, QPainter* p) const
   const QColor menu = c.get(COLOR_MENU);
   p->fillRect(r, menu);
   if (opt.menuItemType == QStyleOptionMenuItem::Separator) {
+    if (!look_.separatorLine) return;
     // An etched line across the middle.
     const int y = r.y() + r.height() / 2;
     p->fillRect(QRect(r.x(), y, r.width(), 1), c.get(COLOR_BTNSHADOW));
@@ -149,14 +146,14 @@ void IconMenuStyle::drawItem(const QStyleOptionMenuItem& opt, QPainter* p) const
       if (hot) {
         p->fillRect(l.innerFrame, menu);
         if (checked) {
-          ditherFill(p, l.iconBox);
+          if (look_.iconDither) ditherFill(p, l.iconBox);
           frame_3d(p, l.iconBox, c.get(COLOR_BTNSHADOW), c.get(COLOR_BTNHIGHLIGHT));
         } else {
           frame_3d(p, l.iconBox, c.get(COLOR_BTNHIGHLIGHT), c.get(COLOR_BTNSHADOW));
         }
       } else if (checked) {
         p->fillRect(l.innerFrame, c.get(COLOR_3DLIGHT));
-        ditherFill(p, l.iconBox);
+        if (look_.iconDither) ditherFill(p, l.iconBox);
         frame_3d(p, l.iconBox, c.get(COLOR_BTNSHADOW), c.get(COLOR_BTNHIGHLIGHT));
       } else {
         p->fillRect(l.innerFrame, menu);

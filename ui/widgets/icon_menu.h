@@ -26,12 +26,15 @@
 
 class QMenuBar;
 
-// How the pop-ups look; crvguide's task menu uses larger icons.
+// How the pop-ups look. crvguide's task menu takes 32 x 32 icons, its own
+// background (COLOR_MENU) and text (COLOR_MENUTEXT) colours, no dither in
+// the icon column and separators without a line.
 struct IconMenuLook {
   QSize iconSize{16, 16};
   SysColors colors = SysColors::classic();
-  bool dither = true;   // checked items get the dither fill
-  int menuHeight = 0;   // the system menu height; 0: the font's height + 6
+  bool iconDither = true;     // a checked icon's box gets the dither fill
+  bool separatorLine = true;  // separators are an etched line
+  int menuHeight = 0;         // the system menu height; 0: the font's height + 6
 };
 
 class IconMenuStyle : public QProxyStyle {

@@ -355,3 +355,47 @@ TEST(IconMenu, PopupDrawnAsComputedAndKeys) {
   EXPECT_EQ(triggered.at(0).at(0).value<QAction*>(), exit);
   EXPECT_FALSE(pop->isVisible());
 }
+
+TEST(IconMenu, LookOfTheTaskMenu) {
+  // Large icons, a background of its own, no dither in the icon column and
+  // separators without a line; check boxes keep their dither.
+  IconMenuLook look;
+  look.iconSize = QSize(32, 32);
+  look.iconDither = false;
+  look.separatorLine = false;
+  const QColor background(158, 190, 229);
+  look.colors.set(COLOR_MENU, background);
+  CCvlIconMenu menu(kTestResources, look);
+  ASSERT_TRUE(menu.LoadMenuResource(7));
+  ASSERT_TRUE(menu.LoadToolbarIcons(8));
+  QMenu* pop = menu.subMenu(0);
+  const QList<QAction*> acts = pop->actions();
+  acts[0]->setCheckable(true);
+  acts[0]->setChecked(true);
+  pop->popup(QPoint(0, 0));
+  QCoreApplication::processEvents();
+  const QImage g = pop->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  save_artifact(g, QStringLiteral("icon_menu_task_look"));
+  const SysColors& c = look.colors;
+  const QRgb bg = background.rgb() & 0xFFFFFF;
+
+  const QRect ro = pop->actionGeometry(acts[0]);
+  EXPECT_GE(ro.height(), 36);
+  const MenuItemLayout lo = LayoutMenuItem(ro, QSize(32, 32), true, true, true);
+  EXPECT_EQ(rgb_at(g, lo.iconBox.x(), lo.iconBox.y()), c.rgb(COLOR_BTNSHADOW) & 0xFFFFFF);
+  const QPoint in = lo.iconPos + QPoint(20, 20);  // beside the 16 x 16 picture
+  EXPECT_EQ(rgb_at(g, in.x(), in.y()), c.rgb(COLOR_3DLIGHT) & 0xFFFFFF);
+  EXPECT_EQ(rgb_at(g, in.x() + 1, in.y()), c.rgb(COLOR_3DLIGHT) & 0xFFFFFF);
+  EXPECT_EQ(rgb_at(g, ro.right() - 2, ro.y() + 2), bg);
+
+  const QRect rs = pop->actionGeometry(acts[3]);
+  EXPECT_EQ(rgb_at(g, rs.x() + 30, rs.y() + rs.height() / 2), bg);
+  EXPECT_EQ(rgb_at(g, rs.x() + 30, rs.y() + rs.height() / 2 + 1), bg);
+
+  const QRect rc = pop->actionGeometry(acts[1]);
+  const MenuItemLayout lc = LayoutMenuItem(rc, QSize(32, 32), false, true, false);
+  const QPoint d(lc.checkBox.x() + 20, lc.checkBox.y() + 10);  // within the item
+  EXPECT_EQ(rgb_at(g, d.x(), d.y()), DitherColor(d.x(), d.y(), c).rgb() & 0xFFFFFF);
+  EXPECT_NE(rgb_at(g, d.x() + 1, d.y()), rgb_at(g, d.x(), d.y()));
+  pop->hide();
+}
