@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
 
@@ -125,6 +126,16 @@ TEST(SigiloMenus, MainMenuCaptionsIdsAndTexts) {
     EXPECT_GE(w, widest) << a->text().toStdString();
     EXPECT_LT(w, widest + fm.horizontalAdvance(QLatin1Char(' '))) << a->text().toStdString();
   }
+
+  // The menu bar itself stays native.
+  QMainWindow window;
+  menu.fillMenuBar(window.menuBar());
+  window.resize(640, 60);
+  window.show();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(window.menuBar()->actions().size(), 6);
+  EXPECT_EQ(window.menuBar()->style(), QApplication::style());
+  save_artifact(window.grab().toImage(), QStringLiteral("sigilo_menubar116"));
 
   for (int i = 0; i < 6; ++i) {
     QMenu* pop = menu.subMenu(i);

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 
 #include "dimagefile.h"
@@ -234,4 +237,57 @@ TEST(ThumbListBox, CellsAreDrawnWhereComputed) {
   // The square one is enlarged to the whole box.
   EXPECT_EQ(rgb_at(g, m.cellWidth + 8, 8), rgb3(0, 0, 255));
   EXPECT_EQ(rgb_at(g, m.cellWidth + 8 + 63, 8 + 63), rgb3(0, 0, 255));
+}
+
+TEST(ThumbListBox, FillsColumnByColumnAndScrollsSideways) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  CThumbListBox list(SysColors::classic());
+  list.InitMetrics(32, 32, false);
+  const ThumbMetrics& m = list.metrics();
+  DirectImagePtr pic = solid(20, 20, kBlue);
+  for (int i = 0; i < 5; ++i) {
+    const QString name = dir.filePath(QStringLiteral("s%1.bmp").arg(i));
+    ASSERT_TRUE(write_bmp(name, pic.get()));
+    ASSERT_EQ(list.AddImageFile(name), i);
+  }
+  list.setFrameShape(QFrame::NoFrame);
+  // Two cells high, two cells wide: five items need three columns.
+  list.resize(2 * m.cellWidth, 2 * m.cellHeight + list.horizontalScrollBar()->sizeHint().height() + 10);
+  list.show();
+  QCoreApplication::processEvents();
+  const QPoint want[] = {{0, 0}, {0, m.cellHeight}, {m.cellWidth, 0}, {m.cellWidth, m.cellHeight}, {2 * m.cellWidth, 0}};
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(list.visualRect(list.model()->index(i, 0)).topLeft(), want[i]) << i;
+  EXPECT_TRUE(list.horizontalScrollBar()->isVisible()) << list.viewport()->height();
+  EXPECT_GT(list.horizontalScrollBar()->maximum(), 0);
+  EXPECT_FALSE(list.verticalScrollBar()->isVisible());
+  save_artifact(list.grab().toImage(), QStringLiteral("thumb_list_columns"));
+}
+
+TEST(ThumbListBox, OnlyWholeCellsAreDrawn) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  CThumbListBox list(SysColors::classic());
+  list.InitMetrics(32, 32, false);
+  DirectImagePtr pic = solid(20, 20, kBlue);
+  ASSERT_TRUE(write_bmp(dir.filePath("a.bmp"), pic.get()));
+  ASSERT_EQ(list.AddImageFile(dir.filePath("a.bmp")), 0);
+  const ThumbMetrics& m = list.metrics();
+  for (QSize size : {QSize(m.cellWidth, m.cellHeight), QSize(m.cellWidth + 1, m.cellHeight),
+                     QSize(m.cellWidth, m.cellHeight - 1)}) {
+    QImage img(m.cellWidth + 2, m.cellHeight + 2, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    {
+      QPainter p(&img);
+      QStyleOptionViewItem opt;
+      opt.rect = QRect(QPoint(0, 0), size);
+      opt.font = list.font();
+      opt.fontMetrics = QFontMetrics(list.font());
+      list.itemDelegate()->paint(&p, opt, list.model()->index(0, 0));
+    }
+    const bool whole = size == QSize(m.cellWidth, m.cellHeight);
+    EXPECT_EQ(rgb_at(img, 8 + 10, 8 + 10) == rgb3(0, 0, 255), whole) << size.width() << "x" << size.height();
+    EXPECT_EQ(rgb_at(img, 7, 7) == rgb3(0, 0, 0), whole);
+  }
 }
