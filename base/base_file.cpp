@@ -63,23 +63,6 @@ ssize_t read_at(int fd, uint8_t* dst, size_t n, uint64_t pos)
     return ssize_t(got);
 }
 
-bool write_all(int fd, const uint8_t* p, size_t n)
-{
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0) {
-            if (w == 0)
-                errno = EIO;
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
 struct span_ctx {
     const uint8_t* p;
     size_t n;
@@ -88,7 +71,7 @@ struct span_ctx {
 bool fill_span(void* ctx, int fd)
 {
     const span_ctx* s = static_cast<const span_ctx*>(ctx);
-    return write_all(fd, s->p, s->n);
+    return base_write_all(fd, s->p, s->n);
 }
 
 uint8_t* malloc_plus_zero(void* ctx, size_t n)
@@ -248,6 +231,24 @@ int write_temp(const char* target, mode_t create_mode, int final_mode, base_fill
 }
 
 }  // namespace
+
+bool base_write_all(int fd, const void* data, size_t n)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            if (w == 0)
+                errno = EIO;
+            return false;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
 
 int base_read_file_to(const char* path, uint64_t offset, size_t cap, base_alloc_fn alloc, void* ctx, size_t* len)
 {

@@ -87,6 +87,9 @@ inline constexpr size_t BASE_TEMP_NAME_KEEP = 32;
 
 // Writes to the temporary file's descriptor; false on a failure (errno set).
 typedef bool (*base_fill_fn)(void* ctx, int fd);
+// Writes all n bytes to fd, retrying after signals and short writes; false
+// with errno on a failure. For fill functions.
+bool base_write_all(int fd, const void* data, size_t n);
 
 // Replaces (or creates) path with len bytes, by the rule above.
 int base_replace_file(const char* path, const void* data, size_t len, int mode);

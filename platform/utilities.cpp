@@ -1,6 +1,8 @@
 // utilities.cpp - shared path, folder, file and number helpers.
 #include "utilities.h"
 
+#include "base_file.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -272,12 +274,7 @@ int CopyFileBlocks(const std::string& from, const std::string& to, platform::Pro
         return false;
       }
       if (n == 0) return true;
-      for (ssize_t done = 0; done < n;) {
-        ssize_t w = write(out, buf + done, static_cast<size_t>(n - done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        done += w;
-      }
+      if (!base_write_all(out, buf, static_cast<size_t>(n))) return false;
     }
   });
   int write_error = errno;

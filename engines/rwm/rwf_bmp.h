@@ -24,7 +24,7 @@ int rwf_bmp_read(uint8_t** pixels, int* planes, int* width, int* height,
 // Same, from a memory buffer holding the whole file (2 is never returned).
 int rwf_bmp_read_mem(uint8_t** pixels, int* planes, int* width, int* height,
                      int* xres, int* yres, const uint8_t* data, size_t size);
-// 0; 1 bad size or planes; 2 cannot create; 4 write error; 5 no memory.
-// Written to a temporary file beside path and renamed into place.
+// 0; 1 bad size or planes; 2 cannot create (or a read-only or non-file
+// target); 4 write error; 5 no memory. Written by base_replace_file_with.
 int rwf_bmp_write(const uint8_t* pixels, int planes, int width, int height,
                   int xres, int yres, const char* path);

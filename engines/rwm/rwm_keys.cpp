@@ -6,6 +6,8 @@
 
 #include "sha1.h"
 
+#include "base_file.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -38,34 +40,26 @@ int rwm_owner_key(const uint8_t* identity, size_t length, uint8_t out[8])
 
 namespace {
 
-// Reads a whole file into a malloc'd buffer. RWM_OK; RWM_ERR_FILE cannot open
-// or empty; RWM_ERR_INTERNAL cannot be held in memory.
+// Reads a whole file into a malloc'd buffer (base_file.h). RWM_OK;
+// RWM_ERR_FILE cannot be read, not a file, or empty; RWM_ERR_INTERNAL
+// cannot be held in memory.
 int read_whole_file(const char* path, uint8_t** data, size_t* size)
 {
     *data = nullptr;
     *size = 0;
     if (!path) return RWM_ERR_FILE;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return RWM_ERR_FILE;
-    int result = RWM_OK;
-    long len = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) len = std::ftell(f);
-    if (len <= 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-        result = RWM_ERR_FILE;
-    } else {
-        uint8_t* buf = static_cast<uint8_t*>(rw_calloc(size_t(len), 1));
-        if (!buf) {
-            result = RWM_ERR_INTERNAL;
-        } else if (std::fread(buf, 1, size_t(len), f) != size_t(len)) {
-            std::free(buf);
-            result = RWM_ERR_FILE;
-        } else {
-            *data = buf;
-            *size = size_t(len);
-        }
+    base_bytes file;
+    switch (base_read_file(path, 0, RW_ALLOC_CAP, &file)) {
+    case BASE_READ_OK:
+        *data = file.data;
+        *size = file.size;
+        return RWM_OK;
+    case BASE_READ_TOO_BIG:
+    case BASE_READ_NOMEM:
+        return RWM_ERR_INTERNAL;
+    default:
+        return RWM_ERR_FILE;
     }
-    std::fclose(f);
-    return result;
 }
 
 }  // namespace

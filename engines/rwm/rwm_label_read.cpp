@@ -7,6 +7,7 @@
 #include "rwm_constants.h"
 #include "rwm_internal.h"
 
+#include "base_endian.h"
 #include "rc4v.h"
 
 #include <cstring>
@@ -52,7 +53,7 @@ int rwm_read_label_list(const uint8_t* block, size_t length, uint8_t owner_key[8
     rwm_keyed_mac(plain.p, length - 8, key, mac);
     if (std::memcmp(mac, plain.p + length - 8, 8) != 0) return RWM_BLOCK_BAD;
 
-    int n = (plain[18] << 8) | plain[19];
+    int n = base_be16(plain.p + 18);
     reader rd{plain.p + 20, length - 28};
     rwm_label_record scratch;
     for (int i = 0; i < n; ++i) {

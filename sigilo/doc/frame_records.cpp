@@ -1,17 +1,15 @@
 // frame_records.cpp - bounded reader of the private clipboard format.
 #include "frame_records.h"
 
+#include "base_endian.h"
+
 #include <cstring>
 
 namespace sigilo {
 
 namespace {
 
-std::int32_t get_i32(const std::uint8_t* p) {
-  std::uint32_t v = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                    std::uint32_t(p[3]) << 24;
-  return static_cast<std::int32_t>(v);
-}
+std::int32_t get_i32(const std::uint8_t* p) { return static_cast<std::int32_t>(base_le32(p)); }
 
 // Takes a NUL-terminated text starting at `pos`; false when no NUL comes
 // before `size`. `pos` moves past the NUL.

@@ -106,13 +106,15 @@ TEST(RwmMutation, BmpReaderChecksSizesBeforeAllocating)
         {"huge height", false, 22, 30000, 3},
         {"huge width", false, 18, 30000, 3},
         {"width beyond cap", false, 18, 0x10000000u, 1},
-        {"negative height", false, 22, 0xFFFFFFF0u, 1},
+        {"huge negative height", false, 22, uint32_t(-30000), 3},
+        {"height beyond cap", false, 22, uint32_t(-40000), 1},
         {"offset past end", false, 10, 0x7FFFFFFFu, 3},
         {"offset inside header", false, 10, 20, 1},
         {"32 bits", false, 28, 32, 1},
         {"header size 12", false, 14, 12, 1},
         {"palette of 300", true, 46, 300, 1},
-        {"palette of 256 past the end", true, 46, 256, 3},
+        {"palette of 256 on 4 bits", true, 46, 256, 1},
+        {"palette past the end", true, 14, 1000, 3},
         {"huge height, 4 bits", true, 22, 20000, 3},
     };
     for (const auto& r : rows) {
