@@ -4,6 +4,8 @@
 #include "png_pixels.h"
 
 #include "image_fixtures.h"
+#include "jpeg_fixture.h"
+#include "png_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,53 +40,36 @@ struct JpegSpec {
   J_COLOR_SPACE stored = JCS_UNKNOWN;  // JCS_RGB / JCS_CMYK for refusals
 };
 
+// The spec's file through the suite's JPEG writer: grey from the green
+// channel, CMYK with a constant black.
 Bytes encode_jpeg(const JpegSpec& s, const Bytes& rgb) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* mem = nullptr;
-  unsigned long mem_len = 0;
-  jpeg_mem_dest(&c, &mem, &mem_len);
-  c.image_width = static_cast<JDIMENSION>(s.width);
-  c.image_height = static_cast<JDIMENSION>(s.height);
+  suite_test::JpegLayout l;
+  l.width = s.width;
+  l.height = s.height;
   const bool cmyk = s.stored == JCS_CMYK;
-  c.input_components = s.components == 1 ? 1 : cmyk ? 4 : 3;
-  c.in_color_space = s.components == 1 ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
-  jpeg_set_defaults(&c);
-  if (s.stored != JCS_UNKNOWN) jpeg_set_colorspace(&c, s.stored);
-  jpeg_set_quality(&c, s.quality, TRUE);
-  if (s.components == 3 && s.stored == JCS_UNKNOWN) {
-    c.comp_info[0].h_samp_factor = s.h0;
-    c.comp_info[0].v_samp_factor = s.v0;
-    for (int k = 1; k < 3; ++k) c.comp_info[k].h_samp_factor = c.comp_info[k].v_samp_factor = 1;
-  }
-  c.restart_interval = static_cast<unsigned>(s.restart_mcus);
-  c.optimize_coding = s.optimize ? TRUE : FALSE;
-  if (s.progressive) jpeg_simple_progression(&c);
-  if (s.arithmetic) c.arith_code = TRUE;
-  jpeg_start_compress(&c, TRUE);
-  Bytes row(static_cast<size_t>(s.width) * 4);
-  while (c.next_scanline < c.image_height) {
-    const uint8_t* src = rgb.data() + static_cast<size_t>(c.next_scanline) * s.width * 3;
-    for (int x = 0; x < s.width; ++x) {
-      if (s.components == 1) {
-        row[x] = src[3 * x + 1];
-      } else if (cmyk) {
-        for (int k = 0; k < 3; ++k) row[4 * x + k] = src[3 * x + k];
-        row[4 * x + 3] = 40;
-      } else {
-        for (int k = 0; k < 3; ++k) row[3 * x + k] = src[3 * x + k];
-      }
+  l.components = s.components == 1 ? 1 : cmyk ? 4 : 3;
+  l.colour = s.stored == JCS_RGB ? suite_test::JpegColour::rgb : suite_test::JpegColour::natural;
+  l.quality = s.quality;
+  // Sampling as given for YCbCr; 1 x 1 for the other colour spaces.
+  const bool ycc = s.components == 3 && s.stored == JCS_UNKNOWN;
+  l.h0 = ycc ? s.h0 : 1;
+  l.v0 = ycc ? s.v0 : 1;
+  l.restart = static_cast<unsigned>(s.restart_mcus);
+  l.optimize = s.optimize;
+  l.progressive = s.progressive;
+  l.arithmetic = s.arithmetic;
+  Bytes samples;
+  samples.reserve(static_cast<size_t>(s.width) * s.height * l.components);
+  for (size_t i = 0; i < static_cast<size_t>(s.width) * s.height; ++i) {
+    const uint8_t* src = rgb.data() + i * 3;
+    if (s.components == 1) {
+      samples.push_back(src[1]);
+    } else {
+      samples.insert(samples.end(), src, src + 3);
+      if (cmyk) samples.push_back(40);
     }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
   }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  Bytes out(mem, mem + mem_len);
-  free(mem);
-  return out;
+  return suite_test::encode_jpeg(l, samples);
 }
 
 // libjpeg's default decoding (accurate integer DCT, fancy upsampling) to RGB.
@@ -209,17 +194,6 @@ struct PngSpec {
   bool interlace = false;
 };
 
-struct MemWriter {
-  Bytes* out;
-};
-
-void write_to_vector(png_structp p, png_bytep data, png_size_t n) {
-  Bytes* out = static_cast<Bytes*>(png_get_io_ptr(p));
-  out->insert(out->end(), data, data + n);
-}
-
-void no_flush(png_structp) {}
-
 // Random samples at the fixture's bit depth (palette indices inside the palette);
 // rows packed as PNG stores them.
 Bytes encode_png(const PngSpec& s, std::mt19937* rng, bool interlace = false) {
@@ -248,45 +222,31 @@ Bytes encode_png(const PngSpec& s, std::mt19937* rng, bool interlace = false) {
       }
     }
   }
-  Bytes out;
-  png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(p);
-  if (setjmp(png_jmpbuf(p))) {
-    png_destroy_write_struct(&p, &info);
-    ADD_FAILURE() << "libpng could not write the fixture";
-    return {};
-  }
-  png_set_write_fn(p, &out, write_to_vector, no_flush);
-  png_set_IHDR(p, info, static_cast<png_uint_32>(s.width), static_cast<png_uint_32>(s.height), s.depth, s.type,
-               interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[256];
-  png_byte alpha[256];
+  suite_test::PngLayout l;
+  l.width = s.width;
+  l.height = s.height;
+  l.colour_type = s.type;
+  l.depth = s.depth;
+  l.interlace = interlace;
   if (s.type == 3) {
-    for (int i = 0; i < s.palette_size; ++i) {
-      palette[i] = {static_cast<png_byte>(i * 37), static_cast<png_byte>(255 - i * 11), static_cast<png_byte>(i * 5 + 9)};
-      alpha[i] = static_cast<png_byte>(i * 53);
-    }
-    png_set_PLTE(p, info, palette, s.palette_size);
-    if (s.trns) png_set_tRNS(p, info, alpha, s.palette_size > 3 ? s.palette_size - 2 : s.palette_size, nullptr);
+    for (int i = 0; i < s.palette_size; ++i)
+      l.palette.insert(l.palette.end(), {static_cast<uint8_t>(i * 37), static_cast<uint8_t>(255 - i * 11),
+                                         static_cast<uint8_t>(i * 5 + 9)});
+    if (s.trns)
+      for (int i = 0; i < (s.palette_size > 3 ? s.palette_size - 2 : s.palette_size); ++i)
+        l.palette_alpha.push_back(static_cast<uint8_t>(i * 53));
   } else if (s.trns) {
-    png_color_16 t = {};
-    unsigned v = s.depth == 16 ? 0x1234 : maxv / 3;
-    t.gray = t.red = t.green = t.blue = static_cast<png_uint_16>(v);
-    png_set_tRNS(p, info, nullptr, 0, &t);
+    const uint16_t v = static_cast<uint16_t>(s.depth == 16 ? 0x1234 : maxv / 3);
+    l.trns_colour = true;
+    l.trns_grey = l.trns_red = l.trns_green = l.trns_blue = v;
   }
-  png_set_filter(p, 0, s.filter);
-  png_set_compression_level(p, s.level);
-  png_set_compression_strategy(p, s.strategy);
-  png_set_compression_buffer_size(p, s.buffer);
-  png_write_info(p, info);
-  const int passes = interlace ? png_set_interlace_handling(p) : 1;
-  for (int pass = 0; pass < passes; ++pass) {
-    for (Bytes& r : rows) png_write_row(p, r.data());
-  }
-  png_write_end(p, info);
-  png_destroy_write_struct(&p, &info);
-  return out;
+  l.filters = s.filter;
+  l.level = s.level;
+  l.strategy = s.strategy;
+  l.buffer = s.buffer;
+  Bytes packed;
+  for (const Bytes& r : rows) packed.insert(packed.end(), r.begin(), r.end());
+  return suite_test::encode_png(l, packed);
 }
 
 struct MemReader {
@@ -503,9 +463,9 @@ void expect_sane(extract::DecodeResult r, const extract::RgbImage& img, size_t b
     ASSERT_GT(img.width, 0);
     ASSERT_GT(img.height, 0);
     ASSERT_EQ(img.pixels.size, static_cast<size_t>(img.width) * img.height * bytes_per_pixel);
-    unsigned sum = 0;  // every byte readable (and initialised, under the sanitizers)
-    for (size_t k = 0; k < img.pixels.size; ++k) sum += img.pixels.data[k];
-    EXPECT_GE(sum, 0u);
+    // Every byte readable, under the sanitizers; volatile keeps the reads.
+    const volatile uint8_t* px = img.pixels.data;
+    for (size_t k = 0; k < img.pixels.size; ++k) (void)px[k];
   } else {
     ASSERT_EQ(img.pixels.data, nullptr);
   }

@@ -6,7 +6,9 @@
 #include "image_fixtures.h"
 #include "rwf_bmp.h"
 #include "rwm.h"
-#include "stub_test_util.h"
+#include "file_io.h"
+#include "run_command.h"
+#include "scratch_dir.h"
 
 #include "rc4v.h"
 
@@ -17,8 +19,8 @@
 #include <cstring>
 #include <random>
 
-using stubtest::Bytes;
-using stubtest::TempDir;
+using suite_test::Bytes;
+using suite_test::ScratchDir;
 
 namespace {
 
@@ -57,7 +59,7 @@ Bytes make_block(const std::vector<rwm_label_record>& records, const uint8_t* bl
 class ExtractProgram : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new TempDir;
+    dir_ = new ScratchDir;
     auto mark = [](uint16_t number, uint32_t seed) {
       std::vector<uint8_t> px = stubtest::textured_rgb(kSide, kSide, seed);
       uint8_t label[2] = {};
@@ -67,25 +69,25 @@ class ExtractProgram : public ::testing::Test {
       return px;
     };
     std::vector<uint8_t> five = mark(5, 1);
-    stubtest::write_jpeg(dir_->file("five.jpg"), five, kSide, kSide, 95);
-    stubtest::write_png(dir_->file("five.png"), five, kSide, kSide);
-    EXPECT_EQ(rwf_bmp_write(five.data(), 3, kSide, kSide, 2835, 2835, dir_->file("five.bmp").c_str()), 0);
+    stubtest::write_jpeg(*dir_ / "five.jpg", five, kSide, kSide, 95);
+    stubtest::write_png(*dir_ / "five.png", five, kSide, kSide);
+    EXPECT_EQ(rwf_bmp_write(five.data(), 3, kSide, kSide, 2835, 2835, (*dir_ / "five.bmp").c_str()), 0);
     stubtest::JpegLayout progressive;
     progressive.progressive = true;
-    stubtest::write_jpeg_layout(dir_->file("five-progressive.jpg"), five, kSide, kSide, 95, progressive);
+    stubtest::write_jpeg_layout(*dir_ / "five-progressive.jpg", five, kSide, kSide, 95, progressive);
     stubtest::JpegLayout full;
     full.h0 = full.v0 = 1;
     full.restart = 3;
-    stubtest::write_jpeg_layout(dir_->file("five-444.jpg"), five, kSide, kSide, 95, full);
-    stubtest::write_png_rgba(dir_->file("five-rgba16.png"), five, kSide, kSide, 16, false);
-    stubtest::write_png_rgba(dir_->file("five-interlaced.png"), five, kSide, kSide, 8, true);
-    stubtest::write_jpeg_layout(dir_->file("five-422.jpg"), five, kSide, kSide, 92, stubtest::JpegLayout{2, 1, 0, false});
+    stubtest::write_jpeg_layout(*dir_ / "five-444.jpg", five, kSide, kSide, 95, full);
+    stubtest::write_png_rgba(*dir_ / "five-rgba16.png", five, kSide, kSide, 16, false);
+    stubtest::write_png_rgba(*dir_ / "five-interlaced.png", five, kSide, kSide, 8, true);
+    stubtest::write_jpeg_layout(*dir_ / "five-422.jpg", five, kSide, kSide, 92, stubtest::JpegLayout{2, 1, 0, false});
     std::vector<uint8_t> nine = mark(9, 2);
-    stubtest::write_jpeg(dir_->file("nine.jpg"), nine, kSide, kSide, 95);
-    stubtest::write_jpeg(dir_->file("plain.jpg"), stubtest::textured_rgb(kSide, kSide, 3), kSide, kSide, 95);
-    stubtest::write_jpeg(dir_->file("grey.jpg"), stubtest::textured_rgb(kSide, kSide, 5), kSide, kSide, 90, true);
-    stubtest::write_jpeg(dir_->file("small.jpg"), stubtest::textured_rgb(200, 200, 4), 200, 200, 90);
-    stubtest::write_file(dir_->file("notes.txt"), Bytes{'h', 'e', 'l', 'l', 'o'});
+    stubtest::write_jpeg(*dir_ / "nine.jpg", nine, kSide, kSide, 95);
+    stubtest::write_jpeg(*dir_ / "plain.jpg", stubtest::textured_rgb(kSide, kSide, 3), kSide, kSide, 95);
+    stubtest::write_jpeg(*dir_ / "grey.jpg", stubtest::textured_rgb(kSide, kSide, 5), kSide, kSide, 90, true);
+    stubtest::write_jpeg(*dir_ / "small.jpg", stubtest::textured_rgb(200, 200, 4), 200, 200, 90);
+    suite_test::write_file(*dir_ / "notes.txt", Bytes{'h', 'e', 'l', 'l', 'o'});
 
     block_ = new Bytes(make_block({make_record("5 ", "夕焼けの写真", "山田 太郎", " "),
                                    make_record("7 ", "second label")}));
@@ -99,17 +101,17 @@ class ExtractProgram : public ::testing::Test {
 
   // The built program with `data` behind it, as extract.exe in the shared folder.
   static std::string program_with(const Bytes& data, const std::string& name = "extract.exe") {
-    Bytes stub = stubtest::read_file(stubtest::built_program("QZtovra2.bin"));
+    Bytes stub = suite_test::read_file(suite_test::built_program("QZtovra2.bin"));
     EXPECT_LT(stub.size(), extract::kBlockOffset);
-    stubtest::write_file(dir_->file(name), stubtest::assemble(stub, extract::kBlockOffset, data), 0755);
+    suite_test::write_file(*dir_ / name, stubtest::assemble(stub, extract::kBlockOffset, data), 0755);
     return "./" + name;
   }
 
-  static TempDir* dir_;
+  static ScratchDir* dir_;
   static Bytes* block_;
 };
 
-TempDir* ExtractProgram::dir_ = nullptr;
+ScratchDir* ExtractProgram::dir_ = nullptr;
 Bytes* ExtractProgram::block_ = nullptr;
 
 TEST_F(ExtractProgram, ReportsRegisteredLabelsPerImage) {
@@ -136,7 +138,7 @@ TEST_F(ExtractProgram, ReportsRegisteredLabelsPerImage) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.image);
-    stubtest::RunResult r = stubtest::run_in(dir_->path(), {prog, row.image});
+    suite_test::CommandResult r = suite_test::run_in(dir_->path(), {prog, row.image});
     EXPECT_EQ(r.status, row.status) << r.out;
     EXPECT_NE(r.out.find(row.says), std::string::npos) << r.out;
   }
@@ -144,7 +146,7 @@ TEST_F(ExtractProgram, ReportsRegisteredLabelsPerImage) {
 
 TEST_F(ExtractProgram, FoundLabelShowsItsTexts) {
   std::string prog = program_with(*block_);
-  stubtest::RunResult r = stubtest::run_in(dir_->path(), {prog, "five.jpg"});
+  suite_test::CommandResult r = suite_test::run_in(dir_->path(), {prog, "five.jpg"});
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("抽出成功"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("作成日付：2026/12/01"), std::string::npos) << r.out;
@@ -156,10 +158,10 @@ TEST_F(ExtractProgram, FoundLabelShowsItsTexts) {
 
 TEST_F(ExtractProgram, SeveralImagesGiveTheHighestStatus) {
   std::string prog = program_with(*block_);
-  EXPECT_EQ(stubtest::run_in(dir_->path(), {prog, "five.jpg", "five.bmp"}).status, 0);
-  EXPECT_EQ(stubtest::run_in(dir_->path(), {prog, "five.jpg", "plain.jpg"}).status, 1);
-  EXPECT_EQ(stubtest::run_in(dir_->path(), {prog, "nine.jpg", "plain.jpg", "five.png"}).status, 2);
-  stubtest::RunResult r = stubtest::run_in(dir_->path(), {prog, "five.jpg", "missing.jpg"});
+  EXPECT_EQ(suite_test::run_in(dir_->path(), {prog, "five.jpg", "five.bmp"}).status, 0);
+  EXPECT_EQ(suite_test::run_in(dir_->path(), {prog, "five.jpg", "plain.jpg"}).status, 1);
+  EXPECT_EQ(suite_test::run_in(dir_->path(), {prog, "nine.jpg", "plain.jpg", "five.png"}).status, 2);
+  suite_test::CommandResult r = suite_test::run_in(dir_->path(), {prog, "five.jpg", "missing.jpg"});
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.out.find("夕焼けの写真"), std::string::npos) << r.out;
 }
@@ -170,7 +172,7 @@ TEST_F(ExtractProgram, RefusesAnyFlippedBlockByte) {
     Bytes bad = *block_;
     bad[pos] ^= 0x01;
     std::string prog = program_with(bad, "flipped.exe");
-    stubtest::RunResult r = stubtest::run_in(dir_->path(), {prog, "five.jpg"});
+    suite_test::CommandResult r = suite_test::run_in(dir_->path(), {prog, "five.jpg"});
     EXPECT_EQ(r.status, 3) << r.out;
     EXPECT_NE(r.out.find("透かしラベルの一覧が壊れています"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("夕焼けの写真"), std::string::npos) << r.out;
@@ -179,25 +181,25 @@ TEST_F(ExtractProgram, RefusesAnyFlippedBlockByte) {
 
 TEST_F(ExtractProgram, ProgramWithoutBlockSaysSo) {
   std::string prog = program_with(Bytes{}, "bare.exe");
-  ASSERT_EQ(stubtest::read_file(dir_->file("bare.exe")).size(), extract::kBlockOffset);
-  stubtest::RunResult r = stubtest::run_in(dir_->path(), {prog, "five.jpg"});
+  ASSERT_EQ(suite_test::read_file(*dir_ / "bare.exe").size(), extract::kBlockOffset);
+  suite_test::CommandResult r = suite_test::run_in(dir_->path(), {prog, "five.jpg"});
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.out.find("透かしラベルの一覧が付いていません"), std::string::npos) << r.out;
 }
 
 TEST_F(ExtractProgram, UsageWithoutImages) {
   std::string prog = program_with(*block_);
-  stubtest::RunResult r = stubtest::run_in(dir_->path(), {prog});
+  suite_test::CommandResult r = suite_test::run_in(dir_->path(), {prog});
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.out.find("使い方"), std::string::npos) << r.out;
-  EXPECT_EQ(stubtest::run_in(dir_->path(), {prog, "--help"}).status, 0);
+  EXPECT_EQ(suite_test::run_in(dir_->path(), {prog, "--help"}).status, 0);
 }
 
 TEST_F(ExtractProgram, WritesNothing) {
   std::string prog = program_with(*block_);
-  std::vector<std::string> before = stubtest::list_folder(dir_->path());
-  stubtest::run_in(dir_->path(), {prog, "five.jpg", "five.bmp", "five.png", "plain.jpg"});
-  EXPECT_EQ(stubtest::list_folder(dir_->path()), before);
+  std::vector<std::string> before = suite_test::list_folder(dir_->path());
+  suite_test::run_in(dir_->path(), {prog, "five.jpg", "five.bmp", "five.png", "plain.jpg"});
+  EXPECT_EQ(suite_test::list_folder(dir_->path()), before);
 }
 
 // The invisible engine's frozen colour sample (label 65534, both bytes of the
@@ -206,7 +208,7 @@ TEST_F(ExtractProgram, WritesNothing) {
 // in all three files.
 TEST(ExtractGolden, MarkedColourSampleReadsInEveryFormat) {
   const uint8_t key[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
-  Bytes bmp = stubtest::read_file(RWM_GOLDEN_DIR "/marked_colour_264.bmp");
+  Bytes bmp = suite_test::read_file(RWM_GOLDEN_DIR "/marked_colour_264.bmp");
   ASSERT_GT(bmp.size(), 54u);
   auto u32 = [&](size_t at) {
     return uint32_t(bmp[at]) | uint32_t(bmp[at + 1]) << 8 | uint32_t(bmp[at + 2]) << 16 | uint32_t(bmp[at + 3]) << 24;
@@ -222,32 +224,32 @@ TEST(ExtractGolden, MarkedColourSampleReadsInEveryFormat) {
       for (int c = 0; c < 3; ++c) rgb[(size_t(y) * width + x) * 3 + size_t(c)] = row[x * 3 + size_t(2 - c)];
   }
 
-  TempDir dir;
-  stubtest::write_file(dir.file("golden.bmp"), bmp);
-  stubtest::write_png(dir.file("golden.png"), rgb, int(width), int(height));
-  stubtest::write_jpeg(dir.file("golden.jpg"), rgb, int(width), int(height), 95);
+  ScratchDir dir;
+  suite_test::write_file(dir / "golden.bmp", bmp);
+  stubtest::write_png(dir / "golden.png", rgb, int(width), int(height));
+  stubtest::write_jpeg(dir / "golden.jpg", rgb, int(width), int(height), 95);
   uint8_t* block = nullptr;
   size_t len = 0;
   rwm_label_record recs[2] = {make_record("65534 ", "golden sample"), make_record("23100 ", "grey sample")};
   ASSERT_EQ(rwm_make_label_list(&block, &len, key, "2026/12/16", 2, recs), 0);
-  Bytes stub = stubtest::read_file(stubtest::built_program("QZtovra2.bin"));
-  stubtest::write_file(dir.file("extract.exe"), stubtest::assemble(stub, extract::kBlockOffset, Bytes(block, block + len)),
+  Bytes stub = suite_test::read_file(suite_test::built_program("QZtovra2.bin"));
+  suite_test::write_file(dir / "extract.exe", stubtest::assemble(stub, extract::kBlockOffset, Bytes(block, block + len)),
                        0755);
   free(block);
   for (const char* image : {"golden.bmp", "golden.png", "golden.jpg"}) {
     SCOPED_TRACE(image);
-    stubtest::RunResult r = stubtest::run_in(dir.path(), {"./extract.exe", image});
+    suite_test::CommandResult r = suite_test::run_in(dir.path(), {"./extract.exe", image});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("透かしラベル：golden sample"), std::string::npos) << r.out;
   }
 }
 
 TEST(ImageDecode, DecodesJpegAndPngWithinTheSideLimits) {
-  TempDir dir;
+  ScratchDir dir;
   std::vector<uint8_t> rgb = stubtest::textured_rgb(300, 260, 11);
-  stubtest::write_png(dir.file("a.png"), rgb, 300, 260);
-  stubtest::write_jpeg(dir.file("a.jpg"), rgb, 300, 260, 95);
-  stubtest::write_jpeg(dir.file("g.jpg"), rgb, 300, 260, 95, true);
+  stubtest::write_png(dir / "a.png", rgb, 300, 260);
+  stubtest::write_jpeg(dir / "a.jpg", rgb, 300, 260, 95);
+  stubtest::write_jpeg(dir / "g.jpg", rgb, 300, 260, 95, true);
   struct Row {
     const char* file;
     extract::ImageKind kind;
@@ -262,9 +264,9 @@ TEST(ImageDecode, DecodesJpegAndPngWithinTheSideLimits) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
-    EXPECT_EQ(extract::sniff_image(dir.file(row.file).c_str()), row.kind);
+    EXPECT_EQ(extract::sniff_image((dir / row.file).c_str()), row.kind);
     extract::RgbImage img;
-    ASSERT_EQ(extract::decode_rgb(dir.file(row.file).c_str(), row.kind, row.min_side, row.max_side, &img), row.want);
+    ASSERT_EQ(extract::decode_rgb((dir / row.file).c_str(), row.kind, row.min_side, row.max_side, &img), row.want);
     if (row.want != extract::DecodeResult::ok) {
       EXPECT_EQ(img.pixels.data, nullptr);
       continue;
@@ -289,13 +291,13 @@ TEST(ImageDecode, DecodesJpegAndPngWithinTheSideLimits) {
 }
 
 TEST(ImageDecode, MutatedFilesDecodeOrFailCleanly) {
-  TempDir dir;
+  ScratchDir dir;
   std::vector<uint8_t> rgb = stubtest::textured_rgb(256, 256, 12);
-  stubtest::write_png(dir.file("m.png"), rgb, 256, 256);
-  stubtest::write_jpeg(dir.file("m.jpg"), rgb, 256, 256, 90);
+  stubtest::write_png(dir / "m.png", rgb, 256, 256);
+  stubtest::write_jpeg(dir / "m.jpg", rgb, 256, 256, 90);
   std::mt19937 rng(150000);
   for (const char* name : {"m.png", "m.jpg"}) {
-    Bytes good = stubtest::read_file(dir.file(name));
+    Bytes good = suite_test::read_file(dir / name);
     for (int i = 0; i < 150; ++i) {
       Bytes bad = good;
       switch (i % 3) {
@@ -305,8 +307,8 @@ TEST(ImageDecode, MutatedFilesDecodeOrFailCleanly) {
         case 1: bad.resize(8 + rng() % (bad.size() - 8)); break;
         default: bad[2 + rng() % 200] ^= 0xFF; break;  // headers and tables
       }
-      std::string path = dir.file("bad");
-      stubtest::write_file(path, bad);
+      std::string path = (dir / "bad");
+      suite_test::write_file(path, bad);
       extract::RgbImage img;
       extract::ImageKind kind = extract::sniff_image(path.c_str());
       extract::DecodeResult r = extract::decode_rgb(path.c_str(), kind, 256, 4999, &img);

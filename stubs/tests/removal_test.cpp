@@ -4,7 +4,10 @@
 #include "image_fixtures.h"
 #include "removal_core.h"
 #include "removal_texts.h"
-#include "stub_test_util.h"
+#include "bmp_fixture.h"
+#include "file_io.h"
+#include "run_command.h"
+#include "scratch_dir.h"
 
 #include "rc4v.h"
 #include "jvs.h"
@@ -15,8 +18,8 @@
 #include <cstring>
 #include <random>
 
-using stubtest::Bytes;
-using stubtest::TempDir;
+using suite_test::Bytes;
+using suite_test::ScratchDir;
 
 namespace {
 
@@ -25,48 +28,26 @@ constexpr const char kDone[] = "作成完了 (0)";
 constexpr const char kNotStamped[] = "作成中止：透かしｽﾀﾝﾌﾟが押されていない画像ﾌｧｲﾙです (203)";
 constexpr const char kNoRecord[] = "作成中止：ｽﾀﾝﾌﾟを除去できませんでした (2001)";
 
-void put16(Bytes& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(Bytes& b, uint32_t v) {
-  put16(b, static_cast<uint16_t>(v));
-  put16(b, static_cast<uint16_t>(v >> 16));
-}
-
 // A 1-bit BMP stamp picture: a ring of ink (palette entry 0, black) on white.
 Bytes stamp_bmp(int w, int h) {
-  int stride = ((w + 31) / 32) * 4;
-  Bytes b;
-  b.push_back('B');
-  b.push_back('M');
-  put32(b, static_cast<uint32_t>(62 + stride * h));
-  put32(b, 0);
-  put32(b, 62);
-  put32(b, 40);
-  put32(b, static_cast<uint32_t>(w));
-  put32(b, static_cast<uint32_t>(h));
-  put16(b, 1);
-  put16(b, 1);
-  put32(b, 0);
-  put32(b, static_cast<uint32_t>(stride * h));
-  put32(b, 2835);
-  put32(b, 2835);
-  put32(b, 2);
-  put32(b, 0);
-  put32(b, 0x00000000);  // entry 0: black
-  put32(b, 0x00FFFFFF);  // entry 1: white
-  for (int y = h - 1; y >= 0; --y) {
-    Bytes row(static_cast<size_t>(stride), 0);
+  suite_test::BmpLayout l;
+  l.width = w;
+  l.height = h;
+  l.bits = 1;
+  l.image_size = static_cast<uint32_t>((w + 31) / 32 * 4 * h);
+  l.ppm_x = l.ppm_y = 2835;
+  l.colours_used = 2;
+  l.palette = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};  // entry 0 black, entry 1 white
+  Bytes px(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       int dx = 2 * x - w + 1, dy = 2 * y - h + 1;
       int r2 = dx * dx + dy * dy;
       bool ink = r2 < w * h && r2 > (w * h) / 3;
-      if (!ink) row[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      px[static_cast<size_t>(y) * w + x] = ink ? 0 : 1;
     }
-    b.insert(b.end(), row.begin(), row.end());
   }
-  return b;
+  return suite_test::bmp_image(l, px);
 }
 
 // The original photo, a stamped copy of it and the stamped copy's key record.
@@ -76,14 +57,14 @@ struct Stamped {
   Bytes record;     // the key record the engine wrote
 };
 
-Stamped make_stamped(const TempDir& dir, int width, int height) {
+Stamped make_stamped(const ScratchDir& dir, int width, int height) {
   Stamped s;
-  stubtest::write_jpeg(dir.file("orig.jpg"), stubtest::textured_rgb(width, height, 7), width, height, 85);
-  s.original = stubtest::read_file(dir.file("orig.jpg"));
-  stubtest::write_file(dir.file("x.jpg"), s.original);
-  stubtest::write_file(dir.file("stamp.bmp"), stamp_bmp(8, 8));
-  std::string in = dir.file("orig.jpg"), out = dir.file("x.jpg"), dat = dir.file("x.dat"),
-              bmp = dir.file("stamp.bmp");
+  stubtest::write_jpeg(dir / "orig.jpg", stubtest::textured_rgb(width, height, 7), width, height, 85);
+  s.original = suite_test::read_file(dir / "orig.jpg");
+  suite_test::write_file(dir / "x.jpg", s.original);
+  suite_test::write_file(dir / "stamp.bmp", stamp_bmp(8, 8));
+  std::string in = (dir / "orig.jpg"), out = (dir / "x.jpg"), dat = (dir / "x.dat"),
+              bmp = (dir / "stamp.bmp");
   jvs_stamp_args a{};
   a.in_jpeg = in.c_str();
   a.out_jpeg = out.c_str();
@@ -96,24 +77,24 @@ Stamped make_stamped(const TempDir& dir, int width, int height) {
   a.zoom = 1;
   int code = jvs_stamp_file(a);
   EXPECT_TRUE(code == 0 || code == 251) << "stamping gave " << code;
-  s.stamped = stubtest::read_file(out);
-  s.record = stubtest::read_file(dat);
+  s.stamped = suite_test::read_file(out);
+  s.record = suite_test::read_file(dat);
   EXPECT_NE(s.stamped, s.original);
   return s;
 }
 
 Bytes removal_stub() {
-  Bytes stub = stubtest::read_file(stubtest::built_program("QZtovra.bin"));
+  Bytes stub = suite_test::read_file(suite_test::built_program("QZtovra.bin"));
   EXPECT_LT(stub.size(), removal::kRecordOffset);
   return stub;
 }
 
 // Re-saves a JPEG through libjpeg: another program touching the image.
-Bytes resave(const TempDir& dir, int width, int height) {
+Bytes resave(const ScratchDir& dir, int width, int height) {
   // The pixels differ only by the stamp; a fresh encoding at another quality
   // gives new scan data, which no longer matches the record's hash.
-  stubtest::write_jpeg(dir.file("resaved.jpg"), stubtest::textured_rgb(width, height, 7), width, height, 80);
-  return stubtest::read_file(dir.file("resaved.jpg"));
+  stubtest::write_jpeg(dir / "resaved.jpg", stubtest::textured_rgb(width, height, 7), width, height, 80);
+  return suite_test::read_file(dir / "resaved.jpg");
 }
 
 class RemovalProgram : public ::testing::Test {
@@ -122,91 +103,91 @@ class RemovalProgram : public ::testing::Test {
 
   // x.jpg and x.exe (stub, zeros, `record`) alone in a fresh folder.
   void place(const Bytes& jpeg, const Bytes& record) {
-    stubtest::write_file(empty_.file("x.jpg"), jpeg);
-    stubtest::write_file(empty_.file("x.exe"), stubtest::assemble(removal_stub(), removal::kRecordOffset, record), 0755);
+    suite_test::write_file(empty_ / "x.jpg", jpeg);
+    suite_test::write_file(empty_ / "x.exe", stubtest::assemble(removal_stub(), removal::kRecordOffset, record), 0755);
   }
 
-  TempDir work_, empty_;
+  ScratchDir work_, empty_;
   Stamped s_;
 };
 
 TEST_F(RemovalProgram, RestoresTheOriginalExactlyUnderAnEmptyEnvironment) {
   place(s_.stamped, s_.record);
-  ASSERT_EQ(stubtest::list_folder(empty_.path()), (std::vector<std::string>{"x.exe", "x.jpg"}));
-  stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe"});
+  ASSERT_EQ(suite_test::list_folder(empty_.path()), (std::vector<std::string>{"x.exe", "x.jpg"}));
+  suite_test::CommandResult r = suite_test::run_in(empty_.path(), {"./x.exe"});
   ASSERT_EQ(r.status, removal::kRestored) << r.out;
   EXPECT_NE(r.out.find(kDone), std::string::npos) << r.out;
-  ASSERT_TRUE(stubtest::file_exists(empty_.file("orig.jpg"))) << r.out;
-  EXPECT_EQ(stubtest::read_file(empty_.file("orig.jpg")), s_.original);
+  ASSERT_TRUE(suite_test::file_exists(empty_ / "orig.jpg")) << r.out;
+  EXPECT_EQ(suite_test::read_file(empty_ / "orig.jpg"), s_.original);
   // The stamped image and the program are left as they were; no temporary file stays.
-  EXPECT_EQ(stubtest::read_file(empty_.file("x.jpg")), s_.stamped);
-  EXPECT_EQ(stubtest::list_folder(empty_.path()), (std::vector<std::string>{"orig.jpg", "x.exe", "x.jpg"}));
+  EXPECT_EQ(suite_test::read_file(empty_ / "x.jpg"), s_.stamped);
+  EXPECT_EQ(suite_test::list_folder(empty_.path()), (std::vector<std::string>{"orig.jpg", "x.exe", "x.jpg"}));
 }
 
 TEST_F(RemovalProgram, SecondRunRefusesToReplaceUnlessForced) {
   place(s_.stamped, s_.record);
-  ASSERT_EQ(stubtest::run_in(empty_.path(), {"./x.exe"}).status, removal::kRestored);
-  stubtest::write_file(empty_.file("orig.jpg"), Bytes{1, 2, 3});
-  stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe"});
+  ASSERT_EQ(suite_test::run_in(empty_.path(), {"./x.exe"}).status, removal::kRestored);
+  suite_test::write_file(empty_ / "orig.jpg", Bytes{1, 2, 3});
+  suite_test::CommandResult r = suite_test::run_in(empty_.path(), {"./x.exe"});
   EXPECT_EQ(r.status, removal::kOutputExists) << r.out;
   EXPECT_NE(r.out.find("すでに存在します"), std::string::npos) << r.out;
-  EXPECT_EQ(stubtest::read_file(empty_.file("orig.jpg")), (Bytes{1, 2, 3}));
+  EXPECT_EQ(suite_test::read_file(empty_ / "orig.jpg"), (Bytes{1, 2, 3}));
 
-  r = stubtest::run_in(empty_.path(), {"./x.exe", "--force"});
+  r = suite_test::run_in(empty_.path(), {"./x.exe", "--force"});
   EXPECT_EQ(r.status, removal::kRestored) << r.out;
-  EXPECT_EQ(stubtest::read_file(empty_.file("orig.jpg")), s_.original);
+  EXPECT_EQ(suite_test::read_file(empty_ / "orig.jpg"), s_.original);
 }
 
 TEST_F(RemovalProgram, StampedImageUnderTheKeptNameIsReplacedOnlyWhenForced) {
   // The usual case of the watermark tool: the stamped copy carries the
   // original's name, so restoring in place means replacing the stamped file.
-  stubtest::write_file(empty_.file("orig.jpg"), s_.stamped);
-  stubtest::write_file(empty_.file("orig.exe"),
+  suite_test::write_file(empty_ / "orig.jpg", s_.stamped);
+  suite_test::write_file(empty_ / "orig.exe",
                        stubtest::assemble(removal_stub(), removal::kRecordOffset, s_.record), 0755);
-  stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./orig.exe"});
+  suite_test::CommandResult r = suite_test::run_in(empty_.path(), {"./orig.exe"});
   EXPECT_EQ(r.status, removal::kOutputExists) << r.out;
   EXPECT_NE(r.out.find("この画像そのもの"), std::string::npos) << r.out;
-  EXPECT_EQ(stubtest::read_file(empty_.file("orig.jpg")), s_.stamped);
+  EXPECT_EQ(suite_test::read_file(empty_ / "orig.jpg"), s_.stamped);
 
-  r = stubtest::run_in(empty_.path(), {"./orig.exe", "--force"});
+  r = suite_test::run_in(empty_.path(), {"./orig.exe", "--force"});
   ASSERT_EQ(r.status, removal::kRestored) << r.out;
-  EXPECT_EQ(stubtest::read_file(empty_.file("orig.jpg")), s_.original);
-  EXPECT_EQ(stubtest::list_folder(empty_.path()), (std::vector<std::string>{"orig.exe", "orig.jpg"}));
+  EXPECT_EQ(suite_test::read_file(empty_ / "orig.jpg"), s_.original);
+  EXPECT_EQ(suite_test::list_folder(empty_.path()), (std::vector<std::string>{"orig.exe", "orig.jpg"}));
 }
 
 TEST_F(RemovalProgram, ExplicitImageAndOutput) {
   place(s_.stamped, s_.record);
-  ASSERT_EQ(rename(empty_.file("x.jpg").c_str(), empty_.file("other name.jpg").c_str()), 0);
-  stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe", "-o", "back.jpg", "other name.jpg"});
+  ASSERT_EQ(rename((empty_ / "x.jpg").c_str(), (empty_ / "other name.jpg").c_str()), 0);
+  suite_test::CommandResult r = suite_test::run_in(empty_.path(), {"./x.exe", "-o", "back.jpg", "other name.jpg"});
   ASSERT_EQ(r.status, removal::kRestored) << r.out;
-  EXPECT_EQ(stubtest::read_file(empty_.file("back.jpg")), s_.original);
-  EXPECT_FALSE(stubtest::file_exists(empty_.file("orig.jpg")));
+  EXPECT_EQ(suite_test::read_file(empty_ / "back.jpg"), s_.original);
+  EXPECT_FALSE(suite_test::file_exists(empty_ / "orig.jpg"));
 }
 
 TEST_F(RemovalProgram, UnwritableOutputIsAFailure) {
   place(s_.stamped, s_.record);
   for (const char* output : {"no/such/folder/back.jpg", "."}) {
     SCOPED_TRACE(output);
-    stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe", "--force", "-o", output});
+    suite_test::CommandResult r = suite_test::run_in(empty_.path(), {"./x.exe", "--force", "-o", output});
     EXPECT_EQ(r.status, removal::kWriteFailed) << r.out;
     EXPECT_NE(r.out.find("作成中止：出力画像ﾌｧｲﾙの書込に失敗しました (1030)"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(kDone), std::string::npos) << r.out;
-    EXPECT_EQ(stubtest::list_folder(empty_.path()), (std::vector<std::string>{"x.exe", "x.jpg"}));
+    EXPECT_EQ(suite_test::list_folder(empty_.path()), (std::vector<std::string>{"x.exe", "x.jpg"}));
   }
 }
 
 TEST_F(RemovalProgram, TamperedImageGivesTheTamperingText) {
   place(resave(work_, kWidth, kHeight), s_.record);
-  stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe"});
+  suite_test::CommandResult r = suite_test::run_in(empty_.path(), {"./x.exe"});
   EXPECT_EQ(r.status, removal::kRefused) << r.out;
   EXPECT_NE(r.out.find(kNotStamped), std::string::npos) << r.out;
-  EXPECT_FALSE(stubtest::file_exists(empty_.file("orig.jpg")));
+  EXPECT_FALSE(suite_test::file_exists(empty_ / "orig.jpg"));
 }
 
 TEST_F(RemovalProgram, ProgramOfExactly60000BytesHasNoKeyRecord) {
   place(s_.stamped, Bytes{});
-  ASSERT_EQ(stubtest::read_file(empty_.file("x.exe")).size(), removal::kRecordOffset);
-  stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe"});
+  ASSERT_EQ(suite_test::read_file(empty_ / "x.exe").size(), removal::kRecordOffset);
+  suite_test::CommandResult r = suite_test::run_in(empty_.path(), {"./x.exe"});
   EXPECT_EQ(r.status, removal::kRefused) << r.out;
   EXPECT_NE(r.out.find(kNoRecord), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("鍵データが付いていません"), std::string::npos) << r.out;
@@ -214,11 +195,11 @@ TEST_F(RemovalProgram, ProgramOfExactly60000BytesHasNoKeyRecord) {
 
 TEST_F(RemovalProgram, MissingImageAndBadArguments) {
   place(s_.stamped, s_.record);
-  stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe", "nothing.jpg"});
+  suite_test::CommandResult r = suite_test::run_in(empty_.path(), {"./x.exe", "nothing.jpg"});
   EXPECT_EQ(r.status, removal::kRefused) << r.out;
   EXPECT_NE(r.out.find("(201)"), std::string::npos) << r.out;
   for (auto args : {std::vector<std::string>{"./x.exe", "-o"}, {"./x.exe", "--bogus"}, {"./x.exe", "a.jpg", "b.jpg"}}) {
-    EXPECT_EQ(stubtest::run_in(empty_.path(), args).status, removal::kUsage) << args.back();
+    EXPECT_EQ(suite_test::run_in(empty_.path(), args).status, removal::kUsage) << args.back();
   }
 }
 
@@ -244,10 +225,10 @@ TEST_F(RemovalProgram, KeptNameMustBeAPlainFileName) {
       p.insert(p.end(), name, name + strlen(name));
     });
     place(s_.stamped, rec);
-    stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe"});
+    suite_test::CommandResult r = suite_test::run_in(empty_.path(), {"./x.exe"});
     EXPECT_EQ(r.status, removal::kRefused) << r.out;
     EXPECT_NE(r.out.find("(201)"), std::string::npos) << r.out;
-    EXPECT_EQ(stubtest::list_folder(empty_.path()), (std::vector<std::string>{"x.exe", "x.jpg"}));
+    EXPECT_EQ(suite_test::list_folder(empty_.path()), (std::vector<std::string>{"x.exe", "x.jpg"}));
   }
 }
 
@@ -268,28 +249,28 @@ TEST_F(RemovalProgram, StoredParametersAreCheckedAsTheEngineDoes) {
       {"density 6", 10, 2, 6, 1014}, {"zoom 0", 8, 2, 0, 1017},       {"zoom 4", 8, 2, 4, 1017},
       {"position 6", 12, 4, 6, 1015}, {"position 0", 12, 4, 0, 1015},
   };
-  std::string rec_path = work_.file("edited.dat");
-  std::string engine_out = work_.file("engine.jpg");
+  std::string rec_path = (work_ / "edited.dat");
+  std::string engine_out = (work_ / "engine.jpg");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     Bytes rec = reciphered(s_.record, [&](Bytes& p) { put(p, row.at, row.value, row.size); });
-    stubtest::write_file(rec_path, rec);
-    std::string stamped = work_.file("x.jpg");
+    suite_test::write_file(rec_path, rec);
+    std::string stamped = (work_ / "x.jpg");
     jvs_remove_args args{stamped.c_str(), engine_out.c_str(), rec_path.c_str(), nullptr};
     ASSERT_EQ(jvs_remove_file(args), row.code);
 
     place(s_.stamped, rec);
-    stubtest::RunResult r = stubtest::run_in(empty_.path(), {"./x.exe"});
+    suite_test::CommandResult r = suite_test::run_in(empty_.path(), {"./x.exe"});
     EXPECT_EQ(r.status, removal::kRefused) << r.out;
     EXPECT_NE(r.out.find("(" + std::to_string(row.code) + ")"), std::string::npos) << r.out;
-    EXPECT_EQ(stubtest::list_folder(empty_.path()), (std::vector<std::string>{"x.exe", "x.jpg"}));
+    EXPECT_EQ(suite_test::list_folder(empty_.path()), (std::vector<std::string>{"x.exe", "x.jpg"}));
   }
 }
 
 // In process: removal::run over mutated records, against the stamped image.
 TEST_F(RemovalProgram, MutatedRecordsAreHandledSafely) {
-  std::string image = work_.file("x.jpg");
-  std::string out = work_.file("restored.jpg");
+  std::string image = (work_ / "x.jpg");
+  std::string out = (work_ / "restored.jpg");
   removal::Options opts;
   opts.image = image.c_str();
   opts.output = out.c_str();
@@ -321,10 +302,10 @@ TEST_F(RemovalProgram, MutatedRecordsAreHandledSafely) {
     EXPECT_TRUE(status == removal::kRestored || status == removal::kRefused) << "mutation " << i << ": " << status;
     if (status == removal::kRestored) {
       ++restored;
-      EXPECT_TRUE(stubtest::file_exists(out));
+      EXPECT_TRUE(suite_test::file_exists(out));
       remove(out.c_str());
     } else {
-      EXPECT_FALSE(stubtest::file_exists(out)) << "mutation " << i;
+      EXPECT_FALSE(suite_test::file_exists(out)) << "mutation " << i;
     }
   }
   fclose(sink);

@@ -1,7 +1,9 @@
 // Tests of the stand-alone programs' file helpers: reading the data behind a
 // file at an offset, path helpers and the no-replace writer.
 #include "stub_io.h"
-#include "stub_test_util.h"
+#include "file_io.h"
+#include "run_command.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using stubtest::Bytes;
-using stubtest::TempDir;
+using suite_test::Bytes;
+using suite_test::ScratchDir;
 
 namespace {
 
@@ -21,7 +23,7 @@ Bytes pattern(size_t n, uint8_t seed) {
 }
 
 TEST(StubIo, ReadTailCases) {
-  TempDir dir;
+  ScratchDir dir;
   struct Row {
     const char* what;
     size_t file_size;
@@ -39,8 +41,8 @@ TEST(StubIo, ReadTailCases) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     Bytes data = pattern(row.file_size, 3);
-    std::string path = dir.file("f");
-    stubtest::write_file(path, data);
+    std::string path = (dir / "f");
+    suite_test::write_file(path, data);
     stub::Bytes got;
     ASSERT_EQ(stub::read_tail(path.c_str(), row.offset, row.cap, &got), row.want);
     if (row.want == stub::ReadResult::ok) {
@@ -54,9 +56,9 @@ TEST(StubIo, ReadTailCases) {
 }
 
 TEST(StubIo, ReadTailRefusesMissingFilesAndFolders) {
-  TempDir dir;
+  ScratchDir dir;
   stub::Bytes got;
-  EXPECT_EQ(stub::read_tail(dir.file("missing").c_str(), 0, 10, &got), stub::ReadResult::unreadable);
+  EXPECT_EQ(stub::read_tail((dir / "missing").c_str(), 0, 10, &got), stub::ReadResult::unreadable);
   EXPECT_EQ(stub::read_tail(dir.path().c_str(), 0, 10, &got), stub::ReadResult::unreadable);
   EXPECT_EQ(stub::read_tail("", 0, 10, &got), stub::ReadResult::unreadable);
 }
@@ -66,7 +68,7 @@ TEST(StubIo, ReadOwnTailReadsThisProgram) {
   // 1000 equals the file read another way.
   char self[4096];
   ASSERT_TRUE(stub::own_path("", self, sizeof self));
-  Bytes whole = stubtest::read_file(self);
+  Bytes whole = suite_test::read_file(self);
   ASSERT_GT(whole.size(), 1000u);
   stub::Bytes got;
   ASSERT_EQ(stub::read_own_tail("", 1000, whole.size(), &got), stub::ReadResult::ok);
@@ -104,29 +106,29 @@ TEST(StubIo, FolderOf) {
 }
 
 TEST(StubIo, WriteNewFileNeverReplacesUnlessAsked) {
-  TempDir dir;
-  std::string path = dir.file("out.jpg");
+  ScratchDir dir;
+  std::string path = (dir / "out.jpg");
   Bytes first = pattern(1000, 1), second = pattern(500, 9);
 
   ASSERT_EQ(stub::write_new_file(path.c_str(), first.data(), first.size(), false), stub::WriteResult::ok);
-  EXPECT_EQ(stubtest::read_file(path), first);
+  EXPECT_EQ(suite_test::read_file(path), first);
 
   EXPECT_EQ(stub::write_new_file(path.c_str(), second.data(), second.size(), false), stub::WriteResult::exists);
-  EXPECT_EQ(stubtest::read_file(path), first);
+  EXPECT_EQ(suite_test::read_file(path), first);
 
   ASSERT_EQ(stub::write_new_file(path.c_str(), second.data(), second.size(), true), stub::WriteResult::ok);
-  EXPECT_EQ(stubtest::read_file(path), second);
+  EXPECT_EQ(suite_test::read_file(path), second);
 
   // No temporary file is left behind by any of the three.
-  EXPECT_EQ(stubtest::list_folder(dir.path()), std::vector<std::string>{"out.jpg"});
+  EXPECT_EQ(suite_test::list_folder(dir.path()), std::vector<std::string>{"out.jpg"});
 }
 
 TEST(StubIo, WriteNewFileGivesTheUsualMode) {
-  TempDir dir;
-  std::string path = dir.file("m.jpg");
+  ScratchDir dir;
+  std::string path = dir / "m.jpg";
   // The oracle: a file that open itself makes with 0666 under this
   // process's mask (the mask is process state and stays untouched).
-  std::string probe = dir.file("probe");
+  std::string probe = dir / "probe";
   int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   ASSERT_GE(fd, 0);
   close(fd);
@@ -141,12 +143,12 @@ TEST(StubIo, WriteNewFileGivesTheUsualMode) {
 }
 
 TEST(StubIo, WriteNewFileIntoMissingFolderFails) {
-  TempDir dir;
-  std::string path = dir.file("no/such/out.jpg");
+  ScratchDir dir;
+  std::string path = (dir / "no/such/out.jpg");
   Bytes data = pattern(10, 0);
   EXPECT_EQ(stub::write_new_file(path.c_str(), data.data(), data.size(), false),
             stub::WriteResult::cannot_create);
-  EXPECT_TRUE(stubtest::list_folder(dir.path()).empty());
+  EXPECT_TRUE(suite_test::list_folder(dir.path()).empty());
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include "jvs.h"
 #include "test_util.h"
 
+#include "file_io.h"
+#include "run_command.h"
+#include "scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -15,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -66,16 +71,16 @@ bytes decipher(bytes r)
 }
 
 struct stamped_files {
-    jt::scratch dir;
+    suite_test::ScratchDir dir;
     std::string original, stamped, record, bmp;
     int rc = -1;
     explicit stamped_files(const bytes& jpeg, const char* name = "api", int colour = 1, int position = 3)
         : dir(name), original(dir / "original.jpg"), stamped(dir / "stamped.jpg"), record(dir / "key.dat"),
           bmp(dir / "stamp.bmp")
     {
-        jt::write_file(original, jpeg);
-        jt::write_file(stamped, jpeg);
-        jt::write_file(bmp, stamp_bmp());
+        suite_test::write_file(original, jpeg);
+        suite_test::write_file(stamped, jpeg);
+        suite_test::write_file(bmp, stamp_bmp());
         jvs_stamp_args a{};
         a.in_jpeg = original.c_str();
         a.out_jpeg = stamped.c_str();
@@ -174,12 +179,12 @@ TEST(Api, FileRoundTripAndRecordContents)
         bytes src = jt::make_jpeg(spec);
         stamped_files f(src);
         ASSERT_EQ(f.rc, 0);
-        bytes stamped = jt::read_file(f.stamped);
+        bytes stamped = suite_test::read_file(f.stamped);
         EXPECT_NE(stamped, src);
         EXPECT_EQ(jt::decode(stamped).warnings, 0);
         EXPECT_EQ(jvs_dat_matches(f.stamped.c_str(), f.record.c_str(), nullptr), 0);
 
-        bytes rec = decipher(jt::read_file(f.record));
+        bytes rec = decipher(suite_test::read_file(f.record));
         ASSERT_EQ(rec.size(), 49u + 24u + 12u);
         EXPECT_EQ(rec[8], 1);    // zoom
         EXPECT_EQ(rec[10], 3);   // density
@@ -192,10 +197,10 @@ TEST(Api, FileRoundTripAndRecordContents)
 
         std::string out = f.dir / "restored.jpg";
         EXPECT_EQ(remove_files(f.stamped, f.record, out), 0);
-        EXPECT_EQ(jt::read_file(out), src);
+        EXPECT_EQ(suite_test::read_file(out), src);
 
         jvs_buffer mem{};
-        bytes recfile = jt::read_file(f.record);
+        bytes recfile = suite_test::read_file(f.record);
         ASSERT_EQ(jvs_remove_mem(recfile.data(), recfile.size(), stamped.data(), stamped.size(), &mem, nullptr), 0);
         EXPECT_EQ(bytes(mem.bytes, mem.bytes + mem.len), src);
         jvs_free_buffer(&mem);
@@ -218,7 +223,7 @@ TEST(Api, RemovalRestoresCoefficientsAfterStandardTableFallback)
         ASSERT_EQ(f.rc, 0);
         std::string out = f.dir / "restored.jpg";
         ASSERT_EQ(remove_files(f.stamped, f.record, out), 0);
-        jt::coef_image a = jt::read_coefficients(src), b = jt::read_coefficients(jt::read_file(out));
+        jt::coef_image a = jt::read_coefficients(src), b = jt::read_coefficients(suite_test::read_file(out));
         ASSERT_TRUE(a.ok && b.ok);
         EXPECT_EQ(b.warnings, 0);
         for (size_t k = 0; k < a.comps.size(); ++k)
@@ -228,12 +233,12 @@ TEST(Api, RemovalRestoresCoefficientsAfterStandardTableFallback)
 
 TEST(Api, StampArgumentChecksInOrder)
 {
-    jt::scratch dir("api-args");
+    suite_test::ScratchDir dir("api-args");
     std::string jpg = dir / "a.jpg", bmp = dir / "s.bmp", dat = dir / "k.dat";
     bytes src = jt::make_jpeg(spec_of(3, 2, 2, 64, 64));
-    jt::write_file(jpg, src);
-    jt::write_file(bmp, stamp_bmp());
-    jt::write_file(dir / "four.bmp", [] {
+    suite_test::write_file(jpg, src);
+    suite_test::write_file(bmp, stamp_bmp());
+    suite_test::write_file(dir / "four.bmp", [] {
         bytes b = stamp_bmp();
         b[28] = 4;
         return b;
@@ -265,16 +270,16 @@ TEST(Api, StampArgumentChecksInOrder)
         SCOPED_TRACE(r.expect);
         jvs_stamp_args a{r.in, r.out, r.dat, r.bmp, 0, r.density, r.position, r.colour, r.zoom, nullptr};
         EXPECT_EQ(jvs_stamp_file(a), r.expect);
-        EXPECT_EQ(jt::read_file(jpg), src);  // nothing touched
+        EXPECT_EQ(suite_test::read_file(jpg), src);  // nothing touched
         EXPECT_FALSE(std::filesystem::exists(dat));
     }
 }
 
 TEST(Api, StampRefusalsFromThePass)
 {
-    jt::scratch dir("api-pass");
+    suite_test::ScratchDir dir("api-pass");
     std::string bmp = dir / "s.bmp", dat = dir / "k.dat";
-    jt::write_file(bmp, stamp_bmp());
+    suite_test::write_file(bmp, stamp_bmp());
     struct row {
         const char* name;
         bytes jpeg;
@@ -290,11 +295,11 @@ TEST(Api, StampRefusalsFromThePass)
         std::string jpg = dir / "a.jpg";
         std::filesystem::remove(jpg);
         if (!r.jpeg.empty())
-            jt::write_file(jpg, r.jpeg);
+            suite_test::write_file(jpg, r.jpeg);
         jvs_stamp_args a{jpg.c_str(), jpg.c_str(), dat.c_str(), bmp.c_str(), 0, 3, 3, r.colour, 1, nullptr};
         EXPECT_EQ(jvs_stamp_file(a), r.expect);
         if (!r.jpeg.empty()) {
-            EXPECT_EQ(jt::read_file(jpg), r.jpeg);
+            EXPECT_EQ(suite_test::read_file(jpg), r.jpeg);
         }
         EXPECT_FALSE(std::filesystem::exists(dat));
     }
@@ -350,10 +355,10 @@ bytes dc_beyond_baseline()
 // files untouched: 201, 202, 206, 208 (even at density 1) and 209.
 TEST(Api, PassRefusalsThroughTheFileEntryPoints)
 {
-    jt::scratch dir("api-pass-codes");
+    suite_test::ScratchDir dir("api-pass-codes");
     std::string bmp = dir / "s.bmp", dat = dir / "k.dat", out = dir / "o.jpg";
     // Second pixel ink: on the 2x1-block file only the DC 2000 block is stamped.
-    jt::write_file(bmp, jt::make_bmp1(2, 1, [](int x, int) { return x == 1; }));
+    suite_test::write_file(bmp, jt::make_bmp1(2, 1, [](int x, int) { return x == 1; }));
     const bytes grey = jt::make_jpeg(spec_of(1, 1, 1, 64, 64));
     const bytes rgb = adobe_rgb(jt::make_jpeg(spec_of(3, 2, 2, 64, 64)));
     const bytes wide_dc = dc_beyond_baseline();
@@ -383,12 +388,12 @@ TEST(Api, PassRefusalsThroughTheFileEntryPoints)
         std::filesystem::remove(jpg);
         std::filesystem::remove(dat);
         if (!r.jpeg.empty())
-            jt::write_file(jpg, r.jpeg);
+            suite_test::write_file(jpg, r.jpeg);
         jvs_stamp_args a{jpg.c_str(), jpg.c_str(), dat.c_str(), bmp.c_str(), 0, r.density, r.position, r.colour, 1,
                          nullptr};
         EXPECT_EQ(jvs_stamp_file(a), r.stamp_expect);
         if (!r.jpeg.empty()) {
-            EXPECT_EQ(jt::read_file(jpg), r.jpeg);
+            EXPECT_EQ(suite_test::read_file(jpg), r.jpeg);
         }
         EXPECT_FALSE(std::filesystem::exists(dat));
 
@@ -398,7 +403,7 @@ TEST(Api, PassRefusalsThroughTheFileEntryPoints)
         h.density = uint16_t(r.density);
         h.position = uint32_t(r.position);
         h.colour = uint32_t(r.colour);
-        jt::write_file(dat, make_record(h, 2, 1, bytes{1, 0}, "a.jpg"));
+        suite_test::write_file(dat, make_record(h, 2, 1, bytes{1, 0}, "a.jpg"));
         EXPECT_EQ(remove_files(jpg, dat, out), r.remove_expect);
         EXPECT_FALSE(std::filesystem::exists(out));
     }
@@ -453,18 +458,18 @@ TEST(Api, StampOnAFileItsOwnTablesCannotRecodeStillComesOff)
         jpc_close(&ctx);
     }
     EXPECT_EQ(want[64 + 5], 1);
-    jt::scratch dir("api-noncanonical");
+    suite_test::ScratchDir dir("api-noncanonical");
     std::string jpg = dir / "a.jpg", bmp = dir / "s.bmp", dat = dir / "k.dat", out = dir / "o.jpg";
-    jt::write_file(bmp, jt::make_bmp1(2, 1, [](int x, int) { return x == 1; }));
+    suite_test::write_file(bmp, jt::make_bmp1(2, 1, [](int x, int) { return x == 1; }));
     for (int density = 1; density <= 5; ++density) {
         SCOPED_TRACE(density);
-        jt::write_file(jpg, src);
+        suite_test::write_file(jpg, src);
         jvs_stamp_args a{jpg.c_str(), jpg.c_str(), dat.c_str(), bmp.c_str(), 0, density, 12, 1, 1, nullptr};
         ASSERT_EQ(jvs_stamp_file(a), 0);
-        const bytes stamped = jt::read_file(jpg);
+        const bytes stamped = suite_test::read_file(jpg);
         EXPECT_NE(our_coefficients(stamped), want);
         ASSERT_EQ(remove_files(jpg, dat, out), 0);
-        EXPECT_EQ(our_coefficients(jt::read_file(out)), want);
+        EXPECT_EQ(our_coefficients(suite_test::read_file(out)), want);
     }
 }
 
@@ -492,9 +497,9 @@ TEST(Api, StampThatWouldPushADcPastTheDecoderBoundIsRefused)
     ASSERT_FALSE(coef.empty());
     ASSERT_EQ(coef[coef.size() - 64], top);
 
-    jt::scratch dir("api-dc-bound");
+    suite_test::ScratchDir dir("api-dc-bound");
     std::string jpg = dir / "a.jpg", bmp = dir / "s.bmp", dat = dir / "k.dat";
-    jt::write_file(bmp, jt::make_bmp1(2, 1, [](int x, int) { return x == 1; }));
+    suite_test::write_file(bmp, jt::make_bmp1(2, 1, [](int x, int) { return x == 1; }));
     struct row {
         int colour, position;
         int expect;
@@ -504,18 +509,18 @@ TEST(Api, StampThatWouldPushADcPastTheDecoderBoundIsRefused)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(std::to_string(r.colour) + " at " + std::to_string(r.position));
-        jt::write_file(jpg, high);
+        suite_test::write_file(jpg, high);
         std::filesystem::remove(dat);
         jvs_stamp_args a{jpg.c_str(), jpg.c_str(), dat.c_str(), bmp.c_str(), 0, 1, r.position, r.colour, 1, nullptr};
         ASSERT_EQ(jvs_stamp_file(a), r.expect);
         if (r.expect) {
-            EXPECT_EQ(jt::read_file(jpg), high);
+            EXPECT_EQ(suite_test::read_file(jpg), high);
             EXPECT_FALSE(std::filesystem::exists(dat));
             continue;
         }
         std::string out = dir / "o.jpg";
         ASSERT_EQ(remove_files(jpg, dat, out), 0);
-        EXPECT_EQ(our_coefficients(jt::read_file(out)), coef);
+        EXPECT_EQ(our_coefficients(suite_test::read_file(out)), coef);
     }
 }
 
@@ -523,10 +528,10 @@ TEST(Api, StampThatWouldPushADcPastTheDecoderBoundIsRefused)
 // stays as it was and no record appears.
 TEST(Api, BadKeptNameIsRefusedBeforeTheImageIsStamped)
 {
-    jt::scratch dir("api-kept-name");
+    suite_test::ScratchDir dir("api-kept-name");
     std::string jpg = dir / "a.jpg", bmp = dir / "s.bmp", dat = dir / "k.dat";
     const bytes src = jt::make_jpeg(spec_of(3, 2, 2, 96, 64));
-    jt::write_file(bmp, stamp_bmp());
+    suite_test::write_file(bmp, stamp_bmp());
     const std::string in_rows[] = {
         dir / "..",
         dir / "a\\b.jpg",
@@ -536,16 +541,16 @@ TEST(Api, BadKeptNameIsRefusedBeforeTheImageIsStamped)
     };
     for (const std::string& in : in_rows) {
         SCOPED_TRACE(in);
-        jt::write_file(jpg, src);
+        suite_test::write_file(jpg, src);
         jvs_stamp_args a{in.c_str(), jpg.c_str(), dat.c_str(), bmp.c_str(), 0, 3, 3, 1, 1, nullptr};
         EXPECT_EQ(jvs_stamp_file(a), JVS_CANNOT_OPEN);
-        EXPECT_EQ(jt::read_file(jpg), src);
+        EXPECT_EQ(suite_test::read_file(jpg), src);
         EXPECT_FALSE(std::filesystem::exists(dat));
     }
     // Control: a plain name stamps.
     jvs_stamp_args ok{jpg.c_str(), jpg.c_str(), dat.c_str(), bmp.c_str(), 0, 3, 3, 1, 1, nullptr};
     EXPECT_EQ(jvs_stamp_file(ok), 0);
-    EXPECT_NE(jt::read_file(jpg), src);
+    EXPECT_NE(suite_test::read_file(jpg), src);
 }
 
 // A white image with DC quantiser 1: the first block's DC difference needs
@@ -555,15 +560,15 @@ TEST(Api, DensityFallsBackWhenTheDcDifferenceCannotBeCoded)
     jt::jpeg_spec s = spec_of(1, 1, 1, 64, 64, 100);
     s.flat_white = true;
     bytes src = jt::make_jpeg(s);
-    jt::scratch dir("api-density");
+    suite_test::ScratchDir dir("api-density");
     std::string jpg = dir / "w.jpg", bmp = dir / "s.bmp", dat = dir / "k.dat";
-    jt::write_file(bmp, jt::make_bmp1(2, 2, [](int, int) { return true; }));
+    suite_test::write_file(bmp, jt::make_bmp1(2, 2, [](int, int) { return true; }));
     struct row {
         int position, zoom;
         int expect;
     } rows[] = {{12, 1, 4}, {12, 1, 4}, {3, 3, 0}};
     for (const row& r : rows) {
-        jt::write_file(jpg, src);
+        suite_test::write_file(jpg, src);
         jvs_stamp_args a{jpg.c_str(), jpg.c_str(), dat.c_str(), bmp.c_str(), 0, 5, r.position, 1, r.zoom, nullptr};
         int rc = jvs_stamp_file(a);
         if (r.expect == 0) {
@@ -572,15 +577,15 @@ TEST(Api, DensityFallsBackWhenTheDcDifferenceCannotBeCoded)
             continue;
         }
         EXPECT_EQ(rc, r.expect);
-        bytes rec = decipher(jt::read_file(dat));
+        bytes rec = decipher(suite_test::read_file(dat));
         EXPECT_EQ(rec[10], 4);  // density used
         std::string out = dir / "r.jpg";
         EXPECT_EQ(remove_files(jpg, dat, out), 0);
-        EXPECT_EQ(jt::read_file(out), src);
+        EXPECT_EQ(suite_test::read_file(out), src);
     }
     // Cut at the edge as well: 251 + 4.
-    jt::write_file(jpg, src);
-    jt::write_file(bmp, jt::make_bmp1(9, 2, [](int, int) { return true; }));
+    suite_test::write_file(jpg, src);
+    suite_test::write_file(bmp, jt::make_bmp1(9, 2, [](int, int) { return true; }));
     jvs_stamp_args a{jpg.c_str(), jpg.c_str(), dat.c_str(), bmp.c_str(), 0, 5, 12, 1, 1, nullptr};
     EXPECT_EQ(jvs_stamp_file(a), 255);
 }
@@ -590,8 +595,8 @@ TEST(Api, TamperingMakesRemovalFailWithMismatch)
     bytes src = jt::make_jpeg(spec_of(3, 2, 2, 128, 96));
     stamped_files f(src, "api-tamper");
     ASSERT_EQ(f.rc, 0);
-    const bytes stamped = jt::read_file(f.stamped);
-    const bytes rec = decipher(jt::read_file(f.record));
+    const bytes stamped = suite_test::read_file(f.stamped);
+    const bytes rec = decipher(suite_test::read_file(f.record));
     std::string out = f.dir / "out.jpg";
     auto reencipher = [](bytes r) {
         rc4v_crypt(r.data(), r.data(), JVS_RECORD_KEY, 9, r.size());
@@ -624,14 +629,14 @@ TEST(Api, TamperingMakesRemovalFailWithMismatch)
         {"hash changed", stamped, rec_patch(25, rec[25] ^ 1)},
         {"stamp picture changed", stamped, rec_patch(50, rec[50] ^ 1)},
     };
-    jt::write_file(out, {'o', 'l', 'd'});
+    suite_test::write_file(out, {'o', 'l', 'd'});
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         std::string j = f.dir / "t.jpg", d = f.dir / "t.dat";
-        jt::write_file(j, r.jpeg);
-        jt::write_file(d, r.record);
+        suite_test::write_file(j, r.jpeg);
+        suite_test::write_file(d, r.record);
         EXPECT_EQ(remove_files(j, d, out), JVS_MISMATCH);
-        EXPECT_EQ(jt::read_file(out), (bytes{'o', 'l', 'd'}));  // untouched
+        EXPECT_EQ(suite_test::read_file(out), (bytes{'o', 'l', 'd'}));  // untouched
         jvs_buffer mem{};
         EXPECT_EQ(jvs_remove_mem(r.record.data(), r.record.size(), r.jpeg.data(), r.jpeg.size(), &mem, nullptr),
                   JVS_MISMATCH);
@@ -639,7 +644,7 @@ TEST(Api, TamperingMakesRemovalFailWithMismatch)
     }
     // A re-saved image no longer matches its record.
     std::string resaved = f.dir / "resaved.jpg";
-    jt::write_file(resaved, jt::resave(stamped, 85));
+    suite_test::write_file(resaved, jt::resave(stamped, 85));
     EXPECT_EQ(jvs_dat_matches(resaved.c_str(), f.record.c_str(), nullptr), 1);
     EXPECT_EQ(jvs_dat_matches(f.stamped.c_str(), f.record.c_str(), nullptr), 0);
     EXPECT_EQ(jvs_dat_matches("", f.record.c_str(), nullptr), 1);
@@ -664,14 +669,14 @@ TEST(Api, ReservedValuesInTheBindingHash)
         SCOPED_TRACE(std::to_string(r.position) + " field " + std::to_string(r.field));
         stamped_files f(src, "api-reserved", 1, r.position);
         ASSERT_TRUE(f.rc == 0 || f.rc == JVS_CUT) << f.rc;
-        bytes rec = decipher(jt::read_file(f.record));
+        bytes rec = decipher(suite_test::read_file(f.record));
         rec[r.field] = 7;
         rc4v_crypt(rec.data(), rec.data(), JVS_RECORD_KEY, 9, rec.size());
-        jt::write_file(f.record, rec);
+        suite_test::write_file(f.record, rec);
         std::string out = f.dir / "out.jpg";
         EXPECT_EQ(remove_files(f.stamped, f.record, out), r.expect);
         if (r.expect == 0) {
-            EXPECT_EQ(jt::read_file(out), src);
+            EXPECT_EQ(suite_test::read_file(out), src);
         }
     }
 }
@@ -717,15 +722,15 @@ TEST(Api, KeyRecordRefusals)
         {"position 6", position(6), JVS_BAD_POSITION},
         {"valid record, unstamped image", good, JVS_MISMATCH},
     };
-    jt::scratch dir("api-records");
+    suite_test::ScratchDir dir("api-records");
     std::string j = dir / "j.jpg", d = dir / "k.dat", out = dir / "o.jpg";
-    jt::write_file(j, jpeg);
+    suite_test::write_file(j, jpeg);
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         jvs_buffer mem{};
         EXPECT_EQ(jvs_remove_mem(r.record.data(), r.record.size(), jpeg.data(), jpeg.size(), &mem, nullptr),
                   r.expect);
-        jt::write_file(d, r.record);
+        suite_test::write_file(d, r.record);
         EXPECT_EQ(remove_files(j, d, out), r.expect);
         EXPECT_FALSE(std::filesystem::exists(out));
         jvs_dat dat;
@@ -749,7 +754,7 @@ TEST(Api, KeyRecordRefusals)
 // is read; each row breaks everything its predecessors broke and more.
 TEST(Api, RemovalChecksInOrder)
 {
-    jt::scratch dir("api-remove-order");
+    suite_test::ScratchDir dir("api-remove-order");
     const std::string missing_jpg = dir / "missing.jpg", out = dir / "o.jpg", d = dir / "k.dat";
     const std::string missing_dat = dir / "missing.dat";
     bytes px(6, 1);
@@ -783,7 +788,7 @@ TEST(Api, RemovalChecksInOrder)
         SCOPED_TRACE(r.name);
         std::filesystem::remove(d);
         if (!r.record.empty())
-            jt::write_file(d, r.record);
+            suite_test::write_file(d, r.record);
         EXPECT_EQ(remove_files(r.jpeg, r.dat, r.out), r.expect);
         EXPECT_FALSE(std::filesystem::exists(out));
     }
@@ -795,8 +800,9 @@ TEST(Api, RemovalChecksInOrder)
 // The header alone: the first 40 bytes deciphered on their own.
 TEST(Api, RecordHeaderAlone)
 {
-    jt::scratch dir("api-header");
-    const bytes golden = jt::read_file("golden/record.dat");
+    suite_test::ScratchDir dir("api-header");
+    const std::string golden_record = suite_test::source_path("golden/record.dat");
+    const bytes golden = suite_test::read_file(golden_record);
     ASSERT_GT(golden.size(), 48u);
     struct row {
         const char* name;
@@ -811,7 +817,7 @@ TEST(Api, RecordHeaderAlone)
     const std::string d = dir / "k.dat";
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        jt::write_file(d, r.file);
+        suite_test::write_file(d, r.file);
         jvs_params h{};
         ASSERT_EQ(jvs_read_dat_header(d.c_str(), &h, nullptr), r.expect);
         if (r.expect)
@@ -823,19 +829,19 @@ TEST(Api, RecordHeaderAlone)
         EXPECT_EQ(h.a, 0);
         EXPECT_EQ(h.b, 0);
         jvs_dat full;
-        ASSERT_EQ(jvs_read_dat("golden/record.dat", &full, nullptr), 0);
+        ASSERT_EQ(jvs_read_dat(golden_record.c_str(), &full, nullptr), 0);
         EXPECT_EQ(0, std::memcmp(h.hash, full.header.hash, 20));
         jvs_free_dat(&full);
     }
     jvs_params h{};
     EXPECT_EQ(jvs_read_dat_header("", &h, nullptr), JVS_DAT_READ);
     EXPECT_EQ(jvs_read_dat_header((dir / "missing.dat").c_str(), &h, nullptr), JVS_DAT_READ);
-    EXPECT_EQ(jvs_read_dat_header(dir.dir.c_str(), &h, nullptr), JVS_DAT_READ);  // a folder
+    EXPECT_EQ(jvs_read_dat_header(dir.path().c_str(), &h, nullptr), JVS_DAT_READ);  // a folder
 }
 
 TEST(Api, KeptNameIsTheBaseNameAndIsCheckedBeforeWriting)
 {
-    jt::scratch dir("api-name");
+    suite_test::ScratchDir dir("api-name");
     std::vector<uint8_t> store;
     jvs_stamp s = stamp_pixels(2, 1, "#.", store);
     jvs_params h{};
@@ -883,7 +889,7 @@ TEST(Api, KeptNameIsTheBaseNameAndIsCheckedBeforeWriting)
 
 TEST(Api, StampBmpReader)
 {
-    jt::scratch dir("api-bmp");
+    suite_test::ScratchDir dir("api-bmp");
     std::string p = dir / "s.bmp";
     auto ink = [](int x, int y) { return (x + y) % 3 == 0; };
     bytes bottom_up = jt::make_bmp1(37, 5, ink);
@@ -917,7 +923,7 @@ TEST(Api, StampBmpReader)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        jt::write_file(p, r.file);
+        suite_test::write_file(p, r.file);
         jvs_stamp s;
         ASSERT_EQ(jvs_read_stamp_bmp(p.c_str(), &s, r.invert), r.expect);
         if (r.expect)
@@ -995,13 +1001,13 @@ TEST(Api, FailedWritesKeepTheOldFiles)
     // Key record in a folder that does not exist: the image is stamped but
     // the record cannot be created.
     std::string jpg = f.dir / "b.jpg";
-    jt::write_file(jpg, src);
+    suite_test::write_file(jpg, src);
     std::string bad_dat = f.dir / "no/k.dat";
     jvs_stamp_args a{f.original.c_str(), jpg.c_str(), bad_dat.c_str(), f.bmp.c_str(), 0, 3, 3, 1, 1, nullptr};
     EXPECT_EQ(jvs_stamp_file(a), JVS_DAT_READ);
     // No temporary files are left behind.
     int files = 0;
-    for (auto& e : std::filesystem::directory_iterator(f.dir.dir)) {
+    for (auto& e : std::filesystem::directory_iterator(f.dir.path())) {
         (void)e;
         ++files;
     }
@@ -1035,7 +1041,7 @@ TEST(Api, ShortWritesAreReportedAndKeepTheOldFiles)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        jt::write_file(r.target, old);
+        suite_test::write_file(r.target, old);
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -1050,9 +1056,9 @@ TEST(Api, ShortWritesAreReportedAndKeepTheOldFiles)
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_EQ(jt::read_file(r.target), old);
+        EXPECT_EQ(suite_test::read_file(r.target), old);
     }
-    for (auto& e : std::filesystem::directory_iterator(f.dir.dir))
+    for (auto& e : std::filesystem::directory_iterator(f.dir.path()))
         EXPECT_EQ(e.path().filename().string().find(".jvs-"), std::string::npos) << e.path();
 }
 
@@ -1068,16 +1074,15 @@ TEST(Api, OutputOntoADirectoryFailsAndLeavesNoTemporaryFile)
     // A 255-byte output name leaves no room for a suffix: still written.
     std::string long_name = f.dir / std::string(255, 'x');
     EXPECT_EQ(remove_files(f.stamped, f.record, long_name), 0);
-    EXPECT_EQ(jt::read_file(long_name), src);
-    for (auto& e : std::filesystem::directory_iterator(f.dir.dir))
+    EXPECT_EQ(suite_test::read_file(long_name), src);
+    for (auto& e : std::filesystem::directory_iterator(f.dir.path()))
         EXPECT_EQ(e.path().filename().string().find(".jvs-"), std::string::npos) << e.path();
 }
 
 // djpeg -strict treats every libjpeg warning as an error.
 TEST(Api, StampedAndRestoredFilesPassDjpegStrict)
 {
-    if (std::system("command -v djpeg >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "djpeg is installed by tools/setup (libjpeg-turbo-progs)";
+    ASSERT_TRUE(suite_test::tool_installed("djpeg"));
     for (auto spec : {spec_of(3, 2, 1, 120, 88), spec_of(1, 1, 1, 72, 64), spec_of(3, 2, 2, 100, 76)}) {
         bytes src = jt::make_jpeg(spec);
         stamped_files f(src, "api-djpeg", spec.comps == 1 ? 6 : 4, 64);
@@ -1094,10 +1099,10 @@ TEST(Api, StampedAndRestoredFilesPassDjpegStrict)
 TEST(Api, KeysCanBeOverridden)
 {
     bytes src = jt::make_jpeg(spec_of(3, 2, 2, 96, 64));
-    jt::scratch dir("api-keys");
+    suite_test::ScratchDir dir("api-keys");
     std::string jpg = dir / "a.jpg", bmp = dir / "s.bmp", dat = dir / "k.dat", out = dir / "o.jpg";
-    jt::write_file(jpg, src);
-    jt::write_file(bmp, stamp_bmp());
+    suite_test::write_file(jpg, src);
+    suite_test::write_file(bmp, stamp_bmp());
     jvs_keys keys = jvs_default_keys();
     keys.stamp_key[0] ^= 1;
     keys.record_key[8] ^= 1;
@@ -1107,7 +1112,7 @@ TEST(Api, KeysCanBeOverridden)
     EXPECT_EQ(jvs_dat_matches(jpg.c_str(), dat.c_str(), &keys), 0);
     jvs_remove_args r{jpg.c_str(), out.c_str(), dat.c_str(), &keys};
     EXPECT_EQ(jvs_remove_file(r), 0);
-    EXPECT_EQ(jt::read_file(out), src);
+    EXPECT_EQ(suite_test::read_file(out), src);
 }
 
 TEST(Api, EveryCodeHasAName)

@@ -7,30 +7,42 @@
 #include "jvs.h"
 #include "test_util.h"
 
+#include "file_io.h"
+#include "scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using jt::bytes;
 
+// The frozen files, in this folder of the sources.
+struct golden_files {
+    std::string original = suite_test::source_path("golden/original.jpg");
+    std::string stamped = suite_test::source_path("golden/stamped.jpg");
+    std::string record = suite_test::source_path("golden/record.dat");
+    std::string stamp = suite_test::source_path("golden/stamp.bmp");
+};
+
 TEST(Golden, RemovalRestoresTheOriginalByteForByte)
 {
-    jt::scratch dir("golden-remove");
+    const golden_files g;
+    suite_test::ScratchDir dir("golden-remove");
     std::string out = dir / "restored.jpg";
-    jvs_remove_args a{"golden/stamped.jpg", out.c_str(), "golden/record.dat", nullptr};
+    jvs_remove_args a{g.stamped.c_str(), out.c_str(), g.record.c_str(), nullptr};
     ASSERT_EQ(jvs_remove_file(a), 0);
-    EXPECT_EQ(jt::read_file(out), jt::read_file("golden/original.jpg"));
+    EXPECT_EQ(suite_test::read_file(out), suite_test::read_file(g.original));
 
-    bytes rec = jt::read_file("golden/record.dat"), img = jt::read_file("golden/stamped.jpg");
+    bytes rec = suite_test::read_file(g.record), img = suite_test::read_file(g.stamped);
     jvs_buffer mem{};
     ASSERT_EQ(jvs_remove_mem(rec.data(), rec.size(), img.data(), img.size(), &mem, nullptr), 0);
-    EXPECT_EQ(bytes(mem.bytes, mem.bytes + mem.len), jt::read_file("golden/original.jpg"));
+    EXPECT_EQ(bytes(mem.bytes, mem.bytes + mem.len), suite_test::read_file(g.original));
     jvs_free_buffer(&mem);
 
-    EXPECT_EQ(jvs_dat_matches("golden/stamped.jpg", "golden/record.dat", nullptr), 0);
-    EXPECT_EQ(jvs_dat_matches("golden/original.jpg", "golden/record.dat", nullptr), 1);
+    EXPECT_EQ(jvs_dat_matches(g.stamped.c_str(), g.record.c_str(), nullptr), 0);
+    EXPECT_EQ(jvs_dat_matches(g.original.c_str(), g.record.c_str(), nullptr), 1);
     jvs_dat dat;
-    ASSERT_EQ(jvs_read_dat("golden/record.dat", &dat, nullptr), 0);
+    ASSERT_EQ(jvs_read_dat(g.record.c_str(), &dat, nullptr), 0);
     EXPECT_STREQ(dat.name, "original.jpg");
     EXPECT_EQ(dat.header.colour, 2u);
     EXPECT_EQ(dat.stamp.w, 7u);
@@ -40,13 +52,14 @@ TEST(Golden, RemovalRestoresTheOriginalByteForByte)
 
 TEST(Golden, StampingTheOriginalReproducesStampAndRecord)
 {
-    jt::scratch dir("golden-stamp");
+    const golden_files g;
+    suite_test::ScratchDir dir("golden-stamp");
     std::string jpg = dir / "original.jpg", dat = dir / "record.dat";
-    jt::write_file(jpg, jt::read_file("golden/original.jpg"));
-    jvs_stamp_args a{jpg.c_str(), jpg.c_str(), dat.c_str(), "golden/stamp.bmp", 0, 3, 3, 2, 1, nullptr};
+    suite_test::write_file(jpg, suite_test::read_file(g.original));
+    jvs_stamp_args a{jpg.c_str(), jpg.c_str(), dat.c_str(), g.stamp.c_str(), 0, 3, 3, 2, 1, nullptr};
     ASSERT_EQ(jvs_stamp_file(a), 0);
-    EXPECT_EQ(jt::read_file(jpg), jt::read_file("golden/stamped.jpg"));
-    EXPECT_EQ(jt::read_file(dat), jt::read_file("golden/record.dat"));
+    EXPECT_EQ(suite_test::read_file(jpg), suite_test::read_file(g.stamped));
+    EXPECT_EQ(suite_test::read_file(dat), suite_test::read_file(g.record));
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include "jvs.h"
 #include "test_util.h"
 
+#include "file_io.h"
+#include "scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -43,15 +46,17 @@ bytes mutate(const bytes& in, std::mt19937& rng)
     return b;
 }
 
-uint32_t touch(const uint8_t* p, size_t n)
+// Reads every byte, so the sanitizers see an out-of-bounds or freed buffer;
+// volatile keeps the compiler from dropping the reads.
+void touch(const uint8_t* p, size_t n)
 {
-    uint32_t s = 0;
-    for (size_t i = 0; i < n; ++i) s = s * 31 + p[i];
-    return s;
+    const volatile uint8_t* v = p;
+    for (size_t i = 0; i < n; ++i)
+        (void)v[i];
 }
 
 // Parses in both modes and, where that works, re-encodes and writes.
-void exercise_codec(const bytes& b, uint32_t& sink)
+void exercise_codec(const bytes& b)
 {
     for (int mode = 0; mode < 2; ++mode) {
         for (int index = 0; index < (mode ? 3 : 1); ++index) {
@@ -79,7 +84,7 @@ void exercise_codec(const bytes& b, uint32_t& sink)
                     bytes out(jpc_output_size(&ctx, &bb, false));
                     size_t scan = 0;
                     ASSERT_EQ(jpc_write_jpeg_mem(&ctx, &bb, out.data(), &scan), out.size());
-                    sink += touch(out.data(), out.size());
+                    touch(out.data(), out.size());
                 }
                 jpc_free_output(&bb);
             }
@@ -97,15 +102,15 @@ fixture make_fixture(jt::jpeg_spec spec, int colour)
 {
     fixture f;
     f.jpeg = jt::make_jpeg(spec);
-    jt::scratch dir("mutation-fixture");
+    suite_test::ScratchDir dir("mutation-fixture");
     std::string j = dir / "a.jpg", s = dir / "s.bmp", d = dir / "k.dat";
-    jt::write_file(j, f.jpeg);
-    jt::write_file(s, jt::make_bmp1(4, 3, [](int x, int y) { return x != 1 || y != 1; }));
+    suite_test::write_file(j, f.jpeg);
+    suite_test::write_file(s, jt::make_bmp1(4, 3, [](int x, int y) { return x != 1 || y != 1; }));
     jvs_stamp_args a{j.c_str(), j.c_str(), d.c_str(), s.c_str(), 0, 3, 3, colour, 1, nullptr};
     int rc = jvs_stamp_file(a);
     EXPECT_TRUE(rc == 0 || rc == JVS_CUT) << rc;
-    f.stamped = jt::read_file(j);
-    f.record = jt::read_file(d);
+    f.stamped = suite_test::read_file(j);
+    f.record = suite_test::read_file(d);
     jvs_buffer out{};
     EXPECT_EQ(jvs_remove_mem(f.record.data(), f.record.size(), f.stamped.data(), f.stamped.size(), &out, nullptr), 0);
     f.restored.assign(out.bytes, out.bytes + out.len);
@@ -140,23 +145,21 @@ std::vector<fixture> fixtures()
 TEST(Mutation, JpegParserAndRemoval)
 {
     std::mt19937 rng(20240611);
-    uint32_t sink = 0;
     auto fx = fixtures();
     for (int i = 0; i < 4000; ++i) {
         const fixture& f = fx[size_t(i) % fx.size()];
         bytes m = mutate(i % 2 ? f.stamped : f.jpeg, rng);
-        exercise_codec(m, sink);
+        exercise_codec(m);
         if (HasFatalFailure())
             return;
         jvs_buffer out{};
         int rc = jvs_remove_mem(f.record.data(), f.record.size(), m.data(), m.size(), &out, nullptr);
         ASSERT_TRUE(known_code(rc)) << rc;
         if (rc == 0) {
-            sink += touch(out.bytes, out.len);
+            touch(out.bytes, out.len);
             jvs_free_buffer(&out);
         }
     }
-    EXPECT_NE(sink, 1u);  // keeps the reads alive
 }
 
 // Coefficients of a file as this codec reads them (every component), or
@@ -243,11 +246,11 @@ TEST(Mutation, KeyRecordReader)
 TEST(Mutation, StampPictureReader)
 {
     std::mt19937 rng(5);
-    jt::scratch dir("mutation-bmp");
+    suite_test::ScratchDir dir("mutation-bmp");
     std::string p = dir / "s.bmp";
     bytes base = jt::make_bmp1(19, 7, [](int x, int y) { return (x * y) % 3 == 0; });
     for (int i = 0; i < 400; ++i) {
-        jt::write_file(p, mutate(base, rng));
+        suite_test::write_file(p, mutate(base, rng));
         jvs_stamp s;
         int rc = jvs_read_stamp_bmp(p.c_str(), &s, i % 2);
         ASSERT_TRUE(rc == 0 || rc == JVS_STAMP_OPEN || rc == JVS_STAMP_DEPTH || rc == JVS_DAT_NOMEM) << rc;

@@ -1,20 +1,21 @@
-// Test helpers for the visible-stamp engine: JPEG fixtures written by
-// libjpeg at test time, libjpeg as the decoding oracle, 1-bit BMP writer,
-// a scratch folder.
+// Test helpers of the JPEG engines (the visible stamp and the coefficient
+// codec): their JPEG fixtures, libjpeg as the decoding and coefficient
+// oracle, hand-made files, 1-bit stamp pictures. Written through the
+// suite's fixture writers (tests/support).
 #pragma once
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <jpeglib.h>
-#include <unistd.h>
+
+#include "bmp_fixture.h"
+#include "jpeg_fixture.h"
 
 namespace jt {
 
@@ -92,44 +93,19 @@ inline bytes make_pixels(const jpeg_spec& s)
 // used; without, libjpeg's defaults.
 inline bytes encode_pixels(const bytes& px, int w, int h, int comps, int quality, const jpeg_spec* layout)
 {
-    jpeg_compress_struct c;
-    err_mgr err;
-    c.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = on_error;
-    err.warnings = 0;
-    unsigned char* out = nullptr;
-    unsigned long out_len = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&c);
-        std::free(out);
-        return {};
-    }
-    jpeg_create_compress(&c);
-    jpeg_mem_dest(&c, &out, &out_len);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = comps;
-    c.in_color_space = comps == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
+    suite_test::JpegLayout l;
+    l.width = w;
+    l.height = h;
+    l.components = comps;
+    l.quality = quality;
+    l.h0 = l.v0 = comps == 1 ? 1 : 2;
     if (layout) {
-        for (int k = 0; k < comps; ++k) {
-            c.comp_info[k].h_samp_factor = layout->hs[k];
-            c.comp_info[k].v_samp_factor = layout->vs[k];
-        }
-        c.optimize_coding = layout->optimize ? TRUE : FALSE;
-        c.restart_interval = unsigned(layout->restart);
+        l.h0 = layout->hs[0];
+        l.v0 = layout->vs[0];
+        l.optimize = layout->optimize;
+        l.restart = unsigned(layout->restart);
     }
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(px.data()) + size_t(c.next_scanline) * w * comps;
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    bytes r(out, out + out_len);
-    std::free(out);
-    return r;
+    return suite_test::encode_jpeg(l, px);
 }
 
 // Writes a baseline JPEG with libjpeg (RGB input converted to YCbCr).
@@ -292,61 +268,17 @@ inline bytes hand_grey(const std::vector<uint8_t>& ac, const std::vector<std::pa
 template <class F>
 bytes make_bmp1(int w, int h, F ink, bool top_down = false)
 {
-    int stride = (w + 31) / 32 * 4;
-    int data_off = 14 + 40 + 8;
-    bytes b(size_t(data_off) + size_t(stride) * h, 0);
-    auto le32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    le32(2, uint32_t(b.size()));
-    le32(10, uint32_t(data_off));
-    le32(14, 40);
-    le32(18, uint32_t(w));
-    le32(22, uint32_t(top_down ? -h : h));
-    b[26] = 1;
-    b[28] = 1;
-    le32(34, uint32_t(stride * h));
-    le32(46, 2);
-    // palette: entry 0 black, entry 1 white
-    b[58] = 0xFF;
-    b[59] = 0xFF;
-    b[60] = 0xFF;
-    for (int y = 0; y < h; ++y) {
-        int file_row = top_down ? y : h - 1 - y;
-        for (int x = 0; x < w; ++x)
-            if (ink(x, y))
-                b[size_t(data_off) + size_t(file_row) * stride + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
-    }
-    return b;
+    suite_test::BmpLayout l;
+    l.width = w;
+    l.height = top_down ? -h : h;
+    l.bits = 1;
+    l.image_size = uint32_t((w + 31) / 32 * 4 * h);
+    l.colours_used = 2;
+    l.palette = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};  // entry 0 black, entry 1 white
+    bytes px(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) px[size_t(y) * w + x] = ink(x, y) ? 1 : 0;
+    return suite_test::bmp_image(l, px);
 }
-
-inline bytes read_file(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-inline void write_file(const std::string& path, const bytes& b)
-{
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-
-// A fresh scratch folder under the build tree, removed at the end.
-struct scratch {
-    std::filesystem::path dir;
-    explicit scratch(const std::string& name)
-    {
-        const char* bin = std::getenv("SUITE_BIN_DIR");
-        std::filesystem::path base = bin ? std::filesystem::path(bin) / "test-tmp" : std::filesystem::temp_directory_path();
-        dir = base / (name + "-" + std::to_string(getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    ~scratch() { std::error_code ec; std::filesystem::remove_all(dir, ec); }
-    std::string operator/(const std::string& f) const { return (dir / f).string(); }
-};
 
 } // namespace jt

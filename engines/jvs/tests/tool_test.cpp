@@ -2,13 +2,18 @@
 // codes and 1 otherwise.
 #include "test_util.h"
 
+#include "file_io.h"
+#include "run_command.h"
+#include "scratch_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-
 namespace {
+
+std::string quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
 
 struct run_result {
     int status;
@@ -17,40 +22,32 @@ struct run_result {
 
 run_result run(const std::string& args)
 {
-    const char* bin = std::getenv("SUITE_BIN_DIR");
-    std::string cmd = std::string(bin ? bin : "../../build") + "/bin/jvs-tool " + args + " 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    run_result r{-1, {}};
-    if (!p)
-        return r;
-    char line[256];
-    while (std::fgets(line, sizeof line, p)) {
-        r.last_line = line;
-        if (!r.last_line.empty() && r.last_line.back() == '\n')
-            r.last_line.pop_back();
-    }
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    suite_test::CommandResult c =
+        suite_test::run_command(quoted(suite_test::built_program("jvs-tool")) + " " + args + " 2>/dev/null");
+    while (!c.out.empty() && c.out.back() == '\n')
+        c.out.pop_back();
+    return run_result{c.status, c.out.substr(c.out.rfind('\n') + 1)};
 }
 
 TEST(JvsTool, StampRemoveAndTest)
 {
-    jt::scratch dir("tool");
-    std::string in = "golden/original.jpg", out = dir / "s.jpg", dat = dir / "k.dat", back = dir / "r.jpg";
+    suite_test::ScratchDir dir("tool");
+    const std::string in = quoted(suite_test::source_path("golden/original.jpg")),
+                      stamp = quoted(suite_test::source_path("golden/stamp.bmp"));
+    const std::string out = dir / "s.jpg", dat = dir / "k.dat", back = dir / "r.jpg";
     struct row {
         std::string args;
         int status;
         const char* code;
     } rows[] = {
-        {"stamp " + in + " golden/stamp.bmp " + out + " " + dat + " --colour 2", 0, "0"},
+        {"stamp " + in + " " + stamp + " " + out + " " + dat + " --colour 2", 0, "0"},
         {"test " + out + " " + dat, 0, "0"},
         {"test " + in + " " + dat, 1, "1"},
         {"remove " + out + " " + dat + " " + back, 0, "0"},
         {"remove " + in + " " + dat + " " + back, 1, "203"},
-        {"stamp " + in + " golden/stamp.bmp " + out + " " + dat + " --colour 3", 1, "1016"},
-        {"stamp " + in + " golden/stamp.bmp " + out + " " + dat + " --zoom 4", 1, "1017"},
-        {"stamp " + in + " golden/stamp.bmp " + out + " " + dat + " --zoom 3 --position 12", 0, "251"},
+        {"stamp " + in + " " + stamp + " " + out + " " + dat + " --colour 3", 1, "1016"},
+        {"stamp " + in + " " + stamp + " " + out + " " + dat + " --zoom 4", 1, "1017"},
+        {"stamp " + in + " " + stamp + " " + out + " " + dat + " --zoom 3 --position 12", 0, "251"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.args);
@@ -58,7 +55,7 @@ TEST(JvsTool, StampRemoveAndTest)
         EXPECT_EQ(res.status, r.status);
         EXPECT_EQ(res.last_line, r.code);
     }
-    EXPECT_EQ(jt::read_file(back), jt::read_file("golden/original.jpg"));
+    EXPECT_EQ(suite_test::read_file(back), suite_test::read_file(suite_test::source_path("golden/original.jpg")));
     EXPECT_EQ(run("").status, 2);
 }
 
@@ -66,17 +63,18 @@ TEST(JvsTool, StampRemoveAndTest)
 // never emptied by copying the file onto itself.
 TEST(JvsTool, StampInPlaceUnderAnotherSpelling)
 {
-    jt::scratch dir("tool-same");
-    std::string img = dir / "x.jpg", same = (dir.dir / "." / "x.jpg").string(), dat = dir / "k.dat",
+    suite_test::ScratchDir dir("tool-same");
+    std::string img = dir / "x.jpg", same = dir.path() + "/./x.jpg", dat = dir / "k.dat",
                 back = dir / "r.jpg";
-    const jt::bytes original = jt::read_file("golden/original.jpg");
-    jt::write_file(img, original);
-    run_result r = run("stamp " + same + " golden/stamp.bmp " + img + " " + dat + " --colour 2");
+    const jt::bytes original = suite_test::read_file(suite_test::source_path("golden/original.jpg"));
+    const std::string stamp = quoted(suite_test::source_path("golden/stamp.bmp"));
+    suite_test::write_file(img, original);
+    run_result r = run("stamp " + same + " " + stamp + " " + img + " " + dat + " --colour 2");
     EXPECT_EQ(r.last_line, "0");
-    EXPECT_EQ(jt::read_file(img), jt::read_file("golden/stamped.jpg"));
+    EXPECT_EQ(suite_test::read_file(img), suite_test::read_file(suite_test::source_path("golden/stamped.jpg")));
     r = run("remove " + img + " " + dat + " " + back);
     EXPECT_EQ(r.last_line, "0");
-    EXPECT_EQ(jt::read_file(back), original);
+    EXPECT_EQ(suite_test::read_file(back), original);
 }
 
 } // namespace

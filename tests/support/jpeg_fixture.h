@@ -1,0 +1,34 @@
+// jpeg_fixture.h - JPEG fixtures written by libjpeg at test time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace suite_test {
+
+// How the samples are stored.
+enum class JpegColour {
+  natural,  // 1 component grey, 3 RGB as YCbCr, 4 CMYK as Adobe CMYK
+  rgb,      // 3 components stored as RGB (Adobe, no transform)
+  ycck,     // 4 components stored as YCCK
+};
+
+struct JpegLayout {
+  int width = 64, height = 48;
+  int components = 3;  // samples a pixel handed in: 1 grey, 3 RGB, 4 CMYK
+  JpegColour colour = JpegColour::natural;
+  int h0 = 2, v0 = 2;  // sampling factors of the first component; the others are 1 x 1
+  int quality = 85;
+  unsigned restart = 0;  // restart interval in MCUs, 0 none
+  bool optimize = false;  // optimised Huffman tables
+  bool progressive = false;
+  bool arithmetic = false;
+};
+
+// The file libjpeg writes for width x height x components samples, rows
+// top-down. Empty, and the test failed, when libjpeg refuses the layout.
+std::vector<uint8_t> encode_jpeg(const JpegLayout& layout, const std::vector<uint8_t>& samples);
+bool write_jpeg(const std::string& path, const JpegLayout& layout, const std::vector<uint8_t>& samples);
+
+}  // namespace suite_test
