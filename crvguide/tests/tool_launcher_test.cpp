@@ -15,8 +15,10 @@
 #include "launcher.h"
 #include "prompter.h"
 #include "test_support.h"
+#include "file_io.h"
+#include "scratch_dir.h"
 
-using testing_support::TempDir;
+using suite_test::ScratchDir;
 
 namespace {
 
@@ -52,7 +54,7 @@ class ToolLauncherTest : public ::testing::Test {
   }
   std::string bin(const std::string& file) const { return family + "/bin/" + file; }
 
-  TempDir dir;
+  ScratchDir dir;
   std::string family;
   platform::ProcessLauncher process_launcher;
   platform::RecordingPrompter prompter;
@@ -85,7 +87,7 @@ TEST_F(ToolLauncherTest, MissingOrUnusableProgramNamesTheTool) {
   int n = 0;
   for (const ToolCase& c : kCases) {
     if (n % 4 == 1) {
-      testing_support::write_file(bin(c.file), "#!/bin/sh\n");
+      suite_test::write_file(bin(c.file), "#!/bin/sh\n");
       chmod(bin(c.file).c_str(), 0644);
     } else if (n % 4 == 3) {
       mkdir(bin(c.file).c_str(), 0755);

@@ -18,9 +18,10 @@
 #include <random>
 
 #include "test_support.h"
+#include "scratch_dir.h"
 
 using testing_support::hex;
-using testing_support::TempDir;
+using suite_test::ScratchDir;
 
 namespace {
 
@@ -100,7 +101,7 @@ class Probe {
 };
 
 TEST(SingleInstance, SecondStartHandsOverLongPathByteExact) {
-  TempDir dir;
+  ScratchDir dir;
   std::string folder = dir / "run/tovra";
   Probe first(folder, {"run"});
   ASSERT_EQ(first.line(), "first");
@@ -125,7 +126,7 @@ TEST(SingleInstance, SecondStartHandsOverLongPathByteExact) {
 }
 
 TEST(SingleInstance, LockHeldWithoutListenerEndsSilently) {
-  TempDir dir;
+  ScratchDir dir;
   std::string folder = dir / "tovra";
   Probe holder(folder, {"hold"});
   ASSERT_EQ(holder.line(), "first");
@@ -135,7 +136,7 @@ TEST(SingleInstance, LockHeldWithoutListenerEndsSilently) {
 }
 
 TEST(SingleInstance, KilledInstanceDoesNotBlockANewStart) {
-  TempDir dir;
+  ScratchDir dir;
   std::string folder = dir / "tovra";
   {
     Probe first(folder, {"run"});
@@ -153,7 +154,7 @@ TEST(SingleInstance, KilledInstanceDoesNotBlockANewStart) {
 }
 
 TEST(SingleInstance, FolderIsPrivateAndOtherUsersAreRefused) {
-  TempDir dir;
+  ScratchDir dir;
   std::string folder = dir / "tovra";
   platform::SingleInstance inst(folder, kName);
   ASSERT_EQ(inst.FindPreviousInstance(), platform::SingleInstance::Found::first);
@@ -205,7 +206,7 @@ TEST(SingleInstance, FolderIsPrivateAndOtherUsersAreRefused) {
 }
 
 TEST(SingleInstance, OversizedOrMalformedMessagesAreDropped) {
-  TempDir dir;
+  ScratchDir dir;
   platform::SingleInstance inst(dir / "tovra", kName);
   ASSERT_EQ(inst.FindPreviousInstance(), platform::SingleInstance::Found::first);
   std::vector<platform::HandOver> got;
@@ -245,7 +246,7 @@ namespace {
 // Mutated hand-over messages: the receiver never crashes, and whatever it
 // accepts is exactly what the bytes said.
 TEST(SingleInstance, MutatedMessagesAreHandledSafely) {
-  TempDir dir;
+  ScratchDir dir;
   platform::SingleInstance inst(dir / "tovra", kName);
   ASSERT_EQ(inst.FindPreviousInstance(), platform::SingleInstance::Found::first);
   std::vector<platform::HandOver> got;

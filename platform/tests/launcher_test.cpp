@@ -11,9 +11,11 @@
 #include <cerrno>
 
 #include "test_support.h"
+#include "file_io.h"
+#include "scratch_dir.h"
 
 using platform::ProcessLauncher;
-using testing_support::TempDir;
+using suite_test::ScratchDir;
 
 namespace {
 
@@ -24,7 +26,7 @@ bool has_unreaped_child() {
 }
 
 TEST(ProcessLauncher, PassesArgumentListExactlyWithoutShell) {
-  TempDir dir;
+  ScratchDir dir;
   std::string prog = dir / "tool with blank";
   testing_support::install_recorder(ARG_RECORDER, prog);
   const std::vector<std::string> args = {
@@ -40,7 +42,7 @@ TEST(ProcessLauncher, PassesArgumentListExactlyWithoutShell) {
 }
 
 TEST(ProcessLauncher, NoArgumentsGivesEmptyList) {
-  TempDir dir;
+  ScratchDir dir;
   std::string prog = dir / "sigilo";
   testing_support::install_recorder(ARG_RECORDER, prog);
   ProcessLauncher launcher;
@@ -52,11 +54,11 @@ TEST(ProcessLauncher, NoArgumentsGivesEmptyList) {
 }
 
 TEST(ProcessLauncher, RefusedStartsGiveZero) {
-  TempDir dir;
-  testing_support::write_file(dir / "plain.txt", "not a program");
+  ScratchDir dir;
+  suite_test::write_file(dir / "plain.txt", "not a program");
   chmod((dir / "plain.txt").c_str(), 0644);
   // Executable bit set, but no valid program: the exec fails in the child.
-  testing_support::write_file(dir / "broken", "\x7f" "ELF garbage");
+  suite_test::write_file(dir / "broken", "\x7f" "ELF garbage");
   chmod((dir / "broken").c_str(), 0755);
   struct Case {
     const char* what;
@@ -78,7 +80,7 @@ TEST(ProcessLauncher, RefusedStartsGiveZero) {
 }
 
 TEST(ProcessLauncher, OpenHandsTheDocumentToTheOpener) {
-  TempDir dir;
+  ScratchDir dir;
   std::string opener = dir / "opener";
   testing_support::install_recorder(ARG_RECORDER, opener);
   ProcessLauncher launcher(opener);

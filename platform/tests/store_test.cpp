@@ -12,9 +12,11 @@
 #include "key_store.h"
 #include "utilities.h"
 #include "test_support.h"
+#include "file_io.h"
+#include "scratch_dir.h"
 
 using namespace platform;
-using testing_support::TempDir;
+using suite_test::ScratchDir;
 
 namespace {
 
@@ -82,7 +84,7 @@ TEST(KeyTree, DamagedLinesAreReportedAndSkipped) {
 }
 
 TEST(FileKeyStore, ProfileFunctionsOverTheFile) {
-  TempDir dir;
+  ScratchDir dir;
   std::string path = dir / "cfg/Tovra/profile";
   {
     FileKeyStore store(path);
@@ -114,7 +116,7 @@ TEST(FileKeyStore, ProfileFunctionsOverTheFile) {
 }
 
 TEST(FileKeyStore, UnreadableFileIsNeverOverwritten) {
-  TempDir dir;
+  ScratchDir dir;
   std::string path = dir / "profile";
   // A folder in place of the file: it exists but cannot be read as one.
   mkdir(path.c_str(), 0700);
@@ -126,8 +128,8 @@ TEST(FileKeyStore, UnreadableFileIsNeverOverwritten) {
 }
 
 TEST(IniMachineStore, ReadsInstallTimeFile) {
-  TempDir dir;
-  testing_support::write_file(dir / "machine.ini",
+  ScratchDir dir;
+  suite_test::write_file(dir / "machine.ini",
                               "; written at install\n"
                               "[SOFTWARE\\Tovra\\Corvel\\7.0]\n"
                               "  Top = /opt/tovra corvel/  \n"
@@ -172,7 +174,7 @@ Identity make_identity(std::uint8_t seed) {
 }
 
 TEST(FileIdentityStore, CreatedOncePrivateAndNeverReplaced) {
-  TempDir dir;
+  ScratchDir dir;
   FileIdentityStore store(dir / "Tovra/Sigilo/2.0");
   Identity id;
   EXPECT_EQ(store.read_identity(id), SecretStatus::missing);
@@ -197,7 +199,7 @@ TEST(FileIdentityStore, CreatedOncePrivateAndNeverReplaced) {
 }
 
 TEST(FileIdentityStore, UnreadableIsToldApartFromMissing) {
-  TempDir dir;
+  ScratchDir dir;
   struct Case {
     const char* what;
     std::string content;  // empty: the file is a folder
@@ -214,18 +216,18 @@ TEST(FileIdentityStore, UnreadableIsToldApartFromMissing) {
     mkdir(folder.c_str(), 0700);
     FileIdentityStore store(folder);
     if (c.content.empty()) mkdir(store.file_path().c_str(), 0700);
-    else testing_support::write_file(store.file_path(), c.content);
+    else suite_test::write_file(store.file_path(), c.content);
     Identity id;
     EXPECT_EQ(store.read_identity(id), SecretStatus::unreadable);
     EXPECT_FALSE(store.create_identity(make_identity(3)));
     if (!c.content.empty()) {
-      EXPECT_EQ(testing_support::read_file(store.file_path()), c.content);
+      EXPECT_EQ(suite_test::read_text(store.file_path()), c.content);
     }
   }
   // A check value of the wrong length is unreadable, not missing.
   FileIdentityStore store(dir / "cv");
   mkdir((dir / "cv").c_str(), 0700);
-  testing_support::write_file(store.file_path(), "[Software\\Tovra\\Sigilo\\2.0]\nb:Label=0102\n");
+  suite_test::write_file(store.file_path(), "[Software\\Tovra\\Sigilo\\2.0]\nb:Label=0102\n");
   CheckValue cv;
   EXPECT_EQ(store.read_check_value("label", cv), SecretStatus::unreadable);
 }
@@ -249,7 +251,7 @@ TEST(MemoryIdentityStore, BehavesLikeTheFileStore) {
 namespace {
 
 TEST(FileKeyStore, TwoWritingProcessesLoseNothing) {
-  TempDir dir;
+  ScratchDir dir;
   std::string path = dir / "Tovra/profile";
   pid_t kids[2];
   for (int k = 0; k < 2; ++k) {

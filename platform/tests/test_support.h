@@ -1,27 +1,11 @@
-// test_support.h - helpers shared by the platform tests.
+// test_support.h - helpers of the platform and program-start tests: an
+// argument recorder standing in for started programs, and hex text.
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace testing_support {
-
-// A fresh folder under /tmp, removed with everything in it on destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-void write_file(const std::string& path, const std::string& data);
-std::string read_file(const std::string& path);
 
 // Copies the argument recorder to `path` (mode 0755) and makes a FIFO at
 // path + ".args" for its report.

@@ -18,11 +18,13 @@
 #include "launcher.h"
 #include "prompter.h"
 #include "test_support.h"
+#include "file_io.h"
+#include "scratch_dir.h"
 
 using namespace platform;
-using testing_support::TempDir;
-using testing_support::read_file;
-using testing_support::write_file;
+using suite_test::ScratchDir;
+using suite_test::read_text;
+using suite_test::write_file;
 
 namespace {
 
@@ -118,7 +120,7 @@ TEST(Text, SplitLinesTable) {
 }
 
 TEST(Folders, IsFolderAndFileExists) {
-  TempDir dir;
+  ScratchDir dir;
   mkdir((dir / "sub表").c_str(), 0755);
   write_file(dir / "file", "x");
   symlink((dir / "sub表").c_str(), (dir / "link").c_str());
@@ -172,7 +174,7 @@ TEST(Folders, InstallFolder) {
 }
 
 TEST(Folders, UserFolders) {
-  TempDir dir;
+  ScratchDir dir;
   UserFolders f;
   f.home = dir / "home";
   f.config_home = dir / "home/.config";
@@ -195,7 +197,7 @@ TEST(Folders, UserFolders) {
 }
 
 TEST(Folders, PrivateTemporaryFolder) {
-  TempDir dir;
+  ScratchDir dir;
   UserFolders f;
   f.cache_home = dir / "cache";
   std::string t = GetTempFolder(f);
@@ -248,7 +250,7 @@ TEST(InstalledPrograms, MachineStoreLookUps) {
 }
 
 TEST(Files, CopyRefusesTwoNamesOfOneFile) {
-  TempDir dir;
+  ScratchDir dir;
   std::string src = dir / "src.jpg";
   write_file(src, "precious data");
   symlink(src.c_str(), (dir / "sym.jpg").c_str());
@@ -259,22 +261,22 @@ TEST(Files, CopyRefusesTwoNamesOfOneFile) {
   for (const std::string& to : same) {
     SCOPED_TRACE(to);
     EXPECT_EQ(CopyFileBlocks(src, to, &p), 0);
-    EXPECT_EQ(read_file(src), "precious data");
+    EXPECT_EQ(read_text(src), "precious data");
   }
   EXPECT_TRUE(p.prompts.empty());
 }
 
 TEST(Files, CopyWholeFileOrNothing) {
-  TempDir dir;
+  ScratchDir dir;
   std::string data(1024, '\0');
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 31 + 7);
   write_file(dir / "a", data);
   write_file(dir / "old", "old content");
   RecordingPrompter p;
   EXPECT_EQ(CopyFileBlocks(dir / "a", dir / "b", &p), 1);
-  EXPECT_EQ(read_file(dir / "b"), data);
+  EXPECT_EQ(read_text(dir / "b"), data);
   EXPECT_EQ(CopyFileBlocks(dir / "a", dir / "old", &p), 1);
-  EXPECT_EQ(read_file(dir / "old"), data);
+  EXPECT_EQ(read_text(dir / "old"), data);
   EXPECT_TRUE(p.prompts.empty());
 
   // Missing source: a message, and no target made.
@@ -303,7 +305,7 @@ TEST(Files, CopyDoesNotHoldTheWholeFileInMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address-space limit cannot be used with the address sanitizer";
 #else
-  TempDir dir;
+  ScratchDir dir;
   // A sparse file far larger than the memory the copy may use.
   const off_t size = 64LL << 20;
   int fd = open((dir / "big").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -340,7 +342,7 @@ TEST(Files, CopyDoesNotHoldTheWholeFileInMemory) {
 }
 
 TEST(Files, CopyFailingHalfWayLeavesTheOldTargetAndNoPartialFile) {
-  TempDir dir;
+  ScratchDir dir;
   std::string data(200000, 'x');
   write_file(dir / "src", data);
   write_file(dir / "target", "old target");
@@ -365,23 +367,23 @@ TEST(Files, CopyFailingHalfWayLeavesTheOldTargetAndNoPartialFile) {
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the copy did not fail with a message naming the target";
-  EXPECT_EQ(read_file(dir / "target"), "old target");
+  EXPECT_EQ(read_text(dir / "target"), "old target");
   int entries = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++entries;
   EXPECT_EQ(entries, 2);  // src, target
 }
 
 TEST(Files, AtomicWriteOfAFileWithALongName) {
-  TempDir dir;
+  ScratchDir dir;
   // 84 three-byte characters: 252 bytes, within the file system's 255.
   std::string name;
   for (int i = 0; i < 84; ++i) name += "表";
   ASSERT_TRUE(write_file_atomic(dir / name, "data"));
-  EXPECT_EQ(read_file(dir / name), "data");
+  EXPECT_EQ(read_text(dir / name), "data");
   write_file(dir / "src", "copied");
   RecordingPrompter p;
   EXPECT_EQ(CopyFileBlocks(dir / "src", dir / name, &p), 1);
-  EXPECT_EQ(read_file(dir / name), "copied");
+  EXPECT_EQ(read_text(dir / name), "copied");
   EXPECT_TRUE(p.prompts.empty());
   int entries = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++entries;
@@ -389,14 +391,14 @@ TEST(Files, AtomicWriteOfAFileWithALongName) {
 }
 
 TEST(Files, RenameNeverReplaces) {
-  TempDir dir;
+  ScratchDir dir;
   write_file(dir / "from", "new");
   write_file(dir / "to", "existing");
   EXPECT_EQ(RenameFileSafe(dir / "from", dir / "to"), 0);
-  EXPECT_EQ(read_file(dir / "to"), "existing");
-  EXPECT_EQ(read_file(dir / "from"), "new");
+  EXPECT_EQ(read_text(dir / "to"), "existing");
+  EXPECT_EQ(read_text(dir / "from"), "new");
   EXPECT_EQ(RenameFileSafe(dir / "from", dir / "fresh 表"), 1);
-  EXPECT_EQ(read_file(dir / "fresh 表"), "new");
+  EXPECT_EQ(read_text(dir / "fresh 表"), "new");
   EXPECT_FALSE(exists_no_follow(dir / "from"));
   // The fallback for file systems without the flag refuses the same way.
   write_file(dir / "x", "x");
@@ -404,7 +406,7 @@ TEST(Files, RenameNeverReplaces) {
 }
 
 TEST(Files, RenameByLinkNeverReplaces) {
-  TempDir dir;
+  ScratchDir dir;
   write_file(dir / "from", "new");
   write_file(dir / "to", "existing");
   struct Row {
@@ -420,15 +422,15 @@ TEST(Files, RenameByLinkNeverReplaces) {
     SCOPED_TRACE(r.to);
     EXPECT_EQ(rename_no_replace_by_link(r.from, r.to), r.result);
   }
-  EXPECT_EQ(read_file(dir / "to"), "existing");
-  EXPECT_EQ(read_file(dir / "fresh 表"), "new");
+  EXPECT_EQ(read_text(dir / "to"), "existing");
+  EXPECT_EQ(read_text(dir / "fresh 表"), "new");
   EXPECT_FALSE(exists_no_follow(dir / "from"));
   EXPECT_FALSE(exists_no_follow(dir / "fresh"));
   EXPECT_FALSE(exists_no_follow(dir / "folder"));
 }
 
 TEST(Files, DeleteFileForceNeverFollowsLinks) {
-  TempDir dir;
+  ScratchDir dir;
   write_file(dir / "ro", "r");
   chmod((dir / "ro").c_str(), 0400);
   DeleteFileForce(dir / "ro");
@@ -439,7 +441,7 @@ TEST(Files, DeleteFileForceNeverFollowsLinks) {
   symlink((dir / "target").c_str(), (dir / "link").c_str());
   DeleteFileForce(dir / "link");
   EXPECT_FALSE(exists_no_follow(dir / "link"));
-  EXPECT_EQ(read_file(dir / "target"), "keep");
+  EXPECT_EQ(read_text(dir / "target"), "keep");
   EXPECT_EQ(mode_of(dir / "target"), 0444u);
 
   mkdir((dir / "folder").c_str(), 0755);
@@ -449,7 +451,7 @@ TEST(Files, DeleteFileForceNeverFollowsLinks) {
 }
 
 TEST(Files, DeleteFolderFilesSafety) {
-  TempDir dir;
+  ScratchDir dir;
   std::string f = dir / "VWM_TEMP";
   mkdir(f.c_str(), 0700);
   write_file(f + "/a.jpg", "a");
@@ -464,7 +466,7 @@ TEST(Files, DeleteFolderFilesSafety) {
   mkdir((f + "/sub").c_str(), 0700);
   EXPECT_EQ(DeleteFolderFiles(f), 1);
   EXPECT_FALSE(exists_no_follow(f + "/link"));
-  EXPECT_EQ(read_file(dir / "outside"), "keep");
+  EXPECT_EQ(read_text(dir / "outside"), "keep");
   EXPECT_TRUE(std::filesystem::is_directory(f + "/sub"));
 
   // A folder that is a symlink is refused.
@@ -473,7 +475,7 @@ TEST(Files, DeleteFolderFilesSafety) {
   symlink((dir / "real").c_str(), (dir / "linked").c_str());
   EXPECT_EQ(DeleteFolderFiles(dir / "linked"), 0);
   EXPECT_EQ(DeleteFolderFiles(dir / "linked/"), 0);
-  EXPECT_EQ(read_file(dir / "real/file"), "keep");
+  EXPECT_EQ(read_text(dir / "real/file"), "keep");
   EXPECT_EQ(DeleteFolderFiles(dir / "missing"), 0);
 
   // A folder of another user is refused (only testable as root).
@@ -482,12 +484,12 @@ TEST(Files, DeleteFolderFilesSafety) {
     write_file(dir / "theirs/file", "keep");
     ASSERT_EQ(chown((dir / "theirs").c_str(), 65534, 65534), 0);
     EXPECT_EQ(DeleteFolderFiles(dir / "theirs"), 0);
-    EXPECT_EQ(read_file(dir / "theirs/file"), "keep");
+    EXPECT_EQ(read_text(dir / "theirs/file"), "keep");
   }
 }
 
 TEST(Files, ListFilesByExtSortedAndFiltered) {
-  TempDir dir;
+  ScratchDir dir;
   for (const char* n : {"c.BMP", "a.bmp", "b.jpg", "xbmp", "画像表.bmp", "z.bmp.txt"}) write_file(dir / n, "x");
   mkdir((dir / "folder.bmp").c_str(), 0755);
   std::vector<std::string> names = {"kept"};

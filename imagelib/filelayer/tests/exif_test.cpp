@@ -1,7 +1,9 @@
 // Shooting date from the EXIF segment: files written by exiftool in both byte
 // orders, hand-built segments at the edges, and a mutation run.
 #include "exif_date.h"
-#include "test_files.h"
+#include "file_io.h"
+#include "run_command.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +11,19 @@
 #include <memory>
 #include <random>
 
+using suite_test::ScratchDir;
+using suite_test::read_file;
+using suite_test::write_file;
+using suite_test::run_command;
+using suite_test::command_output;
+
 namespace {
 
 // A small JFIF file (APP0 first) made by ImageMagick.
 std::string MakeBaseJpeg(const ScratchDir& dir)
 {
     const std::string path = dir / "base.jpg";
-    EXPECT_EQ(RunCommand("convert -size 16x12 xc:'#336699' '" + path + "'"), 0);
+    EXPECT_EQ(run_command("convert -size 16x12 xc:'#336699' '" + path + "'").status, 0);
     return path;
 }
 
@@ -24,8 +32,8 @@ std::string ExifToolCopy(const ScratchDir& dir, const std::string& base, const s
                          const std::string& args)
 {
     const std::string path = dir / name;
-    WriteAll(path, ReadAll(base));
-    EXPECT_EQ(RunCommand("exiftool -q -overwrite_original " + args + " '" + path + "'"), 0) << args;
+    write_file(path, read_file(base));
+    EXPECT_EQ(run_command("exiftool -q -overwrite_original " + args + " '" + path + "'").status, 0) << args;
     return path;
 }
 
@@ -101,7 +109,7 @@ TEST(ReadExifDateTime, FilesWrittenByExiftool)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         const std::string path = ExifToolCopy(dir, base, r.name, r.args);
-        EXPECT_EQ(CommandOutput("exiftool -s3 -n -DateTimeOriginal '" + path + "'"), r.in_file);
+        EXPECT_EQ(command_output("exiftool -s3 -n -DateTimeOriginal '" + path + "'"), r.in_file);
         EXPECT_EQ(ReadExifDateTime(path), r.expected);
     }
     EXPECT_EQ(ReadExifDateTime(dir / "missing.jpg"), "");
@@ -170,10 +178,10 @@ TEST(ReadExifDateTime, FileEndingInsideTheSegmentGivesNothing)
 {
     ScratchDir dir;
     auto bytes = ExifSegment(true, EntryThenText(true, "2003:01:02 12:34:56", true));
-    WriteAll(dir / "whole.jpg", bytes);
+    write_file(dir / "whole.jpg", bytes);
     EXPECT_EQ(ReadExifDateTime(dir / "whole.jpg"), "2003:01:02 12:34:56");
     bytes.pop_back();
-    WriteAll(dir / "short.jpg", bytes);
+    write_file(dir / "short.jpg", bytes);
     EXPECT_EQ(ReadExifDateTime(dir / "short.jpg"), "");
 }
 
@@ -189,7 +197,7 @@ TEST(ExifDateTimeFromBytes, MutatedSegmentsStayInside)
         const std::string path = ExifToolCopy(dir, base, std::string(order) + ".jpg",
                                               std::string("-JFIF:all= -ExifByteOrder=") + order +
                                                   " -DateTimeOriginal='2003:01:02 12:34:56'");
-        auto bytes = ReadAll(path);
+        auto bytes = read_file(path);
         ASSERT_GT(bytes.size(), 6u);
         const size_t end = std::min(bytes.size(), ((size_t(bytes[4]) << 8) | bytes[5]) + 4);
         bytes.resize(end);

@@ -3,11 +3,18 @@
 // exif_test.cpp). Fixed seeds and bounded counts; every pixel of a returned
 // picture is read so the sanitizers see it.
 #include "image_file.h"
-#include "test_files.h"
+#include "file_io.h"
+#include "run_command.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+
+using suite_test::ScratchDir;
+using suite_test::read_file;
+using suite_test::write_file;
+using suite_test::run_command;
 
 namespace {
 
@@ -78,8 +85,8 @@ TEST(FileLayerFuzz, MutatedBmpFiles)
                            "-colors 12 -type Palette -compress RLE BMP3:"};
     for (const char* kind : kinds) {
         const std::string path = dir / "seed.bmp";
-        ASSERT_EQ(RunCommand("convert -size 13x7 gradient:red-blue " + std::string(kind) + Quote(path)), 0);
-        seeds.push_back(ReadAll(path));
+        ASSERT_EQ(run_command("convert -size 13x7 gradient:red-blue " + std::string(kind) + Quote(path)).status, 0);
+        seeds.push_back(read_file(path));
     }
     std::mt19937 gen(108);
     uint64_t sum = 0;
@@ -87,7 +94,7 @@ TEST(FileLayerFuzz, MutatedBmpFiles)
     for (int n = 0; n < 300; ++n) {
         const auto bytes = Mutate(seeds[n % seeds.size()], gen, 64);
         const std::string path = dir / "m.bmp";
-        WriteAll(path, bytes);
+        write_file(path, bytes);
         dImageInfo info;
         ReadImageInfo(info, path);
         GetImageTypeCode(path);
@@ -106,8 +113,8 @@ TEST(FileLayerFuzz, MutatedBmpFiles)
 TEST(FileLayerFuzz, MutatedMifContainers)
 {
     ScratchDir dir;
-    ASSERT_EQ(RunCommand("convert -size 11x9 gradient:red-blue " + Quote(dir / "s.png")), 0);
-    const auto png = ReadAll(dir / "s.png");
+    ASSERT_EQ(run_command("convert -size 11x9 gradient:red-blue " + Quote(dir / "s.png")).status, 0);
+    const auto png = read_file(dir / "s.png");
     std::vector<uint8_t> seed = {'M', 'I', 'M', 'G', 0x0D, 0x0A, 0x1A, 0x00, 0, 0, 0, 4,
                                  'M', 'H', 'D', 'R', 0, 0, 0, 0};
     Put32BE(seed, uint32_t(png.size()));
@@ -124,7 +131,7 @@ TEST(FileLayerFuzz, MutatedMifContainers)
     for (int n = 0; n < 300; ++n) {
         const auto bytes = n == 0 ? seed : Mutate(seed, gen, 48);
         const std::string path = dir / "m.mif";
-        WriteAll(path, bytes);
+        write_file(path, bytes);
         dImageInfo info;
         ASSERT_EQ(ReadImageInfo(info, path), 0);
         ASSERT_EQ(info.type, 21);

@@ -1,7 +1,10 @@
 // Types, sizes, loads and writes of the file layer on fixtures made at test
 // time by ImageMagick and by hand (MIF containers, placeable WMF).
 #include "image_file.h"
-#include "test_files.h"
+#include "file_io.h"
+#include "image_ptr.h"
+#include "run_command.h"
+#include "scratch_dir.h"
 
 #include "dimagefile.h"
 #include "jpc.h"
@@ -17,14 +20,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using suite_test::ScratchDir;
+using suite_test::read_file;
+using suite_test::write_file;
+using suite_test::file_exists;
+using suite_test::list_folder;
+using suite_test::run_command;
+using suite_test::command_output;
 using platform::RecordingProgressSink;
 
 namespace {
 
-struct image_deleter {
-    void operator()(dDirectImage* image) const { dDestroyDirectImage(image); }
-};
-using Image = std::unique_ptr<dDirectImage, image_deleter>;
+using Image = suite_test::image_ptr<dDirectImage>;
 
 std::string Quote(const std::string& s)
 {
@@ -41,13 +48,13 @@ std::string Make(const ScratchDir& dir, const std::string& name, int w, int h,
                             " gradient:'#2040c0'-'#c0a020' -fill red -draw 'rectangle 0,0," +
                             std::to_string(w / 4) + "," + std::to_string(h / 4) + "' " + options +
                             (!options.empty() && options.back() == ':' ? "" : " ") + Quote(path);
-    EXPECT_EQ(RunCommand(cmd), 0) << cmd;
+    EXPECT_EQ(run_command(cmd).status, 0) << cmd;
     return path;
 }
 
 std::string IdentifySize(const std::string& path)
 {
-    return CommandOutput("identify -format '%w %h' " + Quote(path + "[0]"));
+    return command_output("identify -format '%w %h' " + Quote(path + "[0]"));
 }
 
 void Put32BE(std::vector<uint8_t>& b, uint32_t v)
@@ -167,11 +174,11 @@ TEST(ImageFileTypes, TypeNameAndSizeOfEveryFormat)
 {
     ScratchDir dir;
     Make(dir, "source.png", 45, 31);
-    WriteAll(dir / "image.mif", MifContainer(ReadAll(dir / "source.png")));
-    WriteAll(dir / "picture.wmf", PlaceableWmf());
-    WriteAll(dir / "picture.emf", MinimalEmf());
-    WriteAll(dir / "notes.txt", {'h', 'e', 'l', 'l', 'o', '\n'});
-    WriteAll(dir / "broken.mif", {'M', 'I', 'M', 'G', 1, 2, 3});
+    write_file(dir / "image.mif", MifContainer(read_file(dir / "source.png")));
+    write_file(dir / "picture.wmf", PlaceableWmf());
+    write_file(dir / "picture.emf", MinimalEmf());
+    write_file(dir / "notes.txt", {'h', 'e', 'l', 'l', 'o', '\n'});
+    write_file(dir / "broken.mif", {'M', 'I', 'M', 'G', 1, 2, 3});
 
     struct Row {
         std::string file;
@@ -205,7 +212,7 @@ TEST(ImageFileTypes, TypeNameAndSizeOfEveryFormat)
         EXPECT_EQ(ReadImageInfo(info, r.file), 0);
         const std::string expected = r.size.empty() && r.code != 20 ? IdentifySize(r.file) : r.size;
         if (r.code == 6) {
-            EXPECT_EQ(CommandOutput("identify -format '%w %h' " + Quote(r.file)), "768 512");
+            EXPECT_EQ(command_output("identify -format '%w %h' " + Quote(r.file)), "768 512");
         }
         if (r.code == 20) {
             // A metafile is measured by the metafile player (ImageMagick
@@ -241,10 +248,10 @@ TEST(ImageFileTypes, ExtensionsDecideOnlyForFilesTheProbeDoesNotKnow)
     ScratchDir dir;
     Make(dir, "x.png", 12, 10);
     // A PNG named .MIF stays a PNG; unknown bytes named .EMF or .Mif go by name.
-    RunCommand("cp " + Quote(dir / "x.png") + " " + Quote(dir / "x.MIF"));
-    WriteAll(dir / "y.EMF", {1, 2, 3, 4});
-    WriteAll(dir / "y.Mif", {1, 2, 3, 4});
-    WriteAll(dir / "y.pcd", {1, 2, 3, 4});
+    run_command("cp " + Quote(dir / "x.png") + " " + Quote(dir / "x.MIF")).status;
+    write_file(dir / "y.EMF", {1, 2, 3, 4});
+    write_file(dir / "y.Mif", {1, 2, 3, 4});
+    write_file(dir / "y.pcd", {1, 2, 3, 4});
     EXPECT_EQ(GetImageTypeCode(dir / "x.MIF"), 7);
     EXPECT_EQ(GetImageTypeCode(dir / "y.EMF"), 20);
     EXPECT_EQ(GetImageTypeCode(dir / "y.Mif"), 21);
@@ -269,7 +276,7 @@ TEST(ImageFileTypes, FlashPixAndFilesThatDoNotRead)
     const uint8_t clsid[16] = {0x00, 0x67, 0x61, 0x56, 0x54, 0xC1, 0xCE, 0x11,
                                0x85, 0x53, 0x00, 0xAA, 0x00, 0xA1, 0xF9, 0x5B};
     std::copy(std::begin(clsid), std::end(clsid), fpx.begin() + 512 + 0x50);
-    WriteAll(dir / "scan.dat", fpx);
+    write_file(dir / "scan.dat", fpx);
     EXPECT_EQ(GetImageTypeCode(dir / "scan.dat"), 5);
     std::string name;
     GetImageTypeName(GetImageTypeCode(dir / "scan.dat"), name);
@@ -289,9 +296,9 @@ TEST(ImageFileTypes, FlashPixAndFilesThatDoNotRead)
     // Information of files the probe cannot read: ".jpg" and ".bmp" name
     // their type and succeed without a size; other names keep the probe's
     // failure.
-    WriteAll(dir / "bad.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3});
-    WriteAll(dir / "bad.bmp", {'B', 'M', 1, 2, 3});
-    WriteAll(dir / "notes.txt", {'h', 'e', 'l', 'l', 'o', '\n'});
+    write_file(dir / "bad.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3});
+    write_file(dir / "bad.bmp", {'B', 'M', 1, 2, 3});
+    write_file(dir / "notes.txt", {'h', 'e', 'l', 'l', 'o', '\n'});
     struct Row {
         std::string file;
         int result, type;
@@ -423,7 +430,7 @@ TEST(WriteJpegFile, BaselineStandardTablesTwoByTwoSamplingQuality90)
     ASSERT_NE(image, nullptr);
     const std::string out = dir / "out.jpg";
     const int written = WriteJpegFile(out, image.get());
-    const auto bytes = ReadAll(out);
+    const auto bytes = read_file(out);
     ASSERT_GT(written, 0);
     EXPECT_EQ(size_t(written), bytes.size());
     EXPECT_TRUE(HasMarker(bytes, 0xC0));    // baseline frame
@@ -433,10 +440,10 @@ TEST(WriteJpegFile, BaselineStandardTablesTwoByTwoSamplingQuality90)
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(std_dc_luma), std::end(std_dc_luma)),
               bytes.end());
     EXPECT_FALSE(HasMarker(bytes, 0xC2));   // not progressive
-    EXPECT_EQ(CommandOutput("identify -format '%[jpeg:sampling-factor] %Q %[interlace]' " + Quote(out)),
+    EXPECT_EQ(command_output("identify -format '%[jpeg:sampling-factor] %Q %[interlace]' " + Quote(out)),
               "2x2,1x1,1x1 90 None");
     EXPECT_EQ(IdentifySize(out), "64 48");
-    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>({"out.jpg", "src.bmp"}));
+    EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>({"out.jpg", "src.bmp"}));
 }
 
 TEST(WriteJpegFile, ParsedByTheVisibleStampCodec)
@@ -491,7 +498,7 @@ TEST(WriteJpegFile, InvisibleMarkSurvivesTheJpegFile)
     // at full size and written to a working BMP for extraction.
     ScratchDir dir;
     // A textured picture, as photographs are (fixed seed).
-    ASSERT_EQ(RunCommand("convert -seed 7 -size 320x288 plasma:fractal -blur 0x1 " + Quote(dir / "src.png")), 0);
+    ASSERT_EQ(run_command("convert -seed 7 -size 320x288 plasma:fractal -blur 0x1 " + Quote(dir / "src.png")).status, 0);
     Image source(LoadImageRotated(dir / "src.png", 0, 0, false, 0));
     ASSERT_NE(source, nullptr);
     const std::string work = dir / "work.bmp";
@@ -525,7 +532,7 @@ TEST(WriteBmpFile, TwentyFourBitFile)
     ASSERT_NE(image, nullptr);
     const std::string out = dir / "out.bmp";
     const int written = WriteBmpFile(out, image.get());
-    const auto bytes = ReadAll(out);
+    const auto bytes = read_file(out);
     ASSERT_GT(written, 0);
     ASSERT_GE(bytes.size(), 54u);
     EXPECT_EQ(bytes[0], 'B');
@@ -545,17 +552,17 @@ TEST(ImageFileWrites, FailureLeavesTheOldFileAndNoTemporaryFile)
 {
     ScratchDir dir;
     Image image(dCreateDirectImage(16, 16, ARGB{0, 0, 255, 255}));
-    WriteAll(dir / "keep.jpg", {'o', 'l', 'd'});
-    RunCommand("mkdir " + Quote(dir / "folder.jpg"));
+    write_file(dir / "keep.jpg", {'o', 'l', 'd'});
+    run_command("mkdir " + Quote(dir / "folder.jpg")).status;
     EXPECT_LE(WriteJpegFile(dir / "folder.jpg", image.get()), 0);      // target is a folder
     EXPECT_LE(WriteJpegFile(dir / "none/x.jpg", image.get()), 0);      // no such folder
     EXPECT_LE(WriteJpegFile(dir / "keep.jpg", nullptr), 0);
     EXPECT_LE(WriteBmpFile(dir / "keep.jpg", nullptr), 0);
     EXPECT_EQ(ReencodeJpeg(dir / "keep.jpg"), 0);                      // not a JPEG
-    EXPECT_EQ(ReadAll(dir / "keep.jpg"), std::vector<uint8_t>({'o', 'l', 'd'}));
-    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>({"folder.jpg", "keep.jpg"}));
+    EXPECT_EQ(read_file(dir / "keep.jpg"), std::vector<uint8_t>({'o', 'l', 'd'}));
+    EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>({"folder.jpg", "keep.jpg"}));
     EXPECT_EQ(ConvertToJpeg(dir / "keep.jpg", dir / "new.jpg"), 0);    // nothing readable: nothing written
-    EXPECT_FALSE(Exists(dir / "new.jpg"));
+    EXPECT_FALSE(file_exists(dir / "new.jpg"));
 }
 
 TEST(ImageFileWrites, ThroughASymbolicLinkTheFileItNamesIsReplaced)
@@ -567,13 +574,13 @@ TEST(ImageFileWrites, ThroughASymbolicLinkTheFileItNamesIsReplaced)
     struct stat st;
     ASSERT_EQ(lstat((dir / "link.jpg").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(CommandOutput("identify -format '%[interlace] %Q' " + Quote(real)), "None 90");
+    EXPECT_EQ(command_output("identify -format '%[interlace] %Q' " + Quote(real)), "None 90");
     Image image(dCreateDirectImage(8, 6, ARGB{0, 0, 255, 255}));
     ASSERT_GT(WriteBmpFile(dir / "link.jpg", image.get()), 0);
     ASSERT_EQ(lstat((dir / "link.jpg").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(GetImageTypeCode(real), 1);
-    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>({"link.jpg", "real.jpg"}));
+    EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>({"link.jpg", "real.jpg"}));
 }
 
 TEST(ImageFileWrites, ReadOnlyFileIsLeftAlone)
@@ -584,7 +591,7 @@ TEST(ImageFileWrites, ReadOnlyFileIsLeftAlone)
     ASSERT_EQ(chmod(ro.c_str(), 0444), 0);
     ASSERT_EQ(chmod(rw.c_str(), 0666), 0);
     ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
-    const auto before = ReadAll(ro);
+    const auto before = read_file(ro);
     // Runs as an ordinary user: the super-user may write any file, so it
     // checks from a child that has given up its rights.
     auto writes = [&]() {
@@ -617,9 +624,9 @@ TEST(ImageFileWrites, ReadOnlyFileIsLeftAlone)
     EXPECT_EQ(status & 1, 0) << "a read-only file was written";
     EXPECT_EQ(status & 2, 0) << "a writable file was not written";
     EXPECT_NE(status, 4) << "could not drop rights";
-    EXPECT_EQ(ReadAll(ro), before);
-    EXPECT_EQ(CommandOutput("identify -format '%[interlace]' " + Quote(rw)), "None");
-    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>({"ro.jpg", "rw.jpg"}));
+    EXPECT_EQ(read_file(ro), before);
+    EXPECT_EQ(command_output("identify -format '%[interlace]' " + Quote(rw)), "None");
+    EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>({"ro.jpg", "rw.jpg"}));
 }
 
 TEST(ReencodeJpeg, ProgressiveBecomesBaselineInPlace)
@@ -627,16 +634,16 @@ TEST(ReencodeJpeg, ProgressiveBecomesBaselineInPlace)
     ScratchDir dir;
     const std::string path = Make(dir, "photo.jpg", 120, 80, "-interlace Plane -sampling-factor 1x1 -quality 50");
     chmod(path.c_str(), 0640);
-    ASSERT_EQ(CommandOutput("identify -format '%[interlace]' " + Quote(path)), "JPEG");
+    ASSERT_EQ(command_output("identify -format '%[interlace]' " + Quote(path)), "JPEG");
     const int written = ReencodeJpeg(path);
     ASSERT_GT(written, 0);
-    EXPECT_EQ(size_t(written), ReadAll(path).size());
-    EXPECT_EQ(CommandOutput("identify -format '%w %h %[jpeg:sampling-factor] %Q %[interlace]' " + Quote(path)),
+    EXPECT_EQ(size_t(written), read_file(path).size());
+    EXPECT_EQ(command_output("identify -format '%w %h %[jpeg:sampling-factor] %Q %[interlace]' " + Quote(path)),
               "120 80 2x2,1x1,1x1 90 None");
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>({"photo.jpg"}));
+    EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>({"photo.jpg"}));
 }
 
 TEST(ConvertToJpeg, AnyReadableFileAtItsNaturalSize)
@@ -648,7 +655,7 @@ TEST(ConvertToJpeg, AnyReadableFileAtItsNaturalSize)
         const std::string out = dir / (std::string(name) + ".jpg");
         EXPECT_GT(ConvertToJpeg(src, out), 0);
         EXPECT_EQ(IdentifySize(out), "70 30");
-        EXPECT_EQ(CommandOutput("identify -format '%[jpeg:sampling-factor]' " + Quote(out)), "2x2,1x1,1x1");
+        EXPECT_EQ(command_output("identify -format '%[jpeg:sampling-factor]' " + Quote(out)), "2x2,1x1,1x1");
     }
 }
 
@@ -656,7 +663,7 @@ TEST(ReadBmpForPreview, PalettePicturesArePromoted)
 {
     ScratchDir dir;
     const std::string path = dir / "pal.bmp";
-    ASSERT_EQ(RunCommand("convert -size 8x4 xc:'#ff8000' -type Palette BMP3:" + Quote(path)), 0);
+    ASSERT_EQ(run_command("convert -size 8x4 xc:'#ff8000' -type Palette BMP3:" + Quote(path)).status, 0);
     Image image(ReadBmpForPreview(path));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->color_class(), 1);
@@ -706,7 +713,7 @@ TEST(ImageFileProgress, EveryReaderNamesTheFileFirstAndEndsWithDone)
 {
     ScratchDir dir;
     Make(dir, "inner.png", 30, 20);
-    WriteAll(dir / "c.mif", MifContainer(ReadAll(dir / "inner.png")));
+    write_file(dir / "c.mif", MifContainer(read_file(dir / "inner.png")));
     const std::string files[] = {
         Make(dir, "a.bmp", 300, 200, "-type TrueColor BMP3:"), Make(dir, "b.gif", 300, 200),
         Make(dir, "c.jpg", 300, 200), Make(dir, "d.tif", 300, 200),
@@ -764,7 +771,7 @@ TEST(ImageFileProgress, AbortStopsTheReadAndStillEndsWithDone)
 TEST(ImageFileProgress, MetafileReportsZeroThenDone)
 {
     ScratchDir dir;
-    WriteAll(dir / "m.wmf", PlaceableWmf());
+    write_file(dir / "m.wmf", PlaceableWmf());
     RecordingProgressSink sink;
     ProgressReporter reporter(&sink);
     Image image(LoadImageFitted(dir / "m.wmf", 50, 50, false, 0, &reporter));
@@ -779,7 +786,7 @@ TEST(ImageFileProgress, MetafileReportsZeroThenDone)
 TEST(ImageFileMetafile, PaintedPixelsOpaqueRestTransparent)
 {
     ScratchDir dir;
-    WriteAll(dir / "m.wmf", PlaceableWmf());
+    write_file(dir / "m.wmf", PlaceableWmf());
     Image image(LoadImageRotated(dir / "m.wmf", 0, 0, false, 0));
     ASSERT_NE(image, nullptr);
     // The rectangle covers x 1/6..5/6 and y 1/6..5/6 of the picture.

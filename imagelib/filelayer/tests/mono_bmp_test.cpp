@@ -1,7 +1,9 @@
 // One-bit BMP writer: hand-computed bytes, the part taken from the source,
 // the fallback folders, refused input.
 #include "mono_bmp.h"
-#include "test_files.h"
+#include "file_io.h"
+#include "run_command.h"
+#include "scratch_dir.h"
 
 #include "jvs.h"
 
@@ -9,6 +11,14 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+using suite_test::ScratchDir;
+using suite_test::read_file;
+using suite_test::write_file;
+using suite_test::file_exists;
+using suite_test::list_folder;
+using suite_test::run_command;
+using suite_test::command_output;
 
 namespace {
 
@@ -29,7 +39,7 @@ void WriteSource(const std::string& path, int w, int h, Set set)
             bytes.insert(bytes.end(), {blue, 0x77, 0x77, 0xFF});
         }
     }
-    WriteAll(path, bytes);
+    write_file(path, bytes);
 }
 
 // Picture of the first test: rows from the top, 10 x 4, '#' = blue non-zero.
@@ -66,10 +76,10 @@ TEST(WriteMonoBmp, HandComputedBytes)
         0x40, 0x80, 0, 0,               // ".#......#"
         0x80, 0x00, 0, 0,               // "#........"
     };
-    EXPECT_EQ(ReadAll(dir / "out.bmp"), expected);
+    EXPECT_EQ(read_file(dir / "out.bmp"), expected);
     // ImageMagick reads it back as the same 9 x 3 bilevel picture.
-    EXPECT_EQ(CommandOutput("identify -format '%w %h %z' '" + (dir / "out.bmp") + "'"), "9 3 1");
-    EXPECT_EQ(CommandOutput("convert '" + (dir / "out.bmp") + "' -depth 1 pbm:- | tail -c 6 | od -An -tx1 | tr -d ' \\n'"),
+    EXPECT_EQ(command_output("identify -format '%w %h %z' '" + (dir / "out.bmp") + "'"), "9 3 1");
+    EXPECT_EQ(command_output("convert '" + (dir / "out.bmp") + "' -depth 1 pbm:- | tail -c 6 | od -An -tx1 | tr -d ' \\n'"),
               "7f80bf000000");   // PBM: 1 = black, so the bits are inverted
     // The visible-stamp engine reads it as a stamp picture: set pixels
     // (palette entry 1) are ink, 0.
@@ -92,7 +102,7 @@ TEST(WriteMonoBmp, RowPaddingAndBitOrderOverWidths)
         SCOPED_TRACE(w);
         const int h = 40 - w / 2;
         ASSERT_EQ(WriteMonoBmp(dir / "diag.bmp", 40, 40, dir / "o.bmp", h, w, ""), 1);
-        const auto bytes = ReadAll(dir / "o.bmp");
+        const auto bytes = read_file(dir / "o.bmp");
         const int row_bytes = ((w + 7) / 8 + 3) / 4 * 4;
         ASSERT_EQ(bytes.size(), size_t(62 + row_bytes * h));
         for (int y = 0; y < h; ++y) {
@@ -110,12 +120,12 @@ TEST(WriteMonoBmp, MakesTheFallbackFoldersWhenTheDestinationCannotBeWritten)
     ScratchDir dir;
     WriteSource(dir / "src.bmp", 8, 2, [](int x, int) { return x & 1; });
     const std::string app = dir / "appdata/";
-    RunCommand("mkdir '" + app + "'");
+    run_command("mkdir '" + app + "'").status;
     const std::string dest = app + "Tovra/Sigilo/VWM/stamp.bmp";
     EXPECT_EQ(WriteMonoBmp(dir / "src.bmp", 2, 8, dest, 2, 8, ""), 0);   // no fallback given
-    EXPECT_FALSE(Exists(app + "Tovra"));
+    EXPECT_FALSE(file_exists(app + "Tovra"));
     EXPECT_EQ(WriteMonoBmp(dir / "src.bmp", 2, 8, dest, 2, 8, app), 1);
-    EXPECT_EQ(ReadAll(dest).size(), 62u + 2 * 4);
+    EXPECT_EQ(read_file(dest).size(), 62u + 2 * 4);
     // The folders do not help a destination elsewhere.
     EXPECT_EQ(WriteMonoBmp(dir / "src.bmp", 2, 8, dir / "none/x.bmp", 2, 8, app), 0);
 }
@@ -124,7 +134,7 @@ TEST(WriteMonoBmp, RefusedInputLeavesTheDestinationAlone)
 {
     ScratchDir dir;
     WriteSource(dir / "src.bmp", 8, 4, [](int, int) { return 1; });
-    WriteAll(dir / "keep.bmp", {'o', 'l', 'd'});
+    write_file(dir / "keep.bmp", {'o', 'l', 'd'});
     struct Row {
         const char* what;
         std::string source;
@@ -141,16 +151,16 @@ TEST(WriteMonoBmp, RefusedInputLeavesTheDestinationAlone)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         EXPECT_EQ(WriteMonoBmp(r.source, r.sh, r.sw, dir / "keep.bmp", r.oh, r.ow, ""), 0);
-        EXPECT_EQ(ReadAll(dir / "keep.bmp"), std::vector<uint8_t>({'o', 'l', 'd'}));
+        EXPECT_EQ(read_file(dir / "keep.bmp"), std::vector<uint8_t>({'o', 'l', 'd'}));
     }
-    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>({"keep.bmp", "src.bmp"}));
+    EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>({"keep.bmp", "src.bmp"}));
 }
 
 TEST(WriteMonoBmp, ExistingDestinationKeepsItsModeAndLink)
 {
     ScratchDir dir;
     WriteSource(dir / "src.bmp", 8, 2, [](int x, int) { return x & 1; });
-    WriteAll(dir / "stamp.bmp", {'o', 'l', 'd'});
+    write_file(dir / "stamp.bmp", {'o', 'l', 'd'});
     ASSERT_EQ(chmod((dir / "stamp.bmp").c_str(), 0600), 0);
     ASSERT_EQ(symlink("stamp.bmp", (dir / "link.bmp").c_str()), 0);
     ASSERT_EQ(WriteMonoBmp(dir / "src.bmp", 2, 8, dir / "link.bmp", 2, 8, ""), 1);
@@ -159,8 +169,8 @@ TEST(WriteMonoBmp, ExistingDestinationKeepsItsModeAndLink)
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     ASSERT_EQ(stat((dir / "stamp.bmp").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    const auto bytes = ReadAll(dir / "stamp.bmp");
+    const auto bytes = read_file(dir / "stamp.bmp");
     ASSERT_EQ(bytes.size(), 62u + 2 * 4);
     EXPECT_EQ(bytes[62], 0x55);   // x & 1: every second pixel set
-    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>({"link.bmp", "src.bmp", "stamp.bmp"}));
+    EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>({"link.bmp", "src.bmp", "stamp.bmp"}));
 }
