@@ -1,13 +1,18 @@
-// Files written here read by the watermark engines' own readers: JPEG by
-// the visible-stamp engine's coefficient codec, BMP by the invisible
-// engine's BMP reader.
+// Files written by the codec layer read by the watermark engines' own
+// readers: JPEG by the visible-stamp engine's coefficient codec, BMP by the
+// invisible engine's BMP reader, and an invisible mark through a JPEG file.
+// A program writes either through the codec layer's file classes or through
+// the image file layer's writers over them; the checks run for each path.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include "dimagefile.h"
+#include "image_file.h"
+#include "image_ptr.h"
 #include "jpc.h"
 #include "oracle.h"
 #include "rwf_bmp.h"
@@ -16,6 +21,16 @@
 using namespace codec_test;
 
 namespace {
+
+// How the file is written.
+enum class Writer {
+  codec,       // dJPGImageFile / dBMPImageFile with the programs' settings
+  file_layer,  // WriteJpegFile / WriteBmpFile
+};
+
+std::string writer_name(const ::testing::TestParamInfo<Writer>& info) {
+  return info.param == Writer::codec ? "Codec" : "FileLayer";
+}
 
 std::unique_ptr<dDirectImage> photo(int w, int h, uint32_t seed) {
   auto img = std::make_unique<dDirectImage>();
@@ -27,80 +42,162 @@ std::unique_ptr<dDirectImage> photo(int w, int h, uint32_t seed) {
   return img;
 }
 
+// A 256-level grey palette picture of the photo's green channel.
+std::unique_ptr<dPseudoImage> grey_of(const dDirectImage& img) {
+  auto grey = std::make_unique<dPseudoImage>();
+  grey->set_dimension(img.width, img.height, 0);
+  dColormap map(256);
+  for (int i = 0; i < 256; ++i) map.set(i, uint8_t(i), uint8_t(i), uint8_t(i));
+  grey->set_colormap(map);
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      grey->index_at(x, y) = img.at(x, y).green;
+      grey->alpha_at(x, y) = 255;
+    }
+  return grey;
+}
+
+class JpegReadByCoefficientCodec : public ::testing::TestWithParam<Writer> {};
+class BmpReadByInvisibleEngine : public ::testing::TestWithParam<Writer> {};
+
 }  // namespace
 
-TEST(Interop, JpegReadByCoefficientCodec) {
-  std::string dir = make_temp_dir();
+// Baseline, 2 x 2 sampling, standard tables, quality 90: the frame the
+// codec parses is the one written, and libjpeg decodes it without a warning.
+TEST_P(JpegReadByCoefficientCodec, FrameAndSamplingAsWritten) {
+  const Writer writer = GetParam();
+  const ScratchDir scratch("interop");
   struct Case {
     int w, h;
     bool grey;
-  } cases[] = {{320, 240, false}, {97, 33, false}, {64, 64, true}, {1, 1, false}};
+  } cases[] = {{320, 240, false}, {97, 33, false}, {70, 45, false}, {64, 64, true}, {1, 1, false}};
   for (const Case& c : cases) {
+    // The file layer writes colour pictures only.
+    if (c.grey && writer == Writer::file_layer) continue;
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     auto img = photo(c.w, c.h, uint32_t(c.w));
-    dPseudoImage grey;
-    if (c.grey) {
-      grey.set_dimension(c.w, c.h, 0);
-      dColormap map(256);
-      for (int i = 0; i < 256; ++i) map.set(i, uint8_t(i), uint8_t(i), uint8_t(i));
-      grey.set_colormap(map);
-      for (int y = 0; y < c.h; ++y)
-        for (int x = 0; x < c.w; ++x) {
-          grey.index_at(x, y) = img->at(x, y).green;
-          grey.alpha_at(x, y) = 255;
-        }
+    const std::string path = scratch / ("i" + std::to_string(c.w) + ".jpg");
+    if (writer == Writer::codec) {
+      auto grey = grey_of(*img);
+      dJPGImageFile w;
+      w.set_image(c.grey ? static_cast<const dImage*>(grey.get()) : img.get(), true);
+      w.set_sample_factor(2, 2);
+      w.set_quality_shift(10);
+      w.set_progressive_mode(0);
+      ASSERT_GT(w.write(path.c_str()), 0);
+    } else {
+      ASSERT_GT(WriteJpegFile(path, img.get()), 0);
     }
-    dJPGImageFile w;
-    w.set_image(c.grey ? static_cast<const dImage*>(&grey) : img.get(), true);
-    w.set_sample_factor(2, 2);
-    w.set_quality_shift(10);
-    w.set_progressive_mode(0);
-    std::string path = dir + "/i" + std::to_string(c.w) + ".jpg";
-    ASSERT_GT(w.write(path.c_str()), 0);
     jpc_context ctx;
     std::memset(&ctx, 0, sizeof ctx);
     ASSERT_EQ(jpc_open(&ctx, path.c_str()), 0);
-    EXPECT_EQ(jpc_parse(&ctx, 0, true), 0) << c.w << "x" << c.h;
+    EXPECT_EQ(jpc_parse(&ctx, 0, true), 0);
     EXPECT_EQ(ctx.X, uint32_t(c.w));
     EXPECT_EQ(ctx.Y, uint32_t(c.h));
     EXPECT_EQ(ctx.nf, c.grey ? 1 : 3);
-    if (!c.grey) {
+    if (!c.grey && ctx.nf == 3) {
       EXPECT_EQ(ctx.comp[0].h, 2);
       EXPECT_EQ(ctx.comp[0].v, 2);
+      EXPECT_EQ(ctx.comp[1].h, 1);
+      EXPECT_EQ(ctx.comp[1].v, 1);
+      EXPECT_EQ(ctx.comp[2].h, 1);
+      EXPECT_EQ(ctx.comp[2].v, 1);
     }
     jpc_close(&ctx);
-    if (have_tool("djpeg")) {
-      Rgba out;
-      EXPECT_TRUE(run_to_pnm("djpeg -strict " + path + " 2>/dev/null", out));
-    }
+    Rgba out;
+    EXPECT_TRUE(run_to_pnm("djpeg -strict '" + path + "' 2>/dev/null", out));
   }
 }
 
-TEST(Interop, BmpReadByInvisibleEngine) {
-  std::string dir = make_temp_dir();
-  auto img = photo(300, 257, 5);
-  dBMPImageFile w;
-  w.set_image(img.get(), true);
-  w.set_bit_count(24);
-  std::string path = dir + "/w.bmp";
-  ASSERT_GT(w.write(path.c_str()), 0);
-  uint8_t* pixels = nullptr;
-  int planes = 0, width = 0, height = 0, xres = 0, yres = 0;
-  ASSERT_EQ(rwf_bmp_read(&pixels, &planes, &width, &height, &xres, &yres, path.c_str()), 0);
-  EXPECT_EQ(planes, 3);
-  EXPECT_EQ(width, 300);
-  EXPECT_EQ(height, 257);
-  long diff = 0;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const uint8_t* p = pixels + (size_t(y) * size_t(width) + size_t(x)) * 3;
-      const ARGB& q = img->at(x, y);
-      diff += p[0] != q.red || p[1] != q.green || p[2] != q.blue;
+INSTANTIATE_TEST_SUITE_P(Interop, JpegReadByCoefficientCodec,
+                         ::testing::Values(Writer::codec, Writer::file_layer), writer_name);
+
+// A 24-bit file: the engine reads the same pixels, top row first, red,
+// green, blue, marks the file in place and finds its label again.
+TEST_P(BmpReadByInvisibleEngine, PixelsAndMarkAsWritten) {
+  const Writer writer = GetParam();
+  const ScratchDir scratch("interop");
+  struct Case {
+    int w, h;
+  } cases[] = {{300, 257}, {300, 260}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    auto img = photo(c.w, c.h, 5);
+    const std::string path = scratch / ("w" + std::to_string(c.h) + ".bmp");
+    if (writer == Writer::codec) {
+      dBMPImageFile w;
+      w.set_image(img.get(), true);
+      w.set_bit_count(24);
+      ASSERT_GT(w.write(path.c_str()), 0);
+    } else {
+      ASSERT_GT(WriteBmpFile(path, img.get()), 0);
     }
-  std::free(pixels);
-  EXPECT_EQ(diff, 0);
-  if (have_tool("bmptopnm")) {
+    uint8_t* pixels = nullptr;
+    int planes = 0, width = 0, height = 0, xres = 0, yres = 0;
+    ASSERT_EQ(rwf_bmp_read(&pixels, &planes, &width, &height, &xres, &yres, path.c_str()), 0);
+    EXPECT_EQ(planes, 3);
+    EXPECT_EQ(width, c.w);
+    EXPECT_EQ(height, c.h);
+    if (planes == 3 && width == c.w && height == c.h) {
+      EXPECT_EQ(pixels[0], img->at(0, 0).red);
+      EXPECT_EQ(pixels[(size_t(c.h - 1) * size_t(c.w) + size_t(c.w - 1)) * 3 + 2], img->at(c.w - 1, c.h - 1).blue);
+      long diff = 0;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const uint8_t* p = pixels + (size_t(y) * size_t(width) + size_t(x)) * 3;
+          const ARGB& q = img->at(x, y);
+          diff += p[0] != q.red || p[1] != q.green || p[2] != q.blue;
+        }
+      EXPECT_EQ(diff, 0);
+    }
+    std::free(pixels);
     Rgba out;
-    ASSERT_TRUE(run_to_pnm("bmptopnm " + path + " 2>/dev/null", out));
+    ASSERT_TRUE(run_to_pnm("bmptopnm '" + path + "' 2>/dev/null", out));
     EXPECT_EQ(count_diff(out, from_image(*img)), 0);
+
+    const uint8_t key[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const uint8_t label[2] = {0x12, 0x34};
+    ASSERT_EQ(rwm_embed_file(rwm_embed_args{path.c_str(), path.c_str(), key, label}), 0);
+    uint8_t found[2] = {0, 0};
+    ASSERT_EQ(rwm_detect_file(rwm_detect_args{path.c_str(), key, found}), 0);
+    EXPECT_EQ(found[0], 0x12);
+    EXPECT_EQ(found[1], 0x34);
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interop, BmpReadByInvisibleEngine, ::testing::Values(Writer::codec, Writer::file_layer),
+                         writer_name);
+
+// The wizards' path: a marked BMP written as the JPEG output, later read
+// at full size and written to a working BMP for extraction.
+TEST(Interop, InvisibleMarkSurvivesTheFileLayersJpegFile) {
+  using Image = suite_test::image_ptr<dDirectImage>;
+  const ScratchDir scratch("interop");
+  // A textured picture, as photographs are (fixed seed).
+  const std::string src = scratch / "src.png";
+  ASSERT_EQ(suite_test::run_command("convert -seed 7 -size 320x288 plasma:fractal -blur 0x1 '" + src + "'").status, 0);
+  Image source(LoadImageRotated(src, 0, 0, false, 0));
+  ASSERT_NE(source, nullptr);
+  const std::string work = scratch / "work.bmp";
+  ASSERT_GT(WriteBmpFile(work, source.get()), 0);
+  const uint8_t key[8] = {9, 8, 7, 6, 5, 4, 3, 2};
+  const uint8_t label[2] = {0x0A, 0xBC};
+  ASSERT_EQ(rwm_embed_file(rwm_embed_args{work.c_str(), work.c_str(), key, label}), 0);
+  Image marked(LoadImageRotated(work, 0, 0, false, 0));
+  ASSERT_NE(marked, nullptr);
+  const std::string jpeg = scratch / "out.jpg";
+  ASSERT_GT(WriteJpegFile(jpeg, marked.get()), 0);
+
+  Image decoded(LoadImageRotated(jpeg, 0, 0, false, 0));
+  ASSERT_NE(decoded, nullptr);
+  const std::string back = scratch / "back.bmp";
+  ASSERT_GT(WriteBmpFile(back, decoded.get()), 0);
+  uint8_t found[2] = {0, 0};
+  ASSERT_EQ(rwm_detect_file(rwm_detect_args{back.c_str(), key, found}), 0);
+  EXPECT_EQ(found[0], 0x0A);
+  EXPECT_EQ(found[1], 0xBC);
+  // The unmarked source holds no label under this key.
+  uint8_t none[2] = {0, 0};
+  ASSERT_GT(WriteBmpFile(back, source.get()), 0);
+  EXPECT_NE(rwm_detect_file(rwm_detect_args{back.c_str(), key, none}), 0);
 }

@@ -236,8 +236,9 @@ std::vector<BmpSpec> corpus() {
 }  // namespace
 
 TEST(BmpRead, MatchesBmptopnm) {
-  if (!have_tool("bmptopnm")) GTEST_SKIP() << "netpbm missing";
-  std::string dir = make_temp_dir();
+  ASSERT_TRUE(tool_installed("bmptopnm"));
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   ASSERT_FALSE(dir.empty());
   auto cases = corpus();
   ASSERT_GE(cases.size(), 30u);
@@ -298,7 +299,8 @@ TEST(BmpWrite, RoundTripAndBmptopnm) {
   dDirectImage img;
   ASSERT_EQ(img.set_dimension(37, 11, 0), 0);
   for (size_t i = 0; i < img.byte_size; ++i) img.buffer()[i] = uint8_t(rng());
-  std::string dir = make_temp_dir();
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   for (int bits : {24, 32}) {
     dBMPImageFile w;
     w.set_bit_count(bits);
@@ -311,11 +313,9 @@ TEST(BmpWrite, RoundTripAndBmptopnm) {
     ASSERT_GT(r.read(path.c_str()), 0);
     Rgba got = from_image(*r.image), want = from_image(img);
     EXPECT_EQ(count_diff(got, want, false), 0);
-    if (have_tool("bmptopnm")) {
-      Rgba oracle;
-      ASSERT_TRUE(run_to_pnm("bmptopnm " + path + " 2>/dev/null", oracle));
-      EXPECT_EQ(count_diff(oracle, want), 0);
-    }
+    Rgba oracle;
+    ASSERT_TRUE(run_to_pnm("bmptopnm " + path + " 2>/dev/null", oracle));
+    EXPECT_EQ(count_diff(oracle, want), 0);
   }
   // A pseudo image is written with its palette at 8 bits.
   dPseudoImage p;
@@ -412,7 +412,8 @@ TEST(BmpRead, BitFieldsByHand) {
 }
 
 TEST(BmpWrite, ReplacesWholeOrNothing) {
-  std::string dir = make_temp_dir();
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   std::string path = dir + "/x.bmp";
   ASSERT_TRUE(write_file(path, std::vector<uint8_t>(10, 'o')));
   dDirectImage img;
@@ -499,7 +500,8 @@ TEST(BmpRead, MasksWhereTheHeaderPutsThem) {
 TEST(Writers, RefusePalettePictureWithoutMap) {
   dPseudoImage p;
   ASSERT_EQ(p.set_dimension(4, 3, 0), 0);
-  std::string dir = make_temp_dir();
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   std::unique_ptr<dImageFile> writers[] = {
       std::make_unique<dBMPImageFile>(), std::make_unique<dJPGImageFile>(),
       std::make_unique<dPNGImageFile>(), std::make_unique<dGifImageFile>()};
@@ -529,7 +531,8 @@ TEST(BmpWrite, IndicesBeyondTheMap) {
       p.index_at(x, y) = uint8_t(x == 3 ? 7 : x);
       p.alpha_at(x, y) = 255;
     }
-  std::string path = make_temp_dir() + "/short.bmp";
+  const ScratchDir scratch("codec");
+  const std::string path = scratch / "short.bmp";
   dBMPImageFile w;
   ASSERT_EQ(w.set_image(&p, true), 0);
   ASSERT_GT(w.write(path.c_str()), 0);
@@ -539,9 +542,7 @@ TEST(BmpWrite, IndicesBeyondTheMap) {
   auto* got = static_cast<dPseudoImage*>(r.image);
   EXPECT_EQ(got->colormap().count(), 3);
   for (int y = 0; y < 2; ++y) EXPECT_EQ(int(got->index_at(3, y)), 0);
-  if (have_tool("bmptopnm")) {
-    Rgba want;
-    ASSERT_TRUE(run_to_pnm("bmptopnm " + path + " 2>/dev/null", want));
-    EXPECT_EQ(count_diff(want, from_image(*r.image)), 0);
-  }
+  Rgba want;
+  ASSERT_TRUE(run_to_pnm("bmptopnm " + path + " 2>/dev/null", want));
+  EXPECT_EQ(count_diff(want, from_image(*r.image)), 0);
 }

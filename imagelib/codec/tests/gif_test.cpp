@@ -100,8 +100,9 @@ std::vector<GifSpec> corpus() {
 }  // namespace
 
 TEST(GifRead, MatchesGiftopnm) {
-  if (!have_tool("giftopnm")) GTEST_SKIP() << "netpbm missing";
-  std::string dir = make_temp_dir();
+  ASSERT_TRUE(tool_installed("giftopnm"));
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   auto cases = corpus();
   ASSERT_GE(cases.size(), 30u);
   int n = 0;
@@ -173,7 +174,8 @@ TEST(GifWrite, PadsMapAndKeepsTransparency) {
       p.index_at(x, y) = uint8_t((x + 2 * y) % 5);
       p.alpha_at(x, y) = x == 6 ? 0 : 255;
     }
-  std::string dir = make_temp_dir();
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   std::string path = dir + "/w.gif";
   dGifImageFile w;
   ASSERT_EQ(w.set_image(&p, false), 0);

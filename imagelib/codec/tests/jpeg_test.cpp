@@ -145,8 +145,9 @@ std::vector<JpegSpec> corpus() {
 }  // namespace
 
 TEST(JpegRead, MatchesDjpegAtEveryScale) {
-  if (!have_tool("djpeg")) GTEST_SKIP() << "djpeg missing";
-  std::string dir = make_temp_dir();
+  ASSERT_TRUE(tool_installed("djpeg"));
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   auto cases = corpus();
   ASSERT_GE(cases.size(), 30u);  // each at 4 scales
   int n = 0;
@@ -226,7 +227,8 @@ TEST(JpegWrite, BaselineQuality90ReadBack) {
   for (int y = 0; y < 31; ++y)
     for (int x = 0; x < 45; ++x)
       img.at(x, y) = ARGB{uint8_t(x * 5), uint8_t(y * 8), uint8_t((x + y) * 3 + rng() % 8), 255};
-  std::string dir = make_temp_dir();
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   std::string path = dir + "/w.jpg";
   dJPGImageFile w;
   ASSERT_EQ(w.set_image(&img, true), 0);
@@ -262,18 +264,16 @@ TEST(JpegWrite, BaselineQuality90ReadBack) {
     if (bytes[i] == 0xFF && bytes[i + 1] == 0xC4 && bytes[i + 4] == 0x00)
       found = std::memcmp(&bytes[i + 5], dc_bits, 16) == 0;
   EXPECT_TRUE(found);
-  if (have_tool("djpeg")) {
-    Rgba want;
-    ASSERT_TRUE(run_to_pnm("djpeg -strict " + path + " 2>/dev/null", want));
-    dJPGImageFile r;
-    ASSERT_GT(r.read(path.c_str()), 0);
-    EXPECT_EQ(count_diff(from_image(*r.image), want), 0);
-    // Close to the original.
-    Rgba orig = from_image(img), got = from_image(*r.image);
-    long err = 0;
-    for (size_t i = 0; i < orig.px.size(); ++i) err += std::abs(int(orig.px[i]) - int(got.px[i]));
-    EXPECT_LT(double(err) / double(orig.px.size()), 6.0);
-  }
+  Rgba want;
+  ASSERT_TRUE(run_to_pnm("djpeg -strict " + path + " 2>/dev/null", want));
+  dJPGImageFile r;
+  ASSERT_GT(r.read(path.c_str()), 0);
+  EXPECT_EQ(count_diff(from_image(*r.image), want), 0);
+  // Close to the original.
+  Rgba orig = from_image(img), got = from_image(*r.image);
+  long err = 0;
+  for (size_t i = 0; i < orig.px.size(); ++i) err += std::abs(int(orig.px[i]) - int(got.px[i]));
+  EXPECT_LT(double(err) / double(orig.px.size()), 6.0);
   // A grey pseudo picture is written with one component.
   dPseudoImage p;
   ASSERT_EQ(p.set_dimension(16, 16, 0), 0);
@@ -379,7 +379,8 @@ TEST(JpegRead, InfoWithLateFrameHeader) {
   std::vector<uint8_t> seg = {0xFF, 0xE2, 0xEA, 0x62};  // APP2 of 60002 bytes
   seg.resize(60004, 0);
   for (int i = 0; i < 6; ++i) b.insert(b.begin() + 2, seg.begin(), seg.end());
-  std::string path = make_temp_dir() + "/late.jpg";
+  const ScratchDir scratch("codec");
+  const std::string path = scratch / "late.jpg";
   ASSERT_TRUE(write_file(path, b));
   for (int generic = 0; generic < 2; ++generic) {
     dImageInfo info;

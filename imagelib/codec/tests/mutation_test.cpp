@@ -48,14 +48,16 @@ std::unique_ptr<dPseudoImage> palette_picture(int w, int h, int colors) {
 
 std::vector<uint8_t> encode(dImageFile& f, const dImage& img) {
   f.set_image(&img, true);
-  std::string dir = make_temp_dir();
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   std::string path = dir + "/seed";
   EXPECT_GT(f.write(path.c_str()), 0);
   return read_file(path);
 }
 
 std::vector<uint8_t> tiff_seed() {
-  std::string path = make_temp_dir() + "/seed.tif";
+  const ScratchDir scratch("codec");
+  const std::string path = scratch / "seed.tif";
   TIFF* t = TIFFOpen(path.c_str(), "w");
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 24);
   TIFFSetField(t, TIFFTAG_IMAGELENGTH, 16);
@@ -74,7 +76,8 @@ std::vector<uint8_t> tiff_seed() {
 }
 
 std::vector<uint8_t> tiff_palette_seed() {
-  std::string path = make_temp_dir() + "/seedp.tif";
+  const ScratchDir scratch("codec");
+  const std::string path = scratch / "seedp.tif";
   TIFF* t = TIFFOpen(path.c_str(), "w");
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 17);
   TIFFSetField(t, TIFFTAG_IMAGELENGTH, 9);

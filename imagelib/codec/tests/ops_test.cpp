@@ -58,7 +58,8 @@ TEST(Ops, RotateQuarterTurnsClockwise) {
 }
 
 TEST(Ops, RotateTurnsAsJpegtran) {
-  if (!have_tool("jpegtran") || !have_tool("djpeg")) GTEST_SKIP();
+  ASSERT_TRUE(tool_installed("jpegtran"));
+  ASSERT_TRUE(tool_installed("djpeg"));
   // A grey picture in whole 8 x 8 blocks: jpegtran turns it without trimming.
   dDirectImage img;
   ASSERT_EQ(img.set_dimension(64, 32, 0), 0);
@@ -67,7 +68,8 @@ TEST(Ops, RotateTurnsAsJpegtran) {
       uint8_t v = uint8_t(x < 16 && y < 8 ? 250 : (x * 3 + y) & 0x7F);
       img.at(x, y) = ARGB{v, v, v, 255};
     }
-  std::string dir = make_temp_dir();
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   dPseudoImage grey;  // written as one component
   ASSERT_EQ(grey.set_dimension(64, 32, 0), 0);
   dColormap map(256);

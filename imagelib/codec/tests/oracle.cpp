@@ -1,7 +1,5 @@
 #include "oracle.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -9,48 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace codec_test {
-
-namespace {
-// Folders made by make_temp_dir, removed when the test program ends.
-struct Cleanup {
-  std::vector<std::string> dirs;
-  ~Cleanup() {
-    std::error_code ec;
-    for (const std::string& d : dirs) std::filesystem::remove_all(d, ec);
-  }
-} g_cleanup;
-}  // namespace
-
-std::string make_temp_dir() {
-  std::string base = ::testing::TempDir();
-  if (base.empty()) base = "/tmp/";
-  if (base.back() != '/') base += '/';
-  std::string tmpl = base + "codecXXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  char* d = mkdtemp(buf.data());
-  if (!d) return std::string();
-  g_cleanup.dirs.emplace_back(d);
-  return std::string(d);
-}
-
-bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
-
-std::vector<uint8_t> read_file(const std::string& path) {
-  std::vector<uint8_t> out;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  std::fclose(f);
-  return out;
-}
 
 namespace {
 
@@ -163,15 +119,14 @@ bool parse_pnm(const std::vector<uint8_t>& b, Rgba& out) {
 }
 
 bool run_to_pnm(const std::string& cmd, Rgba& out) {
-  std::FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return false;
-  std::vector<uint8_t> bytes;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  int rc = pclose(p);
-  if (rc != 0) return false;
-  return parse_pnm(bytes, out);
+  const ::testing::AssertionResult installed = tool_installed(cmd.substr(0, cmd.find(' ')));
+  if (!installed) {
+    ADD_FAILURE() << installed.message();
+    return false;
+  }
+  const suite_test::CommandResult r = suite_test::run_command(cmd);
+  if (r.status != 0) return false;
+  return parse_pnm(std::vector<uint8_t>(r.out.begin(), r.out.end()), out);
 }
 
 Rgba from_image(const dImage& img) {
@@ -212,11 +167,6 @@ long count_diff(const Rgba& a, const Rgba& b, bool with_alpha) {
     n += d;
   }
   return n;
-}
-
-bool have_tool(const char* name) {
-  std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
 }
 
 }  // namespace codec_test

@@ -109,7 +109,8 @@ TEST(RefusedFormats, FlashPixFtrDcs) {
   std::memcpy(&f[512 + 0x50], clsid, 16);
   EXPECT_TRUE(dFPXImageFile::is_flashpix(f.data(), f.size()));
   EXPECT_EQ(dImageFile::read_filetype(f.data(), f.size()), dFileFPX);
-  std::string dir = make_temp_dir();
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   std::string path = dir + "/x.fpx";
   ASSERT_TRUE(write_file(path, f));
   EXPECT_TRUE(dFPXImageFile::is_flashpix_file(path.c_str()));

@@ -168,8 +168,9 @@ std::vector<PngSpec> corpus() {
 }  // namespace
 
 TEST(PngRead, MatchesPngtopam) {
-  if (!have_tool("pngtopam")) GTEST_SKIP() << "netpbm missing";
-  std::string dir = make_temp_dir();
+  ASSERT_TRUE(tool_installed("pngtopam"));
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   auto cases = corpus();
   ASSERT_GE(cases.size(), 30u);
   int n = 0;
@@ -221,7 +222,8 @@ TEST(PngRead, TextsResolutionAndPalette) {
 }
 
 TEST(PngWrite, PaletteAndDirectRoundTrip) {
-  std::string dir = make_temp_dir();
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   // Palette picture whose clear pixels name an opaque entry: the writer
   // gives them a clear entry of their own.
   dPseudoImage p;

@@ -19,13 +19,15 @@ constexpr int W = 320, H = 400;
 
 std::vector<uint8_t> write_with(dImageFile& f, const dImage& img) {
   f.set_image(&img, true);
-  std::string path = make_temp_dir() + "/f";
+  const ScratchDir scratch("codec");
+  const std::string path = scratch / "f";
   EXPECT_GT(f.write(path.c_str()), 0);
   return read_file(path);
 }
 
 std::vector<uint8_t> tiff_bytes() {
-  std::string path = make_temp_dir() + "/t.tif";
+  const ScratchDir scratch("codec");
+  const std::string path = scratch / "t.tif";
   TIFF* t = TIFFOpen(path.c_str(), "w");
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, W);
   TIFFSetField(t, TIFFTAG_IMAGELENGTH, H);

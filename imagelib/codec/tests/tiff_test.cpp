@@ -160,8 +160,9 @@ std::vector<TiffSpec> corpus() {
 }  // namespace
 
 TEST(TiffRead, MatchesTifftopnm) {
-  if (!have_tool("tifftopnm")) GTEST_SKIP() << "netpbm missing";
-  std::string dir = make_temp_dir();
+  ASSERT_TRUE(tool_installed("tifftopnm"));
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   auto cases = corpus();
   ASSERT_GE(cases.size(), 30u);
   int n = 0;
@@ -206,7 +207,8 @@ class Bytes : public IOData {
 }  // namespace
 
 TEST(TiffRead, StreamInfoAndExif) {
-  std::string dir = make_temp_dir();
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   TiffSpec s;
   s.exif = true;
   std::string path = dir + "/e.tif";
@@ -237,7 +239,8 @@ TEST(TiffRead, StreamInfoAndExif) {
 }
 
 TEST(TiffRead, RefusalsAndAbort) {
-  std::string dir = make_temp_dir();
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   TiffSpec s;
   s.width = 100;
   s.height = 200;
@@ -262,7 +265,8 @@ TEST(TiffRead, RefusalsAndAbort) {
 // Information from a path: headers past the first bytes of the file (a
 // TIFF directory written after 300 kB of pixels) are still found.
 TEST(TiffRead, InfoOfLargeFileFromPath) {
-  std::string dir = make_temp_dir();
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   TiffSpec s;
   s.width = 400;
   s.height = 300;
@@ -281,7 +285,8 @@ TEST(TiffRead, InfoOfLargeFileFromPath) {
 // associated ones divided by their alpha. (tifftopnm is no oracle here: it
 // gives the colours multiplied by alpha, as over black.)
 TEST(TiffRead, AlphaKeptStraight) {
-  std::string dir = make_temp_dir();
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   struct Case {
     const char* name;
     uint16_t extra;

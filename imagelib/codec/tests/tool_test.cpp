@@ -30,7 +30,8 @@ std::string run(const std::string& cmd) {
 }  // namespace
 
 TEST(ImgTool, InfoAndDecode) {
-  std::string dir = make_temp_dir();
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   dDirectImage img;
   ASSERT_EQ(img.set_dimension(33, 17, 0), 0);
   for (int y = 0; y < 17; ++y)

@@ -7,9 +7,6 @@
 #include "scratch_dir.h"
 
 #include "dimagefile.h"
-#include "jpc.h"
-#include "rwf_bmp.h"
-#include "rwm.h"
 
 #include <gtest/gtest.h>
 
@@ -444,85 +441,6 @@ TEST(WriteJpegFile, BaselineStandardTablesTwoByTwoSamplingQuality90)
               "2x2,1x1,1x1 90 None");
     EXPECT_EQ(IdentifySize(out), "64 48");
     EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>({"out.jpg", "src.bmp"}));
-}
-
-TEST(WriteJpegFile, ParsedByTheVisibleStampCodec)
-{
-    ScratchDir dir;
-    Image image(LoadImageRotated(Make(dir, "src.bmp", 70, 45), 0, 0, false, 0));
-    ASSERT_NE(image, nullptr);
-    const std::string out = dir / "out.jpg";
-    ASSERT_GT(WriteJpegFile(out, image.get()), 0);
-    jpc_context ctx{};
-    ASSERT_EQ(jpc_open(&ctx, out.c_str()), 0);
-    EXPECT_EQ(jpc_parse(&ctx, 0, true), 0);
-    EXPECT_EQ(ctx.X, 70u);
-    EXPECT_EQ(ctx.Y, 45u);
-    ASSERT_EQ(ctx.nf, 3);
-    EXPECT_EQ(ctx.comp[0].h, 2);
-    EXPECT_EQ(ctx.comp[0].v, 2);
-    EXPECT_EQ(ctx.comp[1].h, 1);
-    EXPECT_EQ(ctx.comp[2].v, 1);
-    jpc_close(&ctx);
-}
-
-TEST(WriteBmpFile, MarkedAndReadByTheInvisibleEngine)
-{
-    ScratchDir dir;
-    Image image(LoadImageRotated(Make(dir, "src.jpg", 300, 260, "-quality 95"), 0, 0, false, 0));
-    ASSERT_NE(image, nullptr);
-    const std::string bmp = dir / "out.bmp";
-    ASSERT_GT(WriteBmpFile(bmp, image.get()), 0);
-    uint8_t* pixels = nullptr;
-    int planes = 0, width = 0, height = 0, xres = 0, yres = 0;
-    ASSERT_EQ(rwf_bmp_read(&pixels, &planes, &width, &height, &xres, &yres, bmp.c_str()), 0);
-    EXPECT_EQ(planes, 3);
-    EXPECT_EQ(width, 300);
-    EXPECT_EQ(height, 260);
-    // Top row first, red, green, blue: the same pixels as the image written.
-    EXPECT_EQ(pixels[0], image->at(0, 0).red);
-    EXPECT_EQ(pixels[(259 * 300 + 299) * 3 + 2], image->at(299, 259).blue);
-    free(pixels);
-    const uint8_t key[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    const uint8_t label[2] = {0x12, 0x34};
-    ASSERT_EQ(rwm_embed_file(rwm_embed_args{bmp.c_str(), bmp.c_str(), key, label}), 0);
-    uint8_t found[2] = {0, 0};
-    ASSERT_EQ(rwm_detect_file(rwm_detect_args{bmp.c_str(), key, found}), 0);
-    EXPECT_EQ(found[0], 0x12);
-    EXPECT_EQ(found[1], 0x34);
-}
-
-TEST(WriteJpegFile, InvisibleMarkSurvivesTheJpegFile)
-{
-    // The wizards' path: a marked BMP written as the JPEG output, later read
-    // at full size and written to a working BMP for extraction.
-    ScratchDir dir;
-    // A textured picture, as photographs are (fixed seed).
-    ASSERT_EQ(run_command("convert -seed 7 -size 320x288 plasma:fractal -blur 0x1 " + Quote(dir / "src.png")).status, 0);
-    Image source(LoadImageRotated(dir / "src.png", 0, 0, false, 0));
-    ASSERT_NE(source, nullptr);
-    const std::string work = dir / "work.bmp";
-    ASSERT_GT(WriteBmpFile(work, source.get()), 0);
-    const uint8_t key[8] = {9, 8, 7, 6, 5, 4, 3, 2};
-    const uint8_t label[2] = {0x0A, 0xBC};
-    ASSERT_EQ(rwm_embed_file(rwm_embed_args{work.c_str(), work.c_str(), key, label}), 0);
-    Image marked(LoadImageRotated(work, 0, 0, false, 0));
-    ASSERT_NE(marked, nullptr);
-    const std::string jpeg = dir / "out.jpg";
-    ASSERT_GT(WriteJpegFile(jpeg, marked.get()), 0);
-
-    Image decoded(LoadImageRotated(jpeg, 0, 0, false, 0));
-    ASSERT_NE(decoded, nullptr);
-    const std::string back = dir / "back.bmp";
-    ASSERT_GT(WriteBmpFile(back, decoded.get()), 0);
-    uint8_t found[2] = {0, 0};
-    ASSERT_EQ(rwm_detect_file(rwm_detect_args{back.c_str(), key, found}), 0);
-    EXPECT_EQ(found[0], 0x0A);
-    EXPECT_EQ(found[1], 0xBC);
-    // The unmarked source holds no label under this key.
-    uint8_t none[2] = {0, 0};
-    ASSERT_GT(WriteBmpFile(back, source.get()), 0);
-    EXPECT_NE(rwm_detect_file(rwm_detect_args{back.c_str(), key, none}), 0);
 }
 
 TEST(WriteBmpFile, TwentyFourBitFile)
