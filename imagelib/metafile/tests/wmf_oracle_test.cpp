@@ -19,6 +19,8 @@
 #include <set>
 
 #include "dimage.h"
+#include "image_ptr.h"
+#include "run_command.h"
 #include "wmf_fixtures.h"
 #include "wmf_test_env.h"
 
@@ -72,11 +74,9 @@ QImage ours(const std::string& path, int w, int h) {
   vWmf wmf;
   if (!wmf.read_file(path)) return QImage();
   const vWmfSize size{w, h};
-  dDirectImage* img = wmf.create_image(&size);
+  const suite_test::image_ptr<dDirectImage> img(wmf.create_image(&size));
   if (!img) return QImage();
-  QImage q = QImage(img->buffer(), img->width, img->height, img->line_size(), QImage::Format_ARGB32).copy();
-  dDestroyImage(img);
-  return q;
+  return QImage(img->buffer(), img->width, img->height, img->line_size(), QImage::Format_ARGB32).copy();
 }
 
 // Fixtures whose content the converters do not draw as Windows does
@@ -102,21 +102,21 @@ const std::set<std::string> skipped = {
 }  // namespace
 
 TEST(WmfOracle, BoundingBoxesAgreeWithinOnePixel) {
+  ASSERT_TRUE(suite_test::tool_installed("wmf2gd"));
+  ASSERT_TRUE(suite_test::tool_installed("emf2svg-conv"));
+  ASSERT_TRUE(suite_test::tool_installed("rsvg-convert"));
   const QString wmf2gd = QStandardPaths::findExecutable("wmf2gd");
   const QString emf2svg = QStandardPaths::findExecutable("emf2svg-conv");
   const QString rsvg = QStandardPaths::findExecutable("rsvg-convert");
-  if (wmf2gd.isEmpty() || emf2svg.isEmpty() || rsvg.isEmpty())
-    GTEST_SKIP() << "wmf2gd, emf2svg-conv or rsvg-convert missing: run tools/setup";
 
-  const temp_dir tmp{"wmf_oracle"};
-  ASSERT_FALSE(tmp.path().empty());
+  const suite_test::ScratchDir tmp("wmf_oracle");
   const fs::path dir = tmp.path();
   int compared = 0;
   for (const fixture& fx : all_fixtures()) {
     if (skipped.count(fx.name)) continue;
     SCOPED_TRACE(fx.name);
     const std::vector<uint8_t> bytes = fx.emf ? fx.bytes : with_markers(fx);
-    const fs::path in = tmp.write(fx.name + (fx.emf ? ".emf" : ".wmf"), bytes);
+    const fs::path in = write_in(tmp, fx.name + (fx.emf ? ".emf" : ".wmf"), bytes);
     const fs::path png = dir / (fx.name + ".png");
     const QString w = QString::number(fx.width), h = QString::number(fx.height);
     if (fx.emf) {

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "dimage.h"
+#include "image_ptr.h"
 #include "mfplay_p.h"
 #include "wmf_fixtures.h"
 #include "wmf_test_env.h"
@@ -22,14 +23,11 @@ namespace {
 
 const auto* const env = ::testing::AddGlobalTestEnvironment(new qt_app_env("wmf_test"));
 
-struct image_deleter {
-  void operator()(dDirectImage* p) const { dDestroyImage(p); }
-};
-using image_ptr = std::unique_ptr<dDirectImage, image_deleter>;
+using image_ptr = suite_test::image_ptr<dDirectImage>;
 
-image_ptr render(const temp_dir& dir, const fixture& fx) {
+image_ptr render(const suite_test::ScratchDir& dir, const fixture& fx) {
   vWmf wmf;
-  if (!wmf.read_file(dir.write(fx.name + (fx.emf ? ".emf" : ".wmf"), fx.bytes))) return nullptr;
+  if (!wmf.read_file(write_in(dir, fx.name + (fx.emf ? ".emf" : ".wmf"), fx.bytes))) return nullptr;
   const vWmfSize size{fx.width, fx.height};
   return image_ptr(wmf.create_image(&size));
 }
@@ -83,7 +81,7 @@ TEST(WmfSize, PlaceableExtents) {
 }
 
 TEST(WmfSize, FilesGiveNaturalSizeOrAreRefused) {
-  temp_dir dir{"wmf_test"};
+  suite_test::ScratchDir dir("wmf_test");
   auto placeable = [](int16_t l, int16_t t, int16_t r, int16_t b, uint16_t upi) {
     wmf_writer w;
     w.rect(0, 0, 10, 10);
@@ -122,7 +120,7 @@ TEST(WmfSize, FilesGiveNaturalSizeOrAreRefused) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     vWmf wmf;
-    EXPECT_EQ(wmf.read_file(dir.write(r.name, r.bytes)), r.ok);
+    EXPECT_EQ(wmf.read_file(write_in(dir, r.name, r.bytes)), r.ok);
     EXPECT_EQ(wmf.width, r.w);
     EXPECT_EQ(wmf.height, r.h);
     if (r.ok) {
@@ -133,14 +131,14 @@ TEST(WmfSize, FilesGiveNaturalSizeOrAreRefused) {
     }
   }
   vWmf wmf;
-  EXPECT_FALSE(wmf.read_file(dir.write("empty", {})));
+  EXPECT_FALSE(wmf.read_file(write_in(dir, "empty", {})));
   EXPECT_FALSE(wmf.read_file("/nonexistent/file.wmf"));
 }
 
 TEST(WmfSize, PlaceableFrameIsTheConvertedExtent) {
-  temp_dir dir{"wmf_test"};
+  suite_test::ScratchDir dir("wmf_test");
   vWmf wmf;
-  ASSERT_TRUE(wmf.read_file(dir.write("p.wmf", wmf_writer().rect(0, 0, 5, 5).finish_placeable(0, 0, 1440, 720, 1440))));
+  ASSERT_TRUE(wmf.read_file(write_in(dir, "p.wmf", wmf_writer().rect(0, 0, 5, 5).finish_placeable(0, 0, 1440, 720, 1440))));
   ASSERT_NE(wmf.picture(), nullptr);
   EXPECT_EQ(wmf.picture()->frame_right - wmf.picture()->frame_left, 2540);
   EXPECT_EQ(wmf.picture()->frame_bottom - wmf.picture()->frame_top, 1270);
@@ -199,9 +197,9 @@ TEST(WmfAlpha, MergeKeepsAgreeingPixelsOnly) {
 }
 
 TEST(WmfAlpha, EmptyMetafileIsTransparentWhite) {
-  temp_dir dir{"wmf_test"};
+  suite_test::ScratchDir dir("wmf_test");
   vWmf wmf;
-  ASSERT_TRUE(wmf.read_file(dir.write("e.emf", emf_writer(0, 0, 2540, 2540).finish())));
+  ASSERT_TRUE(wmf.read_file(write_in(dir, "e.emf", emf_writer(0, 0, 2540, 2540).finish())));
   image_ptr img(wmf.create_image());
   ASSERT_TRUE(img);
   for (int y = 0; y < img->height; ++y)
@@ -213,7 +211,7 @@ TEST(WmfAlpha, EmptyMetafileIsTransparentWhite) {
 }
 
 TEST(WmfAlpha, BlackRectangleOpaqueExactlyWhereDrawn) {
-  temp_dir dir{"wmf_test"};
+  suite_test::ScratchDir dir("wmf_test");
   for (const fixture& fx : all_fixtures()) {
     if (fx.name != "emf_rect" && fx.name != "wmf_rect") continue;
     SCOPED_TRACE(fx.name);
@@ -239,9 +237,9 @@ TEST(WmfAlpha, CreateImageRefusals) {
   EXPECT_EQ(empty.create_image(), nullptr);
   const vWmfSize some{10, 10};
   EXPECT_EQ(empty.create_image(&some), nullptr);
-  temp_dir dir{"wmf_test"};
+  suite_test::ScratchDir dir("wmf_test");
   vWmf wmf;
-  ASSERT_TRUE(wmf.read_file(dir.write("r.emf", emf_writer(0, 0, 2540, 2540).finish())));
+  ASSERT_TRUE(wmf.read_file(write_in(dir, "r.emf", emf_writer(0, 0, 2540, 2540).finish())));
   for (vWmfSize s : {vWmfSize{0, 10}, vWmfSize{10, -1}, vWmfSize{20000, 10}, vWmfSize{16000, 16000}}) {
     SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
     EXPECT_EQ(wmf.create_image(&s), nullptr);
@@ -260,7 +258,7 @@ class WmfFixture : public ::testing::TestWithParam<fixture> {};
 
 TEST_P(WmfFixture, PixelProbes) {
   const fixture& fx = GetParam();
-  temp_dir dir{"wmf_test"};
+  suite_test::ScratchDir dir("wmf_test");
   image_ptr img = render(dir, fx);
   ASSERT_TRUE(img);
   ASSERT_EQ(img->width, fx.width);
@@ -283,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(All, WmfFixture, ::testing::ValuesIn(all_fixtures()),
                          [](const ::testing::TestParamInfo<fixture>& i) { return i.param.name; });
 
 TEST(WmfText, GlyphsLandAtTheReferencePoint) {
-  temp_dir dir{"wmf_test"};
+  suite_test::ScratchDir dir("wmf_test");
   // Two 20-pixel ideographs: from (10, 10) top-left aligned; ending at
   // (90, 90) right-bottom aligned; rising from (50, 90) turned a quarter.
   const std::map<std::string, QRect> boxes = {
@@ -333,7 +331,7 @@ TEST(WmfText, PerByteAdvancesJoinForDoubleByteCharacters) {
 }
 
 TEST(WmfText, ExtTextOutSpacingMovesTheSecondCharacter) {
-  temp_dir dir{"wmf_test"};
+  suite_test::ScratchDir dir("wmf_test");
   wmf_writer w;
   w.window(0, 0, 100, 100).font(-20, "IPAGothic", 128).select(0).rec(0x0102, {1});
   std::vector<uint8_t> p;
@@ -352,7 +350,7 @@ TEST(WmfText, ExtTextOutSpacingMovesTheSecondCharacter) {
 // Records whose sizes are wrong: the player stops or skips, earlier
 // drawing stays.
 TEST(WmfSafety, BadRecordSizes) {
-  temp_dir dir{"wmf_test"};
+  suite_test::ScratchDir dir("wmf_test");
   auto emf_with = [](uint32_t bad_size) {
     emf_writer w = emf100();
     emf_fill(w, CR_BLACK).rec(43, {10, 10, 50, 40});
@@ -398,7 +396,7 @@ TEST(WmfSafety, BadRecordSizes) {
 }
 
 TEST(WmfSafety, ObjectIndexesOutOfRange) {
-  temp_dir dir{"wmf_test"};
+  suite_test::ScratchDir dir("wmf_test");
   emf_writer w = emf100();
   w.rec(39, {70000, 0, CR_RED, 0});      // beyond the handle table
   w.rec(39, {0, 0, CR_RED, 0});          // slot 0 is reserved
@@ -412,7 +410,7 @@ TEST(WmfSafety, ObjectIndexesOutOfRange) {
 }
 
 TEST(WmfSafety, AbsurdCountsAndTransformsAreSkipped) {
-  temp_dir dir{"wmf_test"};
+  suite_test::ScratchDir dir("wmf_test");
   emf_writer w = emf100();
   emf_fill(w, CR_BLACK);
   w.rec(3, {0, 0, 1, 1, 0x7FFFFFFF, 1, 1});                    // polygon claiming 2^31 points
@@ -437,7 +435,7 @@ TEST(WmfSafety, AbsurdCountsAndTransformsAreSkipped) {
 // record holds: each is skipped whole. A black rectangle is drawn first at
 // (10, 10)-(50, 40); the bad record aims at (60, 60)-(90, 90).
 TEST(WmfSafety, CountsAndHeadersBeyondTheRecord) {
-  temp_dir dir{"wmf_test"};
+  suite_test::ScratchDir dir("wmf_test");
   auto emf_case = [](const std::function<void(emf_writer&)>& bad) {
     emf_writer w = emf100();
     emf_fill(w, CR_BLACK).rec(43, {10, 10, 50, 40});
@@ -568,7 +566,7 @@ TEST(WmfSafety, CountsAndHeadersBeyondTheRecord) {
 TEST(WmfSafety, ClipOffsetsDoNotWrapAround) {
   // A clip rectangle moved 2^32 pixels to the right in steps is far away,
   // not back where it started.
-  temp_dir dir{"wmf_test"};
+  suite_test::ScratchDir dir("wmf_test");
   emf_writer w = emf100();
   w.rec(30, {10, 10, 50, 40});
   for (int i = 0; i < 4294; ++i) w.rec(26, {1000000, 0});
@@ -598,7 +596,7 @@ TEST(WmfDib, WideBitFieldMasks) {
 // ---------------------------------------------------------------- mutation
 
 TEST(WmfMutation, MutatedFixturesNeverCrash) {
-  temp_dir dir{"wmf_test"};
+  suite_test::ScratchDir dir("wmf_test");
   std::mt19937 rng(20261216);
   const std::vector<fixture> fixtures = all_fixtures();
   int loaded = 0, rendered = 0, bad_pixels = 0;
@@ -623,7 +621,7 @@ TEST(WmfMutation, MutatedFixturesNeverCrash) {
         }
       }
       vWmf wmf;
-      if (!wmf.read_file(dir.write("m", b))) continue;
+      if (!wmf.read_file(write_in(dir, "m", b))) continue;
       ++loaded;
       const vWmfSize size{std::min(wmf.width, 64), std::min(wmf.height, 64)};
       image_ptr img(wmf.create_image(&size));
