@@ -1090,8 +1090,7 @@ TEST(Api, StampedAndRestoredFilesPassDjpegStrict)
         std::string out = f.dir / "restored.jpg";
         ASSERT_EQ(remove_files(f.stamped, f.record, out), 0);
         for (const std::string& file : {f.stamped, out}) {
-            std::string cmd = "djpeg -strict -outfile /dev/null '" + file + "'";
-            EXPECT_EQ(std::system(cmd.c_str()), 0) << file;
+            EXPECT_EQ(suite_test::run_command("djpeg -strict -outfile /dev/null '" + file + "'").status, 0) << file;
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include "dimagefile.h"
 #include "dimageop.h"
+#include "bmp_fixture.h"
 #include "oracle.h"
 
 using namespace codec_test;
@@ -25,13 +26,6 @@ struct BmpSpec {
   uint32_t seed = 1;
 };
 
-void p32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
-}
-void p16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(uint8_t(x));
-  v.push_back(uint8_t(x >> 8));
-}
 
 // Encodes rows of indices (bottom-up) as RLE8 / RLE4 with both encoded and
 // absolute runs.
@@ -89,16 +83,22 @@ std::vector<uint8_t> make_bmp(const BmpSpec& s) {
   std::mt19937 rng(s.seed);
   const bool pal = s.bpp <= 8;
   int entries = pal ? (s.colors_used ? s.colors_used : 1 << s.bpp) : 0;
-  std::vector<uint8_t> palette;
+  suite_test::BmpLayout l;
+  l.header = s.header;
+  l.width = s.width;
+  l.height = s.top_down ? -s.height : s.height;
+  l.bits = s.bpp;
+  l.compression = uint32_t(s.compression);
+  l.ppm_x = 3780;
+  l.ppm_y = 2835;
+  l.colours_used = uint32_t(s.colors_used);
+  for (int i = 0; i < 4; ++i) l.masks[i] = s.masks[i];
+  if (s.compression == 3 && s.header == 40) l.masks_after = 3;
+  l.colour_space = 0x73524742;  // 'sRGB'
   for (int i = 0; i < entries; ++i) {
-    palette.push_back(uint8_t(rng()));
-    palette.push_back(uint8_t(rng()));
-    palette.push_back(uint8_t(rng()));
-    if (s.header != 12) palette.push_back(0);
+    for (int c = 0; c < 3; ++c) l.palette.push_back(uint8_t(rng()));
+    if (s.header != 12) l.palette.push_back(0);
   }
-  std::vector<uint8_t> masks;
-  if (s.compression == 3 && s.header == 40)
-    for (int i = 0; i < 3; ++i) p32(masks, s.masks[i]);
   // Pixels.
   std::vector<std::vector<int>> idx(size_t(s.height), std::vector<int>(size_t(s.width)));
   for (auto& row : idx)
@@ -111,54 +111,20 @@ std::vector<uint8_t> make_bmp(const BmpSpec& s) {
   if (s.compression == 1 || s.compression == 2) {
     data = rle(idx, s.bpp, rng);
   } else {
-    size_t rowb = (size_t(s.width) * size_t(s.bpp) + 31) / 32 * 4;
+    const size_t per_pixel = pal ? 1 : size_t(s.bpp / 8);
+    std::vector<uint8_t> px(size_t(s.width) * size_t(s.height) * per_pixel);
+    // Direct pixels are drawn in the order the file stores them.
     for (int r = 0; r < s.height; ++r) {
-      int src = s.top_down ? r : s.height - 1 - r;
-      std::vector<uint8_t> row(rowb, 0);
-      for (int x = 0; x < s.width; ++x) {
-        if (s.bpp == 1) row[size_t(x / 8)] |= uint8_t((idx[size_t(src)][size_t(x)] & 1) << (7 - x % 8));
-        else if (s.bpp == 4) row[size_t(x / 2)] |= uint8_t(idx[size_t(src)][size_t(x)] << ((x & 1) ? 0 : 4));
-        else if (s.bpp == 8) row[size_t(x)] = uint8_t(idx[size_t(src)][size_t(x)]);
-        else
-          for (int k = 0; k < s.bpp / 8; ++k) row[size_t(x * s.bpp / 8 + k)] = uint8_t(rng());
-      }
-      data.insert(data.end(), row.begin(), row.end());
+      const int y = s.top_down ? r : s.height - 1 - r;
+      for (int x = 0; x < s.width; ++x)
+        for (size_t k = 0; k < per_pixel; ++k)
+          px[(size_t(y) * size_t(s.width) + size_t(x)) * per_pixel + k] =
+              pal ? uint8_t(idx[size_t(y)][size_t(x)]) : uint8_t(rng());
     }
+    data = suite_test::bmp_rows(l, px);
   }
-  std::vector<uint8_t> f;
-  size_t off = 14 + size_t(s.header) + masks.size() + palette.size();
-  f.push_back('B');
-  f.push_back('M');
-  p32(f, uint32_t(off + data.size()));
-  p32(f, 0);
-  p32(f, uint32_t(off));
-  p32(f, uint32_t(s.header));
-  if (s.header == 12) {
-    p16(f, uint32_t(s.width));
-    p16(f, uint32_t(s.height));
-    p16(f, 1);
-    p16(f, uint32_t(s.bpp));
-  } else {
-    p32(f, uint32_t(s.width));
-    p32(f, uint32_t(s.top_down ? -s.height : s.height));
-    p16(f, 1);
-    p16(f, uint32_t(s.bpp));
-    p32(f, uint32_t(s.compression));
-    p32(f, uint32_t(data.size()));
-    p32(f, 3780);
-    p32(f, 2835);
-    p32(f, uint32_t(s.colors_used));
-    p32(f, 0);
-    if (s.header > 40) {
-      for (int i = 0; i < 4; ++i) p32(f, s.masks[i]);
-      p32(f, 0x73524742);  // 'sRGB'
-      while (f.size() < 14 + size_t(s.header)) f.push_back(0);
-    }
-  }
-  f.insert(f.end(), masks.begin(), masks.end());
-  f.insert(f.end(), palette.begin(), palette.end());
-  f.insert(f.end(), data.begin(), data.end());
-  return f;
+  l.image_size = uint32_t(data.size());
+  return suite_test::bmp_file(l, data);
 }
 
 std::vector<BmpSpec> corpus() {
@@ -459,25 +425,22 @@ TEST(BmpRead, MasksWhereTheHeaderPutsThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> f = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const int bpp = c.px > 0xFFFF || c.r > 0xFFFF ? 32 : 16;
-    p32(f, uint32_t(c.header));
-    p32(f, 1);  // width
-    p32(f, 1);  // height
-    p16(f, 1);
-    p16(f, uint32_t(bpp));
-    p32(f, uint32_t(c.compression));
-    p32(f, 4);
-    p32(f, 2835);
-    p32(f, 2835);
-    p32(f, 0);
-    p32(f, 0);
+    suite_test::BmpLayout l;
+    l.header = c.header;
+    l.width = 1;
+    l.height = 1;
+    l.bits = c.px > 0xFFFF || c.r > 0xFFFF ? 32 : 16;
+    l.compression = uint32_t(c.compression);
+    l.image_size = 4;
+    l.ppm_x = l.ppm_y = 2835;
     const uint32_t masks[4] = {c.r, c.g, c.b, c.a};
-    for (int i = 0; 40 + 4 * i < c.header; ++i) p32(f, masks[i]);
-    for (int i = 0; i < c.stored; ++i) p32(f, masks[i]);
-    f[10] = uint8_t(f.size());
-    p32(f, c.px);  // one pixel, padded to 4 bytes
-    if (bpp == 16) f.resize(f.size() - 2), p16(f, 0);
+    for (int i = 0; i < 4; ++i) l.masks[i] = masks[i];
+    l.masks_after = c.stored;
+    l.file_size = 0;
+    // One pixel, padded to 4 bytes.
+    std::vector<uint8_t> data = {uint8_t(c.px), uint8_t(c.px >> 8), uint8_t(c.px >> 16), uint8_t(c.px >> 24)};
+    if (l.bits == 16) data[2] = data[3] = 0;
+    const std::vector<uint8_t> f = suite_test::bmp_file(l, data);
     dBMPImageFile r;
     ASSERT_EQ(r.read(f.data(), f.size()), c.want);
     const ARGB p = static_cast<dDirectImage*>(r.image)->at(0, 0);

@@ -1,14 +1,13 @@
 // JPEG reading against djpeg, writing, progress and abort.
 #include <gtest/gtest.h>
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <random>
 
-#include <jpeglib.h>
 
 #include "dimagefile.h"
+#include "jpeg_fixture.h"
 #include "oracle.h"
 
 using namespace codec_test;
@@ -31,44 +30,26 @@ struct JpegSpec {
 // A smooth picture with some noise, so every coefficient band is used.
 std::vector<uint8_t> make_jpeg(const JpegSpec& s) {
   std::mt19937 rng(s.seed);
-  jpeg_compress_struct ci;
-  jpeg_error_mgr err;
-  ci.err = jpeg_std_error(&err);
-  jpeg_create_compress(&ci);
-  unsigned char* buf = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&ci, &buf, &size);
-  ci.image_width = JDIMENSION(s.width);
-  ci.image_height = JDIMENSION(s.height);
-  ci.input_components = s.components;
-  ci.in_color_space = s.components == 1 ? JCS_GRAYSCALE : s.components == 3 ? JCS_RGB : JCS_CMYK;
-  jpeg_set_defaults(&ci);
-  if (s.components == 4) jpeg_set_colorspace(&ci, s.ycck ? JCS_YCCK : JCS_CMYK);
-  jpeg_set_quality(&ci, s.quality, TRUE);
-  if (s.components >= 3) {
-    ci.comp_info[0].h_samp_factor = s.h0;
-    ci.comp_info[0].v_samp_factor = s.v0;
-  }
-  ci.optimize_coding = s.optimize;
-  ci.restart_interval = JDIMENSION(s.restart);
-  ci.arith_code = s.arithmetic;
-  if (s.progressive) jpeg_simple_progression(&ci);
-  jpeg_start_compress(&ci, TRUE);
-  std::vector<uint8_t> row(size_t(s.width * s.components));
-  while (ci.next_scanline < ci.image_height) {
-    int y = int(ci.next_scanline);
+  std::vector<uint8_t> samples(size_t(s.width) * size_t(s.height) * size_t(s.components));
+  for (int y = 0; y < s.height; ++y)
     for (int x = 0; x < s.width; ++x)
       for (int c = 0; c < s.components; ++c)
-        row[size_t(x * s.components + c)] =
+        samples[(size_t(y) * size_t(s.width) + size_t(x)) * size_t(s.components) + size_t(c)] =
             uint8_t((x * (3 + c) * 255 / s.width + y * (5 - c) * 255 / s.height) / 4 + rng() % 48);
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&ci, &r, 1);
-  }
-  jpeg_finish_compress(&ci);
-  jpeg_destroy_compress(&ci);
-  std::vector<uint8_t> out(buf, buf + size);
-  free(buf);
-  return out;
+  suite_test::JpegLayout l;
+  l.width = s.width;
+  l.height = s.height;
+  l.components = s.components;
+  l.colour = s.ycck ? suite_test::JpegColour::ycck : suite_test::JpegColour::natural;
+  l.quality = s.quality;
+  // Grey keeps libjpeg's 1 x 1.
+  l.h0 = s.components >= 3 ? s.h0 : 1;
+  l.v0 = s.components >= 3 ? s.v0 : 1;
+  l.optimize = s.optimize;
+  l.restart = unsigned(s.restart);
+  l.arithmetic = s.arithmetic;
+  l.progressive = s.progressive;
+  return suite_test::encode_jpeg(l, samples);
 }
 
 std::vector<JpegSpec> corpus() {

@@ -11,6 +11,7 @@
 #include <tiffio.h>
 
 #include "dimagefile.h"
+#include "bmp_fixture.h"
 #include "oracle.h"
 
 using namespace codec_test;
@@ -95,16 +96,15 @@ std::vector<uint8_t> tiff_palette_seed() {
 
 // A small RLE8 BMP: 5 x 3, mixed runs.
 std::vector<uint8_t> rle_seed() {
-  std::vector<uint8_t> f = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  std::vector<uint8_t> h = {40, 0, 0, 0, 5, 0, 0, 0, 3, 0, 0, 0, 1, 0, 8, 0, 1, 0, 0, 0,
-                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0};
-  f.insert(f.end(), h.begin(), h.end());
-  for (int i = 0; i < 4; ++i) f.insert(f.end(), {uint8_t(i * 60), uint8_t(i * 20), 0, 0});
-  size_t off = f.size();
-  f[10] = uint8_t(off);
-  std::vector<uint8_t> d = {3, 1, 2, 2, 0, 0, 0, 3, 1, 2, 3, 0, 0, 2, 1, 0, 0, 0, 5, 3, 0, 1};
-  f.insert(f.end(), d.begin(), d.end());
-  return f;
+  suite_test::BmpLayout l;
+  l.width = 5;
+  l.height = 3;
+  l.bits = 8;
+  l.compression = 1;
+  l.colours_used = 4;
+  l.file_size = 0;
+  for (int i = 0; i < 4; ++i) l.palette.insert(l.palette.end(), {uint8_t(i * 60), uint8_t(i * 20), 0, 0});
+  return suite_test::bmp_file(l, {3, 1, 2, 2, 0, 0, 0, 3, 1, 2, 3, 0, 0, 2, 1, 0, 0, 0, 5, 3, 0, 1});
 }
 
 // A BMP file around the given pixel data: a 12-byte core header or an info
@@ -113,45 +113,23 @@ std::vector<uint8_t> rle_seed() {
 std::vector<uint8_t> bmp_seed(int header, int bpp, int comp, int w, int h, int entries,
                               const uint32_t (&masks)[4], int masks_after,
                               const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> f = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  auto p32 = [&f](uint32_t x) {
-    for (int i = 0; i < 4; ++i) f.push_back(uint8_t(x >> (8 * i)));
-  };
-  auto p16 = [&f](uint32_t x) {
-    f.push_back(uint8_t(x));
-    f.push_back(uint8_t(x >> 8));
-  };
-  p32(uint32_t(header));
-  if (header == 12) {
-    p16(uint32_t(w));
-    p16(uint32_t(h));
-    p16(1);
-    p16(uint32_t(bpp));
-  } else {
-    p32(uint32_t(w));
-    p32(uint32_t(h));
-    p16(1);
-    p16(uint32_t(bpp));
-    p32(uint32_t(comp));
-    p32(uint32_t(data.size()));
-    p32(2835);
-    p32(2835);
-    p32(uint32_t(entries));
-    p32(0);
-    for (int i = 0; i < 4 && 40 + 4 * i < header; ++i) p32(masks[i]);
-    while (f.size() < 14 + size_t(header)) f.push_back(0);
-  }
-  for (int i = 0; i < masks_after; ++i) p32(masks[i]);
+  suite_test::BmpLayout l;
+  l.header = header;
+  l.width = w;
+  l.height = h;
+  l.bits = bpp;
+  l.compression = uint32_t(comp);
+  l.image_size = uint32_t(data.size());
+  l.ppm_x = l.ppm_y = 2835;
+  l.colours_used = uint32_t(entries);
+  for (int i = 0; i < 4; ++i) l.masks[i] = masks[i];
+  l.masks_after = masks_after;
+  l.file_size = 0;
   for (int i = 0; i < entries; ++i) {
-    f.push_back(uint8_t(i * 17));
-    f.push_back(uint8_t(255 - i * 9));
-    f.push_back(uint8_t(i * 5));
-    if (header != 12) f.push_back(0);
+    l.palette.insert(l.palette.end(), {uint8_t(i * 17), uint8_t(255 - i * 9), uint8_t(i * 5)});
+    if (header != 12) l.palette.push_back(0);
   }
-  f[10] = uint8_t(f.size());
-  f[11] = uint8_t(f.size() >> 8);
-  f.insert(f.end(), data.begin(), data.end());
-  return f;
+  return suite_test::bmp_file(l, data);
 }
 
 // Seeds for the header kinds, depths and codings the encoder above does

@@ -7,6 +7,7 @@
 
 #include "dimagefile.h"
 #include "dimageop.h"
+#include "image_ptr.h"
 #include "oracle.h"
 
 using namespace codec_test;
@@ -21,11 +22,8 @@ std::unique_ptr<dDirectImage> numbered(int w, int h) {
   return img;
 }
 
-struct Deleter {
-  void operator()(dImage* i) const { dDestroyImage(i); }
-};
 template <class T>
-using Owned = std::unique_ptr<T, Deleter>;
+using Owned = suite_test::image_ptr<T>;
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 // PNG reading against pngtopam, writing, metadata, progress.
 #include <gtest/gtest.h>
 
-#include <csetjmp>
 #include <cstring>
 #include <random>
 
@@ -9,6 +8,7 @@
 
 #include "dimagefile.h"
 #include "oracle.h"
+#include "png_fixture.h"
 
 using namespace codec_test;
 
@@ -26,21 +26,14 @@ struct PngSpec {
   uint32_t seed = 1;
 };
 
-void wr(png_structp p, png_bytep d, size_t n) {
-  auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
-  v->insert(v->end(), d, d + n);
-}
-void fl(png_structp) {}
-
 std::vector<uint8_t> make_png(const PngSpec& s) {
   std::mt19937 rng(s.seed);
-  std::vector<uint8_t> out;
-  png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop i = png_create_info_struct(p);
-  png_set_write_fn(p, &out, wr, fl);
-  png_set_IHDR(p, i, png_uint_32(s.width), png_uint_32(s.height), s.depth, s.color_type,
-               s.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  suite_test::PngLayout l;
+  l.width = s.width;
+  l.height = s.height;
+  l.colour_type = s.color_type;
+  l.depth = s.depth;
+  l.interlace = s.interlace;
   int channels = 1;
   switch (s.color_type) {
     case PNG_COLOR_TYPE_GRAY_ALPHA: channels = 2; break;
@@ -50,67 +43,41 @@ std::vector<uint8_t> make_png(const PngSpec& s) {
   int maxv = (1 << s.depth) - 1;
   int entries = s.palette_size ? s.palette_size : 1 << s.depth;
   if (s.color_type == PNG_COLOR_TYPE_PALETTE) {
-    png_color pal[256];
-    png_byte alpha[256];
+    std::vector<uint8_t> alpha;
     for (int k = 0; k < entries; ++k) {
-      pal[k] = png_color{png_byte(rng()), png_byte(rng()), png_byte(rng())};
-      alpha[k] = png_byte(k % 3 == 0 ? 0 : rng());
+      for (int c = 0; c < 3; ++c) l.palette.push_back(uint8_t(rng()));
+      alpha.push_back(uint8_t(k % 3 == 0 ? 0 : rng()));
     }
-    png_set_PLTE(p, i, pal, entries);
-    if (s.trns) png_set_tRNS(p, i, alpha, std::max(1, entries / 2), nullptr);
+    if (s.trns) l.palette_alpha.assign(alpha.begin(), alpha.begin() + std::max(1, entries / 2));
   } else if (s.trns) {
-    png_color_16 c{};
-    c.gray = png_uint_16(1 % (maxv + 1));
-    c.red = 1;
-    c.green = 2;
-    c.blue = 3;
-    png_set_tRNS(p, i, nullptr, 0, &c);
+    l.trns_colour = true;
+    l.trns_grey = uint16_t(1 % (maxv + 1));
+    l.trns_red = 1;
+    l.trns_green = 2;
+    l.trns_blue = 3;
   }
   if (s.itxt) {
-    png_text t[2] = {};
-    t[0].compression = PNG_ITXT_COMPRESSION_NONE;
-    t[0].key = const_cast<char*>("Title");
-    t[0].lang = const_cast<char*>("ja");
-    t[0].text = const_cast<char*>("\xE5\x86\x99\xE7\x9C\x9F");
-    t[1].compression = PNG_ITXT_COMPRESSION_zTXt;
-    t[1].key = const_cast<char*>("Comment");
-    t[1].text = const_cast<char*>("packed words");
-    png_set_text(p, i, t, 2);
+    l.texts.push_back({"Title", "\xE5\x86\x99\xE7\x9C\x9F", "ja", PNG_ITXT_COMPRESSION_NONE});
+    l.texts.push_back({"Comment", "packed words", "", PNG_ITXT_COMPRESSION_zTXt});
   }
   if (s.text) {
-    png_text t[2] = {};
-    t[0].compression = PNG_TEXT_COMPRESSION_NONE;
-    t[0].key = const_cast<char*>("Title");
-    t[0].text = const_cast<char*>("a picture");
-    t[1].compression = PNG_TEXT_COMPRESSION_zTXt;
-    t[1].key = const_cast<char*>("Comment");
-    t[1].text = const_cast<char*>("compressed words");
-    png_set_text(p, i, t, 2);
-    png_set_pHYs(p, i, 11811, 11811, PNG_RESOLUTION_METER);  // 300 dpi
-    static png_byte data[3] = {1, 2, 3};
-    png_unknown_chunk priv{};
-    std::memcpy(priv.name, "prVt", 5);
-    priv.data = data;
-    priv.size = 3;
-    priv.location = PNG_HAVE_IHDR;
-    png_set_keep_unknown_chunks(p, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
-    png_set_unknown_chunks(p, i, &priv, 1);
+    l.texts.push_back({"Title", "a picture", "", PNG_TEXT_COMPRESSION_NONE});
+    l.texts.push_back({"Comment", "compressed words", "", PNG_TEXT_COMPRESSION_zTXt});
+    l.pixels_per_metre = 11811;  // 300 dpi
+    l.private_chunks.push_back({"prVt", {1, 2, 3}});
   }
-  png_write_info(p, i);
-  if (s.depth == 16) png_set_swap(p);  // rows below are little-endian
-  const int passes = png_set_interlace_handling(p);
-  std::vector<std::vector<uint8_t>> rows(size_t(s.height));
-  size_t rowbytes = png_get_rowbytes(p, i);
-  for (auto& r : rows) {
-    r.assign(rowbytes, 0);
+  const size_t rowbytes = suite_test::png_row_bytes(l);
+  std::vector<uint8_t> rows(rowbytes * size_t(s.height), 0);
+  for (int y = 0; y < s.height; ++y) {
+    uint8_t* r = rows.data() + size_t(y) * rowbytes;
     for (int x = 0; x < s.width; ++x)
       for (int c = 0; c < channels; ++c) {
         int v = int(rng() % unsigned(s.color_type == PNG_COLOR_TYPE_PALETTE ? entries : maxv + 1));
         if (rng() % 8 == 0) v = 1 % (maxv + 1);  // hits the tRNS colour sometimes
         if (s.depth == 16) {
           size_t at = size_t((x * channels + c) * 2);
-          r[at] = uint8_t(v);
-          r[at + 1] = uint8_t(v >> 8);
+          r[at] = uint8_t(v >> 8);
+          r[at + 1] = uint8_t(v);
         } else if (s.depth == 8) {
           r[size_t(x * channels + c)] = uint8_t(v);
         } else {
@@ -119,11 +86,7 @@ std::vector<uint8_t> make_png(const PngSpec& s) {
         }
       }
   }
-  for (int pass = 0; pass < passes; ++pass)
-    for (auto& r : rows) png_write_row(p, r.data());
-  png_write_end(p, i);
-  png_destroy_write_struct(&p, &i);
-  return out;
+  return suite_test::encode_png(l, rows);
 }
 
 std::vector<PngSpec> corpus() {

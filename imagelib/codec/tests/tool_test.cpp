@@ -12,20 +12,9 @@ using namespace codec_test;
 
 namespace {
 
-std::string tool() {
-  const char* bin = std::getenv("SUITE_BIN_DIR");
-  return std::string(bin ? bin : "../../build") + "/bin/img-tool";
-}
+std::string tool() { return "'" + suite_test::built_program("img-tool") + "'"; }
 
-std::string run(const std::string& cmd) {
-  std::string out;
-  std::FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  return out;
-}
+std::string run(const std::string& cmd) { return suite_test::run_command(cmd).out; }
 
 }  // namespace
 
@@ -54,7 +43,7 @@ TEST(ImgTool, InfoAndDecode) {
     std::string line = out.substr(last == std::string::npos ? 0 : last + 1);
     EXPECT_EQ(line, std::to_string(c.type) + " 33 17\n") << c.name;
     std::string pam = dir + "/out.pam";
-    ASSERT_EQ(std::system((tool() + " decode " + path + " " + pam).c_str()), 0);
+    ASSERT_EQ(suite_test::run_command(tool() + " decode " + path + " " + pam).status, 0);
     Rgba got;
     ASSERT_TRUE(parse_pnm(read_file(pam), got));
     EXPECT_TRUE(got.has_alpha);
@@ -65,12 +54,13 @@ TEST(ImgTool, InfoAndDecode) {
     EXPECT_EQ(count_diff(got, from_image(*r->image), true), 0) << c.name;
     delete r;
   }
-  EXPECT_NE(std::system((tool() + " info " + dir + "/missing 2>/dev/null >/dev/null").c_str()), 0);
+  EXPECT_NE(suite_test::run_command(tool() + " info " + dir + "/missing 2>/dev/null").status, 0);
 }
 
 TEST(ImgTool, QuantizeAndRemapWritePagePictures) {
-  if (!have_tool("identify")) GTEST_SKIP() << "ImageMagick missing";
-  std::string dir = make_temp_dir();
+  ASSERT_TRUE(tool_installed("identify"));
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   dDirectImage img;
   ASSERT_EQ(img.set_dimension(40, 30, 0), 0);
   for (int y = 0; y < 30; ++y)
@@ -93,7 +83,7 @@ TEST(ImgTool, QuantizeAndRemapWritePagePictures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     const std::string out = dir + "/" + c.out;
-    ASSERT_EQ(std::system((tool() + " " + c.args + " " + dir + "/in.png " + out).c_str()), 0);
+    ASSERT_EQ(suite_test::run_command(tool() + " " + c.args + " " + dir + "/in.png " + out).status, 0);
     const int colours = std::atoi(run("identify -format %k " + out).c_str());
     EXPECT_GE(colours, 2);
     EXPECT_LE(colours, c.most_colours);
@@ -106,7 +96,7 @@ TEST(ImgTool, QuantizeAndRemapWritePagePictures) {
   for (const char* bad : {"quantize 0", "quantize 257", "remap 444", "quantize 8 " /* no .gif/.png */}) {
     SCOPED_TRACE(bad);
     const std::string out = dir + "/bad.bmp";
-    EXPECT_NE(std::system((tool() + " " + bad + " " + dir + "/in.png " + out + " 2>/dev/null").c_str()), 0);
+    EXPECT_NE(suite_test::run_command(tool() + " " + bad + " " + dir + "/in.png " + out + " 2>/dev/null").status, 0);
     EXPECT_FALSE(std::filesystem::exists(out));
   }
 }
