@@ -131,8 +131,10 @@ TEST(Dither, FixedMapsUseOnlyAllowedEntries) {
 }
 
 TEST(Dither, AdaptiveMapsKeepAtMostNColours) {
-  if (!have_tool("identify") || !have_tool("compare")) GTEST_SKIP() << "ImageMagick missing";
-  std::string dir = make_temp_dir();
+  ASSERT_TRUE(tool_installed("identify"));
+  ASSERT_TRUE(tool_installed("compare"));
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   struct Case {
     int w, h;
     Kind kind;

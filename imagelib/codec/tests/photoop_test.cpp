@@ -57,8 +57,9 @@ int max_inner_diff(const Rgba& a, const Rgba& b, int border) {
 }  // namespace
 
 TEST(PhotoOps, SharpenAsImageMagickUnsharp) {
-  if (!have_tool("convert")) GTEST_SKIP() << "ImageMagick missing";
-  std::string dir = make_temp_dir();
+  ASSERT_TRUE(tool_installed("convert"));
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   for (unsigned seed : {1u, 2u}) {
     SCOPED_TRACE(seed);
     auto src = busy_picture(61, 47, seed, false);
@@ -88,8 +89,9 @@ TEST(PhotoOps, SharpenKeepsFlatPicturesAndAlpha) {
 }
 
 TEST(PhotoOps, CompositeAsImageMagickOver) {
-  if (!have_tool("convert")) GTEST_SKIP() << "ImageMagick missing";
-  std::string dir = make_temp_dir();
+  ASSERT_TRUE(tool_installed("convert"));
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   auto base = busy_picture(40, 30, 3, false);
   auto top = busy_picture(40, 30, 4, true);
   // The top picture's colours differ from the base's.

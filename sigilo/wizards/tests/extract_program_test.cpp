@@ -73,7 +73,7 @@ void write_bmp24(const std::string& path, int w, int h, uint32_t seed) {
   std::vector<uint8_t> rgb = stubtest::textured_rgb(w, h, seed);
   std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
   ppm.append(rgb.begin(), rgb.end());
-  stubtest::write_file(path + ".ppm", wiztest::to_bytes(ppm));
+  suite_test::write_file(path + ".ppm", wiztest::to_bytes(ppm));
   ASSERT_EQ(system(("convert '" + path + ".ppm' -type TrueColor BMP3:'" + path + "'").c_str()), 0);
   unlink((path + ".ppm").c_str());
 }
@@ -109,7 +109,7 @@ TEST(ExtractProgramBuilder, StubPaddingAndBlock) {
     box.write_extract_stub(stub);
     ASSERT_TRUE(sigilo::BuildExtractProgram(s, box.places.extract_stub(), s.LabelFolder(), s.m_ownerKey, kToday,
                                             box.target()));
-    Bytes program = stubtest::read_file(box.target());
+    Bytes program = suite_test::read_file(box.target());
     ASSERT_GT(program.size(), sigilo::kLabelListOffset);
     EXPECT_EQ(Bytes(program.begin(), program.begin() + stub_size), stub);
     EXPECT_EQ(Bytes(program.begin() + stub_size, program.begin() + sigilo::kLabelListOffset),
@@ -141,9 +141,9 @@ TEST(ExtractProgramBuilder, RecordsAreTheValidLabelsInListingOrder) {
   ASSERT_EQ(s.WriteLabelFile(s.LabelPath("a"), label("0")), 1);
   // Sealed, but no label (type 1): counted, then deleted while reading.
   ASSERT_EQ(s.WriteLabelFile(s.LabelPath("b"), label("1")), 1);
-  std::string bad = wiztest::to_string(stubtest::read_file(s.LabelPath("b")));
+  std::string bad = wiztest::to_string(suite_test::read_file(s.LabelPath("b")));
   bad.replace(bad.find("QZWMTYPE = 2"), 12, "QZWMTYPE = 1");
-  stubtest::write_file(s.LabelPath("b"), wiztest::to_bytes(bad), 0600);
+  suite_test::write_file(s.LabelPath("b"), wiztest::to_bytes(bad), 0600);
   ASSERT_TRUE(s.LoadOwnerKey());
   uint8_t mac[8];
   rwm_keyed_mac(reinterpret_cast<const uint8_t*>(bad.data()), bad.size(), s.m_ownerKey, mac);
@@ -151,17 +151,17 @@ TEST(ExtractProgramBuilder, RecordsAreTheValidLabelsInListingOrder) {
   std::memcpy(check.data(), mac, 8);
   ASSERT_TRUE(s.SetCheckValue("b", check));
   // Not sealed: left out, kept.
-  stubtest::write_file(s.LabelPath("d"), wiztest::to_bytes("QZWMTYPE = 2 \r\nRWMHDATA = 9 \r\nRWMHDATE = x \r\n"));
+  suite_test::write_file(s.LabelPath("d"), wiztest::to_bytes("QZWMTYPE = 2 \r\nRWMHDATA = 9 \r\nRWMHDATE = x \r\n"));
 
   ASSERT_TRUE(sigilo::BuildExtractProgram(s, box.places.extract_stub(), s.LabelFolder(), s.m_ownerKey, kToday,
                                           box.target()));
-  Block b = read_block(stubtest::read_file(box.target()));
+  Block b = read_block(suite_test::read_file(box.target()));
   ASSERT_EQ(b.code, 0);
   ASSERT_EQ(b.count, 2);
   EXPECT_STREQ(b.records[0].title, "a");
   EXPECT_STREQ(b.records[1].title, "c");
-  EXPECT_FALSE(stubtest::file_exists(s.LabelPath("b")));
-  EXPECT_TRUE(stubtest::file_exists(s.LabelPath("d")));
+  EXPECT_FALSE(suite_test::file_exists(s.LabelPath("b")));
+  EXPECT_TRUE(suite_test::file_exists(s.LabelPath("d")));
 }
 
 TEST(ExtractProgramBuilder, FailuresLeaveAnExistingTargetAsItWas) {
@@ -189,12 +189,12 @@ TEST(ExtractProgramBuilder, FailuresLeaveAnExistingTargetAsItWas) {
     ASSERT_EQ(s.WriteLabelFile(s.LabelPath("a"), label("0")), 1);
     ASSERT_TRUE(s.LoadOwnerKey());
     Bytes old = wiztest::to_bytes("an older program");
-    stubtest::write_file(box.target(), old, 0700);
+    suite_test::write_file(box.target(), old, 0700);
     r.make(box, s);
     EXPECT_FALSE(sigilo::BuildExtractProgram(s, box.places.extract_stub(), s.LabelFolder(), s.m_ownerKey, kToday,
                                              box.target()));
-    EXPECT_EQ(stubtest::read_file(box.target()), old);
-    std::vector<std::string> left = stubtest::list_folder(box.dir.path());
+    EXPECT_EQ(suite_test::read_file(box.target()), old);
+    std::vector<std::string> left = suite_test::list_folder(box.dir.path());
     EXPECT_EQ(std::set<std::string>(left.begin(), left.end()),
               (std::set<std::string>{"data", "docs", "extract.exe", "family", "temp"}))
         << "no temporary file is left";
@@ -224,33 +224,33 @@ TEST(ExtractProgramBuilder, BuiltProgramReadsMarkedImages) {
 
   for (const char* image : {"marked.bmp", "marked.jpg"}) {
     SCOPED_TRACE(image);
-    stubtest::RunResult r = stubtest::run_in(run, {"./extract.exe", image});
+    suite_test::CommandResult r = suite_test::run_in(run, {"./extract.exe", image});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("透かしラベル：甲"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("名前：山田 太郎"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("ｺﾒﾝﾄ：見本"), std::string::npos) << r.out;
   }
-  EXPECT_EQ(stubtest::run_in(run, {"./extract.exe", "plain.bmp"}).status, 1);
+  EXPECT_EQ(suite_test::run_in(run, {"./extract.exe", "plain.bmp"}).status, 1);
 
   // Deleted and built again: the mark is no longer a registered label.
   ASSERT_TRUE(sigilo::DeleteLabel(s, "甲"));
   ASSERT_TRUE(sigilo::BuildExtractProgram(s, box.places.extract_stub(), s.LabelFolder(), s.m_ownerKey, kToday,
                                           program));
-  stubtest::RunResult r = stubtest::run_in(run, {"./extract.exe", "marked.bmp"});
+  suite_test::CommandResult r = suite_test::run_in(run, {"./extract.exe", "marked.bmp"});
   EXPECT_EQ(r.status, 2) << r.out;
 }
 
 // The same road as a user takes it, through wiz-tool.
 TEST(WizTool, LabelsAndTheExtractionProgram) {
-  stubtest::TempDir dir;
-  for (const char* sub : {"home", "work"}) mkdir(dir.file(sub).c_str(), 0700);
-  std::vector<std::string> env = {"HOME=" + dir.file("home"), "XDG_CONFIG_HOME=" + dir.file("home/config"),
-                                  "XDG_DATA_HOME=" + dir.file("home/data"),
-                                  "XDG_CACHE_HOME=" + dir.file("home/cache")};
-  auto tool = [&](const std::vector<std::string>& args) { return wiztest::run_program(dir.file("work"), "wiz-tool", env, args); };
-  write_bmp24(dir.file("work/photo.bmp"), 300, 260, 31);
+  suite_test::ScratchDir dir;
+  for (const char* sub : {"home", "work"}) mkdir((dir / sub).c_str(), 0700);
+  std::vector<std::string> env = {"HOME=" + dir / "home", "XDG_CONFIG_HOME=" + dir / "home/config",
+                                  "XDG_DATA_HOME=" + dir / "home/data",
+                                  "XDG_CACHE_HOME=" + dir / "home/cache"};
+  auto tool = [&](const std::vector<std::string>& args) { return wiztest::run_program(dir / "work", "wiz-tool", env, args); };
+  write_bmp24(dir / "work/photo.bmp", 300, 260, 31);
 
-  stubtest::RunResult r = tool({"label", "add", "私の印", "0", "--name", "山田", "--comment", "見本"});
+  suite_test::CommandResult r = tool({"label", "add", "私の印", "0", "--name", "山田", "--comment", "見本"});
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(wiztest::last_line(r.out), "1 作成完了");
   r = tool({"label", "add", "長すぎ", "1", "--name", std::string(51, 'n')});
@@ -271,7 +271,7 @@ TEST(WizTool, LabelsAndTheExtractionProgram) {
   r = tool({"extractor", "extract.exe"});
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(wiztest::last_line(r.out), "0 extract.exeのファイルを作成しました。");
-  r = stubtest::run_in(dir.file("work"), {"./extract.exe", "photo.bmp"});
+  r = suite_test::run_in(dir / "work", {"./extract.exe", "photo.bmp"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("透かしラベル：私の印"), std::string::npos) << r.out;
 
@@ -280,9 +280,9 @@ TEST(WizTool, LabelsAndTheExtractionProgram) {
   r = tool({"label", "extract", "photo.bmp"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(wiztest::last_line(r.out), "553 抽出された透かしラベルは、登録されていません");
-  Bytes program = stubtest::read_file(dir.file("work/extract.exe"));
+  Bytes program = suite_test::read_file(dir / "work/extract.exe");
   r = tool({"extractor", "extract.exe"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(wiztest::last_line(r.out), "1 ｱﾌﾟﾘｹｰｼｮﾝの作成に失敗しました。");
-  EXPECT_EQ(stubtest::read_file(dir.file("work/extract.exe")), program);
+  EXPECT_EQ(suite_test::read_file(dir / "work/extract.exe"), program);
 }

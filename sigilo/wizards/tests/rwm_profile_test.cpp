@@ -64,7 +64,7 @@ struct LabelBox : Sandbox {
     ASSERT_TRUE(s.LoadOwnerKey());
     std::string folder = s.LabelFolder();
     std::filesystem::create_directories(folder);
-    stubtest::write_file(s.LabelPath(title), wiztest::to_bytes(text), 0600);
+    suite_test::write_file(s.LabelPath(title), wiztest::to_bytes(text), 0600);
     std::array<uint8_t, 8> mac = keyed(text, s.m_ownerKey);
     ASSERT_TRUE(s.SetCheckValue(title, platform::CheckValue(mac)));
   }
@@ -75,7 +75,7 @@ void write_bmp24(const std::string& path, int w, int h, uint32_t seed) {
   std::vector<uint8_t> rgb = stubtest::textured_rgb(w, h, seed);
   std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
   ppm.append(rgb.begin(), rgb.end());
-  stubtest::write_file(path + ".ppm", wiztest::to_bytes(ppm));
+  suite_test::write_file(path + ".ppm", wiztest::to_bytes(ppm));
   ASSERT_EQ(system(("convert '" + path + ".ppm' -type TrueColor BMP3:'" + path + "'").c_str()), 0);
   unlink((path + ".ppm").c_str());
 }
@@ -99,14 +99,14 @@ TEST(LabelFile, WrittenBytesOwnerKeyAndCheckValue) {
                        "RWMHNAME = " + platform::utf8_to_cp932("山田 太郎").value() + " \r\n"
                        "RWMHADDR =  \r\nRWMHTELN =  \r\nRWMHURLP =  \r\nRWMHMAIL = taro@example.jp \r\n"
                        "RWMHCOMM = " + platform::utf8_to_cp932("ｺﾒﾝﾄ").value() + " \r\n";
-  std::string written = wiztest::to_string(stubtest::read_file(path));
+  std::string written = wiztest::to_string(suite_test::read_file(path));
   EXPECT_EQ(written, expect);
   EXPECT_NE(written.find("RWMHNAME = \x8E\x52\x93\x63 \x91\xBE\x98\x59 \r\n"), std::string::npos);
 
   // iconv reads the name back.
   std::string converted = box.path("utf8.txt");
   ASSERT_EQ(system(("iconv -f CP932 -t UTF-8 '" + path + "' > " + converted).c_str()), 0);
-  EXPECT_NE(wiztest::to_string(stubtest::read_file(converted)).find("RWMHNAME = 山田 太郎 \r\n"), std::string::npos);
+  EXPECT_NE(wiztest::to_string(suite_test::read_file(converted)).find("RWMHNAME = 山田 太郎 \r\n"), std::string::npos);
 
   // Owner key and check value, computed apart.
   std::array<uint8_t, 8> owner = keyed(std::string(kIdentity.begin(), kIdentity.end()), kIdentity.data());
@@ -161,7 +161,7 @@ TEST(LabelFile, RefusedValuesWriteNothing) {
     std::string path = s.LabelPath("t");
     EXPECT_EQ(s.WriteLabelFile(path, f), r.result);
     platform::CheckValue check{};
-    EXPECT_EQ(stubtest::file_exists(path), r.result == 1);
+    EXPECT_EQ(suite_test::file_exists(path), r.result == 1);
     EXPECT_EQ(s.GetCheckValue("t", check), r.result);
     if (r.result == 1) {
       LabelFields back;
@@ -201,13 +201,13 @@ TEST(LabelFile, Validity) {
     if (r.seal == changed) {
       std::string t = r.text;
       t[t.size() - 5] ^= 1;
-      stubtest::write_file(s.LabelPath("x"), wiztest::to_bytes(t), 0600);
+      suite_test::write_file(s.LabelPath("x"), wiztest::to_bytes(t), 0600);
     }
     EXPECT_EQ(s.VerifyLabelFile(s.LabelPath("x")), r.seal == sealed ? 1 : 0);
     EXPECT_EQ(sigilo::HasValidLabel(s), r.seal == sealed);
     LabelFields f;
     EXPECT_EQ(s.ReadLabelFile(s.LabelPath("x"), f), r.result);
-    EXPECT_EQ(stubtest::file_exists(s.LabelPath("x")), r.kept);
+    EXPECT_EQ(suite_test::file_exists(s.LabelPath("x")), r.kept);
     platform::CheckValue check{};
     EXPECT_EQ(s.GetCheckValue("x", check), r.kept && r.seal != unsealed ? 1 : 0);
     if (r.result == 1) {
@@ -223,7 +223,7 @@ TEST(LabelFile, Validity) {
   ASSERT_EQ(rename(s.LabelPath("a").c_str(), s.LabelPath("b").c_str()), 0);
   LabelFields f;
   EXPECT_EQ(s.ReadLabelFile(s.LabelPath("b"), f), 0);
-  EXPECT_TRUE(stubtest::file_exists(s.LabelPath("b")));
+  EXPECT_TRUE(suite_test::file_exists(s.LabelPath("b")));
   EXPECT_FALSE(sigilo::HasValidLabel(s));
   ASSERT_EQ(rename(s.LabelPath("b").c_str(), s.LabelPath("a").c_str()), 0);
   EXPECT_EQ(s.ReadLabelFile(s.LabelPath("a"), f), 1);
@@ -234,7 +234,7 @@ TEST(LabelFile, Validity) {
   EXPECT_EQ(s.VerifyLabelFile(s.LabelPath("fifo")), 0);
   box.seal("big", std::string(64 * 1024 + 1, 'x'));
   EXPECT_EQ(s.VerifyLabelFile(s.LabelPath("big")), 0);
-  EXPECT_TRUE(stubtest::file_exists(s.LabelPath("big")));
+  EXPECT_TRUE(suite_test::file_exists(s.LabelPath("big")));
 
   // No folder: no valid label.
   LabelBox empty;
@@ -254,10 +254,10 @@ TEST(LabelIdentity, MadeOnceNeverOverAnUnreadableOne) {
   ASSERT_TRUE(s.EnsureUserGuid());
   ASSERT_EQ(s.ReadUserGuid(id), 1);
   EXPECT_NE(id, (std::array<uint8_t, 16>{}));
-  Bytes stored = stubtest::read_file(file.file_path());
+  Bytes stored = suite_test::read_file(file.file_path());
   ASSERT_TRUE(s.EnsureUserGuid());
   EXPECT_FALSE(s.CreateUserGuid());
-  EXPECT_EQ(stubtest::read_file(file.file_path()), stored);
+  EXPECT_EQ(suite_test::read_file(file.file_path()), stored);
   std::array<uint8_t, 16> again{};
   ASSERT_EQ(s.ReadUserGuid(again), 1);
   EXPECT_EQ(again, id);
@@ -265,14 +265,14 @@ TEST(LabelIdentity, MadeOnceNeverOverAnUnreadableOne) {
   // A damaged identity file, and one that cannot be opened (not as root).
   write_bmp24(box.path("image.bmp"), 256, 256, 4);
   std::vector<std::function<void()>> damage = {
-      [&] { stubtest::write_file(file.file_path(), wiztest::to_bytes("[Software\\Tovra\\Sigilo\\2.0]\nb:QLO-RWM GUID=zz\n"), 0600); },
+      [&] { suite_test::write_file(file.file_path(), wiztest::to_bytes("[Software\\Tovra\\Sigilo\\2.0]\nb:QLO-RWM GUID=zz\n"), 0600); },
   };
   if (geteuid() != 0) damage.push_back([&] { chmod(file.file_path().c_str(), 0); });
   for (const auto& make_unreadable : damage) {
     make_unreadable();
     mode_t mode = mode_of(file.file_path());
     chmod(file.file_path().c_str(), 0600);
-    Bytes before = stubtest::read_file(file.file_path());
+    Bytes before = suite_test::read_file(file.file_path());
     chmod(file.file_path().c_str(), mode);
     CRWMProfile u(box.profile, file, box.places);
     EXPECT_FALSE(u.EnsureUserGuid());
@@ -280,16 +280,16 @@ TEST(LabelIdentity, MadeOnceNeverOverAnUnreadableOne) {
     EXPECT_EQ(u.ReadUserGuid(id), 0);
     EXPECT_EQ(id, (std::array<uint8_t, 16>{}));
     u.m_label.number = "5";
-    Bytes image = stubtest::read_file(box.path("image.bmp"));
+    Bytes image = suite_test::read_file(box.path("image.bmp"));
     EXPECT_EQ(u.EmbedLabel(box.path("image.bmp")), 103);
-    EXPECT_EQ(stubtest::read_file(box.path("image.bmp")), image);
+    EXPECT_EQ(suite_test::read_file(box.path("image.bmp")), image);
     std::string title;
     LabelFields f;
     EXPECT_EQ(u.ExtractLabel(box.path("image.bmp"), title, f), 103);
     EXPECT_EQ(u.WriteLabelFile(u.LabelPath("t"), label("1")), 0);
-    EXPECT_FALSE(stubtest::file_exists(u.LabelPath("t")));
+    EXPECT_FALSE(suite_test::file_exists(u.LabelPath("t")));
     chmod(file.file_path().c_str(), 0600);
-    EXPECT_EQ(stubtest::read_file(file.file_path()), before);
+    EXPECT_EQ(suite_test::read_file(file.file_path()), before);
   }
 }
 
@@ -302,8 +302,8 @@ TEST(LabelIdentity, RefusedCheckValueWriteLeavesNoLabelFile) {
   Sandbox box;
   CRWMProfile s(box.profile, ids, box.places);
   EXPECT_EQ(s.WriteLabelFile(s.LabelPath("t"), label("1")), 0);
-  EXPECT_FALSE(stubtest::file_exists(s.LabelPath("t")));
-  EXPECT_TRUE(stubtest::list_folder(s.LabelFolder()).empty());
+  EXPECT_FALSE(suite_test::file_exists(s.LabelPath("t")));
+  EXPECT_TRUE(suite_test::list_folder(s.LabelFolder()).empty());
   EXPECT_FALSE(ids.has_label_mark);
 }
 

@@ -190,7 +190,7 @@ TEST(VwmTemplate, WrittenBytes) {
                        " (Tovra Umbrel(R) Visible WaterMark Template) ---\r\n;\r\n"
                        "QZWMTYPE = 1 \r\nVWMCOLOR = 2 \r\nVWMSIZEM = 1 \r\nVWMDEEPM = 3 \r\nVWMPOSIT = 4 \r\n"
                        "VWMPBMPS = 1 \r\nVWMPBMLN = 13 \r\nVWMPBMNM = /p/記号.bmp \r\n";
-  EXPECT_EQ(wiztest::to_string(stubtest::read_file(path)), expect);
+  EXPECT_EQ(wiztest::to_string(suite_test::read_file(path)), expect);
   EXPECT_EQ(p.WriteTemplate(box.path("no/such/folder/t.qzt")), 1);
 }
 
@@ -223,7 +223,7 @@ TEST(VwmTemplate, ReadRules) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     std::string path = box.path("t.qzt");
-    stubtest::write_file(path, wiztest::to_bytes(r.text));
+    suite_test::write_file(path, wiztest::to_bytes(r.text));
     CVWMProfile p(box.profile, box.places);
     std::string before = p.m_stampFile;
     EXPECT_EQ(p.ReadTemplate(path), r.result);
@@ -249,7 +249,7 @@ TEST(VwmTemplate, ReadRules) {
 TEST(VwmTemplate, ShippedTemplatesReadWholeAndNameShippedPictures) {
   Sandbox box;
   box.install_data();
-  std::vector<std::string> names = stubtest::list_folder(box.places.install_folder + "qlodata/VWM/WMProfile");
+  std::vector<std::string> names = suite_test::list_folder(box.places.install_folder + "qlodata/VWM/WMProfile");
   ASSERT_GE(names.size(), 3u);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -267,7 +267,7 @@ TEST(VwmTemplate, ShippedTemplatesReadWholeAndNameShippedPictures) {
 
 TEST(VwmProfile, FitChecks) {
   Sandbox box;
-  stubtest::write_file(box.path("s.bmp"), ring_picture(24, 24));
+  suite_test::write_file(box.path("s.bmp"), ring_picture(24, 24));
   CVWMProfile p(box.profile, box.places);
   p.m_stampFile = box.path("s.bmp");
   // White and black blocks are 8 pixels, the colours 16.
@@ -316,7 +316,7 @@ TEST(VwmProfile, StampPreviewPatchesThePaletteWhereItLies) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Bytes bmp = wiztest::one_bit_bmp(16, 8, [](int x, int) { return x < 8; }, r.info_size);
-    stubtest::write_file(box.path("s.bmp"), bmp);
+    suite_test::write_file(box.path("s.bmp"), bmp);
     CVWMProfile p(box.profile, box.places);
     p.m_stampFile = box.path("s.bmp");
     p.m_negative = r.negative;
@@ -324,7 +324,7 @@ TEST(VwmProfile, StampPreviewPatchesThePaletteWhereItLies) {
     std::string out = box.path("preview.bmp");
     unlink(out.c_str());
     EXPECT_EQ(p.MakeStampPreview(out), r.result);
-    Bytes written = stubtest::read_file(out);
+    Bytes written = suite_test::read_file(out);
     ASSERT_EQ(written.size(), bmp.size());
     size_t palette = 14 + r.info_size;
     EXPECT_EQ(Bytes(written.begin() + palette, written.begin() + palette + 4), Bytes(r.entry0, r.entry0 + 4));
@@ -342,12 +342,12 @@ TEST(VwmProfile, StampPreviewPatchesThePaletteWhereItLies) {
   Bytes huge_header = bmp;
   huge_header[17] = 0x7F;  // information header size near 2^31
   for (const Bytes& b : {cut, deep, huge_header}) {
-    stubtest::write_file(box.path("s.bmp"), b);
+    suite_test::write_file(box.path("s.bmp"), b);
     CVWMProfile p(box.profile, box.places);
     p.m_stampFile = box.path("s.bmp");
     std::string out = box.path("none.bmp");
     EXPECT_EQ(p.MakeStampPreview(out), 0);
-    EXPECT_FALSE(stubtest::file_exists(out));
+    EXPECT_FALSE(suite_test::file_exists(out));
   }
 }
 
@@ -360,19 +360,19 @@ TEST(RemovalProgram, LayoutFromAFakeStub) {
   Bytes record = wiztest::to_bytes("key record bytes");
   std::string exe = box.path("x.exe");
   ASSERT_TRUE(sigilo::WriteRemovalProgram(wiztest::to_string(stub), wiztest::to_string(record), exe));
-  EXPECT_EQ(stubtest::read_file(exe), stubtest::assemble(stub, 60000, record));
+  EXPECT_EQ(suite_test::read_file(exe), stubtest::assemble(stub, 60000, record));
   EXPECT_EQ(mode_of(exe), 0755u);
 
   // The stamping run writes the same layout with the engine's record.
   box.write_removal_stub(stub);
   write_photo(box.path("p.jpg"), 256, 192);
-  stubtest::write_file(box.path("s.bmp"), ring_picture(8, 8));
+  suite_test::write_file(box.path("s.bmp"), ring_picture(8, 8));
   CVWMProfile p(box.profile, box.places);
   p.m_stampFile = box.path("s.bmp");
   std::string written;
   ASSERT_EQ(p.StampFile(box.path("p.jpg"), written, "orig.jpg"), 0);
   EXPECT_EQ(written, box.path("p.exe"));
-  Bytes program = stubtest::read_file(written);
+  Bytes program = suite_test::read_file(written);
   ASSERT_GT(program.size(), 60000u);
   EXPECT_EQ(Bytes(program.begin(), program.begin() + 1000), stub);
   EXPECT_EQ(Bytes(program.begin() + 1000, program.begin() + 60000), Bytes(59000, 0));
@@ -382,18 +382,18 @@ TEST(RemovalProgram, LayoutFromAFakeStub) {
   jvs_free_dat(&dat);
   EXPECT_EQ(mode_of(written), 0755u);
   // The temporary key record is gone again.
-  EXPECT_FALSE(stubtest::file_exists(box.places.temp_folder + "QZtovra.dat"));
+  EXPECT_FALSE(suite_test::file_exists(box.places.temp_folder + "QZtovra.dat"));
 
   // A removal program path of the caller's choice.
   write_photo(box.path("q.jpg"), 256, 192);
   ASSERT_EQ(p.StampFile(box.path("q.jpg"), written, "q.jpg", box.path("elsewhere.exe")), 0);
   EXPECT_EQ(written, box.path("elsewhere.exe"));
-  EXPECT_FALSE(stubtest::file_exists(box.path("q.exe")));
+  EXPECT_FALSE(suite_test::file_exists(box.path("q.exe")));
 }
 
 TEST(RemovalProgram, RefusedStubsAndWritesGive2000AndNoProgram) {
   Sandbox box;
-  stubtest::write_file(box.path("s.bmp"), ring_picture(8, 8));
+  suite_test::write_file(box.path("s.bmp"), ring_picture(8, 8));
   struct Row {
     const char* name;
     size_t stub_size;  // 0: no stub
@@ -415,8 +415,8 @@ TEST(RemovalProgram, RefusedStubsAndWritesGive2000AndNoProgram) {
     std::string written = "unchanged";
     EXPECT_EQ(p.StampFile(box.path("p.jpg"), written, "p.jpg", target), 2000);
     EXPECT_EQ(written, "");
-    EXPECT_FALSE(stubtest::file_exists(box.path("p.exe")));
-    std::vector<std::string> left = stubtest::list_folder(box.dir.path());
+    EXPECT_FALSE(suite_test::file_exists(box.path("p.exe")));
+    std::vector<std::string> left = suite_test::list_folder(box.dir.path());
     EXPECT_EQ(std::set<std::string>(left.begin(), left.end()),
               (std::set<std::string>{"data", "docs", "family", "p.jpg", "s.bmp", "temp"}))
         << "no temporary file is left";
@@ -433,8 +433,8 @@ TEST(RemovalProgram, UnusableProgramsAreRefusedWithoutBlocking) {
     int is_stamped, remove;
   } rows[] = {
       {"no program", [](const std::string&) {}, 2001, 2001},
-      {"program of 60,000 bytes", [](const std::string& p) { stubtest::write_file(p, Bytes(60000, 1)); }, 2001, 2001},
-      {"program of 60,001 bytes", [](const std::string& p) { stubtest::write_file(p, Bytes(60001, 1)); }, 0, 1040},
+      {"program of 60,000 bytes", [](const std::string& p) { suite_test::write_file(p, Bytes(60000, 1)); }, 2001, 2001},
+      {"program of 60,001 bytes", [](const std::string& p) { suite_test::write_file(p, Bytes(60001, 1)); }, 0, 1040},
       {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, 2001, 2001},
       {"a folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, 2001, 2001},
   };
@@ -449,8 +449,8 @@ TEST(RemovalProgram, UnusableProgramsAreRefusedWithoutBlocking) {
     std::string name = "x";
     EXPECT_EQ(d.GetStampInfo(box.path("p.jpg"), name), 0);
     EXPECT_EQ(name, "");
-    EXPECT_FALSE(stubtest::file_exists(box.path("r.jpg")));
-    EXPECT_FALSE(stubtest::file_exists(box.places.temp_folder + "QZtovra.dat"));
+    EXPECT_FALSE(suite_test::file_exists(box.path("r.jpg")));
+    EXPECT_FALSE(suite_test::file_exists(box.places.temp_folder + "QZtovra.dat"));
   }
   EXPECT_EQ(CVWMDProfile::GetResultText(1040), "作成中止：入力DATの読み込みに失敗しました");
 }
@@ -463,15 +463,15 @@ TEST(StampingRun, StampTestRestoreAndResave) {
   box.install_data();
   std::string orig = box.path("orig.jpg"), out = box.path("p.jpg");
   write_photo(orig, 320, 240);
-  Bytes original = stubtest::read_file(orig);
-  stubtest::write_file(out, original);
+  Bytes original = suite_test::read_file(orig);
+  suite_test::write_file(out, original);
   CVWMProfile p(box.profile, box.places);
   p.m_color = 1;
   p.m_density = 4;
   p.m_position = 2;
   std::string written;
   ASSERT_EQ(p.StampFile(out, written, "orig.jpg"), 0);
-  EXPECT_NE(stubtest::read_file(out), original);
+  EXPECT_NE(suite_test::read_file(out), original);
 
   CVWMDProfile d(box.profile, box.places);
   EXPECT_EQ(d.IsStamped(out), 1);
@@ -480,7 +480,7 @@ TEST(StampingRun, StampTestRestoreAndResave) {
   EXPECT_EQ(d.GetStampInfo(out, name), 1);
   EXPECT_EQ(name, "orig.jpg");
   EXPECT_EQ(d.RemoveStamp(out, box.path("restored.jpg")), 0);
-  EXPECT_EQ(stubtest::read_file(box.path("restored.jpg")), original);
+  EXPECT_EQ(suite_test::read_file(box.path("restored.jpg")), original);
 
   // Saved again by another encoder, the image no longer matches its record.
   ASSERT_EQ(system(("djpeg " + out + " | cjpeg -quality 90 > " + box.path("resaved.jpg") + " && mv " +
@@ -494,9 +494,9 @@ TEST(StampingRun, EngineRemarksAndReencoding) {
   Sandbox box;
   box.install_stubs();
   std::string flat_stamp = box.path("flat.bmp"), wide_stamp = box.path("wide.bmp"), ring = box.path("ring.bmp");
-  stubtest::write_file(flat_stamp, wiztest::one_bit_bmp(2, 2, [](int, int) { return true; }));
-  stubtest::write_file(wide_stamp, wiztest::one_bit_bmp(40, 2, [](int, int) { return true; }));
-  stubtest::write_file(ring, ring_picture(8, 8));
+  suite_test::write_file(flat_stamp, wiztest::one_bit_bmp(2, 2, [](int, int) { return true; }));
+  suite_test::write_file(wide_stamp, wiztest::one_bit_bmp(40, 2, [](int, int) { return true; }));
+  suite_test::write_file(ring, ring_picture(8, 8));
   struct Row {
     const char* name;
     std::function<void(const std::string&)> write;
@@ -515,7 +515,7 @@ TEST(StampingRun, EngineRemarksAndReencoding) {
          layout.progressive = true;
          stubtest::write_jpeg_layout(p, stubtest::textured_rgb(256, 192, 5), 256, 192, 85, layout);
        }, ring, 2, 0},
-      {"not a JPEG", [](const std::string& p) { stubtest::write_file(p, Bytes(5000, 0x55)); }, ring, 2, 202},
+      {"not a JPEG", [](const std::string& p) { suite_test::write_file(p, Bytes(5000, 0x55)); }, ring, 2, 202},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -535,32 +535,32 @@ TEST(StampingRun, EngineRemarksAndReencoding) {
 // ---- From outside ------------------------------------------------------------
 
 TEST(WizTool, StampedCopyIsRestoredByItsProgramInAnEmptyFolder) {
-  stubtest::TempDir dir;
-  for (const char* sub : {"home", "work", "work/out", "empty"}) mkdir(dir.file(sub).c_str(), 0700);
-  std::vector<std::string> env = {"HOME=" + dir.file("home"), "XDG_CONFIG_HOME=" + dir.file("home/config"),
-                                  "XDG_DATA_HOME=" + dir.file("home/data"),
-                                  "XDG_CACHE_HOME=" + dir.file("home/cache")};
-  write_photo(dir.file("work/orig.jpg"), 400, 300, 11);
-  stubtest::RunResult r = wiztest::run_program(dir.file("work"), "wiz-tool", env, {"stamp", "orig.jpg", "out/p.jpg"});
+  suite_test::ScratchDir dir;
+  for (const char* sub : {"home", "work", "work/out", "empty"}) mkdir((dir / sub).c_str(), 0700);
+  std::vector<std::string> env = {"HOME=" + dir / "home", "XDG_CONFIG_HOME=" + dir / "home/config",
+                                  "XDG_DATA_HOME=" + dir / "home/data",
+                                  "XDG_CACHE_HOME=" + dir / "home/cache"};
+  write_photo(dir / "work/orig.jpg", 400, 300, 11);
+  suite_test::CommandResult r = wiztest::run_program(dir / "work", "wiz-tool", env, {"stamp", "orig.jpg", "out/p.jpg"});
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(wiztest::last_line(r.out), "0 作成完了");
-  r = wiztest::run_program(dir.file("work"), "wiz-tool", env, {"stamped", "out/p.jpg"});
+  r = wiztest::run_program(dir / "work", "wiz-tool", env, {"stamped", "out/p.jpg"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(wiztest::last_line(r.out), "1");
 
   for (const char* name : {"p.jpg", "p.exe"})
-    ASSERT_TRUE(std::filesystem::copy_file(dir.file(std::string("work/out/") + name), dir.file(std::string("empty/") + name),
+    ASSERT_TRUE(std::filesystem::copy_file((dir / std::string("work/out/") + name), (dir / std::string("empty/") + name),
                                            std::filesystem::copy_options::none));
-  std::filesystem::permissions(dir.file("empty/p.exe"), std::filesystem::perms(0755));
-  r = stubtest::run_in(dir.file("empty"), {"./p.exe"});
+  std::filesystem::permissions(dir / "empty/p.exe", std::filesystem::perms(0755));
+  r = suite_test::run_in(dir / "empty", {"./p.exe"});
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(stubtest::read_file(dir.file("empty/orig.jpg")), stubtest::read_file(dir.file("work/orig.jpg")));
-  EXPECT_EQ(stubtest::list_folder(dir.file("empty")).size(), 3u);
+  EXPECT_EQ(suite_test::read_file(dir / "empty/orig.jpg"), suite_test::read_file(dir / "work/orig.jpg"));
+  EXPECT_EQ(suite_test::list_folder(dir / "empty").size(), 3u);
 
-  r = wiztest::run_program(dir.file("work"), "wiz-tool", env, {"remove", "out/p.jpg", "back.jpg"});
+  r = wiztest::run_program(dir / "work", "wiz-tool", env, {"remove", "out/p.jpg", "back.jpg"});
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(stubtest::read_file(dir.file("work/back.jpg")), stubtest::read_file(dir.file("work/orig.jpg")));
-  r = wiztest::run_program(dir.file("work"), "wiz-tool", env, {"stamped", "orig.jpg"});
+  EXPECT_EQ(suite_test::read_file(dir / "work/back.jpg"), suite_test::read_file(dir / "work/orig.jpg"));
+  r = wiztest::run_program(dir / "work", "wiz-tool", env, {"stamped", "orig.jpg"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(wiztest::last_line(r.out), "2001 作成中止：ｽﾀﾝﾌﾟを除去できませんでした");
 }

@@ -10,27 +10,30 @@
 #include <string>
 #include <vector>
 
+#include "file_io.h"
 #include "identity_store.h"
+#include "image_fixtures.h"
 #include "key_store.h"
-#include "stub_test_util.h"
+#include "run_command.h"
+#include "scratch_dir.h"
 #include "wizard_places.h"
 
 namespace wiztest {
 
-using Bytes = stubtest::Bytes;
+using Bytes = suite_test::Bytes;
 
 std::string to_string(const Bytes& b);
 Bytes to_bytes(const std::string& s);
 
 struct Sandbox {
-  stubtest::TempDir dir;
+  suite_test::ScratchDir dir{"wizard"};
   sigilo::WizardPlaces places;
   platform::MemoryKeyStore store;
   platform::Profile profile{store, "Tovra\\Corvel\\7.0", "Sigilo２"};
   platform::MemoryIdentityStore identity;
 
   Sandbox();
-  std::string path(const std::string& name) const { return dir.file(name); }
+  std::string path(const std::string& name) const { return dir / name; }
   // Copies the built stubs (build*/bin/QZtovra.bin, QZtovra2.bin) into the
   // family folder's bin/.
   void install_stubs() const;
@@ -48,8 +51,8 @@ Bytes one_bit_bmp(int w, int h, const std::function<bool(int, int)>& ink, std::u
 
 // Runs a built program (SUITE_BIN_DIR/bin/<name>) in `folder` with only
 // the given environment entries ("NAME=value").
-stubtest::RunResult run_program(const std::string& folder, const std::string& name,
-                                 const std::vector<std::string>& env, const std::vector<std::string>& args);
+suite_test::CommandResult run_program(const std::string& folder, const std::string& name,
+                                      const std::vector<std::string>& env, const std::vector<std::string>& args);
 
 // The last non-empty line of a program's output.
 std::string last_line(const std::string& out);
