@@ -9,7 +9,8 @@
 #include <filesystem>
 
 #include "family.h"
-#include "test_support.h"
+#include "file_io.h"
+#include "scratch_dir.h"
 
 using crvguide::ClassifyGuideLink;
 using crvguide::GuideLink;
@@ -24,7 +25,7 @@ std::string Fill(std::string s, const std::string& family) {
 }
 
 void WriteProgram(const std::string& path, mode_t mode) {
-  testing_support::write_file(path, "#!/bin/sh\nexit 0\n");
+  suite_test::write_file(path, "#!/bin/sh\nexit 0\n");
   chmod(path.c_str(), mode);
 }
 
@@ -34,10 +35,10 @@ class GuideLinkTest : public ::testing::Test {
     family = dir.path();
     for (const char* sub : {"/bin", "/guide", "/tutorial/folder", "/outside"})
       std::filesystem::create_directories(family + sub);
-    testing_support::write_file(family + "/bin/CRVPAGE.CHM", "ITSF");
-    testing_support::write_file(family + "/bin/guide.chm", "ITSF");
-    testing_support::write_file(family + "/guide/Guide.CHM", "ITSF");
-    testing_support::write_file(family + "/guide/home.htm", "<p>home</p>");
+    suite_test::write_file(family + "/bin/CRVPAGE.CHM", "ITSF");
+    suite_test::write_file(family + "/bin/guide.chm", "ITSF");
+    suite_test::write_file(family + "/guide/Guide.CHM", "ITSF");
+    suite_test::write_file(family + "/guide/home.htm", "<p>home</p>");
     std::filesystem::create_symlink("/etc/hostname", family + "/guide/link.htm");
     WriteProgram(family + "/tutorial/Lesson 1", 0755);
     WriteProgram(family + "/tutorial/" + std::string(255, 'a'), 0755);
@@ -52,7 +53,7 @@ class GuideLinkTest : public ::testing::Test {
     page = "file://" + family + "/guide/home.htm";
   }
 
-  testing_support::TempDir dir;
+  suite_test::ScratchDir dir;
   std::string family;
   std::string page;
   crvguide::GuideFolders folders;

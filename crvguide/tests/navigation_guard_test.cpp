@@ -11,7 +11,8 @@
 #include "family.h"
 #include "launcher.h"
 #include "prompter.h"
-#include "test_support.h"
+#include "file_io.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ class NavigationGuardTest : public ::testing::Test {
     std::filesystem::create_directories(family + "/bin");
     std::filesystem::create_directories(family + "/guide");
     std::filesystem::create_directories(family + "/tutorial");
-    testing_support::write_file(family + "/bin/CRVPAGE.CHM", "ITSF");
-    testing_support::write_file(family + "/tutorial/Lesson 1", "#!/bin/sh\n");
+    suite_test::write_file(family + "/bin/CRVPAGE.CHM", "ITSF");
+    suite_test::write_file(family + "/tutorial/Lesson 1", "#!/bin/sh\n");
     chmod((family + "/tutorial/Lesson 1").c_str(), 0755);
     page = "file://" + family + "/guide/home.htm";
   }
@@ -37,7 +38,7 @@ class NavigationGuardTest : public ::testing::Test {
     return crvguide::CNavigationGuard(crvguide::GuideFolders::Of(family, common), help, shell, launcher, prompter);
   }
 
-  testing_support::TempDir dir;
+  suite_test::ScratchDir dir;
   std::string family, page;
   crvguide::RecordingGuideHelp help;
   platform::RecordingLauncher launcher;

@@ -946,7 +946,7 @@ TEST(Api, StampBmpReader)
     // 0), so every pixel is background.
     bytes one = bottom_up;
     one[46] = 1;
-    jt::write_file(p, one);
+    suite_test::write_file(p, one);
     ASSERT_EQ(jvs_read_stamp_bmp(p.c_str(), &s, false), 0);
     for (uint32_t i = 0; i < s.w * s.h; ++i)
         ASSERT_EQ(s.pixels[i], 1) << i;

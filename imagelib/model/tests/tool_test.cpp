@@ -10,16 +10,13 @@
 #include <string>
 
 #include "dimagefile.h"
+#include "run_command.h"
 
 namespace {
 
 std::string bin(const char* name) {
   const char* dir = std::getenv("SUITE_BIN_DIR");
   return std::string(dir ? dir : "../../../build") + "/bin/" + name;
-}
-
-bool have(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // A scratch folder, removed with the fixture.
@@ -60,7 +57,8 @@ void write_png(const dImage* img, const std::string& path) {
 }  // namespace
 
 TEST(VimageTool, CompositeOverColourMatchesImageMagick) {
-  if (!have("convert") || !have("compare")) GTEST_SKIP() << "ImageMagick missing";
+  ASSERT_TRUE(suite_test::tool_installed("convert"));
+  ASSERT_TRUE(suite_test::tool_installed("compare"));
   Scratch s;
   // 8-bit RGBA: colour ramps under an alpha ramp with holes and opaque spots.
   dDirectImage* img = dCreateDirectImage(64, 48, ARGB{0, 0, 0, 255});
@@ -110,7 +108,8 @@ TEST(VimageTool, CompositeOverColourMatchesImageMagick) {
 }
 
 TEST(VimageTool, StretchMatchesImageMagickSample) {
-  if (!have("convert") || !have("compare")) GTEST_SKIP() << "ImageMagick missing";
+  ASSERT_TRUE(suite_test::tool_installed("convert"));
+  ASSERT_TRUE(suite_test::tool_installed("compare"));
   Scratch s;
   dDirectImage* rgb = dCreateDirectImage(37, 23, ARGB{0, 0, 0, 255});
   for (int y = 0; y < 23; ++y)

@@ -7,6 +7,7 @@
 #include "dimagefile.h"
 #include "photo_image.h"
 #include "progress_sink.h"
+#include "run_command.h"
 #include "test_helpers.h"
 #include "wmf_fixtures.h"
 #include "wmf_test_env.h"
@@ -121,7 +122,8 @@ TEST(MetafileReader, FileLayerLoadsMetafilesThroughIt) {
 }
 
 TEST(PictureInfo, SizesAndFallbacks) {
-  if (!have_tool("convert") || !have_tool("identify")) GTEST_SKIP() << "ImageMagick missing";
+  ASSERT_TRUE(suite_test::tool_installed("convert"));
+  ASSERT_TRUE(suite_test::tool_installed("identify"));
   Scratch dir;
   for (const char* name : {"a.png", "a.gif", "a.jpg", "a.bmp", "a.tif"}) {
     SCOPED_TRACE(name);

@@ -10,6 +10,7 @@
 #include "dimageop.h"
 #include "image_file.h"
 #include "photo_image.h"
+#include "run_command.h"
 #include "test_helpers.h"
 
 using namespace qtvtest;
@@ -85,7 +86,8 @@ TEST(PagePictures, KindByExtensionAndFailures) {
 }
 
 TEST(PagePictures, GifHoldsOnlyTheEntriesUsed) {
-  if (!have_tool("giftext") || !have_tool("compare")) GTEST_SKIP() << "giftext or ImageMagick missing";
+  ASSERT_TRUE(suite_test::tool_installed("giftext"));
+  ASSERT_TRUE(suite_test::tool_installed("compare"));
   Scratch dir;
   struct Case {
     int used, bits;
@@ -112,7 +114,8 @@ TEST(PagePictures, GifHoldsOnlyTheEntriesUsed) {
 }
 
 TEST(PagePictures, PngIsPaletteOfTheEntriesUsed) {
-  if (!have_tool("pngcheck") || !have_tool("compare")) GTEST_SKIP() << "pngcheck or ImageMagick missing";
+  ASSERT_TRUE(suite_test::tool_installed("pngcheck"));
+  ASSERT_TRUE(suite_test::tool_installed("compare"));
   Scratch dir;
   struct Case {
     int used, depth;

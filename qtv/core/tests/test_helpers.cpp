@@ -53,8 +53,4 @@ std::string output_of(const std::string& command) {
   return out;
 }
 
-bool have_tool(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 }  // namespace qtvtest

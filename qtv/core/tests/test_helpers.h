@@ -35,6 +35,5 @@ bool write_all(const std::string& path, const std::vector<uint8_t>& bytes);
 bool exists(const std::string& path);
 // Standard output and standard error of a command line, trailing newline cut.
 std::string output_of(const std::string& command);
-bool have_tool(const char* name);
 
 }  // namespace qtvtest
