@@ -159,13 +159,15 @@ TEST(VimageTool, RefusesUnreadableFilesAndBadArguments) {
   EXPECT_EQ(WEXITSTATUS(run(tool + " draw '" + s / "junk.png" + "' 10 10 '" + s / "o.png" + "' 2>/dev/null")), 1);
   EXPECT_EQ(WEXITSTATUS(run(tool + " draw '" + s / "missing.png" + "' 10 10 '" + s / "o.png" + "' 2>/dev/null")), 1);
   EXPECT_FALSE(std::filesystem::exists(s / "o.png"));
+  dDirectImage* white = dCreateDirectImage(4, 4, ARGB{255, 255, 255, 255});
+  write_png(white, s / "white.png");
+  dDestroyImage(white);
+  EXPECT_EQ(WEXITSTATUS(run(tool + " draw '" + s / "white.png" + "' 10 10 '" + s / "no-folder/o.png" + "' 2>/dev/null")), 1)
+      << "an output that cannot be written";
   EXPECT_EQ(WEXITSTATUS(run(tool + " draw --depth 16 x 10 10 o.png 2>/dev/null")), 2);
   EXPECT_EQ(WEXITSTATUS(run(tool + " draw --bg red x 10 10 o.png 2>/dev/null")), 2);
   EXPECT_EQ(WEXITSTATUS(run(tool + " draw x 0 10 o.png 2>/dev/null")), 2);
   // At 8 bits the target is Indexed8 with the cube's colours: white stays white.
-  dDirectImage* white = dCreateDirectImage(4, 4, ARGB{255, 255, 255, 255});
-  write_png(white, s / "white.png");
-  dDestroyImage(white);
   ASSERT_EQ(run(tool + " draw --depth 8 --centre --bg 000000 '" + s / "white.png" + "' 8 8 '" + s / "o.png" + "'"), 0);
   QImage out(QString::fromStdString(s / "o.png"));
   ASSERT_FALSE(out.isNull());

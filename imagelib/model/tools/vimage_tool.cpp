@@ -7,6 +7,8 @@
 // bits an Indexed8 image with the cube's colours, the background dithered
 // through the cube), the picture drawn into all of it, and the target
 // written as PNG.
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "base_file.h"
 #include "dimagefile.h"
 #include "vimage_qt.h"
 
@@ -123,7 +126,13 @@ int draw(int argc, char** argv) {
     return 1;
   }
   image.draw(target, 0, 0, w, h, at_x, at_y, centre, mode, opaque);
-  if (!target.save(QString::fromLocal8Bit(out), "PNG")) {
+  // Encoded in memory, then written by the file rule (temporary file renamed
+  // into place).
+  QByteArray png;
+  QBuffer buffer(&png);
+  const bool encoded = buffer.open(QIODevice::WriteOnly) && target.save(&buffer, "PNG");
+  if (!encoded || base_replace_file(out, png.constData(), size_t(png.size()), BASE_MODE_KEEP) !=
+                      BASE_WRITE_OK) {
     std::fprintf(stderr, "vimage-tool: %s: cannot write\n", out);
     return 1;
   }
