@@ -119,6 +119,7 @@ TEST(QtPrompter, PressesReturnTheirAnswers) {
       {PromptButtons::yes_no, "はい", 0, PromptAnswer::yes},
       {PromptButtons::yes_no, "いいえ", 0, PromptAnswer::no},
       {PromptButtons::yes_no, nullptr, Qt::Key_Return, PromptAnswer::yes},
+      {PromptButtons::yes_no, nullptr, Qt::Key_Escape, PromptAnswer::no},
       {PromptButtons::yes_no_cancel, "キャンセル", 0, PromptAnswer::cancel},
       {PromptButtons::yes_no_cancel, "いいえ", 0, PromptAnswer::no},
       {PromptButtons::ok_cancel, "OK", 0, PromptAnswer::ok},

@@ -306,6 +306,13 @@ TEST(IconMenu, PopupDrawnAsComputedAndKeys) {
   EXPECT_EQ(rgb_at(g, lo.iconPos.x() + 5, lo.iconPos.y() + 5), rgb3(255, 0, 0));
   EXPECT_EQ(rgb_at(g, lo.iconPos.x() + 2, lo.iconPos.y() + 2), rgb3(0, 0, 0));
   EXPECT_EQ(rgb_at(g, lo.iconPos.x(), lo.iconPos.y()), c.rgb(COLOR_MENU) & 0xFFFFFF);  // masked face
+  // The accelerator ends at the right edge less W, in the highlight text colour.
+  int rightmost = -1;
+  for (int y = ro.top(); y <= ro.bottom(); ++y)
+    for (int x = ro.x() + W + 9; x <= ro.right(); ++x)
+      if (rgb_at(g, x, y) == (c.rgb(COLOR_HIGHLIGHTTEXT) & 0xFFFFFF)) rightmost = qMax(rightmost, x);
+  EXPECT_LT(rightmost, ro.x() + ro.width() - W);
+  EXPECT_GE(rightmost, ro.x() + ro.width() - W - 3);
 
   // Checked without an icon, not selected: dither box, sunken edge, the mark.
   const QRect rc = pop->actionGeometry(options);
