@@ -21,6 +21,7 @@ constexpr int min_level_side = 7;     // smaller pictures are left alone
 constexpr double level_clip_percent = 0.5;
 constexpr int bilevel_block = 4;
 constexpr int bilevel_threshold = 80;
+constexpr int max_block = 2048;
 
 }  // namespace
 
@@ -74,7 +75,9 @@ dDirectImage* MakeBilevelImage(const dDirectImage* image) {
 }
 
 int LocalContrastFilter(uint8_t* plane, int rows, int columns, int block) {
-  if (!plane || rows <= 0 || columns <= 0 || block <= 0) return 0;
+  // Block sums are 32-bit: a block of more than 2048 x 2048 pixels could
+  // overflow them, so such sizes leave the plane as it is.
+  if (!plane || rows <= 0 || columns <= 0 || block <= 0 || block > max_block) return 0;
   const size_t B = size_t(block);
   const size_t nr = (size_t(rows) + B - 1) / B + 2, nc = (size_t(columns) + B - 1) / B + 2;
   std::vector<int32_t> S, M;

@@ -66,5 +66,6 @@ dDirectImage* MakeBilevelImage(const dDirectImage* image);
 
 // Filters an 8-bit plane of rows x columns bytes in place against the
 // smoothed means of block x block cells (photo_filters.cpp); gives 0. When
-// its grids cannot be allocated the plane is left as it was.
+// its grids cannot be allocated, or block is not 1 to 2048, the plane is
+// left as it was.
 int LocalContrastFilter(uint8_t* plane, int rows, int columns, int block);

@@ -49,6 +49,29 @@ TEST(LocalContrast, GoldenPlanes) {
     for (int x = 0; x < 5; ++x) EXPECT_EQ(plane[size_t(y * 5 + x)], five[y][x]) << x << "," << y;
 }
 
+TEST(LocalContrast, RefusedSizesLeaveThePlane) {
+  const std::vector<uint8_t> ramp = [] {
+    std::vector<uint8_t> p(6 * 7);
+    for (size_t i = 0; i < p.size(); ++i) p[i] = uint8_t(i * 5);
+    return p;
+  }();
+  struct Case {
+    int rows, cols, block;
+  } cases[] = {{6, 7, 0}, {6, 7, -4}, {6, 7, 2049}, {0, 7, 4}, {6, -1, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " " << c.cols << " " << c.block);
+    std::vector<uint8_t> plane = ramp;
+    EXPECT_EQ(LocalContrastFilter(plane.data(), c.rows, c.cols, c.block), 0);
+    EXPECT_EQ(plane, ramp);
+  }
+  // The control: the same plane with blocks of 4 and of 2048 is filtered.
+  for (int block : {4, 2048}) {
+    std::vector<uint8_t> plane = ramp;
+    LocalContrastFilter(plane.data(), 6, 7, block);
+    EXPECT_NE(plane, ramp) << block;
+  }
+}
+
 TEST(LocalContrast, UniformPlanesInside) {
   // 32 x 24: pixels of blocks whose whole neighbourhood is inner cells.
   struct Case {
