@@ -7,16 +7,14 @@
 #include <vector>
 
 #include "dimage.h"
+#include "image_ptr.h"
 #include "kexdib.h"
 
 namespace model_test {
 
-struct ImageDeleter {
-  void operator()(dImage* p) const { dDestroyImage(p); }
-};
 // A codec image freed with dDestroyImage.
 template <typename T>
-using Owned = std::unique_ptr<T, ImageDeleter>;
+using Owned = suite_test::image_ptr<T>;
 
 // Direct picture w x h: pixel (x, y) has red x, green y, blue 77 and an
 // alpha by rule: 1 opaque, 2 alpha 0 where x + y is even (else 255), 3 the

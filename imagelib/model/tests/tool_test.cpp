@@ -4,47 +4,29 @@
 
 #include <QImage>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "dimagefile.h"
+#include "file_io.h"
 #include "run_command.h"
+#include "scratch_dir.h"
+
+using suite_test::built_program;
+using suite_test::command_output;
+using suite_test::ScratchDir;
+using suite_test::tool_installed;
 
 namespace {
 
-std::string bin(const char* name) {
-  const char* dir = std::getenv("SUITE_BIN_DIR");
-  return std::string(dir ? dir : "../../../build") + "/bin/" + name;
-}
-
-// A scratch folder, removed with the fixture.
-struct Scratch {
-  std::filesystem::path dir;
-  Scratch() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vimage-tool-XXXXXX").string();
-    dir = mkdtemp(tmpl.data()) ? tmpl : std::string();
-  }
-  ~Scratch() {
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-  }
-  std::string operator/(const char* name) const { return (dir / name).string(); }
-};
-
-int run(const std::string& cmd) { return std::system(cmd.c_str()); }
+int run(const std::string& cmd) { return suite_test::run_command(cmd).status; }
 
 // Pixels that differ between two files (ImageMagick's compare, fuzz 0.5 %),
 // -1 when compare could not run.
 long differing(const std::string& a, const std::string& b) {
-  std::string cmd = "compare -metric AE -fuzz 0.5% '" + a + "' '" + b + "' null: 2>&1";
-  std::FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[128] = {};
-  const bool got = std::fgets(buf, sizeof buf, p) != nullptr;
-  pclose(p);
-  return got ? std::strtol(buf, nullptr, 10) : -1;
+  const std::string out =
+      command_output("compare -metric AE -fuzz 0.5% '" + a + "' '" + b + "' null: 2>&1");
+  return out.empty() ? -1 : std::strtol(out.c_str(), nullptr, 10);
 }
 
 // Writes a picture with the codec's PNG writer.
@@ -59,7 +41,7 @@ void write_png(const dImage* img, const std::string& path) {
 TEST(VimageTool, CompositeOverColourMatchesImageMagick) {
   ASSERT_TRUE(suite_test::tool_installed("convert"));
   ASSERT_TRUE(suite_test::tool_installed("compare"));
-  Scratch s;
+  ScratchDir s("vimage-tool");
   // 8-bit RGBA: colour ramps under an alpha ramp with holes and opaque spots.
   dDirectImage* img = dCreateDirectImage(64, 48, ARGB{0, 0, 0, 255});
   for (int y = 0; y < 48; ++y)
@@ -97,7 +79,7 @@ TEST(VimageTool, CompositeOverColourMatchesImageMagick) {
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.file << " over " << r.bg);
     const std::string size = std::to_string(r.w) + "x" + std::to_string(r.h);
-    ASSERT_EQ(run(bin("vimage-tool") + " draw --bg " + r.bg + " '" + s / r.file + "' " +
+    ASSERT_EQ(run(built_program("vimage-tool") + " draw --bg " + r.bg + " '" + s / r.file + "' " +
                   std::to_string(r.w) + " " + std::to_string(r.h) + " '" + s / "ours.png" + "'"),
               0);
     ASSERT_EQ(run("convert -size " + size + " 'xc:" + r.colour + "' '" + s / r.file +
@@ -110,7 +92,7 @@ TEST(VimageTool, CompositeOverColourMatchesImageMagick) {
 TEST(VimageTool, StretchMatchesImageMagickSample) {
   ASSERT_TRUE(suite_test::tool_installed("convert"));
   ASSERT_TRUE(suite_test::tool_installed("compare"));
-  Scratch s;
+  ScratchDir s("vimage-tool");
   dDirectImage* rgb = dCreateDirectImage(37, 23, ARGB{0, 0, 0, 255});
   for (int y = 0; y < 23; ++y)
     for (int x = 0; x < 37; ++x) rgb->at(x, y) = ARGB{uint8_t(x * 7), uint8_t(y * 11), uint8_t(x * y), 255};
@@ -131,7 +113,7 @@ TEST(VimageTool, StretchMatchesImageMagickSample) {
   } rows[] = {{"rgb.png", 37, 23, 2}, {"rgb.png", 37, 23, 3}, {"pal.png", 29, 19, 2}, {"pal.png", 29, 19, 3}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.file << " x" << r.factor);
-    ASSERT_EQ(run(bin("vimage-tool") + " draw --mode 3 '" + s / r.file + "' " +
+    ASSERT_EQ(run(built_program("vimage-tool") + " draw --mode 3 '" + s / r.file + "' " +
                   std::to_string(r.w * r.factor) + " " + std::to_string(r.h * r.factor) + " '" +
                   s / "ours.png" + "'"),
               0);
@@ -150,23 +132,20 @@ TEST(VimageTool, StretchMatchesImageMagickSample) {
 }
 
 TEST(VimageTool, RefusesUnreadableFilesAndBadArguments) {
-  Scratch s;
-  std::FILE* f = std::fopen((s / "junk.png").c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fputs("not a picture", f);
-  std::fclose(f);
-  const std::string tool = bin("vimage-tool");
-  EXPECT_EQ(WEXITSTATUS(run(tool + " draw '" + s / "junk.png" + "' 10 10 '" + s / "o.png" + "' 2>/dev/null")), 1);
-  EXPECT_EQ(WEXITSTATUS(run(tool + " draw '" + s / "missing.png" + "' 10 10 '" + s / "o.png" + "' 2>/dev/null")), 1);
-  EXPECT_FALSE(std::filesystem::exists(s / "o.png"));
+  ScratchDir s("vimage-tool");
+  ASSERT_TRUE(suite_test::write_file(s / "junk.png", "not a picture"));
+  const std::string tool = built_program("vimage-tool");
+  EXPECT_EQ(run(tool + " draw '" + s / "junk.png" + "' 10 10 '" + s / "o.png" + "' 2>/dev/null"), 1);
+  EXPECT_EQ(run(tool + " draw '" + s / "missing.png" + "' 10 10 '" + s / "o.png" + "' 2>/dev/null"), 1);
+  EXPECT_FALSE(suite_test::file_exists(s / "o.png"));
   dDirectImage* white = dCreateDirectImage(4, 4, ARGB{255, 255, 255, 255});
   write_png(white, s / "white.png");
   dDestroyImage(white);
-  EXPECT_EQ(WEXITSTATUS(run(tool + " draw '" + s / "white.png" + "' 10 10 '" + s / "no-folder/o.png" + "' 2>/dev/null")), 1)
+  EXPECT_EQ(run(tool + " draw '" + s / "white.png" + "' 10 10 '" + s / "no-folder/o.png" + "' 2>/dev/null"), 1)
       << "an output that cannot be written";
-  EXPECT_EQ(WEXITSTATUS(run(tool + " draw --depth 16 x 10 10 o.png 2>/dev/null")), 2);
-  EXPECT_EQ(WEXITSTATUS(run(tool + " draw --bg red x 10 10 o.png 2>/dev/null")), 2);
-  EXPECT_EQ(WEXITSTATUS(run(tool + " draw x 0 10 o.png 2>/dev/null")), 2);
+  EXPECT_EQ(run(tool + " draw --depth 16 x 10 10 o.png 2>/dev/null"), 2);
+  EXPECT_EQ(run(tool + " draw --bg red x 10 10 o.png 2>/dev/null"), 2);
+  EXPECT_EQ(run(tool + " draw x 0 10 o.png 2>/dev/null"), 2);
   // At 8 bits the target is Indexed8 with the cube's colours: white stays white.
   ASSERT_EQ(run(tool + " draw --depth 8 --centre --bg 000000 '" + s / "white.png" + "' 8 8 '" + s / "o.png" + "'"), 0);
   QImage out(QString::fromStdString(s / "o.png"));
