@@ -11,14 +11,14 @@
 
 #include "key_store.h"
 #include "prompter.h"
-#include "test_files.h"
+#include "scratch_dir.h"
+#include "solid_image.h"
+#include "run_command.h"
 
 using sigilo::CQZutilDoc;
 using sigilo::CThumbnailItem;
 using sigilo::PasteSource;
-using sigilo_test::ScratchDir;
 using sigilo_test::WriteSolidImage;
-using sigilo_test::WriteText;
 
 namespace {
 
@@ -52,7 +52,7 @@ struct Probe : sigilo::StampProbe {
 
 // A document over fakes, with images written into a scratch folder.
 struct Fixture {
-  ScratchDir dir;
+  suite_test::ScratchDir dir{"sigilo_doc"};
   platform::RecordingPrompter prompter;
   Listener listener;
   Probe probe;
@@ -69,7 +69,7 @@ struct Fixture {
   }
   // Writes a small picture (BMP, or JPEG for ".jpg") and gives its path.
   std::string image(const std::string& name, int w = 24, int h = 16) {
-    const std::string path = dir.file(name);
+    const std::string path = (dir / name);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     EXPECT_TRUE(WriteSolidImage(path, w, h, kBlue)) << path;
     return path;
@@ -153,8 +153,8 @@ TEST(Document, ItemsFromFilesTakeProbeDateAndDefaultRotation) {
     EXPECT_GT(f.listener.wait_on, 0);
     EXPECT_EQ(f.listener.wait_on, f.listener.wait_off);
     // A file that is no image is refused without a word.
-    WriteText(f.dir.file("notes.txt"), "text");
-    EXPECT_FALSE(f.doc->AddImageFile(f.dir.file("notes.txt"), -1));
+    suite_test::write_file((f.dir / "notes.txt"), "text");
+    EXPECT_FALSE(f.doc->AddImageFile((f.dir / "notes.txt"), -1));
     EXPECT_TRUE(f.prompter.prompts.empty());
   }
   // Out-of-range values are clamped; the value goes back on destruction.
@@ -167,8 +167,8 @@ TEST(Document, ItemsFromFilesTakeProbeDateAndDefaultRotation) {
 
 TEST(Document, ImageListOrderAppendedAndAtAnInsertionIndex) {
   Fixture f;
-  const std::string list = f.dir.file("list.ini");
-  WriteText(list, "[Document Information]\r\nItemNum=4\r\n[Image1]\r\nFileName=" + f.image("a.bmp") +
+  const std::string list = (f.dir / "list.ini");
+  suite_test::write_file(list, "[Document Information]\r\nItemNum=4\r\n[Image1]\r\nFileName=" + f.image("a.bmp") +
                       "\r\n[Image2]\r\nFileName=" + f.image("b.jpg") + "\r\n[Image4]\r\nFileName=" +
                       f.image("c.bmp") + "\r\n");
   EXPECT_EQ(f.doc->LoadImageList(list), 3);
@@ -184,7 +184,7 @@ TEST(Document, ImageListOrderAppendedAndAtAnInsertionIndex) {
 
   // Nothing added: no hint.
   EXPECT_EQ(g.doc->LoadImageList(list), 0);
-  EXPECT_EQ(g.doc->LoadImageList(g.dir.file("missing.ini")), 0);
+  EXPECT_EQ(g.doc->LoadImageList((g.dir / "missing.ini")), 0);
   EXPECT_EQ(g.listener.hint_numbers(), (std::vector<int>{2}));
 }
 
@@ -222,7 +222,7 @@ TEST(Document, PastedRecordsKeepOrderTitleAndAreNotStamped) {
   EXPECT_EQ(f.listener.hint_numbers(), (std::vector<int>{2, 2}));
   EXPECT_EQ(f.listener.idle, 2);
   // A record whose file cannot be read is dropped after string 136.
-  EXPECT_EQ(f.doc->PasteData(FrameSource(Block({{f.dir.file("gone.bmp"), "gone"}})), -1), 1);
+  EXPECT_EQ(f.doc->PasteData(FrameSource(Block({{(f.dir / "gone.bmp"), "gone"}})), -1), 1);
   EXPECT_EQ(f.doc->GetCount(), 4);
   EXPECT_EQ(f.listener.hint_numbers(), (std::vector<int>{2, 2}));
 }
@@ -352,7 +352,7 @@ TEST(Document, OpenDocumentFileAtTheInsertionIndex) {
   EXPECT_EQ(f.titles(), (Strings{"o1", "mid", "o2"}));
   EXPECT_EQ(f.listener.hint_numbers(), (std::vector<int>{2}));
   // A moved file is refused (the recent-file entry then goes); no hint.
-  EXPECT_FALSE(f.doc->OpenDocumentFile(f.dir.file("moved.bmp")));
+  EXPECT_FALSE(f.doc->OpenDocumentFile((f.dir / "moved.bmp")));
   EXPECT_EQ(f.listener.hint_numbers(), (std::vector<int>{2}));
 }
 

@@ -4,19 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
 
 #include "prompter.h"
-#include "test_files.h"
+#include "scratch_dir.h"
+#include "solid_image.h"
+#include "run_command.h"
 
 using sigilo::CThumbFrameMetrics;
 using sigilo::CThumbnailItem;
 using sigilo::ItemServices;
-using sigilo_test::Exists;
-using sigilo_test::ReadBytes;
-using sigilo_test::ScratchDir;
 using sigilo_test::WriteSolidImage;
-using sigilo_test::WriteText;
 
 namespace {
 
@@ -44,8 +42,8 @@ void ExpectRedBand(const dDirectImage& t, bool columns, int first, int last) {
 }  // namespace
 
 TEST(ThumbnailItem, RedPictureOnTheWorkspaceColour) {
-  ScratchDir dir;
-  const std::string path = dir.file("red.bmp");
+  suite_test::ScratchDir dir("sigilo_doc");
+  const std::string path = (dir / "red.bmp");
   ASSERT_TRUE(WriteSolidImage(path, 300, 200, kRed));
   CThumbFrameMetrics metrics(13);
   platform::RecordingPrompter prompter;
@@ -76,8 +74,8 @@ TEST(ThumbnailItem, RedPictureOnTheWorkspaceColour) {
 }
 
 TEST(ThumbnailItem, FrameSettingsAndRebuild) {
-  ScratchDir dir;
-  const std::string path = dir.file("wide.bmp");
+  suite_test::ScratchDir dir("sigilo_doc");
+  const std::string path = (dir / "wide.bmp");
   ASSERT_TRUE(WriteSolidImage(path, 300, 200, kRed));
   CThumbFrameMetrics metrics(13);
   ItemServices services;
@@ -99,16 +97,16 @@ TEST(ThumbnailItem, FrameSettingsAndRebuild) {
 }
 
 TEST(ThumbnailItem, UnreadableFiles) {
-  ScratchDir dir;
-  const std::string text = dir.file("note.jpg");
-  WriteText(text, "not a picture");
+  suite_test::ScratchDir dir("sigilo_doc");
+  const std::string text = (dir / "note.jpg");
+  suite_test::write_file(text, "not a picture");
   CThumbFrameMetrics metrics(13);
   platform::RecordingPrompter prompter;
   ItemServices services;
   services.prompter = &prompter;
   struct Row {
     std::string path;
-  } rows[] = {{text}, {dir.file("gone.png")}};
+  } rows[] = {{text}, {(dir / "gone.png")}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.path);
     prompter.prompts.clear();
@@ -119,7 +117,7 @@ TEST(ThumbnailItem, UnreadableFiles) {
     EXPECT_EQ(prompter.prompts[0].string_id, 136);
     EXPECT_EQ(prompter.prompts[0].text, "画像ファイル " + r.path.substr(dir.path().size() + 1) + " の読み込みに失敗しました。");
   }
-  CThumbnailItem missing(dir.file("gone.png"));
+  CThumbnailItem missing((dir / "gone.png"));
   EXPECT_EQ(missing.ReadImageInfo(), 0);
   EXPECT_EQ(missing.width, -1);
   EXPECT_EQ(missing.type_code, -1);
@@ -171,66 +169,66 @@ TEST(ThumbnailItem, SelectionPathAndJpeg) {
   EXPECT_EQ(item.GetPath(), "/q/a~WM.bmp");
   EXPECT_EQ(item.rotation, 0);
 
-  ScratchDir dir;
+  suite_test::ScratchDir dir("sigilo_doc");
   dDirectImage* image = dCreateDirectImage(40, 30, kRed);
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(item.SaveAsJpeg(dir.file("out.jpg"), nullptr), -1);
+  EXPECT_EQ(item.SaveAsJpeg((dir / "out.jpg"), nullptr), -1);
   EXPECT_EQ(item.jpeg_bytes, -1);
-  EXPECT_EQ(item.SaveAsJpeg(dir.file("no/such/folder.jpg"), image), -1);
-  EXPECT_EQ(item.SaveAsJpeg(dir.file("out.jpg"), image), 0);
-  EXPECT_EQ(item.jpeg_bytes, static_cast<int>(ReadBytes(dir.file("out.jpg")).size()));
+  EXPECT_EQ(item.SaveAsJpeg((dir / "no/such/folder.jpg"), image), -1);
+  EXPECT_EQ(item.SaveAsJpeg((dir / "out.jpg"), image), 0);
+  EXPECT_EQ(item.jpeg_bytes, static_cast<int>(suite_test::read_text((dir / "out.jpg")).size()));
   dDestroyDirectImage(image);
 }
 
 TEST(ThumbnailItem, RenameMovesImageAndRemovalProgram) {
-  ScratchDir dir;
-  WriteText(dir.file("x.jpg"), "image");
-  WriteText(dir.file("x.exe"), "program");
-  CThumbnailItem item(dir.file("x.jpg"));
+  suite_test::ScratchDir dir("sigilo_doc");
+  suite_test::write_file((dir / "x.jpg"), "image");
+  suite_test::write_file((dir / "x.exe"), "program");
+  CThumbnailItem item((dir / "x.jpg"));
   item.SetTitle("x");
   ASSERT_EQ(item.Rename("夏 y"), 1);
-  EXPECT_EQ(item.GetPath(), dir.file("夏 y.jpg"));
+  EXPECT_EQ(item.GetPath(), (dir / "夏 y.jpg"));
   EXPECT_EQ(item.GetTitle(), "夏 y");
-  EXPECT_EQ(ReadBytes(dir.file("夏 y.jpg")), "image");
-  EXPECT_EQ(ReadBytes(dir.file("夏 y.exe")), "program");
-  EXPECT_FALSE(Exists(dir.file("x.jpg")));
-  EXPECT_FALSE(Exists(dir.file("x.exe")));
+  EXPECT_EQ(suite_test::read_text((dir / "夏 y.jpg")), "image");
+  EXPECT_EQ(suite_test::read_text((dir / "夏 y.exe")), "program");
+  EXPECT_FALSE(suite_test::file_exists((dir / "x.jpg")));
+  EXPECT_FALSE(suite_test::file_exists((dir / "x.exe")));
 
   // Without a removal program only the image moves; a folder named like one
   // does not count.
-  WriteText(dir.file("p.png"), "png");
-  dir.folder("p.exe");
-  CThumbnailItem plain(dir.file("p.png"));
+  suite_test::write_file((dir / "p.png"), "png");
+  std::filesystem::create_directories(dir / "p.exe");
+  CThumbnailItem plain((dir / "p.png"));
   ASSERT_EQ(plain.Rename("q"), 1);
-  EXPECT_EQ(ReadBytes(dir.file("q.png")), "png");
-  EXPECT_TRUE(Exists(dir.file("p.exe")));
+  EXPECT_EQ(suite_test::read_text((dir / "q.png")), "png");
+  EXPECT_TRUE(suite_test::file_exists((dir / "p.exe")));
 }
 
 TEST(ThumbnailItem, RenameNeverReplacesAndRestoresOnFailure) {
-  ScratchDir dir;
-  WriteText(dir.file("x.jpg"), "image x");
-  WriteText(dir.file("x.exe"), "program x");
-  WriteText(dir.file("y.jpg"), "image y");
-  WriteText(dir.file("z.exe"), "program z");
-  const std::string copy_x = dir.file("copy_x"), copy_y = dir.file("copy_y");
-  WriteText(copy_x, "image x");
-  WriteText(copy_y, "image y");
-  CThumbnailItem item(dir.file("x.jpg"));
+  suite_test::ScratchDir dir("sigilo_doc");
+  suite_test::write_file((dir / "x.jpg"), "image x");
+  suite_test::write_file((dir / "x.exe"), "program x");
+  suite_test::write_file((dir / "y.jpg"), "image y");
+  suite_test::write_file((dir / "z.exe"), "program z");
+  const std::string copy_x = (dir / "copy_x"), copy_y = (dir / "copy_y");
+  suite_test::write_file(copy_x, "image x");
+  suite_test::write_file(copy_y, "image y");
+  CThumbnailItem item((dir / "x.jpg"));
   item.SetTitle("x");
 
   // The image's target exists: nothing moves, both files as they were.
   EXPECT_EQ(item.Rename("y"), 0);
-  EXPECT_EQ(std::system(("cmp -s '" + dir.file("x.jpg") + "' '" + copy_x + "'").c_str()), 0);
-  EXPECT_EQ(std::system(("cmp -s '" + dir.file("y.jpg") + "' '" + copy_y + "'").c_str()), 0);
-  EXPECT_EQ(ReadBytes(dir.file("x.exe")), "program x");
+  EXPECT_EQ(suite_test::run_command("cmp -s '" + (dir / "x.jpg") + "' '" + copy_x + "'").status, 0);
+  EXPECT_EQ(suite_test::run_command("cmp -s '" + (dir / "y.jpg") + "' '" + copy_y + "'").status, 0);
+  EXPECT_EQ(suite_test::read_text((dir / "x.exe")), "program x");
 
   // The removal program's target exists: the image gets its old name back.
   EXPECT_EQ(item.Rename("z"), 0);
-  EXPECT_EQ(ReadBytes(dir.file("x.jpg")), "image x");
-  EXPECT_FALSE(Exists(dir.file("z.jpg")));
-  EXPECT_EQ(ReadBytes(dir.file("z.exe")), "program z");
-  EXPECT_EQ(ReadBytes(dir.file("x.exe")), "program x");
-  EXPECT_EQ(item.GetPath(), dir.file("x.jpg"));
+  EXPECT_EQ(suite_test::read_text((dir / "x.jpg")), "image x");
+  EXPECT_FALSE(suite_test::file_exists((dir / "z.jpg")));
+  EXPECT_EQ(suite_test::read_text((dir / "z.exe")), "program z");
+  EXPECT_EQ(suite_test::read_text((dir / "x.exe")), "program x");
+  EXPECT_EQ(item.GetPath(), (dir / "x.jpg"));
   EXPECT_EQ(item.GetTitle(), "x");
 
   // Titles that are no plain file name are refused before anything moves.
@@ -238,7 +236,7 @@ TEST(ThumbnailItem, RenameNeverReplacesAndRestoresOnFailure) {
   for (const std::string& title : bad) {
     SCOPED_TRACE(title);
     EXPECT_EQ(item.Rename(title), 0);
-    EXPECT_EQ(ReadBytes(dir.file("x.jpg")), "image x");
-    EXPECT_EQ(ReadBytes(dir.file("x.exe")), "program x");
+    EXPECT_EQ(suite_test::read_text((dir / "x.jpg")), "image x");
+    EXPECT_EQ(suite_test::read_text((dir / "x.exe")), "program x");
   }
 }

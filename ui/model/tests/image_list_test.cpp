@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
+
+#include "file_io.h"
+#include "scratch_dir.h"
 
 using ui::IniFile;
 using ui::ReadImageList;
@@ -23,24 +22,6 @@ Paths FromText(const std::string& text) {
   ini.parse(text);
   return ReadImageList(ini);
 }
-
-// A scratch folder removed with its files at the end of the test.
-struct Scratch {
-  std::string dir;
-  Scratch() {
-    char tmpl[] = "/tmp/ui_model_test.XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::string write(const std::string& name, const std::string& data) {
-    std::string path = dir + "/" + name;
-    std::ofstream(path, std::ios::binary) << data;
-    return path;
-  }
-};
 
 }  // namespace
 
@@ -136,19 +117,23 @@ TEST(ImageList, LongPathIsKeptWhole) {
 }
 
 TEST(ImageList, Files) {
-  Scratch s;
+  suite_test::ScratchDir s("image_list");
+  auto write = [&s](const std::string& name, const std::string& text) {
+    EXPECT_TRUE(suite_test::write_file(s / name, text));
+    return s / name;
+  };
   const std::string body = "[Document Information]\nItemNum=1\n[Image1]\nFileName=/f/1.jpg\n";
-  EXPECT_EQ(ReadImageListFile(s.write("l.ini", body)), (Paths{"/f/1.jpg"}));
-  EXPECT_EQ(ReadImageListFile(s.dir + "/missing.ini"), Paths{});
-  EXPECT_EQ(ReadImageListFile(s.dir), Paths{});  // a folder
+  EXPECT_EQ(ReadImageListFile(write("l.ini", body)), (Paths{"/f/1.jpg"}));
+  EXPECT_EQ(ReadImageListFile(s / "missing.ini"), Paths{});
+  EXPECT_EQ(ReadImageListFile(s.path()), Paths{});  // a folder
 
   // Exactly at the cap it loads; one byte more loads nothing.
   std::string padded = body;
   padded.resize(IniFile::kMaxFileSize, '\n');
-  EXPECT_EQ(ReadImageListFile(s.write("cap.ini", padded)), (Paths{"/f/1.jpg"}));
+  EXPECT_EQ(ReadImageListFile(write("cap.ini", padded)), (Paths{"/f/1.jpg"}));
   padded.push_back('\n');
   IniFile ini;
-  EXPECT_EQ(ini.load(s.write("over.ini", padded)), IniFile::LoadResult::too_large);
+  EXPECT_EQ(ini.load(write("over.ini", padded)), IniFile::LoadResult::too_large);
   EXPECT_EQ(ReadImageList(ini), Paths{});
-  EXPECT_EQ(ini.load(s.dir + "/missing.ini"), IniFile::LoadResult::missing);
+  EXPECT_EQ(ini.load(s / "missing.ini"), IniFile::LoadResult::missing);
 }
