@@ -501,21 +501,22 @@ TEST(StampingRun, EngineRemarksAndReencoding) {
     const char* name;
     std::function<void(const std::string&)> write;
     std::string stamp;
-    int density;
+    int density;  // index
     int result;
+    int used;     // the density kept in the key record
   } rows[] = {
       // A white picture with DC quantiser 1 cannot carry density 5; the
       // engine falls back to 4, which the list shows as plain success.
       {"density lowered", [](const std::string& p) {
          stubtest::write_jpeg(p, std::vector<uint8_t>(64 * 64 * 3, 255), 64, 64, 100, true);
-       }, flat_stamp, 4, 0},
-      {"stamp cut at the edge", [](const std::string& p) { write_photo(p, 128, 64); }, wide_stamp, 2, 1},
+       }, flat_stamp, 4, 0, 4},
+      {"stamp cut at the edge", [](const std::string& p) { write_photo(p, 128, 64); }, wide_stamp, 2, 1, 3},
       {"progressive, re-encoded once", [](const std::string& p) {
          stubtest::JpegLayout layout;
          layout.progressive = true;
          stubtest::write_jpeg_layout(p, stubtest::textured_rgb(256, 192, 5), 256, 192, 85, layout);
-       }, ring, 2, 0},
-      {"not a JPEG", [](const std::string& p) { suite_test::write_file(p, Bytes(5000, 0x55)); }, ring, 2, 202},
+       }, ring, 2, 0, 3},
+      {"not a JPEG", [](const std::string& p) { suite_test::write_file(p, Bytes(5000, 0x55)); }, ring, 2, 202, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -529,6 +530,12 @@ TEST(StampingRun, EngineRemarksAndReencoding) {
     EXPECT_EQ(p.StampFile(jpg, written, "p.jpg"), r.result);
     CVWMDProfile d(box.profile, box.places);
     EXPECT_EQ(d.IsStamped(jpg), r.result <= 1 ? 1 : 2001);
+    std::string dat;
+    if (r.used == 0) continue;
+    ASSERT_EQ(d.ExtractDat(jpg, dat), 1);
+    jvs_params header{};
+    ASSERT_EQ(jvs_read_dat_header(dat.c_str(), &header, nullptr), 0);
+    EXPECT_EQ(header.density, r.used);
   }
 }
 
