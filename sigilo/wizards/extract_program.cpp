@@ -6,8 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "file_read.h"
-#include "file_safety.h"
+#include "wizard_files.h"
 #include "utilities.h"
 
 namespace sigilo {
@@ -42,7 +41,7 @@ void MakeLabelRecord(const std::string& title, const LabelFields& f, rwm_label_r
 bool BuildExtractProgram(CRWMProfile& store, const std::string& stub_path, const std::string& label_folder,
                          const std::uint8_t owner_key[8], const LocalDate& today, const std::string& target) {
   std::string stub;
-  if (read_regular_file(stub_path, 0, kLabelListOffset, stub) != ReadStatus::ok || stub.empty() ||
+  if (read_regular_file(stub_path, 0, kLabelListOffset, stub) != BASE_READ_OK || stub.empty() ||
       stub.size() >= kLabelListOffset)
     return false;
 
@@ -73,7 +72,7 @@ bool BuildExtractProgram(CRWMProfile& store, const std::string& stub_path, const
   std::string program = stub;
   program.resize(kLabelListOffset, '\0');
   program.append(reinterpret_cast<const char*>(block.get()), length);
-  return platform::write_file_atomic(target, program, 0755);
+  return write_whole(target, program, 0755);
 }
 
 }  // namespace sigilo

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cp932.h"
-#include "file_read.h"
 #include "file_safety.h"
+#include "wizard_files.h"
 #include "key_store.h"
 #include "rwm.h"
 #include "rwm_texts.h"
@@ -173,8 +173,8 @@ int CRWMProfile::WriteLabelFile(const std::string& path, const LabelFields& fiel
   long number = LabelNumberValue(fields.number);
   if (!LoadOwnerKey()) return 0;
 
-  if (!platform::write_file_atomic(path, text, 0600)) {
-    if (!EnsureLabelFolder() || !platform::write_file_atomic(path, text, 0600)) return 0;
+  if (!write_whole(path, text, 0600)) {
+    if (!EnsureLabelFolder() || !write_whole(path, text, 0600)) return 0;
   }
   platform::CheckValue check{};
   std::string title = GetImageFileTitle(path);
@@ -198,7 +198,7 @@ namespace {
 // value under the owner key.
 bool read_sealed(const std::string& path, const platform::CheckValue& check, const std::uint8_t key[8],
                  std::string& bytes) {
-  if (read_regular_file(path, 0, kLabelFileCap, bytes) != ReadStatus::ok || bytes.empty()) return false;
+  if (read_regular_file(path, 0, kLabelFileCap, bytes) != BASE_READ_OK || bytes.empty()) return false;
   std::uint8_t mac[8];
   rwm_keyed_mac(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), key, mac);
   return std::memcmp(mac, check.data(), sizeof mac) == 0;

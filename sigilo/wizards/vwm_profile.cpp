@@ -6,8 +6,7 @@
 
 #include <cstring>
 
-#include "file_read.h"
-#include "file_safety.h"
+#include "wizard_files.h"
 #include "image_file.h"
 #include "jvs.h"
 #include "jvs_texts.h"
@@ -120,7 +119,7 @@ bool WriteRemovalProgram(const std::string& stub, const std::string& record, con
   program = stub;
   program.resize(kRemovalRecordOffset, '\0');
   program += record;
-  return platform::write_file_atomic(exe_path, program, 0755);
+  return write_whole(exe_path, program, 0755);
 }
 
 // ---- CVWMProfile -----------------------------------------------------------
@@ -154,12 +153,12 @@ int CVWMProfile::WriteTemplate(const std::string& path) const {
   for (const TemplateIndex& k : kTemplateIndexes) t += std::string(k.key) + " = " + std::to_string(this->*k.member) + " \r\n";
   t += std::string(kLengthKey) + " = " + std::to_string(m_stampFile.size()) + " \r\n";
   t += std::string(kPathKey) + " = " + m_stampFile + " \r\n";
-  return platform::write_file_atomic(path, t, 0644) ? 0 : 1;
+  return write_whole(path, t, BASE_MODE_KEEP) ? 0 : 1;
 }
 
 int CVWMProfile::ReadTemplate(const std::string& path) {
   std::string text;
-  if (read_regular_file(path, 0, kTemplateCap, text) != ReadStatus::ok) return 1;
+  if (read_regular_file(path, 0, kTemplateCap, text) != BASE_READ_OK) return 1;
   int counted = 0;
   long length = 0;
   const char* p = text.data();
@@ -233,8 +232,8 @@ int CVWMProfile::StampFile(const std::string& out_jpeg, std::string& written_pro
   if (!jvs_is_success(code)) return code;
 
   std::string record, stub;
-  bool ok = read_regular_file(dat, 0, kRemovalProgramCap, record) == ReadStatus::ok && !record.empty() &&
-            read_regular_file(places_.removal_stub(), 0, kRemovalRecordOffset, stub) == ReadStatus::ok;
+  bool ok = read_regular_file(dat, 0, kRemovalProgramCap, record) == BASE_READ_OK && !record.empty() &&
+            read_regular_file(places_.removal_stub(), 0, kRemovalRecordOffset, stub) == BASE_READ_OK;
   DeleteFileForce(dat);
   std::string exe = removal_program.empty() ? GetCompanionExePath(out_jpeg) : removal_program;
   if (!ok || !WriteRemovalProgram(stub, record, exe)) return JVS_NO_REMOVAL_PROGRAM_WRITTEN;
@@ -280,7 +279,7 @@ std::string CVWMProfile::GetResultText(int code) {
 
 int CVWMProfile::MakeStampPreview(const std::string& destination) const {
   std::string bmp;
-  if (read_regular_file(m_stampFile, 0, kStampPictureCap, bmp) != ReadStatus::ok) return 0;
+  if (read_regular_file(m_stampFile, 0, kStampPictureCap, bmp) != BASE_READ_OK) return 0;
   // Only a picture the stamp reader takes (the suite's BMP header rule, one
   // bit) with both palette entries in the file is patched.
   base_bmp_info info;
@@ -296,7 +295,7 @@ int CVWMProfile::MakeStampPreview(const std::string& destination) const {
   const std::uint8_t grey_bgr0[4] = {0x7F, 0x7F, 0x7F, 0};
   std::memcpy(&bmp[ink], ink_bgr0, 4);
   std::memcpy(&bmp[grey], grey_bgr0, 4);
-  if (!platform::write_file_atomic(destination, bmp, 0644)) return 0;
+  if (!write_whole(destination, bmp, BASE_MODE_KEEP)) return 0;
   return known ? 1 : 0;
 }
 
@@ -318,10 +317,10 @@ int CVWMDProfile::ExtractDat(const std::string& image, std::string& dat_path) co
   DeleteFileForce(dat);
   std::string record;
   if (read_regular_file(GetCompanionExePath(image), kRemovalRecordOffset, kRemovalProgramCap, record) !=
-          ReadStatus::ok ||
+          BASE_READ_OK ||
       record.empty())
     return 0;
-  if (!platform::write_file_atomic(dat, record, 0600)) return 0;
+  if (!write_whole(dat, record, 0600)) return 0;
   dat_path = dat;
   return 1;
 }

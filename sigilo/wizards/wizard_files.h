@@ -1,0 +1,22 @@
+// wizard_files.h - the base file rule (base_file.h) over std::string for the
+// wizard cores' text and program files: capped reads of regular files and
+// whole-file replacement through a temporary file renamed into place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base_file.h"
+
+namespace sigilo {
+
+// Bytes [offset, end) of the regular file at `path`, at most `cap` of them:
+// a base_read_result. `out` is empty unless the result is BASE_READ_OK.
+int read_regular_file(const std::string& path, std::uint64_t offset, std::size_t cap, std::string& out);
+
+// Replaces (or creates) `path` with `bytes`, mode `mode` (or BASE_MODE_KEEP);
+// true when written, else the old file stays as it was.
+bool write_whole(const std::string& path, std::string_view bytes, int mode);
+
+}  // namespace sigilo
