@@ -46,13 +46,13 @@ TEST(WizardMutation, TemplatesReadWithinRanges) {
   writer.m_stampFile = "/p/記号/スマイル１.bmp";
   std::string path = box.path("t.qzt");
   ASSERT_EQ(writer.WriteTemplate(path), 0);
-  const std::string text = wiztest::to_string(stubtest::read_file(path));
+  const std::string text = wiztest::to_string(suite_test::read_file(path));
   std::mt19937 rng(20240311);
   int complete = 0;
   for (int i = 0; i < 3000; ++i) {
     std::string m = mutate(text, rng);
     unlink(path.c_str());  // a new file: truncating one in place waits for the disk
-    stubtest::write_file(path, wiztest::to_bytes(m));
+    suite_test::write_file(path, wiztest::to_bytes(m));
     CVWMProfile p(box.profile, box.places);
     int r = p.ReadTemplate(path);
     ASSERT_TRUE(r == 0 || r == 1);
@@ -80,7 +80,7 @@ TEST(WizardMutation, SealedLabelFilesReadWithinTheirCuts) {
   f.comment = std::string(70, 'c') + "コメント";
   std::string path = s.LabelPath("m");
   ASSERT_EQ(s.WriteLabelFile(path, f), 1);
-  const std::string text = wiztest::to_string(stubtest::read_file(path));
+  const std::string text = wiztest::to_string(suite_test::read_file(path));
   ASSERT_TRUE(s.LoadOwnerKey());
   std::mt19937 rng(77);
   int valid = 0;
@@ -88,7 +88,7 @@ TEST(WizardMutation, SealedLabelFilesReadWithinTheirCuts) {
     std::string m = mutate(text, rng);
     // Sealed again, so the reader parses what the mutation left.
     unlink(path.c_str());
-    stubtest::write_file(path, wiztest::to_bytes(m), 0600);
+    suite_test::write_file(path, wiztest::to_bytes(m), 0600);
     platform::CheckValue check{};
     rwm_keyed_mac(reinterpret_cast<const uint8_t*>(m.data()), m.size(), s.m_ownerKey, check.data());
     ASSERT_TRUE(s.SetCheckValue("m", check));
