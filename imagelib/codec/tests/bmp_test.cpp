@@ -1,5 +1,6 @@
 // BMP reading against bmptopnm, writing, refusals.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -398,6 +399,40 @@ TEST(BmpWrite, ReplacesWholeOrNothing) {
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
+}
+
+// The file rule under the codec's writer and readers: a name near the file
+// system's limit still gets its temporary file, an existing file keeps its
+// mode (less set-id), and a FIFO is refused at once instead of waiting for
+// a writer.
+TEST(BmpWrite, LongNamesModesAndFifos) {
+  std::string dir = make_temp_dir();
+  ASSERT_FALSE(dir.empty());
+  dDirectImage img;
+  ASSERT_EQ(img.set_dimension(3, 3, 0), 0);
+  dBMPImageFile w;
+  ASSERT_EQ(w.set_image(&img, true), 0);
+  const std::string long_path = dir + "/" + std::string(250, 'n') + ".bmp";  // 254 bytes
+  ASSERT_GT(w.write(long_path.c_str()), 0);
+  EXPECT_EQ(dImageFile::read_filetype(long_path.c_str()), dFileBMP);
+
+  const std::string kept = dir + "/kept.bmp";
+  ASSERT_TRUE(write_file(kept, std::vector<uint8_t>(10, 'o')));
+  ASSERT_EQ(chmod(kept.c_str(), 04640), 0);
+  ASSERT_GT(w.write(kept.c_str()), 0);
+  struct stat st {};
+  ASSERT_EQ(stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  const std::string fifo = dir + "/pipe.bmp";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  dBMPImageFile r;
+  EXPECT_EQ(r.read(fifo.c_str()), dErrUnreadable);
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(dReadWholeFile(fifo.c_str(), bytes));
+  dImageInfo info;
+  EXPECT_EQ(dImageFile::read_imageinfo(info, fifo.c_str()), dErrUnreadable);
+  EXPECT_EQ(dImageFile::read_filetype(fifo.c_str()), dErrUnreadable);
 }
 
 // Masks of bit-field files: only what the header holds is read as a mask
