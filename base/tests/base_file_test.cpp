@@ -2,18 +2,28 @@
 // write-new and the no-replace rename, on files made in a scratch folder.
 #include "base_file.h"
 
-#include "scratch.h"
+#include "file_io.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+using suite_test::list_folder;
+using suite_test::read_text;
+using suite_test::ScratchDir;
+using suite_test::write_file;
 
 mode_t mode_of(const std::string& path)
 {
@@ -30,7 +40,7 @@ bool is_link(const std::string& path)
 
 // The mode open gives a new file asked for 0666: the oracle for "0666 less
 // the creation mask" without touching the mask.
-mode_t fresh_mode(const Scratch& dir)
+mode_t fresh_mode(const ScratchDir& dir)
 {
     const std::string probe = dir / "probe";
     int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -61,9 +71,9 @@ std::string read_all(const std::string& path, uint64_t offset, size_t cap, int* 
 
 TEST(BaseRead, CappedReadsOfRegularFilesOnly)
 {
-    Scratch dir;
-    put_file(dir / "ten", "0123456789");
-    put_file(dir / "empty", "");
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir / "ten", "0123456789"));
+    ASSERT_TRUE(write_file(dir / "empty", ""));
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     ASSERT_EQ(mkdir((dir / "folder").c_str(), 0700), 0);
     ASSERT_EQ(symlink("ten", (dir / "link").c_str()), 0);
@@ -110,8 +120,8 @@ TEST(BaseRead, CappedReadsOfRegularFilesOnly)
 
 TEST(BaseRead, CallersBufferGetsExactlyTheCount)
 {
-    Scratch dir;
-    put_file(dir / "ten", "0123456789");
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir / "ten", "0123456789"));
     struct Ctx {
         size_t asked = 0;
         bool give = true;
@@ -140,8 +150,8 @@ TEST(BaseRead, CallersBufferGetsExactlyTheCount)
 
 TEST(BaseRead, HeadReadsWhatIsThere)
 {
-    Scratch dir;
-    put_file(dir / "ten", "0123456789");
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir / "ten", "0123456789"));
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     struct Row {
         std::string name;
@@ -172,7 +182,7 @@ TEST(BaseRead, HeadReadsWhatIsThere)
 
 TEST(BaseReplace, ModeKeptWithoutSetIdBits)
 {
-    Scratch dir;
+    ScratchDir dir;
     struct Row {
         mode_t before;
         int asked;
@@ -186,13 +196,13 @@ TEST(BaseReplace, ModeKeptWithoutSetIdBits)
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.before) + " asked " + std::to_string(r.asked));
         const std::string f = dir / "f";
-        put_file(f, "old contents");
+        ASSERT_TRUE(write_file(f, "old contents"));
         ASSERT_EQ(chmod(f.c_str(), r.before), 0);
         ASSERT_EQ(mode_of(f), r.before);
         EXPECT_EQ(base_replace_file(f.c_str(), "new", 3, r.asked), BASE_WRITE_OK);
-        EXPECT_EQ(get_file(f), "new");
+        EXPECT_EQ(read_text(f), "new");
         EXPECT_EQ(mode_of(f), r.after);
-        EXPECT_EQ(dir.names(), std::vector<std::string>{"f"});
+        EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{"f"});
     }
     // A new file: 0666 less the creation mask, or exactly the mode asked for.
     const mode_t fresh = fresh_mode(dir);
@@ -201,14 +211,14 @@ TEST(BaseReplace, ModeKeptWithoutSetIdBits)
     EXPECT_EQ(base_replace_file((dir / "private").c_str(), "x", 1, 0600), BASE_WRITE_OK);
     EXPECT_EQ(mode_of(dir / "private"), 0600u);
     EXPECT_EQ(base_replace_file((dir / "empty").c_str(), "", 0, BASE_MODE_KEEP), BASE_WRITE_OK);
-    EXPECT_EQ(get_file(dir / "empty"), "");
+    EXPECT_EQ(read_text(dir / "empty"), "");
 }
 
 TEST(BaseReplace, SymbolicLinkKeepsPointingAtTheRewrittenFile)
 {
-    Scratch dir;
+    ScratchDir dir;
     ASSERT_EQ(mkdir((dir / "sub").c_str(), 0700), 0);
-    put_file(dir / "sub/real", "old");
+    ASSERT_TRUE(write_file(dir / "sub/real", "old"));
     ASSERT_EQ(chmod((dir / "sub/real").c_str(), 0640), 0);
     struct Row {
         std::string link, points_to, file;  // file: what holds the bytes afterwards
@@ -227,11 +237,11 @@ TEST(BaseReplace, SymbolicLinkKeepsPointingAtTheRewrittenFile)
         EXPECT_EQ(base_replace_file((dir / r.link).c_str(), text.data(), text.size(), BASE_MODE_KEEP),
                   BASE_WRITE_OK);
         EXPECT_TRUE(is_link(dir / r.link));
-        EXPECT_EQ(get_file(dir / r.file), text);
-        EXPECT_EQ(get_file(dir / r.link), text);
+        EXPECT_EQ(read_text(dir / r.file), text);
+        EXPECT_EQ(read_text(dir / r.link), text);
     }
     EXPECT_EQ(mode_of(dir / "sub/real"), 0640u);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"absolute", "chain", "dangling", "relative", "sub"}));
+    EXPECT_EQ(list_folder(dir.path()), (std::vector<std::string>{"absolute", "chain", "dangling", "relative", "sub"}));
     // A loop of links names no file.
     ASSERT_EQ(symlink("loop2", (dir / "loop1").c_str()), 0);
     ASSERT_EQ(symlink("loop1", (dir / "loop2").c_str()), 0);
@@ -241,10 +251,10 @@ TEST(BaseReplace, SymbolicLinkKeepsPointingAtTheRewrittenFile)
 
 TEST(BaseReplace, RefusedTargetsStayAsTheyWere)
 {
-    Scratch dir;
-    put_file(dir / "ro", "read-only");
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir / "ro", "read-only"));
     ASSERT_EQ(chmod((dir / "ro").c_str(), 0444), 0);
-    put_file(dir / "ro-owner", "owner may not write");
+    ASSERT_TRUE(write_file(dir / "ro-owner", "owner may not write"));
     ASSERT_EQ(chmod((dir / "ro-owner").c_str(), 0466), 0);
     ASSERT_EQ(symlink("ro", (dir / "to-ro").c_str()), 0);
     ASSERT_EQ(mkdir((dir / "folder").c_str(), 0700), 0);
@@ -267,16 +277,16 @@ TEST(BaseReplace, RefusedTargetsStayAsTheyWere)
         EXPECT_EQ(base_replace_file((dir / r.name).c_str(), "new", 3, BASE_MODE_KEEP), r.want);
     }
     EXPECT_EQ(base_replace_file("", "new", 3, BASE_MODE_KEEP), BASE_WRITE_CANNOT_CREATE);
-    EXPECT_EQ(get_file(dir / "ro"), "read-only");
+    EXPECT_EQ(read_text(dir / "ro"), "read-only");
     EXPECT_EQ(mode_of(dir / "ro"), 0444u);
-    EXPECT_EQ(get_file(dir / "ro-owner"), "owner may not write");
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"fifo", "folder", "ro", "ro-owner", "to-ro"}));
+    EXPECT_EQ(read_text(dir / "ro-owner"), "owner may not write");
+    EXPECT_EQ(list_folder(dir.path()), (std::vector<std::string>{"fifo", "folder", "ro", "ro-owner", "to-ro"}));
 }
 
 TEST(BaseReplace, FailureLeavesTheOldFileAndNoTemporaryFile)
 {
-    Scratch dir;
-    put_file(dir / "keep", "old");
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir / "keep", "old"));
     struct Ctx {
         int calls = 0;
     } ctx;
@@ -291,8 +301,8 @@ TEST(BaseReplace, FailureLeavesTheOldFileAndNoTemporaryFile)
     EXPECT_EQ(errno, ENOSPC);
     EXPECT_EQ(base_replace_file_with((dir / "new").c_str(), BASE_MODE_KEEP, failing, &ctx), BASE_WRITE_FAILED);
     EXPECT_EQ(ctx.calls, 2);
-    EXPECT_EQ(get_file(dir / "keep"), "old");
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"keep"});
+    EXPECT_EQ(read_text(dir / "keep"), "old");
+    EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{"keep"});
 }
 
 TEST(BaseReplace, TemporaryFileIsHiddenBoundedAndClosedOnExec)
@@ -312,7 +322,7 @@ TEST(BaseReplace, TemporaryFileIsHiddenBoundedAndClosedOnExec)
     const std::string long_name(250, 'n');
     for (const std::string& name : {std::string("short.jpg"), long_name}) {
         SCOPED_TRACE(name.size());
-        Scratch dir;
+        ScratchDir dir;
         Seen seen{dir.path(), {}, 0};
         ASSERT_EQ(base_replace_file_with((dir / name).c_str(), BASE_MODE_KEEP, look, &seen), BASE_WRITE_OK);
         ASSERT_EQ(seen.names.size(), 1u);
@@ -323,8 +333,8 @@ TEST(BaseReplace, TemporaryFileIsHiddenBoundedAndClosedOnExec)
                               std::min(name.size(), BASE_TEMP_NAME_KEEP)),
                   0);
         EXPECT_TRUE(seen.fd_flags & FD_CLOEXEC);
-        EXPECT_EQ(get_file(dir / name), "ok");
-        EXPECT_EQ(dir.names(), std::vector<std::string>{name});
+        EXPECT_EQ(read_text(dir / name), "ok");
+        EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{name});
     }
 }
 
@@ -332,8 +342,8 @@ TEST(BaseReplace, TemporaryFileIsHiddenBoundedAndClosedOnExec)
 
 TEST(BaseWriteNew, NeverReplacesAnExistingName)
 {
-    Scratch dir;
-    put_file(dir / "taken", "old");
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir / "taken", "old"));
     ASSERT_EQ(symlink("missing", (dir / "dangling").c_str()), 0);
     ASSERT_EQ(mkdir((dir / "folder").c_str(), 0700), 0);
     struct Row {
@@ -352,27 +362,27 @@ TEST(BaseWriteNew, NeverReplacesAnExistingName)
         SCOPED_TRACE(r.name);
         EXPECT_EQ(base_write_new_file((dir / r.name).c_str(), "new", 3), r.want);
     }
-    EXPECT_EQ(get_file(dir / "taken"), "old");
-    EXPECT_EQ(get_file(dir / "fresh"), "new");
+    EXPECT_EQ(read_text(dir / "taken"), "old");
+    EXPECT_EQ(read_text(dir / "fresh"), "new");
     EXPECT_TRUE(is_link(dir / "dangling"));
     EXPECT_EQ(mode_of(dir / "fresh"), fresh_mode(dir));
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"dangling", "folder", "fresh", "taken"}));
+    EXPECT_EQ(list_folder(dir.path()), (std::vector<std::string>{"dangling", "folder", "fresh", "taken"}));
 }
 
 TEST(BaseWriteNew, RenameNoReplaceBothWays)
 {
     using rename_fn = int (*)(const char*, const char*);
     for (rename_fn fn : {base_rename_no_replace, base_rename_no_replace_by_link}) {
-        Scratch dir;
-        put_file(dir / "from", "moving");
-        put_file(dir / "to", "existing");
+        ScratchDir dir;
+        ASSERT_TRUE(write_file(dir / "from", "moving"));
+        ASSERT_TRUE(write_file(dir / "to", "existing"));
         ASSERT_EQ(mkdir((dir / "folder").c_str(), 0700), 0);
         EXPECT_EQ(fn((dir / "from").c_str(), (dir / "to").c_str()), EEXIST);
         EXPECT_EQ(fn((dir / "missing").c_str(), (dir / "x").c_str()), ENOENT);
         EXPECT_EQ(fn((dir / "from").c_str(), (dir / "moved").c_str()), 0);
-        EXPECT_EQ(get_file(dir / "to"), "existing");
-        EXPECT_EQ(get_file(dir / "moved"), "moving");
-        EXPECT_EQ(dir.names(), (std::vector<std::string>{"folder", "moved", "to"}));
+        EXPECT_EQ(read_text(dir / "to"), "existing");
+        EXPECT_EQ(read_text(dir / "moved"), "moving");
+        EXPECT_EQ(list_folder(dir.path()), (std::vector<std::string>{"folder", "moved", "to"}));
     }
 }
 

@@ -4,20 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
-#include <system_error>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "base_bmp.h"
 #include "base_endian.h"
 #include "base_file.h"
 #include "jvs.h"
 #include "rwf_bmp.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -38,28 +34,10 @@ bytes one_bit(uint32_t w, uint32_t h)
     return b;
 }
 
-struct Scratch {
-    std::string path;
-    Scratch()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bmp_rule.XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path = pattern;
-        else
-            ADD_FAILURE() << "cannot make a scratch folder";
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ec);
-    }
-};
-
 TEST(BmpRule, BothEnginesTakeOrRefuseTheSameFiles)
 {
-    Scratch dir;
-    const std::string file = dir.path + "/stamp.bmp";
+    const suite_test::ScratchDir dir("bmp_rule");
+    const std::string file = dir / "stamp.bmp";
     auto set32 = [](size_t at, uint32_t v) { return [=](bytes& b) { base_put_le32(b.data() + at, v); }; };
     struct Row {
         std::string what;

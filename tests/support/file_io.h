@@ -17,7 +17,7 @@ using Bytes = std::vector<uint8_t>;
 Bytes read_file(const std::string& path);
 std::string read_text(const std::string& path);
 
-// Creates or truncates path (new files get 0644 less the umask) and writes
+// Creates or truncates path (new files get 0644 less the creation mask) and writes
 // the data; with `mode`, the file gets that mode afterwards.
 bool write_file(const std::string& path, const Bytes& data);
 bool write_file(const std::string& path, std::string_view text);

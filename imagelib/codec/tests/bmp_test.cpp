@@ -406,8 +406,8 @@ TEST(BmpWrite, ReplacesWholeOrNothing) {
 // mode (less set-id), and a FIFO is refused at once instead of waiting for
 // a writer.
 TEST(BmpWrite, LongNamesModesAndFifos) {
-  std::string dir = make_temp_dir();
-  ASSERT_FALSE(dir.empty());
+  const ScratchDir scratch("codec");
+  const std::string dir = scratch.path();
   dDirectImage img;
   ASSERT_EQ(img.set_dimension(3, 3, 0), 0);
   dBMPImageFile w;
