@@ -1,9 +1,10 @@
 # suite_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENV <VAR=value...>])
 #
 # Builds one GoogleTest program and registers each of its test cases with
-# CTest. Test programs find their fixtures through SUITE_SRC_DIR (the
-# module's test source folder) and the build through SUITE_BIN_DIR. Every
-# test program links the suite's test support.
+# CTest. Test programs run in their module's folder of the build tree, so
+# nothing they write lands in the sources; they find their fixtures through
+# SUITE_SRC_DIR (the module's test source folder) and the build through
+# SUITE_BIN_DIR. Every test program links the suite's test support.
 function(suite_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -14,7 +15,7 @@ function(suite_add_test name)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "${CMAKE_COMMAND};-E;env;SUITE_BIN_DIR=${CMAKE_BINARY_DIR};SUITE_SRC_DIR=${CMAKE_CURRENT_SOURCE_DIR};QT_QPA_PLATFORM=offscreen;${T_ENV}")
   gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES)
 endfunction()

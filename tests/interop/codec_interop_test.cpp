@@ -17,6 +17,7 @@
 #include "oracle.h"
 #include "rwf_bmp.h"
 #include "rwm.h"
+#include "rwm_test_util.h"
 
 using namespace codec_test;
 
@@ -59,6 +60,7 @@ std::unique_ptr<dPseudoImage> grey_of(const dDirectImage& img) {
 
 class JpegReadByCoefficientCodec : public ::testing::TestWithParam<Writer> {};
 class BmpReadByInvisibleEngine : public ::testing::TestWithParam<Writer> {};
+class InvisibleMarkSurvivesTheJpegWriter : public ::testing::TestWithParam<Writer> {};
 
 }  // namespace
 
@@ -168,36 +170,104 @@ TEST_P(BmpReadByInvisibleEngine, PixelsAndMarkAsWritten) {
 INSTANTIATE_TEST_SUITE_P(Interop, BmpReadByInvisibleEngine, ::testing::Values(Writer::codec, Writer::file_layer),
                          writer_name);
 
-// The wizards' path: a marked BMP written as the JPEG output, later read
-// at full size and written to a working BMP for extraction.
-TEST(Interop, InvisibleMarkSurvivesTheFileLayersJpegFile) {
+// A marked picture written as JPEG and decoded again still reads as its
+// label; the unmarked picture holds none. Through the file layer this is
+// the wizards' path: the picture written to a working BMP and marked there,
+// the marked BMP written as the JPEG output, that file read at full size
+// and written to a BMP again for detection.
+TEST_P(InvisibleMarkSurvivesTheJpegWriter, LabelReadBack) {
   using Image = suite_test::image_ptr<dDirectImage>;
+  const Writer writer = GetParam();
   const ScratchDir scratch("interop");
-  // A textured picture, as photographs are (fixed seed).
-  const std::string src = scratch / "src.png";
-  ASSERT_EQ(suite_test::run_command("convert -seed 7 -size 320x288 plasma:fractal -blur 0x1 '" + src + "'").status, 0);
-  Image source(LoadImageRotated(src, 0, 0, false, 0));
-  ASSERT_NE(source, nullptr);
-  const std::string work = scratch / "work.bmp";
-  ASSERT_GT(WriteBmpFile(work, source.get()), 0);
-  const uint8_t key[8] = {9, 8, 7, 6, 5, 4, 3, 2};
-  const uint8_t label[2] = {0x0A, 0xBC};
-  ASSERT_EQ(rwm_embed_file(rwm_embed_args{work.c_str(), work.c_str(), key, label}), 0);
-  Image marked(LoadImageRotated(work, 0, 0, false, 0));
-  ASSERT_NE(marked, nullptr);
-  const std::string jpeg = scratch / "out.jpg";
-  ASSERT_GT(WriteJpegFile(jpeg, marked.get()), 0);
+  const uint8_t key[8] = {0x0F, 0x1E, 0x2D, 0x3C, 0x4B, 0x5A, 0x69, 0x78};
+  const uint8_t label[2] = {0x31, 0x41};
+  struct Row {
+    const char* name;
+    int planes, w, h, quality;
+  } rows[] = {{"colour q90", 3, 320, 288, 90}, {"grey q90", 1, 288, 300, 90}, {"colour q75", 3, 400, 256, 75}};
+  for (const Row& r : rows) {
+    // The file layer writes at quality 90 only.
+    if (writer == Writer::file_layer && r.quality != 90) continue;
+    SCOPED_TRACE(r.name);
+    std::vector<uint8_t> px = rwt::make_image(r.w, r.h, r.planes, 70u + unsigned(r.w));
+    const std::vector<uint8_t> unmarked = px;
+    auto as_image = [&](const std::vector<uint8_t>& pixels) {
+      Image img(new dDirectImage);
+      EXPECT_EQ(0, img->set_dimension(r.w, r.h));
+      for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x) {
+          const uint8_t* p = &pixels[(size_t(y) * size_t(r.w) + size_t(x)) * size_t(r.planes)];
+          img->at(x, y) = ARGB{p[r.planes == 3 ? 2 : 0], p[r.planes == 3 ? 1 : 0], p[0], 255};
+        }
+      return img;
+    };
+    const std::string work = scratch / "work.bmp", jpeg = scratch / "marked.jpg", back = scratch / "back.bmp";
 
-  Image decoded(LoadImageRotated(jpeg, 0, 0, false, 0));
-  ASSERT_NE(decoded, nullptr);
-  const std::string back = scratch / "back.bmp";
-  ASSERT_GT(WriteBmpFile(back, decoded.get()), 0);
-  uint8_t found[2] = {0, 0};
-  ASSERT_EQ(rwm_detect_file(rwm_detect_args{back.c_str(), key, found}), 0);
-  EXPECT_EQ(found[0], 0x0A);
-  EXPECT_EQ(found[1], 0xBC);
-  // The unmarked source holds no label under this key.
-  uint8_t none[2] = {0, 0};
-  ASSERT_GT(WriteBmpFile(back, source.get()), 0);
-  EXPECT_NE(rwm_detect_file(rwm_detect_args{back.c_str(), key, none}), 0);
+    // Mark.
+    Image marked;
+    if (writer == Writer::codec) {
+      ASSERT_EQ(0, rwm_embed_pixels(px.data(), r.planes, r.w, r.h, key, label));
+      marked = as_image(px);
+    } else {
+      Image source = as_image(px);
+      ASSERT_GT(WriteBmpFile(work, source.get()), 0);
+      ASSERT_EQ(rwm_embed_file(rwm_embed_args{work.c_str(), work.c_str(), key, label}), 0);
+      marked.reset(LoadImageRotated(work, 0, 0, false, 0));
+      ASSERT_NE(marked, nullptr);
+    }
+
+    // Write the JPEG file and read it again.
+    Image decoded;
+    if (writer == Writer::codec) {
+      {
+        dJPGImageFile out;
+        // The file layer's settings: quality shift 10 (IJG 90), 2 x 2 sampling.
+        out.set_sample_factor(2, 2);
+        if (r.quality == 90) out.set_quality_shift(10);
+        else out.set_quality(r.quality);
+        ASSERT_EQ(r.quality, out.quality());
+        ASSERT_EQ(0, out.set_image(marked.get(), true));
+        ASSERT_GT(out.write(jpeg.c_str()), 0);  // bytes written
+      }
+      dJPGImageFile in;
+      ASSERT_GT(in.read(jpeg.c_str()), 0);
+      ASSERT_NE(nullptr, in.image);
+      const dDirectImage* d = dynamic_cast<const dDirectImage*>(in.image);
+      ASSERT_NE(nullptr, d);
+      decoded.reset(dCreateDirectImage(d));
+    } else {
+      ASSERT_GT(WriteJpegFile(jpeg, marked.get()), 0);
+      decoded.reset(LoadImageRotated(jpeg, 0, 0, false, 0));
+    }
+    ASSERT_NE(decoded, nullptr);
+    ASSERT_EQ(decoded->width, r.w);
+    ASSERT_EQ(decoded->height, r.h);
+
+    // Detect, and find nothing in the unmarked picture.
+    uint8_t found[2] = {0, 0}, none[2] = {0, 0};
+    if (writer == Writer::codec) {
+      std::vector<uint8_t> rgb(size_t(r.w) * size_t(r.h) * 3);
+      for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x) {
+          const ARGB& a = decoded->at(x, y);
+          uint8_t* o = &rgb[(size_t(y) * size_t(r.w) + size_t(x)) * 3];
+          o[0] = a.red;
+          o[1] = a.green;
+          o[2] = a.blue;
+        }
+      ASSERT_EQ(0, rwm_detect_pixels(rgb.data(), 3, r.w, r.h, key, found));
+      EXPECT_NE(0, rwm_detect_pixels(unmarked.data(), r.planes, r.w, r.h, key, none));
+    } else {
+      ASSERT_GT(WriteBmpFile(back, decoded.get()), 0);
+      ASSERT_EQ(rwm_detect_file(rwm_detect_args{back.c_str(), key, found}), 0);
+      Image source = as_image(unmarked);
+      ASSERT_GT(WriteBmpFile(back, source.get()), 0);
+      EXPECT_NE(rwm_detect_file(rwm_detect_args{back.c_str(), key, none}), 0);
+    }
+    EXPECT_EQ(label[0], found[0]);
+    EXPECT_EQ(label[1], found[1]);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Interop, InvisibleMarkSurvivesTheJpegWriter,
+                         ::testing::Values(Writer::codec, Writer::file_layer), writer_name);

@@ -7,6 +7,9 @@
 #include "rwm_internal.h"
 #include "rwm_test_util.h"
 
+#include "file_io.h"
+#include "scratch_dir.h"
+
 #include <gtest/gtest.h>
 #include <openssl/rc4.h>
 #include <openssl/sha.h>
@@ -52,13 +55,8 @@ TEST(RwmRoundTrip, GreyAndColourAtSeveralSizes)
 
 class RwmFiles : public testing::Test {
 protected:
-    std::string dir = rwt::temp_dir();
-    std::string path(const char* name) { return dir + "/" + name; }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + dir + "'";
-        (void)std::system(cmd.c_str());
-    }
+    suite_test::ScratchDir dir{"rwm"};
+    std::string path(const char* name) { return dir / name; }
 };
 
 TEST_F(RwmFiles, EmbedThenDetectAndRefuseASecondMark)
@@ -71,14 +69,14 @@ TEST_F(RwmFiles, EmbedThenDetectAndRefuseASecondMark)
     ASSERT_EQ(0, rwm_detect_file(rwm_detect_args{path("out.bmp").c_str(), KEY_A, out}));
     EXPECT_EQ(0, std::memcmp(out, lab.data(), 2));
     // the output is a 24-bit file with the input's resolution
-    std::vector<uint8_t> f = rwt::read_file(path("out.bmp"));
+    std::vector<uint8_t> f = suite_test::read_file(path("out.bmp"));
     ASSERT_GT(f.size(), 54u);
     EXPECT_EQ(24, f[28]);
     EXPECT_EQ(2835u, unsigned(f[38] | f[39] << 8));
     // a second mark under the same key is refused and leaves the output alone
     std::vector<uint8_t> other = label_field(1);
     EXPECT_EQ(512, rwm_embed_file(rwm_embed_args{path("out.bmp").c_str(), path("out.bmp").c_str(), KEY_A, other.data()}));
-    EXPECT_EQ(f, rwt::read_file(path("out.bmp")));
+    EXPECT_EQ(f, suite_test::read_file(path("out.bmp")));
     // in place under another key works (input read fully first)
     ASSERT_EQ(0, rwm_embed_file(rwm_embed_args{path("out.bmp").c_str(), path("out.bmp").c_str(), KEY_B, other.data()}));
     ASSERT_EQ(0, rwm_detect_file(rwm_detect_args{path("out.bmp").c_str(), KEY_B, out}));
@@ -106,7 +104,7 @@ TEST_F(RwmFiles, RefusedFilesAndSizes)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        ASSERT_TRUE(rwt::write_file(path("x.bmp"), r.file));
+        ASSERT_TRUE(suite_test::write_file(path("x.bmp"), r.file));
         uint8_t out[2];
         int d = rwm_detect_file(rwm_detect_args{path("x.bmp").c_str(), KEY_A, out});
         if (r.detect == 552) EXPECT_TRUE(d == 552 || d == 553) << d;
@@ -121,7 +119,7 @@ TEST_F(RwmFiles, RefusedFilesAndSizes)
     EXPECT_EQ(509, rwm_detect_file(rwm_detect_args{path("missing.bmp").c_str(), KEY_A, out}));
     EXPECT_EQ(513, rwm_detect_file(rwm_detect_args{nullptr, KEY_A, out}));
     std::vector<uint8_t> lab = label_field(9);
-    ASSERT_TRUE(rwt::write_file(path("x.bmp"), rows[3].file));
+    ASSERT_TRUE(suite_test::write_file(path("x.bmp"), rows[3].file));
     EXPECT_EQ(510, rwm_embed_file(rwm_embed_args{path("x.bmp").c_str(), path("no/such/dir.bmp").c_str(), KEY_A, lab.data()}));
 }
 
@@ -147,7 +145,7 @@ TEST_F(RwmFiles, PaletteImagesKeepTheirColours)
         }
         std::vector<uint8_t> idx(base.size());
         for (size_t i = 0; i < base.size(); ++i) idx[i] = uint8_t(base[i] * entries / 256);
-        ASSERT_TRUE(rwt::write_file(path("p.bmp"), rwt::bmp_file(W, H, r.bpp, pal, idx)));
+        ASSERT_TRUE(suite_test::write_file(path("p.bmp"), rwt::bmp_file(W, H, r.bpp, pal, idx)));
         std::vector<uint8_t> lab = label_field(600);
         int e = rwm_embed_file(rwm_embed_args{path("p.bmp").c_str(), path("q.bmp").c_str(), KEY_A, lab.data()});
         if (r.bpp == 1 && e != 0) continue;  // a two-level image may be too coarse to hold a mark
@@ -192,8 +190,8 @@ TEST(RwmOwnerKey, MatchesSelectedSha1BytesXorIdentity)
 TEST(RwmCheckValues, MacAndFileChecksMatchOpenSsl)
 {
     const int pick[8] = {7, 11, 6, 10, 5, 9, 4, 8};
-    std::string dir = rwt::temp_dir();
-    std::string p = dir + "/label.qzt";
+    const suite_test::ScratchDir dir("rwm");
+    const std::string p = dir / "label.qzt";
     for (size_t len : {size_t(1), size_t(55), size_t(56), size_t(64), size_t(1810), size_t(100000)}) {
         SCOPED_TRACE(len);
         std::vector<uint8_t> data(len);
@@ -203,7 +201,7 @@ TEST(RwmCheckValues, MacAndFileChecksMatchOpenSsl)
         uint8_t mac[8];
         rwm_keyed_mac(data.data(), len, KEY_B, mac);
         for (int k = 0; k < 8; ++k) EXPECT_EQ(uint8_t(d[pick[k]] ^ KEY_B[k]), mac[k]);
-        ASSERT_TRUE(rwt::write_file(p, data));
+        ASSERT_TRUE(suite_test::write_file(p, data));
         uint8_t fmac[8];
         ASSERT_EQ(0, rwm_make_file_check(p.c_str(), fmac, KEY_B));
         EXPECT_EQ(0, std::memcmp(mac, fmac, 8));
@@ -211,12 +209,10 @@ TEST(RwmCheckValues, MacAndFileChecksMatchOpenSsl)
         fmac[3] ^= 1;
         EXPECT_EQ(111, rwm_verify_file_check(p.c_str(), fmac, KEY_B));
     }
-    ASSERT_TRUE(rwt::write_file(p, {}));
+    ASSERT_TRUE(suite_test::write_file(p, suite_test::Bytes{}));
     uint8_t mac[8] = {0};
     EXPECT_EQ(110, rwm_make_file_check(p.c_str(), mac, KEY_A));
-    EXPECT_EQ(110, rwm_verify_file_check((dir + "/missing").c_str(), mac, KEY_A));
-    ::unlink(p.c_str());
-    ::rmdir(dir.c_str());
+    EXPECT_EQ(110, rwm_verify_file_check((dir / "missing").c_str(), mac, KEY_A));
 }
 
 TEST(RwmLabelField, PutBits)

@@ -8,6 +8,8 @@
 #include "rwm_internal.h"
 #include "rwm_test_util.h"
 
+#include "file_io.h"
+
 #include "sha1.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +46,8 @@ TEST(RwmGolden, MarkedImagesKeepReadingAsTheirLabels)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.file);
         uint8_t out[2] = {0, 0};
-        ASSERT_EQ(0, rwm_detect_file(rwm_detect_args{r.file, GOLDEN_KEY, out}));
+        const std::string path = suite_test::source_path(r.file);
+        ASSERT_EQ(0, rwm_detect_file(rwm_detect_args{path.c_str(), GOLDEN_KEY, out}));
         EXPECT_EQ(r.label, unsigned(out[0] << 8 | out[1]));
     }
 }

@@ -121,17 +121,35 @@ TEST(RwmKeyedGenerator, DebiasedLoopEndsForTheStuckStates)
         set_reg(probe, 0, s);
         for (int i = 0; i < 2 * RWK_DEBIAS_LIMIT; ++i) rwk_lfsr_step(&probe, 0);
         EXPECT_EQ(reg(probe, 0), reg(st, 0));
-        // the four owner keys that seed R0 with this state now terminate
+        // The four owner keys that seed R0 with this state now terminate:
+        // each warm-up draw on R0 stops at the bound, and every later draw
+        // of the layout steps R0 once, as it steps R1.
         uint64_t key = s >> 1;
         for (int top = 0; top < 2; ++top) {
+            SCOPED_TRACE(top);
             uint64_t k = key | (uint64_t(top) << 63);
             uint8_t seed[16] = {0};
             for (int i = 0; i < 8; ++i) seed[i] = uint8_t(k >> (8 * i));
-            rwk_state out;
-            rwk_seed(&out, seed);
+            rwk_state seeded;
+            rwk_seed(&seeded, seed);
+            rwk_state want{};
+            set_reg(want, 0, s);
+            for (int i = 0; i < RWK_WARMUP_R0 * 2 * RWK_DEBIAS_LIMIT; ++i) rwk_lfsr_step(&want, 0);
+            EXPECT_EQ(reg(want, 0), reg(seeded, 0));
+            // The whole layout draw ends too; its draws are counted on R1.
             rwc_layout lay;
-            rwc_build_layouts(&lay, seed);  // the whole layout draw ends too
-            SUCCEED();
+            rwk_state gen;
+            ASSERT_EQ(RWM_OK, rwc_generate(&lay, &gen, seed));
+            rwk_state r1 = seeded;
+            long draws = 0;
+            while (reg(r1, 1) != reg(gen, 1) && draws < 10000000) {
+                rwk_lfsr_step(&r1, 1);
+                ++draws;
+            }
+            ASSERT_EQ(reg(r1, 1), reg(gen, 1));
+            EXPECT_GE(draws, 256 + RWM_CODE_N);  // cell types and whitening at least
+            for (long i = 0; i < draws; ++i) rwk_lfsr_step(&want, 0);
+            EXPECT_EQ(reg(want, 0), reg(gen, 0));
         }
     }
 }

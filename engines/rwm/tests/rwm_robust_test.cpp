@@ -4,6 +4,9 @@
 #include "rwm.h"
 #include "rwm_test_util.h"
 
+#include "run_command.h"
+#include "scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -149,21 +152,19 @@ TEST(RwmRoundTrip, ResamplesTheWholeBoundingBoxOfATurnedImage)
 // label back from each conversion of the marked copy.
 void label_survives_conversions(const char* picture, std::initializer_list<const char*> ops)
 {
-    std::string dir = rwt::temp_dir();
-    std::string in = dir + "/picture.bmp", marked = dir + "/marked.bmp", att = dir + "/a.bmp";
-    std::string make = "convert " + std::string(picture) + ": -alpha off -type truecolor BMP3:'" + in + "'";
-    ASSERT_EQ(0, std::system(make.c_str()));
+    const suite_test::ScratchDir dir("rwm");
+    const std::string in = dir / "picture.bmp", marked = dir / "marked.bmp", att = dir / "a.bmp";
+    ASSERT_EQ(0, suite_test::run_command("convert " + std::string(picture) + ": -alpha off -type truecolor BMP3:'" + in + "'").status);
     std::vector<uint8_t> lab = label_field(1234);
     ASSERT_EQ(0, rwm_embed_file(rwm_embed_args{in.c_str(), marked.c_str(), KEY_A, lab.data()}));
     for (const char* op : ops) {
         SCOPED_TRACE(op);
-        ASSERT_EQ(0, std::system(("convert '" + marked + "' " + op + " -type truecolor BMP3:'" + att + "'").c_str()));
+        ASSERT_EQ(0, suite_test::run_command("convert '" + marked + "' " + op + " -type truecolor BMP3:'" + att + "'").status);
         uint8_t out[2] = {0, 0};
         ASSERT_EQ(0, rwm_detect_file(rwm_detect_args{att.c_str(), KEY_A, out}));
         EXPECT_EQ(lab[0], out[0]);
         EXPECT_EQ(lab[1], out[1]);
     }
-    (void)std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 // ImageMagick's built-in wizard picture: strong picture content beside a

@@ -1,12 +1,13 @@
-// Helpers shared by the engine's tests: images made from a formula and raw
-// BMP files assembled byte by byte.
+// Helpers shared by the engine's tests: images made from a formula, BMP
+// files of any depth through the suite's BMP writer, a resampler.
 #pragma once
 
 #include "rwm.h"
 
+#include "bmp_fixture.h"
+
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,78 +52,22 @@ inline std::vector<uint8_t> make_image(int w, int h, int planes, unsigned seed)
     return px;
 }
 
-inline void le16(std::vector<uint8_t>& v, unsigned x) { v.push_back(uint8_t(x)); v.push_back(uint8_t(x >> 8)); }
-inline void le32(std::vector<uint8_t>& v, uint32_t x) { for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i))); }
-
-// A BMP file of any depth from palette indices (1, 4, 8 bits) or bottom-up
-// raw rows; 'palette' holds (blue, green, red, 0) entries.
+// A BMP file of any depth from palette indices (1, 4, 8 bits) or raw
+// pixels as stored (24, 32 bits), 2835 pixels a metre; 'palette' holds
+// (blue, green, red, 0) entries.
 inline std::vector<uint8_t> bmp_file(int w, int h, int bpp, const std::vector<uint8_t>& palette,
                                      const std::vector<uint8_t>& pixels /* top-down, 1 byte per index or 3/4 per pixel */,
                                      uint32_t compression = 0, uint32_t colours_used = 0)
 {
-    size_t stride = ((size_t(w) * bpp + 31) / 32) * 4;
-    uint32_t offset = 54 + uint32_t(palette.size());
-    std::vector<uint8_t> f;
-    f.push_back('B');
-    f.push_back('M');
-    le32(f, uint32_t(offset + stride * h));
-    le32(f, 0);
-    le32(f, offset);
-    le32(f, 40);
-    le32(f, uint32_t(w));
-    le32(f, uint32_t(h));
-    le16(f, 1);
-    le16(f, unsigned(bpp));
-    le32(f, compression);
-    le32(f, 0);
-    le32(f, 2835);
-    le32(f, 2835);
-    le32(f, colours_used);
-    le32(f, 0);
-    f.insert(f.end(), palette.begin(), palette.end());
-    for (int y = h - 1; y >= 0; --y) {
-        std::vector<uint8_t> row(stride, 0);
-        for (int x = 0; x < w; ++x) {
-            size_t i = size_t(y) * w + x;
-            switch (bpp) {
-            case 1: row[x / 8] |= uint8_t((pixels[i] & 1) << (7 - x % 8)); break;
-            case 4: row[x / 2] |= uint8_t((pixels[i] & 15) << (x % 2 ? 0 : 4)); break;
-            case 8: row[x] = pixels[i]; break;
-            case 24: for (int c = 0; c < 3; ++c) row[3 * x + c] = pixels[i * 3 + c]; break;
-            case 32: for (int c = 0; c < 4; ++c) row[4 * x + c] = pixels[i * 4 + c]; break;
-            }
-        }
-        f.insert(f.end(), row.begin(), row.end());
-    }
-    return f;
-}
-
-inline bool write_file(const std::string& path, const std::vector<uint8_t>& data)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-inline std::vector<uint8_t> read_file(const std::string& path)
-{
-    std::vector<uint8_t> d;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return d;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) d.insert(d.end(), buf, buf + n);
-    std::fclose(f);
-    return d;
-}
-
-// A fresh private folder for one test's files.
-inline std::string temp_dir()
-{
-    char tmpl[] = "/tmp/rwm_test_XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return d ? std::string(d) : std::string("/tmp");
+    suite_test::BmpLayout l;
+    l.width = w;
+    l.height = h;
+    l.bits = bpp;
+    l.compression = compression;
+    l.ppm_x = l.ppm_y = 2835;
+    l.colours_used = colours_used;
+    l.palette = palette;
+    return suite_test::bmp_image(l, pixels);
 }
 
 // Bicubic-free resampling for tests: nearest-neighbour image under the
