@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
-#include <QTemporaryDir>
 
 #include "dimagefile.h"
+#include "file_io.h"
+#include "scratch_dir.h"
 #include "image_file.h"
 #include "thumb_list_box.h"
 #include "widget_test_util.h"
@@ -24,10 +24,8 @@ bool write_bmp(const QString& path, const dImage* img) {
   return w.write(path.toStdString().c_str()) > 0;
 }
 
-bool write_bytes(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+// The path of a file in a scratch folder, as the widgets take it.
+QString in(const suite_test::ScratchDir& dir, const char* name) { return QString::fromStdString(dir / name); }
 
 int caption_height(const QWidget& w) {
   return ThumbMetrics::kFrameWidth + QFontMetrics(w.font()).height();
@@ -111,23 +109,21 @@ TEST(ThumbListBox, ThumbnailIsFittedOnceAndCentredOnTheWorkspace) {
 }
 
 TEST(ThumbListBox, AddLadder) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
+  suite_test::ScratchDir dir("thumblist");
   DirectImagePtr pic = solid(40, 30, kBlue);
-  const QString upper = dir.filePath("stamp.BMP");
-  const QString gif = dir.filePath("stamp.gif");  // BMP bytes, refused by its name
-  const QString corrupt = dir.filePath("broken.bmp");
-  const QString two_pages = dir.filePath("pages.bmp");
-  const QString palette = dir.filePath("palette.bmp");
+  const QString upper = in(dir, "stamp.BMP");
+  const QString gif = in(dir, "stamp.gif");  // BMP bytes, refused by its name
+  const QString corrupt = in(dir, "broken.bmp");
+  const QString two_pages = in(dir, "pages.bmp");
+  const QString palette = in(dir, "palette.bmp");
   ASSERT_TRUE(write_bmp(upper, pic.get()));
   ASSERT_TRUE(write_bmp(gif, pic.get()));
   ASSERT_TRUE(write_bmp(two_pages, pic.get()));
-  QFile::copy(upper, corrupt);
-  {
-    QFile f(corrupt);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    f.resize(40);  // the header ends inside the information block
-  }
+  // The header ends inside the information block.
+  suite_test::Bytes head = suite_test::read_file(upper.toStdString());
+  ASSERT_GT(head.size(), 40u);
+  head.resize(40);
+  ASSERT_TRUE(suite_test::write_file(corrupt.toStdString(), head));
   dPseudoImage pseudo;
   ASSERT_EQ(pseudo.set_dimension(8, 8, 0), 0);
   dColormap map(2);
@@ -137,7 +133,7 @@ TEST(ThumbListBox, AddLadder) {
     for (int x = 0; x < 8; ++x) pseudo.index_at(x, y) = 1, pseudo.alpha_at(x, y) = 255;
   ASSERT_TRUE(write_bmp(palette, &pseudo));
   static const char junk[] = "BM\x10\0\0\0garbage";
-  ASSERT_TRUE(write_bytes(dir.filePath("junk.bmp"), QByteArray(junk, sizeof junk - 1)));
+  ASSERT_TRUE(suite_test::write_file(dir / "junk.bmp", std::string_view(junk, sizeof junk - 1)));
 
   CThumbListBox list(SysColors::classic());
   list.InitMetrics(64, 64, true);
@@ -152,8 +148,8 @@ TEST(ThumbListBox, AddLadder) {
     int want;
   } rows[] = {
       {QString(), -1},       {upper, 0},   {gif, -1},     {corrupt, -1},
-      {dir.filePath("junk.bmp"), -1},      {two_pages, -1}, {palette, 1},
-      {dir.filePath("missing.bmp"), -1},   {upper, 2},
+      {in(dir, "junk.bmp"), -1},      {two_pages, -1}, {palette, 1},
+      {in(dir, "missing.bmp"), -1},   {upper, 2},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.path.toStdString());
@@ -176,16 +172,15 @@ TEST(ThumbListBox, AddLadder) {
 }
 
 TEST(ThumbListBox, CellsAreDrawnWhereComputed) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
+  suite_test::ScratchDir dir("thumblist");
   const SysColors colors = SysColors::classic();
   CThumbListBox list(colors);
   list.InitMetrics(64, 64, true);
   const ThumbMetrics& m = list.metrics();
   DirectImagePtr wide = solid(200, 100, kRed);
   DirectImagePtr square = solid(30, 30, kBlue);
-  const QString names[] = {dir.filePath("wide.bmp"), dir.filePath("square.bmp"),
-                           dir.filePath("a long stamp title.bmp")};
+  const QString names[] = {in(dir, "wide.bmp"), in(dir, "square.bmp"),
+                           in(dir, "a long stamp title.bmp")};
   ASSERT_TRUE(write_bmp(names[0], wide.get()));
   ASSERT_TRUE(write_bmp(names[1], square.get()));
   ASSERT_TRUE(write_bmp(names[2], square.get()));
@@ -240,14 +235,13 @@ TEST(ThumbListBox, CellsAreDrawnWhereComputed) {
 }
 
 TEST(ThumbListBox, FillsColumnByColumnAndScrollsSideways) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
+  suite_test::ScratchDir dir("thumblist");
   CThumbListBox list(SysColors::classic());
   list.InitMetrics(32, 32, false);
   const ThumbMetrics& m = list.metrics();
   DirectImagePtr pic = solid(20, 20, kBlue);
   for (int i = 0; i < 5; ++i) {
-    const QString name = dir.filePath(QStringLiteral("s%1.bmp").arg(i));
+    const QString name = QString::fromStdString(dir / ("s" + std::to_string(i) + ".bmp"));
     ASSERT_TRUE(write_bmp(name, pic.get()));
     ASSERT_EQ(list.AddImageFile(name), i);
   }
@@ -266,13 +260,12 @@ TEST(ThumbListBox, FillsColumnByColumnAndScrollsSideways) {
 }
 
 TEST(ThumbListBox, OnlyWholeCellsAreDrawn) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
+  suite_test::ScratchDir dir("thumblist");
   CThumbListBox list(SysColors::classic());
   list.InitMetrics(32, 32, false);
   DirectImagePtr pic = solid(20, 20, kBlue);
-  ASSERT_TRUE(write_bmp(dir.filePath("a.bmp"), pic.get()));
-  ASSERT_EQ(list.AddImageFile(dir.filePath("a.bmp")), 0);
+  ASSERT_TRUE(write_bmp(in(dir, "a.bmp"), pic.get()));
+  ASSERT_EQ(list.AddImageFile(in(dir, "a.bmp")), 0);
   const ThumbMetrics& m = list.metrics();
   for (QSize size : {QSize(m.cellWidth, m.cellHeight), QSize(m.cellWidth + 1, m.cellHeight),
                      QSize(m.cellWidth, m.cellHeight - 1)}) {

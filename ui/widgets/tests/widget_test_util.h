@@ -11,15 +11,13 @@
 #include <memory>
 
 #include "dimage.h"
+#include "image_ptr.h"
 
 // Saves a grab as build/tests/artifacts/<name>.png for a look by eye;
 // false when it cannot be written.
 bool save_artifact(const QImage& image, const QString& name);
 
-struct DirectImageDeleter {
-  void operator()(dDirectImage* p) const { dDestroyDirectImage(p); }
-};
-using DirectImagePtr = std::unique_ptr<dDirectImage, DirectImageDeleter>;
+using DirectImagePtr = suite_test::image_ptr<dDirectImage>;
 
 // A direct image whose pixel (x, y) has red x, green y, blue c, opaque.
 DirectImagePtr gradient_image(int w, int h, uint8_t blue);
