@@ -4,12 +4,15 @@
 // Adaptive palette: the opaque pixels' colours (alpha above 0) are counted
 // exactly (a byte radix sort); when there are no more than `count` of them
 // they are the palette. Otherwise Wu's variance-minimising box split on a
-// 32 x 32 x 32 histogram gives `count` starting colours, three Lloyd rounds
-// over the histogram's occupied cells (each cell's colours at their mean,
-// weighted by their pixel count) move the entries to the means of what
-// they draw, and every exact colour then takes its nearest entry. Both
-// steps minimise the squared RGB error, which is what a picture's PSNR
-// measures; more rounds gained less than 0.1 dB on the bench pictures.
+// 32 x 32 x 32 histogram gives up to `count` starting colours, three Lloyd
+// rounds over the histogram's occupied cells (each cell's colours at their
+// mean, weighted by their pixel count) move the entries to the means of
+// what they draw, and every exact colour then takes its nearest entry.
+// When the colours lie in fewer cells than `count` (Wu's boxes are made of
+// cells), the spare entries go to the colours that lose most and Lloyd
+// rounds over the exact colours follow. All steps minimise the squared RGB
+// error, which is what a picture's PSNR measures; more rounds gained less
+// than 0.1 dB on the bench pictures.
 //
 // Mapping: the nearest allowed entry in plain RGB distance. With error
 // diffusion the Floyd-Steinberg kernel (7/16 ahead, 3/16, 5/16, 1/16 on the
@@ -405,6 +408,54 @@ void assign(const std::vector<Colour>& of, Rgb (*rgb)(const Colour&), const dCol
 Rgb rgb_of(const Counted& c) { return Rgb{int(c.rgb >> 16), int(c.rgb >> 8 & 255), int(c.rgb & 255)}; }
 Rgb mean_of(const Cluster& c) { return c.mean; }
 
+// Wu's boxes are unions of histogram cells, so a picture whose colours lie
+// in fewer cells than k gets fewer entries (a grey picture in some dozen
+// cells). The spare entries go to the exact colours that lose most (pixel
+// count x squared distance to their entry), one each, and Lloyd rounds over
+// the exact colours then settle all entries. entry_of is kept current.
+void add_spare_entries(const std::vector<Counted>& colours, int k, dColormap& map,
+                       std::vector<int>& entry_of) {
+  std::vector<std::pair<double, uint32_t>> loss;
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const Rgb q = rgb_of(colours[i]);
+    const dColorEntry& e = map[entry_of[i]];
+    const int dr = q.r - e.red, dg = q.g - e.green, db = q.b - e.blue;
+    const double d = double(dr * dr + dg * dg + db * db) * colours[i].n;
+    if (d > 0) loss.emplace_back(-d, colours[i].rgb);
+  }
+  const size_t spare = std::min(loss.size(), size_t(k - map.count()));
+  if (spare == 0) return;
+  std::partial_sort(loss.begin(), loss.begin() + std::ptrdiff_t(spare), loss.end());
+  int n = map.count();
+  map.set_count(n + int(spare));
+  for (size_t i = 0; i < spare; ++i, ++n)
+    map.set(n, uint8_t(loss[i].second >> 16), uint8_t(loss[i].second >> 8), uint8_t(loss[i].second));
+  std::vector<double> sum(size_t(n) * 4);
+  for (int round = 0; round < kLloydRounds; ++round) {
+    assign(colours, &rgb_of, map, entry_of);
+    std::fill(sum.begin(), sum.end(), 0.0);
+    for (size_t i = 0; i < colours.size(); ++i) {
+      const Rgb q = rgb_of(colours[i]);
+      const size_t at = size_t(entry_of[i]) * 4;
+      sum[at] += double(q.r) * colours[i].n;
+      sum[at + 1] += double(q.g) * colours[i].n;
+      sum[at + 2] += double(q.b) * colours[i].n;
+      sum[at + 3] += colours[i].n;
+    }
+    bool moved = false;
+    for (int i = 0; i < n; ++i) {
+      const double w = sum[4 * size_t(i) + 3];
+      if (w <= 0) continue;
+      const uint8_t r = to8(sum[4 * size_t(i)] / w), g = to8(sum[4 * size_t(i) + 1] / w),
+                    b = to8(sum[4 * size_t(i) + 2] / w);
+      if (r != map[i].red || g != map[i].green || b != map[i].blue) moved = true;
+      map.set(i, r, g, b);
+    }
+    if (!moved) return;
+  }
+  assign(colours, &rgb_of, map, entry_of);
+}
+
 // Adaptive map of at most k entries for the counted colours; entry_of gets
 // each colour's nearest entry of the map returned.
 dColormap adaptive_map(const std::vector<Counted>& colours, int k, std::vector<int>& entry_of) {
@@ -464,6 +515,7 @@ dColormap adaptive_map(const std::vector<Counted>& colours, int k, std::vector<i
   for (size_t i = 0; i < cells.size(); ++i) entry_at_cell[cells[i].cell] = cell_entry[i];
   for (size_t i = 0; i < colours.size(); ++i) entry_of[i] = entry_at_cell[cell_of(colours[i].rgb)];
   assign(colours, &rgb_of, map, entry_of);
+  if (map.count() < k) add_spare_entries(colours, k, map, entry_of);
   return map;
 }
 

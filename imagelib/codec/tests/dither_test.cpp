@@ -172,6 +172,29 @@ TEST(Dither, AdaptiveMapsKeepAtMostNColours) {
   }
 }
 
+TEST(Dither, ColoursInFewHistogramCellsStillGetNEntries) {
+  // 10800 pixels of about 9000 colours, all within 100..131 on each
+  // channel: 125 cells of the 32-level histogram at most.
+  dDirectImage src;
+  ASSERT_EQ(src.set_dimension(120, 90, 0), 0);
+  std::mt19937 rng(21);
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 120; ++x)
+      src.at(x, y) = ARGB{uint8_t(100 + rng() % 32), uint8_t(100 + rng() % 32), uint8_t(100 + rng() % 32), 255};
+  for (int n : {256, 200}) {
+    SCOPED_TRACE(n);
+    dDitherArg arg;
+    arg.count = n;
+    Owned<dPseudoImage> out(dDitherImage(&src, &arg));
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->colormap().count(), n);
+    std::set<int> used;
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 120; ++x) used.insert(out->index_at(x, y));
+    EXPECT_GT(int(used.size()), n * 9 / 10);
+  }
+}
+
 TEST(Dither, TransparentPixelsChooseNothing) {
   // 300 transparent colours beside three opaque ones: with N = 3 the three
   // come back exactly and every alpha stays as it was.
