@@ -232,6 +232,41 @@ TEST(FileIdentityStore, UnreadableIsToldApartFromMissing) {
   EXPECT_EQ(store.read_check_value("label", cv), SecretStatus::unreadable);
 }
 
+TEST(IdentityStores, LabelMarkNeverGoesDown) {
+  ScratchDir dir;
+  FileIdentityStore file(dir / "ids");
+  MemoryIdentityStore memory;
+  for (IdentityStore* store : {static_cast<IdentityStore*>(&file), static_cast<IdentityStore*>(&memory)}) {
+    std::uint32_t mark = 99;
+    EXPECT_EQ(store->read_label_mark(mark), SecretStatus::missing);
+    EXPECT_TRUE(store->raise_label_mark(5));
+    ASSERT_EQ(store->read_label_mark(mark), SecretStatus::ok);
+    EXPECT_EQ(mark, 5u);
+    EXPECT_TRUE(store->raise_label_mark(3));
+    ASSERT_EQ(store->read_label_mark(mark), SecretStatus::ok);
+    EXPECT_EQ(mark, 5u);
+    EXPECT_TRUE(store->raise_label_mark(65534));
+    ASSERT_EQ(store->read_label_mark(mark), SecretStatus::ok);
+    EXPECT_EQ(mark, 65534u);
+    // The mark is no check value: no label title reaches it.
+    CheckValue cv;
+    EXPECT_EQ(store->read_check_value("Label Mark", cv), SecretStatus::missing);
+  }
+  // A mark of another type makes the store's mark unreadable, and it is not
+  // replaced.
+  FileIdentityStore odd(dir / "odd");
+  ASSERT_TRUE(odd.create_identity(make_identity(6)));
+  std::string text = suite_test::read_text(odd.file_path()) + "[Software\\Tovra\\Sigilo\\2.0\\RWM]\ns:Label Mark=7\n";
+  ASSERT_TRUE(suite_test::write_file(odd.file_path(), text));
+  std::uint32_t mark = 0;
+  EXPECT_EQ(odd.read_label_mark(mark), SecretStatus::unreadable);
+  EXPECT_FALSE(odd.raise_label_mark(8));
+  EXPECT_EQ(suite_test::read_text(odd.file_path()), text);
+  memory.unreadable = true;
+  EXPECT_EQ(memory.read_label_mark(mark), SecretStatus::unreadable);
+  EXPECT_FALSE(memory.raise_label_mark(9));
+}
+
 TEST(MemoryIdentityStore, BehavesLikeTheFileStore) {
   MemoryIdentityStore m;
   Identity id;
