@@ -36,7 +36,7 @@ bool ParseFrameRecord(const std::uint8_t* body, std::size_t size, FrameRecord& o
   if (r.rotation < 0 || r.rotation > 3) return false;
   // Every string takes at least its NUL: a count above the bytes left is
   // malformed before anything is allocated.
-  if (k < 0 || static_cast<std::size_t>(k) > size - pos) return false;
+  if (k < 0 || k > kMaxExtraStrings || static_cast<std::size_t>(k) > size - pos) return false;
   r.extra.resize(static_cast<std::size_t>(k));
   for (std::string& s : r.extra)
     if (!take_text(body, size, pos, s)) return false;
@@ -44,29 +44,38 @@ bool ParseFrameRecord(const std::uint8_t* body, std::size_t size, FrameRecord& o
   return true;
 }
 
+FrameBlockReader::FrameBlockReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {
+  if (!data_ || size_ < 4) return;
+  const std::int32_t count = get_i32(data_);
+  if (count > 0) declared_ = left_ = count;
+}
+
+bool FrameBlockReader::next(FrameRecord& out) {
+  while (left_ > 0) {
+    // A size that cannot be read, or runs past the block or below 0, ends
+    // the walk: nothing after it can be trusted to start a record.
+    if (size_ - pos_ < 4) break;
+    const std::int32_t s = get_i32(data_ + pos_);
+    if (s < 0 || static_cast<std::size_t>(s) > size_ - pos_ - 4) break;
+    const std::uint8_t* body = data_ + pos_ + 4;
+    pos_ += 4 + static_cast<std::size_t>(s);
+    --left_;
+    if (ParseFrameRecord(body, static_cast<std::size_t>(s), out)) return true;
+    ++skipped_;
+  }
+  if (left_ > 0) stopped_ = true;
+  left_ = 0;
+  return false;
+}
+
 FrameBlock ParseFrameBlock(const std::uint8_t* data, std::size_t size) {
   FrameBlock block;
-  if (!data || size < 4) return block;
-  const std::int32_t count = get_i32(data);
-  if (count <= 0) return block;
-  block.declared = count;
-  std::size_t pos = 4;
-  for (std::int32_t i = 0; i < count; ++i) {
-    if (size - pos < 4) {
-      block.stopped = true;
-      break;
-    }
-    const std::int32_t s = get_i32(data + pos);
-    pos += 4;
-    if (s < 0 || static_cast<std::size_t>(s) > size - pos) {
-      block.stopped = true;
-      break;
-    }
-    FrameRecord r;
-    if (ParseFrameRecord(data + pos, static_cast<std::size_t>(s), r)) block.records.push_back(std::move(r));
-    else ++block.skipped;
-    pos += static_cast<std::size_t>(s);
-  }
+  FrameBlockReader reader(data, size);
+  FrameRecord r;
+  while (reader.next(r)) block.records.push_back(std::move(r));
+  block.declared = reader.declared();
+  block.skipped = reader.skipped();
+  block.stopped = reader.stopped();
   return block;
 }
 

@@ -10,7 +10,8 @@
 // The reader never reads outside the block: a size below 0 or past the end
 // of the block stops the walk; a body whose texts, count or strings run past
 // its s bytes, whose count is negative, or whose rotation lies outside 0..3
-// is skipped.
+// is skipped, and so is one with more than kMaxExtraStrings extra strings
+// (nothing reads them; the cap bounds what a block can make us allocate).
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,31 @@ struct FrameRecord {
   std::vector<std::string> extra;  // carried along, read by nobody
 };
 
+inline constexpr int kMaxExtraStrings = 4096;
+
+// Walks a block record by record, so a caller that stops early (a full
+// document) never holds more than one record.
+class FrameBlockReader {
+ public:
+  FrameBlockReader(const std::uint8_t* data, std::size_t size);
+  // The next good record; false at the end of the walk. Malformed bodies
+  // are passed over and counted.
+  bool next(FrameRecord& out);
+
+  int declared() const { return declared_; }  // the block's count (0 when below 0)
+  int skipped() const { return skipped_; }
+  bool stopped() const { return stopped_; }    // a size ran past the block or below 0
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t pos_ = 4;
+  int declared_ = 0;
+  int left_ = 0;
+  int skipped_ = 0;
+  bool stopped_ = false;
+};
+
 struct FrameBlock {
   std::vector<FrameRecord> records;  // the good records, in block order
   int declared = 0;                  // the count the block gives (0 when below 0)
@@ -37,6 +63,7 @@ struct FrameBlock {
   bool stopped = false;              // a size ran past the block or below 0
 };
 
+// Every good record of a block at once.
 FrameBlock ParseFrameBlock(const std::uint8_t* data, std::size_t size);
 inline FrameBlock ParseFrameBlock(const std::string& block) {
   return ParseFrameBlock(reinterpret_cast<const std::uint8_t*>(block.data()), block.size());

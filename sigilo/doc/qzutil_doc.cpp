@@ -102,8 +102,11 @@ bool CQZutilDoc::CanPaste(const PasteSource& source) { return source.has_frame_b
 int CQZutilDoc::PasteData(const PasteSource& source, int index) {
   int added = 0;
   if (source.has_frame_block) {
-    FrameBlock block = ParseFrameBlock(source.frame_block);
-    for (const FrameRecord& record : block.records) {
+    // Records past the 512th item would be refused unread: the walk stops.
+    FrameBlockReader reader(reinterpret_cast<const std::uint8_t*>(source.frame_block.data()),
+                            source.frame_block.size());
+    FrameRecord record;
+    while (GetCount() < kMaxPastedItems && reader.next(record)) {
       if (InsertItem(std::make_unique<CThumbnailItem>(record), index)) {
         ++added;
         if (index >= 0) ++index;

@@ -75,6 +75,8 @@ TEST(FrameRecords, GoodAndMalformedBlocks) {
       {"last extra string without NUL", I32(1) + Sized(Body("/p/k.jpg", "k", 1, {"e"}, 2) + "tail"), {}, 1, false},
       {"body cut inside a record the next size covers", I32(2) + Sized(a.substr(0, a.size() - 2)) + Sized(b), {"/p/写真.png|写真|3|x,yz,"}, 1, false},
       {"empty path and title", I32(1) + Sized(Body("", "", 2, {""})), {"||2|,"}, 0, false},
+      {"4096 extra strings", I32(1) + Sized(Body("/p/m.jpg", "m", 0, std::vector<std::string>(4096, ""))), {"/p/m.jpg|m|0|" + std::string(4096, ',')}, 0, false},
+      {"4097 extra strings", I32(2) + Sized(Body("/p/m.jpg", "m", 0, std::vector<std::string>(4097, ""))) + Sized(a), {"/p/a.jpg|a|0|"}, 1, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -83,6 +85,23 @@ TEST(FrameRecords, GoodAndMalformedBlocks) {
     EXPECT_EQ(block.skipped, r.skipped);
     EXPECT_EQ(block.stopped, r.stopped);
   }
+}
+
+TEST(FrameRecords, ReaderWalksOneRecordAtATime) {
+  const std::string block = I32(4) + Sized(Body("/p/1.jpg", "1", 0, {})) + Sized("bad") +
+                            Sized(Body("/p/2.jpg", "2", 1, {})) + I32(-1);
+  sigilo::FrameBlockReader reader(reinterpret_cast<const uint8_t*>(block.data()), block.size());
+  FrameRecord r;
+  ASSERT_TRUE(reader.next(r));
+  EXPECT_EQ(r.path, "/p/1.jpg");
+  ASSERT_TRUE(reader.next(r));
+  EXPECT_EQ(r.path, "/p/2.jpg");
+  EXPECT_EQ(reader.skipped(), 1);
+  EXPECT_FALSE(reader.stopped());
+  EXPECT_FALSE(reader.next(r));
+  EXPECT_TRUE(reader.stopped());  // the fourth size is below 0
+  EXPECT_FALSE(reader.next(r));
+  EXPECT_EQ(reader.declared(), 4);
 }
 
 TEST(FrameRecords, NothingIsReadPastTheBlock) {
