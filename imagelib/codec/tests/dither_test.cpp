@@ -11,17 +11,15 @@
 
 #include "dimagefile.h"
 #include "dimageop.h"
+#include "image_ptr.h"
 #include "oracle.h"
 
 using namespace codec_test;
 
 namespace {
 
-struct Deleter {
-  void operator()(dImage* i) const { dDestroyImage(i); }
-};
 template <class T>
-using Owned = std::unique_ptr<T, Deleter>;
+using Owned = suite_test::image_ptr<T>;
 
 enum Kind { Noise, Smooth, Few };
 

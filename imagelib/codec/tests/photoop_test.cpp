@@ -9,17 +9,15 @@
 
 #include "dimagefile.h"
 #include "dimageop.h"
+#include "image_ptr.h"
 #include "oracle.h"
 
 using namespace codec_test;
 
 namespace {
 
-struct Deleter {
-  void operator()(dImage* i) const { dDestroyImage(i); }
-};
 template <class T>
-using Owned = std::unique_ptr<T, Deleter>;
+using Owned = suite_test::image_ptr<T>;
 
 // Rings and stripes with some noise: edges in every direction.
 std::unique_ptr<dDirectImage> busy_picture(int w, int h, unsigned seed, bool with_alpha) {

@@ -6,9 +6,18 @@
 
 #include "dimageop.h"
 #include "photo_image.h"
-#include "test_helpers.h"
+#include "file_io.h"
+#include "image_ptr.h"
+#include "run_command.h"
+#include "scratch_dir.h"
 
-using namespace qtvtest;
+using suite_test::command_output;
+using suite_test::file_exists;
+using suite_test::read_file;
+using suite_test::ScratchDir;
+using suite_test::write_file;
+template <class T>
+using Owned = suite_test::image_ptr<T>;
 
 namespace {
 

@@ -8,11 +8,19 @@
 #include "photo_image.h"
 #include "progress_sink.h"
 #include "run_command.h"
-#include "test_helpers.h"
+#include "file_io.h"
+#include "image_ptr.h"
+#include "scratch_dir.h"
 #include "wmf_fixtures.h"
 #include "wmf_test_env.h"
 
-using namespace qtvtest;
+using suite_test::command_output;
+using suite_test::file_exists;
+using suite_test::read_file;
+using suite_test::ScratchDir;
+using suite_test::write_file;
+template <class T>
+using Owned = suite_test::image_ptr<T>;
 
 namespace {
 
@@ -59,8 +67,8 @@ TEST(FitSize, KnownAnswers) {
 }
 
 TEST(MetafileReader, RendersAtTheFittedSize) {
-  Scratch dir;
-  ASSERT_TRUE(write_all(dir / "wide.emf", two_by_one_inch_emf()));
+  const ScratchDir dir("qtvcore");
+  ASSERT_TRUE(write_file(dir / "wide.emf", two_by_one_inch_emf()));
   struct Case {
     int bw, bh;
     bool fit_always;
@@ -86,14 +94,14 @@ TEST(MetafileReader, RendersAtTheFittedSize) {
     ASSERT_EQ(sink.reports.size(), 1u);
     EXPECT_EQ(sink.reports[0].title, "wide.emf");
   }
-  ASSERT_TRUE(write_all(dir / "bad.emf", {1, 2, 3}));
+  ASSERT_TRUE(write_file(dir / "bad.emf", {1, 2, 3}));
   EXPECT_EQ(LoadMetafileImage(dir / "bad.emf", 96, 72, true), nullptr);
   EXPECT_EQ(LoadMetafileImage(dir / "none.emf", 96, 72, true), nullptr);
 }
 
 TEST(MetafileReader, FileLayerLoadsMetafilesThroughIt) {
-  Scratch dir;
-  ASSERT_TRUE(write_all(dir / "wide.emf", two_by_one_inch_emf()));
+  const ScratchDir dir("qtvcore");
+  ASSERT_TRUE(write_file(dir / "wide.emf", two_by_one_inch_emf()));
   // The photo builder's loader renders at 96 x 47 and fits nothing more.
   ReadTrace trace;
   Owned<dDirectImage> img(
@@ -124,31 +132,31 @@ TEST(MetafileReader, FileLayerLoadsMetafilesThroughIt) {
 TEST(PictureInfo, SizesAndFallbacks) {
   ASSERT_TRUE(suite_test::tool_installed("convert"));
   ASSERT_TRUE(suite_test::tool_installed("identify"));
-  Scratch dir;
+  const ScratchDir dir("qtvcore");
   for (const char* name : {"a.png", "a.gif", "a.jpg", "a.bmp", "a.tif"}) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(output_of("convert -seed 3 -size 45x31 plasma:fractal " + (dir / name)), "");
+    ASSERT_EQ(command_output("convert -seed 3 -size 45x31 plasma:fractal " + (dir / name) + " 2>&1"), "");
     dImageInfo info;
     ASSERT_EQ(ReadImageFileInfo(info, dir / name), 0);
     EXPECT_EQ(std::to_string(info.width) + " " + std::to_string(info.height),
-              output_of("identify -format '%w %h' " + (dir / name)));
+              command_output("identify -format '%w %h' " + (dir / name)));
   }
   // A MIF container around the PNG reports the PNG's size.
-  std::vector<uint8_t> png = read_all(dir / "a.png");
+  std::vector<uint8_t> png = read_file(dir / "a.png");
   std::vector<uint8_t> mif = {'M', 'I', 'M', 'G', 0x0D, 0x0A, 0x1A, 0x00, 0, 0, 0, 4,
                               'M', 'H', 'D', 'R', 0, 0, 0, 0};
   for (int shift : {24, 16, 8, 0}) mif.push_back(uint8_t(png.size() >> shift));
   mif.insert(mif.end(), {'I', 'P', 'N', 'G'});
   mif.insert(mif.end(), png.begin(), png.end());
   mif.insert(mif.end(), {0, 0, 0, 0, 'M', 'E', 'N', 'D'});
-  ASSERT_TRUE(write_all(dir / "good.mif", mif));
+  ASSERT_TRUE(write_file(dir / "good.mif", mif));
   std::vector<uint8_t> broken = mif;
   broken[broken.size() - 20] ^= 0xFF;  // inside the PNG's last data
-  ASSERT_TRUE(write_all(dir / "broken.mif", broken));
-  ASSERT_TRUE(write_all(dir / "junk.mif", {'M', 'I', 'M', 'G', 1, 2, 3}));
-  ASSERT_TRUE(write_all(dir / "junk.wmf", {1, 2, 3, 4, 5, 6}));
-  ASSERT_TRUE(write_all(dir / "wide.EMF", two_by_one_inch_emf()));
-  ASSERT_TRUE(write_all(dir / "junk.xyz", {1, 2, 3, 4, 5, 6}));
+  ASSERT_TRUE(write_file(dir / "broken.mif", broken));
+  ASSERT_TRUE(write_file(dir / "junk.mif", {'M', 'I', 'M', 'G', 1, 2, 3}));
+  ASSERT_TRUE(write_file(dir / "junk.wmf", {1, 2, 3, 4, 5, 6}));
+  ASSERT_TRUE(write_file(dir / "wide.EMF", two_by_one_inch_emf()));
+  ASSERT_TRUE(write_file(dir / "junk.xyz", {1, 2, 3, 4, 5, 6}));
   struct Case {
     std::string name;
     int result, type, w, h;

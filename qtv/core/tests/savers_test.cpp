@@ -11,9 +11,17 @@
 #include "image_file.h"
 #include "photo_image.h"
 #include "run_command.h"
-#include "test_helpers.h"
+#include "file_io.h"
+#include "image_ptr.h"
+#include "scratch_dir.h"
 
-using namespace qtvtest;
+using suite_test::command_output;
+using suite_test::file_exists;
+using suite_test::read_file;
+using suite_test::ScratchDir;
+using suite_test::write_file;
+template <class T>
+using Owned = suite_test::image_ptr<T>;
 
 namespace {
 
@@ -49,7 +57,7 @@ bool write_reference(const dPseudoImage& img, const std::string& path) {
 }  // namespace
 
 TEST(PagePictures, KindByExtensionAndFailures) {
-  Scratch dir;
+  const ScratchDir dir("qtvcore");
   Owned<dPseudoImage> img = striped(20, 10, 6);
   ASSERT_NE(img, nullptr);
   struct Case {
@@ -64,31 +72,31 @@ TEST(PagePictures, KindByExtensionAndFailures) {
     const int r = SaveImageByExtension(dir / c.name, img.get());
     if (!c.magic) {
       EXPECT_EQ(r, 0);
-      EXPECT_FALSE(exists(dir / c.name));
+      EXPECT_FALSE(file_exists(dir / c.name));
       continue;
     }
     EXPECT_GT(r, 0);
     EXPECT_EQ(r, file_size(dir / c.name));
-    std::vector<uint8_t> bytes = read_all(dir / c.name);
+    std::vector<uint8_t> bytes = read_file(dir / c.name);
     ASSERT_GE(bytes.size(), 4u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), c.magic);
   }
   for (const char* name : {"no/such/folder/x.gif", "no/such/folder/x.png"}) {
     SCOPED_TRACE(name);
     EXPECT_LT(SaveImageByExtension(dir / name, img.get()), 0);
-    EXPECT_FALSE(exists(dir / name));
+    EXPECT_FALSE(file_exists(dir / name));
   }
   EXPECT_LT(SaveGifImage(dir / "n.gif", nullptr), 0);
   Owned<dPseudoImage> no_map(dCreatePseudoImage());
   ASSERT_EQ(no_map->set_dimension(2, 2, 0), 0);
   EXPECT_LT(SavePngImage(dir / "n.png", no_map.get()), 0);
-  EXPECT_FALSE(exists(dir / "n.png"));
+  EXPECT_FALSE(file_exists(dir / "n.png"));
 }
 
 TEST(PagePictures, GifHoldsOnlyTheEntriesUsed) {
   ASSERT_TRUE(suite_test::tool_installed("giftext"));
   ASSERT_TRUE(suite_test::tool_installed("compare"));
-  Scratch dir;
+  const ScratchDir dir("qtvcore");
   struct Case {
     int used, bits;
     bool clear;
@@ -104,19 +112,19 @@ TEST(PagePictures, GifHoldsOnlyTheEntriesUsed) {
         striped(37, 23, c.used, 3, 1, c.clear ? +[](int x, int y) { return x < 3 && y < 2; } : nullptr);
     const std::string gif = dir / "p.gif", ref = dir / "ref.png";
     ASSERT_GT(SaveGifImage(gif, img.get()), 0);
-    std::vector<uint8_t> bytes = read_all(gif);
+    std::vector<uint8_t> bytes = read_file(gif);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), c.version);
-    const std::string text = output_of("giftext " + gif);
+    const std::string text = command_output("giftext " + gif);
     EXPECT_NE(text.find("BitsPerPixel = " + std::to_string(c.bits)), std::string::npos) << text;
     ASSERT_TRUE(write_reference(*img, ref));
-    EXPECT_EQ(output_of("compare -metric AE " + gif + " " + ref + " null:"), "0");
+    EXPECT_EQ(command_output("compare -metric AE " + gif + " " + ref + " null: 2>&1"), "0");
   }
 }
 
 TEST(PagePictures, PngIsPaletteOfTheEntriesUsed) {
   ASSERT_TRUE(suite_test::tool_installed("pngcheck"));
   ASSERT_TRUE(suite_test::tool_installed("compare"));
-  Scratch dir;
+  const ScratchDir dir("qtvcore");
   struct Case {
     int used, depth;
     bool clear;
@@ -130,7 +138,7 @@ TEST(PagePictures, PngIsPaletteOfTheEntriesUsed) {
         striped(29, 31, c.used, 0, 1, c.clear ? +[](int x, int) { return x == 5; } : nullptr);
     const std::string png = dir / "p.png", ref = dir / "ref.png";
     ASSERT_GT(SavePngImage(png, img.get()), 0);
-    const std::string check = output_of("pngcheck -v " + png);
+    const std::string check = command_output("pngcheck -v " + png);
     EXPECT_NE(check.find("No errors detected"), std::string::npos) << check;
     const int entries = c.used + (c.clear ? 1 : 0);
     EXPECT_NE(check.find("PLTE at offset"), std::string::npos);
@@ -139,14 +147,14 @@ TEST(PagePictures, PngIsPaletteOfTheEntriesUsed) {
     EXPECT_EQ(check.find("tRNS") != std::string::npos, c.clear) << check;
     EXPECT_EQ(check.find("tEXt"), std::string::npos);
     ASSERT_TRUE(write_reference(*img, ref));
-    EXPECT_EQ(output_of("compare -metric AE " + png + " " + ref + " null:"), "0");
+    EXPECT_EQ(command_output("compare -metric AE " + png + " " + ref + " null: 2>&1"), "0");
   }
 }
 
 TEST(PagePictures, PngIsSmallerThanTheCodecDefault) {
   // Level 9 and the used entries only: never larger than the codec's own
   // palette PNG of the same picture.
-  Scratch dir;
+  const ScratchDir dir("qtvcore");
   Owned<dPseudoImage> img = striped(120, 90, 40);
   ASSERT_GT(SavePngImage(dir / "page.png", img.get()), 0);
   dPNGImageFile f;
