@@ -10,7 +10,8 @@
 #include <QMetaProperty>
 
 #include "external_dispatch.h"
-#include "test_support.h"
+#include "file_io.h"
+#include "scratch_dir.h"
 #include "web_engine_setup.h"
 
 namespace {
@@ -28,11 +29,11 @@ TEST(PrepareWebEngine, SandboxIsSwitchedOffOnlyForRoot) {
 }
 
 TEST(WebEngineVersion, HelperMustBeAnExecutableFile) {
-  testing_support::TempDir dir;
+  suite_test::ScratchDir dir("crvguide-web");
   const std::string runnable = dir / "QtWebEngineProcess";
   const std::string plain = dir / "plain";
-  testing_support::write_file(runnable, "#!/bin/sh\n");
-  testing_support::write_file(plain, "#!/bin/sh\n");
+  suite_test::write_file(runnable, "#!/bin/sh\n");
+  suite_test::write_file(plain, "#!/bin/sh\n");
   chmod(runnable.c_str(), 0755);
   chmod(plain.c_str(), 0644);
 

@@ -26,11 +26,12 @@
 #include "custom_occ_manager.h"
 #include "external_dispatch.h"
 #include "family.h"
+#include "file_io.h"
 #include "guide_view.h"
 #include "launcher.h"
 #include "navigation_guard.h"
 #include "prompter.h"
-#include "test_support.h"
+#include "scratch_dir.h"
 #include "web_browser.h"
 #include "web_engine_setup.h"
 
@@ -78,8 +79,8 @@ class WebViewTest : public ::testing::Test {
 
     family = dir.path();
     for (const char* sub : {"/bin", "/guide", "/tutorial"}) std::filesystem::create_directories(family + sub);
-    testing_support::write_file(family + "/bin/CRVPAGE.CHM", "ITSF");
-    testing_support::write_file(family + "/tutorial/Lesson 1", "#!/bin/sh\n");
+    suite_test::write_file(family + "/bin/CRVPAGE.CHM", "ITSF");
+    suite_test::write_file(family + "/tutorial/Lesson 1", "#!/bin/sh\n");
     chmod((family + "/tutorial/Lesson 1").c_str(), 0755);
     const std::string style =
         "<style>html,body{margin:0;height:100%;background:rgb(32,96,160)}"
@@ -94,10 +95,10 @@ class WebViewTest : public ::testing::Test {
         "<a id='local' href='second.htm'>local</a>"
         "<img src='" + base.toStdString() + "picture.png' width='16' height='16'>"
         "<iframe src='" + base.toStdString() + "frame' width='40' height='20'></iframe>";
-    testing_support::write_file(family + "/guide/home.htm",
+    suite_test::write_file(family + "/guide/home.htm",
                                 "<!DOCTYPE html><html><head><meta charset='utf-8'>" + style + "</head><body>" +
                                     links + "</body></html>");
-    testing_support::write_file(family + "/guide/second.htm",
+    suite_test::write_file(family + "/guide/second.htm",
                                 "<!DOCTYPE html><html><head>" + style + "</head><body><p>second</p></body></html>");
     home = QUrl::fromLocalFile(QString::fromStdString(family + "/guide/home.htm"));
 
@@ -166,7 +167,7 @@ class WebViewTest : public ::testing::Test {
   }
   size_t Starts() const { return launcher.calls.size() - Opens(); }
 
-  testing_support::TempDir dir;
+  suite_test::ScratchDir dir{"crvguide-web"};
   std::string family;
   QUrl home;
   QTcpServer server;
