@@ -25,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "dimageop.h"
@@ -330,21 +331,24 @@ std::vector<double> wu_palette(const std::vector<Counted>& colours, int k, std::
         c.cell = size_t((r - 1) << 10 | (g - 1) << 5 | (b - 1));
         cells.push_back(c);
       }
-  // Cumulative sums: a running sum along each axis in turn.
-  for (int axis = 0; axis < 3; ++axis)
+  // Cumulative sums in one pass: the running sum along the blue line plus
+  // the sums below in green and in red, less their overlap.
+  const size_t sg = kSide, sr = size_t(kSide) * kSide;
+  auto cumulate = [&](auto* v) {
     for (int r = 1; r < kSide; ++r)
-      for (int g = 1; g < kSide; ++g)
-        for (int b = 1; b < kSide; ++b) {
-          size_t i = Moments::at(r, g, b);
-          size_t j = axis == 0 ? Moments::at(r - 1, g, b)
-                   : axis == 1 ? Moments::at(r, g - 1, b)
-                               : Moments::at(r, g, b - 1);
-          m->w[i] += m->w[j];
-          m->r[i] += m->r[j];
-          m->g[i] += m->g[j];
-          m->b[i] += m->b[j];
-          m->m2[i] += m->m2[j];
+      for (int g = 1; g < kSide; ++g) {
+        std::remove_reference_t<decltype(*v)> line = 0;
+        for (size_t i = Moments::at(r, g, 1), end = i + kSide - 1; i < end; ++i) {
+          line += v[i];
+          v[i] = line + v[i - sg] + v[i - sr] - v[i - sr - sg];
         }
+      }
+  };
+  cumulate(m->w.data());
+  cumulate(m->r.data());
+  cumulate(m->g.data());
+  cumulate(m->b.data());
+  cumulate(m->m2.data());
   std::vector<Box> boxes(static_cast<size_t>(k));
   std::vector<double> var(size_t(k), 0.0);
   boxes[0] = Box{0, kSide - 1, 0, kSide - 1, 0, kSide - 1};
