@@ -1,0 +1,248 @@
+#include "qzutil_app.h"
+
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QApplication>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "command_line.h"
+#include "doc_commands.h"
+#include "file_chooser.h"
+#include "launcher.h"
+#include "main_frame.h"
+#include "prompter.h"
+#include "qt_prompter.h"
+#include "qzutil_doc.h"
+#include "qzutil_view.h"
+#include "recent_files.h"
+#include "sigilo_menus.h"
+#include "sigilo_strings.h"
+#include "single_instance.h"
+#include "utilities.h"
+#include "vwm_profile.h"
+
+namespace sigilo {
+
+namespace {
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+bool is_executable_file(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The stamped state of an image: its removal program beside it holds the
+// image's key record.
+class RemovalProgramProbe : public StampProbe {
+ public:
+  RemovalProgramProbe(platform::Profile& profile, WizardPlaces places) : profile_(profile, std::move(places)) {}
+  bool IsStamped(const std::string& path) override { return profile_.IsStamped(path) == 1; }
+
+ private:
+  CVWMDProfile profile_;
+};
+
+// The about box, dialog 100.
+class CAboutDlg : public QDialog {
+ public:
+  explicit CAboutDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Sigilo２のバージョン情報"));
+    setObjectName(QStringLiteral("CAboutDlg"));
+    auto* icon = new QLabel(this);
+    icon->setPixmap(QPixmap::fromImage(app_icon()));
+    icon->setGeometry(12, 12, 32, 32);
+    auto* version = new QLabel(QStringLiteral("Sigilo２　バージョン 2.0"), this);
+    version->setObjectName(QStringLiteral("static311"));
+    version->setGeometry(56, 12, 300, 20);
+    auto* text = new QPlainTextEdit(this);
+    text->setObjectName(QStringLiteral("edit285"));
+    text->setReadOnly(true);
+    QString notices = qs(LoadString(127));
+    notices.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text->setPlainText(notices);
+    text->setGeometry(12, 52, 420, 160);
+    auto* close = new QPushButton(QStringLiteral("閉じる"), this);
+    close->setDefault(true);
+    close->setGeometry(352, 222, 80, 26);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    setFixedSize(444, 260);
+  }
+};
+
+}  // namespace
+
+CQZutilApp::CQZutilApp(AppServices services) : s_(std::move(services)) {}
+
+CQZutilApp::~CQZutilApp() { ExitInstance(); }
+
+void CQZutilApp::ExitInstance() {
+  if (frame_) frame_->StopListening();
+  if (doc_) doc_->set_listener(nullptr);
+  if (frame_) frame_->SetDocument(nullptr);
+  commands_.reset();
+  frame_.reset();
+  doc_.reset();
+}
+
+CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args) {
+  const ui::CommandLine cmd = ui::ParseCommandLine(args);
+
+  // Paths other parts read; a second instance reads them too.
+  ie_path_ = GetIEPath();
+  netscape_path_ = GetNetscapePath(*s_.machine_store);
+  page_editor_path_ = GetPageEditorExe(*s_.machine_store);
+  if (!is_executable_file(page_editor_path_)) page_editor_path_.clear();
+
+  instance_ = std::make_unique<platform::SingleInstance>(s_.folders.instance_folder_path(), kInstanceName);
+  switch (instance_->FindPreviousInstance()) {
+    case platform::SingleInstance::Found::running:
+      instance_->hand_over(platform::HandOver{cmd.list_flag, cmd.list_path});
+      return Start::exit;
+    case platform::SingleInstance::Found::not_listening:
+      return Start::exit;
+    case platform::SingleInstance::Found::first:
+      break;
+  }
+
+  profile_ = std::make_unique<platform::Profile>(*s_.user_store, std::string(LoadString(212)),
+                                                 std::string(LoadString(57344)));
+  recent_ = std::make_unique<CRecentFileList>(*profile_);
+  recent_->ReadList();
+
+  use_icon_menu_ = cmd.use_icon_menu;
+  const std::string temp = GetTempFolder(s_.folders);
+  FrameServices fs;
+  fs.profile = profile_.get();
+  fs.temp_folder = temp;
+  fs.colors = s_.colors;
+  fs.use_icon_menu = use_icon_menu_;
+  frame_ = std::make_unique<CMainFrame>(fs);
+  if (!s_.prompter) {
+    own_prompter_ = std::make_unique<QtPrompter>(qs(LoadString(57344)), frame_.get());
+    s_.prompter = own_prompter_.get();
+  }
+  // The frame asks 179 through the same prompter.
+  frame_->set_prompter(s_.prompter);
+  if (!s_.chooser) {
+    own_chooser_ = std::make_unique<QtFileChooser>();
+    s_.chooser = own_chooser_.get();
+  }
+  const std::string install = GetInstallFolder(*s_.machine_store, s_.folders.program_file);
+  if (!s_.stamp_probe) {
+    WizardPlaces places{install, GetMyDocumentsFolder(s_.folders, install), GetAppDataFolder(s_.folders, install),
+                        temp};
+    own_probe_ = std::make_unique<RemovalProgramProbe>(*profile_, places);
+    s_.stamp_probe = own_probe_.get();
+  }
+
+  CQZutilDoc::Seams seams;
+  seams.prompter = s_.prompter;
+  seams.stamp_probe = s_.stamp_probe;
+  seams.progress = &frame_->progress_reporter();
+  seams.listener = frame_.get();
+  seams.profile_store = s_.user_store;
+  seams.caption_height = QFontMetrics(frame_->view()->font()).height();
+  const QColor ws = s_.colors.get(COLOR_APPWORKSPACE);
+  seams.workspace = ARGB{static_cast<uint8_t>(ws.blue()), static_cast<uint8_t>(ws.green()),
+                         static_cast<uint8_t>(ws.red()), 255};
+  doc_ = std::make_unique<CQZutilDoc>(seams);
+  doc_->OnNewDocument();
+  frame_->SetDocument(doc_.get());
+
+  DocCommandServices ds;
+  ds.doc = doc_.get();
+  ds.prompter = s_.prompter;
+  ds.profile = profile_.get();
+  ds.chooser = s_.chooser;
+  ds.recent = recent_.get();
+  ds.parent = frame_.get();
+  ds.documents_folder = GetMyDocumentsFolder(s_.folders, install);
+  ds.idle_status = [this] { frame_->on_idle_status(); };
+  ds.recent_changed = [this] { RecentFilesChanged(); };
+  commands_ = std::make_unique<CQZutilDocCommands>(ds);
+  frame_->AddCommandTarget(commands_.get());
+  frame_->AddCommandTarget(this);
+  frame_->on_drop_file = [this](const std::string& path) { OpenDocumentFile(path); };
+  frame_->setAcceptDrops(true);
+  RecentFilesChanged();
+
+  frame_->ApplyPlacement();
+  frame_->StartListening(instance_.get());
+  frame_->show();
+  frame_->ShowNaviBarAtStart();
+  frame_->UpdateCommandUI();
+
+  if (cmd.list_flag) doc_->LoadImageList(cmd.list_path);
+  return Start::run;
+}
+
+bool CQZutilApp::OpenDocumentFile(const std::string& path) { return doc_ && doc_->OpenDocumentFile(path); }
+
+void CQZutilApp::RecentFilesChanged() {
+  if (frame_ && recent_) frame_->SetRecentFiles(recent_->entries());
+}
+
+void CQZutilApp::OnAppAbout() {
+  CAboutDlg dlg(frame_.get());
+  dlg.exec();
+}
+
+void CQZutilApp::OpenHelpPage(int string_id) {
+  const std::string page = GetInstallFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(string_id));
+  // The opener starts even for a missing page, so the page is looked at first.
+  if (FileExists(page) && ShellOpenFile(*s_.launcher, page)) return;
+  s_.prompter->message(135, std::string(LoadString(135)));
+}
+
+void CQZutilApp::OnHelpHomePage() { OpenHelpPage(256); }
+
+void CQZutilApp::OnHelpSupport() { OpenHelpPage(257); }
+
+std::optional<CommandState> CQZutilApp::QueryCommand(unsigned id) {
+  if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + CRecentFileList::kSize) {
+    const size_t i = id - ID_FILE_MRU_FILE1;
+    return CommandState{recent_ && i < recent_->entries().size()};
+  }
+  switch (id) {
+    case ID_APP_ABOUT:
+    case ID_HOMEPAGE:
+    case ID_ONLINE_SUPPORT:
+      return CommandState{true};
+    default:
+      return std::nullopt;
+  }
+}
+
+void CQZutilApp::OnCommand(unsigned id) {
+  if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + CRecentFileList::kSize) {
+    const int i = static_cast<int>(id - ID_FILE_MRU_FILE1);
+    const std::string path = recent_->entries()[static_cast<size_t>(i)];
+    // A file the document refuses leaves the list.
+    if (!OpenDocumentFile(path)) {
+      recent_->Remove(i);
+      RecentFilesChanged();
+    }
+    return;
+  }
+  switch (id) {
+    case ID_APP_ABOUT:
+      OnAppAbout();
+      break;
+    case ID_HOMEPAGE:
+      OnHelpHomePage();
+      break;
+    case ID_ONLINE_SUPPORT:
+      OnHelpSupport();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace sigilo

@@ -1,0 +1,102 @@
+// qzutil_app.h - sigilo's application object: start-up, single instance,
+// the paths other parts read, the recent files, the about box and the two
+// help pages.
+//
+// main builds the stores, the launcher and the folders and hands them in
+// (AppServices); nothing here is global. InitInstance follows the start-up
+// order: command line, paths, the single-instance test (a running instance
+// gets the image-list path and this process ends), profile, frame and
+// document, menu, show, the list of the command line.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command_target.h"
+#include "key_store.h"
+#include "sys_colors.h"
+#include "user_folders.h"
+
+namespace platform {
+class Launcher;
+class Prompter;
+class SingleInstance;
+}  // namespace platform
+
+namespace sigilo {
+
+class CMainFrame;
+class CQZutilDoc;
+class CQZutilDocCommands;
+class CRecentFileList;
+class FileChooser;
+class StampProbe;
+
+inline constexpr const char* kInstanceName = "_TOVRA_QLO_INSTANCE_NAME_";
+
+struct AppServices {
+  platform::KeyStore* user_store = nullptr;     // required: the profile store
+  platform::KeyStore* machine_store = nullptr;  // required: read-only
+  platform::Launcher* launcher = nullptr;       // required
+  platform::UserFolders folders;
+  platform::Prompter* prompter = nullptr;  // null: a Qt message box over the frame
+  FileChooser* chooser = nullptr;          // null: a plain QFileDialog
+  StampProbe* stamp_probe = nullptr;       // null: the removal programs beside the images
+  SysColors colors = SysColors::classic();
+};
+
+class CQZutilApp : public CommandTarget {
+ public:
+  enum class Start { run, exit };
+
+  explicit CQZutilApp(AppServices services);
+  ~CQZutilApp() override;
+
+  // Start-up with the parameters (without the program name). `exit`: end
+  // the process with status 0 (another instance took over, or is starting).
+  Start InitInstance(const std::vector<std::string>& args);
+
+  // A recent file or a file dropped on the frame: added at the view's
+  // insertion point (appended when it shows none), hint 2. False when the
+  // document refuses it.
+  bool OpenDocumentFile(const std::string& path);
+
+  void OnAppAbout();
+  void OnHelpHomePage();
+  void OnHelpSupport();
+
+  std::optional<CommandState> QueryCommand(unsigned id) override;
+  void OnCommand(unsigned id) override;
+
+  const std::string& ie_path() const { return ie_path_; }
+  const std::string& netscape_path() const { return netscape_path_; }
+  const std::string& page_editor_path() const { return page_editor_path_; }
+  bool use_icon_menu() const { return use_icon_menu_; }
+
+  CMainFrame* frame() const { return frame_.get(); }
+  CQZutilDoc* document() const { return doc_.get(); }
+  CRecentFileList* recent_files() const { return recent_.get(); }
+  platform::Profile* profile() const { return profile_.get(); }
+  // Closes the frame's listener and destroys frame and document.
+  void ExitInstance();
+
+ private:
+  void OpenHelpPage(int string_id);
+  void RecentFilesChanged();
+
+  AppServices s_;
+  std::string ie_path_, netscape_path_, page_editor_path_;
+  bool use_icon_menu_ = true;
+  std::unique_ptr<platform::SingleInstance> instance_;
+  std::unique_ptr<platform::Profile> profile_;
+  std::unique_ptr<CRecentFileList> recent_;
+  std::unique_ptr<platform::Prompter> own_prompter_;
+  std::unique_ptr<FileChooser> own_chooser_;
+  std::unique_ptr<StampProbe> own_probe_;
+  std::unique_ptr<CMainFrame> frame_;
+  std::unique_ptr<CQZutilDoc> doc_;
+  std::unique_ptr<CQZutilDocCommands> commands_;
+};
+
+}  // namespace sigilo

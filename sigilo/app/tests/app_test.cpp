@@ -1,0 +1,605 @@
+// sigilo's window offscreen: start-up, frame, view painting and mouse,
+// drops, commands, progress, close and placement, with a recording
+// prompter, a fake file chooser and a fake stamped probe.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSet>
+#include <QTest>
+#include <QToolBar>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+
+#include "bmp_fixture.h"
+#include "doc_commands.h"
+#include "file_chooser.h"
+#include "file_io.h"
+#include "jpeg_fixture.h"
+#include "key_store.h"
+#include "launcher.h"
+#include "main_frame.h"
+#include "navi_bar.h"
+#include "prompter.h"
+#include "qzutil_app.h"
+#include "qzutil_doc.h"
+#include "qzutil_view.h"
+#include "recent_files.h"
+#include "scratch_dir.h"
+#include "sigilo_menus.h"
+
+namespace fs = std::filesystem;
+using namespace sigilo;
+
+namespace {
+
+class FakeChooser : public FileChooser {
+ public:
+  std::vector<std::string> files;
+  std::vector<ChooserRequest> requests;
+  ChooserResult ChooseImages(QWidget*, const ChooserRequest& request) override {
+    requests.push_back(request);
+    ChooserResult r;
+    r.accepted = !files.empty();
+    r.files = files;
+    r.preview = request.preview;
+    return r;
+  }
+};
+
+class FakeProbe : public StampProbe {
+ public:
+  std::set<std::string> stamped;
+  bool IsStamped(const std::string& path) override { return stamped.count(path) != 0; }
+};
+
+// A w x h BMP of one colour.
+void write_bmp(const std::string& path, int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+  suite_test::BmpLayout layout;
+  layout.width = w;
+  layout.height = h;
+  std::vector<uint8_t> pixels;
+  for (int i = 0; i < w * h; ++i) {
+    pixels.push_back(b);
+    pixels.push_back(g);
+    pixels.push_back(r);
+  }
+  ASSERT_TRUE(suite_test::write_file(path, suite_test::bmp_image(layout, pixels)));
+}
+
+class AppTest : public ::testing::Test {
+ protected:
+  suite_test::ScratchDir dir{"sigilo_app"};
+  platform::MemoryKeyStore user;
+  platform::MemoryKeyStore machine;
+  platform::RecordingLauncher launcher;
+  platform::RecordingPrompter prompter;
+  FakeChooser chooser;
+  FakeProbe probe;
+  platform::UserFolders folders;
+  std::unique_ptr<CQZutilApp> app;
+
+  void SetUp() override {
+    machine.read_only = true;
+    for (const char* sub : {"home", "config", "cache", "data", "run", "images", "bin"})
+      fs::create_directories(dir / sub);
+    ::chmod((dir / "run").c_str(), 0700);
+    folders.home = dir / "home";
+    folders.config_home = dir / "config";
+    folders.cache_home = dir / "cache";
+    folders.data_home = dir / "data";
+    folders.runtime_dir = dir / "run";
+    folders.program_file = dir / "bin/sigilo";
+  }
+
+  void TearDown() override {
+    if (app) app->ExitInstance();
+  }
+
+  void start(const std::vector<std::string>& args = {}) {
+    AppServices s;
+    s.user_store = &user;
+    s.machine_store = &machine;
+    s.launcher = &launcher;
+    s.folders = folders;
+    s.prompter = &prompter;
+    s.chooser = &chooser;
+    s.stamp_probe = &probe;
+    app = std::make_unique<CQZutilApp>(s);
+    ASSERT_EQ(app->InitInstance(args), CQZutilApp::Start::run);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame()));
+  }
+
+  CMainFrame* frame() const { return app->frame(); }
+  CQZutilDoc* doc() const { return app->document(); }
+  CQZutilView* view() const { return frame()->view(); }
+  std::string img(const std::string& name) const { return dir / ("images/" + name); }
+
+  // Opens the files through the open command.
+  void open_files(const std::vector<std::string>& files) {
+    chooser.files = files;
+    frame()->RunCommand(ID_FILE_OPEN_IMAGES);
+  }
+  std::vector<std::string> titles() const {
+    std::vector<std::string> t;
+    for (int i = 0; i < doc()->GetCount(); ++i) t.push_back(doc()->GetItem(i)->GetTitle());
+    return t;
+  }
+  std::vector<int> selected() const {
+    std::vector<int> s;
+    for (int i = 0; i < doc()->GetCount(); ++i)
+      if (doc()->GetItem(i)->IsSelected()) s.push_back(i);
+    return s;
+  }
+  // The centre of a cell in viewport coordinates.
+  QPoint cell_centre(int index) const {
+    const QPoint o = view()->CellOriginInViewport(index);
+    return o + QPoint(view()->grid().cell_width() / 2, view()->grid().cell_height() / 2);
+  }
+  // A point in the gap in front of a cell.
+  QPoint gap_before(int index) const {
+    const QPoint o = view()->CellOriginInViewport(index);
+    return o + QPoint(-view()->grid().column_gap / 2, view()->grid().cell_height() / 2);
+  }
+  QString profile_string(const char* section, const char* entry) const {
+    return QString::fromStdString(app->profile()->get_string(section, entry));
+  }
+  int profile_int(const char* section, const char* entry) const { return app->profile()->get_int(section, entry, -999); }
+};
+
+// Grabs go to build/tests/artifacts/ for a look by eye.
+void save_artifact(const QImage& image, const char* name) {
+  const char* bin = std::getenv("SUITE_BIN_DIR");
+  if (!bin) return;
+  const std::string folder = std::string(bin) + "/tests/artifacts";
+  fs::create_directories(folder);
+  image.save(QString::fromStdString(folder + "/" + name));
+}
+
+std::vector<unsigned> toolbar_commands(QToolBar* bar) {
+  std::vector<unsigned> ids;
+  for (QAction* a : bar->actions())
+    if (!a->isSeparator()) ids.push_back(a->data().toUInt());
+  return ids;
+}
+
+bool any_menu_icon(const QMenu* menu) {
+  for (QAction* a : menu->actions()) {
+    if (a->menu() && any_menu_icon(a->menu())) return true;
+    if (!a->icon().isNull()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(QtFilters, StringTableFilterBecomesQtFilters) {
+  const std::vector<std::string> f =
+      QtFiltersFromString("全て|*.bmp;*.jpg|ビットマップ ファイル (*.bmp;*.dib)|*.bmp;*.dib|Windows メタファイル (*.wmf;*.emf)|*.wmf; *.emf||");
+  ASSERT_EQ(f.size(), 3u);
+  EXPECT_EQ(f[0], "全て (*.bmp *.jpg)");
+  EXPECT_EQ(f[1], "ビットマップ ファイル (*.bmp *.dib)");
+  EXPECT_EQ(f[2], "Windows メタファイル (*.wmf *.emf)");
+  EXPECT_TRUE(QtFiltersFromString("").empty());
+  EXPECT_TRUE(QtFiltersFromString("名前だけ|").empty());
+}
+
+TEST_F(AppTest, FirstStartOnAnEmptyProfile) {
+  start();
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect g = frame()->geometry();
+  EXPECT_EQ(g.size(), QSize(640, 480));
+  EXPECT_EQ(g.left(), avail.left() + (avail.width() - 640) / 2);
+  EXPECT_EQ(g.top(), avail.top() + (avail.height() - 480) / 2);
+  EXPECT_EQ(frame()->windowTitle(), QStringLiteral("全 0 画像 - Sigilo２"));
+  EXPECT_TRUE(frame()->navi_bar()->isVisible());
+  EXPECT_EQ(frame()->navi_bar()->windowTitle(), QStringLiteral("Sigilo２へようこそ"));
+  EXPECT_TRUE(any_menu_icon(frame()->menu_root()));
+  EXPECT_EQ(frame()->tool_bar()->windowTitle(), QStringLiteral("標準"));
+
+  const std::vector<unsigned> expected = {ID_FILE_OPEN_IMAGES, ID_EDIT_CLEAR, ID_FRAME_SIZE_1, ID_FRAME_SIZE_2,
+                                          ID_FRAME_SIZE_3, ID_SHOW_IMAGE, ID_STAMP_EASY, ID_STAMP_ILLUSTRATION,
+                                          ID_STAMP_TEXT, ID_STAMP_REMOVE, ID_LABEL_REGISTER_EMBED,
+                                          ID_LABEL_EMBED_REGISTERED, ID_LABEL_EXTRACT, ID_SEND_THUMBNAILS,
+                                          ID_HELP_FINDER};
+  EXPECT_EQ(toolbar_commands(frame()->tool_bar()), expected);
+  for (QAction* a : frame()->tool_bar()->actions())
+    if (a->data().toUInt() == ID_FILE_OPEN_IMAGES) EXPECT_EQ(a->toolTip(), QStringLiteral("画像ファイルをサムネイル ウィンドウ上に開く"));
+
+  struct Row {
+    QKeySequence key;
+    unsigned command;
+  };
+  const Row rows[] = {{QKeySequence(Qt::CTRL | Qt::Key_O), ID_FILE_OPEN_IMAGES},
+                      {QKeySequence(Qt::Key_Delete), ID_EDIT_CLEAR},
+                      {QKeySequence(Qt::CTRL | Qt::Key_A), ID_EDIT_SELECT_ALL},
+                      {QKeySequence(Qt::ALT | Qt::Key_Return), ID_IMAGE_PROPERTIES},
+                      {QKeySequence(Qt::Key_F1), ID_HELP},
+                      {QKeySequence(Qt::SHIFT | Qt::Key_F1), ID_CONTEXT_HELP}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.key.toString().toStdString());
+    bool bound = false;
+    for (QAction* a : frame()->accelerators())
+      if (a->shortcut() == row.key && a->data().toUInt() == row.command) bound = true;
+    EXPECT_TRUE(bound);
+  }
+  // Nothing selected, nothing loaded: open on, delete and select all off.
+  EXPECT_TRUE(frame()->StateOf(ID_FILE_OPEN_IMAGES).enabled);
+  EXPECT_FALSE(frame()->StateOf(ID_EDIT_CLEAR).enabled);
+  EXPECT_FALSE(frame()->StateOf(ID_EDIT_SELECT_ALL).enabled);
+  // No page editor installed: its commands stay off.
+  EXPECT_TRUE(app->page_editor_path().empty());
+  EXPECT_FALSE(frame()->StateOf(ID_SEND_THUMBNAILS).enabled);
+}
+
+TEST_F(AppTest, NiGivesMenusWithoutIcons) {
+  start({"-ni"});
+  EXPECT_FALSE(app->use_icon_menu());
+  EXPECT_FALSE(any_menu_icon(frame()->menu_root()));
+  EXPECT_FALSE(frame()->menuBar()->actions().isEmpty());
+}
+
+TEST_F(AppTest, OpenAddsFilesRecentListAndFolder) {
+  write_bmp(img("a.bmp"), 40, 30, 255, 0, 0);
+  write_bmp(img("b.bmp"), 40, 30, 0, 255, 0);
+  fs::create_directories(dir / "images/other");
+  write_bmp(img("other/a.bmp"), 40, 30, 0, 0, 255);
+  start();
+  open_files({img("a.bmp"), img("b.bmp"), img("other/a.bmp")});
+  EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b"}));
+  int dup = 0;
+  for (const auto& p : prompter.prompts) dup += p.string_id == 61274;
+  EXPECT_EQ(dup, 1);
+  ASSERT_EQ(app->recent_files()->entries().size(), 2u);
+  EXPECT_EQ(app->recent_files()->entries()[0], img("b.bmp"));
+  EXPECT_EQ(profile_string("Recent File List", "File2").toStdString(), img("a.bmp"));
+  // The folder of the last file chosen, added or not.
+  EXPECT_EQ(profile_string("Options", "Default Image Directory").toStdString(), dir / "images/other/");
+  EXPECT_EQ(profile_int("Options", "Preview File"), 1);
+  EXPECT_EQ(frame()->windowTitle(), QStringLiteral("全 2 画像 - Sigilo２"));
+  EXPECT_EQ(frame()->pane(0)->text(), CMainFrame::IdleText());
+  // The next open starts in that folder.
+  open_files({});
+  EXPECT_EQ(chooser.requests.back().initial_folder, dir / "images/other/");
+
+  // A recent file that was moved away is refused and leaves the list; the
+  // other stays.
+  doc()->SelectItem(-1, true);
+  prompter.answers = {platform::PromptAnswer::yes};
+  frame()->RunCommand(ID_EDIT_CLEAR);
+  EXPECT_EQ(doc()->GetCount(), 0);
+  fs::rename(img("b.bmp"), dir / "b-moved.bmp");
+  frame()->RunCommand(ID_FILE_MRU_FILE1);
+  EXPECT_EQ(doc()->GetCount(), 0);
+  ASSERT_EQ(app->recent_files()->entries().size(), 1u);
+  EXPECT_EQ(app->recent_files()->entries()[0], img("a.bmp"));
+  frame()->RunCommand(ID_FILE_MRU_FILE1);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"a"}));
+}
+
+TEST_F(AppTest, DeleteAsksAndKeepsFiles) {
+  write_bmp(img("a.bmp"), 20, 20, 1, 2, 3);
+  write_bmp(img("b.bmp"), 20, 20, 1, 2, 3);
+  start();
+  open_files({img("a.bmp"), img("b.bmp")});
+  doc()->SelectItem(0, true);
+  prompter.answers = {platform::PromptAnswer::no};
+  frame()->RunCommand(ID_EDIT_CLEAR);
+  EXPECT_EQ(doc()->GetCount(), 2);
+  ASSERT_FALSE(prompter.prompts.empty());
+  EXPECT_EQ(prompter.prompts.back().string_id, 174);
+  EXPECT_EQ(prompter.prompts.back().buttons, platform::PromptButtons::yes_no);
+  prompter.answers = {platform::PromptAnswer::yes};
+  frame()->RunCommand(ID_EDIT_CLEAR);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"b"}));
+  EXPECT_TRUE(suite_test::file_exists(img("a.bmp")));
+  // Select all, then nothing left to select once empty.
+  frame()->RunCommand(ID_EDIT_SELECT_ALL);
+  EXPECT_EQ(selected(), (std::vector<int>{0}));
+}
+
+TEST_F(AppTest, GrabShowsThumbnailRingAndStampedCaption) {
+  write_bmp(img("red.bmp"), 300, 200, 255, 0, 0);
+  write_bmp(img("blue.bmp"), 300, 200, 0, 0, 255);
+  probe.stamped.insert(img("blue.bmp"));
+  start();
+  open_files({img("red.bmp"), img("blue.bmp")});
+  const QColor workspace(128, 128, 128);
+  QImage shot = view()->viewport()->grab().toImage();
+  save_artifact(shot, "sigilo_view_grab.png");
+  const QPoint o = view()->CellOriginInViewport(0);
+  const int x = o.x(), y = o.y();
+  struct Probe {
+    int dx, dy;
+    QColor colour;
+  };
+  const Probe probes[] = {{8, 29, Qt::red},       {135, 113, Qt::red}, {70, 70, Qt::red},
+                          {7, 60, Qt::black},     {60, 28, workspace}, {60, 114, workspace},
+                          {136, 60, Qt::black},   {137, 60, workspace}, {5, 5, workspace}};
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(testing::Message() << p.dx << "," << p.dy);
+    EXPECT_EQ(shot.pixelColor(x + p.dx, y + p.dy).rgb(), p.colour.rgb());
+  }
+  // Selected: the ring in the highlight-text colour.
+  doc()->SelectItem(0, true);
+  shot = view()->viewport()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(x + 4, y + 4).rgb(), QColor(255, 255, 255).rgb());
+  EXPECT_EQ(shot.pixelColor(x + 6, y + 40).rgb(), QColor(255, 255, 255).rgb());
+  // The stamped item's caption stands on yellow; the other's does not.
+  auto yellow_in_caption = [&](int index) {
+    const QPoint c = view()->CellOriginInViewport(index);
+    const int top = c.y() + 8 + 128 + 1;
+    int count = 0;
+    for (int yy = top; yy < c.y() + view()->grid().cell_height(); ++yy)
+      for (int xx = c.x(); xx < c.x() + view()->grid().cell_width(); ++xx)
+        count += shot.pixelColor(xx, yy).rgb() == QColor(255, 255, 0).rgb();
+    return count;
+  };
+  EXPECT_GT(yellow_in_caption(1), 0);
+  EXPECT_EQ(yellow_in_caption(0), 0);
+}
+
+// Clicks at cell centres (from the shared layout) reproduce the mouse rules.
+TEST_F(AppTest, ClicksFollowTheMouseTable) {
+  for (const char* n : {"p0", "p1", "p2", "p3"}) write_bmp(img(std::string(n) + ".bmp"), 300, 200, 0, 128, 0);
+  struct Click {
+    int index;  // -1: below the grid
+    Qt::KeyboardModifiers mods;
+  };
+  struct Row {
+    const char* name;
+    bool select_all_first;
+    std::vector<Click> clicks;
+    std::vector<int> expected;
+  };
+  const Row rows[] = {
+      {"plain click", false, {{1, {}}}, {1}},
+      {"ctrl adds", false, {{1, {}}, {2, Qt::ControlModifier}}, {1, 2}},
+      {"ctrl on selected inverts", false, {{1, {}}, {1, Qt::ControlModifier}}, {}},
+      {"shift range", false, {{1, {}}, {3, Qt::ShiftModifier}}, {1, 2, 3}},
+      {"shift without anchor selects all", false, {{2, Qt::ShiftModifier}}, {0, 1, 2, 3}},
+      {"click on a selected item leaves it alone", true, {{2, {}}}, {2}},
+      {"click outside clears", true, {{-1, {}}}, {}},
+      {"ctrl outside keeps", true, {{-1, Qt::ControlModifier}}, {0, 1, 2, 3}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    app.reset();
+    start();
+    open_files({img("p0.bmp"), img("p1.bmp"), img("p2.bmp"), img("p3.bmp")});
+    ASSERT_EQ(doc()->GetCount(), 4);
+    ASSERT_GE(view()->grid().columns(), 2);
+    if (row.select_all_first) frame()->RunCommand(ID_EDIT_SELECT_ALL);
+    for (const Click& c : row.clicks) {
+      const QPoint at = c.index >= 0 ? cell_centre(c.index) : QPoint(20, view()->viewport()->height() - 3);
+      QTest::mouseClick(view()->viewport(), Qt::LeftButton, c.mods, at);
+    }
+    EXPECT_EQ(selected(), row.expected);
+  }
+}
+
+TEST_F(AppTest, HoverShowsTheImageSize) {
+  write_bmp(img("wide.bmp"), 300, 200, 0, 0, 0);
+  start();
+  open_files({img("wide.bmp")});
+  QTest::mouseMove(view()->viewport(), cell_centre(0));
+  EXPECT_EQ(frame()->pane(1)->text(), QStringLiteral("幅 300 × 高さ 200"));
+  // The append gap after the last item: the blank text.
+  QTest::mouseMove(view()->viewport(), gap_before(1));
+  EXPECT_EQ(doc()->hover_index, 1);
+  EXPECT_EQ(frame()->pane(1)->text(), QString(14, QChar(0x3000)));
+  // A click in a gap sets the insertion point images by file go to.
+  QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, gap_before(0));
+  EXPECT_EQ(view()->insert_index(), 0);
+}
+
+namespace {
+
+// A drag that moves over the viewport at `at` and, when `drop`, drops there.
+bool drag_to(QWidget* viewport, const QPoint& at, QMimeData* mime, bool drop, Qt::KeyboardModifiers mods = {},
+             Qt::DropAction* action = nullptr) {
+  QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, mods);
+  QApplication::sendEvent(viewport, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, mods);
+  QApplication::sendEvent(viewport, &move);
+  if (action) *action = move.dropAction();
+  if (!move.isAccepted()) return false;
+  if (drop) {
+    QDropEvent ev(at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, mods);
+    QApplication::sendEvent(viewport, &ev);
+    return ev.isAccepted();
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(AppTest, DropsInsertAtTheCaret) {
+  for (const char* n : {"x0", "x1", "x2", "x3", "A", "B", "C"}) write_bmp(img(std::string(n) + ".bmp"), 30, 20, 9, 9, 9);
+  start();
+  open_files({img("x0.bmp"), img("x1.bmp"), img("x2.bmp"), img("x3.bmp")});
+  {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(img("A.bmp"))),
+                  QUrl::fromLocalFile(QString::fromStdString(img("B.bmp")))});
+    Qt::DropAction action{};
+    EXPECT_TRUE(drag_to(view()->viewport(), gap_before(2), &mime, true, {}, &action));
+    EXPECT_EQ(action, Qt::CopyAction);
+  }
+  EXPECT_EQ(titles(), (std::vector<std::string>{"x0", "x1", "B", "A", "x2", "x3"}));
+  {
+    QMimeData mime;
+    mime.setUrls({QUrl(QStringLiteral("https://example.org/C.bmp"))});
+    EXPECT_FALSE(drag_to(view()->viewport(), gap_before(1), &mime, true));
+  }
+  EXPECT_EQ(doc()->GetCount(), 6);
+  {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(img("C.bmp")))});
+    const QPoint below(30, view()->viewport()->height() - 3);
+    EXPECT_TRUE(drag_to(view()->viewport(), below, &mime, true));
+  }
+  EXPECT_EQ(titles().back(), "C");
+  // Records of the private format move unless Ctrl is held.
+  {
+    QMimeData mime;
+    mime.setData(kFrameFormatMime, QByteArray("x"));
+    Qt::DropAction action{};
+    EXPECT_TRUE(drag_to(view()->viewport(), gap_before(0), &mime, false, {}, &action));
+    EXPECT_EQ(action, Qt::MoveAction);
+    EXPECT_TRUE(drag_to(view()->viewport(), gap_before(0), &mime, false, Qt::ControlModifier, &action));
+    EXPECT_EQ(action, Qt::CopyAction);
+  }
+}
+
+TEST_F(AppTest, FrameSizeRebuildsOnceAndChecksItsCommand) {
+  write_bmp(img("f.bmp"), 300, 200, 200, 10, 10);
+  start();
+  open_files({img("f.bmp")});
+  EXPECT_TRUE(frame()->StateOf(ID_FRAME_SIZE_1).checked);
+  ASSERT_EQ(doc()->GetItem(0)->thumbnail()->width, 128);
+  frame()->RunCommand(ID_FRAME_SIZE_2);
+  EXPECT_EQ(view()->grid().cell_width(), 272);
+  EXPECT_EQ(frame()->pane(2)->text(), QStringLiteral("画像表示枠 256 x 256"));
+  EXPECT_TRUE(frame()->StateOf(ID_FRAME_SIZE_2).checked);
+  EXPECT_FALSE(frame()->StateOf(ID_FRAME_SIZE_1).checked);
+  for (QAction* a : frame()->tool_bar()->actions())
+    if (a->data().toUInt() == ID_FRAME_SIZE_2) EXPECT_TRUE(a->isChecked());
+  const dDirectImage* rebuilt = doc()->GetItem(0)->thumbnail();
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_EQ(rebuilt->width, 256);
+  // The same size again rebuilds nothing: with the file gone, a rebuild
+  // would drop the item after a message.
+  fs::remove(img("f.bmp"));
+  frame()->RunCommand(ID_FRAME_SIZE_2);
+  EXPECT_EQ(doc()->GetCount(), 1);
+  EXPECT_TRUE(prompter.prompts.empty());
+  frame()->RunCommand(ID_FRAME_SIZE_3);
+  EXPECT_EQ(doc()->GetCount(), 0);
+}
+
+TEST_F(AppTest, LargeJpegShowsProgressAtTheFrame) {
+  suite_test::JpegLayout layout;
+  layout.width = 2400;
+  layout.height = 1600;
+  std::vector<uint8_t> samples(static_cast<size_t>(layout.width) * layout.height * 3);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i * 7 % 251);
+  ASSERT_TRUE(suite_test::write_jpeg(img("big.jpg"), layout, samples));
+  start();
+  std::vector<int> codes;
+  bool bar_seen = false;
+  QObject::connect(frame(), &CMainFrame::progressReported, frame(), [&](int code, unsigned) {
+    codes.push_back(code);
+    bar_seen = bar_seen || frame()->progress_bar()->isVisible();
+  });
+  open_files({img("big.jpg")});
+  EXPECT_EQ(doc()->GetCount(), 1);
+  ASSERT_GE(codes.size(), 2u);
+  EXPECT_EQ(codes.front(), platform::PROGRESS_SHOW);
+  EXPECT_EQ(codes.back(), platform::PROGRESS_COMPLETE);
+  EXPECT_TRUE(bar_seen);
+  EXPECT_FALSE(frame()->progress_bar()->isVisible());
+}
+
+TEST_F(AppTest, CloseAsksWithItemsAndRemovesTheTemporaryNames) {
+  write_bmp(img("c.bmp"), 20, 20, 0, 0, 0);
+  start();
+  // Empty: nothing asked.
+  EXPECT_TRUE(frame()->close());
+  EXPECT_TRUE(prompter.prompts.empty());
+  app.reset();
+  start();
+  open_files({img("c.bmp")});
+  const std::string t = dir / "cache/Tovra/temp/";
+  ASSERT_TRUE(fs::is_directory(t));
+  for (const char* f : {"QZtovra.htm", "QZtovra.dat", "keep.txt", "VWM_TEMP/a.jpg", "VWM_CRV/b.jpg", "VWM_CRV2/c.jpg"}) {
+    fs::create_directories(fs::path(t + f).parent_path());
+    ASSERT_TRUE(suite_test::write_file(t + f, std::string_view("x")));
+  }
+  prompter.answers = {platform::PromptAnswer::no};
+  EXPECT_FALSE(frame()->close());
+  EXPECT_TRUE(frame()->isVisible());
+  ASSERT_EQ(prompter.prompts.size(), 1u);
+  EXPECT_EQ(prompter.prompts[0].string_id, 179);
+  EXPECT_EQ(prompter.prompts[0].text, "Sigilo２を終了しますか。");
+  EXPECT_TRUE(suite_test::file_exists(t + "QZtovra.htm"));
+  prompter.answers = {platform::PromptAnswer::yes};
+  EXPECT_TRUE(frame()->close());
+  EXPECT_EQ(suite_test::list_folder(t), (std::vector<std::string>{"keep.txt"}));
+}
+
+TEST_F(AppTest, PlacementIsWrittenAndRestored) {
+  start();
+  frame()->setGeometry(100, 90, 500, 400);
+  EXPECT_TRUE(frame()->close());
+  EXPECT_EQ(profile_int("Settings", "Left"), 100);
+  EXPECT_EQ(profile_int("Settings", "Top"), 90);
+  EXPECT_EQ(profile_int("Settings", "Right"), 600);
+  EXPECT_EQ(profile_int("Settings", "Bottom"), 490);
+  app.reset();
+  start();
+  EXPECT_EQ(frame()->geometry(), QRect(100, 90, 500, 400));
+
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect centred(avail.left() + (avail.width() - 640) / 2, avail.top() + (avail.height() - 480) / 2, 640, 480);
+  struct Row {
+    const char* name;
+    int left, top, right, bottom;
+  };
+  const Row rows[] = {{"only Left", 50, 0, 0, 0}, {"off every screen", -9000, -9000, -8500, -8600}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    app.reset();
+    platform::Profile p(user, "Tovra\\Corvel\\7.0", "Sigilo２");
+    p.write_int("Settings", "Left", row.left);
+    p.write_int("Settings", "Top", row.top);
+    p.write_int("Settings", "Right", row.right);
+    p.write_int("Settings", "Bottom", row.bottom);
+    start();
+    EXPECT_EQ(frame()->geometry(), centred);
+  }
+}
+
+TEST_F(AppTest, WelcomeWindowFollowsItsCheckBox) {
+  start();
+  ASSERT_TRUE(frame()->navi_bar()->isVisible());
+  frame()->navi_bar()->check_box()->setChecked(true);
+  EXPECT_EQ(profile_int("Settings", "NaviBar"), 0);
+  app.reset();
+  start();
+  EXPECT_FALSE(frame()->navi_bar()->isVisible());
+  EXPECT_TRUE(frame()->navi_bar()->check_box()->isChecked());
+  frame()->RunCommand(ID_VIEW_NAVIBAR);
+  EXPECT_TRUE(frame()->navi_bar()->isVisible());
+  EXPECT_TRUE(frame()->StateOf(ID_VIEW_NAVIBAR).checked);
+}
+
+TEST_F(AppTest, HelpPagesNeedThePage) {
+  start();
+  frame()->RunCommand(ID_HOMEPAGE);
+  ASSERT_EQ(prompter.prompts.size(), 1u);
+  EXPECT_EQ(prompter.prompts[0].string_id, 135);
+  EXPECT_TRUE(launcher.calls.empty());
+  // The family folder is the one above the program's bin/.
+  ASSERT_TRUE(suite_test::write_file(dir / "esupport.htm", std::string_view("<html></html>")));
+  frame()->RunCommand(ID_ONLINE_SUPPORT);
+  ASSERT_EQ(launcher.calls.size(), 1u);
+  EXPECT_EQ(launcher.calls[0].target, dir / "esupport.htm");
+  EXPECT_EQ(prompter.prompts.size(), 1u);
+  launcher.result = 0;  // no opener
+  frame()->RunCommand(ID_ONLINE_SUPPORT);
+  EXPECT_EQ(prompter.prompts.size(), 2u);
+}
