@@ -216,8 +216,11 @@ TEST_F(AppTest, FirstStartOnAnEmptyProfile) {
                                           ID_LABEL_EMBED_REGISTERED, ID_LABEL_EXTRACT, ID_SEND_THUMBNAILS,
                                           ID_HELP_FINDER};
   EXPECT_EQ(toolbar_commands(frame()->tool_bar()), expected);
-  for (QAction* a : frame()->tool_bar()->actions())
-    if (a->data().toUInt() == ID_FILE_OPEN_IMAGES) EXPECT_EQ(a->toolTip(), QStringLiteral("画像ファイルをサムネイル ウィンドウ上に開く"));
+  for (QAction* a : frame()->tool_bar()->actions()) {
+    if (a->data().toUInt() == ID_FILE_OPEN_IMAGES) {
+      EXPECT_EQ(a->toolTip(), QStringLiteral("画像ファイルをサムネイル ウィンドウ上に開く"));
+    }
+  }
 
   struct Row {
     QKeySequence key;
@@ -476,8 +479,11 @@ TEST_F(AppTest, FrameSizeRebuildsOnceAndChecksItsCommand) {
   EXPECT_EQ(frame()->pane(2)->text(), QStringLiteral("画像表示枠 256 x 256"));
   EXPECT_TRUE(frame()->StateOf(ID_FRAME_SIZE_2).checked);
   EXPECT_FALSE(frame()->StateOf(ID_FRAME_SIZE_1).checked);
-  for (QAction* a : frame()->tool_bar()->actions())
-    if (a->data().toUInt() == ID_FRAME_SIZE_2) EXPECT_TRUE(a->isChecked());
+  for (QAction* a : frame()->tool_bar()->actions()) {
+    if (a->data().toUInt() == ID_FRAME_SIZE_2) {
+      EXPECT_TRUE(a->isChecked());
+    }
+  }
   const dDirectImage* rebuilt = doc()->GetItem(0)->thumbnail();
   ASSERT_NE(rebuilt, nullptr);
   EXPECT_EQ(rebuilt->width, 256);
