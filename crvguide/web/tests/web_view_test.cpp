@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
+#include <QWebEngineSettings>
 #include <QWidget>
 
 #include "custom_occ_manager.h"
@@ -95,8 +96,14 @@ class WebViewTest : public ::testing::Test {
         "<a id='local' href='second.htm'>local</a>"
         "<img src='" + base.toStdString() + "picture.png' width='16' height='16'>"
         "<iframe src='" + base.toStdString() + "frame' width='40' height='20'></iframe>";
+    // The page reads window.external while it is parsed, before the channel
+    // can have opened; it also asks for a preconnection to the server.
+    const std::string head =
+        "<link rel='preconnect' href='" + base.toStdString() + "'>"
+        "<link rel='dns-prefetch' href='" + base.toStdString() + "'>"
+        "<script>window.early = [typeof window.external.xxyyzz, Object.keys(window.external).join()];</script>";
     suite_test::write_file(family + "/guide/home.htm",
-                                "<!DOCTYPE html><html><head><meta charset='utf-8'>" + style + "</head><body>" +
+                                "<!DOCTYPE html><html><head><meta charset='utf-8'>" + style + head + "</head><body>" +
                                     links + "</body></html>");
     suite_test::write_file(family + "/guide/second.htm",
                                 "<!DOCTYPE html><html><head>" + style + "</head><body><p>second</p></body></html>");
@@ -292,6 +299,8 @@ TEST_F(WebViewTest, NoContextMenuAndOneF1) {
 
 TEST_F(WebViewTest, PagesReachOnlyTheAllowList) {
   LoadHome();
+  EXPECT_EQ(Eval(page(), QStringLiteral("window.early")).toList(),
+            (QVariantList{QStringLiteral("undefined"), QStringLiteral("xxyyzz")}));
   EXPECT_EQ(Eval(page(), QStringLiteral("window.external.xxyyzz")).toString(), QStringLiteral("Wibble"));
   EXPECT_EQ(Eval(page(), QStringLiteral("JSON.stringify(Object.keys(window.external))")).toString(),
             QStringLiteral("[\"xxyyzz\"]"));
@@ -353,6 +362,21 @@ TEST_F(WebViewTest, PagesReachOnlyTheAllowList) {
   EXPECT_TRUE(prompter.prompts.empty());
   EXPECT_TRUE(desktop.urls.isEmpty());
   EXPECT_EQ(page()->url(), home);
+}
+
+TEST_F(WebViewTest, NothingRemoteIsFetchedEvenWhenPagesMayAskForIt) {
+  // Local pages may not reach remote addresses by the engine's default;
+  // the profile's interceptor holds without that default too.
+  page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+  LoadHome();
+  ASSERT_TRUE(WaitUntil([&] { return Eval(page(), QStringLiteral("document.images[0].complete")).toBool(); }));
+  EXPECT_EQ(Eval(page(), QStringLiteral("document.images[0].naturalWidth")).toInt(), 0);
+  Eval(page(), QStringLiteral("fetch('http://127.0.0.1:%1/fetch').catch(function () { window.fetchFailed = true; }); 1")
+                   .arg(server.serverPort()));
+  ASSERT_TRUE(WaitUntil([&] { return Eval(page(), QStringLiteral("window.fetchFailed === true")).toBool(); }));
+  QTest::qWait(50);
+  EXPECT_EQ(connect_count, 0);
+  EXPECT_FALSE(server.hasPendingConnections());
 }
 
 }  // namespace
