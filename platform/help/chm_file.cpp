@@ -1,0 +1,350 @@
+// chm_file.cpp - the compiled help reader over chmlib and its parsers.
+#include "chm_file.h"
+
+#include <chm_lib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "cp932.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kMaxSitemapDepth = 64;
+constexpr std::size_t kMaxSitemapNodes = 100000;
+
+uint32_t le32(std::string_view d, std::size_t at) {
+  return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 |
+         uint32_t(uint8_t(d[at + 2])) << 16 | uint32_t(uint8_t(d[at + 3])) << 24;
+}
+uint16_t le16(std::string_view d, std::size_t at) {
+  return uint16_t(uint8_t(d[at]) | uint8_t(d[at + 1]) << 8);
+}
+
+std::string zero_ended(std::string_view d) {
+  std::size_t end = d.find('\0');
+  return std::string(end == std::string_view::npos ? d : d.substr(0, end));
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+void append_utf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += char(cp);
+  } else if (cp < 0x800) {
+    out += char(0xC0 | cp >> 6);
+    out += char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += char(0xE0 | cp >> 12);
+    out += char(0x80 | (cp >> 6 & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  } else {
+    out += char(0xF0 | cp >> 18);
+    out += char(0x80 | (cp >> 12 & 0x3F));
+    out += char(0x80 | (cp >> 6 & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  }
+}
+
+bool valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n;
+    if (c < 0x80) n = 0;
+    else if (c >= 0xC2 && c < 0xE0) n = 1;
+    else if ((c & 0xF0) == 0xE0) n = 2;
+    else if (c >= 0xF0 && c < 0xF5) n = 3;
+    else return false;
+    if (n > s.size() - i - 1) return false;
+    for (std::size_t k = 1; k <= n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+// The value of attribute `name` inside one tag's text (between '<' and '>').
+std::string attribute(std::string_view tag, std::string_view name) {
+  std::string low = lower(tag);
+  std::size_t at = 0;
+  while ((at = low.find(name, at)) != std::string::npos) {
+    bool starts = at > 0 && std::isspace(static_cast<unsigned char>(low[at - 1]));
+    std::size_t p = at + name.size();
+    while (p < low.size() && std::isspace(static_cast<unsigned char>(low[p]))) ++p;
+    if (!starts || p >= low.size() || low[p] != '=') {
+      at += name.size();
+      continue;
+    }
+    ++p;
+    while (p < low.size() && std::isspace(static_cast<unsigned char>(low[p]))) ++p;
+    if (p >= low.size()) return {};
+    char q = tag[p];
+    if (q == '"' || q == '\'') {
+      std::size_t end = tag.find(q, p + 1);
+      if (end == std::string_view::npos) end = tag.size();
+      return std::string(tag.substr(p + 1, end - p - 1));
+    }
+    std::size_t end = p;
+    while (end < tag.size() && !std::isspace(static_cast<unsigned char>(tag[end])) && tag[end] != '>') ++end;
+    return std::string(tag.substr(p, end - p));
+  }
+  return {};
+}
+
+std::string tag_name(std::string_view tag) {
+  std::size_t end = 0;
+  while (end < tag.size() && !std::isspace(static_cast<unsigned char>(tag[end])) && tag[end] != '/' ) ++end;
+  if (end == 0 && !tag.empty() && tag[0] == '/') {
+    end = 1;
+    while (end < tag.size() && std::isalnum(static_cast<unsigned char>(tag[end]))) ++end;
+  }
+  return lower(tag.substr(0, end));
+}
+
+}  // namespace
+
+ChmSystemInfo parse_chm_system(std::string_view data) {
+  ChmSystemInfo info;
+  std::size_t at = 4;  // version
+  while (at + 4 <= data.size()) {
+    uint16_t code = le16(data, at);
+    uint16_t len = le16(data, at + 2);
+    at += 4;
+    if (len > data.size() - at) break;
+    std::string_view rec = data.substr(at, len);
+    switch (code) {
+      case 0: info.contents_file = zero_ended(rec); break;
+      case 1: info.index_file = zero_ended(rec); break;
+      case 2: info.default_topic = zero_ended(rec); break;
+      case 3: info.title = zero_ended(rec); break;
+      case 4:
+        if (rec.size() >= 4) info.lcid = le32(rec, 0);
+        break;
+      default: break;
+    }
+    at += len;
+  }
+  return info;
+}
+
+std::map<uint32_t, std::string> parse_chm_contexts(std::string_view ivb, std::string_view strings) {
+  std::map<uint32_t, std::string> out;
+  if (ivb.size() < 4) return out;
+  std::size_t count = le32(ivb, 0);
+  count = std::min<std::size_t>(count, ivb.size() - 4) / 8;
+  for (std::size_t i = 0; i < count; ++i) {
+    uint32_t id = le32(ivb, 4 + i * 8);
+    uint32_t off = le32(ivb, 8 + i * 8);
+    if (off >= strings.size()) continue;
+    std::string s = zero_ended(strings.substr(off));
+    if (!s.empty()) out.emplace(id, std::move(s));
+  }
+  return out;
+}
+
+std::string decode_html_entities(std::string_view text) {
+  static const struct { const char* name; uint32_t cp; } kNamed[] = {
+      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}};
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t semi = text[i] == '&' ? text.find(';', i) : std::string_view::npos;
+    if (semi == std::string_view::npos || semi - i > 10) {
+      out += text[i++];
+      continue;
+    }
+    std::string_view ref = text.substr(i + 1, semi - i - 1);
+    uint32_t cp = 0;
+    bool known = false;
+    if (ref.size() > 1 && ref[0] == '#') {
+      bool hex = ref[1] == 'x' || ref[1] == 'X';
+      std::string_view digits = ref.substr(hex ? 2 : 1);
+      known = !digits.empty();
+      for (char c : digits) {
+        int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                : hex && std::isxdigit(static_cast<unsigned char>(c)) ? std::tolower(c) - 'a' + 10 : -1;
+        if (v < 0 || cp > 0x10FFFF) { known = false; break; }
+        cp = cp * (hex ? 16 : 10) + uint32_t(v);
+      }
+      if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) known = false;
+    } else {
+      for (const auto& n : kNamed)
+        if (ref == n.name) { cp = n.cp; known = true; }
+    }
+    if (!known) {
+      out += text[i++];
+      continue;
+    }
+    append_utf8(out, cp);
+    i = semi + 1;
+  }
+  return out;
+}
+
+std::vector<SitemapNode> parse_sitemap(std::string_view html) {
+  std::vector<SitemapNode> roots;
+  // The lists of the open <UL> levels; items outside any list go to the roots.
+  std::vector<std::vector<SitemapNode>*> stack;
+  std::size_t ignored_depth = 0;  // <UL> levels beyond the depth limit
+  std::size_t nodes = 0;
+  bool in_object = false;
+  SitemapNode current;
+  std::size_t at = 0;
+  while ((at = html.find('<', at)) != std::string_view::npos) {
+    std::size_t end = html.find('>', at);
+    if (end == std::string_view::npos) break;
+    std::string_view tag = html.substr(at + 1, end - at - 1);
+    at = end + 1;
+    std::string name = tag_name(tag);
+    if (name == "ul") {
+      if (stack.empty())
+        stack.push_back(&roots);
+      else if (stack.size() < kMaxSitemapDepth && !stack.back()->empty())
+        stack.push_back(&stack.back()->back().children);
+      else
+        ++ignored_depth;
+    } else if (name == "/ul") {
+      if (ignored_depth > 0)
+        --ignored_depth;
+      else if (!stack.empty())
+        stack.pop_back();
+    } else if (name == "object") {
+      in_object = lower(attribute(tag, "type")) == "text/sitemap";
+      current = SitemapNode{};
+    } else if (name == "param" && in_object) {
+      std::string pname = lower(attribute(tag, "name"));
+      std::string value = decode_html_entities(attribute(tag, "value"));
+      if (pname == "name" && current.name.empty()) current.name = value;
+      else if (pname == "local" && current.local.empty()) current.local = value;
+    } else if (name == "/object" && in_object) {
+      in_object = false;
+      if (nodes < kMaxSitemapNodes) {
+        (stack.empty() ? roots : *stack.back()).push_back(std::move(current));
+        ++nodes;
+      }
+    }
+  }
+  return roots;
+}
+
+std::string decode_help_page(std::string_view bytes) {
+  std::string head = lower(bytes.substr(0, std::min<std::size_t>(bytes.size(), 2048)));
+  std::size_t at = head.find("charset=");
+  std::string charset;
+  if (at != std::string::npos) {
+    std::size_t p = at + 8;
+    while (p < head.size() && (head[p] == '"' || head[p] == '\'' || head[p] == ' ')) ++p;
+    std::size_t e = p;
+    while (e < head.size() && (std::isalnum(static_cast<unsigned char>(head[e])) || head[e] == '-' || head[e] == '_')) ++e;
+    charset = head.substr(p, e - p);
+  }
+  static const char* kCp932[] = {"shift_jis", "shift-jis", "x-sjis", "sjis", "cp932", "windows-31j", "ms_kanji"};
+  for (const char* n : kCp932)
+    if (charset == n) return cp932_to_utf8_lossy(bytes);
+  if (charset == "utf-8" || charset == "utf8" || valid_utf8(bytes)) return std::string(bytes);
+  return cp932_to_utf8_lossy(bytes);
+}
+
+// --- ChmFile -----------------------------------------------------------------
+
+ChmFile::ChmFile(std::string path, chmFile* handle) : path_(std::move(path)), handle_(handle) {}
+
+ChmFile::~ChmFile() {
+  if (handle_) chm_close(handle_);
+}
+
+std::unique_ptr<ChmFile> ChmFile::open(const std::string& path) {
+  chmFile* h = chm_open(path.c_str());
+  if (!h) return nullptr;
+  std::unique_ptr<ChmFile> f(new ChmFile(path, h));
+  std::string data;
+  if (f->read("/#SYSTEM", data, 1u << 20) == ChmStatus::ok) f->system_ = parse_chm_system(data);
+  std::string ivb, strings;
+  if (f->read("/#IVB", ivb, 4u << 20) == ChmStatus::ok &&
+      f->read("/#STRINGS", strings, 16u << 20) == ChmStatus::ok)
+    f->contexts_ = parse_chm_contexts(ivb, strings);
+  return f;
+}
+
+std::vector<std::string> ChmFile::entries() const {
+  std::vector<std::string> names;
+  chm_enumerate(
+      handle_, CHM_ENUMERATE_ALL,
+      [](chmFile*, chmUnitInfo* ui, void* ctx) -> int {
+        static_cast<std::vector<std::string>*>(ctx)->emplace_back(ui->path, strnlen(ui->path, CHM_MAX_PATHLEN));
+        return CHM_ENUMERATOR_CONTINUE;
+      },
+      &names);
+  return names;
+}
+
+bool ChmFile::has_entry(const std::string& name) const {
+  chmUnitInfo ui;
+  return !name.empty() && name.size() <= CHM_MAX_PATHLEN &&
+         chm_resolve_object(handle_, name.c_str(), &ui) == CHM_RESOLVE_SUCCESS;
+}
+
+ChmStatus ChmFile::read(const std::string& name, std::string& out, std::size_t cap) const {
+  out.clear();
+  chmUnitInfo ui;
+  if (name.empty() || name.size() > CHM_MAX_PATHLEN ||
+      chm_resolve_object(handle_, name.c_str(), &ui) != CHM_RESOLVE_SUCCESS)
+    return ChmStatus::no_entry;
+  if (ui.length > cap) return ChmStatus::too_large;
+  out.resize(static_cast<std::size_t>(ui.length));
+  if (ui.length == 0) return ChmStatus::ok;
+  LONGINT64 got = chm_retrieve_object(handle_, &ui, reinterpret_cast<unsigned char*>(out.data()), 0,
+                                      static_cast<LONGINT64>(ui.length));
+  if (got != static_cast<LONGINT64>(ui.length)) {
+    out.clear();
+    return ChmStatus::read_error;
+  }
+  return ChmStatus::ok;
+}
+
+std::string ChmFile::topic_entry(std::string_view topic) const {
+  std::size_t hash = topic.find('#');
+  if (hash != std::string_view::npos) topic = topic.substr(0, hash);
+  while (topic.substr(0, 2) == "./") topic.remove_prefix(2);
+  if (topic.empty()) return {};
+  std::string name = topic[0] == '/' ? std::string(topic) : "/" + std::string(topic);
+  if (name.back() == '/' || name.substr(0, 3) == "/::") return {};
+  return has_entry(name) ? name : std::string();
+}
+
+std::string ChmFile::context_entry(uint32_t id) const {
+  auto it = contexts_.find(id);
+  if (it == contexts_.end()) return {};
+  std::string stored = it->second;
+  std::replace(stored.begin(), stored.end(), '\\', '/');
+  std::string direct = topic_entry(stored);
+  if (!direct.empty()) return direct;
+  for (std::size_t at = stored.find('/'); at != std::string::npos; at = stored.find('/', at + 1)) {
+    std::string tail = topic_entry(std::string_view(stored).substr(at + 1));
+    if (!tail.empty()) return tail;
+  }
+  return {};
+}
+
+std::vector<SitemapNode> ChmFile::contents() const {
+  std::string name = system_.contents_file;
+  std::string entry = name.empty() ? std::string() : topic_entry(name);
+  if (entry.empty()) {
+    for (const std::string& e : entries())
+      if (e.size() > 4 && lower(e.substr(e.size() - 4)) == ".hhc") { entry = e; break; }
+  }
+  std::string data;
+  if (entry.empty() || read(entry, data) != ChmStatus::ok) return {};
+  return parse_sitemap(decode_help_page(data));
+}
+
+}  // namespace platform

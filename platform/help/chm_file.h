@@ -1,0 +1,101 @@
+// chm_file.h - reading compiled help files (.chm) through chmlib.
+//
+// GUI-free. A ChmFile lists the file's entries, reads one entry with a size
+// cap, and knows from the special entries the default topic, the contents
+// file (#SYSTEM) and the context ids (#IVB pointing into #STRINGS). The
+// parsers of those entries and of the contents sitemap (.hhc) are plain
+// functions over bytes: every length is checked before it is read, and
+// damaged data gives an empty or partial answer, never a crash.
+//
+// Entry names are chmlib's: "/" first, folders ending in "/", meta entries
+// starting with "::".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct chmFile;
+
+namespace platform {
+
+enum class ChmStatus { ok, no_entry, too_large, read_error };
+
+// The largest entry read by default; larger ones answer too_large.
+inline constexpr std::size_t kChmMaxEntryBytes = 32u << 20;
+
+struct ChmSystemInfo {
+  std::string contents_file;  // code 0, the .hhc
+  std::string index_file;     // code 1
+  std::string default_topic;  // code 2
+  std::string title;          // code 3
+  uint32_t lcid = 0;          // code 4, first field
+};
+
+struct SitemapNode {
+  std::string name;   // "Name" parameter, entities decoded
+  std::string local;  // "Local" parameter, as written
+  std::vector<SitemapNode> children;
+};
+
+// #SYSTEM: a version word, then records of a 16-bit code, a 16-bit length
+// and that many bytes. Strings end at their first zero byte.
+ChmSystemInfo parse_chm_system(std::string_view data);
+// #IVB: a 32-bit byte count, then pairs of 32-bit context id and offset of
+// a zero-ended string in #STRINGS. Pairs pointing outside #STRINGS are
+// dropped.
+std::map<uint32_t, std::string> parse_chm_contexts(std::string_view ivb, std::string_view strings);
+// The contents sitemap: nested <UL> lists of <LI><OBJECT type="text/sitemap">
+// with "Name" and "Local" parameters. Nesting deeper than 64 levels is
+// flattened and at most 100,000 nodes are kept.
+std::vector<SitemapNode> parse_sitemap(std::string_view html);
+// Decodes the character references of HTML text (&amp; &lt; &gt; &quot;
+// &apos; &nbsp; &#N; &#xN;); unknown ones stay as written.
+std::string decode_html_entities(std::string_view text);
+// A page's bytes as UTF-8 text: by the charset its META line declares
+// (Shift_JIS and its aliases through CP932, UTF-8 as it is), else UTF-8
+// when the bytes are valid UTF-8, else CP932.
+std::string decode_help_page(std::string_view bytes);
+
+class ChmFile {
+ public:
+  // nullptr when the file cannot be opened as a compiled help file.
+  static std::unique_ptr<ChmFile> open(const std::string& path);
+  ~ChmFile();
+  ChmFile(const ChmFile&) = delete;
+  ChmFile& operator=(const ChmFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Every entry, in the order chmlib enumerates them.
+  std::vector<std::string> entries() const;
+  bool has_entry(const std::string& name) const;
+  // Reads a whole entry into `out` (cleared first).
+  ChmStatus read(const std::string& name, std::string& out, std::size_t cap = kChmMaxEntryBytes) const;
+
+  const ChmSystemInfo& system() const { return system_; }
+  // Context id to the topic string stored for it, as stored.
+  const std::map<uint32_t, std::string>& contexts() const { return contexts_; }
+
+  // The entry a topic names: "x.htm" and "/x.htm" name the same entry; a
+  // "#fragment" is dropped. Empty when the file has no such entry.
+  std::string topic_entry(std::string_view topic) const;
+  // The entry a context id names. Compilers store either the topic as it is
+  // in the file or the path of the source page on the author's machine; for
+  // the latter the longest tail of the path that names an entry is taken.
+  std::string context_entry(uint32_t id) const;
+  // The contents sitemap, parsed; empty without one.
+  std::vector<SitemapNode> contents() const;
+
+ private:
+  ChmFile(std::string path, chmFile* handle);
+  std::string path_;
+  chmFile* handle_;
+  ChmSystemInfo system_;
+  std::map<uint32_t, std::string> contexts_;
+};
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+// help_router.cpp - the order in which a help request is tried.
+#include "help_router.h"
+
+#include <sys/stat.h>
+
+namespace platform {
+
+std::string missing_help_message(const std::string& file) {
+  return format_message(kMissingHelpText, {file});
+}
+
+std::string help_file_for_program(const std::string& program_path) {
+  return program_path.empty() ? std::string() : program_path + ".chm";
+}
+
+bool HelpRouter::ShowHelp(uint32_t id, HelpCommand command, int x, int y) {
+  if (command == HelpCommand::context_popup) {
+    std::optional<std::string> text = strings_ ? strings_(id & 0xFFFF) : std::nullopt;
+    if (!text) return false;
+    return display_.ShowTextPopup(*text, x, y);
+  }
+  if (command == HelpCommand::quit) {
+    display_.CloseAll();
+    return false;
+  }
+  struct stat st;
+  if (file_.empty() || ::stat(file_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    prompter_.message(0, missing_help_message(file_), PromptIcon::exclamation);
+    return false;
+  }
+  if (display_.ShowContext(file_, command == HelpCommand::context ? id : 0)) return true;
+  if (display_.ShowTopic(file_, "")) return true;
+  if (display_.ShowTopic(file_, "")) return true;
+  return launcher_.open(file_) != 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+// help_viewer.h - the help window the three programs share.
+//
+// HelpViewer is the real HelpDisplay: one top-level window with the help
+// file's contents tree beside a QTextBrowser. Pages, images and links
+// inside the help file are loaded from it (URLs "chm:/entry"); pages are
+// decoded by the charset they declare. Every other link (http:, mailto:,
+// file:) goes to the Launcher and never into the window. Pop-ups are small
+// text windows at a screen point.
+#pragma once
+
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <memory>
+#include <string>
+
+#include "chm_file.h"
+#include "help_display.h"
+#include "launcher.h"
+
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace ui {
+
+// The page view: resources come from the help file.
+class HelpBrowser : public QTextBrowser {
+ public:
+  explicit HelpBrowser(QWidget* parent = nullptr) : QTextBrowser(parent) {}
+  void SetFile(const platform::ChmFile* file) { file_ = file; }
+  QVariant loadResource(int type, const QUrl& name) override;
+
+ private:
+  const platform::ChmFile* file_ = nullptr;
+};
+
+class HelpViewer : public platform::HelpDisplay {
+ public:
+  explicit HelpViewer(platform::Launcher& launcher) : launcher_(launcher) {}
+  ~HelpViewer() override;
+
+  bool ShowContext(const std::string& file, uint32_t id) override;
+  bool ShowTopic(const std::string& file, const std::string& topic) override;
+  bool ShowContents(const std::string& file) override;
+  bool ShowTextPopup(const std::string& text, int x, int y) override;
+  void CloseAll() override;
+
+  // For the programs and tests: the window (null before the first page or
+  // after CloseAll), its browser and tree, the pop-up, and the entry shown.
+  QWidget* Window() const { return window_; }
+  HelpBrowser* Browser() const { return browser_; }
+  QTreeWidget* Tree() const { return tree_; }
+  QLabel* Popup() const { return popup_; }
+  std::string CurrentEntry() const;
+  // Follows a link of the page shown, as a click on it does.
+  void FollowLink(const QUrl& link);
+
+ private:
+  bool Open(const std::string& file);
+  bool ShowEntry(const std::string& entry, const std::string& fragment = {});
+  void EnsureWindow();
+  void FillTree();
+
+  platform::Launcher& launcher_;
+  std::unique_ptr<platform::ChmFile> file_;
+  QPointer<QWidget> window_;
+  HelpBrowser* browser_ = nullptr;
+  QTreeWidget* tree_ = nullptr;
+  QPointer<QLabel> popup_;
+};
+
+}  // namespace ui
