@@ -87,7 +87,7 @@ dPseudoImage* leaf_to_pseudo(const eIndexImage& leaf) {
   return img.release();
 }
 
-int eAnimDoc::load(const char* path, eIMonitor* monitor) {
+int eAnimDoc::load(const char* path, eIMonitor* monitor, int64_t max_pixels) {
   loaded_ = false;
   frame_.clear();
   std::vector<uint8_t> bytes;
@@ -95,6 +95,7 @@ int eAnimDoc::load(const char* path, eIMonitor* monitor) {
   dGifImage gif;
   dMonitorArg arg{forward_progress, monitor};
   if (monitor) gif.set_monitor_arg(&arg);
+  gif.set_max_pixels(max_pixels);
   int st = gif.read(bytes.data(), bytes.size());
   const dGifPage* page = nullptr;
   for (const dGifPage& p : gif.pages)

@@ -87,7 +87,7 @@ class eAnimDoc {
  public:
   // 0 when loaded, else a code of map_status. The file is read with the
   // base file rule; a file cut short loads when its first page is whole.
-  int load(const char* path, eIMonitor* monitor);
+  int load(const char* path, eIMonitor* monitor, int64_t max_pixels = 0);
   bool is_loaded() const { return loaded_; }
   void canvas_size(int& w, int& h) const { w = canvas_w_, h = canvas_h_; }
   // 1 when the first page has no transparent colour and covers the canvas,

@@ -384,9 +384,14 @@ bool vGeneric::take_pcd(dPCDImageFile& file) {
   return true;
 }
 
+bool vGeneric::within_limit(int width, int height) const {
+  return dCheckDimension(width, height, max_pixels_) == 0;
+}
+
 bool vGeneric::take_wmf(vWmf& wmf) {
   took("take_wmf");
   release();
+  if (!within_limit(wmf.width, wmf.height)) return false;
   dDirectImage* picture = wmf.create_image(nullptr);
   if (!picture) return fail();
   auto img = std::make_unique<vImage>();
@@ -420,6 +425,7 @@ bool vGeneric::read_gif_file(const char* path) {
   tried("gif");
   vGifImageFile f;
   f.set_monitor_arg(monitor_);
+  f.set_max_pixels(max_pixels_);
   if (f.read(path) <= 0) return false;
   if (f.page_count <= 1) return take_gif(f);
 
@@ -429,7 +435,7 @@ bool vGeneric::read_gif_file(const char* path) {
   auto prop = std::make_unique<vGifProp>();
   auto anim = std::make_unique<eWinAnimDoc>();
   MyMonitor mon(monitor_);
-  const int rc = anim->doc.load(path, monitor_ ? &mon : nullptr);
+  const int rc = anim->doc.load(path, monitor_ ? &mon : nullptr, max_pixels_);
   anim_ = std::move(anim);
   prop_ = std::move(prop);
   if (rc != 0) return false;  // the document stays, not loaded
@@ -446,6 +452,7 @@ bool vGeneric::read_jpeg_file(const char* path) {
   tried("jpeg");
   dJPGImageFile f;
   f.set_monitor_arg(monitor_);
+  f.set_max_pixels(max_pixels_);
   return f.read(path) > 0 && take_jpeg(f);
 }
 
@@ -453,6 +460,7 @@ bool vGeneric::read_png_file(const char* path) {
   tried("png");
   dPNGImageFile f;
   f.set_monitor_arg(monitor_);
+  f.set_max_pixels(max_pixels_);
   return f.read(path) > 0 && take_png(f);
 }
 
@@ -460,6 +468,7 @@ bool vGeneric::read_ftr_file(const char* path) {
   tried("ftr");
   dFTRImageFile f;
   f.set_monitor_arg(monitor_);
+  f.set_max_pixels(max_pixels_);
   return f.read(path) > 0 && take_ftr(f);
 }
 
@@ -467,6 +476,7 @@ bool vGeneric::read_bmp_file(const char* path) {
   tried("bmp");
   dBMPImageFile f;
   f.set_monitor_arg(monitor_);
+  f.set_max_pixels(max_pixels_);
   return f.read(path) > 0 && take_bmp(f);
 }
 
@@ -474,6 +484,7 @@ bool vGeneric::read_tiff_file(const char* path) {
   tried("tiff");
   dTIFImageFile f;
   f.set_monitor_arg(monitor_);
+  f.set_max_pixels(max_pixels_);
   f.set_option(1);
   return f.read(path, 0) > 0 && take_tiff(f);
 }
@@ -483,6 +494,7 @@ bool vGeneric::read_fpx_file(const char* path) {
   tried("fpx");
   dFPXImageFile f;
   f.set_monitor_arg(monitor_);
+  f.set_max_pixels(max_pixels_);
   return f.read(path, 800, 800) > 0 && take_fpx(f);
 }
 
@@ -491,6 +503,7 @@ bool vGeneric::read_pcd_file(const char* path) {
   tried("pcd");
   dPCDImageFile f;
   f.set_monitor_arg(monitor_);
+  f.set_max_pixels(max_pixels_);
   return f.read(path, 3) > 0 && take_pcd(f);
 }
 
@@ -512,6 +525,7 @@ bool vGeneric::read_mif(std::FILE* file, int index) {
     tried("png-decode");
     dPNGImageFile f;
     f.set_monitor_arg(monitor_);
+    f.set_max_pixels(max_pixels_);
     ok = buffer.data && buffer.size > 0 && f.read(buffer.data, size_t(buffer.size)) > 0;
     membuf_release(buffer);
     return ok && take_png(f);
@@ -532,7 +546,7 @@ bool vGeneric::read_xbm_file(const char* path) {
   if (!path || base_read_file(path, 0, kTextFileCap, &bytes.b) != BASE_READ_OK) return false;
   vXbmInput in(bytes.b.data, bytes.b.size);
   wXbitmap xbm;
-  return xbm.read(in) && take_xbm(xbm);
+  return xbm.read(in) && within_limit(xbm.width, xbm.height) && take_xbm(xbm);
 }
 
 // ---------------------------------------------------------------- memory readers
@@ -541,6 +555,7 @@ bool vGeneric::read_gif_memory(const uint8_t* bytes, size_t size) {
   tried("gif");
   vGifImageFile f;
   f.set_monitor_arg(monitor_);
+  f.set_max_pixels(max_pixels_);
   return f.read(bytes, size) > 0 && take_gif(f);
 }
 
@@ -548,6 +563,7 @@ bool vGeneric::read_jpeg_memory(const uint8_t* bytes, size_t size) {
   tried("jpeg");
   dJPGImageFile f;
   f.set_monitor_arg(monitor_);
+  f.set_max_pixels(max_pixels_);
   return f.read(bytes, size) > 0 && take_jpeg(f);
 }
 
@@ -555,6 +571,7 @@ bool vGeneric::read_png_memory(const uint8_t* bytes, size_t size) {
   tried("png");
   dPNGImageFile f;
   f.set_monitor_arg(monitor_);
+  f.set_max_pixels(max_pixels_);
   return f.read(bytes, size) > 0 && take_png(f);
 }
 
@@ -562,6 +579,7 @@ bool vGeneric::read_ftr_memory(const uint8_t* bytes, size_t size) {
   tried("ftr");
   dFTRImageFile f;
   f.set_monitor_arg(monitor_);
+  f.set_max_pixels(max_pixels_);
   return f.read(bytes, size) > 0 && take_ftr(f);
 }
 
@@ -569,6 +587,7 @@ bool vGeneric::read_bmp_memory(const uint8_t* bytes, size_t size) {
   tried("bmp");
   dBMPImageFile f;
   f.set_monitor_arg(monitor_);
+  f.set_max_pixels(max_pixels_);
   return f.read(bytes, size) > 0 && take_bmp(f);
 }
 
@@ -577,6 +596,7 @@ bool vGeneric::read_tiff_memory(const uint8_t* bytes, size_t size) {
   InputData in(bytes, size);
   dTIFImageFile f;
   f.set_monitor_arg(monitor_);
+  f.set_max_pixels(max_pixels_);
   return f.read(&in) > 0 && take_tiff(f);
 }
 
@@ -584,7 +604,7 @@ bool vGeneric::read_xbm_memory(const uint8_t* bytes, size_t size) {
   tried("xbm");
   vXbmInput in(bytes, size);
   wXbitmap xbm;
-  return xbm.read(in) && take_xbm(xbm);
+  return xbm.read(in) && within_limit(xbm.width, xbm.height) && take_xbm(xbm);
 }
 
 bool vGeneric::read_wmf_memory(const uint8_t* bytes, size_t size) {

@@ -175,6 +175,9 @@ class vGeneric {
   const vImageProp* prop() const { return prop_.get(); }
   const eWinAnimDoc* anim() const { return anim_.get(); }
   const dMonitorArg* monitor() const { return monitor_; }
+  // A lower pixel limit than the codec's caps for every picture read
+  // (0 = none), handed to the file objects before they allocate.
+  void set_max_pixels(int64_t n) { max_pixels_ = n; }
   // A test hook: what loads and draws do is recorded there.
   void set_trace(vLoadTrace* trace) { trace_ = trace; }
 
@@ -196,6 +199,7 @@ class vGeneric {
   bool take_pseudo_or_direct(dImageFile& file, int mode, bool alpha, int direct_class);
   bool read_gif_path(const char* path);
   bool take_xbm(const wXbitmap& xbm);
+  bool within_limit(int width, int height) const;
 
   bool animated_ = false;
   std::unique_ptr<eWinAnimDoc> anim_;
@@ -204,6 +208,7 @@ class vGeneric {
   int filetype_ = 0;
   std::unique_ptr<vImageProp> prop_;
   vLoadTrace* trace_ = nullptr;
+  int64_t max_pixels_ = 0;
 };
 
 class vImageHolder {
