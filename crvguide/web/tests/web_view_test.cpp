@@ -194,7 +194,12 @@ class WebViewTest : public ::testing::Test {
 
 TEST_F(WebViewTest, LinksGoWhereTheGuardSends) {
   QSignalSpy states(browser.get(), &crvguide::CWebBrowser::CommandStateChange);
+  QSignalSpy begins(browser.get(), &crvguide::CWebBrowser::DownloadBegin);
+  QSignalSpy completes(browser.get(), &crvguide::CWebBrowser::DownloadComplete);
   LoadHome();
+  EXPECT_GE(begins.size(), 1);
+  EXPECT_GE(completes.size(), 1);
+  EXPECT_TRUE(states.isEmpty());  // nothing to go back or forward to yet
 
   // The picture of the page at the view's centre is the page's own colour.
   const QString artifacts = QString::fromLocal8Bit(qgetenv("SUITE_BIN_DIR")) + QStringLiteral("/tests/artifacts/crvguide");
