@@ -46,6 +46,14 @@ struct jpc_huff_dec {
     int32_t maxcode[18];     // largest code of length l, -1 if none
     int32_t valoff[17];      // index into val of code 0 of length l
     uint16_t look[512];      // 9-bit lookahead: (length << 8) | symbol, 0 if longer
+    bool dup;                // some symbol has two codes (the encoder uses the last)
+    // 11-bit lookahead of the scan walk (AC tables): the bits a symbol and
+    // its value take | (zeros and value it covers) << 8; 256 * 100 + length
+    // for the end of block (so that k passes 64 at once); 0 for a longer
+    // code, a run without a value, a size above 10 or a symbol with two codes.
+    uint16_t walk[1 << 11];
+    // 11-bit lookahead: (length << 8) | symbol, 0 if longer.
+    uint16_t sym[1 << 11];
 };
 
 struct jpc_huff_enc {
@@ -60,8 +68,19 @@ struct jpc_span {
     uint32_t nbits;
 };
 
+// A block of the scan walk (plane mode) whose coding no canonical encoder
+// writes: a run without a value other than sixteen zeros, zeros up to the
+// end without an end-of-block code (both `odd`), sixteen-zero codes followed
+// by the end of block, or the first of two codes of one symbol.
+struct jpc_odd_block {
+    uint64_t index;          // block number in the scan (MCU * blocks per MCU + position)
+    uint64_t bitpos;         // first bit in the unstuffed scan data
+    uint8_t comp;
+    uint8_t odd;
+};
+
 struct jpc_context {
-    uint8_t* data;           // whole file plus one zero byte
+    uint8_t* data;           // whole file plus one zero byte (or the caller's bytes, see borrowed)
     size_t len;
     size_t scan_off;         // first byte of the first scan's entropy-coded data
     size_t scan_end;         // the marker that ends that data
@@ -112,6 +131,28 @@ struct jpc_context {
     int spans_per_mcu;       // blocks of other components per MCU
     int32_t* coef;           // mcus * stored_per_mcu * 64
     jpc_span* spans;         // mcus * spans_per_mcu
+
+    // Plane mode (jpc_parse_plane): no coefficient store. Per block of the
+    // plane (component `chosen`), in scan order (MCU * its blocks per MCU +
+    // position): the DC value as it stands and the first bit of its coding.
+    // Blocks read for a change keep their AC values in a slot (int16, AC
+    // 1..63; entry 0 holds the block's coded length in bits).
+    bool borrowed;           // data is the caller's, not freed
+    bool plane_mode;
+    bool plane_embed;        // every component re-encoded (stamping)
+    uint64_t plane_blocks;
+    int32_t* pdc;
+    uint64_t* ppos;
+    uint32_t* pslot;         // slot number + 1 per plane block, 0 = none
+    int16_t* slots;
+    uint64_t nslots, slots_cap;
+    // Restart intervals: where each one's data begins and ends (bits).
+    uint64_t* iv_start;
+    uint64_t* iv_end;
+    uint64_t intervals;
+    // Blocks of the re-encoded components coded oddly, in scan order.
+    jpc_odd_block* odd;
+    uint64_t nodd, odd_cap;
 };
 
 // Output bit buffer; bits are added most significant first, FF bytes stuffed.
@@ -166,6 +207,93 @@ size_t jpc_output_size(const jpc_context* ctx, const jpc_bitbuf* bb, bool std_ta
 // tables and lives with the encoder of every component.
 size_t jpc_write_jpeg_mem(const jpc_context* ctx, jpc_bitbuf* bb, uint8_t* dst, size_t* scan_off);
 size_t jpc_write_jpeg_mem_std(const jpc_context* ctx, jpc_bitbuf* bb, uint8_t* dst, size_t* scan_off);
+
+// ---- Plane passes (stamping and removal) ----
+//
+// jpc_parse_plane parses as jpc_parse does (same checks, same codes) but
+// keeps no coefficient store: the scan is walked once, keeping per block of
+// component `index` its DC value and where its coding starts. With embed,
+// every component's DC is checked as in all-components mode and odd blocks
+// of every component are noted; else only those of the plane. jpc_open_ref
+// borrows the caller's bytes instead of copying them (they must outlive the
+// context).
+int jpc_open_ref(jpc_context* ctx, const uint8_t* bytes, size_t len);
+int jpc_parse_plane(jpc_context* ctx, int index, bool embed);
+// Plane block j's DC as it stands; its 64 values (DC absolute) read and
+// written back. 0, 103 or 202.
+inline int32_t jpc_plane_dc(const jpc_context* ctx, uint64_t j) { return ctx->pdc[j]; }
+int jpc_plane_load(jpc_context* ctx, uint64_t j, int32_t blk[64]);
+int jpc_plane_store(jpc_context* ctx, uint64_t j, const int32_t blk[64]);
+// Whether the file's tables code every odd plane block as the re-encoder
+// would write it (jpc_check_codes of a plane pass): 0 or 208.
+int jpc_plane_check_codes(jpc_context* ctx);
+// Writes the whole output into bb (initialised, empty): the header as the
+// file has it, the scan with every block that keeps its coding copied bit
+// for bit and the others (changed blocks, the plane's next block after a
+// changed one, odd blocks) re-encoded with the file's tables, then EOI.
+// *scan_off: where the scan data begins. 0, 103 or 208.
+int jpc_plane_write(jpc_context* ctx, jpc_bitbuf* bb, size_t* scan_off);
+// The same with the standard tables in place of the file's (stamping side):
+// every block recoded. 0, 103 or 208.
+int jpc_plane_write_std(jpc_context* ctx, jpc_bitbuf* bb, size_t* scan_off);
+
+// Internal to the plane passes.
+struct jpc_bits {
+    const uint8_t* base;
+    const uint8_t* p;
+    uint64_t buf;            // bits left-aligned
+    int nb;                  // valid bits in buf
+};
+void jpc_bits_seek(jpc_bits* r, const uint8_t* base, uint64_t pos);
+inline uint64_t jpc_load_be64(const uint8_t* p)
+{
+    uint64_t v;
+    __builtin_memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
+}
+// Keeps at least 56 bits in the buffer; the padding behind the unstuffed
+// scan data keeps the load inside it.
+inline void jpc_refill(jpc_bits& r)
+{
+    r.buf |= jpc_load_be64(r.p) >> r.nb;
+    r.p += (63 - r.nb) >> 3;
+    r.nb |= 56;
+}
+inline void jpc_drop(jpc_bits& r, int n)
+{
+    r.buf <<= n;
+    r.nb -= n;
+}
+inline uint64_t jpc_bit_pos(const jpc_bits& r) { return uint64_t(r.p - r.base) * 8u - uint64_t(r.nb); }
+// T.81 DECODE at the top of buf: the symbol, its length in *len and its
+// index in val in *idx; -1 when no code matches.
+inline int jpc_decode_slow(uint64_t buf, const jpc_huff_dec* t, int* len, int* idx)
+{
+    for (int l = 1; l <= 16; ++l) {
+        int32_t code = static_cast<int32_t>(buf >> (64 - l));
+        if (code <= t->maxcode[l]) {
+            *len = l;
+            *idx = t->valoff[l] + code;
+            return t->val[*idx];
+        }
+    }
+    return -1;
+}
+// Decodes one block at the reader into blk (AC 1..63, blk[0] the DC
+// difference) and returns its coded length in bits.
+uint32_t jpc_decode_values(jpc_bits* r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, int32_t blk[64]);
+struct jpc_dirty {
+    uint64_t index, bitpos;
+    int64_t plane;           // plane block number, -1 for another component
+    int comp;
+};
+// The blocks a plane pass re-encodes, in scan order; *n their count. 103.
+int jpc_dirty_blocks(const jpc_context* ctx, jpc_dirty** out, uint64_t* n);
+// One dirty block's values with the DC difference it is to be coded with,
+// and the end of its input coding.
+uint64_t jpc_dirty_values(jpc_context* ctx, const jpc_dirty& d, int32_t blk[64]);
+void jpc_header_into(const jpc_context* ctx, jpc_bitbuf* bb);
+int jpc_finish_output(jpc_bitbuf* bb);
 
 // Shared by both encoders (jpc_encode.cpp).
 int jpc_build_encoder(jpc_huff_enc* enc, const uint8_t bits[17], const uint8_t* val, int nval, int max_sym);

@@ -19,6 +19,45 @@ constexpr uint64_t MIN_BITS_PER_BLOCK = 2;
 // each block, so the padding keeps every read inside the buffer.
 constexpr size_t ECS_PAD = 512;
 
+constexpr int WALK_BITS = 11;
+constexpr uint16_t WALK_EOB = 100;  // added to k by an end of block
+
+// The 11-bit tables of the scan walk and of recoding (see jpc_huff_dec).
+void build_walk(jpc_huff_dec* t)
+{
+    bool twice[256] = {};
+    bool seen[256] = {};
+    t->dup = false;
+    for (int i = 0; i < t->nval; ++i) {
+        if (seen[t->val[i]])
+            twice[t->val[i]] = t->dup = true;
+        seen[t->val[i]] = true;
+    }
+    std::memset(t->walk, 0, sizeof t->walk);
+    std::memset(t->sym, 0, sizeof t->sym);
+    int32_t code = 0;
+    int k = 0;
+    for (int l = 1; l <= WALK_BITS; ++l) {
+        for (int i = 0; i < t->bits[l]; ++i, ++k, ++code) {
+            uint8_t v = t->val[k];
+            int shift = WALK_BITS - l;
+            uint16_t w = 0;
+            int run = v >> 4, size = v & 15;
+            if (twice[v] || size > 10)
+                w = 0;
+            else if (v == 0)
+                w = uint16_t((WALK_EOB << 8) | l);
+            else if (size != 0)
+                w = uint16_t(((run + 1) << 8) | (l + size));
+            for (int f = 0; f < (1 << shift); ++f) {
+                t->walk[(code << shift) | f] = w;
+                t->sym[(code << shift) | f] = static_cast<uint16_t>((l << 8) | v);
+            }
+        }
+        code <<= 1;
+    }
+}
+
 // Builds the decoding tables of T.81 F.2.2.3 plus a 9-bit lookahead table.
 // Refuses an oversubscribed code space (as libjpeg does) and, for DC tables,
 // symbols above 15.
@@ -52,6 +91,7 @@ bool build_decoder(jpc_huff_dec* t, bool dc)
     t->maxcode[17] = 0x7FFFFFFF;
     t->nval = k;
     t->defined = true;
+    build_walk(t);
     return true;
 }
 
@@ -263,6 +303,217 @@ int decode_scan(jpc_context* ctx)
     return JVS_OK;
 }
 
+// ---- Scan walk of the plane passes ----
+
+inline void refill(jpc_bits& r) { jpc_refill(r); }
+inline void drop(jpc_bits& r, int n) { jpc_drop(r, n); }
+inline uint64_t bit_pos(const jpc_bits& r) { return jpc_bit_pos(r); }
+inline int decode_slow(uint64_t buf, const jpc_huff_dec* t, int* len, int* idx)
+{
+    return jpc_decode_slow(buf, t, len, idx);
+}
+
+// Whether the code at val index idx is one a canonical encoder writes (the
+// last code of its symbol).
+inline bool last_code(const jpc_huff_dec* t, int idx)
+{
+    for (int i = idx + 1; i < t->nval; ++i)
+        if (t->val[i] == t->val[idx])
+            return false;
+    return true;
+}
+
+constexpr unsigned BLOCK_ODD = 1, BLOCK_NONCANON = 2;
+
+// AC symbols the walk table leaves out, one at a time; after sixteen zeros
+// also what follows, to tell a canonical sixteen-zero code (a value
+// follows) from one before the end of block.
+int walk_slow(jpc_bits& r, const jpc_huff_dec* ac, int* k, unsigned* fl)
+{
+    bool sixteen = false;
+    for (;;) {
+        refill(r);
+        int len, idx;
+        int rs = decode_slow(r.buf, ac, &len, &idx);
+        if (rs < 0)
+            return JVS_UNSUPPORTED;
+        if (ac->dup && !last_code(ac, idx))
+            *fl |= BLOCK_NONCANON;
+        int run = rs >> 4, sz = rs & 15;
+        if (sz == 0) {
+            drop(r, len);
+            if (run == 0) {
+                if (sixteen)
+                    *fl |= BLOCK_NONCANON;
+                *k += WALK_EOB;
+                return JVS_OK;
+            }
+            if (*k + run > 63)
+                return JVS_UNSUPPORTED;
+            *k += run + 1;
+            if (run != 15 || *k == 64) {
+                *fl |= BLOCK_ODD | BLOCK_NONCANON;
+                return JVS_OK;
+            }
+            sixteen = true;
+            continue;
+        }
+        if (sz > 10)
+            return JVS_UNSUPPORTED;
+        *k += run;
+        if (*k > 63)
+            return JVS_UNSUPPORTED;
+        drop(r, len + sz);
+        ++*k;
+        return JVS_OK;
+    }
+}
+
+// Walks one block: its DC difference to *diff, its odd ways to *fl.
+inline int walk_block(jpc_bits& r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, int32_t* diff, unsigned* fl)
+{
+    refill(r);
+    int len, s;
+    uint16_t e = dc->look[r.buf >> (64 - 9)];
+    if (e && !dc->dup) {
+        len = e >> 8;
+        s = e & 0xFF;
+    } else {
+        int idx;
+        s = decode_slow(r.buf, dc, &len, &idx);
+        if (dc->dup && s >= 0 && !last_code(dc, idx))
+            *fl |= BLOCK_NONCANON;
+    }
+    if (s < 0 || s > 11)
+        return JVS_UNSUPPORTED;
+    drop(r, len);
+    *diff = s ? extend(r.buf, s) : 0;
+    drop(r, s);
+    int k = 1;
+    for (;;) {
+        refill(r);
+        // Two symbols per refill: each takes at most 21 bits here.
+        uint16_t w = ac->walk[r.buf >> (64 - WALK_BITS)];
+        if (w) {
+            drop(r, w & 0xFF);
+            k += w >> 8;
+            if (k >= 64)
+                break;
+            w = ac->walk[r.buf >> (64 - WALK_BITS)];
+            if (w) {
+                drop(r, w & 0xFF);
+                k += w >> 8;
+                if (k >= 64)
+                    break;
+                continue;
+            }
+        }
+        int rc = walk_slow(r, ac, &k, fl);
+        if (rc)
+            return rc;
+        if (k >= 64)
+            break;
+    }
+    // Past 64 by a run with a value: too many coefficients.
+    if (k > 64 && k < int(WALK_EOB))
+        return JVS_UNSUPPORTED;
+    return JVS_OK;
+}
+
+int push_odd(jpc_context* ctx, const jpc_odd_block& b)
+{
+    if (ctx->nodd == ctx->odd_cap) {
+        uint64_t cap = ctx->odd_cap ? ctx->odd_cap * 2 : 64;
+        void* p = std::realloc(ctx->odd, size_t(cap) * sizeof(jpc_odd_block));
+        if (!p)
+            return JVS_NOMEM;
+        ctx->odd = static_cast<jpc_odd_block*>(p);
+        ctx->odd_cap = cap;
+    }
+    ctx->odd[ctx->nodd++] = b;
+    return JVS_OK;
+}
+
+int alloc_plane(jpc_context* ctx)
+{
+    uint64_t total = ctx->mcus * uint64_t(ctx->blocks_per_mcu);
+    if (total > JPC_MAX_BLOCKS || total * MIN_BITS_PER_BLOCK > uint64_t(ctx->ecs_len) * 8u)
+        return JVS_UNSUPPORTED;
+    ctx->plane_blocks = ctx->mcus * uint64_t(ctx->comp[ctx->chosen].blocks_per_mcu);
+    ctx->intervals = ctx->ri ? (ctx->mcus + ctx->ri - 1) / ctx->ri : 1;
+    ctx->pdc = static_cast<int32_t*>(std::malloc(size_t(ctx->plane_blocks) * sizeof(int32_t)));
+    ctx->ppos = static_cast<uint64_t*>(std::malloc(size_t(ctx->plane_blocks) * sizeof(uint64_t)));
+    ctx->iv_start = static_cast<uint64_t*>(std::malloc(size_t(ctx->intervals) * sizeof(uint64_t)));
+    ctx->iv_end = static_cast<uint64_t*>(std::malloc(size_t(ctx->intervals) * sizeof(uint64_t)));
+    if (!ctx->pdc || !ctx->ppos || !ctx->iv_start || !ctx->iv_end)
+        return JVS_NOMEM;
+    return JVS_OK;
+}
+
+// The scan walk: the same checks as decode_scan, keeping the plane's DC
+// values and positions, the restart intervals' bounds and the odd blocks.
+int walk_scan(jpc_context* ctx)
+{
+    jpc_bits r;
+    jpc_bits_seek(&r, ctx->ecs, 0);
+    const uint64_t end_bits = uint64_t(ctx->ecs_len) * 8u;
+    int64_t pred[JPC_MAX_COMPONENTS] = {};
+    const int plane = ctx->chosen;
+    size_t next_rst = 0;
+    uint64_t iv = 0, j = 0;
+    ctx->iv_start[0] = 0;
+    for (uint64_t m = 0; m < ctx->mcus; ++m) {
+        if (ctx->ri && m && m % ctx->ri == 0) {
+            for (auto& p : pred) p = 0;
+            uint64_t pos = bit_pos(r);
+            ctx->iv_end[iv++] = pos;
+            uint64_t byte = (pos + 7) >> 3;
+            while (next_rst < ctx->rst_count && ctx->rst[next_rst] < byte)
+                ++next_rst;
+            if (next_rst == ctx->rst_count)
+                return JVS_UNSUPPORTED;
+            ctx->iv_start[iv] = uint64_t(ctx->rst[next_rst++]) * 8u;
+            jpc_bits_seek(&r, ctx->ecs, ctx->iv_start[iv]);
+        }
+        uint64_t index = m * uint64_t(ctx->blocks_per_mcu);
+        for (int k = 0; k < ctx->nf; ++k) {
+            const jpc_component& c = ctx->comp[k];
+            const jpc_huff_dec* dc = &ctx->dc[c.dc_id];
+            const jpc_huff_dec* ac = &ctx->ac[c.ac_id];
+            const bool mine = k == plane;
+            const bool kept = ctx->plane_embed || mine;
+            for (int b = 0; b < c.blocks_per_mcu; ++b, ++index) {
+                uint64_t start = bit_pos(r);
+                int32_t diff;
+                unsigned fl = 0;
+                int rc = walk_block(r, dc, ac, &diff, &fl);
+                if (rc)
+                    return rc;
+                if (bit_pos(r) > end_bits)
+                    return JVS_UNSUPPORTED;
+                if (kept) {
+                    int64_t v = pred[k] + diff;
+                    if (v >= JPC_MAX_ABS_DC || v <= -JPC_MAX_ABS_DC)
+                        return JVS_UNSUPPORTED;
+                    pred[k] = v;
+                    if (mine) {
+                        ctx->pdc[j] = static_cast<int32_t>(v);
+                        ctx->ppos[j++] = start;
+                    }
+                }
+                if (fl) {
+                    if (fl & BLOCK_ODD)
+                        ctx->odd_coding[k] = true;
+                    if (kept && (rc = push_odd(ctx, jpc_odd_block{index, start, uint8_t(k), uint8_t(fl & BLOCK_ODD)})))
+                        return rc;
+                }
+            }
+        }
+    }
+    ctx->iv_end[iv] = bit_pos(r);
+    return JVS_OK;
+}
+
 int read_sof(jpc_context* ctx, const uint8_t* s, size_t n, int index)
 {
     if (ctx->sof_seen || n < 6)
@@ -439,6 +690,69 @@ int jpc_open_mem(jpc_context* ctx, const uint8_t* bytes, size_t len)
     return JVS_OK;
 }
 
+int jpc_open_ref(jpc_context* ctx, const uint8_t* bytes, size_t len)
+{
+    std::memset(ctx, 0, sizeof *ctx);
+    ctx->data = const_cast<uint8_t*>(bytes);
+    ctx->len = len;
+    ctx->borrowed = true;
+    return JVS_OK;
+}
+
+int jpc_parse_plane(jpc_context* ctx, int index, bool embed)
+{
+    ctx->plane_mode = true;
+    ctx->plane_embed = embed;
+    return jpc_parse(ctx, index, false);
+}
+
+void jpc_bits_seek(jpc_bits* r, const uint8_t* base, uint64_t pos)
+{
+    r->base = base;
+    r->p = base + (pos >> 3);
+    r->buf = 0;
+    r->nb = 0;
+    refill(*r);
+    drop(*r, int(pos & 7));
+}
+
+uint32_t jpc_decode_values(jpc_bits* rp, const jpc_huff_dec* dc, const jpc_huff_dec* ac, int32_t blk[64])
+{
+    // Only for blocks the walk has gone through: every code is known good.
+    jpc_bits& r = *rp;
+    const uint64_t start = bit_pos(r);
+    std::memset(blk, 0, 64 * sizeof(int32_t));
+    refill(r);
+    int len = 0, idx;
+    int s = decode_slow(r.buf, dc, &len, &idx);
+    drop(r, len);
+    blk[0] = s ? extend(r.buf, s) : 0;
+    drop(r, s);
+    for (int k = 1; k < 64;) {
+        refill(r);
+        uint16_t e = ac->sym[r.buf >> (64 - WALK_BITS)];
+        int rs;
+        if (e) {
+            len = e >> 8;
+            rs = e & 0xFF;
+        } else {
+            rs = decode_slow(r.buf, ac, &len, &idx);
+        }
+        int run = rs >> 4, sz = rs & 15;
+        drop(r, len);
+        if (sz == 0) {
+            if (run == 0)
+                break;
+            k += run + 1;
+            continue;
+        }
+        k += run;
+        blk[k++] = extend(r.buf, sz);
+        drop(r, sz);
+    }
+    return static_cast<uint32_t>(bit_pos(r) - start);
+}
+
 int jpc_parse(jpc_context* ctx, int index, bool all)
 {
     ctx->all = all;
@@ -519,9 +833,14 @@ int jpc_parse(jpc_context* ctx, int index, bool all)
             if (rc)
                 return rc;
             ctx->scan_off = next;
-            if ((rc = unstuff_scan(ctx)) != JVS_OK || (rc = alloc_stores(ctx)) != JVS_OK ||
-                (rc = decode_scan(ctx)) != JVS_OK)
+            if (ctx->plane_mode) {
+                if ((rc = unstuff_scan(ctx)) != JVS_OK || (rc = alloc_plane(ctx)) != JVS_OK ||
+                    (rc = walk_scan(ctx)) != JVS_OK)
+                    return rc;
+            } else if ((rc = unstuff_scan(ctx)) != JVS_OK || (rc = alloc_stores(ctx)) != JVS_OK ||
+                       (rc = decode_scan(ctx)) != JVS_OK) {
                 return rc;
+            }
             pos = ctx->scan_end;
             continue;
         case 0xE0:
@@ -556,7 +875,15 @@ int jpc_parse(jpc_context* ctx, int index, bool all)
 
 void jpc_close(jpc_context* ctx)
 {
-    std::free(ctx->data);
+    if (!ctx->borrowed)
+        std::free(ctx->data);
+    std::free(ctx->pdc);
+    std::free(ctx->ppos);
+    std::free(ctx->pslot);
+    std::free(ctx->slots);
+    std::free(ctx->iv_start);
+    std::free(ctx->iv_end);
+    std::free(ctx->odd);
     std::free(ctx->ecs);
     std::free(ctx->rst);
     std::free(ctx->coef);

@@ -4,6 +4,7 @@
 #include "jpc.h"
 #include "jvs_codes.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -186,4 +187,130 @@ size_t jpc_write_jpeg_mem_std(const jpc_context* ctx, jpc_bitbuf* bb, uint8_t* d
     dst[n++] = 0xFF;
     dst[n++] = 0xD9;
     return n;
+}
+
+namespace {
+
+// Appends n bits (n <= 32) of v with FF stuffing; room reserved.
+inline void put(jpc_bitbuf* bb, uint32_t v, int n)
+{
+    uint64_t acc = (bb->acc << n) | (v & ((uint64_t(1) << n) - 1));
+    int nacc = bb->nacc + n;
+    uint8_t* p = bb->bytes + bb->used;
+    while (nacc >= 8) {
+        nacc -= 8;
+        uint8_t byte = static_cast<uint8_t>(acc >> nacc);
+        *p++ = byte;
+        if (byte == 0xFF)
+            *p++ = 0x00;
+    }
+    bb->acc = acc & ((uint64_t(1) << nacc) - 1);
+    bb->nacc = nacc;
+    bb->used = size_t(p - bb->bytes);
+}
+
+// Recodes one canonically coded block symbol by symbol: each symbol's code
+// in the file's tables replaced by its code in the encoder's tables, value
+// bits copied.
+void recode_block(jpc_bits& r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, jpc_bitbuf* bb,
+                  const jpc_huff_enc* edc, const jpc_huff_enc* eac)
+{
+    jpc_refill(r);
+    int len = 0, s = 0, idx;
+    uint16_t e = dc->look[r.buf >> (64 - 9)];
+    if (e) {
+        len = e >> 8;
+        s = e & 0xFF;
+    } else {
+        s = jpc_decode_slow(r.buf, dc, &len, &idx);
+    }
+    jpc_drop(r, len);
+    uint32_t v = s ? uint32_t(r.buf >> (64 - s)) : 0;
+    jpc_drop(r, s);
+    put(bb, (uint32_t(edc->code[s]) << s) | v, edc->len[s] + s);
+    for (int k = 1; k < 64;) {
+        jpc_refill(r);
+        e = ac->sym[r.buf >> (64 - 11)];
+        int rs;
+        if (e) {
+            len = e >> 8;
+            rs = e & 0xFF;
+        } else {
+            rs = jpc_decode_slow(r.buf, ac, &len, &idx);
+        }
+        jpc_drop(r, len);
+        int sz = rs & 15;
+        if (sz == 0) {
+            put(bb, eac->code[rs], eac->len[rs]);
+            if (rs == 0)
+                break;
+            k += 16;
+            continue;
+        }
+        v = uint32_t(r.buf >> (64 - sz));
+        jpc_drop(r, sz);
+        put(bb, (uint32_t(eac->code[rs]) << sz) | v, eac->len[rs] + sz);
+        k += (rs >> 4) + 1;
+    }
+}
+
+} // namespace
+
+int jpc_plane_write_std(jpc_context* ctx, jpc_bitbuf* bb, size_t* scan_off)
+{
+    ctx->enc_built = false;
+    build_tables(ctx, false);
+    // Header: the file's bytes with the standard tables in place of its DHT
+    // segments (as jpc_write_jpeg_mem_std).
+    if (jpc_reserve(bb, ctx->scan_off + STD_DHT_BYTES))
+        return JVS_NOMEM;
+    jpc_bitbuf head = *bb;
+    head.used = 0;
+    size_t n = jpc_write_jpeg_mem_std(ctx, &head, bb->bytes, scan_off) - 2;
+    bb->used = n;
+    bb->acc = 0;
+    bb->nacc = 0;
+
+    jpc_dirty* dirty;
+    uint64_t count;
+    int rc = jpc_dirty_blocks(ctx, &dirty, &count);
+    if (rc)
+        return rc;
+    jpc_bits r;
+    jpc_bits_seek(&r, ctx->ecs, 0);
+    uint64_t di = 0, index = 0, iv = 0;
+    for (uint64_t m = 0; m < ctx->mcus && !rc; ++m) {
+        if (ctx->ri && m && m % ctx->ri == 0) {
+            if (jpc_restart(bb, unsigned(iv++))) {
+                rc = JVS_NOMEM;
+                break;
+            }
+            jpc_bits_seek(&r, ctx->ecs, ctx->iv_start[iv]);
+        }
+        for (int k = 0; k < ctx->nf && !rc; ++k) {
+            const jpc_component& c = ctx->comp[k];
+            const jpc_huff_enc* edc = &ctx->enc_dc[c.dc_id];
+            const jpc_huff_enc* eac = &ctx->enc_ac[c.ac_id];
+            for (int b = 0; b < c.blocks_per_mcu; ++b, ++index) {
+                if (di < count && dirty[di].index == index) {
+                    int32_t blk[64];
+                    uint64_t end = jpc_dirty_values(ctx, dirty[di++], blk);
+                    int32_t pred = 0;
+                    if ((rc = jpc_encode_block(bb, blk, &pred, edc, eac)) != JVS_OK)
+                        break;
+                    jpc_bits_seek(&r, ctx->ecs, end);
+                    continue;
+                }
+                if (jpc_reserve(bb, 1024)) {
+                    rc = JVS_NOMEM;
+                    break;
+                }
+                recode_block(r, &ctx->dc[c.dc_id], &ctx->ac[c.ac_id], bb, edc, eac);
+            }
+        }
+    }
+    std::free(dirty);
+    if (!rc)
+        rc = jpc_finish_output(bb);
+    return rc;
 }

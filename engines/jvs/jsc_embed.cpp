@@ -13,16 +13,16 @@ int jsc_process_embed(const uint8_t* jpeg, size_t len, const uint8_t* const* row
     jpc_context ctx{};
     jpc_bitbuf bb{};
     bool cut = false, std_tables = false;
-    int rc = jpc_open_mem(&ctx, jpeg, len);
+    int rc = jpc_open_ref(&ctx, jpeg, len);
     if (!rc)
-        rc = jpc_parse(&ctx, comp, true);
-    if (!rc) {
+        rc = jpc_parse_plane(&ctx, comp, true);
+    if (!rc && ctx.odd_coding[comp]) {
         // Removal re-encodes the restored plane with the tables the stamped
         // file carries. When the file's own tables cannot code the plane as
         // it is now, the stamped file gets the standard tables, which code
         // every coefficient a baseline file can hold; otherwise the stamp
         // could never be removed.
-        int codes = ctx.odd_coding[comp] ? jpc_check_codes(&ctx, comp) : JVS_OK;
+        int codes = jpc_plane_check_codes(&ctx);
         if (codes == JVS_NO_CODE)
             std_tables = true;
         else
@@ -30,41 +30,31 @@ int jsc_process_embed(const uint8_t* jpeg, size_t len, const uint8_t* const* row
     }
     if (!rc)
         rc = jsc_stamp_plane(&ctx, rows, W, H, key, pass, comp, &cut);
-    if (!rc) {
+    if (!rc && ctx.pslot) {
         // A DC moved past what the decoder accepts would make the stamped
         // file unreadable for removal.
-        const jpc_component& c = ctx.comp[comp];
-        for (uint64_t m = 0; m < ctx.mcus && !rc; ++m) {
-            const int32_t* blk = jpc_block(&ctx, m, c.mcu_offset);
-            for (int b = 0; b < c.blocks_per_mcu; ++b, blk += 64)
-                if (blk[0] >= JPC_MAX_ABS_DC || blk[0] <= -JPC_MAX_ABS_DC)
-                    rc = JVS_UNSUPPORTED;
-        }
+        for (uint64_t j = 0; j < ctx.plane_blocks && !rc; ++j)
+            if (ctx.pslot[j] && (ctx.pdc[j] >= JPC_MAX_ABS_DC || ctx.pdc[j] <= -JPC_MAX_ABS_DC))
+                rc = JVS_UNSUPPORTED;
     }
-    if (!rc) {
-        size_t c = ctx.len - ctx.scan_off;
-        rc = jpc_init_output(&bb, c + c / 10);
-    }
-    if (!rc) {
-        rc = std_tables ? JVS_NO_CODE : jpc_encode_all(&ctx, &bb, true);
+    if (!rc)
+        rc = jpc_init_output(&bb, ctx.len + ctx.len / 16 + 1024);
+    size_t scan_off = 0;
+    if (!rc && !std_tables) {
+        rc = jpc_plane_write(&ctx, &bb, &scan_off);
         if (rc == JVS_NO_CODE) {
             jpc_reset_output(&bb);
-            ctx.enc_built = false;
             std_tables = true;
-            rc = jpc_encode_all(&ctx, &bb, false);
+            rc = JVS_OK;
         }
     }
-    size_t scan_off = 0;
+    if (!rc && std_tables)
+        rc = jpc_plane_write_std(&ctx, &bb, &scan_off);
     if (!rc) {
         jvs_free_buffer(out);
-        size_t size = jpc_output_size(&ctx, &bb, std_tables);
-        out->bytes = static_cast<uint8_t*>(std::malloc(size));
-        if (!out->bytes)
-            rc = JVS_NOMEM;
-        else if (std_tables)
-            out->len = jpc_write_jpeg_mem_std(&ctx, &bb, out->bytes, &scan_off);
-        else
-            out->len = jpc_write_jpeg_mem(&ctx, &bb, out->bytes, &scan_off);
+        out->bytes = bb.bytes;
+        out->len = bb.used;
+        bb.bytes = nullptr;
     }
     jpc_free_output(&bb);
     jpc_close(&ctx);

@@ -42,30 +42,26 @@ int jsc_bind_hash(const uint8_t key[8], const jsc_pass* p, const uint8_t* const*
                   const uint8_t* scan, size_t n, uint8_t digest[20])
 {
     const size_t pixels = size_t(W) * H;
-    const size_t len = 32 + 8 + pixels + n;
-    uint8_t* msg = static_cast<uint8_t*>(std::malloc(len));
-    if (!msg)
-        return JVS_NOMEM;
-    std::memcpy(msg, JVS_HASH_TAG, 4);
-    std::memcpy(msg + 4, key, 8);
+    uint8_t head[40];
+    std::memcpy(head, JVS_HASH_TAG, 4);
+    std::memcpy(head + 4, key, 8);
     bool ax = p->position & (JSC_CENTRE_X | JSC_LEFT | JSC_RIGHT);
     bool ay = p->position & (JSC_CENTRE_Y | JSC_TOP | JSC_BOTTOM);
-    base_put_be32(msg + 12, ax ? 0u : uint32_t(p->a));
-    base_put_be32(msg + 16, ay ? 0u : uint32_t(p->b));
-    base_put_be16(msg + 20, uint16_t(p->zoom));
-    base_put_be16(msg + 22, uint16_t(p->density));
-    base_put_be32(msg + 24, p->position);
-    base_put_be32(msg + 28, p->colour);
-    base_put_be32(msg + 32, W);
-    base_put_be32(msg + 36, H);
-    for (uint32_t y = 0; y < H; ++y)
-        std::memcpy(msg + 40 + size_t(y) * W, rows[y], W);
-    if (n)
-        std::memcpy(msg + 40 + pixels, scan, n);
+    base_put_be32(head + 12, ax ? 0u : uint32_t(p->a));
+    base_put_be32(head + 16, ay ? 0u : uint32_t(p->b));
+    base_put_be16(head + 20, uint16_t(p->zoom));
+    base_put_be16(head + 22, uint16_t(p->density));
+    base_put_be32(head + 24, p->position);
+    base_put_be32(head + 28, p->colour);
+    base_put_be32(head + 32, W);
+    base_put_be32(head + 36, H);
     sha1_state st;
-    sha1_init(&st, len);
-    sha1_digest(&st, msg, len);
-    std::free(msg);
+    sha1_init(&st, 40 + pixels + n);
+    sha1_update(&st, head, 40);
+    for (uint32_t y = 0; y < H; ++y)
+        sha1_update(&st, rows[y], W);
+    sha1_update(&st, scan, n);
+    sha1_final(&st);
     for (int w = 0; w < 5; ++w)
         base_put_be32(digest + 4 * w, st.H[w]);
     return JVS_OK;
@@ -100,28 +96,24 @@ int jsc_process_unstamp(const uint8_t* jpeg, size_t len, const uint8_t* const* r
     const int comp = jsc_colour_component(pass->colour);
     jpc_context ctx{};
     jpc_bitbuf bb{};
-    int rc = jpc_open_mem(&ctx, jpeg, len);
+    int rc = jpc_open_ref(&ctx, jpeg, len);
     if (!rc)
-        rc = jpc_parse(&ctx, comp, false);
+        rc = jpc_parse_plane(&ctx, comp, false);
     if (!rc)
         rc = jsc_check_hash(ctx.data, ctx.len, ctx.scan_off, key, pass, rows, W, H);
     bool cut = false;
     if (!rc)
         rc = jsc_stamp_plane(&ctx, rows, W, H, key, pass, comp, &cut);
+    size_t scan_off = 0;
     if (!rc)
-        rc = jpc_init_output(&bb, ctx.len - ctx.scan_off);
+        rc = jpc_init_output(&bb, ctx.len + ctx.len / 64 + 64);
     if (!rc)
-        rc = jpc_encode_one(&ctx, &bb);
+        rc = jpc_plane_write(&ctx, &bb, &scan_off);
     if (!rc) {
         jvs_free_buffer(out);
-        size_t size = jpc_output_size(&ctx, &bb, false);
-        out->bytes = static_cast<uint8_t*>(std::malloc(size));
-        if (!out->bytes) {
-            rc = JVS_NOMEM;
-        } else {
-            size_t scan_off;
-            out->len = jpc_write_jpeg_mem(&ctx, &bb, out->bytes, &scan_off);
-        }
+        out->bytes = bb.bytes;
+        out->len = bb.used;
+        bb.bytes = nullptr;
     }
     jpc_free_output(&bb);
     jpc_close(&ctx);
@@ -134,9 +126,9 @@ int jsc_process_verify(const uint8_t* jpeg, size_t len, const uint8_t key[8], js
                        const uint8_t* const* rows, uint32_t W, uint32_t H)
 {
     jpc_context ctx{};
-    int rc = jpc_open_mem(&ctx, jpeg, len);
+    int rc = jpc_open_ref(&ctx, jpeg, len);
     if (!rc)
-        rc = jpc_parse(&ctx, jsc_colour_component(pass->colour), false);
+        rc = jpc_parse_plane(&ctx, jsc_colour_component(pass->colour), false);
     if (!rc)
         rc = jsc_check_hash(ctx.data, ctx.len, ctx.scan_off, key, pass, rows, W, H);
     jpc_close(&ctx);

@@ -32,15 +32,59 @@ struct grid {
     int64_t bw, bh;
 };
 
-// Coefficients of block (col, row) of the plane.
-int32_t* block_at(const grid& g, int64_t col, int64_t row)
+// Block (col, row) of the plane: its MCU and its place among the plane's
+// blocks of that MCU.
+void locate(const grid& g, int64_t col, int64_t row, uint64_t* mcu, int* pos)
 {
     const jpc_component& c = g.ctx->comp[g.comp];
-    uint64_t mcu = uint64_t(col / c.gh) + uint64_t(row / c.gv) * g.ctx->mcus_per_row;
-    int pos = int((row % c.gv) * c.gh + (col % c.gh));
-    if (g.ctx->all)
-        pos += c.mcu_offset;
-    return jpc_block(g.ctx, mcu, pos);
+    *mcu = uint64_t(col / c.gh) + uint64_t(row / c.gv) * g.ctx->mcus_per_row;
+    *pos = int((row % c.gv) * c.gh + (col % c.gh));
+}
+
+// The block's coefficients in the context's store, or null in plane mode.
+int32_t* stored(const grid& g, uint64_t mcu, int pos)
+{
+    if (!g.ctx->coef)
+        return nullptr;
+    return jpc_block(g.ctx, mcu, g.ctx->all ? pos + g.ctx->comp[g.comp].mcu_offset : pos);
+}
+
+inline uint64_t plane_index(const grid& g, uint64_t mcu, int pos)
+{
+    return mcu * uint64_t(g.ctx->comp[g.comp].blocks_per_mcu) + uint64_t(pos);
+}
+
+int32_t dc_at(const grid& g, int64_t col, int64_t row)
+{
+    uint64_t mcu;
+    int pos;
+    locate(g, col, row, &mcu, &pos);
+    const int32_t* s = stored(g, mcu, pos);
+    return s ? s[0] : jpc_plane_dc(g.ctx, plane_index(g, mcu, pos));
+}
+
+int load_block(const grid& g, int64_t col, int64_t row, int32_t blk[64])
+{
+    uint64_t mcu;
+    int pos;
+    locate(g, col, row, &mcu, &pos);
+    if (const int32_t* s = stored(g, mcu, pos)) {
+        for (int k = 0; k < 64; ++k) blk[k] = s[k];
+        return JVS_OK;
+    }
+    return jpc_plane_load(g.ctx, plane_index(g, mcu, pos), blk);
+}
+
+int store_block(const grid& g, int64_t col, int64_t row, const int32_t blk[64])
+{
+    uint64_t mcu;
+    int pos;
+    locate(g, col, row, &mcu, &pos);
+    if (int32_t* s = stored(g, mcu, pos)) {
+        for (int k = 0; k < 64; ++k) s[k] = blk[k];
+        return JVS_OK;
+    }
+    return jpc_plane_store(g.ctx, plane_index(g, mcu, pos), blk);
 }
 
 void jsc_shift_dc(int32_t* blk, const uint8_t* q, const jsc_pass* p, jsc_rand* g)
@@ -190,7 +234,9 @@ int jsc_place_stamp(jpc_context* ctx, const uint8_t* const* rows, uint32_t W, ui
                             int64_t col = tx + px * zoom + a;
                             if (col < 0 || col >= g.bw)
                                 continue;
-                            int32_t* blk = block_at(g, col, row);
+                            int32_t blk[64];
+                            if (int rc = load_block(g, col, row, blk))
+                                return rc;
                             // Edge search: the first side whose neighbour lies outside the ink.
                             bool pair = false;
                             int32_t dc_before = blk[0], dc_neigh = 0;
@@ -210,11 +256,13 @@ int jsc_place_stamp(jpc_context* ctx, const uint8_t* const* rows, uint32_t W, ui
                                     continue;
                                 if (!(cls & SIDE_BIT[d]))
                                     continue;
-                                dc_neigh = block_at(g, nc, nr)[0];
+                                dc_neigh = dc_at(g, nc, nr);
                                 pair = true;
                             }
                             jsc_shift_dc(blk, q, pass, &gen);
                             jsc_perturb_block(blk, q, pass, &gen);
+                            if (int rc = store_block(g, col, row, blk))
+                                return rc;
                             if (pair) {
                                 int64_t da = int64_t(blk[0]) - dc_neigh, db = int64_t(dc_before) - dc_neigh;
                                 contrast += (da < 0 ? -da : da) - (db < 0 ? -db : db);

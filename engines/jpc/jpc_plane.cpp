@@ -1,0 +1,340 @@
+// Coefficient codec, plane passes (stamping and removal): the blocks of the
+// plane read on demand, and the output that copies every block keeping its
+// coding as a run of bits and re-encodes only the others.
+#include "jpc.h"
+#include "jvs_codes.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr size_t BLOCK_RESERVE = 1024;
+// Source bits copied between two reservations of output space.
+constexpr uint64_t COPY_CHUNK = uint64_t(56) * 4096;
+
+inline uint64_t load_be64(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
+}
+
+inline void store_be64(uint8_t* p, uint64_t v)
+{
+    v = __builtin_bswap64(v);
+    std::memcpy(p, &v, 8);
+}
+
+// Appends n bits (n <= 32) of v with FF stuffing; room reserved.
+inline void put_bits(jpc_bitbuf* bb, uint32_t v, int n)
+{
+    uint64_t acc = (bb->acc << n) | (v & ((uint64_t(1) << n) - 1));
+    int nacc = bb->nacc + n;
+    uint8_t* p = bb->bytes + bb->used;
+    while (nacc >= 8) {
+        nacc -= 8;
+        uint8_t byte = static_cast<uint8_t>(acc >> nacc);
+        *p++ = byte;
+        if (byte == 0xFF)
+            *p++ = 0x00;
+    }
+    bb->acc = acc & ((uint64_t(1) << nacc) - 1);
+    bb->nacc = nacc;
+    bb->used = size_t(p - bb->bytes);
+}
+
+// Copies bits [from, from + n) of the unstuffed scan data to the output,
+// stuffing a zero after every FF byte: seven bytes a step while none of
+// them is FF.
+int copy_run(jpc_bitbuf* bb, const uint8_t* src, uint64_t from, uint64_t n)
+{
+    if (jpc_reserve(bb, 16))
+        return JVS_NOMEM;
+    if (bb->nacc && n) {
+        int k = 8 - bb->nacc;
+        if (uint64_t(k) > n)
+            k = int(n);
+        put_bits(bb, uint32_t(load_be64(src + (from >> 3)) << (from & 7) >> (64 - k)), k);
+        from += uint64_t(k);
+        n -= uint64_t(k);
+    }
+    while (n >= 64) {
+        uint64_t chunk = n - 8 < COPY_CHUNK ? (n - 8) / 56 * 56 : COPY_CHUNK;
+        if (jpc_reserve(bb, size_t(chunk / 56) * 14 + 16))
+            return JVS_NOMEM;
+        uint8_t* p = bb->bytes + bb->used;
+        for (uint64_t done = 0; done < chunk; done += 56) {
+            uint64_t v = (load_be64(src + (from >> 3)) << (from & 7)) & ~uint64_t(0xFF);
+            uint64_t x = ~v;
+            if ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) {
+                for (int i = 0; i < 7; ++i) {
+                    uint8_t byte = uint8_t(v >> (56 - 8 * i));
+                    *p++ = byte;
+                    if (byte == 0xFF)
+                        *p++ = 0x00;
+                }
+            } else {
+                store_be64(p, v);
+                p += 7;
+            }
+            from += 56;
+        }
+        bb->used = size_t(p - bb->bytes);
+        n -= chunk;
+    }
+    if (jpc_reserve(bb, 32))
+        return JVS_NOMEM;
+    while (n > 0) {
+        int k = n > 24 ? 24 : int(n);
+        put_bits(bb, uint32_t(load_be64(src + (from >> 3)) << (from & 7) >> (64 - k)), k);
+        from += uint64_t(k);
+        n -= uint64_t(k);
+    }
+    return JVS_OK;
+}
+
+// Whether plane block j is the first of its restart interval in the plane.
+inline bool first_in_interval(const jpc_context* ctx, uint64_t j)
+{
+    const uint64_t per = uint64_t(ctx->comp[ctx->chosen].blocks_per_mcu);
+    if (j % per)
+        return false;
+    uint64_t m = j / per;
+    return m == 0 || (ctx->ri && m % ctx->ri == 0);
+}
+
+// The plane block's slot, read from the scan on first use.
+int16_t* slot_of(jpc_context* ctx, uint64_t j, int* rc)
+{
+    if (!ctx->pslot) {
+        ctx->pslot = static_cast<uint32_t*>(std::calloc(size_t(ctx->plane_blocks), sizeof(uint32_t)));
+        if (!ctx->pslot) {
+            *rc = JVS_NOMEM;
+            return nullptr;
+        }
+    }
+    if (ctx->pslot[j])
+        return ctx->slots + (ctx->pslot[j] - 1) * 64u;
+    if (ctx->nslots == ctx->slots_cap) {
+        uint64_t cap = ctx->slots_cap ? ctx->slots_cap * 2 : 256;
+        void* p = std::realloc(ctx->slots, size_t(cap) * 64u * sizeof(int16_t));
+        if (!p) {
+            *rc = JVS_NOMEM;
+            return nullptr;
+        }
+        ctx->slots = static_cast<int16_t*>(p);
+        ctx->slots_cap = cap;
+    }
+    const jpc_component& c = ctx->comp[ctx->chosen];
+    jpc_bits r;
+    jpc_bits_seek(&r, ctx->ecs, ctx->ppos[j]);
+    int32_t blk[64];
+    uint32_t nbits = jpc_decode_values(&r, &ctx->dc[c.dc_id], &ctx->ac[c.ac_id], blk);
+    int16_t* s = ctx->slots + ctx->nslots * 64u;
+    s[0] = static_cast<int16_t>(nbits);
+    for (int k = 1; k < 64; ++k) s[k] = static_cast<int16_t>(blk[k]);
+    ctx->pslot[j] = static_cast<uint32_t>(++ctx->nslots);
+    return s;
+}
+
+// Whether the re-encoder has a code for every symbol of this block (DC
+// difference in blk[0]) with these tables.
+bool codable(const int32_t* blk, const jpc_huff_enc& dc, const jpc_huff_enc& ac)
+{
+    auto size = [](int64_t v) {
+        uint64_t a = v < 0 ? uint64_t(-v) : uint64_t(v);
+        return a ? 64 - __builtin_clzll(a) : 0;
+    };
+    int s = size(blk[0]);
+    if (s > 11 || dc.len[s] == 0)
+        return false;
+    int run = 0;
+    for (int k = 1; k < 64; ++k) {
+        if (blk[k] == 0) {
+            ++run;
+            continue;
+        }
+        if (run > 15 && ac.len[0xF0] == 0)
+            return false;
+        run &= 15;
+        s = size(blk[k]);
+        if (s > 10 || ac.len[run * 16 + s] == 0)
+            return false;
+        run = 0;
+    }
+    return run == 0 || ac.len[0] != 0;
+}
+
+} // namespace
+
+int jpc_plane_load(jpc_context* ctx, uint64_t j, int32_t blk[64])
+{
+    int rc = JVS_OK;
+    const int16_t* s = slot_of(ctx, j, &rc);
+    if (!s)
+        return rc;
+    blk[0] = ctx->pdc[j];
+    for (int k = 1; k < 64; ++k) blk[k] = s[k];
+    return JVS_OK;
+}
+
+int jpc_plane_store(jpc_context* ctx, uint64_t j, const int32_t blk[64])
+{
+    int rc = JVS_OK;
+    int16_t* s = slot_of(ctx, j, &rc);
+    if (!s)
+        return rc;
+    for (int k = 1; k < 64; ++k) {
+        // Stamping moves decoded values (at most 10 bits) by a few units.
+        if (blk[k] > 32767 || blk[k] < -32768)
+            return JVS_UNSUPPORTED;
+        s[k] = static_cast<int16_t>(blk[k]);
+    }
+    ctx->pdc[j] = blk[0];
+    return JVS_OK;
+}
+
+int jpc_plane_check_codes(jpc_context* ctx)
+{
+    if (jpc_build_file_encoders(ctx))
+        return JVS_UNSUPPORTED;
+    const jpc_component& c = ctx->comp[ctx->chosen];
+    for (uint64_t i = 0; i < ctx->nodd; ++i) {
+        const jpc_odd_block& o = ctx->odd[i];
+        if (o.comp != ctx->chosen || !o.odd)
+            continue;
+        jpc_bits r;
+        jpc_bits_seek(&r, ctx->ecs, o.bitpos);
+        int32_t blk[64];
+        jpc_decode_values(&r, &ctx->dc[c.dc_id], &ctx->ac[c.ac_id], blk);
+        if (!codable(blk, ctx->enc_dc[c.dc_id], ctx->enc_ac[c.ac_id]))
+            return JVS_NO_CODE;
+    }
+    return JVS_OK;
+}
+
+int jpc_dirty_blocks(const jpc_context* ctx, jpc_dirty** out, uint64_t* n)
+{
+    const jpc_component& c = ctx->comp[ctx->chosen];
+    const uint64_t per = uint64_t(c.blocks_per_mcu);
+    const uint64_t bpm = uint64_t(ctx->blocks_per_mcu);
+    uint64_t changed = 0;
+    if (ctx->pslot)
+        for (uint64_t j = 0; j < ctx->plane_blocks; ++j)
+            changed += ctx->pslot[j] != 0;
+    jpc_dirty* d = static_cast<jpc_dirty*>(std::malloc(size_t(2 * changed + ctx->nodd + 1) * sizeof(jpc_dirty)));
+    if (!d)
+        return JVS_NOMEM;
+    uint64_t count = 0, o = 0;
+    auto add_odd_before = [&](uint64_t index) {
+        for (; o < ctx->nodd && ctx->odd[o].index < index; ++o) {
+            const jpc_odd_block& b = ctx->odd[o];
+            bool plane = b.comp == ctx->chosen;
+            uint64_t j = plane ? (b.index / bpm) * per + (b.index % bpm - uint64_t(c.mcu_offset)) : 0;
+            d[count++] = jpc_dirty{b.index, b.bitpos, plane ? int64_t(j) : -1, b.comp};
+        }
+        if (o < ctx->nodd && ctx->odd[o].index == index)
+            ++o;  // the same block, already taken
+    };
+    if (ctx->pslot) {
+        for (uint64_t j = 0; j < ctx->plane_blocks; ++j) {
+            bool dirty = ctx->pslot[j] || (j > 0 && ctx->pslot[j - 1] && !first_in_interval(ctx, j));
+            if (!dirty)
+                continue;
+            uint64_t index = (j / per) * bpm + uint64_t(c.mcu_offset) + j % per;
+            add_odd_before(index);
+            d[count++] = jpc_dirty{index, ctx->ppos[j], int64_t(j), ctx->chosen};
+        }
+    }
+    add_odd_before(~uint64_t(0));
+    *out = d;
+    *n = count;
+    return JVS_OK;
+}
+
+uint64_t jpc_dirty_values(jpc_context* ctx, const jpc_dirty& d, int32_t blk[64])
+{
+    const jpc_component& c = ctx->comp[d.comp];
+    if (d.plane >= 0 && ctx->pslot && ctx->pslot[d.plane]) {
+        const int16_t* s = ctx->slots + (ctx->pslot[d.plane] - 1) * 64u;
+        for (int k = 1; k < 64; ++k) blk[k] = s[k];
+        uint64_t end = d.bitpos + uint64_t(uint16_t(s[0]));
+        uint64_t j = uint64_t(d.plane);
+        blk[0] = ctx->pdc[j] - (first_in_interval(ctx, j) ? 0 : ctx->pdc[j - 1]);
+        return end;
+    }
+    jpc_bits r;
+    jpc_bits_seek(&r, ctx->ecs, d.bitpos);
+    uint64_t end = d.bitpos + jpc_decode_values(&r, &ctx->dc[c.dc_id], &ctx->ac[c.ac_id], blk);
+    if (d.plane >= 0) {
+        uint64_t j = uint64_t(d.plane);
+        blk[0] = ctx->pdc[j] - (first_in_interval(ctx, j) ? 0 : ctx->pdc[j - 1]);
+    }
+    return end;
+}
+
+void jpc_header_into(const jpc_context* ctx, jpc_bitbuf* bb)
+{
+    std::memcpy(bb->bytes, ctx->data, ctx->scan_off);
+    bb->used = ctx->scan_off;
+}
+
+int jpc_finish_output(jpc_bitbuf* bb)
+{
+    if (jpc_reserve(bb, 8))
+        return JVS_NOMEM;
+    if (bb->nacc > 0)
+        put_bits(bb, 0x7F, 8 - bb->nacc);
+    bb->bytes[bb->used++] = 0xFF;
+    bb->bytes[bb->used++] = 0xD9;
+    return JVS_OK;
+}
+
+int jpc_plane_write(jpc_context* ctx, jpc_bitbuf* bb, size_t* scan_off)
+{
+    if (jpc_build_file_encoders(ctx))
+        return JVS_UNSUPPORTED;
+    if (jpc_reserve(bb, ctx->scan_off))
+        return JVS_NOMEM;
+    jpc_header_into(ctx, bb);
+    *scan_off = bb->used;
+    jpc_dirty* dirty;
+    uint64_t n;
+    int rc = jpc_dirty_blocks(ctx, &dirty, &n);
+    if (rc)
+        return rc;
+    const uint64_t bpm = uint64_t(ctx->blocks_per_mcu);
+    uint64_t iv = 0, cursor = ctx->iv_start[0];
+    auto next_interval = [&]() {
+        int r = copy_run(bb, ctx->ecs, cursor, ctx->iv_end[iv] - cursor);
+        if (!r && iv + 1 < ctx->intervals)
+            r = jpc_restart(bb, unsigned(iv));
+        ++iv;
+        if (iv < ctx->intervals)
+            cursor = ctx->iv_start[iv];
+        return r;
+    };
+    for (uint64_t i = 0; i < n && !rc; ++i) {
+        const jpc_dirty& d = dirty[i];
+        uint64_t div = ctx->ri ? (d.index / bpm) / ctx->ri : 0;
+        while (iv < div && !rc)
+            rc = next_interval();
+        if (rc)
+            break;
+        rc = copy_run(bb, ctx->ecs, cursor, d.bitpos - cursor);
+        if (rc)
+            break;
+        int32_t blk[64];
+        cursor = jpc_dirty_values(ctx, d, blk);
+        const jpc_component& c = ctx->comp[d.comp];
+        int32_t pred = 0;
+        rc = jpc_encode_block(bb, blk, &pred, &ctx->enc_dc[c.dc_id], &ctx->enc_ac[c.ac_id]);
+    }
+    while (iv < ctx->intervals && !rc)
+        rc = next_interval();
+    std::free(dirty);
+    if (!rc)
+        rc = jpc_finish_output(bb);
+    return rc;
+}
