@@ -1,14 +1,21 @@
-// vimage-tool: draws a picture file with the image model into a PNG.
+// vimage-tool: loads picture files through the image holder and draws or
+// decodes them.
 //   vimage-tool draw [--mode M] [--centre] [--opaque] [--at X,Y] [--bg RRGGBB]
 //                    [--depth 8|32] FILE W H OUT.png
-// Direct pictures are set as codec images (class found from the pixels),
-// palette pictures as palette DIBs (mode 1 when every pixel is opaque, else
-// mode 0 with alpha). The W x H target is filled with the background (at 8
-// bits an Indexed8 image with the cube's colours, the background dithered
-// through the cube), the picture drawn into all of it, and the target
-// written as PNG.
+//   vimage-tool load FILE
+//   vimage-tool decode FILE OUT.pam
+// draw: the W x H target is filled with the background (at 8 bits an
+// Indexed8 image with the cube's colours, the background dithered through
+// the cube), the picture drawn into all of it, and the target written as
+// PNG. load: the readers tried and the take step, then a last line
+// "type W H animated class" (file type, canvas size, 1 for an animation,
+// transparency class). decode: the canvas as an RGBA PAM (nothing drawn is
+// transparent black); an animation is frozen first. An offscreen
+// QGuiApplication runs so that metafile text is drawn. A file that does not
+// load gives a message and exit status 1.
 #include <QBuffer>
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QImage>
 
 #include <cstdio>
@@ -19,6 +26,7 @@
 
 #include "base_file.h"
 #include "dimagefile.h"
+#include "vgeneric.h"
 #include "vimage_qt.h"
 
 namespace {
@@ -26,20 +34,10 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: vimage-tool draw [--mode M] [--centre] [--opaque] [--at X,Y] "
-               "[--bg RRGGBB] [--depth 8|32] FILE W H OUT.png\n");
+               "[--bg RRGGBB] [--depth 8|32] FILE W H OUT.png\n"
+               "       vimage-tool load FILE\n"
+               "       vimage-tool decode FILE OUT.pam\n");
   return 2;
-}
-
-std::unique_ptr<dImageFile> make_reader(int type) {
-  switch (type) {
-    case dFileBMP: return std::make_unique<dBMPImageFile>();
-    case dFileGIF: return std::make_unique<dGifImageFile>();
-    case dFileJPEG: return std::make_unique<dJPGImageFile>();
-    case dFileTIFF: return std::make_unique<dTIFImageFile>();
-    case dFilePCD: return std::make_unique<dPCDImageFile>();
-    case dFilePNG: return std::make_unique<dPNGImageFile>();
-    default: return nullptr;
-  }
 }
 
 bool parse_int(const char* s, long lo, long hi, int& out) {
@@ -50,24 +48,67 @@ bool parse_int(const char* s, long lo, long hi, int& out) {
   return true;
 }
 
-// Reads the file into the image model; false with a message.
-bool load(const char* path, vImage& image) {
-  const int type = dImageFile::read_filetype(path);
-  auto file = make_reader(type);
-  const int r = file ? file->read(path) : type;
-  if (!file || r <= 0 || !file->image) {
-    std::fprintf(stderr, "vimage-tool: %s: cannot read the picture (%d)\n", path, r);
-    return false;
+// Reads the file through the image holder; false with a message.
+bool load(const char* path, vImageHolder& holder) {
+  if (holder.read_file(path)) return true;
+  std::fprintf(stderr, "vimage-tool: %s: cannot read the picture\n", path);
+  return false;
+}
+
+bool write_out(const char* out, const void* data, size_t size) {
+  if (base_replace_file(out, data, size, BASE_MODE_KEEP) == BASE_WRITE_OK) return true;
+  std::fprintf(stderr, "vimage-tool: %s: cannot write\n", out);
+  return false;
+}
+
+int load_command(int argc, char** argv) {
+  if (argc != 3) return usage();
+  vLoadTrace trace;
+  vImageHolder holder;
+  holder.trace = &trace;
+  const bool ok = load(argv[2], holder);
+  std::printf("readers:");
+  for (const std::string& r : trace.readers) std::printf(" %s", r.c_str());
+  std::printf("\ntake: %s\n", trace.take.empty() ? "-" : trace.take.c_str());
+  if (!ok) return 1;
+  const vGeneric& g = *holder.generic();
+  const int cls = g.is_animated() ? g.anim()->doc.transparency() : g.image()->transparency();
+  std::printf("%d %d %d %d %d\n", g.file_type(), holder.width(), holder.height(),
+              g.is_animated() ? 1 : 0, cls);
+  return 0;
+}
+
+int decode_command(int argc, char** argv) {
+  if (argc != 4) return usage();
+  vImageHolder holder;
+  if (!load(argv[2], holder)) return 1;
+  vGeneric& g = *holder.generic();
+  if (!g.freeze_animation() || !g.image()) {
+    std::fprintf(stderr, "vimage-tool: %s: cannot freeze the animation\n", argv[2]);
+    return 1;
   }
-  if (file->image->color_class() == 1) {
-    dImage* picture = file->image;
-    file->image = nullptr;
-    file->owned = false;
-    return image.set_image(picture, 0, 0, 0, 0, 0);
+  const vImage& image = *g.image();
+  std::unique_ptr<dDirectImage, void (*)(dDirectImage*)> picture(image.to_direct_image(),
+                                                                  dDestroyDirectImage);
+  if (!picture) {
+    std::fprintf(stderr, "vimage-tool: %s: no memory for the picture\n", argv[2]);
+    return 1;
   }
-  const auto* pseudo = static_cast<const dPseudoImage*>(file->image);
-  const bool opaque = pixel_transparency(*pseudo) == vTransparencyOpaque;
-  return image.set_pseudo_image(pseudo, opaque ? 1 : 0, !opaque, 0, 0, 0, 0);
+  const int w = image.canvas_width(), h = image.canvas_height();
+  const std::string head = "P7\nWIDTH " + std::to_string(w) + "\nHEIGHT " + std::to_string(h) +
+                           "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+  std::string pam = head;
+  pam.resize(head.size() + size_t(w) * size_t(h) * 4, '\0');
+  uint8_t* px = reinterpret_cast<uint8_t*>(pam.data() + head.size());
+  for (int y = 0; y < picture->height; ++y)
+    for (int x = 0; x < picture->width; ++x) {
+      const int cx = x + image.offset_x(), cy = y + image.offset_y();
+      if (cx < 0 || cy < 0 || cx >= w || cy >= h) continue;
+      const ARGB& c = picture->at(x, y);
+      uint8_t* o = px + (size_t(cy) * size_t(w) + size_t(cx)) * 4;
+      o[0] = c.red, o[1] = c.green, o[2] = c.blue, o[3] = c.alpha;
+    }
+  return write_out(argv[3], pam.data(), pam.size()) ? 0 : 1;
 }
 
 int draw(int argc, char** argv) {
@@ -104,7 +145,7 @@ int draw(int argc, char** argv) {
   const char* file = argv[i];
   const char* out = argv[i + 3];
 
-  vImage image;
+  vImageHolder image;
   if (!load(file, image)) return 1;
 
   QImage target;
@@ -131,17 +172,22 @@ int draw(int argc, char** argv) {
   QByteArray png;
   QBuffer buffer(&png);
   const bool encoded = buffer.open(QIODevice::WriteOnly) && target.save(&buffer, "PNG");
-  if (!encoded || base_replace_file(out, png.constData(), size_t(png.size()), BASE_MODE_KEEP) !=
-                      BASE_WRITE_OK) {
+  if (!encoded) {
     std::fprintf(stderr, "vimage-tool: %s: cannot write\n", out);
     return 1;
   }
-  return 0;
+  return write_out(out, png.constData(), size_t(png.size())) ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "draw") == 0) return draw(argc, argv);
+  if (argc < 2) return usage();
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  int app_argc = 1;
+  QGuiApplication app(app_argc, argv);
+  if (std::strcmp(argv[1], "draw") == 0) return draw(argc, argv);
+  if (std::strcmp(argv[1], "load") == 0) return load_command(argc, argv);
+  if (std::strcmp(argv[1], "decode") == 0) return decode_command(argc, argv);
   return usage();
 }
