@@ -28,7 +28,7 @@ constexpr Entry kStrings[] = {
     {139, "全ての画像ファイル|*.bmp;*.dib;*.ftr;*.fpx;*.gif;*.jpg;*.jpe;*.jpeg;*.mif;*.pcd;*.png;*.tif;*.tiff;*.wmf;*.emf|ビットマップ ファイル (*.bmp;*.dib)|*.bmp;*.dib|FTR ファイル (*.ftr)|*.ftr|FlashPix ファイル (*.fpx)|*.fpx|GIF ファイル (*.gif)|*.gif|JPEG ファイル (*.jpg;*.jpe;*.jpeg)|*.jpg;*.jpe;*.jpeg|Dravix ファイル (*.mif)|*.mif|Photo CD ファイル (*.pcd)|*.pcd|PNG ファイル (*.png)|*.png|TIFF ファイル (*.tif;*.tiff)|*.tif;*.tiff|Windows メタファイル (*.wmf;*.emf)|*.wmf; *.emf|すべてのファイル (*.*)|*.*||"},
     {142, "キャンセル"},
     {143, "開く(&O)"},
-    {148, "<META name=\"GENERATOR\" content=\"Tovra Sigilo V1.0\">\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"},
+    {148, "<META name=\"GENERATOR\" content=\"Tovra Sigilo V1.0\">\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">"},
     {149, "画像表示"},
     {152, "画像のプロパティ"},
     {154, "画像表示枠 128 x 128"},

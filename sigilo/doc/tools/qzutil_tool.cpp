@@ -5,13 +5,29 @@
 //   qzutil-tool frame FILE      the records a "QZUTIL FRAME FORMAT" block
 //                               gives: path, title, rotation and the number
 //                               of extra strings, tab-separated, one a line
-// Exit status: 0 done, 1 the file cannot be read, 2 wrong arguments.
+//   qzutil-tool preview OUT.htm IMG...     the browser preview page of the
+//                                          images written to OUT.htm
+//   qzutil-tool export-thumbs DIR IMG...   the thumbnail export into
+//                                          DIR/VWM_CRV/
+//   qzutil-tool export-jpegs DIR IMG...    the JPEG export into DIR/VWM_CRV2/
+//     The programs the commands would start are printed, not started:
+//     "start<TAB>program<TAB>arg..." ("browser" and "page-editor" stand for
+//     them); messages go to standard error as "message ID".
+// Exit status: 0 done, 1 the file cannot be read or no page was made,
+// 2 wrong arguments.
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base_file.h"
 
+#include "export_commands.h"
 #include "frame_records.h"
+#include "image_file.h"
+#include "launcher.h"
+#include "prompter.h"
+#include "utilities.h"
 #include "image_list.h"
 #include "ini_file.h"
 
@@ -21,8 +37,64 @@ namespace {
 constexpr size_t kMaxBlock = size_t(64) << 20;
 
 int usage() {
-  std::fprintf(stderr, "usage: qzutil-tool list FILE.ini | qzutil-tool frame FILE\n");
+  std::fprintf(stderr,
+               "usage: qzutil-tool list FILE.ini | qzutil-tool frame FILE\n"
+               "       qzutil-tool preview OUT.htm IMG... | export-thumbs DIR IMG... | export-jpegs DIR IMG...\n");
   return 2;
+}
+
+class PrintingLauncher : public platform::Launcher {
+ public:
+  int start(const std::string& program, const std::vector<std::string>& args) override {
+    std::printf("start\t%s", program.c_str());
+    for (const std::string& a : args) std::printf("\t%s", a.c_str());
+    std::printf("\n");
+    return 1;
+  }
+  int open(const std::string& target) override {
+    std::printf("open\t%s\n", target.c_str());
+    return 1;
+  }
+};
+
+class PrintingPrompter : public platform::Prompter {
+ public:
+  platform::PromptAnswer ask(const platform::Prompt& prompt) override {
+    std::fprintf(stderr, "message %d\n", prompt.string_id);
+    return platform::PromptAnswer::ok;
+  }
+};
+
+int export_command(const std::string& command, const std::string& target_arg, int count, char** paths) {
+  // Pages name their files by absolute URL: relative arguments are made absolute.
+  std::error_code ec;
+  const std::string target = std::filesystem::absolute(target_arg, ec).string();
+  if (command != "preview") std::filesystem::create_directories(target, ec);
+  std::vector<sigilo::ExportImage> images;
+  for (int i = 0; i < count; ++i) {
+    sigilo::ExportImage image;
+    image.path = std::filesystem::absolute(paths[i], ec).string();
+    image.title = GetImageFileTitle(image.path);
+    dImageInfo info;
+    if (ReadImageInfo(info, image.path) == 0) {
+      image.width = info.width;
+      image.height = info.height;
+    }
+    images.push_back(image);
+  }
+  PrintingLauncher launcher;
+  PrintingPrompter prompter;
+  sigilo::ExportSeams seams;
+  seams.launcher = &launcher;
+  seams.prompter = &prompter;
+  sigilo::ExportResult r;
+  if (command == "preview")
+    r = sigilo::ShowImagesInBrowser(seams, images, target, "", "browser");
+  else if (command == "export-thumbs")
+    r = sigilo::SendThumbnails(seams, images, target, "page-editor");
+  else
+    r = sigilo::SendJpegs(seams, images, target, "page-editor");
+  return r == sigilo::ExportResult::shown ? 0 : 1;
 }
 
 int list(const char* path) {
@@ -54,8 +126,11 @@ int frame(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return usage();
+  if (argc < 3) return usage();
   const std::string command = argv[1];
+  if (argc >= 4 && (command == "preview" || command == "export-thumbs" || command == "export-jpegs"))
+    return export_command(command, argv[2], argc - 3, argv + 3);
+  if (argc != 3) return usage();
   if (command == "list") return list(argv[2]);
   if (command == "frame") return frame(argv[2]);
   return usage();

@@ -1,0 +1,168 @@
+// export_commands.cpp - files and pages of the preview and the exports.
+#include "export_commands.h"
+
+#include <sys/stat.h>
+
+#include "base_file.h"
+#include "browser_page.h"
+#include "dimage.h"
+#include "dimageop.h"
+#include "export_pages.h"
+#include "image_file.h"
+#include "launcher.h"
+#include "prompter.h"
+#include "sigilo_strings.h"
+#include "user_folders.h"
+#include "utilities.h"
+
+namespace sigilo {
+
+namespace {
+
+constexpr const char* kExportPage = "QZtovraCRV.htm";
+
+struct ImageDeleter {
+  void operator()(dDirectImage* image) const { dDestroyDirectImage(image); }
+};
+
+void ShowText(const ExportSeams& seams, int id) {
+  seams.prompter->message(id, std::string(LoadString(id)), platform::PromptIcon::stop);
+}
+
+std::string WithSlash(std::string folder) {
+  AddTrailingBackslash(folder);
+  return folder;
+}
+
+// The folder is made when missing; a failure shows later as a failed write.
+std::string MakeFolder(const std::string& folder) {
+  ::mkdir(folder.c_str(), 0700);
+  return folder;
+}
+
+bool WritePage(const std::string& path, const std::string& text) {
+  return base_replace_file(path.c_str(), text.data(), text.size(), BASE_MODE_KEEP) == BASE_WRITE_OK;
+}
+
+bool IsJpeg(const std::string& path) { return GetImageTypeCode(path) == IMAGE_TYPE_JPEG; }
+
+// The JPEG of an image in `folder` as title + ".jpg": a JPEG is copied as
+// it is, anything else converted. False when nothing usable was written.
+bool PutJpeg(const ExportSeams& seams, const std::string& source, const std::string& target) {
+  if (IsJpeg(source)) return CopyFileBlocks(source, target, seams.prompter) != 0;
+  return ConvertToJpeg(source, target) > 0;
+}
+
+ExportResult StartEditor(const ExportSeams& seams, const std::string& editor, const std::string& page) {
+  return StartProgram(*seams.launcher, editor, {"-i", page, "-t"}) != 0 ? ExportResult::shown
+                                                                          : ExportResult::not_started;
+}
+
+}  // namespace
+
+ExportResult ShowImagesInBrowser(const ExportSeams& seams, const std::vector<ExportImage>& images,
+                                 const std::string& page, const std::string& ie_path,
+                                 const std::string& browser_path) {
+  if (images.empty()) return ExportResult::nothing;
+  const std::string folder = GetFolderOfPath(page);
+  std::vector<PreviewRecord> records;
+  for (const ExportImage& image : images) {
+    const int type = GetImageTypeCode(image.path);
+    std::string shown = image.path;
+    if (type != IMAGE_TYPE_JPEG && type != IMAGE_TYPE_GIF) {
+      const std::string temp = MakeFolder(folder + platform::kTempPreviewFolder);
+      shown = temp + GetImageFileTitle(image.path) + ".jpg";
+      if (ConvertToJpeg(image.path, shown) <= 0) continue;
+    }
+    int w = image.width, h = image.height;
+    if (w <= 0 || h <= 0) {
+      dImageInfo info;
+      if (ReadImageInfo(info, shown) != 0 || info.width <= 0 || info.height <= 0) continue;
+      w = info.width;
+      h = info.height;
+    }
+    records.push_back({FileUrl(shown), w, h, image.title});
+  }
+  if (records.empty() || !WritePage(page, PreviewPage(records))) {
+    ShowText(seams, 132);
+    return ExportResult::failed;
+  }
+  switch (platform::ShowPageInBrowser(*seams.launcher, ie_path, browser_path, page)) {
+    case platform::BrowserResult::started: return ExportResult::shown;
+    case platform::BrowserResult::not_started: return ExportResult::not_started;
+    case platform::BrowserResult::no_browser: break;
+  }
+  ShowText(seams, 135);
+  return ExportResult::no_browser;
+}
+
+ExportResult SendThumbnails(const ExportSeams& seams, const std::vector<ExportImage>& images,
+                            const std::string& folder_in, const std::string& editor, std::string* page_out) {
+  if (editor.empty() || images.empty()) return ExportResult::nothing;
+  const std::string folder = MakeFolder(WithSlash(folder_in) + platform::kTempExportFolder);
+  const std::string page = folder + kExportPage;
+  if (page_out) *page_out = page;
+  std::vector<ThumbRecord> records;
+  for (const ExportImage& image : images) {
+    const std::string title = GetImageFileTitle(image.path);
+    ThumbRecord r;
+    r.image_name = title + ".jpg";
+    const bool jpeg = IsJpeg(image.path);
+    if (!PutJpeg(seams, image.path, folder + r.image_name)) continue;
+    if (jpeg && seams.is_stamped && seams.is_stamped(image.path)) {
+      const std::string program = GetCompanionExePath(image.path);
+      if (FileExists(program) && CopyFileBlocks(program, folder + title + ".exe", seams.prompter) != 0)
+        r.program_name = title + ".exe";
+    }
+    int w = image.width, h = image.height;
+    if (w <= 0 || h <= 0) {
+      dImageInfo info;
+      if (ReadImageInfo(info, image.path) == 0) {
+        w = info.width;
+        h = info.height;
+      }
+    }
+    ThumbnailSize(w, h, r.thumb_width, r.thumb_height);
+    if (r.thumb_width <= 0) continue;
+    std::unique_ptr<dDirectImage, ImageDeleter> loaded(
+        LoadImageRotated(image.path, r.thumb_width, r.thumb_height, true, 0));
+    if (!loaded) continue;
+    std::unique_ptr<dDirectImage, ImageDeleter> thumb(
+        dResizeImage(loaded.get(), r.thumb_width, r.thumb_height, 0));
+    r.thumb_name = title + "-TN.jpg";
+    if (!thumb || WriteJpegFile(folder + r.thumb_name, thumb.get()) <= 0) continue;
+    records.push_back(std::move(r));
+  }
+  if (records.empty() || !WritePage(page, ThumbnailExportPage(records))) {
+    ShowText(seams, 132);
+    return ExportResult::failed;
+  }
+  return StartEditor(seams, editor, page);
+}
+
+ExportResult SendJpegs(const ExportSeams& seams, const std::vector<ExportImage>& images,
+                       const std::string& folder_in, const std::string& editor, std::string* page_out) {
+  if (editor.empty() || images.empty()) return ExportResult::nothing;
+  const std::string folder = MakeFolder(WithSlash(folder_in) + platform::kTempExportFolder2);
+  const std::string page = folder + kExportPage;
+  if (page_out) *page_out = page;
+  std::vector<JpegRecord> records;
+  for (const ExportImage& image : images) {
+    JpegRecord r;
+    r.image_name = GetImageFileTitle(image.path) + ".jpg";
+    r.title = image.title;
+    if (!PutJpeg(seams, image.path, folder + r.image_name)) continue;
+    dImageInfo info;
+    if (ReadImageInfo(info, folder + r.image_name) != 0 || info.width <= 0 || info.height <= 0) continue;
+    r.width = info.width;
+    r.height = info.height;
+    records.push_back(std::move(r));
+  }
+  if (records.empty() || !WritePage(page, JpegExportPage(records))) {
+    ShowText(seams, 132);
+    return ExportResult::failed;
+  }
+  return StartEditor(seams, editor, page);
+}
+
+}  // namespace sigilo

@@ -1,0 +1,64 @@
+// export_commands.h - the browser preview and the two page-editor exports.
+//
+// GUI-free. Each command takes the images (path, title and the file's
+// unrotated size), writes into the folder the caller gives (the program
+// gives its private temporary folder) and talks to the user through the
+// Prompter: string 132 with the stop icon when no page can be made, 135
+// when there is no browser. An image whose conversion, copy or thumbnail
+// fails is left out of the page; when none remains the page is not written
+// and 132 is shown.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Launcher;
+class Prompter;
+}  // namespace platform
+
+namespace sigilo {
+
+struct ExportImage {
+  std::string path;
+  std::string title;
+  int width = -1, height = -1;  // the file's size, unrotated; -1 unknown
+};
+
+struct ExportSeams {
+  platform::Prompter* prompter = nullptr;  // required
+  platform::Launcher* launcher = nullptr;  // required
+  // Whether an image carries a removable stamp; null: none does.
+  std::function<bool(const std::string& path)> is_stamped;
+};
+
+enum class ExportResult {
+  shown,        // the browser or the page editor was started
+  not_started,  // the page was written; the program did not start
+  nothing,      // no images, or no page editor: nothing done
+  no_browser,   // string 135 shown
+  failed,       // string 132 shown
+};
+
+// The preview page `page` (the program's is "QZtovra.htm" in its temporary
+// folder) of the images, with conversions of images that are neither JPEG
+// nor GIF in "VWM_TEMP/" beside it, shown in the browser (ie_path, else
+// browser_path).
+ExportResult ShowImagesInBrowser(const ExportSeams& seams, const std::vector<ExportImage>& images,
+                                 const std::string& page, const std::string& ie_path,
+                                 const std::string& browser_path);
+
+// Copies or converts the images into `folder`"VWM_CRV/" with a 128-pixel
+// thumbnail each ("-TN.jpg") and, for a stamped JPEG whose removal program
+// lies beside it, that program (".exe"); writes "QZtovraCRV.htm" there and
+// starts the page editor with -i page -t.
+ExportResult SendThumbnails(const ExportSeams& seams, const std::vector<ExportImage>& images,
+                            const std::string& folder, const std::string& editor, std::string* page = nullptr);
+
+// Copies or converts the images into `folder`"VWM_CRV2/", writes
+// "QZtovraCRV.htm" with the written files' sizes and starts the editor.
+ExportResult SendJpegs(const ExportSeams& seams, const std::vector<ExportImage>& images,
+                       const std::string& folder, const std::string& editor, std::string* page = nullptr);
+
+}  // namespace sigilo

@@ -1,0 +1,271 @@
+// Preview and export tests: pages against golden files, the files written
+// (sizes by ImageMagick's identify), the programs started, the failures;
+// pages of awkward names checked by tidy and by headless Chromium.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bmp_fixture.h"
+#include "export_commands.h"
+#include "export_pages.h"
+#include "file_io.h"
+#include "jpeg_fixture.h"
+#include "launcher.h"
+#include "prompter.h"
+#include "run_command.h"
+#include "scratch_dir.h"
+
+using sigilo::ExportImage;
+using sigilo::ExportResult;
+
+namespace {
+
+std::vector<uint8_t> Pixels(int w, int h) {
+  std::vector<uint8_t> px(size_t(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &px[(size_t(y) * w + x) * 3];
+      p[0] = uint8_t(x * 255 / w);
+      p[1] = uint8_t(y * 255 / h);
+      p[2] = 90;
+    }
+  return px;
+}
+
+ExportImage Jpeg(const std::string& path, int w, int h) {
+  suite_test::JpegLayout layout;
+  layout.width = w;
+  layout.height = h;
+  EXPECT_TRUE(suite_test::write_jpeg(path, layout, Pixels(w, h)));
+  std::string name = std::filesystem::path(path).stem().string();
+  return {path, name, w, h};
+}
+
+ExportImage Bmp(const std::string& path, int w, int h) {
+  suite_test::BmpLayout layout;
+  layout.width = w;
+  layout.height = h;
+  std::vector<uint8_t> px = Pixels(w, h);
+  for (size_t i = 0; i + 2 < px.size(); i += 3) std::swap(px[i], px[i + 2]);  // stored blue first
+  EXPECT_TRUE(suite_test::write_file(path, suite_test::bmp_image(layout, px)));
+  return {path, std::filesystem::path(path).stem().string(), w, h};
+}
+
+std::string Golden(const std::string& name) { return suite_test::read_text(suite_test::source_path("golden/" + name)); }
+
+std::string Identify(const std::string& path) {
+  return suite_test::command_output("identify -format '%wx%h' '" + path + "'");
+}
+
+struct Fixture {
+  suite_test::ScratchDir dir{"export"};
+  platform::RecordingLauncher launcher;
+  platform::RecordingPrompter prompter;
+  sigilo::ExportSeams seams;
+  Fixture() {
+    seams.launcher = &launcher;
+    seams.prompter = &prompter;
+    std::filesystem::create_directories(dir / "src");
+    std::filesystem::create_directories(dir / "tmp");
+  }
+  std::string src(const std::string& name) const { return dir / ("src/" + name); }
+};
+
+TEST(ExportPages, PreviewPageGolden) {
+  std::vector<sigilo::PreviewRecord> records = {
+      {sigilo::FileUrl("/home/u/pics/a.jpg"), 300, 200, "a"},
+      {sigilo::FileUrl("/home/u/.cache/Tovra/temp/VWM_TEMP/b.jpg"), 40, 30, "b"},
+  };
+  EXPECT_EQ(sigilo::PreviewPage(records), Golden("preview_a_b.htm"));
+}
+
+TEST(ExportPages, ThumbnailPageGoldens) {
+  for (int n : {4, 5, 7, 10}) {
+    SCOPED_TRACE(n);
+    std::vector<sigilo::ThumbRecord> records;
+    for (int i = 0; i < n; ++i) {
+      std::string t = "img" + std::to_string(i + 1);
+      records.push_back({t + ".jpg", t + "-TN.jpg", 128, 85 + i, i % 3 == 1 ? t + ".exe" : ""});
+    }
+    std::string page = sigilo::ThumbnailExportPage(records);
+    EXPECT_EQ(page, Golden("thumbs_" + std::to_string(n) + ".htm"));
+    size_t empty = 0;
+    for (size_t at = 0; (at = page.find("      <TD></TD>\n", at)) != std::string::npos; ++at) ++empty;
+    size_t programs = (n + 1) / 3;
+    // Seven: a full pair, then 2 cells and 3 empty ones in each row.
+    size_t padding = n == 7 ? 6 : 0;
+    EXPECT_EQ(empty, size_t(n) - programs + padding);
+  }
+}
+
+TEST(ExportPages, EscapingAndThumbnailSizes) {
+  EXPECT_EQ(sigilo::HtmlEscape("a&b<c>\"d'"), "a&amp;b&lt;c&gt;&quot;d&#39;");
+  EXPECT_EQ(sigilo::PercentEncode("a b#%&\"<画.jpg"), "a%20b%23%25%26%22%3C%E7%94%BB.jpg");
+  EXPECT_EQ(sigilo::FileUrl("/a b/c#.jpg"), "file:///a%20b/c%23.jpg");
+  const struct { int w, h, tw, th; } rows[] = {
+      {300, 200, 128, 85}, {200, 300, 85, 128}, {200, 200, 128, 128}, {1000, 1, 128, 1},
+      {0, 100, 0, 0},      {100, 0, 0, 0},      {-1, -1, 0, 0},
+  };
+  for (const auto& r : rows) {
+    int tw = -5, th = -5;
+    sigilo::ThumbnailSize(r.w, r.h, tw, th);
+    EXPECT_EQ(tw, r.tw) << r.w << "x" << r.h;
+    EXPECT_EQ(th, r.th) << r.w << "x" << r.h;
+  }
+}
+
+TEST(ExportCommands, ThumbnailsFilesSizesProgramsAndEditor) {
+  ASSERT_TRUE(suite_test::tool_installed("identify"));
+  Fixture f;
+  ExportImage wide = Jpeg(f.src("wide.jpg"), 300, 200);
+  ExportImage tall = Jpeg(f.src("tall.jpg"), 200, 300);
+  ExportImage square = Bmp(f.src("square.bmp"), 200, 200);
+  ExportImage broken{f.src("broken.jpg"), "broken", 50, 50};
+  ASSERT_TRUE(suite_test::write_file(broken.path, std::string("\xFF\xD8 not a picture")));
+  ASSERT_TRUE(suite_test::write_file(f.src("wide.exe"), std::string("removal program")));
+  f.seams.is_stamped = [&](const std::string& p) { return p == wide.path; };
+  std::string page;
+  EXPECT_EQ(sigilo::SendThumbnails(f.seams, {wide, broken, tall, square}, f.dir / "tmp", "/opt/editor", &page),
+            ExportResult::shown);
+  const std::string out = f.dir / "tmp/VWM_CRV/";
+  EXPECT_EQ(page, out + "QZtovraCRV.htm");
+  EXPECT_EQ(Identify(out + "wide-TN.jpg"), "128x85");
+  EXPECT_EQ(Identify(out + "tall-TN.jpg"), "85x128");
+  EXPECT_EQ(Identify(out + "square-TN.jpg"), "128x128");
+  EXPECT_EQ(suite_test::read_file(out + "wide.jpg"), suite_test::read_file(wide.path));
+  EXPECT_EQ(Identify(out + "square.jpg"), "200x200");
+  EXPECT_EQ(suite_test::read_text(out + "wide.exe"), "removal program");
+  EXPECT_FALSE(suite_test::file_exists(out + "broken-TN.jpg"));
+  std::string text = suite_test::read_text(page);
+  EXPECT_NE(text.find("<A HREF=\"./wide.exe\">ダウンロード(wide.exe)</A>"), std::string::npos);
+  EXPECT_EQ(text.find("broken"), std::string::npos);
+  EXPECT_NE(text.find("<IMG src=\"./tall-TN.jpg\" width=\"85\" height=\"128\" border=\"1\">"), std::string::npos);
+  ASSERT_EQ(f.launcher.calls.size(), 1u);
+  EXPECT_FALSE(f.launcher.calls[0].is_open);
+  EXPECT_EQ(f.launcher.calls[0].target, "/opt/editor");
+  EXPECT_EQ(f.launcher.calls[0].args, (std::vector<std::string>{"-i", page, "-t"}));
+  EXPECT_TRUE(f.prompter.prompts.empty());
+}
+
+TEST(ExportCommands, JpegExportUsesTheWrittenFilesSizes) {
+  Fixture f;
+  ExportImage a = Jpeg(f.src("a.jpg"), 64, 48);
+  ExportImage b = Bmp(f.src("b.bmp"), 30, 20);
+  b.width = b.height = 999;  // the line takes the JPEG's size, not the item's
+  std::string page;
+  EXPECT_EQ(sigilo::SendJpegs(f.seams, {a, b}, f.dir / "tmp", "/opt/editor", &page), ExportResult::shown);
+  EXPECT_EQ(suite_test::read_text(page),
+            "  <IMG src=\"./a.jpg\" width=\"64\" height=\"48\" alt=\"a\">\n"
+            "  <IMG src=\"./b.jpg\" width=\"30\" height=\"20\" alt=\"b\">\n");
+  EXPECT_EQ(suite_test::read_file(f.dir / "tmp/VWM_CRV2/a.jpg"), suite_test::read_file(a.path));
+  ASSERT_EQ(f.launcher.calls.size(), 1u);
+  EXPECT_EQ(f.launcher.calls[0].args, (std::vector<std::string>{"-i", page, "-t"}));
+}
+
+TEST(ExportCommands, PreviewShowsThePageInTheBrowser) {
+  Fixture f;
+  ExportImage a = Jpeg(f.src("a.jpg"), 64, 48);
+  ExportImage b = Bmp(f.src("b.bmp"), 30, 20);
+  const std::string page = f.dir / "tmp/QZtovra.htm";
+  EXPECT_EQ(sigilo::ShowImagesInBrowser(f.seams, {a, b}, page, "", "/usr/bin/browser"), ExportResult::shown);
+  ASSERT_EQ(f.launcher.calls.size(), 1u);
+  EXPECT_EQ(f.launcher.calls[0].target, "/usr/bin/browser");
+  EXPECT_EQ(f.launcher.calls[0].args, (std::vector<std::string>{page}));
+  std::string text = suite_test::read_text(page);
+  EXPECT_NE(text.find("<IMG src=\"" + sigilo::FileUrl(a.path) + "\" height=\"48\" width=\"64\" alt=\"a\">"),
+            std::string::npos);
+  const std::string converted = f.dir / "tmp/VWM_TEMP/b.jpg";
+  EXPECT_EQ(Identify(converted), "30x20");
+  EXPECT_NE(text.find("<IMG src=\"" + sigilo::FileUrl(converted) + "\" height=\"20\" width=\"30\""),
+            std::string::npos);
+  EXPECT_NE(text.find("charset=UTF-8"), std::string::npos);
+}
+
+TEST(ExportCommands, Failures) {
+  Fixture f;
+  ExportImage a = Jpeg(f.src("a.jpg"), 64, 48);
+  ExportImage broken{f.src("broken.bmp"), "broken", 10, 10};
+  ASSERT_TRUE(suite_test::write_file(broken.path, std::string("BM broken")));
+  struct Row {
+    const char* name;
+    std::function<ExportResult()> run;
+    ExportResult result;
+    int message;  // 0 none
+  };
+  // A folder under a plain file can be neither made nor written, even by root.
+  ASSERT_TRUE(suite_test::write_file(f.dir / "plain", std::string("file")));
+  const std::string ro = f.dir / "plain/sub";
+  const Row rows[] = {
+      {"no browser", [&] { return sigilo::ShowImagesInBrowser(f.seams, {a}, f.dir / "tmp/p.htm", "", ""); },
+       ExportResult::no_browser, 135},
+      {"preview page unwritable",
+       [&] { return sigilo::ShowImagesInBrowser(f.seams, {a}, ro + "/p.htm", "", "/b"); }, ExportResult::failed,
+       132},
+      {"thumbnails folder unwritable", [&] { return sigilo::SendThumbnails(f.seams, {a}, ro, "/e"); },
+       ExportResult::failed, 132},
+      {"jpegs folder unwritable", [&] { return sigilo::SendJpegs(f.seams, {a}, ro, "/e"); },
+       ExportResult::failed, 132},
+      {"nothing readable", [&] { return sigilo::SendJpegs(f.seams, {broken}, f.dir / "tmp", "/e"); },
+       ExportResult::failed, 132},
+      {"no page editor", [&] { return sigilo::SendThumbnails(f.seams, {a}, f.dir / "tmp", ""); },
+       ExportResult::nothing, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    f.prompter.prompts.clear();
+    f.launcher.calls.clear();
+    EXPECT_EQ(row.run(), row.result);
+    EXPECT_TRUE(f.launcher.calls.empty());
+    if (row.message == 0) {
+      EXPECT_TRUE(f.prompter.prompts.empty());
+    } else {
+      // A copy that fails shows its own file error box before.
+      ASSERT_FALSE(f.prompter.prompts.empty());
+      EXPECT_EQ(f.prompter.prompts.back().string_id, row.message);
+      EXPECT_EQ(f.prompter.prompts.back().icon, platform::PromptIcon::stop);
+    }
+  }
+}
+
+// Awkward names: every page passes tidy without errors, and Chromium loads
+// every picture of every page.
+TEST(ExportCommands, AwkwardNamesMakeValidPagesWithWorkingImages) {
+  ASSERT_TRUE(suite_test::tool_installed("tidy"));
+  ASSERT_TRUE(suite_test::tool_installed("chromium"));
+  Fixture f;
+  std::vector<ExportImage> images = {
+      Jpeg(f.src("a b&c.jpg"), 60, 40),
+      Jpeg(f.src("q\"uote<1>.jpg"), 40, 60),
+      Bmp(f.src("hash#pct%25.bmp"), 30, 30),
+      Jpeg(f.src("日本語 画像.jpg"), 50, 50),
+  };
+  std::string preview = f.dir / "tmp/QZtovra.htm", thumbs, jpegs;
+  ASSERT_EQ(sigilo::ShowImagesInBrowser(f.seams, images, preview, "", "/b"), ExportResult::shown);
+  ASSERT_EQ(sigilo::SendThumbnails(f.seams, images, f.dir / "tmp", "/e", &thumbs), ExportResult::shown);
+  ASSERT_EQ(sigilo::SendJpegs(f.seams, images, f.dir / "tmp", "/e", &jpegs), ExportResult::shown);
+  const struct { std::string page; int images; } pages[] = {{preview, 4}, {thumbs, 4}, {jpegs, 4}};
+  for (const auto& p : pages) {
+    SCOPED_TRACE(p.page);
+    auto tidy = suite_test::run_command("tidy -q -e '" + p.page + "' 2>&1");
+    EXPECT_LT(tidy.status, 2) << tidy.out;
+    EXPECT_GE(tidy.status, 0);
+    // The checker frames the page and writes what it finds into its body.
+    const std::string checker = f.dir / "tmp/check.htm";
+    ASSERT_TRUE(suite_test::write_file(
+        checker,
+        "<html><body><iframe id=f src=\"" + sigilo::FileUrl(p.page) + "\"></iframe><pre id=out>wait</pre>"
+        "<script>document.getElementById('f').onload=function(){"
+        "var d=this.contentDocument,imgs=d.images,ok=0;"
+        "for(var i=0;i<imgs.length;i++)if(imgs[i].complete&&imgs[i].naturalWidth>0)ok++;"
+        "document.getElementById('out').textContent='images '+imgs.length+' loaded '+ok;};"
+        "</script></body></html>"));
+    auto dom = suite_test::run_command(
+        "HOME='" + f.dir.path() + "' chromium --headless --no-sandbox --disable-gpu --allow-file-access-from-files "
+        "--virtual-time-budget=5000 --user-data-dir='" + f.dir.path() + "/chrome' --dump-dom '" +
+        sigilo::FileUrl(checker) + "' 2>/dev/null");
+    const std::string want = "images " + std::to_string(p.images) + " loaded " + std::to_string(p.images);
+    EXPECT_NE(dom.out.find(want), std::string::npos) << dom.out;
+  }
+}
+
+}  // namespace
