@@ -3,10 +3,13 @@
 #include "guide_link.h"
 
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
+#include <random>
 
 #include "family.h"
 #include "file_io.h"
@@ -17,6 +20,17 @@ using crvguide::GuideLink;
 using crvguide::GuideLinkAction;
 
 namespace {
+
+// The bytes of s as hexadecimal, for traces of mutated links.
+std::string Hex(const std::string& s) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : s) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
 
 // Replaces every "{F}" by the family folder.
 std::string Fill(std::string s, const std::string& family) {
@@ -173,6 +187,59 @@ TEST_F(GuideLinkTest, WithoutFamilyFolderNothingLocalIsKnown) {
     EXPECT_EQ(link.action, r.action);
     EXPECT_EQ(link.help_file, "");
     EXPECT_EQ(link.tutorial, "");
+  }
+}
+
+// Mutations of real links (fixed seed): whatever the bytes, the decision
+// keeps its promises.
+TEST_F(GuideLinkTest, MutatedLinksKeepTheRulesPromises) {
+  const std::string seeds[] = {
+      "crvpage.chm::/crvpage/prc/use_wayboard.htm", "file://" + family + "/guide/s.chm::/a%20b.htm",
+      "tutorial::Lesson%201", "file://" + family + "/guide/home.htm", "http://h/a.chm.html", "about:blank",
+      "mailto:a@example.org", "file://" + family + "/tutorial/Lesson%201",
+  };
+  const char alphabet[] = ":/%.?#\\\0aAcChHmM12eE%2F";
+  std::mt19937 random(20261216);
+  for (int n = 0; n < 4000; ++n) {
+    std::string url = seeds[random() % std::size(seeds)];
+    for (int edits = 1 + random() % 4; edits > 0 && !url.empty(); --edits) {
+      const size_t at = random() % (url.size() + 1);
+      const char c = random() % 4 == 0 ? static_cast<char>(random() % 256) : alphabet[random() % (sizeof alphabet - 1)];
+      switch (random() % 3) {
+        case 0: url.insert(url.begin() + at, c); break;
+        case 1: if (at < url.size()) url.erase(at, 1); break;
+        default: if (at < url.size()) url[at] = c; break;
+      }
+    }
+    const bool main_frame = random() % 2, click = random() % 2;
+    SCOPED_TRACE(Hex(url));
+    const GuideLink link = ClassifyGuideLink(url, page, folders, main_frame, click);
+    switch (link.action) {
+      case GuideLinkAction::Load:
+        EXPECT_TRUE(url == "about:blank" || strncasecmp(url.c_str(), "file:", 5) == 0);
+        break;
+      case GuideLinkAction::External:
+        EXPECT_TRUE(main_frame && click);
+        break;
+      case GuideLinkAction::Help:
+        ASSERT_FALSE(link.help_file.empty());
+        EXPECT_EQ(link.help_file[0], '/');
+        break;
+      case GuideLinkAction::Tutorial:
+        if (!link.tutorial.empty()) {
+          EXPECT_EQ(link.tutorial.rfind(family + "/tutorial/", 0), 0u);
+          EXPECT_EQ(link.tutorial.find('/', family.size() + 10), std::string::npos);
+        }
+        break;
+      default:
+        break;
+    }
+    if (link.action != GuideLinkAction::Help) {
+      EXPECT_TRUE(link.help_file.empty());
+    }
+    if (link.action != GuideLinkAction::Tutorial) {
+      EXPECT_TRUE(link.tutorial.empty());
+    }
   }
 }
 
