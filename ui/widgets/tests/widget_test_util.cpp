@@ -1,14 +1,17 @@
 #include "widget_test_util.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdlib>
 
 bool save_artifact(const QImage& image, const QString& name) {
   const char* bin = std::getenv("SUITE_BIN_DIR");
   const QString dir = QString::fromLocal8Bit(bin ? bin : ".") + QStringLiteral("/tests/artifacts");
-  if (!QDir().mkpath(dir)) return false;
-  return image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+  const QString file = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+  // A name may hold folders ("wizards/chooser").
+  if (!QDir().mkpath(QFileInfo(file).path())) return false;
+  return image.save(file);
 }
 
 DirectImagePtr gradient_image(int w, int h, uint8_t blue) {

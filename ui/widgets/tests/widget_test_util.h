@@ -13,7 +13,8 @@
 #include "dimage.h"
 #include "image_ptr.h"
 
-// Saves a grab as build/tests/artifacts/<name>.png for a look by eye;
+// Saves a grab as build/tests/artifacts/<name>.png for a look by eye (the
+// name may hold folders);
 // false when it cannot be written.
 bool save_artifact(const QImage& image, const QString& name);
 
