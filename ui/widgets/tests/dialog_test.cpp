@@ -1,8 +1,12 @@
-// System colours, the Qt prompter, the resizable dialog base and the image
-// control.
+// System colours, the Qt prompter, the resizable dialog base, the image
+// control and the folder chooser.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPalette>
@@ -12,10 +16,12 @@
 #include <QTimer>
 
 #include "dimageop.h"
+#include "file_chooser.h"
 #include "image_static.h"
 #include "key_store.h"
 #include "qt_prompter.h"
 #include "resizable_dlg.h"
+#include "scratch_dir.h"
 #include "sys_colors.h"
 #include "widget_test_util.h"
 
@@ -398,4 +404,73 @@ TEST(ImageStatic, NullOrEmptyImageClears) {
     s.SetImageStretched(clearing);
     EXPECT_FALSE(s.hasImage());
   }
+}
+
+// ------------------------------------------------------------ folder chooser
+
+TEST(QtFileChooser, FolderDialogShowsThePromptAndAnswers) {
+  suite_test::ScratchDir dir("chooser");
+  const std::string sub = dir / "記号";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(sub)));
+  const FolderRequest request{QStringLiteral("スタンプイラスト ファイルの場所を選択してください"), dir.path()};
+  struct Row {
+    bool accept;
+    bool want;
+    std::string folder;
+  } rows[] = {{true, true, sub}, {false, false, "unchanged"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.accept);
+    QtFileChooser chooser;
+    struct Seen {
+      QString title, prompt, directory;
+      QStringList buttons;
+      bool non_native = false, dirs_only = false;
+    } seen;
+    QTimer::singleShot(0, [&] {
+      auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(fd, nullptr);
+      seen.title = fd->windowTitle();
+      seen.directory = fd->directory().absolutePath();
+      seen.non_native = fd->testOption(QFileDialog::DontUseNativeDialog);
+      seen.dirs_only = fd->fileMode() == QFileDialog::Directory && fd->testOption(QFileDialog::ShowDirsOnly);
+      if (auto* label = fd->findChild<QLabel*>(QStringLiteral("folderPrompt"))) seen.prompt = label->text();
+      QAbstractButton* ok = nullptr;
+      if (auto* box = fd->findChild<QDialogButtonBox*>())
+        for (QAbstractButton* b : box->buttons()) {
+          seen.buttons << b->text();
+          if (b->text() == QStringLiteral("OK")) ok = b;
+        }
+      save_artifact(fd->grab().toImage(), QStringLiteral("folder_chooser"));
+      if (r.accept) {
+        fd->selectFile(QString::fromStdString(sub));
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+      } else {
+        QTest::keyClick(fd, Qt::Key_Escape);
+      }
+    });
+    std::string folder = "unchanged";
+    EXPECT_EQ(chooser.ChooseFolder(nullptr, request, folder), r.want);
+    EXPECT_EQ(folder, r.folder);
+    EXPECT_EQ(seen.title, QStringLiteral("フォルダの選択"));
+    EXPECT_EQ(seen.prompt, request.prompt);
+    EXPECT_EQ(seen.directory, QString::fromStdString(dir.path()));
+    EXPECT_TRUE(seen.non_native);
+    EXPECT_TRUE(seen.dirs_only);
+    seen.buttons.sort();
+    EXPECT_EQ(seen.buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("ｷｬﾝｾﾙ")}));
+  }
+}
+
+TEST(QueuedFileChooser, AnswersFromItsQueue) {
+  QueuedFileChooser chooser;
+  chooser.folders = {std::string("/a"), std::nullopt};
+  std::string folder;
+  EXPECT_TRUE(chooser.ChooseFolder(nullptr, {QStringLiteral("p"), "/start"}, folder));
+  EXPECT_EQ(folder, "/a");
+  EXPECT_FALSE(chooser.ChooseFolder(nullptr, {}, folder));
+  EXPECT_FALSE(chooser.ChooseFolder(nullptr, {}, folder));  // empty queue
+  EXPECT_EQ(folder, "/a");
+  ASSERT_EQ(chooser.requests.size(), 3u);
+  EXPECT_EQ(chooser.requests[0].initial_folder, "/start");
 }
