@@ -16,11 +16,12 @@ class Profile;
 class Prompter;
 }  // namespace platform
 
+class FileChooser;  // file_chooser.h (ui/widgets)
+
 namespace sigilo {
 
 class CQZutilDoc;
 class CRecentFileList;
-class FileChooser;
 
 struct DocCommandServices {
   CQZutilDoc* doc = nullptr;

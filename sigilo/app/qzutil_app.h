@@ -24,13 +24,14 @@ class Prompter;
 class SingleInstance;
 }  // namespace platform
 
+class FileChooser;  // file_chooser.h (ui/widgets)
+
 namespace sigilo {
 
 class CMainFrame;
 class CQZutilDoc;
 class CQZutilDocCommands;
 class CRecentFileList;
-class FileChooser;
 class StampProbe;
 
 inline constexpr const char* kInstanceName = "_TOVRA_QLO_INSTANCE_NAME_";

@@ -1,8 +1,8 @@
 // file_chooser.h - the seam through which windows ask the user for files
 // and folders.
 //
-// The real chooser is a plain (non-native) QFileDialog; tests pass
-// QueuedFileChooser, which answers from a queue and never blocks.
+// The real chooser is a plain (non-native) QFileDialog; tests pass a fake
+// that answers at once (QueuedFileChooser, or their own).
 #pragma once
 
 #include <QString>
@@ -15,35 +15,64 @@
 class QFileDialog;
 class QWidget;
 
+struct ChooserRequest {
+  std::string filter;          // string-table form: "name|patterns|...||"
+  std::string initial_folder;  // ends in "/"
+  bool preview = true;         // the preview switch ("Preview File")
+};
+
+struct ChooserResult {
+  bool accepted = false;
+  std::vector<std::string> files;  // whole paths, in the dialog's order
+  bool preview = true;             // the preview switch as the user left it
+};
+
 struct FolderRequest {
-  QString prompt;              // shown in the chooser, e.g. where to look
+  QString prompt;              // shown in the chooser: what to choose
   std::string initial_folder;  // where the chooser starts (with or without "/")
 };
 
 class FileChooser {
  public:
   virtual ~FileChooser() = default;
+  // Asks for one or more existing files; modal.
+  virtual ChooserResult ChooseImages(QWidget* parent, const ChooserRequest& request) = 0;
   // Asks for an existing folder, modally. True and the folder (no trailing
   // "/" unless it is "/") when the user chose one; false when cancelled.
   virtual bool ChooseFolder(QWidget* parent, const FolderRequest& request, std::string& folder) = 0;
 };
 
-// A non-native QFileDialog for folders only: caption "フォルダの選択",
-// buttons "OK" and "ｷｬﾝｾﾙ", the prompt below the view.
+// Turns "name|patterns|name|patterns||" into Qt filters, "name (p1 p2)":
+// a name that already ends in a parenthesised list loses it, patterns are
+// split at ";" and trimmed. An odd name without patterns is dropped.
+std::vector<std::string> QtFiltersFromString(const std::string& filter);
+
+// Non-native QFileDialogs. Folders: directory mode, caption
+// "フォルダの選択", buttons "OK" and "ｷｬﾝｾﾙ", the prompt below the view.
 class QtFileChooser : public FileChooser {
  public:
+  ChooserResult ChooseImages(QWidget* parent, const ChooserRequest& request) override;
   bool ChooseFolder(QWidget* parent, const FolderRequest& request, std::string& folder) override;
   // The dialog ChooseFolder runs, unshown; the caller owns it.
   static QFileDialog* MakeFolderDialog(QWidget* parent, const FolderRequest& request);
 };
 
-// Test fake: records every request and answers from `folders` in order (an
-// empty optional is Cancel); an empty queue answers Cancel.
+// Test fake: records every request and answers from its queues in order
+// (for folders an empty optional is Cancel); an empty queue answers Cancel.
 class QueuedFileChooser : public FileChooser {
  public:
+  std::vector<ChooserRequest> image_requests;
+  std::deque<ChooserResult> images;
   std::vector<FolderRequest> requests;
   std::deque<std::optional<std::string>> folders;
 
+  ChooserResult ChooseImages(QWidget*, const ChooserRequest& request) override {
+    image_requests.push_back(request);
+    if (images.empty()) return ChooserResult{false, {}, request.preview};
+    ChooserResult r = images.front();
+    images.pop_front();
+    return r;
+  }
   bool ChooseFolder(QWidget*, const FolderRequest& request, std::string& folder) override {
     requests.push_back(request);
     if (folders.empty()) return false;

@@ -61,6 +61,7 @@ class FakeChooser : public FileChooser {
     r.preview = request.preview;
     return r;
   }
+  bool ChooseFolder(QWidget*, const FolderRequest&, std::string&) override { return false; }
 };
 
 class FakeProbe : public StampProbe {
