@@ -77,7 +77,10 @@ int base_bmp_parse(const uint8_t* d, size_t n, base_bmp_info* out)
 bool base_bmp_write_header(uint8_t* out, uint32_t width, uint32_t height, unsigned bits, uint32_t palette_entries,
                            int32_t xres, int32_t yres)
 {
-    if (width < 1 || width > BASE_BMP_MAX_SIDE || height < 1 || height > BASE_BMP_MAX_SIDE || !depth_ok(bits) ||
+    // 32 bits a pixel are written (a canvas handed to the one-bit writer),
+    // never read by the engines.
+    if (width < 1 || width > BASE_BMP_MAX_SIDE || height < 1 || height > BASE_BMP_MAX_SIDE ||
+        !(depth_ok(bits) || bits == 32) ||
         (bits <= 8 ? palette_entries > (1u << bits) : palette_entries != 0))
         return false;
     const uint64_t data_offset = BASE_BMP_HEADER + uint64_t(palette_entries) * 4;

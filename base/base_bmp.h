@@ -61,6 +61,7 @@ inline size_t base_bmp_row_offset(const base_bmp_info& b, uint32_t y)
 // Writes the 54-byte header of a bottom-up, uncompressed file of the given
 // size and depth with a palette of palette_entries entries following it:
 // pixel data at 54 + 4 * palette_entries. False (nothing written) when the
-// picture breaks the rule above.
+// picture breaks the rule above; 32 bits a pixel without a palette are also
+// written (blue, green, red, unused), though the parser refuses them.
 bool base_bmp_write_header(uint8_t* out, uint32_t width, uint32_t height, unsigned bits, uint32_t palette_entries,
                            int32_t xres, int32_t yres);

@@ -60,6 +60,17 @@ TEST(BaseBmp, WriterHeaderParsesBack)
     EXPECT_FALSE(base_bmp_write_header(hdr, 1, 1, 16, 0, 0, 0));
     EXPECT_FALSE(base_bmp_write_header(hdr, 1, 1, 1, 3, 0, 0));
     EXPECT_FALSE(base_bmp_write_header(hdr, 1, 1, 24, 1, 0, 0));
+    EXPECT_FALSE(base_bmp_write_header(hdr, 1, 1, 32, 1, 0, 0));
+    // 32 bits: written, with the pixels right behind the header, and
+    // refused by the engines' rule.
+    bytes b32 = make_bmp(3, 2, 32, 0);
+    EXPECT_EQ(b32.size(), BASE_BMP_HEADER + 3 * 4 * 2);
+    EXPECT_EQ(base_le32(b32.data() + 2), b32.size());
+    EXPECT_EQ(base_le32(b32.data() + 10), BASE_BMP_HEADER);
+    EXPECT_EQ(base_le16(b32.data() + 28), 32);
+    EXPECT_EQ(base_le32(b32.data() + 34), 24u);
+    base_bmp_info info{};
+    EXPECT_EQ(base_bmp_parse(b32.data(), b32.size(), &info), BASE_BMP_DEPTH);
 }
 
 TEST(BaseBmp, OneRuleAcceptsOrRefuses)
