@@ -55,6 +55,9 @@ constexpr Setting kSettings[] = {
     {"VWM StextFont", &CVWMProfile::m_textFont, nullptr, 0, 0},
     {"VWM StextSize", &CVWMProfile::m_textSize, nullptr, 9, 0},
     {"VWM StextText", nullptr, &CVWMProfile::m_stampText, 0, 0},
+    // The face name beside its index: the font list changes whenever a
+    // font is installed, so the index alone may name another face later.
+    {"VWM StextFontName", nullptr, &CVWMProfile::m_textFontName, 0, 0},
 };
 
 // The keys of a template, in the order WriteTemplate writes them after

@@ -100,6 +100,8 @@ class CVWMProfile {
   std::string m_stampFile;  // "VWM StampFile"
   std::string m_outFolder;  // "VWM OutFolder", ends in "/"
   std::string m_stampText;  // "VWM StextText"
+  // "VWM StextFontName": the text font's face, preferred to its index.
+  std::string m_textFontName;
 
   const WizardPlaces& places() const { return places_; }
 

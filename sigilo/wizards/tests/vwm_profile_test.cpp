@@ -148,6 +148,7 @@ TEST(VwmProfile, EveryValueRoundTripsThroughTheFileStore) {
   p.m_stampFile = "/pictures/印.bmp";
   p.m_outFolder = "/out/出力/";
   p.m_stampText = "見本 ｻﾝﾌﾟﾙ";
+  p.m_textFontName = "IPAGothic";
   p.Save();
   CVWMProfile q(profile, box.places);
   EXPECT_EQ(q.m_negative, 1);
@@ -162,6 +163,8 @@ TEST(VwmProfile, EveryValueRoundTripsThroughTheFileStore) {
   EXPECT_EQ(q.m_stampFile, "/pictures/印.bmp");
   EXPECT_EQ(q.m_outFolder, "/out/出力/");
   EXPECT_EQ(q.m_stampText, "見本 ｻﾝﾌﾟﾙ");
+  EXPECT_EQ(q.m_textFontName, "IPAGothic");
+  EXPECT_EQ(profile.get_string("Options", "VWM StextFontName"), "IPAGothic");
   // The italic key keeps its trailing blank.
   EXPECT_EQ(profile.get_int("Options", "VWM StextItaric ", 0), 1);
   EXPECT_EQ(profile.get_int("Options", "VWM StextItaric", 0), 0);
