@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QDialog>
 #include <QProgressBar>
 #include <QScreen>
@@ -658,8 +660,11 @@ TEST_F(TwoProcessTest, SecondInstanceHandsItsListOver) {
   write_bmp(img("l2.bmp"), 20, 20, 0, 0, 0);
   write_list(dir / "L.ini", {img("l1.bmp"), img("l2.bmp")});
   start();
+  frame()->showMinimized();
+  ASSERT_TRUE(frame()->isMinimized());
   start_second({"-ini", dir / "L.ini"});
   wait_for_second();
+  EXPECT_FALSE(frame()->isMinimized());
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_EQ(titles(), (std::vector<std::string>{"l1", "l2"}));
@@ -692,4 +697,37 @@ TEST_F(TwoProcessTest, LockHeldWithoutListenerEndsTheSecondSilently) {
   ASSERT_TRUE(second.waitForFinished(30000));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
+}
+
+TEST_F(AppTest, FilesDroppedOnTheFrameAreOpened) {
+  write_bmp(img("d.bmp"), 20, 20, 0, 0, 0);
+  start();
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(img("d.bmp"))),
+                QUrl::fromLocalFile(QString::fromStdString(dir / "missing.bmp"))});
+  const QPoint at(5, 5);
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+  QApplication::sendEvent(frame(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+  QApplication::sendEvent(frame(), &drop);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"d"}));
+  // A drop opens, but never adds to the recent files.
+  EXPECT_TRUE(app->recent_files()->entries().empty());
+}
+
+TEST_F(AppTest, AboutBoxShowsVersionAndNotices) {
+  start();
+  QString caption, notices;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    caption = box->windowTitle();
+    if (auto* edit = box->findChild<QPlainTextEdit*>()) notices = edit->toPlainText();
+    box->close();
+  });
+  frame()->RunCommand(ID_APP_ABOUT);
+  EXPECT_EQ(caption, QStringLiteral("Sigilo２のバージョン情報"));
+  EXPECT_TRUE(notices.contains(QStringLiteral("libjpeg-turbo")));
+  EXPECT_TRUE(notices.contains(QStringLiteral("libpng")));
 }
