@@ -13,6 +13,8 @@
 #include "command_line.h"
 #include "doc_commands.h"
 #include "file_chooser.h"
+#include "help_router.h"
+#include "help_viewer.h"
 #include "launcher.h"
 #include "main_frame.h"
 #include "prompter.h"
@@ -141,6 +143,17 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
     s_.stamp_probe = own_probe_.get();
   }
 
+  if (!s_.help_display) {
+    own_help_display_ = std::make_unique<ui::HelpViewer>(*s_.launcher);
+    s_.help_display = own_help_display_.get();
+  }
+  help_router_ = std::make_unique<platform::HelpRouter>(
+      *s_.help_display, *s_.launcher, *s_.prompter, platform::help_file_for_program(s_.folders.program_file),
+      [](uint32_t id) -> std::optional<std::string> {
+        if (!HasString(static_cast<int>(id))) return std::nullopt;
+        return std::string(LoadString(static_cast<int>(id)));
+      });
+
   CQZutilDoc::Seams seams;
   seams.prompter = s_.prompter;
   seams.stamp_probe = s_.stamp_probe;
@@ -204,6 +217,13 @@ void CQZutilApp::OnHelpHomePage() { OpenHelpPage(256); }
 
 void CQZutilApp::OnHelpSupport() { OpenHelpPage(257); }
 
+void CQZutilApp::OnHelp() {
+  // The frame's help context is its resource id.
+  help_router_->ShowHelp(IDR_MAINFRAME, platform::HelpCommand::context);
+}
+
+void CQZutilApp::OnHelpFinder() { help_router_->ShowHelp(0, platform::HelpCommand::finder); }
+
 std::optional<CommandState> CQZutilApp::QueryCommand(unsigned id) {
   if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + CRecentFileList::kSize) {
     const size_t i = id - ID_FILE_MRU_FILE1;
@@ -213,6 +233,8 @@ std::optional<CommandState> CQZutilApp::QueryCommand(unsigned id) {
     case ID_APP_ABOUT:
     case ID_HOMEPAGE:
     case ID_ONLINE_SUPPORT:
+    case ID_HELP:
+    case ID_HELP_FINDER:
       return CommandState{true};
     default:
       return std::nullopt;
@@ -239,6 +261,12 @@ void CQZutilApp::OnCommand(unsigned id) {
       break;
     case ID_ONLINE_SUPPORT:
       OnHelpSupport();
+      break;
+    case ID_HELP:
+      OnHelp();
+      break;
+    case ID_HELP_FINDER:
+      OnHelpFinder();
       break;
     default:
       break;

@@ -19,6 +19,8 @@
 #include "user_folders.h"
 
 namespace platform {
+class HelpDisplay;
+class HelpRouter;
 class Launcher;
 class Prompter;
 class SingleInstance;
@@ -44,6 +46,7 @@ struct AppServices {
   platform::Prompter* prompter = nullptr;  // null: a Qt message box over the frame
   FileChooser* chooser = nullptr;          // null: a plain QFileDialog
   StampProbe* stamp_probe = nullptr;       // null: the removal programs beside the images
+  platform::HelpDisplay* help_display = nullptr;  // null: the help window
   SysColors colors = SysColors::classic();
 };
 
@@ -66,6 +69,10 @@ class CQZutilApp : public CommandTarget {
   void OnAppAbout();
   void OnHelpHomePage();
   void OnHelpSupport();
+  // F1: the page of the main window's help context; Help > topics: the
+  // help file's default page. Both through the help router.
+  void OnHelp();
+  void OnHelpFinder();
 
   std::optional<CommandState> QueryCommand(unsigned id) override;
   void OnCommand(unsigned id) override;
@@ -95,6 +102,8 @@ class CQZutilApp : public CommandTarget {
   std::unique_ptr<platform::Prompter> own_prompter_;
   std::unique_ptr<FileChooser> own_chooser_;
   std::unique_ptr<StampProbe> own_probe_;
+  std::unique_ptr<platform::HelpDisplay> own_help_display_;
+  std::unique_ptr<platform::HelpRouter> help_router_;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<CQZutilDoc> doc_;
   std::unique_ptr<CQZutilDocCommands> commands_;

@@ -32,6 +32,7 @@
 #include "doc_commands.h"
 #include "file_chooser.h"
 #include "file_io.h"
+#include "help_display.h"
 #include "jpeg_fixture.h"
 #include "key_store.h"
 #include "launcher.h"
@@ -95,6 +96,7 @@ class AppTest : public ::testing::Test {
   platform::RecordingPrompter prompter;
   FakeChooser chooser;
   FakeProbe probe;
+  platform::RecordingHelpDisplay help;
   platform::UserFolders folders;
   std::unique_ptr<CQZutilApp> app;
 
@@ -124,6 +126,7 @@ class AppTest : public ::testing::Test {
     s.prompter = &prompter;
     s.chooser = &chooser;
     s.stamp_probe = &probe;
+    s.help_display = &help;
     app = std::make_unique<CQZutilApp>(s);
     ASSERT_EQ(app->InitInstance(args), CQZutilApp::Start::run);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame()));
@@ -730,4 +733,18 @@ TEST_F(AppTest, AboutBoxShowsVersionAndNotices) {
   EXPECT_EQ(caption, QStringLiteral("Sigilo２のバージョン情報"));
   EXPECT_TRUE(notices.contains(QStringLiteral("libjpeg-turbo")));
   EXPECT_TRUE(notices.contains(QStringLiteral("libpng")));
+}
+
+TEST_F(AppTest, HelpKeysReachTheHelpFile) {
+  start();
+  // No help file beside the program: a message, no window.
+  frame()->RunCommand(ID_HELP);
+  ASSERT_EQ(prompter.prompts.size(), 1u);
+  EXPECT_NE(prompter.prompts[0].text.find("sigilo.chm"), std::string::npos);
+  EXPECT_TRUE(help.calls.empty());
+  const std::string chm = dir / "bin/sigilo.chm";
+  ASSERT_TRUE(suite_test::write_file(chm, std::string_view("ITSF")));
+  frame()->RunCommand(ID_HELP);
+  frame()->RunCommand(ID_HELP_FINDER);
+  EXPECT_EQ(help.calls, (std::vector<std::string>{"context\t" + chm + "\t116", "context\t" + chm + "\t0"}));
 }
