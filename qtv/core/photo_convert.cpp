@@ -1,0 +1,376 @@
+// photo_convert.cpp: the conversion of a photo item: loading by trim mode,
+// level correction and sharpening, colour reduction by colour mode, the
+// picture templates laid over the result, the colour-count re-dither, and
+// the colour ladder that squeezes a written picture under a byte limit.
+//
+// Crops always lie inside the loaded picture: the box a picture is loaded
+// into covers the target, and a picture that still comes out a pixel short
+// is stretched to cover it before the crop.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "dimagefile.h"
+#include "dimageop.h"
+#include "image_file.h"
+#include "photo_image.h"
+#include "photo_item.h"
+#include "vwmf.h"
+
+namespace {
+
+constexpr int kLadder[] = {128, 64, 32, 16, 8};
+
+dDitherArg MakeDitherArg(const dColormap* map, int count, bool dither) {
+  dDitherArg a;
+  a.colormap = map;
+  a.count = count;
+  a.dither = dither ? 1 : 0;
+  return a;
+}
+
+dPseudoImage* Dither(const dDirectImage* image, const dColormap* map, int count, bool dither) {
+  dDitherArg a = MakeDitherArg(map, count, dither);
+  return dDitherImage(image, &a);
+}
+
+// Level correction (bit 0) and sharpening (bit 1) of the effect word; the
+// image is replaced by each new result.
+void PostProcessImage(dDirectImage*& image, int effect) {
+  if (image == nullptr) return;
+  if (effect & EFFECT_AUTO_LEVEL) {
+    dDirectImage* levelled = AutoLevelImage(image);
+    if (levelled != nullptr && levelled != image) {
+      dDestroyDirectImage(image);
+      image = levelled;
+    }
+  }
+  if (effect & EFFECT_SHARPEN) {
+    dDirectImage* sharp = dPVSSharpenImage(image, 1.0, 0.5, 0.0, 1.0);
+    if (sharp != nullptr) {
+      dDestroyDirectImage(image);
+      image = sharp;
+    }
+  }
+}
+
+// Black and white: error diffusion into the two-entry map, or the local
+// contrast conversion with a plain threshold.
+dPseudoImage* BilevelPicture(const dDirectImage* image, bool dither, const dColormap& bw) {
+  if (dither) return Dither(image, &bw, 2, true);
+  dDirectImage* bilevel = MakeBilevelImage(image);
+  dPseudoImage* result = dBilevelImage(bilevel != nullptr ? bilevel : image, 128, nullptr, 0);
+  dDestroyDirectImage(bilevel);
+  return result;
+}
+
+// The w x h region at (x, y) of image, moved inside it. A picture smaller
+// than w x h is first stretched to cover it. Takes image over; null on
+// failure.
+dDirectImage* CropInside(dDirectImage* image, int w, int h, int64_t x, int64_t y) {
+  if (image == nullptr) return nullptr;
+  if (image->width < w || image->height < h) {
+    dDirectImage* bigger = dResizeImage(image, std::max(image->width, w), std::max(image->height, h), dInterBilinear);
+    dDestroyDirectImage(image);
+    if (bigger == nullptr) return nullptr;
+    image = bigger;
+  }
+  x = std::clamp<int64_t>(x, 0, image->width - w);
+  y = std::clamp<int64_t>(y, 0, image->height - h);
+  dDirectImage* crop = dCropImage(image, int(x), int(y), w, h);
+  dDestroyDirectImage(image);
+  if (crop != nullptr && (crop->width != w || crop->height != h)) {
+    dDestroyDirectImage(crop);
+    return nullptr;
+  }
+  return crop;
+}
+
+int BoxSide(double v) {
+  if (!(v >= 1)) return 1;
+  return v >= dMaxImageSide ? dMaxImageSide : int(v);
+}
+
+int BoxSide(int64_t v) { return int(std::clamp<int64_t>(v, 1, dMaxImageSide)); }
+
+bool RangeUsable(const TrimRange& r, int64_t sw, int64_t sh, int w, int h) {
+  for (double v : {r.left, r.right, r.top, r.bottom})
+    if (!std::isfinite(v)) return false;
+  if (r.left == 0 && r.right == 0 && r.top == 0 && r.bottom == 0) return false;
+  if (!(0 <= r.left && r.left < r.right && r.right <= 1)) return false;
+  if (!(0 <= r.top && r.top < r.bottom && r.bottom <= 1)) return false;
+  if (r.source_width == 0 || r.source_height == 0) return false;
+  if (r.aspect != double(h) / double(w)) return false;
+  return sw * int64_t(r.source_height) == sh * int64_t(r.source_width);
+}
+
+// Template overlay: R is the template in the photo's palette; wherever it is
+// transparent it shows the photo's pixel (index and alpha), matched centred
+// when the sizes differ.
+void ShowPhotoThrough(dPseudoImage* r, const dPseudoImage* photo) {
+  int ox = (r->width - photo->width) / 2;
+  int oy = (r->height - photo->height) / 2;
+  for (int y = 0; y < r->height; ++y) {
+    int py = y - oy;
+    if (py < 0 || py >= photo->height) continue;
+    for (int x = 0; x < r->width; ++x) {
+      int px = x - ox;
+      if (px < 0 || px >= photo->width || r->alpha_at(x, y) != 0) continue;
+      r->index_at(x, y) = photo->index_at(px, py);
+      r->alpha_at(x, y) = photo->alpha_at(px, py);
+    }
+  }
+}
+
+// The template picture as a direct image the converted picture's size, or
+// null when the template is skipped.
+dDirectImage* TemplateImage(const std::string& path, const dPseudoImage* converted) {
+  bool gif = path.size() >= 3;
+  if (gif) {
+    std::string tail = path.substr(path.size() - 3);
+    for (char& c : tail) c = char(c | 0x20);
+    gif = tail == "gif";
+  }
+  if (gif) {
+    dGifImageFile file;
+    file.mode = 2;
+    if (file.read(path.c_str()) <= 0) return nullptr;
+    dImageInfo info;
+    if (file.get_imageinfo(info) != 0 || !info.gif.transparent_flag) return nullptr;
+    if (file.image == nullptr || file.image->color_class() == 1) return nullptr;
+    dDirectImage* t = dPromoteImage(file.image);
+    if (t == nullptr) return nullptr;
+    if (t->width != converted->width || t->height != converted->height) {
+      dDirectImage* sized = dResizeImage(t, converted->width, converted->height, dInterBilinear);
+      dDestroyDirectImage(t);
+      t = sized;
+    }
+    return t;
+  }
+  vWmf wmf;
+  if (!wmf.read_file(path)) return nullptr;
+  vWmfSize size{converted->width, converted->height};
+  return wmf.create_image(&size);
+}
+
+}  // namespace
+
+void CPhotoItem::PostProcess() { PostProcessImage(working_, current_effect_); }
+
+dDirectImage* CPhotoItem::LoadWorking(int w, int h, int effect, TrimRange* range) {
+  if (w <= 0 || h <= 0) return nullptr;
+  auto load = [&](int bw, int bh) {
+    return LoadImageFitted(path_, bw, bh, true, rotation, host_.progress, nullptr, &LoadMetafileImage);
+  };
+  int64_t sw = source_width_, sh = source_height_;
+  if (rotation == 1 || rotation == 3) std::swap(sw, sh);
+  if (sw <= 0 || sh <= 0) {
+    sw = 96;
+    sh = 72;
+  }
+
+  dDirectImage* image = nullptr;
+  switch (trim_mode) {
+    case 1: {
+      // Cover the target: scale by the larger of w / sw and h / sh.
+      int64_t bw, bh;
+      if (sh * w > h * sw) {
+        bw = w;
+        bh = sh * w / sw;
+      } else {
+        bh = h;
+        bw = sw * h / sh;
+      }
+      dDirectImage* loaded = load(BoxSide(bw), BoxSide(bh));
+      if (loaded == nullptr) return nullptr;
+      int64_t x = (int64_t(loaded->width) - w) / 2, y = (int64_t(loaded->height) - h) / 2;
+      image = CropInside(loaded, w, h, x, y);
+      if (image != nullptr) PostProcessImage(image, effect);
+      break;
+    }
+    case 2: {
+      dDirectImage* loaded = load(w, h);
+      if (loaded == nullptr) return nullptr;
+      image = dResizeImage(loaded, w, h, dInterBilinear);
+      dDestroyDirectImage(loaded);
+      if (image != nullptr) PostProcessImage(image, effect);
+      break;
+    }
+    case 3: {
+      TrimRange& r = *range;
+      if (!RangeUsable(r, sw, sh, w, h)) {
+        r.left = 0;
+        r.top = 0;
+        if (sw * h > w * sh) {
+          r.right = (double(sh) * w) / (double(sw) * h);
+          r.bottom = 1;
+        } else {
+          r.right = 1;
+          r.bottom = (double(sw) * h) / (double(w) * double(sh));
+        }
+        r.source_width = int32_t(sw);
+        r.source_height = int32_t(sh);
+        r.aspect = double(h) / double(w);
+      }
+      int bw = BoxSide(w / std::fabs(r.right - r.left));
+      int bh = BoxSide(h / std::fabs(r.bottom - r.top));
+      dDirectImage* loaded = load(bw, bh);
+      if (loaded == nullptr) return nullptr;
+      int64_t x = int64_t(loaded->width * r.left), y = int64_t(loaded->height * r.top);
+      image = CropInside(loaded, w, h, x, y);
+      if (image != nullptr) PostProcessImage(image, effect);
+      break;
+    }
+    default: {
+      dDirectImage* loaded = load(w, h);
+      if (loaded == nullptr) return nullptr;
+      PostProcessImage(loaded, effect);
+      image = dCreateColor1Image(w, h, ARGB{255, 255, 255, 255});
+      if (image != nullptr &&
+          dCopyImage(image, (w - loaded->width) / 2, (h - loaded->height) / 2, loaded, 0, 0, loaded->width,
+                     loaded->height, 255) != 0) {
+        dDestroyDirectImage(image);
+        image = nullptr;
+      }
+      dDestroyDirectImage(loaded);
+      break;
+    }
+  }
+  return image;
+}
+
+dPseudoImage* CPhotoItem::ReduceForMode(dDirectImage* image, int effect, bool with_progress) {
+  ProgressReporter* progress = with_progress ? host_.progress : nullptr;
+  dMonitorArg arg;
+  if (progress != nullptr) {
+    progress->begin_read(path_);
+    arg = progress->monitor_arg();
+    image->set_monitor_arg(&arg);
+  }
+  const CConvertSettings& s = *settings_;
+  bool dither = (effect & EFFECT_DITHER) != 0;
+  dPseudoImage* result = nullptr;
+  switch (s.color_mode) {
+    case COLOR_MODE_BILEVEL:
+      result = BilevelPicture(image, dither, s.map_bw);
+      break;
+    case COLOR_MODE_GREY4:
+      result = Dither(image, &s.map_grey4, 4, dither);
+      break;
+    case COLOR_MODE_GREY16:
+      result = Dither(image, &s.map_grey16, 16, dither);
+      break;
+    case COLOR_MODE_332:
+      result = Dither(image, &s.map332, 256, dither);
+      break;
+    default:
+      result = Dither(image, nullptr, 256, dither);
+      break;
+  }
+  if (progress != nullptr) {
+    progress->read_done();
+    image->set_monitor_arg(nullptr);
+  }
+  return result;
+}
+
+void CPhotoItem::OverlayTemplate(const std::string& path, dPseudoImage*& converted, int effect) {
+  if (converted == nullptr || settings_ == nullptr) return;
+  dDirectImage* t = TemplateImage(path, converted);
+  if (t == nullptr) return;
+  dPseudoImage* r = nullptr;
+  if (settings_->color_mode == COLOR_MODE_ADAPTIVE) {
+    dDirectImage* p = dPromoteImage(converted);
+    if (p != nullptr &&
+        dJCompositeImage(p, p, 0, 0, p->width, p->height, t, nullptr, 0, 0, 255, 1, 2) == 0)
+      r = Dither(p, nullptr, 256, (effect & EFFECT_DITHER) != 0);
+    dDestroyDirectImage(p);
+  } else {
+    const dColormap& map = converted->colormap();
+    r = Dither(t, &map, map.count(), true);
+    if (r != nullptr) ShowPhotoThrough(r, converted);
+  }
+  dDestroyDirectImage(t);
+  if (r != nullptr) {
+    dDestroyPseudoImage(converted);
+    converted = r;
+  }
+}
+
+void CPhotoItem::OverlayGifTemplate(const std::string& path) { OverlayTemplate(path, converted_, current_effect_); }
+
+void CPhotoItem::OverlayMetafileTemplate(const std::string& path) {
+  OverlayTemplate(path, converted_, current_effect_);
+}
+
+bool CPhotoItem::ConvertImages(int w, int h, int count_index, TrimRange* range, Images& im) {
+  if (settings_ == nullptr) return false;
+  if (im.working == nullptr) {
+    int mode = std::clamp(settings_->color_mode, 0, kColorModeCount - 1);
+    im.effect = effects[mode];
+    im.working = LoadWorking(w, h, im.effect, range);
+    if (im.working == nullptr) return false;
+    im.loaded = true;
+  }
+  im.converted = ReduceForMode(im.working, im.effect, !im.loaded);
+  if (im.converted == nullptr) return true;
+
+  for (const std::string& t : templates_) OverlayTemplate(t, im.converted, im.effect);
+
+  int mode = settings_->color_mode;
+  if ((mode == COLOR_MODE_332 || mode == COLOR_MODE_ADAPTIVE) && count_index > 0 && count_index <= 7) {
+    const dColormap* map = count_index == 6 ? &settings_->map_grey4 : count_index == 7 ? &settings_->map_bw : nullptr;
+    dDirectImage* p = dPromoteImage(im.converted);
+    dPseudoImage* fewer = p != nullptr ? Dither(p, map, 256 >> count_index, false) : nullptr;
+    dDestroyDirectImage(p);
+    if (fewer != nullptr) {
+      dDestroyPseudoImage(im.converted);
+      im.converted = fewer;
+    }
+  }
+  return true;
+}
+
+bool CPhotoItem::Convert(int width, int height) {
+  Images im;
+  im.working = working_;
+  im.effect = current_effect_;
+  bool ok = ConvertImages(width, height, color_count_index, &trim, im);
+  working_ = im.working;
+  current_effect_ = im.effect;
+  if (converted_ != im.converted) {
+    dDestroyPseudoImage(converted_);
+    converted_ = im.converted;
+  }
+  return ok;
+}
+
+int CPhotoItem::ReduceToLimit(const std::string& path, int limit, const dPseudoImage* converted, int effect) {
+  dDirectImage* p = dPromoteImage(converted);
+  if (p == nullptr) return -1;
+  int last = -1;
+  for (int count : kLadder) {
+    dPseudoImage* fewer = Dither(p, nullptr, count, false);
+    if (fewer == nullptr) continue;
+    int size = WritePicture(path, fewer);
+    dDestroyPseudoImage(fewer);
+    if (size < 0) continue;
+    last = size;
+    ladder_count_ = count;
+    if (size <= limit) {
+      dDestroyDirectImage(p);
+      return last;
+    }
+  }
+  // Still too large: black and white from the converted picture, so the
+  // templates stay.
+  dPseudoImage* bw = BilevelPicture(p, (effect & EFFECT_DITHER) != 0, settings_->map_bw);
+  dDestroyDirectImage(p);
+  if (bw == nullptr) return last;
+  int size = WritePicture(path, bw);
+  dDestroyPseudoImage(bw);
+  if (size < 0) return -1;
+  ladder_count_ = 2;
+  return size;
+}

@@ -1,0 +1,165 @@
+// photo_item.h: one opened picture of the photo builder: its source file,
+// title, the item's own conversion choices (effect words, rotation, trim
+// mode and range, colour count, picture templates) and the two pictures the
+// conversion makes: the working picture (loaded, trimmed, turned, sized and
+// corrected) and the converted palette picture that the view shows and the
+// pages use.
+//
+// The item reaches the user and the frame's progress only through the
+// PhotoItemHost the document hands it; with none, messages and progress are
+// dropped. Painting belongs to the photo view.
+//
+// The item record (clipboard, drag and drop) is outside input: ReadRecord
+// reads no byte beyond the size given and refuses a record it cannot take.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convert_settings.h"
+#include "dimage.h"
+
+class ProgressReporter;
+namespace platform {
+class Prompter;
+}
+
+// Message 136, formatted with the source's file name.
+constexpr int kLoadFailedMessageId = 136;
+extern const char kLoadFailedMessage[];
+
+// What the document hands each item: the frame's progress and the prompter.
+struct PhotoItemHost {
+  ProgressReporter* progress = nullptr;
+  platform::Prompter* prompter = nullptr;
+};
+
+// Writes a page picture: the written size, negative on failure, 0 when the
+// extension names no page format. SaveImageByExtension unless replaced.
+using PagePictureWriter = std::function<int(const std::string& path, const dPseudoImage* image)>;
+
+// The trim range and what it was set for: fractions 0..1 of the turned
+// source, the turned source size and the target aspect (height / width).
+struct TrimRange {
+  double left = 0, right = 0, top = 0, bottom = 0;
+  int32_t source_width = 0, source_height = 0;
+  double aspect = 0;
+};
+
+class CPhotoItem {
+ public:
+  // An item for the file at path with SetDefaults' values.
+  explicit CPhotoItem(const std::string& path = {});
+  virtual ~CPhotoItem();
+  CPhotoItem(const CPhotoItem&) = delete;
+  CPhotoItem& operator=(const CPhotoItem&) = delete;
+
+  // An item from its record, or null when the record is refused: a string
+  // without its NUL inside the size, a template count the remaining bytes
+  // cannot hold, rotation or trim mode outside 0..3, colour count index
+  // outside 0..7, or fields past the size.
+  static std::unique_ptr<CPhotoItem> ReadRecord(const uint8_t* data, size_t size);
+  size_t GetRecordSize() const;
+  std::vector<uint8_t> PackRecord() const;
+
+  void SetDefaults();
+  // Stores the flag; +1, 0 or -1: the change in the number of selected items.
+  int SetSelected(bool selected);
+
+  virtual bool Convert(int width, int height);
+  // Converts again at target size x zoom (reloading the source when asked);
+  // true when a converted picture exists afterwards. A picture that cannot
+  // be loaded gives message 136 and false.
+  bool Reconvert(bool reload_source);
+  bool ReadImageInfo();
+
+  // Writes the converted picture at the target size: -1 error (nothing
+  // written), 0 written, 1 written after reducing colours to meet the
+  // limit, 2 written but still over it.
+  int WriteImage(const std::string& path, bool limit_on, int page_size);
+  // A converted picture of width x height (-1 x -1: the target size) for
+  // previews, at colour count index 0; the caller frees it. Null when the
+  // item has no converted picture or the conversion fails.
+  dPseudoImage* ConvertForSize(int width, int height);
+
+  // Applies the current effect word's correction bits to the working picture.
+  void PostProcess();
+  void OverlayGifTemplate(const std::string& path);
+  void OverlayMetafileTemplate(const std::string& path);
+  // Rewrites the file at path with fewer colours until it is at most limit
+  // bytes; the last written size, or -1.
+  int ReduceColorsToLimit(const std::string& path, int limit);
+
+  void AddTemplate(const std::string& path) { templates_.push_back(path); }
+  std::string GetTemplate(size_t index) const { return index < templates_.size() ? templates_[index] : std::string(); }
+  bool HasTemplates() const { return !templates_.empty(); }
+  void ClearTemplates() { templates_.clear(); }
+  size_t TemplateCount() const { return templates_.size(); }
+
+  std::string GetPath() const { return path_; }
+  std::string GetTitle() const { return title_; }
+  std::string GetTypeName() const { return type_name_; }
+  void SetTitle(const std::string& title) { title_ = title; }
+
+  void SetSettings(CConvertSettings* settings) { settings_ = settings; }
+  CConvertSettings* Settings() const { return settings_; }
+  void SetHost(const PhotoItemHost& host) { host_ = host; }
+  void SetPageWriter(PagePictureWriter writer) { writer_ = std::move(writer); }
+
+  const dDirectImage* WorkingImage() const { return working_; }
+  const dPseudoImage* ConvertedImage() const { return converted_; }
+  bool IsSelected() const { return selected_ != 0; }
+  int SourceWidth() const { return source_width_; }
+  int SourceHeight() const { return source_height_; }
+  int SourceType() const { return source_type_; }
+  int OutputSize() const { return output_size_; }
+  int CurrentEffect() const { return current_effect_; }
+  // The colour count of the last write of ReduceColorsToLimit (128 .. 8,
+  // 2 for black and white), 0 when the last WriteImage needed none.
+  int LadderCount() const { return ladder_count_; }
+
+  // The item's conversion choices; the document sets them directly.
+  int effects[kColorModeCount] = {3, 7, 5, 5, 5};
+  int rotation = 0;
+  int trim_mode = 0;
+  TrimRange trim;
+  int color_count_index = 0;
+
+ private:
+  // Pictures of one conversion: the working picture (reused when given),
+  // the converted one and the effect word they were made with.
+  struct Images {
+    dDirectImage* working = nullptr;
+    dPseudoImage* converted = nullptr;
+    int effect = 0;
+    bool loaded = false;
+  };
+  bool ConvertImages(int width, int height, int color_count_index, TrimRange* range, Images& out);
+  dDirectImage* LoadWorking(int width, int height, int effect, TrimRange* range);
+  dPseudoImage* ReduceForMode(dDirectImage* image, int effect, bool with_progress);
+  void OverlayTemplate(const std::string& path, dPseudoImage*& converted, int effect);
+  int ReduceToLimit(const std::string& path, int limit, const dPseudoImage* converted, int effect);
+  int WritePicture(const std::string& path, const dPseudoImage* image);
+  void ReportLoadFailure();
+
+  std::string path_;
+  std::string title_;
+  int selected_ = 0;
+  CConvertSettings* settings_ = nullptr;
+  dDirectImage* working_ = nullptr;
+  dPseudoImage* converted_ = nullptr;
+  int source_width_ = -1;
+  int source_height_ = -1;
+  int source_type_ = -1;
+  std::string type_name_;
+  int output_size_ = -1;
+  int current_effect_ = 0;
+  std::vector<std::string> templates_;
+  PhotoItemHost host_;
+  PagePictureWriter writer_;
+  int ladder_count_ = 0;
+};

@@ -1,0 +1,154 @@
+// qtv_tool.cpp: the photo builder's conversion from the command line, for
+// trying pictures and for the bench.
+//
+//   qtv-tool convert SRC OUT [--device D] [--size WxH] [--mode M]
+//       [--effect E] [--trim T] [--rotate R] [--colors K] [--template F]...
+//       [--limit PAGESIZE] [--zoom 2] [--working REF.png]
+//
+// One photo item through Reconvert and WriteImage. The last line printed is
+// "<WriteImage result> <bytes> <colours in the file> <ladder count> <ms>";
+// the exit status is 1 when WriteImage gave -1, 2 for bad arguments.
+#include <QGuiApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "convert_settings.h"
+#include "dimagefile.h"
+#include "dimageop.h"
+#include "photo_item.h"
+#include "prompter.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: qtv-tool convert SRC OUT [--device imode|quirl|jsky] [--size WxH] [--mode 0-4]\n"
+               "       [--effect E] [--trim 0-3] [--rotate 0-3] [--colors 0-7] [--template F]...\n"
+               "       [--limit PAGESIZE] [--zoom 2] [--working REF.png]\n");
+  return 2;
+}
+
+bool ParseInt(const char* s, int* v) {
+  char* end = nullptr;
+  long n = std::strtol(s, &end, 10);
+  if (end == s || *end != 0 || n < -1000000 || n > 1000000) return false;
+  *v = int(n);
+  return true;
+}
+
+// Distinct colours of the written file as a decoder sees them.
+int FileColours(const std::string& path) {
+  std::unique_ptr<dImageFile> file;
+  int type = dImageFile::read_filetype(path.c_str());
+  if (type == dFileGIF)
+    file = std::make_unique<dGifImageFile>();
+  else if (type == dFilePNG)
+    file = std::make_unique<dPNGImageFile>();
+  else
+    return 0;
+  if (file->read(path.c_str()) <= 0 || file->image == nullptr) return 0;
+  dDirectImage* p = dPromoteImage(file->image);
+  if (p == nullptr) return 0;
+  std::set<uint32_t> colours;
+  for (int y = 0; y < p->height; ++y)
+    for (int x = 0; x < p->width; ++x) {
+      const ARGB& c = p->at(x, y);
+      colours.insert(uint32_t(c.red) << 24 | uint32_t(c.green) << 16 | uint32_t(c.blue) << 8 | c.alpha);
+    }
+  dDestroyDirectImage(p);
+  return int(colours.size());
+}
+
+class PrintingPrompter : public platform::Prompter {
+ public:
+  platform::PromptAnswer ask(const platform::Prompt& prompt) override {
+    std::fprintf(stderr, "[%d] %s\n", prompt.string_id, prompt.text.c_str());
+    return platform::PromptAnswer::ok;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4 || std::strcmp(argv[1], "convert") != 0) return Usage();
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);  // metafile text needs one
+
+  std::string src = argv[2], out = argv[3];
+  int device = DEVICE_IMODE, width = 0, height = 0, mode = 3, effect = -1, trim = 0, rotate = 0, colors = 0;
+  int page_size = -1, zoom = 1;
+  std::string working;
+  std::vector<std::string> templates;
+  for (int i = 4; i < argc; ++i) {
+    std::string opt = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const char* v = argv[++i];
+    bool ok = true;
+    if (opt == "--device") {
+      std::string d = v;
+      device = d == "imode" || d == "0" ? DEVICE_IMODE : d == "quirl" || d == "1" ? DEVICE_QUIRL
+             : d == "jsky" || d == "2" ? DEVICE_JSKY : -1;
+      ok = device >= 0;
+    } else if (opt == "--size") {
+      ok = std::sscanf(v, "%dx%d", &width, &height) == 2 && width > 0 && height > 0 && width <= 32767 &&
+           height <= 32767;
+    } else if (opt == "--mode") {
+      ok = ParseInt(v, &mode) && mode >= 0 && mode < kColorModeCount;
+    } else if (opt == "--effect") {
+      ok = ParseInt(v, &effect) && effect >= 0 && effect <= 7;
+    } else if (opt == "--trim") {
+      ok = ParseInt(v, &trim) && trim >= 0 && trim <= 3;
+    } else if (opt == "--rotate") {
+      ok = ParseInt(v, &rotate) && rotate >= 0 && rotate <= 3;
+    } else if (opt == "--colors") {
+      ok = ParseInt(v, &colors) && colors >= 0 && colors <= 7;
+    } else if (opt == "--template") {
+      templates.push_back(v);
+    } else if (opt == "--limit") {
+      ok = ParseInt(v, &page_size) && page_size >= 0;
+    } else if (opt == "--zoom") {
+      ok = ParseInt(v, &zoom) && (zoom == 1 || zoom == 2);
+    } else if (opt == "--working") {
+      working = v;
+    } else {
+      ok = false;
+    }
+    if (!ok) return Usage();
+  }
+  if (width == 0) StandardSizeOf(device, &width, &height);
+
+  auto start = std::chrono::steady_clock::now();
+  CConvertSettings settings;
+  settings.device = device;
+  settings.color_mode = mode;
+  settings.SetTargetSize(width, height);
+  settings.SetZoom(zoom);
+  PrintingPrompter prompter;
+  CPhotoItem item(src);
+  item.SetSettings(&settings);
+  item.SetHost(PhotoItemHost{nullptr, &prompter});
+  if (effect >= 0) item.effects[mode] = effect;
+  item.trim_mode = trim;
+  item.rotation = rotate;
+  item.color_count_index = colors;
+  for (const std::string& t : templates) item.AddTemplate(t);
+
+  int result = -1;
+  if (item.ReadImageInfo() && item.Reconvert(true)) result = item.WriteImage(out, page_size >= 0, page_size);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+
+  if (!working.empty() && item.WorkingImage() != nullptr) {
+    dPNGImageFile png;
+    png.set_image(item.WorkingImage(), true);
+    if (png.write(working.c_str()) <= 0) std::fprintf(stderr, "cannot write %s\n", working.c_str());
+  }
+  int bytes = result >= 0 ? item.OutputSize() : -1;
+  int colours = result >= 0 ? FileColours(out) : 0;
+  std::printf("%d %d %d %d %lld\n", result, bytes, colours, result >= 0 ? item.LadderCount() : 0, (long long)ms);
+  return result == -1 ? 1 : 0;
+}
