@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
 # Robustness bench of the invisible-watermark engine.
 #
-#   bench/rwm/run.sh [build folder]
+#   bench/rwm/run.sh [build folder] [photo folder] [timing runs] [all|photos]
 #
 # Makes the test images (ImageMagick's built-in and generated pictures and
-# pictures shipped in Debian packages), marks each under three owner keys
-# with build/bin/rwm-tool, attacks every marked image with ImageMagick and
-# cjpeg/djpeg, reads the label back and writes the result table into the
-# section of bench/README.md between the rwm-bench markers. Bounded: about
-# 20 images of at most 1024 pixels a side; a run takes some minutes.
+# pictures shipped in Debian packages) and, when a photo folder is given,
+# takes every JPEG or PNG in it scaled to 1000 pixels on the long side;
+# marks each under three owner keys with build/bin/rwm-tool, attacks every
+# marked image with ImageMagick and cjpeg/djpeg, reads the label back and
+# writes the result tables (generated pictures and photographs apart) into
+# the section of bench/README.md between the rwm-bench markers. Then times
+# embedding and detection of a 4000 x 3000 picture (the first photograph
+# scaled, else a plasma render): user + system CPU time and peak memory of
+# the whole process, medians of the runs, beside one djpeg of the same
+# picture saved as JPEG quality 90. "photos" as the fourth argument leaves
+# the generated pictures out (a quicker run on the photographs). Bounded: about 20 generated images of at
+# most 1024 pixels a side plus the photographs; a run takes some minutes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build}
+photos=${2:-}
+truns=${3:-5}
+sets=${4:-all}
+[ -z "$photos" ] || [ -d "$photos" ] || { echo "run.sh: $photos is not a folder" >&2; exit 1; }
 tool=$build/bin/rwm-tool
 [ -x "$tool" ] || { echo "run.sh: $tool missing (cmake --build --preset default --target rwm-tool)" >&2; exit 1; }
-for p in convert cjpeg djpeg; do command -v $p >/dev/null || { echo "run.sh: $p missing (tools/setup)" >&2; exit 1; }; done
+for p in convert cjpeg djpeg /usr/bin/time; do command -v $p >/dev/null || { echo "run.sh: $p missing (tools/setup)" >&2; exit 1; }; done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,6 +39,7 @@ mkdir -p "$img"
 # ---- images -----------------------------------------------------------------
 mk() { convert "$@" -alpha off -type truecolor BMP3:"$img/$name.bmp" 2>/dev/null; }
 mkgrey() { convert "$@" -alpha off -colorspace gray -type palette -depth 8 -compress none BMP3:"$img/$name.bmp" 2>/dev/null; }
+if [ "$sets" != photos ]; then
 name=im-logo;       mk logo:
 name=im-wizard;     mk wizard:
 name=im-rose;       mk rose: -resize 560x368!
@@ -56,6 +68,16 @@ for f in /usr/share/doc/nodejs/contributing/doc_img/*.png /usr/share/doc/valgrin
   n=$((n + 1))
   [ $n -ge 5 ] && break
 done
+fi
+# photographs: named photo-*, scaled to 1000 pixels on the long side
+if [ -n "$photos" ]; then
+  for f in "$photos"/*.jpg "$photos"/*.jpeg "$photos"/*.JPG "$photos"/*.png "$photos"/*.PNG; do
+    [ -f "$f" ] || continue
+    b=$(basename "$f"); name=photo-${b%.*}
+    convert "$f" -auto-orient -background gray50 -flatten -resize 1000x1000 \
+      -alpha off -type truecolor BMP3:"$img/$name.bmp" 2>/dev/null || continue
+  done
+fi
 
 keys=(0123456789ABCDEF 5A17C0FFEE000042 F00DFACE13572468)
 labels=(1234 40001 65534)
@@ -77,18 +99,25 @@ attacks=(
   "rotate 2|im|-background gray50 -rotate 2"
   "rotate 5|im|-background gray50 -rotate 5"
   "rotate 10|im|-background gray50 -rotate 10"
+  "rotate 20|im|-background gray50 -rotate 20"
   "rotate 30|im|-background gray50 -rotate 30"
   "rotate 45|im|-background gray50 -rotate 45"
   "scale 0.5|im|-resize 50%"
+  "scale 0.6|im|-resize 60%"
   "scale 0.75|im|-resize 75%"
+  "scale 0.8|im|-resize 80%"
+  "scale 1.25|im|-resize 125%"
   "scale 1.5|im|-resize 150%"
   "scale 2|im|-resize 200%"
   "aspect 1.2x1|im|-resize 120%x100%!"
   "aspect 1x0.8|im|-resize 100%x80%!"
   "jpeg 90|jpeg|90"
-  "jpeg 70|jpeg|70"
+  "jpeg 75|jpeg|75"
+  "jpeg 60|jpeg|60"
   "jpeg 50|jpeg|50"
   "jpeg 30|jpeg|30"
+  "rot 3 + 80% + jpeg 80|imjpeg|80 -background gray50 -rotate 3 -resize 80%"
+  "rot 10 + 125% + jpeg 70|imjpeg|70 -background gray50 -rotate 10 -resize 125%"
   "noise|im|-seed 7 -attenuate 0.5 +noise Gaussian"
   "blur|im|-blur 0x1"
   "median|im|-median 3"
@@ -144,6 +173,9 @@ for src in "$img"/*.bmp; do
         cut)  set -- $arg; convert "$marked" -crop "$((W - $1))x$((H - $2))+$1+$2" +repage -type truecolor BMP3:"$att" 2>/dev/null || true ;;
         crop) convert "$marked" -gravity center -crop "$arg%x$arg%+0+0" +repage -type truecolor BMP3:"$att" 2>/dev/null || true ;;
         jpeg) { cjpeg -quality "$arg" "$marked" > "$work/a.jpg" && djpeg -bmp "$work/a.jpg" > "$att"; } || true ;;
+        imjpeg) set -- $arg; q=$1; shift
+              { convert "$marked" "$@" -type truecolor BMP3:"$work/b.bmp" 2>/dev/null &&
+                cjpeg -quality "$q" "$work/b.bmp" > "$work/a.jpg" && djpeg -bmp "$work/a.jpg" > "$att"; } || true ;;
       esac
       read -r aw ah < <(size_of "$att")
       out=$("$tool" detect --key "$key" "$att" | tail -1 || true)
@@ -151,10 +183,39 @@ for src in "$img"/*.bmp; do
       elif [ "$out" = "551 $label" ]; then outcome=found
       elif [ "${out%% *}" = 551 ]; then outcome=wrong
       else outcome=miss; fi
-      printf '%s\t%s\t%s\t%s\n' "$aname" "$base" "$k" "$outcome" >> "$results"
+      printf '%s\t%s\t%s\t%s\t%s\n' "$aname" "$base" "$k" "$outcome" "$out" >> "$results"
     done
   done
 done
+
+
+# ---- timing: 4000 x 3000 -------------------------------------------------------
+# user + system seconds and peak resident kB of one process, by /usr/bin/time
+cpu() { /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" > /dev/null 2>&1 || true; awk '{ printf "%.3f %d\n", $1 + $2, $3 }' "$work/time"; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+timing() {
+  big=$work/big.bmp
+  first=$(ls "$photos"/*.jpg "$photos"/*.jpeg "$photos"/*.JPG "$photos"/*.png "$photos"/*.PNG 2>/dev/null | head -1 || true)
+  if [ -n "$first" ]; then src="photograph $(basename "$first")"; convert "$first" -auto-orient -background gray50 -flatten -resize '4000x3000!' -alpha off -type truecolor BMP3:"$big"
+  else src="plasma render"; convert -seed 21 -size 4000x3000 plasma:fractal -blur 0x1 -seed 22 -attenuate 0.3 +noise Gaussian -alpha off -type truecolor BMP3:"$big"; fi
+  cjpeg -quality 90 "$big" > "$work/big.jpg"
+  local e=() d=() j=() em=0 dm=0 jm=0 t m
+  for ((r = 0; r < truns; r++)); do
+    read -r t m < <(cpu "$tool" embed --key "${keys[0]}" --label "${labels[0]}" "$big" "$work/bigm.bmp"); e+=("$t"); [ "$m" -gt $em ] && em=$m
+    read -r t m < <(cpu "$tool" detect --key "${keys[0]}" "$work/bigm.bmp"); d+=("$t"); [ "$m" -gt $dm ] && dm=$m
+    read -r t m < <(cpu djpeg -bmp -outfile "$work/bigd.bmp" "$work/big.jpg"); j+=("$t"); [ "$m" -gt $jm ] && jm=$m
+  done
+  local found; found=$("$tool" detect --key "${keys[0]}" "$work/bigm.bmp" | tail -1 || true)
+  local me md mj; me=$(printf '%s\n' "${e[@]}" | median); md=$(printf '%s\n' "${d[@]}" | median); mj=$(printf '%s\n' "${j[@]}" | median)
+  echo
+  echo "Timing: 4000 x 3000 ($src, 36 MB of pixels), $truns runs, medians of user + system CPU time of the whole process (file reading and writing included); marked picture reads as: $found."
+  echo
+  echo "| step | CPU s | ms per megapixel | peak memory MB | ratio to djpeg |"
+  echo "|---|---|---|---|---|"
+  awk -v n="rwm-tool embed" -v t="$me" -v m="$em" -v j="$mj" 'BEGIN { printf "| %s | %.2f | %.0f | %.0f | %.1f |\n", n, t, t * 1000 / 12, m / 1024, t / j }'
+  awk -v n="rwm-tool detect" -v t="$md" -v m="$dm" -v j="$mj" 'BEGIN { printf "| %s | %.2f | %.0f | %.0f | %.1f |\n", n, t, t * 1000 / 12, m / 1024, t / j }'
+  awk -v n="djpeg (quality 90 JPEG)" -v t="$mj" -v m="$jm" -v j="$mj" 'BEGIN { printf "| %s | %.2f | %.0f | %.0f | %.1f |\n", n, t, t * 1000 / 12, m / 1024, 1 }'
+}
 
 # ---- table ----------------------------------------------------------------------
 nimg=$(ls "$img"/*.bmp | wc -l)
@@ -162,14 +223,21 @@ table=$work/table.md
 {
   echo "Recorded $(date -u +%Y-%m-%d), $(nproc) cores, \`$(basename "$build")\` build, $nimg images x ${#keys[@]} keys (\`bench/rwm/run.sh\`)."
   echo
-  echo "| attack | detected | wrong labels | too small to read (< 256) |"
-  echo "|---|---|---|---|"
-  for a in "${attacks[@]}"; do
-    IFS='|' read -r aname kind arg <<< "$a"
-    awk -F'\t' -v a="$aname" '$1 == a { if ($4 == "small") s++; else { n++; if ($4 == "found") f++; if ($4 == "wrong") w++ } }
-      END { printf "| %s | %s | %d | %d |\n", a, n ? sprintf("%.0f %% (%d/%d)", 100 * f / n, f, n) : "-", w, s }' "$results"
+  for set in generated photographs; do
+    if [ $set = photographs ] && ! ls "$img"/photo-*.bmp >/dev/null 2>&1; then continue; fi
+    if [ $set = generated ] && ! ls "$img"/*.bmp | grep -qv '/photo-'; then continue; fi
+    echo "$set:"
+    echo
+    echo "| attack | detected | wrong labels | too small to read (< 256) |"
+    echo "|---|---|---|---|"
+    for a in "${attacks[@]}"; do
+      IFS='|' read -r aname kind arg <<< "$a"
+      awk -F'\t' -v a="$aname" -v set=$set '$1 == a && (($2 ~ /^photo-/) == (set == "photographs")) {
+          if ($4 == "small") s++; else { n++; if ($4 == "found") f++; if ($4 == "wrong") w++ } }
+        END { printf "| %s | %s | %d | %d |\n", a, n ? sprintf("%.0f %% (%d/%d)", 100 * f / n, f, n) : "-", w, s }' "$results"
+    done
+    echo
   done
-  echo
   echo "False positives: $fp of $fp_reads reads (unmarked originals under eight owner keys, marked images under another owner key)."
   echo
   echo "| image | size | embed results (3 keys) | PSNR dB (mean) | embed s | detect s |"
@@ -180,6 +248,7 @@ table=$work/table.md
     awk -F'\t' -v b="$base" -v sz="${W}x${H}" '$1 == b { codes = codes (codes ? "," : "") $3; if ($3 == 0) { n++; p += $4; d += $6 } e += $5; m++ }
       END { printf "| %s | %s | %s | %s | %.2f | %s |\n", b, sz, codes, n ? sprintf("%.1f", p / n) : "-", e / m, n ? sprintf("%.2f", d / n) : "-" }' "$embed_log"
   done
+  timing
 } > "$table"
 
 # ---- into bench/README.md ---------------------------------------------------------

@@ -304,6 +304,9 @@ int rwd_search(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map&
     return r;
 }
 
+// maps of the coarse registration search tried when nothing else reads
+constexpr int RWD_COARSE_TRIES = 3;
+
 bool near_identity(const rwr_map& F)
 {
     return std::fabs(F.m00 - 1) <= 0.005f && std::fabs(F.m01) <= 0.005f && std::fabs(F.m10) <= 0.005f &&
@@ -349,6 +352,19 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
         F = orientations[i];
         rwr_invert(&G, &F);
         r = rwd_search(word, a, F, G, lay.p);
+    }
+    // Registration can fit a wrong map on smooth pictures, whose spectrum
+    // hides the template's isolated peaks: the best maps of a coarse search
+    // over rotation, scale and aspect, scored at the template points, are
+    // tried in turn. Each needs a code word that passes the BCH check.
+    if (r != RWM_FOUND && r != RWM_ERR_NOMEM) {
+        rwr_map cf[RWD_COARSE_TRIES], cg[RWD_COARSE_TRIES];
+        int nc = rwr_coarse(cf, cg, RWD_COARSE_TRIES, a.px.p + 2 * a.stride + 2, a.stride, height, width);
+        if (nc < 0) return RWM_ERR_NOMEM;
+        for (int i = 0; i < nc && r != RWM_FOUND && r != RWM_ERR_NOMEM; ++i) {
+            if (near_identity(cf[i])) continue;
+            r = rwd_search(word, a, cf[i], cg[i], lay.p);
+        }
     }
     if (r == RWM_ERR_NOMEM) return RWM_ERR_NOMEM;
     // the label bytes, most significant bit first, then unscrambled

@@ -163,6 +163,11 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
 // RWM_OK, or RWM_ERR_INTERNAL for a singular map (G untouched).
 int rwr_invert(rwr_map* G, const rwr_map* F);
 extern const float rwr_template_points[54][2];
+// Coarse search over rotations, scales and aspects scored at the template
+// points themselves; up to max_maps (at most RWR_COARSE_MAX) forward and
+// inverse maps, best first. Returns their count, or -1 without memory.
+constexpr int RWR_COARSE_MAX = 8;
+int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int stride, int height, int width);
 
 // ---- admission of layout entries, shared by embedding and detection --------
 // (rwc_layout.cpp)

@@ -476,3 +476,218 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
     *F = f;
     return result;
 }
+
+// ---- coarse search over rotation, scale and aspect --------------------------
+//
+// On smooth pictures the isolated-peak list is mostly image content and the
+// pair voting fits a wrong map. Here every template point is looked up
+// directly: the accumulator is divided by its local mean (a 9 x 9 box), so
+// a template peak stands out whatever the picture's spectrum does, and
+// every map D R(phi) on a grid of rotations, scales and a few aspects is
+// scored by the mean of that ratio at the template points it predicts. The
+// best few are refined by least squares on the ratio's local maxima near
+// the predicted points. A map found here is only a hypothesis: the caller
+// still needs a code word that passes the full BCH check.
+
+namespace {
+
+struct ratio_plane {
+    int n = 0, rows = 0, cols = 0;
+    rw_buf<float> z;     // accumulator / local mean, capped
+    rw_buf<float> zmax;  // z under a (2r+1)^2 maximum filter
+    float at(const rw_buf<float>& p, int v, int u) const { return p[size_t(v) * cols + size_t(u + n / 2)]; }
+};
+
+constexpr float RATIO_CAP = 8.0f;
+
+bool rwr_ratio(ratio_plane* rp, const accum& acc)
+{
+    const int R = acc.rows, C = acc.cols, n = acc.n;
+    rp->n = n;
+    rp->rows = R;
+    rp->cols = C;
+    rw_buf<double> integ;
+    if (!integ.alloc(size_t(R + 1) * (C + 1)) || !rp->z.alloc(size_t(R) * C) || !rp->zmax.alloc(size_t(R) * C))
+        return false;
+    for (int v = 0; v < R; ++v)
+        for (int u = 0; u < C; ++u)
+            integ[size_t(v + 1) * (C + 1) + u + 1] = acc.a[size_t(v) * C + u] + integ[size_t(v) * (C + 1) + u + 1] +
+                                                     integ[size_t(v + 1) * (C + 1) + u] - integ[size_t(v) * (C + 1) + u];
+    for (int v = 0; v < R; ++v)
+        for (int u = 0; u < C; ++u) {
+            int v0 = std::max(0, v - 4), v1 = std::min(R, v + 5), u0 = std::max(0, u - 4), u1 = std::min(C, u + 5);
+            double s = integ[size_t(v1) * (C + 1) + u1] - integ[size_t(v0) * (C + 1) + u1] -
+                       integ[size_t(v1) * (C + 1) + u0] + integ[size_t(v0) * (C + 1) + u0];
+            double mean = s / double((v1 - v0) * (u1 - u0));
+            float a = acc.a[size_t(v) * C + u];
+            rp->z[size_t(v) * C + u] = mean > 0 ? std::min(RATIO_CAP, float(a / mean)) : 0.0f;
+        }
+    const int r = n / 256;
+    for (int v = 0; v < R; ++v)
+        for (int u = 0; u < C; ++u) {
+            float m = 0;
+            for (int dv = -r; dv <= r; ++dv)
+                for (int du = -r; du <= r; ++du) {
+                    int vv = v + dv, uu = u + du;
+                    if (vv < 0 || vv >= R || uu < 0 || uu >= C) continue;
+                    m = std::max(m, rp->z[size_t(vv) * C + uu]);
+                }
+            rp->zmax[size_t(v) * C + u] = m;
+        }
+    return true;
+}
+
+// Accumulator position of M t (upper half-plane; conjugate taken when
+// below); false when it lies outside the accumulator's margin.
+inline bool rwr_place(const ratio_plane& rp, const rwr_map& M, const float* t, float* u, float* v, bool* conj)
+{
+    const float s = float(rp.n) / 128.0f;
+    float x = s * (M.m00 * t[0] + M.m01 * t[1]), y = s * (M.m10 * t[0] + M.m11 * t[1]);
+    *conj = y < 0;
+    if (*conj) {
+        x = -x;
+        y = -y;
+    }
+    const float lim = float(rp.n / 2 - 3);
+    if (!(y >= 0 && y < lim && x > -lim && x < lim)) return false;
+    *u = x;
+    *v = y;
+    return true;
+}
+
+float rwr_grid_score(const ratio_plane& rp, const rwr_map& M)
+{
+    float sum = 0;
+    int n = 0;
+    for (int t = 0; t < NT; ++t) {
+        float u, v;
+        bool conj;
+        if (!rwr_place(rp, M, rwr_template_points[t], &u, &v, &conj)) continue;
+        sum += rp.at(rp.zmax, int(std::lround(v)), int(std::lround(u)));
+        ++n;
+    }
+    return n >= 16 ? sum / float(n) : 0.0f;
+}
+
+// Least squares on the ratio's maxima within a few bins of the predicted
+// template points; keeps M when fewer than 8 points show a peak.
+void rwr_refine(rwr_map* M, const ratio_plane& rp)
+{
+    const float s = float(rp.n) / 128.0f;
+    const int r = rp.n / 256 + 1;
+    for (int round = 0; round < 3; ++round) {
+        pair_sums sums;
+        for (int t = 0; t < NT; ++t) {
+            const float* tp = rwr_template_points[t];
+            float u, v;
+            bool conj;
+            if (!rwr_place(rp, *M, tp, &u, &v, &conj)) continue;
+            int iu = int(std::lround(u)), iv = int(std::lround(v)), bu = iu, bv = iv;
+            float best = -1;
+            for (int dv = -r; dv <= r; ++dv)
+                for (int du = -r; du <= r; ++du) {
+                    int vv = iv + dv, uu = iu + du;
+                    if (vv < 1 || vv >= rp.rows - 1) continue;
+                    float z = rp.at(rp.z, vv, uu);
+                    if (z > best) {
+                        best = z;
+                        bu = uu;
+                        bv = vv;
+                    }
+                }
+            if (best < 3.0f) continue;
+            // parabolic sub-bin position
+            float l = rp.at(rp.z, bv, bu - 1), rr = rp.at(rp.z, bv, bu + 1);
+            float d = rp.at(rp.z, bv - 1, bu), up = rp.at(rp.z, bv + 1, bu);
+            float den_u = l - 2 * best + rr, den_v = d - 2 * best + up;
+            float fu = den_u < 0 ? 0.5f * (l - rr) / den_u : 0.0f, fv = den_v < 0 ? 0.5f * (d - up) / den_v : 0.0f;
+            fu = std::max(-0.5f, std::min(0.5f, fu));
+            fv = std::max(-0.5f, std::min(0.5f, fv));
+            float px = (float(bu) + fu) / s, py = (float(bv) + fv) / s;
+            if (conj) {
+                px = -px;
+                py = -py;
+            }
+            sums.add(px, py, tp[0], tp[1]);
+        }
+        if (sums.count < 8) return;
+        double det = sums.S[0][0] * sums.S[1][1] - sums.S[0][1] * sums.S[1][0];
+        if (det == 0) return;
+        double Si[2][2] = {{sums.S[1][1] / det, -sums.S[0][1] / det}, {-sums.S[1][0] / det, sums.S[0][0] / det}};
+        M->m00 = float(sums.B[0][0] * Si[0][0] + sums.B[0][1] * Si[1][0]);
+        M->m01 = float(sums.B[0][0] * Si[0][1] + sums.B[0][1] * Si[1][1]);
+        M->m10 = float(sums.B[1][0] * Si[0][0] + sums.B[1][1] * Si[1][0]);
+        M->m11 = float(sums.B[1][0] * Si[0][1] + sums.B[1][1] * Si[1][1]);
+    }
+}
+
+struct candidate {
+    rwr_map M;
+    float score, phi, lsig;
+    int aspect;
+};
+
+}  // namespace
+
+int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int stride, int height, int width)
+{
+    if (max_maps <= 0) return 0;
+    if (max_maps > RWR_COARSE_MAX) max_maps = RWR_COARSE_MAX;
+    accum acc;
+    acc.n = (height >= 512 && width >= 512) ? 512 : 256;
+    acc.rows = acc.n / 2;
+    acc.cols = acc.n;
+    if (!acc.a.alloc(size_t(acc.rows) * acc.cols)) return -1;
+    if (!rwr_block_spectrum(&acc, plane, stride, height, width)) return -1;
+    ratio_plane rp;
+    if (!rwr_ratio(&rp, acc)) return -1;
+
+    // spectral scale sigma = 1 / image scale: images scaled by 0.45..2.2;
+    // aspects cover a stretch of either side by 1.2 or 1.25
+    static const float aspects[5][2] = {{1, 1}, {1 / 1.2f, 1}, {1, 1 / 0.8f}, {1 / 1.25f, 1}, {1, 1.2f}};
+    const float step = 0.007f * 256.0f / float(acc.n);
+    candidate best[RWR_COARSE_MAX];
+    int nbest = 0;
+    for (int a = 0; a < 5; ++a)
+        for (float lsig = std::log(1 / 2.2f); lsig <= std::log(1 / 0.45f); lsig += step) {
+            float sig = std::exp(lsig);
+            for (float phi = -0.81f; phi <= 0.81f; phi += step) {
+                float c = std::cos(phi), s = std::sin(phi);
+                float dx = sig * aspects[a][0], dy = sig * aspects[a][1];
+                rwr_map M{dx * c, -dx * s, dy * s, dy * c};
+                float sc = rwr_grid_score(rp, M);
+                if (sc <= 0) continue;
+                // neighbours on the grid are one hypothesis: keep the better
+                int near = -1;
+                for (int i = 0; i < nbest; ++i)
+                    if (best[i].aspect == a && std::fabs(best[i].phi - phi) < 0.03f &&
+                        std::fabs(best[i].lsig - lsig) < 0.03f)
+                        near = i;
+                if (near >= 0) {
+                    if (sc > best[near].score) best[near] = candidate{M, sc, phi, lsig, a};
+                    continue;
+                }
+                if (nbest < max_maps) {
+                    best[nbest++] = candidate{M, sc, phi, lsig, a};
+                    continue;
+                }
+                int worst = 0;
+                for (int i = 1; i < nbest; ++i)
+                    if (best[i].score < best[worst].score) worst = i;
+                if (sc > best[worst].score) best[worst] = candidate{M, sc, phi, lsig, a};
+            }
+        }
+    for (int i = 1; i < nbest; ++i)  // best score first
+        for (int j = i; j > 0 && best[j].score > best[j - 1].score; --j) std::swap(best[j], best[j - 1]);
+    int out = 0;
+    for (int i = 0; i < nbest; ++i) {
+        rwr_map M = best[i].M;
+        rwr_refine(&M, rp);
+        rwr_map f{M.m00, M.m10, M.m01, M.m11}, g;
+        if (rwr_invert(&g, &f) != RWM_OK) continue;
+        F[out] = f;
+        G[out] = g;
+        ++out;
+    }
+    return out;
+}

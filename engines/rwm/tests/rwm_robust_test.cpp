@@ -148,13 +148,14 @@ TEST(RwmRoundTrip, ResamplesTheWholeBoundingBoxOfATurnedImage)
 }
 
 
-// Marks one of ImageMagick's built-in pictures with KEY_A and reads the
-// label back from each conversion of the marked copy.
-void label_survives_conversions(const char* picture, std::initializer_list<const char*> ops)
+// Marks a picture made by ImageMagick (source: its input, e.g. "wizard:")
+// with KEY_A and reads the label back from each conversion of the marked
+// copy.
+void label_survives_conversions(const std::string& source, std::initializer_list<const char*> ops)
 {
     const suite_test::ScratchDir dir("rwm");
     const std::string in = dir / "picture.bmp", marked = dir / "marked.bmp", att = dir / "a.bmp";
-    ASSERT_EQ(0, suite_test::run_command("convert " + std::string(picture) + ": -alpha off -type truecolor BMP3:'" + in + "'").status);
+    ASSERT_EQ(0, suite_test::run_command("convert " + source + " -alpha off -type truecolor BMP3:'" + in + "'").status);
     std::vector<uint8_t> lab = label_field(1234);
     ASSERT_EQ(0, rwm_embed_file(rwm_embed_args{in.c_str(), marked.c_str(), KEY_A, lab.data()}));
     for (const char* op : ops) {
@@ -172,7 +173,7 @@ void label_survives_conversions(const char* picture, std::initializer_list<const
 // image. Mirrors and quarter turns are tried as maps of their own.
 TEST(RwmRoundTrip, FlipsAndQuarterTurnsWhenRegistrationMisses)
 {
-    label_survives_conversions("wizard", {"-flop", "-flip", "-rotate 90", "-transpose"});
+    label_survives_conversions("wizard:", {"-flop", "-flip", "-rotate 90", "-transpose"});
 }
 
 // ImageMagick's logo: a mostly white picture whose mark sits in a small
@@ -180,9 +181,20 @@ TEST(RwmRoundTrip, FlipsAndQuarterTurnsWhenRegistrationMisses)
 // or cropped copy leaves more than 15 wrong bits. The slot vote reads them.
 TEST(RwmRoundTrip, ShiftsAndCropsOfAMostlyWhitePicture)
 {
-    label_survives_conversions("logo", {"-roll +37+59", "-crop 603x421+37+59 +repage",
+    label_survives_conversions("logo:", {"-roll +37+59", "-crop 603x421+37+59 +repage",
                                         "-gravity center -crop 90%x90%+0+0 +repage",
                                         "-gravity center -crop 75%x75%+0+0 +repage"});
+}
+
+// A smooth picture (a strongly blurred plasma): its spectrum hides the
+// template's isolated peaks, so the pair voting of registration fits a
+// wrong map after every one of these changes. The coarse search over
+// rotation, scale and aspect, scored at the template points, finds them.
+TEST(RwmRoundTrip, RotationsAndScalingOfASmoothPicture)
+{
+    label_survives_conversions("-seed 34 -size 640x480 plasma:fractal -blur 0x12",
+                               {"-background gray50 -rotate 20", "-background gray50 -rotate 45", "-resize 60%",
+                                "-resize 125%", "-background gray50 -rotate 3 -resize 80%"});
 }
 
 // Only a strip of the marked picture left in a flat field: many code bits
