@@ -563,7 +563,8 @@ float rwr_grid_score(const ratio_plane& rp, const rwr_map& M)
         float u, v;
         bool conj;
         if (!rwr_place(rp, M, rwr_template_points[t], &u, &v, &conj)) continue;
-        sum += rp.at(rp.zmax, int(std::lround(v)), int(std::lround(u)));
+        // v >= 0 and u > -N/2: rounding half up without the library call
+        sum += rp.at(rp.zmax, int(v + 0.5f), int(u + 0.5f + float(rp.n)) - rp.n);
         ++n;
     }
     return n >= 16 ? sum / float(n) : 0.0f;
@@ -582,7 +583,7 @@ void rwr_refine(rwr_map* M, const ratio_plane& rp)
             float u, v;
             bool conj;
             if (!rwr_place(rp, *M, tp, &u, &v, &conj)) continue;
-            int iu = int(std::lround(u)), iv = int(std::lround(v)), bu = iu, bv = iv;
+            int iu = int(u + 0.5f + float(rp.n)) - rp.n, iv = int(v + 0.5f), bu = iu, bv = iv;
             float best = -1;
             for (int dv = -r; dv <= r; ++dv)
                 for (int du = -r; du <= r; ++du) {
@@ -646,13 +647,20 @@ int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int s
     // aspects cover a stretch of either side by 1.2 or 1.25
     static const float aspects[5][2] = {{1, 1}, {1 / 1.2f, 1}, {1, 1 / 0.8f}, {1 / 1.25f, 1}, {1, 1.2f}};
     const float step = 0.007f * 256.0f / float(acc.n);
+    const int nphi = int(1.62f / step) + 1;
+    rw_buf<float> cosv, sinv;
+    if (!cosv.alloc(size_t(nphi)) || !sinv.alloc(size_t(nphi))) return -1;
+    for (int k = 0; k < nphi; ++k) {
+        cosv[k] = std::cos(-0.81f + float(k) * step);
+        sinv[k] = std::sin(-0.81f + float(k) * step);
+    }
     candidate best[RWR_COARSE_MAX];
     int nbest = 0;
     for (int a = 0; a < 5; ++a)
         for (float lsig = std::log(1 / 2.2f); lsig <= std::log(1 / 0.45f); lsig += step) {
             float sig = std::exp(lsig);
-            for (float phi = -0.81f; phi <= 0.81f; phi += step) {
-                float c = std::cos(phi), s = std::sin(phi);
+            for (int k = 0; k < nphi; ++k) {
+                float phi = -0.81f + float(k) * step, c = cosv[k], s = sinv[k];
                 float dx = sig * aspects[a][0], dy = sig * aspects[a][1];
                 rwr_map M{dx * c, -dx * s, dy * s, dy * c};
                 float sc = rwr_grid_score(rp, M);
