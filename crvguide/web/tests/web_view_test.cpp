@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWidget>
 
@@ -370,6 +371,8 @@ TEST_F(WebViewTest, PagesReachOnlyTheAllowList) {
 }
 
 TEST_F(WebViewTest, NothingRemoteIsFetchedEvenWhenPagesMayAskForIt) {
+  EXPECT_TRUE(manager->profile()->isOffTheRecord());  // nothing is stored
+  EXPECT_EQ(page()->profile(), manager->profile());
   // Local pages may not reach remote addresses by the engine's default;
   // the profile's interceptor holds without that default too.
   page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
