@@ -191,22 +191,51 @@ size_t jpc_write_jpeg_mem_std(const jpc_context* ctx, jpc_bitbuf* bb, uint8_t* d
 
 namespace {
 
-// Appends n bits (n <= 32) of v with FF stuffing; room reserved.
-inline void put(jpc_bitbuf* bb, uint32_t v, int n)
+// Bit writer of the recoder: up to 31 bits pending in a 64-bit word,
+// written out 32 bits at a time (byte by byte when one of them is FF).
+struct wide_writer {
+    uint8_t* p;
+    uint64_t acc;
+    int nacc;
+};
+
+inline wide_writer open_writer(const jpc_bitbuf* bb) { return wide_writer{bb->bytes + bb->used, bb->acc, bb->nacc}; }
+
+inline void put(wide_writer& w, uint32_t v, int n)  // n <= 27
 {
-    uint64_t acc = (bb->acc << n) | (v & ((uint64_t(1) << n) - 1));
-    int nacc = bb->nacc + n;
-    uint8_t* p = bb->bytes + bb->used;
-    while (nacc >= 8) {
-        nacc -= 8;
-        uint8_t byte = static_cast<uint8_t>(acc >> nacc);
-        *p++ = byte;
-        if (byte == 0xFF)
-            *p++ = 0x00;
+    w.acc = (w.acc << n) | v;
+    w.nacc += n;
+    if (w.nacc >= 32) {
+        w.nacc -= 32;
+        uint32_t word = uint32_t(w.acc >> w.nacc);
+        uint32_t x = ~word;
+        if ((x - 0x01010101u) & ~x & 0x80808080u) {
+            for (int i = 24; i >= 0; i -= 8) {
+                uint8_t byte = uint8_t(word >> i);
+                *w.p++ = byte;
+                if (byte == 0xFF)
+                    *w.p++ = 0x00;
+            }
+        } else {
+            word = __builtin_bswap32(word);
+            std::memcpy(w.p, &word, 4);
+            w.p += 4;
+        }
     }
-    bb->acc = acc & ((uint64_t(1) << nacc) - 1);
-    bb->nacc = nacc;
-    bb->used = size_t(p - bb->bytes);
+}
+
+inline void close_writer(wide_writer& w, jpc_bitbuf* bb)
+{
+    while (w.nacc >= 8) {
+        w.nacc -= 8;
+        uint8_t byte = uint8_t(w.acc >> w.nacc);
+        *w.p++ = byte;
+        if (byte == 0xFF)
+            *w.p++ = 0x00;
+    }
+    bb->acc = w.acc & ((uint64_t(1) << w.nacc) - 1);
+    bb->nacc = w.nacc;
+    bb->used = size_t(w.p - bb->bytes);
 }
 
 // Recodes one canonically coded block symbol by symbol: each symbol's code
@@ -215,6 +244,7 @@ inline void put(jpc_bitbuf* bb, uint32_t v, int n)
 void recode_block(jpc_bits& r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, jpc_bitbuf* bb,
                   const jpc_huff_enc* edc, const jpc_huff_enc* eac)
 {
+    wide_writer w = open_writer(bb);
     jpc_refill(r);
     int len = 0, s = 0, idx;
     uint16_t e = dc->look[r.buf >> (64 - 9)];
@@ -227,7 +257,7 @@ void recode_block(jpc_bits& r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, j
     jpc_drop(r, len);
     uint32_t v = s ? uint32_t(r.buf >> (64 - s)) : 0;
     jpc_drop(r, s);
-    put(bb, (uint32_t(edc->code[s]) << s) | v, edc->len[s] + s);
+    put(w, (uint32_t(edc->code[s]) << s) | v, edc->len[s] + s);
     for (int k = 1; k < 64;) {
         jpc_refill(r);
         e = ac->sym[r.buf >> (64 - 11)];
@@ -241,7 +271,7 @@ void recode_block(jpc_bits& r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, j
         jpc_drop(r, len);
         int sz = rs & 15;
         if (sz == 0) {
-            put(bb, eac->code[rs], eac->len[rs]);
+            put(w, eac->code[rs], eac->len[rs]);
             if (rs == 0)
                 break;
             k += 16;
@@ -249,9 +279,10 @@ void recode_block(jpc_bits& r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, j
         }
         v = uint32_t(r.buf >> (64 - sz));
         jpc_drop(r, sz);
-        put(bb, (uint32_t(eac->code[rs]) << sz) | v, eac->len[rs] + sz);
+        put(w, (uint32_t(eac->code[rs]) << sz) | v, eac->len[rs] + sz);
         k += (rs >> 4) + 1;
     }
+    close_writer(w, bb);
 }
 
 } // namespace

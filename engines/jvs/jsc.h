@@ -24,6 +24,7 @@ struct jsc_pass {
     uint32_t position;
     uint32_t colour;
     bool embed;
+    bool matched;            // unstamp: the JPEG was read and its binding hash matched
     uint8_t* hash;           // the header's hash field
 };
 

@@ -101,6 +101,7 @@ int jsc_process_unstamp(const uint8_t* jpeg, size_t len, const uint8_t* const* r
         rc = jpc_parse_plane(&ctx, comp, false);
     if (!rc)
         rc = jsc_check_hash(ctx.data, ctx.len, ctx.scan_off, key, pass, rows, W, H);
+    pass->matched = rc == JVS_OK;
     bool cut = false;
     if (!rc)
         rc = jsc_stamp_plane(&ctx, rows, W, H, key, pass, comp, &cut);

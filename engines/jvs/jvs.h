@@ -103,6 +103,14 @@ inline constexpr uint64_t JVS_MAX_STAMP_PIXELS = uint64_t(1) << 24;
 // 209, 204, 205, 103, 1030 otherwise. The output is untouched on failure.
 int jvs_remove_file(jvs_remove_args args);
 
+// jvs_remove_mem that also says how far it got: *matched is true once the
+// JPEG has been read and the record's binding hash found to match it, the
+// test jvs_dat_matches makes. A failure with *matched false is the one that
+// test would report. For the removal program, which needs both answers and
+// gets them from one pass over the image.
+int jvs_remove_mem_checked(const uint8_t* dat, size_t dat_len, const uint8_t* jpeg, size_t jpeg_len,
+                           jvs_buffer* out, const jvs_keys* keys, bool* matched);
+
 // Removal in memory: key record bytes and stamped JPEG bytes in, restored
 // JPEG out (owned by the caller, *out untouched on failure). Same codes as
 // jvs_remove_file without the path and write codes.

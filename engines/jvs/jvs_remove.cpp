@@ -27,8 +27,27 @@ void header_from_bytes(const uint8_t* p, jvs_params* h)
     std::memcpy(h->hash, p + 20, 20);
 }
 
+// The unstamp pass into inst->out; *matched as in jsc_pass.
+int remove_run(jvs_instance* inst, const uint8_t key[8], const uint8_t* jpeg, size_t jpeg_len, const jvs_stamp* stamp,
+               jvs_params* header, bool* matched)
+{
+    jsc_pass pass{};
+    int rc = jvs_pass_checks(inst, key, jpeg, stamp, header, &pass, false);
+    if (rc)
+        return rc;
+    const uint8_t** rows = jvs_stamp_rows(stamp);
+    if (!rows)
+        return JVS_NOMEM;
+    rc = jsc_process_unstamp(jpeg, jpeg_len, rows, stamp->w, stamp->h, key, &pass, &inst->out);
+    std::free(rows);
+    if (matched)
+        *matched = pass.matched;
+    return rc;
+}
+
 // Removal from a parsed record and a JPEG in memory, into out.
-int remove_core(const jvs_dat& dat, const uint8_t* jpeg, size_t jpeg_len, jvs_buffer* out, const jvs_keys& keys)
+int remove_core(const jvs_dat& dat, const uint8_t* jpeg, size_t jpeg_len, jvs_buffer* out, const jvs_keys& keys,
+                bool* matched = nullptr)
 {
     int rc = jvs_check_params(&dat.header);
     if (rc)
@@ -36,7 +55,7 @@ int remove_core(const jvs_dat& dat, const uint8_t* jpeg, size_t jpeg_len, jvs_bu
     jvs_instance inst{};
     jvs_remove_init(&inst);
     jvs_params header = dat.header;
-    rc = jvs_remove_run(&inst, keys.stamp_key, jpeg, jpeg_len, &dat.stamp, &header);
+    rc = remove_run(&inst, keys.stamp_key, jpeg, jpeg_len, &dat.stamp, &header, matched);
     if (rc != JVS_OK && rc != JVS_CUT) {
         jvs_remove_term(&inst);
         return rc;
@@ -173,16 +192,7 @@ int jvs_remove_term(jvs_instance* inst) { return jvs_instance_end(inst); }
 int jvs_remove_run(jvs_instance* inst, const uint8_t key[8], const uint8_t* jpeg, size_t jpeg_len,
                    const jvs_stamp* stamp, jvs_params* header)
 {
-    jsc_pass pass;
-    int rc = jvs_pass_checks(inst, key, jpeg, stamp, header, &pass, false);
-    if (rc)
-        return rc;
-    const uint8_t** rows = jvs_stamp_rows(stamp);
-    if (!rows)
-        return JVS_NOMEM;
-    rc = jsc_process_unstamp(jpeg, jpeg_len, rows, stamp->w, stamp->h, key, &pass, &inst->out);
-    std::free(rows);
-    return rc;
+    return remove_run(inst, key, jpeg, jpeg_len, stamp, header, nullptr);
 }
 
 int jvs_verify_run(jvs_instance* inst, const uint8_t key[8], const uint8_t* jpeg, size_t jpeg_len,
@@ -207,6 +217,23 @@ int jvs_verify_run(jvs_instance* inst, const uint8_t key[8], const uint8_t* jpeg
         return JVS_NOMEM;
     int rc = jsc_process_verify(jpeg, jpeg_len, key, &pass, rows, stamp->w, stamp->h);
     std::free(rows);
+    return rc;
+}
+
+int jvs_remove_mem_checked(const uint8_t* dat_bytes, size_t dat_len, const uint8_t* jpeg, size_t jpeg_len,
+                           jvs_buffer* out, const jvs_keys* keys, bool* matched)
+{
+    *matched = false;
+    if (!dat_bytes || !jpeg || !out)
+        return JVS_BAD_PARAMS;
+    jvs_keys store;
+    const jvs_keys& k = jvs_keys_or_default(keys, store);
+    jvs_dat dat;
+    int rc = jvs_parse_dat(dat_bytes, dat_len, &dat, &k);
+    if (rc)
+        return rc;
+    rc = remove_core(dat, jpeg, jpeg_len, out, k, matched);
+    jvs_free_dat(&dat);
     return rc;
 }
 

@@ -116,8 +116,13 @@ int run(const Options& opts, const char* self, stub::ReadResult tail, const stub
       report(out, kCannotOpen);
       return kRefused;
   }
-  code = record_matches(record.data, record.size, jpeg.data, jpeg.size);
-  if (code != 0) {
+  // One pass over the image: first whether the record belongs to it (a
+  // refusal is reported before anything about the output), then the
+  // removal, whose result waits until the output name has been checked.
+  stub::Bytes restored;
+  bool matched = false;
+  code = remove_stamp(record.data, record.size, jpeg.data, jpeg.size, &restored, &matched);
+  if (!matched) {
     report(out, code);
     return kRefused;
   }
@@ -149,8 +154,6 @@ int run(const Options& opts, const char* self, stub::ReadResult tail, const stub
     return kOutputExists;
   }
 
-  stub::Bytes restored;
-  code = remove_stamp(record.data, record.size, jpeg.data, jpeg.size, &restored);
   if (code != 0 && code != 251) {
     report(out, code);
     return kRefused;

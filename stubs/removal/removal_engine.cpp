@@ -24,25 +24,10 @@ int check_record(const uint8_t* record, size_t size, char name[256]) {
   return JVS_OK;
 }
 
-int record_matches(const uint8_t* record, size_t size, const uint8_t* jpeg, size_t jpeg_size) {
-  jvs_dat dat;
-  int code = jvs_parse_dat(record, size, &dat, nullptr);
-  if (code != JVS_OK) return code;
-  jvs_keys keys = jvs_default_keys();
-  jvs_instance inst{};
-  code = jvs_remove_init(&inst);
-  if (code == JVS_OK) {
-    code = jvs_verify_run(&inst, keys.stamp_key, jpeg, jpeg_size, &dat.stamp, &dat.header);
-    jvs_remove_term(&inst);
-  }
-  jvs_free_dat(&dat);
-  // The hash check reports a colour it does not know as 1.
-  return code == 1 ? JVS_BAD_COLOUR : code;
-}
-
-int remove_stamp(const uint8_t* record, size_t size, const uint8_t* jpeg, size_t jpeg_size, stub::Bytes* out) {
+int remove_stamp(const uint8_t* record, size_t size, const uint8_t* jpeg, size_t jpeg_size, stub::Bytes* out,
+                 bool* matched) {
   jvs_buffer buf{};
-  int code = jvs_remove_mem(record, size, jpeg, jpeg_size, &buf, nullptr);
+  int code = jvs_remove_mem_checked(record, size, jpeg, jpeg_size, &buf, nullptr, matched);
   if (code == JVS_OK || code == JVS_CUT) {
     out->reset();
     out->data = buf.bytes;

@@ -1,4 +1,4 @@
-// removal_engine.h - the three calls the removal program makes into the
+// removal_engine.h - the two calls the removal program makes into the
 // visible-stamp engine's removal half, over a key record and a stamped JPEG
 // held in memory.
 #pragma once
@@ -16,13 +16,12 @@ namespace removal {
 // (NUL-terminated) is in `name`.
 int check_record(const uint8_t* record, size_t size, char name[256]);
 
-// 0 when the record belongs to the JPEG, else the engine's code for why not
-// (203 for another image; codec codes for an unusable JPEG; 1016 for a
-// stored colour the engine does not know).
-int record_matches(const uint8_t* record, size_t size, const uint8_t* jpeg, size_t jpeg_size);
-
-// Removes the stamp from the JPEG into `out`; the engine's code (0 on
-// success).
-int remove_stamp(const uint8_t* record, size_t size, const uint8_t* jpeg, size_t jpeg_size, stub::Bytes* out);
+// Removes the stamp from the JPEG into `out` in one pass over the image;
+// the engine's code (0 or 251 on success). *matched is false when the
+// record does not belong to the JPEG or the JPEG is unusable, the code then
+// saying why (203 for another image; codec codes); true once the record was
+// found to belong to it, whatever the removal then gave.
+int remove_stamp(const uint8_t* record, size_t size, const uint8_t* jpeg, size_t jpeg_size, stub::Bytes* out,
+                 bool* matched);
 
 }  // namespace removal
