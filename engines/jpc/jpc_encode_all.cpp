@@ -238,11 +238,32 @@ inline void close_writer(wide_writer& w, jpc_bitbuf* bb)
     bb->used = size_t(w.p - bb->bytes);
 }
 
+// Recoding table of an AC table: for each 11-bit lookahead whose code is
+// complete, the code's length | size << 5 | new code's length << 9 | new
+// code << 14 | zeros and value covered << 30 (100 for the end of block);
+// 0 for a longer code.
+constexpr int RECODE_BITS = 11;
+constexpr uint64_t RECODE_EOB = 100;
+
+void build_recode(const jpc_huff_dec* ac, const jpc_huff_enc* enc, uint64_t* tab)
+{
+    for (int i = 0; i < (1 << RECODE_BITS); ++i) {
+        uint16_t e = ac->sym[i];
+        if (!e) {
+            tab[i] = 0;
+            continue;
+        }
+        uint64_t len = e >> 8, rs = e & 0xFF, sz = rs & 15;
+        uint64_t cover = rs == 0 ? RECODE_EOB : sz == 0 ? 16 : (rs >> 4) + 1;
+        tab[i] = len | sz << 5 | uint64_t(enc->len[rs]) << 9 | uint64_t(enc->code[rs]) << 14 | cover << 30;
+    }
+}
+
 // Recodes one canonically coded block symbol by symbol: each symbol's code
 // in the file's tables replaced by its code in the encoder's tables, value
 // bits copied.
-void recode_block(jpc_bits& r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, jpc_bitbuf* bb,
-                  const jpc_huff_enc* edc, const jpc_huff_enc* eac)
+void recode_block(jpc_bits& r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, const uint64_t* tab,
+                  jpc_bitbuf* bb, const jpc_huff_enc* edc, const jpc_huff_enc* eac)
 {
     wide_writer w = open_writer(bb);
     jpc_refill(r);
@@ -258,30 +279,46 @@ void recode_block(jpc_bits& r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, j
     uint32_t v = s ? uint32_t(r.buf >> (64 - s)) : 0;
     jpc_drop(r, s);
     put(w, (uint32_t(edc->code[s]) << s) | v, edc->len[s] + s);
-    for (int k = 1; k < 64;) {
+    uint64_t k = 1;
+    for (;;) {
         jpc_refill(r);
-        e = ac->sym[r.buf >> (64 - 11)];
-        int rs;
-        if (e) {
-            len = e >> 8;
-            rs = e & 0xFF;
-        } else {
-            rs = jpc_decode_slow(r.buf, ac, &len, &idx);
+        // Two symbols a refill: at most 21 bits each through the table.
+        for (int twice = 0; twice < 2; ++twice) {
+            uint64_t t = tab[r.buf >> (64 - RECODE_BITS)];
+            if (!t)
+                goto slow;
+            {
+                int l = int(t & 31), sz = int((t >> 5) & 15);
+                uint32_t bits = uint32_t(((r.buf << l) >> 32) >> (32 - sz));
+                jpc_drop(r, l + sz);
+                put(w, (uint32_t(t >> 14 & 0xFFFF) << sz) | bits, int((t >> 9) & 31) + sz);
+                k += t >> 30;
+                if (k >= 64)
+                    goto done;
+            }
         }
+        continue;
+    slow: {
+        jpc_refill(r);
+        int rs = jpc_decode_slow(r.buf, ac, &len, &idx);
         jpc_drop(r, len);
         int sz = rs & 15;
         if (sz == 0) {
             put(w, eac->code[rs], eac->len[rs]);
             if (rs == 0)
-                break;
+                goto done;
             k += 16;
-            continue;
+        } else {
+            v = uint32_t(r.buf >> (64 - sz));
+            jpc_drop(r, sz);
+            put(w, (uint32_t(eac->code[rs]) << sz) | v, eac->len[rs] + sz);
+            k += uint64_t(rs >> 4) + 1;
         }
-        v = uint32_t(r.buf >> (64 - sz));
-        jpc_drop(r, sz);
-        put(w, (uint32_t(eac->code[rs]) << sz) | v, eac->len[rs] + sz);
-        k += (rs >> 4) + 1;
+        if (k >= 64)
+            goto done;
     }
+    }
+done:
     close_writer(w, bb);
 }
 
@@ -307,6 +344,14 @@ int jpc_plane_write_std(jpc_context* ctx, jpc_bitbuf* bb, size_t* scan_off)
     int rc = jpc_dirty_blocks(ctx, &dirty, &count);
     if (rc)
         return rc;
+    uint64_t* tabs = static_cast<uint64_t*>(std::malloc(2 * (size_t(1) << RECODE_BITS) * sizeof(uint64_t)));
+    if (!tabs) {
+        std::free(dirty);
+        return JVS_NOMEM;
+    }
+    for (int t = 0; t < 2; ++t)
+        if (ctx->ac[t].defined)
+            build_recode(&ctx->ac[t], &ctx->enc_ac[t], tabs + (size_t(t) << RECODE_BITS));
     jpc_bits r;
     jpc_bits_seek(&r, ctx->ecs, 0);
     uint64_t di = 0, index = 0, iv = 0;
@@ -336,11 +381,13 @@ int jpc_plane_write_std(jpc_context* ctx, jpc_bitbuf* bb, size_t* scan_off)
                     rc = JVS_NOMEM;
                     break;
                 }
-                recode_block(r, &ctx->dc[c.dc_id], &ctx->ac[c.ac_id], bb, edc, eac);
+                recode_block(r, &ctx->dc[c.dc_id], &ctx->ac[c.ac_id], tabs + (size_t(c.ac_id) << RECODE_BITS), bb,
+                             edc, eac);
             }
         }
     }
     std::free(dirty);
+    std::free(tabs);
     if (!rc)
         rc = jpc_finish_output(bb);
     return rc;
