@@ -148,7 +148,7 @@ void CMainFrame::BuildToolBar() {
 
 void CMainFrame::BuildStatusBar() {
   QStatusBar* bar = statusBar();
-  panes_[0] = new QLabel(bar);
+  panes_[0] = new QLabel(IdleText(), bar);
   panes_[0]->setMinimumWidth(300);
   bar->addWidget(panes_[0], 1);
   panes_[1] = new QLabel(qs(LoadString(32776)), bar);

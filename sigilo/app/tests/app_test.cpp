@@ -748,3 +748,40 @@ TEST_F(AppTest, HelpKeysReachTheHelpFile) {
   frame()->RunCommand(ID_HELP_FINDER);
   EXPECT_EQ(help.calls, (std::vector<std::string>{"context\t" + chm + "\t116", "context\t" + chm + "\t0"}));
 }
+
+// Right press: an unselected cell becomes the only selection, then menu 118
+// opens (with icons unless "-ni") and its command runs.
+TEST_F(AppTest, RightPressSelectsAndOpensTheContextMenu) {
+  write_bmp(img("r0.bmp"), 20, 20, 0, 0, 0);
+  write_bmp(img("r1.bmp"), 20, 20, 0, 0, 0);
+  for (bool icons : {true, false}) {
+    SCOPED_TRACE(icons ? "icon menu" : "-ni");
+    app.reset();
+    start(icons ? std::vector<std::string>{} : std::vector<std::string>{"-ni"});
+    open_files({img("r0.bmp"), img("r1.bmp")});
+    doc()->SelectItem(0, true);
+    bool had_icons = false, delete_enabled = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* popup = QApplication::activePopupWidget();
+      ASSERT_NE(popup, nullptr);
+      auto* menu = qobject_cast<QMenu*>(popup);
+      ASSERT_NE(menu, nullptr);
+      had_icons = any_menu_icon(menu);
+      for (QAction* a : menu->actions()) {
+        if (a->data().toUInt() == ID_EDIT_CLEAR) {
+          delete_enabled = a->isEnabled();
+          menu->setActiveAction(a);
+        }
+      }
+      QTest::keyClick(menu, Qt::Key_Return);
+    });
+    prompter.answers = {platform::PromptAnswer::no};
+    QTest::mousePress(view()->viewport(), Qt::RightButton, {}, cell_centre(1));
+    EXPECT_EQ(selected(), (std::vector<int>{1}));
+    EXPECT_EQ(had_icons, icons);
+    EXPECT_TRUE(delete_enabled);
+    ASSERT_FALSE(prompter.prompts.empty());
+    EXPECT_EQ(prompter.prompts.back().string_id, 174);
+    QTest::mouseRelease(view()->viewport(), Qt::RightButton, {}, cell_centre(1));
+  }
+}
