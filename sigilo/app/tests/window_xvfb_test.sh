@@ -60,4 +60,14 @@ wait_windows '^全 2 画像 - Sigilo２$' 1 || fail "no window \"全 2 画像 - 
 [ "$(windows ' - Sigilo２$')" -eq 1 ] || fail "more than one main window after the hand-over"
 kill -0 "$first" || fail "the first instance has gone"
 import -window root "$artifacts/sigilo_xvfb_handover.png" || true
+
+# As a user: click the first thumbnail, press Delete, answer Yes.
+main=$(xdotool search --onlyvisible --name '^全 2 画像 - Sigilo２$' | head -1)
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove $((X + 80)) $((Y + 120)) click 1
+xdotool key Delete
+wait_windows '^Sigilo２$' 1 || fail "Delete asked nothing"
+import -window root "$artifacts/sigilo_xvfb_delete.png" || true
+xdotool key Return
+wait_windows '^全 1 画像 - Sigilo２$' 1 || fail "the image was not removed"
 echo "PASS"
