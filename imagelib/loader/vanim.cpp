@@ -129,7 +129,8 @@ int eAnimDoc::load(const char* path, eIMonitor* monitor, int64_t max_pixels) {
   const bool covers = page->left == 0 && page->top == 0 && page->width >= canvas_w_ &&
                       page->height >= canvas_h_;
   transparency_ = (!page->transparent && covers) ? 1 : 2;
-  pages_ = int(gif.pages.size());
+  pages_ = int(std::count_if(gif.pages.begin(), gif.pages.end(),
+                             [](const dGifPage& p) { return p.has_image; }));
 
   // The frame as the model draws it: the same picture a freeze makes.
   dPseudoImage* pseudo = leaf_to_pseudo(leaf_);

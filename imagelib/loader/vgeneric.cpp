@@ -171,7 +171,9 @@ int vGifImageFile::take_first_page(const dGifImage& gif) {
   // Indices beyond a 1-bit map need the 8-bit palette DIB.
   img->bit_depth = m.count() > (1 << std::clamp(page->bits_per_pixel, 1, 8)) ? 8 : page->bits_per_pixel;
   take(img.release());
-  page_count = int(gif.pages.size());
+  // Pages whose raster was read whole: a page cut short is not counted.
+  page_count = int(std::count_if(gif.pages.begin(), gif.pages.end(),
+                                 [](const dGifPage& p) { return p.has_image; }));
   return 0;
 }
 

@@ -120,6 +120,9 @@ TEST(Anim, CutAfterFirstFrame) {
   vGeneric g;
   EXPECT_TRUE(g.read_file(path.c_str()));
   EXPECT_EQ(g.file_type(), vFileGIF);
+  EXPECT_FALSE(g.is_animated());  // one whole page: a still picture
+  ASSERT_TRUE(g.prop());
+  EXPECT_EQ(static_cast<const vGifProp*>(g.prop())->multi_frame, 0);
   int w = 0, h = 0;
   g.size(w, h);
   EXPECT_EQ(w, 8);
