@@ -1,0 +1,113 @@
+// image_prop_sheet.h - the property sheet of one of sigilo's image items.
+//
+// An information page (103, "画像情報": file place, size, format, pixel size,
+// stamp state, and the title, which OK renames) and a rotation page (105,
+// "画像回転表示": the picture in four quarter turns, a radio each). Several
+// selected images get the rotation page alone. OK and Cancel, no Apply; the
+// pages write the item only when OK is pressed, so Cancel changes nothing.
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+#include "dimage.h"
+
+class CImageStatic;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+namespace platform {
+class Prompter;
+}
+
+namespace sigilo {
+
+class CThumbFrameMetrics;
+class CThumbnailItem;
+
+// Control ids of the pages, as the string table and help know them.
+enum PropControl : int {
+  IDC_TITLE_EDIT = 292,
+  IDC_PATH = 286,
+  IDC_FILE_SIZE = 304,
+  IDC_FORMAT = 305,
+  IDC_PIXEL_SIZE = 306,
+  IDC_STAMP_STATE = 307,
+  IDC_PREVIEW_0 = 273,
+  IDC_PREVIEW_90 = 274,
+  IDC_PREVIEW_180 = 275,
+  IDC_PREVIEW_270 = 276,
+  IDC_RADIO_0 = 298,
+};
+
+class CInfoPropPage : public QWidget {
+ public:
+  CInfoPropPage(CThumbnailItem& item, platform::Prompter& prompter,
+                std::function<bool(const std::string&)> title_taken, QWidget* parent = nullptr);
+  // Renames the item when the title was edited; a refused or failed rename
+  // shows its message and puts the old title back.
+  void OnOK();
+  QLineEdit* TitleEdit() const { return title_; }
+  // The value field of a control id (286, 304..307).
+  QLabel* Field(int id) const;
+
+ private:
+  CThumbnailItem& item_;
+  platform::Prompter& prompter_;
+  std::function<bool(const std::string&)> title_taken_;
+  QLineEdit* title_;
+  QLabel* fields_[5];
+};
+
+class CSizePropPage : public QWidget {
+ public:
+  CSizePropPage(CThumbnailItem& item, const CThumbFrameMetrics& metrics, ARGB workspace, QWidget* parent = nullptr);
+  // Writes the chosen rotation to the item.
+  void OnOK();
+  // Orientation 0..3 as a click on its preview chooses it.
+  void ChooseOrientation(int orientation);
+  int Orientation() const { return orientation_; }
+  int Rotation() const { return rotation_; }
+  CImageStatic* Preview(int id) const;  // 273..276
+  QButtonGroup* Radios() const { return radios_; }
+  bool previews_built = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool BuildPreviews();
+
+  CThumbnailItem& item_;
+  ARGB workspace_;
+  int orientation_ = -1;
+  int rotation_ = 0;
+  int width_ = 96, height_ = 96;
+  int box_width_ = 96, box_height_ = 96;
+  std::string path_;
+  CImageStatic* previews_[4];  // 273, 274, 275, 276 (orientations 0..3)
+  QButtonGroup* radios_;
+};
+
+class CImagePropSheet : public QDialog {
+ public:
+  // `title_taken` says whether another item of the document has a title;
+  // such a title is refused like a failed rename.
+  CImagePropSheet(CThumbnailItem& item, const CThumbFrameMetrics& metrics, bool several, platform::Prompter& prompter,
+                  std::function<bool(const std::string&)> title_taken, ARGB workspace, QWidget* parent = nullptr);
+
+  CInfoPropPage* InfoPage() const { return info_; }
+  CSizePropPage* SizePage() const { return size_; }
+  QTabWidget* Tabs() const { return tabs_; }
+  void accept() override;
+
+ private:
+  QTabWidget* tabs_;
+  CInfoPropPage* info_ = nullptr;
+  CSizePropPage* size_;
+};
+
+}  // namespace sigilo
