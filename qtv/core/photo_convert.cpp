@@ -346,17 +346,20 @@ bool CPhotoItem::Convert(int width, int height) {
   return ok;
 }
 
-int CPhotoItem::ReduceToLimit(const std::string& path, int limit, const dPseudoImage* converted, int effect) {
+int CPhotoItem::ReduceToLimit(const std::string& path, int limit, const dPseudoImage* converted, int effect,
+                              std::string& bytes) {
   dDirectImage* p = dPromoteImage(converted);
   if (p == nullptr) return -1;
   int last = -1;
+  std::string candidate;
   for (int count : kLadder) {
     dPseudoImage* fewer = Dither(p, nullptr, count, false);
     if (fewer == nullptr) continue;
-    int size = WritePicture(path, fewer);
+    int size = Encode(path, fewer, candidate);
     dDestroyPseudoImage(fewer);
     if (size < 0) continue;
     last = size;
+    bytes.swap(candidate);
     ladder_count_ = count;
     if (size <= limit) {
       dDestroyDirectImage(p);
@@ -368,9 +371,10 @@ int CPhotoItem::ReduceToLimit(const std::string& path, int limit, const dPseudoI
   dPseudoImage* bw = BilevelPicture(p, (effect & EFFECT_DITHER) != 0, settings_->map_bw);
   dDestroyDirectImage(p);
   if (bw == nullptr) return last;
-  int size = WritePicture(path, bw);
+  int size = Encode(path, bw, candidate);
   dDestroyPseudoImage(bw);
   if (size < 0) return -1;
+  bytes.swap(candidate);
   ladder_count_ = 2;
   return size;
 }

@@ -43,6 +43,15 @@ void FitSizeKeepAspect(int source_width, int source_height, int box_width, int b
 // Each gives the size of the written file, or a negative code (nothing is
 // left behind; an existing file stays as it was).
 int SaveImageByExtension(const std::string& path, const dPseudoImage* image);
+// The bytes the writers would write, in memory: the size, or a negative
+// code (bytes then empty). By extension as SaveImageByExtension: 0 and no
+// bytes for any other extension.
+int EncodeImageByExtension(const std::string& path, const dPseudoImage* image, std::string& bytes);
+int EncodeGifImage(const dPseudoImage* image, std::string& bytes);
+int EncodePngImage(const dPseudoImage* image, std::string& bytes);
+// Writes encoded bytes over path (temporary file renamed into place): the
+// size, or a negative code with the old file left as it was.
+int WritePagePicture(const std::string& path, const std::string& bytes);
 int SaveGifImage(const std::string& path, const dPseudoImage* image);
 int SavePngImage(const std::string& path, const dPseudoImage* image);
 

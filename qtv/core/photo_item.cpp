@@ -75,7 +75,7 @@ class RecordReader {
 
 }  // namespace
 
-CPhotoItem::CPhotoItem(const std::string& path) : writer_(&SaveImageByExtension) {
+CPhotoItem::CPhotoItem(const std::string& path) : encoder_(&EncodeImageByExtension) {
   SetDefaults();
   path_ = path;
 }
@@ -215,8 +215,8 @@ bool CPhotoItem::Reconvert(bool reload_source) {
   return converted_ != nullptr;
 }
 
-int CPhotoItem::WritePicture(const std::string& path, const dPseudoImage* image) {
-  return writer_ ? writer_(path, image) : SaveImageByExtension(path, image);
+int CPhotoItem::Encode(const std::string& path, const dPseudoImage* image, std::string& bytes) {
+  return encoder_ ? encoder_(path, image, bytes) : EncodeImageByExtension(path, image, bytes);
 }
 
 int CPhotoItem::WriteImage(const std::string& path, bool limit_on, int page_size) {
@@ -243,12 +243,15 @@ int CPhotoItem::WriteImage(const std::string& path, bool limit_on, int page_size
     effect = fresh.effect;
   }
 
-  int size = WritePicture(path, picture);
+  // Every candidate is encoded in memory; only the last is written.
+  std::string bytes;
+  int size = Encode(path, picture, bytes);
   int result = size < 0 ? -1 : 0;
   if (result == 0 && limit > 0 && size > limit) {
-    size = ReduceToLimit(path, limit, picture, effect);
+    size = ReduceToLimit(path, limit, picture, effect, bytes);
     result = size < 0 ? -1 : (size > limit ? 2 : 1);
   }
+  if (result >= 0 && !bytes.empty() && WritePagePicture(path, bytes) < 0) result = -1;
   if (result >= 0) output_size_ = size;
   dDestroyDirectImage(fresh.working);
   dDestroyPseudoImage(fresh.converted);
@@ -272,6 +275,9 @@ dPseudoImage* CPhotoItem::ConvertForSize(int width, int height) {
 }
 
 int CPhotoItem::ReduceColorsToLimit(const std::string& path, int limit) {
-  if (converted_ == nullptr) return -1;
-  return ReduceToLimit(path, limit, converted_, current_effect_);
+  if (converted_ == nullptr || settings_ == nullptr) return -1;
+  std::string bytes;
+  int size = ReduceToLimit(path, limit, converted_, current_effect_, bytes);
+  if (size < 0 || bytes.empty()) return size;
+  return WritePagePicture(path, bytes) < 0 ? -1 : size;
 }

@@ -38,9 +38,11 @@ struct PhotoItemHost {
   platform::Prompter* prompter = nullptr;
 };
 
-// Writes a page picture: the written size, negative on failure, 0 when the
-// extension names no page format. SaveImageByExtension unless replaced.
-using PagePictureWriter = std::function<int(const std::string& path, const dPseudoImage* image)>;
+// Encodes a page picture for path in memory: the size of bytes, negative on
+// failure, 0 (no bytes) when the extension names no page format.
+// EncodeImageByExtension unless replaced.
+using PagePictureEncoder =
+    std::function<int(const std::string& path, const dPseudoImage* image, std::string& bytes)>;
 
 // The trim range and what it was set for: fractions 0..1 of the turned
 // source, the turned source size and the target aspect (height / width).
@@ -91,7 +93,8 @@ class CPhotoItem {
   void OverlayGifTemplate(const std::string& path);
   void OverlayMetafileTemplate(const std::string& path);
   // Rewrites the file at path with fewer colours until it is at most limit
-  // bytes; the last written size, or -1.
+  // bytes; the written size, or -1. The ladder is encoded in memory and
+  // only its last picture written.
   int ReduceColorsToLimit(const std::string& path, int limit);
 
   void AddTemplate(const std::string& path) { templates_.push_back(path); }
@@ -108,7 +111,7 @@ class CPhotoItem {
   void SetSettings(CConvertSettings* settings) { settings_ = settings; }
   CConvertSettings* Settings() const { return settings_; }
   void SetHost(const PhotoItemHost& host) { host_ = host; }
-  void SetPageWriter(PagePictureWriter writer) { writer_ = std::move(writer); }
+  void SetPageEncoder(PagePictureEncoder encoder) { encoder_ = std::move(encoder); }
 
   const dDirectImage* WorkingImage() const { return working_; }
   const dPseudoImage* ConvertedImage() const { return converted_; }
@@ -142,8 +145,9 @@ class CPhotoItem {
   dDirectImage* LoadWorking(int width, int height, int effect, TrimRange* range);
   dPseudoImage* ReduceForMode(dDirectImage* image, int effect, bool with_progress);
   void OverlayTemplate(const std::string& path, dPseudoImage*& converted, int effect);
-  int ReduceToLimit(const std::string& path, int limit, const dPseudoImage* converted, int effect);
-  int WritePicture(const std::string& path, const dPseudoImage* image);
+  int ReduceToLimit(const std::string& path, int limit, const dPseudoImage* converted, int effect,
+                    std::string& bytes);
+  int Encode(const std::string& path, const dPseudoImage* image, std::string& bytes);
   void ReportLoadFailure();
 
   std::string path_;
@@ -160,6 +164,6 @@ class CPhotoItem {
   int current_effect_ = 0;
   std::vector<std::string> templates_;
   PhotoItemHost host_;
-  PagePictureWriter writer_;
+  PagePictureEncoder encoder_;
   int ladder_count_ = 0;
 };

@@ -147,7 +147,8 @@ int encode_png(const Compact& c, int w, int h, std::string& out) {
 
 }  // namespace
 
-int SaveGifImage(const std::string& path, const dPseudoImage* image) {
+int EncodeGifImage(const dPseudoImage* image, std::string& bytes) {
+  bytes.clear();
   if (!image || image->empty()) return dErrNoImage;
   Compact c;
   if (!compact(*image, c)) return dErrNoColormap;
@@ -162,27 +163,52 @@ int SaveGifImage(const std::string& path, const dPseudoImage* image) {
   int r = gif.set_image(page.get(), false);
   if (r == 0) r = gif.write(mem);
   std::fclose(mem);
-  const std::string bytes = r > 0 ? std::string(data, size) : std::string();
+  if (r > 0) bytes.assign(data, size);
   std::free(data);
   if (r <= 0) return r < 0 ? r : dErrWrite;
-  return write_bytes(path, bytes);
+  return int(bytes.size());
 }
 
-int SavePngImage(const std::string& path, const dPseudoImage* image) {
+int EncodePngImage(const dPseudoImage* image, std::string& bytes) {
+  bytes.clear();
   if (!image || image->empty()) return dErrNoImage;
   Compact c;
   if (!compact(*image, c)) return dErrNoColormap;
-  std::string bytes;
   const int r = encode_png(c, image->width, image->height, bytes);
-  if (r != 0) return r;
-  return write_bytes(path, bytes);
+  if (r != 0) {
+    bytes.clear();
+    return r;
+  }
+  return int(bytes.size());
 }
 
-int SaveImageByExtension(const std::string& path, const dPseudoImage* image) {
+int EncodeImageByExtension(const std::string& path, const dPseudoImage* image, std::string& bytes) {
+  bytes.clear();
   std::string ext = GetExtensionOfPath(path);
   for (char& ch : ext)
     if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
-  if (ext == ".gif") return SaveGifImage(path, image);
-  if (ext == ".png") return SavePngImage(path, image);
+  if (ext == ".gif") return EncodeGifImage(image, bytes);
+  if (ext == ".png") return EncodePngImage(image, bytes);
   return 0;
+}
+
+int WritePagePicture(const std::string& path, const std::string& bytes) { return write_bytes(path, bytes); }
+
+int SaveGifImage(const std::string& path, const dPseudoImage* image) {
+  std::string bytes;
+  int r = EncodeGifImage(image, bytes);
+  return r < 0 ? r : write_bytes(path, bytes);
+}
+
+int SavePngImage(const std::string& path, const dPseudoImage* image) {
+  std::string bytes;
+  int r = EncodePngImage(image, bytes);
+  return r < 0 ? r : write_bytes(path, bytes);
+}
+
+int SaveImageByExtension(const std::string& path, const dPseudoImage* image) {
+  std::string bytes;
+  int r = EncodeImageByExtension(path, image, bytes);
+  if (r <= 0) return r;
+  return write_bytes(path, bytes);
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -64,6 +65,13 @@ int FileColours(const std::string& path) {
   return int(colours.size());
 }
 
+bool IsMetafile(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  for (char& c : ext) c = char(c | 0x20);
+  return ext == ".wmf" || ext == ".emf";
+}
+
 class PrintingPrompter : public platform::Prompter {
  public:
   platform::PromptAnswer ask(const platform::Prompt& prompt) override {
@@ -76,9 +84,6 @@ class PrintingPrompter : public platform::Prompter {
 
 int main(int argc, char** argv) {
   if (argc < 4 || std::strcmp(argv[1], "convert") != 0) return Usage();
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication app(argc, argv);  // metafile text needs one
-
   std::string src = argv[2], out = argv[3];
   int device = DEVICE_IMODE, width = 0, height = 0, mode = 3, effect = -1, trim = 0, rotate = 0, colors = 0;
   int page_size = -1, zoom = 1;
@@ -121,6 +126,16 @@ int main(int argc, char** argv) {
     if (!ok) return Usage();
   }
   if (width == 0) StandardSizeOf(device, &width, &height);
+
+  // Metafile text is drawn only inside a QGuiApplication; starting one costs
+  // more than a whole conversion, so only metafiles get it.
+  std::unique_ptr<QGuiApplication> app;
+  bool metafile = IsMetafile(src);
+  for (const std::string& t : templates) metafile = metafile || IsMetafile(t);
+  if (metafile) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  }
 
   auto start = std::chrono::steady_clock::now();
   CConvertSettings settings;

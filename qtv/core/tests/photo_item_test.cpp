@@ -565,10 +565,12 @@ TEST(PhotoLimit, LadderStopsAtTheFirstFit) {
     std::vector<int> counts;
     Owned<dPseudoImage> last;
     size_t call = 0;
-    f.item.SetPageWriter([&](const std::string&, const dPseudoImage* image) {
+    f.item.SetPageEncoder([&](const std::string&, const dPseudoImage* image, std::string& bytes) {
       counts.push_back(image->colormap().count());
       last.reset(dCreatePseudoImage(image));
-      return call < c.sizes.size() ? c.sizes[call++] : -1;
+      int size = call < c.sizes.size() ? c.sizes[call++] : -1;
+      bytes.assign(size > 0 ? size_t(size) : 0, 'x');
+      return size;
     });
     std::string out = dir / (c.device == 2 ? "p.png" : "p.gif");
     EXPECT_EQ(f.item.WriteImage(out, true, c.page_size), c.result) << c.what;
@@ -577,6 +579,7 @@ TEST(PhotoLimit, LadderStopsAtTheFirstFit) {
     EXPECT_EQ(std::vector<int>(counts.begin() + 1, counts.end()), c.counts) << c.what;
     EXPECT_EQ(f.item.OutputSize(), c.output) << c.what;
     EXPECT_EQ(f.item.LadderCount(), c.ladder) << c.what;
+    EXPECT_EQ(std::filesystem::file_size(out), uintmax_t(c.output)) << c.what;  // written once, the last picture
     if (c.result == 2) {
       // Black and white made from the converted picture: the frame stays.
       for (int y = 0; y < 4; ++y)
@@ -597,6 +600,10 @@ TEST(PhotoLimit, RealFileUnderTheLimit) {
   EXPECT_EQ(f.item.OutputSize(), int(std::filesystem::file_size(out)));
   if (r == 1) EXPECT_LE(f.item.OutputSize(), 4600);
   else EXPECT_EQ(FileColours(out).size(), 2u);
+  // A write that fails gives -1 and keeps the last output size.
+  const int before = f.item.OutputSize();
+  EXPECT_EQ(f.item.WriteImage(dir / "no-such-folder/page.gif", true, 0), -1);
+  EXPECT_EQ(f.item.OutputSize(), before);
 }
 
 // ---------------------------------------------------------------- zoom 2, messages, progress
