@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -709,4 +710,50 @@ TEST(PhotoProgress, ReductionWithoutLoadReportsAndStops) {
   for (auto& r : stopping.reports) stopped |= r.code == platform::PROGRESS_HIDE;
   EXPECT_TRUE(stopped);
   EXPECT_FALSE(f.item.Reconvert(false));
+}
+
+// ---------------------------------------------------------------- qtv-tool
+
+TEST(QtvTool, ConvertLineAndExitStatus) {
+  ScratchDir dir("qtvtool");
+  std::string src = WriteSource(dir, "g.png", 400, 300, Colourful);
+  const std::string tool = "'" + suite_test::built_program("qtv-tool") + "'";
+  struct {
+    std::string args, file;
+    int exit_code, result;
+    std::string size;
+  } cases[] = {
+      {"--mode 4 --trim 1 --limit 0", "a.gif", 0, -9, "96x72"},
+      {"--device jsky --mode 3 --colors 7", "b.png", 0, 0, "96x72"},
+      {"--device quirl --mode 2 --zoom 2 --rotate 1", "c.gif", 0, 0, "153x115"},
+      {"--size 120x160 --mode 0 --trim 3", "d.gif", 0, 0, "120x160"},
+  };
+  for (auto& c : cases) {
+    std::string out = dir / c.file;
+    auto r = suite_test::run_command(tool + " convert '" + src + "' '" + out + "' " + c.args + " --working '" +
+                                     (dir / "w.png") + "'");
+    EXPECT_EQ(r.status, c.exit_code) << c.args;
+    std::istringstream last(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1));
+    int result = -2, bytes = 0, colours = 0, ladder = -1;
+    last >> result >> bytes >> colours >> ladder;
+    if (c.result != -9) {
+      EXPECT_EQ(result, c.result) << c.args;
+    }
+    EXPECT_GE(result, 0) << c.args;
+    EXPECT_EQ(bytes, int(std::filesystem::file_size(out))) << c.args;
+    EXPECT_EQ(colours, int(FileColours(out).size())) << c.args;
+    EXPECT_EQ(command_output("identify -format %wx%h '" + out + "'"), c.size) << c.args;
+    if (c.file == "a.gif") {
+      EXPECT_LE(bytes, 4600);
+      EXPECT_EQ(ladder != 0, result == 1);
+    }
+    if (c.file == "b.png") {
+      EXPECT_EQ(colours, 2);
+    }
+  }
+  EXPECT_EQ(command_output("identify -format %wx%h '" + (dir / "w.png") + "'"), "120x160");
+  auto missing = suite_test::run_command(tool + " convert '" + (dir / "none.jpg") + "' '" + (dir / "x.gif") + "'");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.gif"));
+  EXPECT_EQ(suite_test::run_command(tool + " convert a b --mode 9").status, 2);
 }
