@@ -37,23 +37,26 @@ bool rwd_get_plane(analysis_plane* a, const uint8_t* pixels, int width, int heig
     return true;
 }
 
-// Cubic convolution kernel with parameter -1.
-inline float rwd_cubic_kernel(float a)
+// Weights of the cubic convolution kernel with parameter -1,
+// k(a) = a^3 - 2a^2 + 1 for |a| < 1, -a^3 + 5a^2 - 8a + 4 for 1 <= |a| < 2,
+// at the four distances f + 1, f, 1 - f and 2 - f (0 <= f < 1), expanded.
+inline void rwd_cubic_kernel(float f, float w[4])
 {
-    a = std::fabs(a);
-    if (a < 1) return a * a * a - 2 * a * a + 1;
-    if (a < 2) return -a * a * a + 5 * a * a - 8 * a + 4;
-    return 0;
+    w[0] = f * (f * (2 - f) - 1);
+    w[1] = f * f * (f - 2) + 1;
+    w[2] = f * (f * (1 - f) + 1);
+    w[3] = f * f * (f - 1);
 }
 
 // Bicubic sample of the analysis plane at (ys, xs), 0 <= ys < height,
 // 0 <= xs < width; the zero border covers the neighbourhood. Not limited.
 float rwd_bicubic(const analysis_plane& a, float ys, float xs)
 {
-    int iy = int(std::floor(ys)), ix = int(std::floor(xs));
+    int iy = int(ys), ix = int(xs);  // both >= 0: the cast is the floor
     float fy = ys - float(iy), fx = xs - float(ix);
-    float wy[4] = {rwd_cubic_kernel(fy + 1), rwd_cubic_kernel(fy), rwd_cubic_kernel(1 - fy), rwd_cubic_kernel(2 - fy)};
-    float wx[4] = {rwd_cubic_kernel(fx + 1), rwd_cubic_kernel(fx), rwd_cubic_kernel(1 - fx), rwd_cubic_kernel(2 - fx)};
+    float wy[4], wx[4];
+    rwd_cubic_kernel(fy, wy);
+    rwd_cubic_kernel(fx, wx);
     float sum = 0;
     for (int r = 0; r < 4; ++r) {
         const uint8_t* row = a.px.p + size_t(iy - 1 + r + 2) * a.stride + size_t(ix - 1 + 2);
@@ -72,6 +75,20 @@ struct bbox {
 void rwd_resample(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy, float dx)
 {
     const float W = float(a.width), H = float(a.height);
+    auto unit = [](float m) { return m == 0 || m == 1 || m == -1; };
+    if (unit(G.m00) && unit(G.m01) && unit(G.m10) && unit(G.m11) && dx == 0 && dy == 0) {
+        // the identity, mirrors and quarter turns sample whole pixels: the
+        // kernel weighs the pixel itself by 1 and its neighbours by 0
+        const int g00 = int(G.m00), g01 = int(G.m01), g10 = int(G.m10), g11 = int(G.m11);
+        for (int y = bb.min_y; y < bb.max_y; ++y) {
+            float* out = plane->row(y - bb.min_y);
+            for (int x = bb.min_x; x < bb.max_x; ++x) {
+                int xs = g00 * x + g01 * y, ys = g10 * x + g11 * y;
+                out[x - bb.min_x] = (xs >= 0 && xs < a.width && ys >= 0 && ys < a.height) ? float(a.at(ys, xs)) : 0.0f;
+            }
+        }
+        return;
+    }
     for (int y = bb.min_y; y < bb.max_y; ++y) {
         float* out = plane->row(y - bb.min_y);
         for (int x = bb.min_x; x < bb.max_x; ++x) {
@@ -319,7 +336,6 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
                const uint8_t* seed, uint8_t* label, unsigned flags)
 {
     (void)planes;
-    (void)flags;
     if (height < RW_MIN_SIDE || width < RW_MIN_SIDE || height > RW_MAX_SIDE || width > RW_MAX_SIDE) return RWM_ERR_SIZE;
     if (!seed || !label || !pixels) return RWM_ERR_NULL;
     if (layout != 0 && layout != 1) return RWM_ERR_INVALID;
@@ -357,7 +373,7 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
     // hides the template's isolated peaks: the best maps of a coarse search
     // over rotation, scale and aspect, scored at the template points, are
     // tried in turn. Each needs a code word that passes the BCH check.
-    if (r != RWM_FOUND && r != RWM_ERR_NOMEM) {
+    if (r != RWM_FOUND && r != RWM_ERR_NOMEM && !(flags & RWD_NO_COARSE)) {
         rwr_map cf[RWD_COARSE_TRIES], cg[RWD_COARSE_TRIES];
         int nc = rwr_coarse(cf, cg, RWD_COARSE_TRIES, a.px.p + 2 * a.stride + 2, a.stride, height, width);
         if (nc < 0) return RWM_ERR_NOMEM;
