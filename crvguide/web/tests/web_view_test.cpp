@@ -370,6 +370,33 @@ TEST_F(WebViewTest, PagesReachOnlyTheAllowList) {
   EXPECT_EQ(page()->url(), home);
 }
 
+TEST_F(WebViewTest, OnlyTheUsersOwnActivationReachesTheBrowser) {
+  LoadHome();
+  const std::string clicked = "http://127.0.0.1:" + std::to_string(server.serverPort()) + "/clicked";
+  // A script clicking the link itself is no user's click. The local page it
+  // loads next shows that the first request has been decided.
+  Eval(page(), QStringLiteral("document.getElementById('web').click(); location.href = 'second.htm'; 1"));
+  const QUrl second = QUrl::fromLocalFile(QString::fromStdString(family + "/guide/second.htm"));
+  ASSERT_TRUE(WaitUntil([&] { return page()->url() == second; }));
+  EXPECT_EQ(Opens(), 0u);
+
+  // Return on the focused link is the user's.
+  LoadHome();
+  QWidget* target = browser->view()->focusProxy();
+  ASSERT_NE(target, nullptr);
+  target->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return target->hasFocus(); }));
+  ASSERT_TRUE(WaitUntil([&] {
+    return Eval(page(), QStringLiteral("document.getElementById('web').focus(); document.activeElement.id")) ==
+           QStringLiteral("web");
+  }));
+  QTest::keyClick(target, Qt::Key_Return);
+  ASSERT_TRUE(WaitUntil([&] { return Opens() == 1; }));
+  EXPECT_EQ(launcher.calls[0].target, clicked);
+  EXPECT_EQ(page()->url(), home);
+  EXPECT_EQ(connect_count, 0);
+}
+
 TEST_F(WebViewTest, NothingRemoteIsFetchedEvenWhenPagesMayAskForIt) {
   EXPECT_TRUE(manager->profile()->isOffTheRecord());  // nothing is stored
   EXPECT_EQ(page()->profile(), manager->profile());
