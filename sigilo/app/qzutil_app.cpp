@@ -87,8 +87,9 @@ void CQZutilApp::ExitInstance() {
   if (frame_) frame_->StopListening();
   if (doc_) doc_->set_listener(nullptr);
   if (frame_) frame_->SetDocument(nullptr);
-  commands_.reset();
+  // The frame goes first: it routes commands to the targets below.
   frame_.reset();
+  commands_.reset();
   doc_.reset();
 }
 
