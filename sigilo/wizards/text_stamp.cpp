@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base_bmp.h"
+#include "base_endian.h"
+#include "wizard_files.h"
+
 namespace sigilo {
 
 StampExtent TextStampCanvas(const std::vector<StampExtent>& shown_sizes) {
@@ -139,6 +143,18 @@ void DrawTextStampFrame(uint32_t* pixels, int width, int height, std::size_t str
       }
       return;
   }
+}
+
+bool WriteStampCanvas(const std::string& path, const uint32_t* pixels, int width, int height,
+                      std::size_t stride) {
+  if (!pixels || width <= 0 || height <= 0) return false;
+  std::string bytes(BASE_BMP_HEADER + std::size_t(width) * 4 * std::size_t(height), '\0');
+  auto* out = reinterpret_cast<uint8_t*>(bytes.data());
+  if (!base_bmp_write_header(out, uint32_t(width), uint32_t(height), 32, 0, 0, 0)) return false;
+  uint8_t* row = out + BASE_BMP_HEADER;
+  for (int y = height - 1; y >= 0; --y)
+    for (int x = 0; x < width; ++x, row += 4) base_put_le32(row, pixels[std::size_t(y) * stride + std::size_t(x)]);
+  return write_whole(path, bytes, BASE_MODE_KEEP);
 }
 
 }  // namespace sigilo

@@ -85,4 +85,10 @@ inline constexpr uint32_t kStampPaper = 0xFFFFFFFFu;
 void DrawTextStampFrame(uint32_t* pixels, int width, int height, std::size_t stride,
                         const TextStampLayout& layout);
 
+// Writes a canvas of width x height words (rows top-down, `stride` words
+// apart) as a 32-bit BMP (54-byte header, rows bottom-up, blue, green, red,
+// unused) through the file rule; false when it cannot be written.
+bool WriteStampCanvas(const std::string& path, const uint32_t* pixels, int width, int height,
+                      std::size_t stride);
+
 }  // namespace sigilo
