@@ -1,6 +1,12 @@
 #include "doc_commands.h"
 
+#include <QDialog>
+
+#include "export_commands.h"
 #include "file_chooser.h"
+#include "image_prop_sheet.h"
+#include "modal_runner.h"
+#include "user_folders.h"
 #include "key_store.h"
 #include "prompter.h"
 #include "qzutil_doc.h"
@@ -13,7 +19,13 @@ namespace sigilo {
 
 namespace {
 constexpr const char* kOptions = "Options";
+
+std::vector<ExportImage> ExportImages(const std::vector<CThumbnailItem*>& items) {
+  std::vector<ExportImage> out;
+  for (const CThumbnailItem* item : items) out.push_back({item->GetPath(), item->GetTitle(), item->width, item->height});
+  return out;
 }
+}  // namespace
 
 std::optional<CommandState> CQZutilDocCommands::QueryCommand(unsigned id) {
   CQZutilDoc& doc = *s_.doc;
@@ -31,12 +43,14 @@ std::optional<CommandState> CQZutilDocCommands::QueryCommand(unsigned id) {
       const int setting = id == ID_FRAME_SIZE_1 ? 1 : id == ID_FRAME_SIZE_2 ? 2 : 3;
       return CommandState{true, true, doc.metrics().setting == setting};
     }
-    // Commands whose dialogs are not part of this window yet: known here,
-    // disabled.
     case ID_IMAGE_PROPERTIES:
     case ID_SHOW_IMAGE:
+      return CommandState{has_selection};
     case ID_SEND_THUMBNAILS:
     case ID_SEND_JPEGS:
+      return CommandState{has_selection && !s_.page_editor.empty()};
+    // Commands whose dialogs are not part of this window yet: known here,
+    // disabled.
     case ID_STAMP_EASY:
     case ID_STAMP_ILLUSTRATION:
     case ID_STAMP_TEXT:
@@ -71,6 +85,18 @@ void CQZutilDocCommands::OnCommand(unsigned id) {
       break;
     case ID_FRAME_SIZE_3:
       OnFrameSize(3);
+      break;
+    case ID_IMAGE_PROPERTIES:
+      OnImageProperties();
+      break;
+    case ID_SHOW_IMAGE:
+      OnShowImage();
+      break;
+    case ID_SEND_THUMBNAILS:
+      OnSendThumbnails();
+      break;
+    case ID_SEND_JPEGS:
+      OnSendJpegs();
       break;
     default:
       break;
@@ -112,6 +138,112 @@ void CQZutilDocCommands::OnFrameSize(int setting) {
   if (doc.metrics().setting == setting) return;
   doc.metrics().SetScale(setting);
   doc.RebuildThumbnails(true);
+}
+
+// The first item's rotation goes to the other selected items only when the
+// sheet closed with OK: a cancelled sheet changes nothing.
+void CQZutilDocCommands::OnImageProperties() {
+  CQZutilDoc& doc = *s_.doc;
+  std::vector<CThumbnailItem*> selected;
+  const int n = doc.GetSelectedItems(selected);
+  if (n == 0) return;
+  CThumbnailItem* first = selected.front();
+  const bool accepted = OpenProperties(first, n > 1);
+  bool removed = false;
+  std::vector<CThumbnailItem*> kept;
+  if (doc.IndexOfItem(first) >= 0) kept.push_back(first);
+  for (size_t i = 1; i < selected.size(); ++i) {
+    CThumbnailItem* item = selected[i];
+    if (accepted && item->rotation != first->rotation) {
+      item->rotation = first->rotation;
+      if (!item->BuildThumbnail(true, doc.services())) {
+        doc.RemoveItem(item);
+        removed = true;
+        continue;
+      }
+      doc.UpdateAllViews(HINT_IMAGES_CHANGED, item);
+    }
+    kept.push_back(item);
+  }
+  for (CThumbnailItem* item : kept) {
+    const bool turned = item->rotation == 1 || item->rotation == 3;
+    item->shown_width = turned ? item->height : item->width;
+    item->shown_height = turned ? item->width : item->height;
+  }
+  if (removed) {
+    doc.UpdateTitle();
+    doc.UpdateAllViews(HINT_LIST_CHANGED);
+  }
+}
+
+bool CQZutilDocCommands::OpenProperties(CThumbnailItem* item, bool several) {
+  CQZutilDoc& doc = *s_.doc;
+  const std::string old_title = item->GetTitle();
+  const int old_rotation = item->rotation;
+  auto title_taken = [&doc, item](const std::string& title) {
+    for (int i = 0; i < doc.GetCount(); ++i)
+      if (doc.GetItem(i) != item && doc.GetItem(i)->GetTitle() == title) return true;
+    return false;
+  };
+  CImagePropSheet sheet(*item, doc.metrics(), several, *s_.prompter, title_taken, s_.workspace, s_.parent);
+  ui::ExecModalRunner exec;
+  ui::ModalRunner& runner = s_.runner ? *s_.runner : exec;
+  if (runner.Run(sheet) != QDialog::Accepted) return false;
+  if ((!several && item->GetTitle() != old_title) || item->rotation != old_rotation) {
+    if (!item->BuildThumbnail(true, doc.services())) {
+      doc.RemoveItem(item);
+      doc.UpdateTitle();
+      doc.UpdateAllViews(HINT_LIST_CHANGED);
+      return false;
+    }
+  }
+  doc.UpdateAllViews(HINT_IMAGES_CHANGED);
+  return true;
+}
+
+namespace {
+
+ExportSeams Seams(const DocCommandServices& s) {
+  ExportSeams seams;
+  seams.prompter = s.prompter;
+  seams.launcher = s.launcher;
+  if (s.stamp_probe) seams.is_stamped = [probe = s.stamp_probe](const std::string& p) { return probe->IsStamped(p); };
+  return seams;
+}
+
+// Without a safe temporary folder nothing can be written: string 132.
+bool HaveTempFolder(const DocCommandServices& s) {
+  if (!s.temp_folder.empty()) return true;
+  s.prompter->message(132, std::string(LoadString(132)), platform::PromptIcon::stop);
+  return false;
+}
+
+}  // namespace
+
+void CQZutilDocCommands::OnShowImage() {
+  std::vector<CThumbnailItem*> selected;
+  if (s_.doc->GetSelectedItems(selected) == 0 || !HaveTempFolder(s_)) return;
+  ShowImagesInBrowser(Seams(s_), ExportImages(selected), s_.temp_folder + platform::kTempPreviewPage, s_.ie_path,
+                      s_.browser_path);
+}
+
+void CQZutilDocCommands::ShowImageInBrowser(int index) {
+  CThumbnailItem* item = s_.doc->GetItem(index);
+  if (!item || !HaveTempFolder(s_)) return;
+  sigilo::ShowImagesInBrowser(Seams(s_), ExportImages({item}), s_.temp_folder + platform::kTempPreviewPage,
+                              s_.ie_path, s_.browser_path);
+}
+
+void CQZutilDocCommands::OnSendThumbnails() {
+  std::vector<CThumbnailItem*> selected;
+  if (s_.page_editor.empty() || s_.doc->GetSelectedItems(selected) == 0 || !HaveTempFolder(s_)) return;
+  SendThumbnails(Seams(s_), ExportImages(selected), s_.temp_folder, s_.page_editor);
+}
+
+void CQZutilDocCommands::OnSendJpegs() {
+  std::vector<CThumbnailItem*> selected;
+  if (s_.page_editor.empty() || s_.doc->GetSelectedItems(selected) == 0 || !HaveTempFolder(s_)) return;
+  SendJpegs(Seams(s_), ExportImages(selected), s_.temp_folder, s_.page_editor);
 }
 
 }  // namespace sigilo

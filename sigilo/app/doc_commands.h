@@ -1,14 +1,17 @@
 // doc_commands.h - the document's commands that need no wizard: open,
 // delete, select all and the three frame sizes, with their enable rules.
 //
-// The wizard, preview and property commands keep their enable rules here
-// and stay disabled until their dialogs exist.
+// Also the image properties (32772), the browser preview (32785 and the
+// view's double click) and the page-editor exports (32788, 32789). The
+// wizard commands keep their enable rules here and stay disabled until
+// their dialogs exist.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "command_target.h"
+#include "dimage.h"
 
 class QWidget;
 namespace platform {
@@ -17,11 +20,19 @@ class Prompter;
 }  // namespace platform
 
 class FileChooser;  // file_chooser.h (ui/widgets)
+namespace platform {
+class Launcher;
+}
+namespace ui {
+class ModalRunner;
+}
 
 namespace sigilo {
 
 class CQZutilDoc;
 class CRecentFileList;
+class CThumbnailItem;
+class StampProbe;
 
 struct DocCommandServices {
   CQZutilDoc* doc = nullptr;
@@ -33,6 +44,14 @@ struct DocCommandServices {
   std::string documents_folder;          // when "Default Image Directory" is empty
   std::function<void()> idle_status;     // the status bar's idle text
   std::function<void()> recent_changed;  // the File menu shows the list again
+  // Preview, exports and properties.
+  platform::Launcher* launcher = nullptr;
+  std::string temp_folder;               // the private temporary folder
+  std::string ie_path, browser_path;     // GetIEPath, GetNetscapePath
+  std::string page_editor;               // empty: not installed
+  StampProbe* stamp_probe = nullptr;     // null: nothing is stamped
+  ui::ModalRunner* runner = nullptr;     // null: QDialog::exec
+  ARGB workspace{128, 128, 128, 255};
 };
 
 class CQZutilDocCommands : public CommandTarget {
@@ -46,6 +65,16 @@ class CQZutilDocCommands : public CommandTarget {
   void OnEditDelete();
   void OnEditSelectAll();
   void OnFrameSize(int setting);
+  void OnImageProperties();
+  // The sheet for one item; true when it closed with OK and the item is
+  // still in the document.
+  bool OpenProperties(CThumbnailItem* item, bool several);
+  void OnShowImage();
+  // The preview of one item (the view's double click); nothing for an index
+  // without an item.
+  void ShowImageInBrowser(int index);
+  void OnSendThumbnails();
+  void OnSendJpegs();
 
  private:
   DocCommandServices s_;

@@ -179,8 +179,17 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   ds.documents_folder = GetMyDocumentsFolder(s_.folders, install);
   ds.idle_status = [this] { frame_->on_idle_status(); };
   ds.recent_changed = [this] { RecentFilesChanged(); };
+  ds.launcher = s_.launcher;
+  ds.temp_folder = temp;
+  ds.ie_path = ie_path_;
+  ds.browser_path = netscape_path_;
+  ds.page_editor = page_editor_path_;
+  ds.stamp_probe = s_.stamp_probe;
+  ds.runner = s_.modal_runner;
+  ds.workspace = seams.workspace;
   commands_ = std::make_unique<CQZutilDocCommands>(ds);
   frame_->AddCommandTarget(commands_.get());
+  frame_->view()->on_double_click = [this](int index) { commands_->ShowImageInBrowser(index); };
   frame_->AddCommandTarget(this);
   frame_->on_drop_file = [this](const std::string& path) { OpenDocumentFile(path); };
   frame_->setAcceptDrops(true);

@@ -27,6 +27,9 @@ class SingleInstance;
 }  // namespace platform
 
 class FileChooser;  // file_chooser.h (ui/widgets)
+namespace ui {
+class ModalRunner;
+}
 
 namespace sigilo {
 
@@ -47,6 +50,7 @@ struct AppServices {
   FileChooser* chooser = nullptr;          // null: a plain QFileDialog
   StampProbe* stamp_probe = nullptr;       // null: the removal programs beside the images
   platform::HelpDisplay* help_display = nullptr;  // null: the help window
+  ui::ModalRunner* modal_runner = nullptr;         // null: QDialog::exec
   SysColors colors = SysColors::classic();
 };
 

@@ -192,6 +192,13 @@ void CQZutilView::mousePressEvent(QMouseEvent* event) {
   }
 }
 
+void CQZutilView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!doc_ || event->button() != Qt::LeftButton) return;
+  const ui::GridHit hit = HitTest(event->position().toPoint());
+  if (hit.kind == ui::HitKind::cell && hit.index >= 0 && hit.index < doc_->GetCount() && on_double_click)
+    on_double_click(hit.index);
+}
+
 void CQZutilView::mouseReleaseEvent(QMouseEvent* event) {
   if (!doc_ || event->button() != Qt::LeftButton) return;
   mouse_.release(HitTest(event->position().toPoint()), *doc_);

@@ -59,6 +59,8 @@ class CQZutilView : public QAbstractScrollArea {
   std::function<void(unsigned)> on_command;
   // Hover changes (the frame's pane 32776).
   std::function<void()> on_hover_changed;
+  // A left double click on a cell, with its index.
+  std::function<void(int)> on_double_click;
   bool use_icon_menu = true;
 
   // What a drag offers, as the document takes it.
@@ -69,6 +71,7 @@ class CQZutilView : public QAbstractScrollArea {
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;

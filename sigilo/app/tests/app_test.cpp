@@ -20,6 +20,8 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
+#include <QTabWidget>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
 
@@ -36,7 +38,11 @@
 #include "jpeg_fixture.h"
 #include "key_store.h"
 #include "launcher.h"
+#include "help_fixture.h"
+#include "image_prop_sheet.h"
+#include "image_static.h"
 #include "main_frame.h"
+#include "modal_runner.h"
 #include "navi_bar.h"
 #include "prompter.h"
 #include "qzutil_app.h"
@@ -97,6 +103,7 @@ class AppTest : public ::testing::Test {
   FakeChooser chooser;
   FakeProbe probe;
   platform::RecordingHelpDisplay help;
+  ui::ScriptedModalRunner runner;
   platform::UserFolders folders;
   std::unique_ptr<CQZutilApp> app;
 
@@ -127,6 +134,7 @@ class AppTest : public ::testing::Test {
     s.chooser = &chooser;
     s.stamp_probe = &probe;
     s.help_display = &help;
+    s.modal_runner = &runner;
     app = std::make_unique<CQZutilApp>(s);
     ASSERT_EQ(app->InitInstance(args), CQZutilApp::Start::run);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame()));
@@ -785,3 +793,87 @@ TEST_F(AppTest, RightPressSelectsAndOpensTheContextMenu) {
     QTest::mouseRelease(view()->viewport(), Qt::RightButton, {}, cell_centre(1));
   }
 }
+
+namespace {
+
+// Properties of three selected images: the sheet opens on the rotation page
+// alone; a click on the 270-degree preview and OK turn all three; Cancel
+// turns none.
+TEST_F(AppTest, PropertiesTurnEverySelectedImageOnlyOnOK) {
+  for (const char* name : {"p1.bmp", "p2.bmp", "p3.bmp"}) write_bmp(img(name), 200, 100, 255, 0, 0);
+  start();
+  open_files({img("p1.bmp"), img("p2.bmp"), img("p3.bmp")});
+  ASSERT_EQ(doc()->GetCount(), 3);
+  frame()->RunCommand(ID_EDIT_SELECT_ALL);
+  bool ok = false;
+  int tabs = 0;
+  runner.script = [&](QDialog& d) {
+    auto& sheet = static_cast<CImagePropSheet&>(d);
+    tabs = sheet.Tabs()->count();
+    QTest::mouseClick(sheet.SizePage()->Preview(IDC_PREVIEW_270), Qt::LeftButton);
+    if (ok) sheet.accept(); else sheet.reject();
+  };
+  frame()->RunCommand(ID_IMAGE_PROPERTIES);
+  EXPECT_EQ(runner.runs, 1);
+  EXPECT_EQ(tabs, 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(doc()->GetItem(i)->rotation, 0) << i;
+  ok = true;
+  frame()->RunCommand(ID_IMAGE_PROPERTIES);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(doc()->GetItem(i)->rotation, 3) << i;
+    EXPECT_EQ(doc()->GetItem(i)->shown_width, 100) << i;
+    EXPECT_EQ(doc()->GetItem(i)->shown_height, 200) << i;
+  }
+}
+
+// A double click on a cell shows that image in the browser: the preview page
+// in the private temporary folder, its one argument.
+TEST_F(AppTest, DoubleClickShowsTheImageInTheBrowser) {
+  write_bmp(img("d1.bmp"), 40, 30, 0, 0, 255);
+  start();
+  open_files({img("d1.bmp")});
+  ASSERT_EQ(doc()->GetCount(), 1);
+  launcher.calls.clear();
+  QTest::mouseDClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, cell_centre(0));
+  ASSERT_EQ(launcher.calls.size(), 1u);
+  EXPECT_FALSE(launcher.calls[0].is_open);
+  ASSERT_EQ(launcher.calls[0].args.size(), 1u);
+  const std::string page = launcher.calls[0].args[0];
+  EXPECT_EQ(page, dir / "cache/Tovra/temp/QZtovra.htm");
+  EXPECT_NE(suite_test::read_text(page).find("alt=\"d1\""), std::string::npos);
+  // No page editor installed: the export commands stay disabled.
+  frame()->RunCommand(ID_EDIT_SELECT_ALL);
+  launcher.calls.clear();
+  frame()->RunCommand(ID_SEND_THUMBNAILS);
+  frame()->RunCommand(ID_SEND_JPEGS);
+  EXPECT_TRUE(launcher.calls.empty());
+  frame()->RunCommand(ID_SHOW_IMAGE);
+  EXPECT_EQ(launcher.calls.size(), 1u);
+}
+
+// F1 with a help file beside the program: the real help window shows the
+// page of the main window's context (116).
+TEST_F(AppTest, F1ShowsTheMainWindowPageOfTheHelpFile) {
+  ASSERT_FALSE(help_fixture::build_help_file(dir / "bin", "sigilo.chm").empty());
+  AppServices s;
+  s.user_store = &user;
+  s.machine_store = &machine;
+  s.launcher = &launcher;
+  s.folders = folders;
+  s.prompter = &prompter;
+  s.chooser = &chooser;
+  s.stamp_probe = &probe;
+  app = std::make_unique<CQZutilApp>(s);
+  ASSERT_EQ(app->InitInstance({}), CQZutilApp::Start::run);
+  frame()->RunCommand(ID_HELP);
+  QTextBrowser* shown = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible())
+      if (auto* b = w->findChild<QTextBrowser*>()) shown = b;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_NE(shown->toPlainText().toStdString().find(help_fixture::kFrameText), std::string::npos);
+  EXPECT_TRUE(prompter.prompts.empty());
+  save_artifact(shown->window()->grab().toImage(), "sigilo_help_window.png");
+}
+
+}  // namespace
