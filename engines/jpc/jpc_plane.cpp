@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr size_t BLOCK_RESERVE = 1024;
 // Source bits copied between two reservations of output space.
 constexpr uint64_t COPY_CHUNK = uint64_t(56) * 4096;
 
