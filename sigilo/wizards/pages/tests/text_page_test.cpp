@@ -280,3 +280,33 @@ TEST(TextPage, SavedFaceComesBackAfterAFontIsAdded) {
     EXPECT_EQ(g.page->fontCombo()->currentText(), bbb);
   }
 }
+
+TEST(TextPage, PreviewScrollsOverALargeCanvas) {
+  // 3200 x 1600 images: a 200 x 100 canvas under a window of a third of
+  // the control.
+  TextFixture f({{3200, 1600, ""}});
+  f.host.vwm->m_stampText = "透かし";
+  f.host.vwm->m_textStyle = sigilo::kFrameRect;
+  f.host.vwm->m_textSize = 40;
+  ASSERT_TRUE(f.sheet.start());
+  f.sheet.show();
+  const int ww = f.page->preview()->width() / 3, wh = f.page->preview()->height() / 3;
+  ASSERT_LT(ww, 200);
+  ASSERT_LT(wh, 100);
+  EXPECT_TRUE(f.page->hScroll()->isEnabled());
+  EXPECT_TRUE(f.page->vScroll()->isEnabled());
+  EXPECT_EQ(f.page->hScroll()->maximum(), (200 - ww) / 3);
+  EXPECT_EQ(f.page->vScroll()->maximum(), (100 - wh) / 3);
+  EXPECT_EQ(rgb_at(f.page->preview()->grab().toImage(), 0, 0), rgb3(0, 0, 0));  // the frame's corner
+  // At the end the window's right edge is the canvas's (kept within it).
+  f.page->hScroll()->setValue(f.page->hScroll()->maximum());
+  const QImage shown = f.page->preview()->grab().toImage();
+  const int x0 = std::min(3 * f.page->hScroll()->maximum(), 200 - ww);
+  const QImage& canvas = f.page->canvas();
+  for (int i : {0, ww / 2, ww - 1}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rgb_at(shown, 3 * i + 1, 4), canvas.pixel(x0 + i, 1) & 0xFFFFFFu);
+  }
+  save_artifact(f.sheet.grab().toImage(), QStringLiteral("wizards/text_page_scrolled"));
+  f.sheet.hide();
+}
