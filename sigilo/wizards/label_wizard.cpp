@@ -1,0 +1,193 @@
+#include "label_wizard.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "cp932.h"
+#include "key_store.h"
+#include "utilities.h"
+
+namespace sigilo {
+
+namespace {
+
+constexpr const char* kSection = "Options";
+constexpr int kHistoryDepth = 5;
+// A label file's name ("<title>.qzt") must fit one path component, and the
+// extraction program keeps the title in 255 bytes.
+constexpr std::size_t kTitleBytes = 255 - 4;
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_ignoring_ascii_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}
+
+// Removes trailing half-width blanks and ideographic spaces (U+3000).
+std::string trim_trailing_blanks(std::string s) {
+  for (;;) {
+    if (!s.empty() && s.back() == ' ') {
+      s.pop_back();
+    } else if (s.size() >= 3 && s.compare(s.size() - 3, 3, "\xE3\x80\x80") == 0) {
+      s.resize(s.size() - 3);
+    } else {
+      return s;
+    }
+  }
+}
+
+}  // namespace
+
+const char* LabelHistoryKey(int field) {
+  static const char* const keys[kLabelFieldCount] = {"RWM name", "RWM addr", "RWM tel",
+                                                     "RWM url",  "RWM mail", "RWM comment"};
+  return keys[field];
+}
+
+const char* LabelFieldCaption(int field) {
+  static const char* const captions[kLabelFieldCount] = {"名前：", "住所：", "電話番号：",
+                                                         "URL：",  "ﾒｰﾙ：",  "ｺﾒﾝﾄ："};
+  return captions[field];
+}
+
+std::string& LabelFieldText(LabelFields& f, int field) {
+  std::string* texts[kLabelFieldCount] = {&f.name, &f.address, &f.tel, &f.url, &f.mail, &f.comment};
+  return *texts[field];
+}
+
+const std::string& LabelFieldText(const LabelFields& f, int field) {
+  return LabelFieldText(const_cast<LabelFields&>(f), field);
+}
+
+LabelCheck CheckLabelTitle(CRWMProfile& store, const std::string& typed, std::string& title) {
+  using platform::PromptIcon;
+  title.clear();
+  if (typed.empty()) return {kRwmMissingInput, PromptIcon::exclamation};
+  // UTF-8 never holds these bytes inside a longer character.
+  if (typed.find_first_of("|\\/:,;*?\"<>") != std::string::npos) return {kRwmBadTitleChar, PromptIcon::exclamation};
+  std::string trimmed = trim_trailing_blanks(typed);
+  if (trimmed.empty()) return {kRwmMissingInput, PromptIcon::exclamation};
+  std::vector<std::string> names;
+  ListFilesByExt(names, store.LabelFolder(), "qzt");
+  for (const std::string& name : names)
+    if (same_ignoring_ascii_case(GetImageFileTitle(name), trimmed)) return {kRwmTitleTaken, PromptIcon::none};
+  title = trimmed;
+  return {};
+}
+
+LabelCheck CheckLabelField(int field, const std::string& text) {
+  using platform::PromptIcon;
+  if (text.empty()) return {kRwmMissingInput, PromptIcon::exclamation};
+  std::size_t bytes = platform::cp932_length(text);
+  if (field == kFieldComment) {
+    if (bytes > 80) return {kRwmCommentTooLong, PromptIcon::exclamation};
+  } else if (bytes > 50) {
+    return {kRwmFieldTooLong, PromptIcon::exclamation};
+  }
+  return {};
+}
+
+std::string LabelDateToday() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  return buf;
+}
+
+LabelCheck RegisterNewLabel(CRWMProfile& store, platform::Profile& profile, const NewLabel& in) {
+  using platform::PromptIcon;
+  std::string title;
+  LabelCheck check = CheckLabelTitle(store, in.typed_title, title);
+  if (!check.ok()) return check;
+
+  LabelFields fields;
+  fields.date = in.date;
+  for (int f = 0; f < kLabelFieldCount; ++f) {
+    if (!in.checked[f]) continue;
+    check = CheckLabelField(f, in.texts[f]);
+    if (!check.ok()) return check;
+    LabelFieldText(fields, f) = in.texts[f];
+  }
+
+  int number = 0;
+  if (!store.AllocateLabelNumber(number)) return {kRwmNumbersExhausted, PromptIcon::stop};
+  fields.number = std::to_string(number);
+
+  if (title.size() > kTitleBytes || !store.WriteLabelFile(store.LabelPath(title), fields))
+    return {kRwmWriteFailed, PromptIcon::stop};
+
+  store.m_labelTitle = title;
+  store.m_label = fields;
+  for (int f = 0; f < kLabelFieldCount; ++f)
+    if (in.checked[f]) ShiftLabelHistory(profile, f, in.texts[f]);
+  return {};
+}
+
+std::vector<std::string> LabelHistory(platform::Profile& profile, int field) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= kHistoryDepth; ++i) {
+    std::string v = profile.get_string(kSection, LabelHistoryKey(field) + std::to_string(i));
+    if (!v.empty()) out.push_back(v);
+  }
+  return out;
+}
+
+void ShiftLabelHistory(platform::Profile& profile, int field, const std::string& text) {
+  std::string key = LabelHistoryKey(field);
+  if (profile.get_string(kSection, key + "1") == text) return;
+  for (int i = kHistoryDepth - 1; i >= 1; --i)
+    profile.write_string(kSection, key + std::to_string(i + 1), profile.get_string(kSection, key + std::to_string(i)));
+  profile.write_string(kSection, key + "1", text);
+}
+
+bool ListLabelRows(CRWMProfile& store, std::vector<LabelRow>& rows) {
+  rows.clear();
+  std::vector<std::string> names;
+  if (!ListFilesByExt(names, store.LabelFolder(), "qzt")) return false;
+  for (const std::string& name : names) {
+    LabelRow row;
+    if (!store.ReadLabelFile(store.LabelFolder() + "/" + name, row.fields)) continue;
+    row.title = GetImageFileTitle(name);
+    rows.push_back(std::move(row));
+  }
+  return true;
+}
+
+bool LabelDeleteEnabled(const std::vector<LabelRow>& rows) {
+  if (rows.empty()) return false;
+  for (const LabelRow& row : rows)
+    if (LabelNumberValue(row.fields.number) == kHighestLabelNumber) return false;
+  return true;
+}
+
+std::vector<std::string> LabelTextLines(const LabelFields& fields) {
+  std::vector<std::string> lines;
+  for (int f = 0; f < kLabelFieldCount; ++f) {
+    const std::string& t = LabelFieldText(fields, f);
+    if (!t.empty()) lines.push_back(LabelFieldCaption(f) + t);
+  }
+  return lines;
+}
+
+std::vector<LabelEmbedRow> PlanLabelEmbed(const std::vector<std::pair<std::string, std::string>>& items,
+                                          const std::string& out_folder, int file_type) {
+  std::vector<LabelEmbedRow> rows;
+  int n = 0;
+  for (const auto& [title, path] : items) {
+    LabelEmbedRow row;
+    row.display_title = "(" + std::to_string(++n) + ") " + title;
+    row.out_name = title + "~WM" + (file_type == 1 ? ".bmp" : ".jpg");
+    row.source = path;
+    row.out_path = out_folder + row.out_name;
+    row.exists = FileExists(row.out_path) != 0;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace sigilo

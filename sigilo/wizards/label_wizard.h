@@ -1,0 +1,114 @@
+// label_wizard.h - the models behind the label wizards, without Qt: the
+// checks of the new-label page, the registration of a label, the owner
+// texts' histories, the output plan of an embedding run and the label
+// manager's rows. The pages show what these give back.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "prompter.h"
+#include "rwm_profile.h"
+
+namespace platform {
+class Profile;
+}
+
+namespace sigilo {
+
+// Messages of the label wizards.
+inline constexpr const char* kRwmMissingInput = "入力されていない項目があります。";
+inline constexpr const char* kRwmBadTitleChar = "\\ / : ; * ? \" < > | 以外の文字を入力して下さい。";
+inline constexpr const char* kRwmTitleTaken =
+    "指定した透かしラベル名はすでに登録されています。\n他のラベル名を指定して下さい。";
+inline constexpr const char* kRwmFieldTooLong = "名前、電話番号、住所、URL、ﾒｰﾙは50文字以下を指定してください。";
+inline constexpr const char* kRwmCommentTooLong = "説明は80文字以下を指定してください。";
+inline constexpr const char* kRwmNumbersExhausted =
+    "透かしラベル登録数が登録可能最大値を超えたため、透かしラベルの登録はできません。";
+inline constexpr const char* kRwmWriteFailed = "プロファイルの書き込みに失敗しました";
+inline constexpr const char* kRwmReadFailed = "プロファイルの読み込みに失敗しました";
+inline constexpr const char* kRwmNoLabels = "現在登録されているラベルはありません。";
+
+// The six owner texts, in the order of the page and of the label file.
+enum LabelField { kFieldName, kFieldAddress, kFieldTel, kFieldUrl, kFieldMail, kFieldComment, kLabelFieldCount };
+
+// The history key prefix of a field ("RWM name", "RWM addr", ...).
+const char* LabelHistoryKey(int field);
+// The caption a field's text is shown behind ("名前：", ...).
+const char* LabelFieldCaption(int field);
+// The field's text in `fields`.
+std::string& LabelFieldText(LabelFields& fields, int field);
+const std::string& LabelFieldText(const LabelFields& fields, int field);
+
+// A check's outcome: an empty text passes.
+struct LabelCheck {
+  std::string text;
+  platform::PromptIcon icon = platform::PromptIcon::none;
+  bool ok() const { return text.empty(); }
+};
+
+// Checks a title as typed: empty, one of the eleven characters, only
+// blanks (half-width and U+3000 trailing blanks are trimmed into
+// `title`), already registered (a label file of that name without regard
+// to ASCII case, since check values are kept that way), or too long to
+// be a label file's name or the extraction program's title (the write
+// message).
+LabelCheck CheckLabelTitle(CRWMProfile& store, const std::string& typed, std::string& title);
+
+// Checks one checked field's text: empty, or over 50 CP932 bytes (80 for
+// the comment).
+LabelCheck CheckLabelField(int field, const std::string& text);
+
+// What the new-label page hands in on Next.
+struct NewLabel {
+  std::string typed_title;
+  std::array<bool, kLabelFieldCount> checked{};
+  std::array<std::string, kLabelFieldCount> texts;
+  std::string date;  // "%04d/%02d/%02d"
+};
+
+// Runs the new-label page's checks in order, takes the next number and
+// writes the label file; on success `store.m_labelTitle` and
+// `store.m_label` hold the label and the checked texts go into their
+// histories. Unchecked fields are registered empty.
+LabelCheck RegisterNewLabel(CRWMProfile& store, platform::Profile& profile, const NewLabel& label);
+
+// Today's local date as the label file keeps it.
+std::string LabelDateToday();
+
+// A field's history, newest first, empty entries skipped.
+std::vector<std::string> LabelHistory(platform::Profile& profile, int field);
+// Puts `text` first in the field's history unless it already is first;
+// entries 1..4 move down one place and the fifth falls off.
+void ShiftLabelHistory(platform::Profile& profile, int field, const std::string& text);
+
+// The registered labels in listing order (invalid files are removed by
+// the read).
+struct LabelRow {
+  std::string title;
+  LabelFields fields;
+};
+// False when the label folder cannot be listed.
+bool ListLabelRows(CRWMProfile& store, std::vector<LabelRow>& rows);
+// The manager's delete button: some row, and no label numbered 65534.
+bool LabelDeleteEnabled(const std::vector<LabelRow>& rows);
+// The owner-text lines of a label: "名前：..." for each non-empty text.
+std::vector<std::string> LabelTextLines(const LabelFields& fields);
+
+// One row of an embedding run.
+struct LabelEmbedRow {
+  std::string display_title;  // "(1) photo"
+  std::string out_name;       // "photo~WM.jpg"
+  std::string source;
+  std::string out_path;
+  bool exists = false;        // a file of that path is there already
+};
+inline constexpr const char* kRwmOverwriteNotice =
+    "注意： 保存ﾌｫﾙﾀﾞ内に、すでに出力画像ﾌｧｲﾙと同じ名前のﾌｧｲﾙが存在します。";
+// The rows for the given (title, path) items, output folder (ending in
+// "/") and type (0 JPEG, 1 BMP).
+std::vector<LabelEmbedRow> PlanLabelEmbed(const std::vector<std::pair<std::string, std::string>>& items,
+                                          const std::string& out_folder, int file_type);
+
+}  // namespace sigilo

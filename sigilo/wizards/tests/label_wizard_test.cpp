@@ -1,0 +1,230 @@
+// Tests of the label wizards' models: the new-label checks and
+// registration (numbers, titles, field limits), the owner texts'
+// histories, the manager's rows and the embedding plan.
+#include "label_wizard.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "utilities.h"
+#include "wizard_test_util.h"
+
+using namespace sigilo;
+using wiztest::Sandbox;
+
+namespace {
+
+struct Box : Sandbox {
+  CRWMProfile store{profile, identity, places};
+  Box() { EXPECT_TRUE(store.EnsureUserGuid()); }
+
+  LabelCheck add(const std::string& title, const std::string& name = "me") {
+    NewLabel l;
+    l.typed_title = title;
+    l.checked[kFieldName] = true;
+    l.texts[kFieldName] = name;
+    l.date = "2024/03/05";
+    return RegisterNewLabel(store, profile, l);
+  }
+  // A label with a given number, written straight through the store.
+  void put(const std::string& title, int number) {
+    LabelFields f;
+    f.number = std::to_string(number);
+    f.date = "2024/03/05";
+    ASSERT_EQ(store.WriteLabelFile(store.LabelPath(title), f), 1);
+  }
+  bool registered(const std::string& title) { return store.VerifyLabelFile(store.LabelPath(title)) == 1; }
+  long number_of(const std::string& title) {
+    LabelFields f;
+    return store.ReadLabelFile(store.LabelPath(title), f) ? LabelNumberValue(f.number) : -1;
+  }
+};
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST(LabelWizard, NewLabelNumbers) {
+  struct Case {
+    std::vector<int> numbers;
+    int deleted;  // -1: none
+    long expected;  // -1: refused
+  };
+  const Case cases[] = {
+      {{0, 1, 7}, -1, 8}, {{}, -1, 0}, {{65533}, -1, 65534}, {{0, 65534}, -1, -1}, {{0, 1, 7}, 7, 8},
+  };
+  for (const Case& c : cases) {
+    Box b;
+    for (int n : c.numbers) b.put("n" + std::to_string(n), n);
+    if (c.deleted >= 0) {
+      ASSERT_TRUE(DeleteLabel(b.store, "n" + std::to_string(c.deleted)));
+    }
+    LabelCheck r = b.add("new");
+    if (c.expected < 0) {
+      EXPECT_EQ(r.text, "透かしラベル登録数が登録可能最大値を超えたため、透かしラベルの登録はできません。");
+      EXPECT_EQ(r.icon, platform::PromptIcon::stop);
+      EXPECT_FALSE(b.registered("new"));
+    } else {
+      EXPECT_TRUE(r.ok()) << r.text;
+      EXPECT_EQ(b.number_of("new"), c.expected);
+      EXPECT_EQ(LabelNumberValue(b.store.m_label.number), c.expected);
+      EXPECT_EQ(b.store.m_labelTitle, "new");
+    }
+  }
+}
+
+TEST(LabelWizard, TitleChecks) {
+  const std::string bad_char = "\\ / : ; * ? \" < > | 以外の文字を入力して下さい。";
+  const std::string missing = "入力されていない項目があります。";
+  for (char c : std::string("|\\/:,;*?\"<>")) {
+    Box b;
+    LabelCheck r = b.add(std::string("ab") + c + "夕焼け");
+    EXPECT_EQ(r.text, bad_char) << c;
+    EXPECT_EQ(r.icon, platform::PromptIcon::exclamation);
+  }
+  struct Case {
+    std::string typed, expected_text, registered_as;
+  };
+  const Case cases[] = {
+      {"", missing, ""},
+      {"   ", missing, ""},
+      {"　　", missing, ""},
+      {"a ", "", "a"},
+      {"夕焼け　 ", "", "夕焼け"},
+      {repeat("x", 251), "", repeat("x", 251)},
+      {repeat("x", 252), "プロファイルの書き込みに失敗しました", ""},
+      {repeat("あ", 84), "プロファイルの書き込みに失敗しました", ""},  // 252 bytes
+  };
+  for (const Case& c : cases) {
+    Box b;
+    LabelCheck r = b.add(c.typed);
+    EXPECT_EQ(r.text, c.expected_text) << c.typed;
+    if (!c.registered_as.empty()) {
+      EXPECT_TRUE(b.registered(c.registered_as)) << c.typed;
+    }
+    std::vector<LabelRow> rows;
+    ListLabelRows(b.store, rows);
+    EXPECT_EQ(rows.size(), c.registered_as.empty() ? 0u : 1u) << c.typed;
+  }
+}
+
+TEST(LabelWizard, TakenTitleIgnoresAsciiCase) {
+  const std::string taken = "指定した透かしラベル名はすでに登録されています。\n他のラベル名を指定して下さい。";
+  Box b;
+  ASSERT_TRUE(b.add("A").ok());
+  for (const char* t : {"A", "a", "A ", "a　"}) {
+    LabelCheck r = b.add(t);
+    EXPECT_EQ(r.text, taken) << t;
+    EXPECT_EQ(r.icon, platform::PromptIcon::none);
+  }
+  EXPECT_TRUE(b.registered("A"));
+  EXPECT_EQ(b.number_of("A"), 0);
+  EXPECT_FALSE(std::filesystem::exists(b.store.LabelPath("a")));
+}
+
+TEST(LabelWizard, FieldLimits) {
+  const std::string too_long = "名前、電話番号、住所、URL、ﾒｰﾙは50文字以下を指定してください。";
+  const std::string comment_long = "説明は80文字以下を指定してください。";
+  struct Case {
+    int field;
+    std::string text, expected;
+  };
+  const Case cases[] = {
+      {kFieldName, repeat("n", 50), ""},
+      {kFieldName, repeat("n", 51), too_long},
+      {kFieldAddress, repeat("東", 25), ""},
+      {kFieldAddress, repeat("東", 26), too_long},
+      {kFieldTel, repeat("ｱ", 50), ""},
+      {kFieldUrl, repeat("ｱ", 51), too_long},
+      {kFieldMail, repeat("m", 51), too_long},
+      {kFieldComment, repeat("c", 80), ""},
+      {kFieldComment, repeat("c", 81), comment_long},
+      {kFieldComment, repeat("説", 41), comment_long},
+      {kFieldMail, "", "入力されていない項目があります。"},
+      {kFieldName, "\xF0\x9F\x98\x80", "プロファイルの書き込みに失敗しました"},  // not in CP932
+  };
+  for (const Case& c : cases) {
+    Box b;
+    NewLabel l;
+    l.typed_title = "t";
+    l.checked[c.field] = true;
+    l.texts[c.field] = c.text;
+    l.texts[kFieldComment == c.field ? kFieldName : kFieldComment] = "unchecked";
+    l.date = "2024/03/05";
+    LabelCheck r = RegisterNewLabel(b.store, b.profile, l);
+    EXPECT_EQ(r.text, c.expected) << c.field << " " << c.text;
+    EXPECT_EQ(b.registered("t"), c.expected.empty()) << c.text;
+    if (c.expected.empty()) {
+      LabelFields f;
+      ASSERT_TRUE(b.store.ReadLabelFile(b.store.LabelPath("t"), f));
+      EXPECT_EQ(LabelFieldText(f, c.field), c.text);
+      EXPECT_EQ(LabelTextLines(f), std::vector<std::string>{LabelFieldCaption(c.field) + c.text});
+      EXPECT_EQ(LabelHistory(b.profile, c.field), std::vector<std::string>{c.text});
+    } else {
+      EXPECT_TRUE(LabelHistory(b.profile, c.field).empty());
+    }
+  }
+}
+
+TEST(LabelWizard, History) {
+  Box b;
+  for (const char* t : {"A", "B", "B", "A", "C", "D", "E", "F"}) ShiftLabelHistory(b.profile, kFieldComment, t);
+  EXPECT_EQ(LabelHistory(b.profile, kFieldComment), (std::vector<std::string>{"F", "E", "D", "C", "A"}));
+  EXPECT_EQ(b.profile.get_string("Options", "RWM comment5"), "A");
+  ASSERT_TRUE(b.add("one", "Kato").ok());
+  ASSERT_TRUE(b.add("two", "Kato").ok());
+  ASSERT_TRUE(b.add("three", "Sato").ok());
+  ASSERT_TRUE(b.add("four", "Kato").ok());
+  EXPECT_EQ(LabelHistory(b.profile, kFieldName), (std::vector<std::string>{"Kato", "Sato", "Kato"}));
+  EXPECT_TRUE(LabelHistory(b.profile, kFieldAddress).empty());
+}
+
+TEST(LabelWizard, ManagerRows) {
+  Box b;
+  std::vector<LabelRow> rows;
+  EXPECT_FALSE(ListLabelRows(b.store, rows));  // no folder yet
+  EXPECT_FALSE(LabelDeleteEnabled(rows));
+  b.put("b", 3);
+  b.put("a", 5);
+  std::filesystem::path junk = b.store.LabelPath("junk");
+  suite_test::write_file(junk.string(), wiztest::to_bytes("1 \r\n"), 0600);  // unsealed
+  ASSERT_TRUE(ListLabelRows(b.store, rows));
+  std::vector<std::string> names;
+  ListFilesByExt(names, b.store.LabelFolder(), "qzt");
+  std::vector<std::string> expected;
+  for (const std::string& n : names)
+    if (n != "junk.qzt") expected.push_back(GetImageFileTitle(n));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].title, expected[0]);
+  EXPECT_EQ(rows[1].title, expected[1]);
+  EXPECT_TRUE(LabelDeleteEnabled(rows));
+  b.put("top", 65534);
+  ASSERT_TRUE(ListLabelRows(b.store, rows));
+  EXPECT_FALSE(LabelDeleteEnabled(rows));
+}
+
+TEST(LabelWizard, EmbedPlan) {
+  Box b;
+  std::string out = b.path("out") + "/";
+  std::filesystem::create_directories(out);
+  suite_test::write_file(out + "photo~WM.jpg", wiztest::to_bytes("x"));
+  std::vector<std::pair<std::string, std::string>> items = {{"photo", "/a/photo.png"}, {"写真", "/b/写真.jpg"}};
+  std::vector<LabelEmbedRow> jpeg = PlanLabelEmbed(items, out, 0);
+  ASSERT_EQ(jpeg.size(), 2u);
+  EXPECT_EQ(jpeg[0].display_title, "(1) photo");
+  EXPECT_EQ(jpeg[0].out_name, "photo~WM.jpg");
+  EXPECT_EQ(jpeg[0].out_path, out + "photo~WM.jpg");
+  EXPECT_TRUE(jpeg[0].exists);
+  EXPECT_EQ(jpeg[1].display_title, "(2) 写真");
+  EXPECT_EQ(jpeg[1].out_name, "写真~WM.jpg");
+  EXPECT_FALSE(jpeg[1].exists);
+  std::vector<LabelEmbedRow> bmp = PlanLabelEmbed(items, out, 1);
+  EXPECT_EQ(bmp[0].out_name, "photo~WM.bmp");
+  EXPECT_FALSE(bmp[0].exists);
+}
+
+}  // namespace
