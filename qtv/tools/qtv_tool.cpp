@@ -8,6 +8,14 @@
 // One photo item through Reconvert and WriteImage. The last line printed is
 // "<WriteImage result> <bytes> <colours in the file> <ladder count> <ms>";
 // the exit status is 1 when WriteImage gave -1, 2 for bad arguments.
+//
+//   qtv-tool pack OUT IMG...
+//       writes the clipboard block the copy command makes for these images
+//       with default settings.
+//   qtv-tool frame FILE
+//       prints one line per record it accepts: path, title, rotation, trim
+//       mode, colour count index, template count (tab-separated); exit 1 for
+//       a refused block.
 #include <QGuiApplication>
 
 #include <chrono>
@@ -21,8 +29,11 @@
 #include "convert_settings.h"
 #include "dimagefile.h"
 #include "dimageop.h"
+#include "base_file.h"
+#include "frame_format.h"
 #include "photo_item.h"
 #include "prompter.h"
+#include "utilities.h"
 
 namespace {
 
@@ -30,7 +41,9 @@ int Usage() {
   std::fprintf(stderr,
                "usage: qtv-tool convert SRC OUT [--device imode|quirl|jsky] [--size WxH] [--mode 0-4]\n"
                "       [--effect E] [--trim 0-3] [--rotate 0-3] [--colors 0-7] [--template F]...\n"
-               "       [--limit PAGESIZE] [--zoom 2] [--working REF.png]\n");
+               "       [--limit PAGESIZE] [--zoom 2] [--working REF.png]\n"
+               "       qtv-tool pack OUT IMG...\n"
+               "       qtv-tool frame FILE\n");
   return 2;
 }
 
@@ -80,9 +93,50 @@ class PrintingPrompter : public platform::Prompter {
   }
 };
 
+int Pack(int argc, char** argv) {
+  std::vector<std::unique_ptr<CPhotoItem>> items;
+  std::vector<const CPhotoItem*> list;
+  for (int i = 3; i < argc; ++i) {
+    auto item = std::make_unique<CPhotoItem>(argv[i]);
+    item->SetTitle(GetImageFileTitle(argv[i]));
+    list.push_back(item.get());
+    items.push_back(std::move(item));
+  }
+  std::vector<uint8_t> block;
+  if (qtv::PackFrameItems(list, block) != qtv::FrameResult::ok) return 1;
+  if (base_replace_file(argv[2], block.data(), block.size(), BASE_MODE_KEEP) != 0) {
+    std::fprintf(stderr, "qtv-tool: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
+
+int Frame(const char* path) {
+  base_bytes bytes{};
+  if (base_read_file(path, 0, qtv::kMaxFrameBlockSize, &bytes) != BASE_READ_OK) {
+    std::fprintf(stderr, "qtv-tool: cannot read %s\n", path);
+    return 1;
+  }
+  std::vector<std::unique_ptr<CPhotoItem>> items;
+  size_t refused = 0;
+  qtv::FrameResult r = qtv::ReadFrameItems(bytes.data, bytes.size, items, &refused);
+  base_free_bytes(&bytes);
+  if (r != qtv::FrameResult::ok) {
+    std::fprintf(stderr, "qtv-tool: refused block (%d)\n", int(r));
+    return 1;
+  }
+  for (const auto& item : items)
+    std::printf("%s\t%s\t%d\t%d\t%d\t%zu\n", item->GetPath().c_str(), item->GetTitle().c_str(), item->rotation,
+                item->trim_mode, item->color_count_index, item->TemplateCount());
+  if (refused) std::fprintf(stderr, "qtv-tool: %zu record(s) refused\n", refused);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "pack") == 0) return Pack(argc, argv);
+  if (argc == 3 && std::strcmp(argv[1], "frame") == 0) return Frame(argv[2]);
   if (argc < 4 || std::strcmp(argv[1], "convert") != 0) return Usage();
   std::string src = argv[2], out = argv[3];
   int device = DEVICE_IMODE, width = 0, height = 0, mode = 3, effect = -1, trim = 0, rotate = 0, colors = 0;
