@@ -13,6 +13,9 @@
 #include "command_line.h"
 #include "doc_commands.h"
 #include "file_chooser.h"
+#include <QHelpEvent>
+#include <QWhatsThis>
+
 #include "help_router.h"
 #include "help_viewer.h"
 #include "launcher.h"
@@ -29,6 +32,17 @@
 #include "vwm_profile.h"
 
 namespace sigilo {
+
+// Catches the what's-this click of any widget while the program runs.
+class ContextHelpFilter : public QObject {
+ public:
+  explicit ContextHelpFilter(CQZutilApp* app);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  CQZutilApp* app_;
+};
+
 
 namespace {
 
@@ -245,6 +259,7 @@ std::optional<CommandState> CQZutilApp::QueryCommand(unsigned id) {
     case ID_ONLINE_SUPPORT:
     case ID_HELP:
     case ID_HELP_FINDER:
+    case ID_CONTEXT_HELP:
       return CommandState{true};
     default:
       return std::nullopt;
@@ -278,9 +293,37 @@ void CQZutilApp::OnCommand(unsigned id) {
     case ID_HELP_FINDER:
       OnHelpFinder();
       break;
+    case ID_CONTEXT_HELP:
+      OnContextHelp();
+      break;
     default:
       break;
   }
+}
+
+// Shift+F1: what's-this mode; the next click on a control shows the string
+// of the control's id as a pop-up, when the program has one.
+void CQZutilApp::OnContextHelp() {
+  if (!context_help_filter_) context_help_filter_ = std::make_unique<ContextHelpFilter>(this);
+  QWhatsThis::enterWhatsThisMode();
+}
+
+bool CQZutilApp::ShowControlHelp(QWidget* widget, const QPoint& global) {
+  for (QWidget* w = widget; w; w = w->parentWidget()) {
+    bool numeric = false;
+    const unsigned id = w->objectName().toUInt(&numeric);
+    if (numeric && id > 0) return help_router_->ShowHelp(id, platform::HelpCommand::context_popup, global.x(), global.y());
+  }
+  return false;
+}
+
+ContextHelpFilter::ContextHelpFilter(CQZutilApp* app) : app_(app) { qApp->installEventFilter(this); }
+
+bool ContextHelpFilter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::WhatsThis || !watched->isWidgetType()) return false;
+  auto* help = static_cast<QHelpEvent*>(event);
+  app_->ShowControlHelp(static_cast<QWidget*>(watched), help->globalPos());
+  return true;
 }
 
 }  // namespace sigilo

@@ -27,6 +27,8 @@ class SingleInstance;
 }  // namespace platform
 
 class FileChooser;  // file_chooser.h (ui/widgets)
+class QPoint;
+class QWidget;
 namespace ui {
 class ModalRunner;
 }
@@ -34,6 +36,7 @@ class ModalRunner;
 namespace sigilo {
 
 class CMainFrame;
+class ContextHelpFilter;
 class CQZutilDoc;
 class CQZutilDocCommands;
 class CRecentFileList;
@@ -77,6 +80,11 @@ class CQZutilApp : public CommandTarget {
   // help file's default page. Both through the help router.
   void OnHelp();
   void OnHelpFinder();
+  // Shift+F1: what's-this mode for the next click.
+  void OnContextHelp();
+  // The pop-up of a control (its object name is its numeric id, or one of
+  // its parents' is); false when nothing shows.
+  bool ShowControlHelp(QWidget* widget, const QPoint& global);
 
   std::optional<CommandState> QueryCommand(unsigned id) override;
   void OnCommand(unsigned id) override;
@@ -108,6 +116,7 @@ class CQZutilApp : public CommandTarget {
   std::unique_ptr<StampProbe> own_probe_;
   std::unique_ptr<platform::HelpDisplay> own_help_display_;
   std::unique_ptr<platform::HelpRouter> help_router_;
+  std::unique_ptr<ContextHelpFilter> context_help_filter_;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<CQZutilDoc> doc_;
   std::unique_ptr<CQZutilDocCommands> commands_;

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QHelpEvent>
+#include <QWhatsThis>
 #include <QToolBar>
 #include <QUrl>
 
@@ -52,6 +54,7 @@
 #include "scratch_dir.h"
 #include "single_instance.h"
 #include "sigilo_menus.h"
+#include "sigilo_strings.h"
 
 namespace fs = std::filesystem;
 using namespace sigilo;
@@ -874,6 +877,26 @@ TEST_F(AppTest, F1ShowsTheMainWindowPageOfTheHelpFile) {
   EXPECT_NE(shown->toPlainText().toStdString().find(help_fixture::kFrameText), std::string::npos);
   EXPECT_TRUE(prompter.prompts.empty());
   save_artifact(shown->window()->grab().toImage(), "sigilo_help_window.png");
+}
+
+// Shift+F1: the next click on a control shows the string of its id, when
+// the program has one, as a pop-up at the pointer; none shows otherwise.
+TEST_F(AppTest, ContextHelpShowsTheControlsString) {
+  ASSERT_TRUE(HasString(132));
+  ASSERT_FALSE(HasString(292));
+  start();
+  auto* with_text = new QLabel(frame());
+  with_text->setObjectName(QStringLiteral("132"));
+  auto* inner = new QLabel(with_text);  // a child finds its control's id
+  auto* without = new QLabel(frame());
+  without->setObjectName(QStringLiteral("292"));
+  frame()->RunCommand(ID_CONTEXT_HELP);
+  QHelpEvent e1(QEvent::WhatsThis, QPoint(1, 1), QPoint(40, 50));
+  QApplication::sendEvent(inner, &e1);
+  QHelpEvent e2(QEvent::WhatsThis, QPoint(1, 1), QPoint(60, 70));
+  QApplication::sendEvent(without, &e2);
+  QWhatsThis::leaveWhatsThisMode();
+  EXPECT_EQ(help.calls, (std::vector<std::string>{"popup\t" + std::string(LoadString(132)) + "\t40\t50"}));
 }
 
 }  // namespace
