@@ -1,21 +1,14 @@
 // crvguide_strings.cpp - the string table of crvguide, sorted by id.
 #include "crvguide_strings.h"
 
-#include <algorithm>
-
-#include "prompter.h"
+#include "string_table.h"
 
 namespace crvguide {
 
 namespace {
 
-struct Entry {
-  int id;
-  const char* text;
-};
-
 // Sorted by id; a test checks the order and that ids are unique.
-constexpr Entry kStrings[] = {
+constexpr platform::StringEntry kStrings[] = {
     {103, "Corvel"},
     {104, "Dravix デザイナー"},
     {105, "Movara"},
@@ -30,29 +23,18 @@ constexpr Entry kStrings[] = {
      "チュートリアルがインストールされていないため、この内容を表示することはできません。\n\nチュートリアルを追加するには、ユーザーズ・ガイドの「インストールと始動」を参照してください。"},
 };
 
-const Entry* find(int id) {
-  auto it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
-                             [](const Entry& e, int v) { return e.id < v; });
-  return it != std::end(kStrings) && it->id == id ? it : nullptr;
-}
+constexpr platform::StringTable kTable(kStrings);
 
 }  // namespace
 
-std::string_view LoadString(int id) {
-  const Entry* e = find(id);
-  return e ? std::string_view(e->text) : std::string_view();
-}
+std::string_view LoadString(int id) { return kTable.load(id); }
 
-bool HasString(int id) { return find(id) != nullptr; }
+bool HasString(int id) { return kTable.has(id); }
 
 std::string FormatString(int id, const std::vector<std::string>& args) {
-  return platform::format_message(std::string(LoadString(id)), args);
+  return kTable.format(id, args);
 }
 
-std::vector<int> StringIds() {
-  std::vector<int> ids;
-  for (const Entry& e : kStrings) ids.push_back(e.id);
-  return ids;
-}
+std::vector<int> StringIds() { return kTable.ids(); }
 
 }  // namespace crvguide

@@ -1,23 +1,16 @@
 // sigilo_strings.cpp - the string table of sigilo, sorted by id.
 #include "sigilo_strings.h"
 
-#include <algorithm>
-
-#include "prompter.h"
+#include "string_table.h"
 
 namespace sigilo {
 
 namespace {
 
-struct Entry {
-  int id;
-  const char* text;
-};
-
 // Sorted by id; a test checks the order and that ids are unique.
 // Folder names (61263, 61265, 61275, 61285) use "/", the separator of paths
 // here; registry key paths (212) keep the backslash the stores take.
-constexpr Entry kStrings[] = {
+constexpr platform::StringEntry kStrings[] = {
     {123, "標準"},
     {126, "QZUTIL FRAME FORMAT"},
     {127, "この製品は次のソフトウェアを利用しています。\r\n\r\nJPEG: libjpeg-turbo. This software is based in part on the work of the Independent JPEG Group.\r\nPNG: libpng (PNG Reference Library License version 2).\r\nTIFF: LibTIFF (Copyright (c) 1988-1997 Sam Leffler, Copyright (c) 1991-1997 Silicon Graphics, Inc.).\r\nGIF: GIFLIB (MIT License).\r\nzlib (Copyright (C) 1995-2022 Jean-loup Gailly and Mark Adler).\r\nFlashPix ファイルは読み込みません。"},
@@ -82,29 +75,18 @@ constexpr Entry kStrings[] = {
     {61326, "選択された画像の中に透かしスタンプが押されている画像があります。\n透かしスタンプを取り去ることができなくなるため、操作を中止します。"},
 };
 
-const Entry* find(int id) {
-  auto it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
-                             [](const Entry& e, int v) { return e.id < v; });
-  return it != std::end(kStrings) && it->id == id ? it : nullptr;
-}
+constexpr platform::StringTable kTable(kStrings);
 
 }  // namespace
 
-std::string_view LoadString(int id) {
-  const Entry* e = find(id);
-  return e ? std::string_view(e->text) : std::string_view();
-}
+std::string_view LoadString(int id) { return kTable.load(id); }
 
-bool HasString(int id) { return find(id) != nullptr; }
+bool HasString(int id) { return kTable.has(id); }
 
 std::string FormatString(int id, const std::vector<std::string>& args) {
-  return platform::format_message(std::string(LoadString(id)), args);
+  return kTable.format(id, args);
 }
 
-std::vector<int> StringIds() {
-  std::vector<int> ids;
-  for (const Entry& e : kStrings) ids.push_back(e.id);
-  return ids;
-}
+std::vector<int> StringIds() { return kTable.ids(); }
 
 }  // namespace sigilo
