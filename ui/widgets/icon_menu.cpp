@@ -141,7 +141,7 @@ void IconMenuStyle::drawItem(const QStyleOptionMenuItem& opt, QPainter* p) const
     const bool hot = selected && !grayed;
     if (grayed) {
       frame_rect(p, l.iconBox, menu);
-      p->drawPixmap(l.iconPos, opt.icon.pixmap(icon, QIcon::Disabled));
+      if (look_.disabledIcon) p->drawPixmap(l.iconPos, opt.icon.pixmap(icon, QIcon::Disabled));
     } else {
       if (hot) {
         p->fillRect(l.innerFrame, menu);

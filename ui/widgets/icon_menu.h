@@ -28,12 +28,14 @@ class QMenuBar;
 
 // How the pop-ups look. crvguide's task menu takes 32 x 32 icons, its own
 // background (COLOR_MENU) and text (COLOR_MENUTEXT) colours, no dither in
-// the icon column and separators without a line.
+// the icon column, separators without a line and an empty icon box for a
+// grayed command.
 struct IconMenuLook {
   QSize iconSize{16, 16};
   SysColors colors = SysColors::classic();
   bool iconDither = true;     // a checked icon's box gets the dither fill
   bool separatorLine = true;  // separators are an etched line
+  bool disabledIcon = true;   // a grayed command shows its icon embossed, else an empty box
   int menuHeight = 0;         // the system menu height; 0: the font's height + 6
 };
 

@@ -5,6 +5,7 @@
 #include "color_scheme.h"
 #include "crvguide_pictures.h"
 #include "hover_button.h"
+#include "navi_rules.h"
 #include "skin_bitmap.h"
 
 #include <cstring>
@@ -245,4 +246,100 @@ TEST(SkinPictures, SkinsHaveUniformEdgesAndMagentaCorners) {
   const QImage tools = LoadPicture(IDB_TOOL_BUTTONS);
   EXPECT_EQ(tools.size(), QSize(8 * 32, 32));
   EXPECT_EQ(LoadPicture(IDR_TOOL_BAR).size(), QSize(8 * 32, 32));
+}
+
+// ------------------------------------------------------------ the dialog's rules
+
+TEST(NaviRules, FirstFrameHoldingTheCentre) {
+  const QRect frames[] = {QRect(10, 10, 100, 50), QRect(0, 0, 300, 300), QRect(200, 10, 50, 50)};
+  const struct {
+    QPoint p;
+    int want;
+  } rows[] = {
+      {{20, 20}, 0},  {{109, 59}, 0}, {{110, 20}, 1}, {{220, 20}, 1},  // the second frame comes first
+      {{5, 5}, 1},    {{300, 5}, -1}, {{-1, 5}, -1},
+  };
+  for (const auto& r : rows) EXPECT_EQ(FindFrameIndex(r.p, frames), r.want) << r.p.x() << "," << r.p.y();
+  EXPECT_EQ(FindFrameIndex(QPoint(1, 1), {}), -1);
+}
+
+TEST(NaviRules, ChildLookupSkipsHiddenDisabledAndTransparent) {
+  const QRect client(0, 0, 200, 100);
+  // Topmost first: a hidden one, a disabled one, a transparent one, all
+  // over the same place as the visible one below them.
+  const ChildProbe children[] = {
+      {QRect(10, 10, 50, 50), false, true, false},
+      {QRect(10, 10, 30, 30), true, false, false},
+      {QRect(10, 10, 20, 20), true, true, true},
+      {QRect(0, 0, 100, 100), true, true, false},
+      {QRect(150, 10, 40, 40), true, true, false},
+  };
+  const struct {
+    QPoint p;
+    int want;
+  } rows[] = {
+      {{15, 15}, 3}, {{99, 99}, 3}, {{160, 20}, 4}, {{120, 80}, -1}, {{-5, 5}, -1}, {{250, 20}, -1},
+  };
+  for (const auto& r : rows) EXPECT_EQ(FindChildAt(children, client, r.p), r.want) << r.p.x() << "," << r.p.y();
+  // Outside the dialog nothing is found, even over a child that reaches out.
+  const ChildProbe outside[] = {{QRect(150, 10, 100, 40), true, true, false}};
+  EXPECT_EQ(FindChildAt(outside, client, QPoint(220, 20)), -1);
+  EXPECT_EQ(FindChildAt(outside, client, QPoint(180, 20)), 0);
+}
+
+namespace {
+
+struct FakeHost : DescriptionTracker::Host {
+  std::vector<std::pair<int, int>> set;  // id, ms
+  std::vector<int> killed, shown;
+  int atCursor = 0;
+  void SetTimer(int id, int ms) override { set.emplace_back(id, ms); }
+  void KillTimer(int id) override { killed.push_back(id); }
+  void Describe(int index) override { shown.push_back(index); }
+  int IndexAtCursor() override { return atCursor; }
+};
+
+}  // namespace
+
+TEST(DescriptionTracker, MovesAtMostEveryTenMilliseconds) {
+  FakeHost host;
+  DescriptionTracker t(host);
+  const struct {
+    uint32_t tick;
+    bool handled;
+  } rows[] = {{1000, true}, {1005, false}, {1010, false}, {1011, true}, {1021, false}, {1022, true},
+              {0xFFFFFFFFu, true}, {5, false}, {10, true}};  // the count wraps
+  for (const auto& r : rows) EXPECT_EQ(t.AcceptMove(r.tick), r.handled) << r.tick;
+}
+
+TEST(DescriptionTracker, OneDescriptionAfterTheMouseSettles) {
+  FakeHost host;
+  DescriptionTracker t(host);
+  t.Start();
+  EXPECT_EQ(host.shown, std::vector<int>{0});
+  ASSERT_EQ(host.set.size(), 1u);
+  EXPECT_EQ(host.set[0], std::make_pair(3407, 500));
+  host.shown.clear();
+  host.set.clear();
+  // Three buttons crossed before the description timer fires: each new
+  // index restarts it; it then shows the last one, once.
+  t.Track(1);
+  t.Track(3);
+  t.Track(3);  // the same index restarts nothing
+  t.Track(5);
+  EXPECT_TRUE(host.shown.empty());
+  EXPECT_EQ(host.set, (std::vector<std::pair<int, int>>{{3406, 100}, {3406, 100}, {3406, 100}}));
+  t.OnTimer(3406);
+  EXPECT_EQ(host.shown, std::vector<int>{5});
+  EXPECT_EQ(host.killed, std::vector<int>{3406});
+  EXPECT_EQ(t.current(), 5);
+  // The cursor timer feeds the cursor: back to the default text.
+  host.atCursor = 0;
+  t.OnTimer(3407);
+  EXPECT_EQ(t.current(), 0);
+  EXPECT_EQ(host.set.back(), std::make_pair(3406, 100));
+  t.OnTimer(3406);
+  EXPECT_EQ(host.shown, (std::vector<int>{5, 0}));
+  t.OnTimer(9999);  // other timers change nothing
+  EXPECT_EQ(host.shown.size(), 2u);
 }
