@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <ctime>
+#include <set>
 
 #include "cp932.h"
+#include "image_file.h"
 #include "key_store.h"
+#include "wizard_files.h"
 #include "utilities.h"
 
 namespace sigilo {
@@ -188,6 +191,92 @@ std::vector<LabelEmbedRow> PlanLabelEmbed(const std::vector<std::pair<std::strin
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+}  // namespace sigilo
+
+namespace sigilo {
+
+namespace {
+
+constexpr std::size_t kWorkBmpCap = std::size_t{1} << 30;
+
+// The image at full size, unturned, as a 24-bit BMP at `bmp`.
+bool write_work_bmp(const std::string& source, const std::string& bmp) {
+  dDirectImage* image = LoadImageFitted(source, 0, 0, false, 0);
+  if (!image) return false;
+  int written = WriteBmpFile(bmp, image);
+  dDestroyDirectImage(image);
+  return written > 0;
+}
+
+bool write_output(const std::string& bmp, const std::string& out, int file_type) {
+  if (file_type == 1) {
+    std::string bytes;
+    if (read_regular_file(bmp, 0, kWorkBmpCap, bytes) != BASE_READ_OK) return false;
+    return write_whole(out, bytes, BASE_MODE_KEEP);
+  }
+  dDirectImage* image = LoadImageFitted(bmp, 0, 0, false, 0);
+  if (!image) return false;
+  int written = WriteJpegFile(out, image);
+  dDestroyDirectImage(image);
+  return written > 0;
+}
+
+}  // namespace
+
+std::vector<LabelRunResult> RunLabelEmbed(CRWMProfile& store, const std::vector<LabelEmbedRow>& rows, int file_type,
+                                          const std::string& work_bmp, const std::function<void(std::size_t)>& on_row) {
+  std::vector<LabelRunResult> results(rows.size());
+  std::set<std::string> taken;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (on_row) on_row(i);
+    LabelRunResult& r = results[i];
+    if (!taken.insert(rows[i].out_path).second) {
+      r.status = kRwmOutputFailed;
+      continue;
+    }
+    if (!write_work_bmp(rows[i].source, work_bmp)) {
+      r.status = kRwmTempFailed;
+      continue;
+    }
+    int code = store.EmbedLabel(work_bmp);
+    if (code != 0) {
+      r.status = CRWMProfile::GetResultText(code, 1);
+      continue;
+    }
+    if (!write_output(work_bmp, rows[i].out_path, file_type)) {
+      r.status = kRwmOutputFailed;
+      continue;
+    }
+    r.ok = true;
+    r.status = kRwmEmbedDone;
+  }
+  DeleteFileForce(work_bmp);
+  return results;
+}
+
+void RunLabelExtract(CRWMProfile& store, std::vector<LabelExtractRow>& rows, const std::string& work_bmp,
+                     const std::function<void(std::size_t)>& on_row) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (on_row) on_row(i);
+    LabelExtractRow& r = rows[i];
+    r.title.clear();
+    r.fields = {};
+    r.label_column = kRwmNoLabelColumn;
+    if (!write_work_bmp(r.path, work_bmp)) {
+      r.status = kRwmTempFailed;
+      continue;
+    }
+    int code = store.ExtractLabel(work_bmp, r.title, r.fields);
+    if (code != 0) {
+      r.status = CRWMProfile::GetResultText(code, 0);
+      continue;
+    }
+    r.status = kRwmExtractOk;
+    r.label_column = r.title;
+  }
+  DeleteFileForce(work_bmp);
 }
 
 }  // namespace sigilo

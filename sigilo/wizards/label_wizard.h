@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,5 +111,49 @@ inline constexpr const char* kRwmOverwriteNotice =
 // "/") and type (0 JPEG, 1 BMP).
 std::vector<LabelEmbedRow> PlanLabelEmbed(const std::vector<std::pair<std::string, std::string>>& items,
                                           const std::string& out_folder, int file_type);
+
+}  // namespace sigilo
+
+namespace sigilo {
+
+inline constexpr const char* kRwmTempFailed = "作成/抽出中止：テンポラリファイルの作成に失敗しました";
+inline constexpr const char* kRwmOutputFailed = "作成中止：出力画像ﾌｧｲﾙの書込に失敗しました";
+inline constexpr const char* kRwmEmbedDone = "作成完了";
+inline constexpr const char* kRwmStopped = "作成中止";
+inline constexpr const char* kRwmExtractOk = "抽出成功";
+inline constexpr const char* kRwmNoLabelColumn = "------";
+// The working BMP of both runs, in the private temporary folder.
+inline constexpr const char* kRwmWorkBmp = "Qzrwm.bmp";
+
+// Outcome of one row of a run.
+struct LabelRunResult {
+  bool ok = false;
+  std::string status;  // the status column
+};
+
+// Embeds the label in store.m_label into each row's
+// image: the image is loaded at full size without rotation and written as
+// a 24-bit BMP to `work_bmp`, the label is embedded there, and only then
+// the output is written (JPEG, or the marked BMP copied into place), so a
+// failed row leaves any file of the output's name as it was. A row whose
+// output path an earlier row of the run already took is not run. `on_row`
+// (may be empty) is told before each row starts. The working BMP is
+// removed afterwards.
+std::vector<LabelRunResult> RunLabelEmbed(CRWMProfile& store, const std::vector<LabelEmbedRow>& rows, int file_type,
+                                          const std::string& work_bmp, const std::function<void(std::size_t)>& on_row);
+
+// One row of an extraction run.
+struct LabelExtractRow {
+  std::string display_title;
+  std::string path;
+  std::string title;   // the extracted label's title, empty without one
+  LabelFields fields;
+  std::string label_column;  // title or "------"
+  std::string status;
+};
+// Reads the label of each row's image (loaded at full size without
+// rotation, through `work_bmp`, which is removed afterwards).
+void RunLabelExtract(CRWMProfile& store, std::vector<LabelExtractRow>& rows, const std::string& work_bmp,
+                     const std::function<void(std::size_t)>& on_row);
 
 }  // namespace sigilo

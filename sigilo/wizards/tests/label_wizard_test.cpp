@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include "image_file.h"
+#include "image_fixtures.h"
 #include "utilities.h"
 #include "wizard_test_util.h"
 
@@ -225,6 +227,90 @@ TEST(LabelWizard, EmbedPlan) {
   std::vector<LabelEmbedRow> bmp = PlanLabelEmbed(items, out, 1);
   EXPECT_EQ(bmp[0].out_name, "photo~WM.bmp");
   EXPECT_FALSE(bmp[0].exists);
+}
+
+}  // namespace
+
+namespace {
+
+using stubtest::textured_rgb;
+
+// A registered label "夕焼け" in use, and a 300x300 PNG and a 512x256 JPEG.
+struct RunBox : Box {
+  std::string png = path("photo.png"), jpg = path("wide.jpg"), out = path("out") + "/";
+  std::string work = path("Qzrwm.bmp");
+  RunBox() {
+    std::filesystem::create_directories(out);
+    stubtest::write_png(png, textured_rgb(300, 300, 3), 300, 300);
+    stubtest::write_jpeg(jpg, textured_rgb(512, 256, 5), 512, 256, 92);
+    NewLabel l;
+    l.typed_title = "夕焼け";
+    l.checked[kFieldName] = l.checked[kFieldComment] = true;
+    l.texts[kFieldName] = "山田";
+    l.texts[kFieldComment] = "海辺";
+    l.date = "2024/03/05";
+    EXPECT_TRUE(RegisterNewLabel(store, profile, l).ok());
+  }
+  std::vector<LabelExtractRow> extract(const std::vector<std::string>& paths) {
+    std::vector<LabelExtractRow> rows;
+    for (const std::string& p : paths) rows.push_back({"", p});
+    RunLabelExtract(store, rows, work, {});
+    return rows;
+  }
+};
+
+TEST(LabelWizard, EmbedJpegThenExtract) {
+  RunBox b;
+  std::vector<LabelEmbedRow> rows = PlanLabelEmbed({{"photo", b.png}, {"wide", b.jpg}}, b.out, 0);
+  std::vector<std::size_t> told;
+  std::vector<LabelRunResult> r = RunLabelEmbed(b.store, rows, 0, b.work, [&](std::size_t i) { told.push_back(i); });
+  EXPECT_EQ(told, (std::vector<std::size_t>{0, 1}));
+  ASSERT_EQ(r.size(), 2u);
+  for (const LabelRunResult& x : r) {
+    EXPECT_TRUE(x.ok);
+    EXPECT_EQ(x.status, "作成完了");
+  }
+  EXPECT_EQ(GetImageTypeCode(b.out + "photo~WM.jpg"), GetImageTypeCode(b.jpg));
+  EXPECT_FALSE(std::filesystem::exists(b.work));
+
+  std::vector<LabelExtractRow> x = b.extract({b.out + "photo~WM.jpg", b.out + "wide~WM.jpg", b.png, b.path("none.png")});
+  EXPECT_EQ(x[0].status, "抽出成功");
+  EXPECT_EQ(x[0].label_column, "夕焼け");
+  // Values shorter than their limit keep the blank the label file holds behind them.
+  EXPECT_EQ(LabelTextLines(x[0].fields), (std::vector<std::string>{"名前：山田 ", "ｺﾒﾝﾄ：海辺 "}));
+  EXPECT_EQ(x[0].fields.date, "2024/03/05");
+  EXPECT_EQ(x[1].status, "抽出成功");
+  EXPECT_EQ(x[2].label_column, "------");
+  EXPECT_EQ(x[2].status, "透かしラベルが抽出されませんでした");
+  EXPECT_EQ(x[3].label_column, "------");
+  EXPECT_EQ(x[3].status, "作成/抽出中止：テンポラリファイルの作成に失敗しました");
+  EXPECT_FALSE(std::filesystem::exists(b.work));
+
+  ASSERT_TRUE(DeleteLabel(b.store, "夕焼け"));
+  x = b.extract({b.out + "photo~WM.jpg"});
+  EXPECT_EQ(x[0].status, "抽出された透かしラベルは、登録されていません");
+  EXPECT_EQ(x[0].label_column, "------");
+  EXPECT_TRUE(x[0].title.empty());
+}
+
+TEST(LabelWizard, EmbedBmpKeepsOutputOnFailure) {
+  RunBox b;
+  // A marked BMP, then the same output name again from the marked image.
+  std::vector<LabelRunResult> r = RunLabelEmbed(b.store, PlanLabelEmbed({{"photo", b.png}}, b.out, 1), 1, b.work, {});
+  ASSERT_TRUE(r[0].ok);
+  std::string marked = b.out + "photo~WM.bmp";
+  std::string copy = b.path("photo~WM.bmp");
+  std::filesystem::copy_file(marked, copy);
+  wiztest::Bytes before = suite_test::read_file(marked);
+  std::vector<LabelEmbedRow> rows = PlanLabelEmbed({{"photo", copy}, {"photo", b.jpg}}, b.out, 1);
+  EXPECT_TRUE(rows[0].exists);
+  r = RunLabelEmbed(b.store, rows, 1, b.work, {});
+  EXPECT_FALSE(r[0].ok);
+  EXPECT_EQ(r[0].status, CRWMProfile::GetResultText(512, 1));
+  EXPECT_FALSE(r[1].ok);  // the same output path from another folder
+  EXPECT_EQ(r[1].status, "作成中止：出力画像ﾌｧｲﾙの書込に失敗しました");
+  EXPECT_EQ(suite_test::read_file(marked), before);
+  EXPECT_FALSE(std::filesystem::exists(b.work));
 }
 
 }  // namespace
