@@ -14,6 +14,8 @@
 #include "doc_commands.h"
 #include "file_chooser.h"
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QWhatsThis>
 
 #include "help_router.h"
@@ -162,6 +164,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
     own_help_display_ = std::make_unique<ui::HelpViewer>(*s_.launcher);
     s_.help_display = own_help_display_.get();
   }
+  context_help_filter_ = std::make_unique<ContextHelpFilter>(this);
   help_router_ = std::make_unique<platform::HelpRouter>(
       *s_.help_display, *s_.launcher, *s_.prompter, platform::help_file_for_program(s_.folders.program_file),
       [](uint32_t id) -> std::optional<std::string> {
@@ -303,10 +306,9 @@ void CQZutilApp::OnCommand(unsigned id) {
 
 // Shift+F1: what's-this mode; the next click on a control shows the string
 // of the control's id as a pop-up, when the program has one.
-void CQZutilApp::OnContextHelp() {
-  if (!context_help_filter_) context_help_filter_ = std::make_unique<ContextHelpFilter>(this);
-  QWhatsThis::enterWhatsThisMode();
-}
+void CQZutilApp::OnContextHelp() { QWhatsThis::enterWhatsThisMode(); }
+
+void CQZutilApp::ShowCommandHelp(unsigned id) { help_router_->ShowHelp(id, platform::HelpCommand::context); }
 
 bool CQZutilApp::ShowControlHelp(QWidget* widget, const QPoint& global) {
   for (QWidget* w = widget; w; w = w->parentWidget()) {
@@ -320,6 +322,17 @@ bool CQZutilApp::ShowControlHelp(QWidget* widget, const QPoint& global) {
 ContextHelpFilter::ContextHelpFilter(CQZutilApp* app) : app_(app) { qApp->installEventFilter(this); }
 
 bool ContextHelpFilter::eventFilter(QObject* watched, QEvent* event) {
+  // F1 under an open menu: the help of the command under the pointer.
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+      static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+    auto* menu = qobject_cast<QMenu*>(watched);
+    QAction* action = menu ? menu->activeAction() : nullptr;
+    if (!action || action->menu() || action->isSeparator()) return false;
+    const unsigned id = action->data().toUInt();
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    if (id != 0) app_->ShowCommandHelp(id);
+    return true;
+  }
   if (event->type() != QEvent::WhatsThis || !watched->isWidgetType()) return false;
   auto* help = static_cast<QHelpEvent*>(event);
   app_->ShowControlHelp(static_cast<QWidget*>(watched), help->globalPos());

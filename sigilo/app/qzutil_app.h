@@ -82,6 +82,8 @@ class CQZutilApp : public CommandTarget {
   void OnHelpFinder();
   // Shift+F1: what's-this mode for the next click.
   void OnContextHelp();
+  // F1 under an open menu: the help context of the command there.
+  void ShowCommandHelp(unsigned id);
   // The pop-up of a control (its object name is its numeric id, or one of
   // its parents' is); false when nothing shows.
   bool ShowControlHelp(QWidget* widget, const QPoint& global);

@@ -899,4 +899,22 @@ TEST_F(AppTest, ContextHelpShowsTheControlsString) {
   EXPECT_EQ(help.calls, (std::vector<std::string>{"popup\t" + std::string(LoadString(132)) + "\t40\t50"}));
 }
 
+// F1 while a menu is open: the help context is the command under the pointer.
+TEST_F(AppTest, F1UnderAnOpenMenuAsksForTheCommandsContext) {
+  start();
+  const std::string chm = dir / "bin/sigilo.chm";
+  ASSERT_TRUE(suite_test::write_file(chm, std::string_view("ITSF")));
+  QMenu* menu = frame()->menuBar()->actions().at(0)->menu();
+  ASSERT_NE(menu, nullptr);
+  QAction* command = nullptr;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator() && !a->menu() && a->data().toUInt() == ID_FILE_OPEN_IMAGES) command = a;
+  ASSERT_NE(command, nullptr);
+  menu->popup(frame()->mapToGlobal(QPoint(10, 10)));
+  menu->setActiveAction(command);
+  QTest::keyClick(menu, Qt::Key_F1);
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_EQ(help.calls, (std::vector<std::string>{"context\t" + chm + "\t" + std::to_string(ID_FILE_OPEN_IMAGES)}));
+}
+
 }  // namespace
