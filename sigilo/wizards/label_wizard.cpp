@@ -280,3 +280,19 @@ void RunLabelExtract(CRWMProfile& store, std::vector<LabelExtractRow>& rows, con
 }
 
 }  // namespace sigilo
+
+namespace sigilo {
+
+LabelCheck EnsureLabelIdentity(CRWMProfile& store) {
+  if (store.EnsureUserGuid()) return {};
+  return {kRwmReadFailed, platform::PromptIcon::stop};
+}
+
+void WithdrawNewLabel(CRWMProfile& store) {
+  if (store.m_labelTitle.empty()) return;
+  DeleteLabel(store, store.m_labelTitle);
+  store.m_labelTitle.clear();
+  store.m_label = {};
+}
+
+}  // namespace sigilo

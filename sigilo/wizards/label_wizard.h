@@ -157,3 +157,14 @@ void RunLabelExtract(CRWMProfile& store, std::vector<LabelExtractRow>& rows, con
                      const std::function<void(std::size_t)>& on_row);
 
 }  // namespace sigilo
+
+namespace sigilo {
+
+// The identity every label screen needs: made when missing; an unreadable
+// one gives the read message (stop icon) and the screen does not open.
+LabelCheck EnsureLabelIdentity(CRWMProfile& store);
+// Back to the new-label page: the label registered on the way forward
+// (store.m_labelTitle, the trimmed title) is deleted again.
+void WithdrawNewLabel(CRWMProfile& store);
+
+}  // namespace sigilo

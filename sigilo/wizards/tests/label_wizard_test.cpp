@@ -314,3 +314,33 @@ TEST(LabelWizard, EmbedBmpKeepsOutputOnFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LabelWizard, BackWithdrawsTheRegisteredTitle) {
+  Box b;
+  ASSERT_TRUE(b.add("夕焼け  ").ok());
+  EXPECT_TRUE(b.registered("夕焼け"));
+  WithdrawNewLabel(b.store);
+  EXPECT_FALSE(std::filesystem::exists(b.store.LabelPath("夕焼け")));
+  platform::CheckValue cv;
+  EXPECT_EQ(b.store.GetCheckValue("夕焼け", cv), 0);
+  ASSERT_TRUE(b.add("夕焼け  ").ok());  // the name is free again; the number is not reused
+  EXPECT_EQ(b.number_of("夕焼け"), 1);
+}
+
+TEST(LabelWizard, IdentityForTheScreens) {
+  Sandbox s;
+  CRWMProfile store(s.profile, s.identity, s.places);
+  EXPECT_TRUE(EnsureLabelIdentity(store).ok());
+  EXPECT_TRUE(s.identity.has_identity);
+  platform::Identity first = s.identity.identity;
+  EXPECT_TRUE(EnsureLabelIdentity(store).ok());
+  EXPECT_EQ(s.identity.identity, first);
+  s.identity.unreadable = true;
+  LabelCheck r = EnsureLabelIdentity(store);
+  EXPECT_EQ(r.text, "プロファイルの読み込みに失敗しました");
+  EXPECT_EQ(r.icon, platform::PromptIcon::stop);
+}
+
+}  // namespace
