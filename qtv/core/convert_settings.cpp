@@ -44,18 +44,30 @@ int ByteLimitOf(int device, int page_size) {
   return 0;
 }
 
+namespace {
+
+// A damaged or hand-edited profile must not give a 0-pixel or huge target or
+// a mode no table has: values outside their range read as their defaults.
+int ranged(const platform::Profile& p, const char* name, int fallback, int low, int high) {
+  int v = p.get_int(kOptions, name, fallback);
+  return v < low || v > high ? fallback : v;
+}
+
+}  // namespace
+
 void ConvertDefaults::Read(const platform::Profile& p) {
-  color_mode = p.get_int(kOptions, "Color Mode", 3);
+  color_mode = ranged(p, "Color Mode", 3, 0, 4);
+  // An unknown size kind stays: it selects the standard i-mode size.
   size_kind = p.get_int(kOptions, "Custom Size", 0);
-  imode_width = p.get_int(kOptions, "iMode Image Size Width", 96);
-  imode_height = p.get_int(kOptions, "iMode Image Size Height", 72);
-  quirl_width = p.get_int(kOptions, "Quirl Image Size Width", 153);
-  quirl_height = p.get_int(kOptions, "Quirl Image Size Height", 115);
-  jsky_width = p.get_int(kOptions, "J-Sky Image Size Width", 96);
-  jsky_height = p.get_int(kOptions, "J-Sky Image Size Height", 72);
-  for (int i = 0; i < kColorModeCount; ++i) effects[i] = p.get_int(kOptions, kEffectNames[i], kDefaultEffects[i]);
-  rotate_mode = p.get_int(kOptions, "Rotate Mode", 0);
-  resize_mode = p.get_int(kOptions, "Resize Mode", 0);
+  imode_width = ranged(p, "iMode Image Size Width", 96, 1, 32767);
+  imode_height = ranged(p, "iMode Image Size Height", 72, 1, 32767);
+  quirl_width = ranged(p, "Quirl Image Size Width", 153, 1, 32767);
+  quirl_height = ranged(p, "Quirl Image Size Height", 115, 1, 32767);
+  jsky_width = ranged(p, "J-Sky Image Size Width", 96, 1, 32767);
+  jsky_height = ranged(p, "J-Sky Image Size Height", 72, 1, 32767);
+  for (int i = 0; i < kColorModeCount; ++i) effects[i] = ranged(p, kEffectNames[i], kDefaultEffects[i], 0, 7);
+  rotate_mode = ranged(p, "Rotate Mode", 0, 0, 3);
+  resize_mode = ranged(p, "Resize Mode", 0, 0, 3);
 }
 
 bool ConvertDefaults::Write(platform::Profile& p) const {

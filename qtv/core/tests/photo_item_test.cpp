@@ -178,6 +178,51 @@ TEST(ConvertSettings, ProfileDefaultsRoundTrip) {
   EXPECT_EQ(w * 1000 + h, 120160);
 }
 
+TEST(ConvertSettings, ProfileValuesOutsideTheirRangesReadAsDefaults) {
+  struct Case {
+    const char* name;
+    int stored;
+    int ConvertDefaults::*field;
+    int expected;
+  } cases[] = {
+      {"Color Mode", 5, &ConvertDefaults::color_mode, 3},
+      {"Color Mode", -1, &ConvertDefaults::color_mode, 3},
+      {"Color Mode", 0, &ConvertDefaults::color_mode, 0},
+      {"iMode Image Size Width", 0, &ConvertDefaults::imode_width, 96},
+      {"iMode Image Size Height", 32768, &ConvertDefaults::imode_height, 72},
+      {"iMode Image Size Height", 32767, &ConvertDefaults::imode_height, 32767},
+      {"Quirl Image Size Width", -5, &ConvertDefaults::quirl_width, 153},
+      {"J-Sky Image Size Height", 2000000000, &ConvertDefaults::jsky_height, 72},
+      {"J-Sky Image Size Width", 1, &ConvertDefaults::jsky_width, 1},
+      {"Rotate Mode", 4, &ConvertDefaults::rotate_mode, 0},
+      {"Resize Mode", -1, &ConvertDefaults::resize_mode, 0},
+      {"Resize Mode", 3, &ConvertDefaults::resize_mode, 3},
+      {"Custom Size", 9, &ConvertDefaults::size_kind, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.stored));
+    platform::MemoryKeyStore store;
+    platform::Profile profile(store, "Tovra", "qtv");
+    ASSERT_TRUE(profile.write_int("Options", c.name, c.stored));
+    ConvertDefaults d;
+    d.Read(profile);
+    EXPECT_EQ(d.*c.field, c.expected);
+  }
+  platform::MemoryKeyStore store;
+  platform::Profile profile(store, "Tovra", "qtv");
+  ASSERT_TRUE(profile.write_int("Options", "Effect Mode 2", 8));
+  ASSERT_TRUE(profile.write_int("Options", "Effect Mode 3", 0));
+  ASSERT_TRUE(profile.write_int("Options", "Custom Size", 1));
+  ASSERT_TRUE(profile.write_int("Options", "iMode Image Size Width", 0));
+  ConvertDefaults d;
+  d.Read(profile);
+  EXPECT_EQ(d.effects[1], 7);
+  EXPECT_EQ(d.effects[2], 0);
+  int w = 0, h = 0;
+  d.TargetSizeOf(&w, &h);
+  EXPECT_EQ(w * 1000 + h, 96072);
+}
+
 // ---------------------------------------------------------------- item and record
 
 TEST(PhotoItem, DefaultsAndSelection) {
