@@ -161,6 +161,9 @@ void jvs_free_buffer(jvs_buffer* buf);
 // 201 (a kept name the record cannot hold, before anything is written), the
 // pass codes, 1030, 1040, 1041, 1050.
 int jvs_stamp_file(jvs_stamp_args args);
+// Side in image pixels of one stamp-picture pixel at zoom 1: 8 for white
+// and black (codes 1 and 6), 16 for the other colours.
+int32_t jvs_stamp_block(int32_t colour);
 // 1 when a stamp of sw x sh pixels fits an image of iw x ih pixels, else 0.
 int jvs_stamp_fits(int32_t iw, int32_t ih, int32_t sw, int32_t sh, int32_t position, int32_t colour, int32_t zoom);
 // Reads a 1-bit BMP into *out (0 ink, 1 background; inverted with invert).

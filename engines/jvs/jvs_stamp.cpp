@@ -202,9 +202,14 @@ int jvs_stamp_file(jvs_stamp_args a)
     return rc;
 }
 
+int32_t jvs_stamp_block(int32_t colour)
+{
+    return (colour == 1 || colour == 6) ? 8 : 16;
+}
+
 int jvs_stamp_fits(int32_t iw, int32_t ih, int32_t sw, int32_t sh, int32_t position, int32_t colour, int32_t zoom)
 {
-    int64_t block = (colour == 1 || colour == 6) ? 8 : 16;
+    int64_t block = jvs_stamp_block(colour);
     int64_t z = (zoom == 1 || zoom == 2 || zoom == 3) ? zoom : 1;
     if (iw < 2 || ih < 2)
         return 0;
