@@ -40,7 +40,7 @@ struct JpegSpec {
   J_COLOR_SPACE stored = JCS_UNKNOWN;  // JCS_RGB / JCS_CMYK for refusals
 };
 
-// The spec's file through the suite's JPEG writer: grey from the green
+// The case's file through the suite's JPEG writer: grey from the green
 // channel, CMYK with a constant black.
 Bytes encode_jpeg(const JpegSpec& s, const Bytes& rgb) {
   suite_test::JpegLayout l;

@@ -209,7 +209,9 @@ TEST(ImagePropSheet, RenameOnOKAndRefusedRenames) {
       auto& sheet = static_cast<sigilo::CImagePropSheet&>(d);
       sheet.InfoPage()->TitleEdit()->setText(QString::fromUtf8(row.title));
       sheet.accept();
-      if (!row.renamed) EXPECT_EQ(sheet.InfoPage()->TitleEdit()->text().toStdString(), "a");
+      if (!row.renamed) {
+        EXPECT_EQ(sheet.InfoPage()->TitleEdit()->text().toStdString(), "a");
+      }
     };
     auto sheet = f.Sheet(*item, false);
     EXPECT_EQ(runner.Run(*sheet), QDialog::Accepted);
