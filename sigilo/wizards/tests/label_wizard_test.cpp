@@ -253,7 +253,11 @@ struct RunBox : Box {
   }
   std::vector<LabelExtractRow> extract(const std::vector<std::string>& paths) {
     std::vector<LabelExtractRow> rows;
-    for (const std::string& p : paths) rows.push_back({"", p});
+    for (const std::string& p : paths) {
+      LabelExtractRow row;
+      row.path = p;
+      rows.push_back(std::move(row));
+    }
     RunLabelExtract(store, rows, work, {});
     return rows;
   }
