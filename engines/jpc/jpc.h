@@ -297,6 +297,18 @@ int jpc_finish_output(jpc_bitbuf* bb);
 
 // Shared by both encoders (jpc_encode.cpp).
 int jpc_build_encoder(jpc_huff_enc* enc, const uint8_t bits[17], const uint8_t* val, int nval, int max_sym);
+
+// The size category of a coefficient or DC difference: the number of bits
+// of its magnitude (0 for 0).
+inline int jpc_magnitude_bits(int64_t v)
+{
+    uint64_t a = v < 0 ? uint64_t(-v) : uint64_t(v);
+    return a ? 64 - __builtin_clzll(a) : 0;
+}
+
+// Whether the tables dc and ac hold a code for every symbol of a block with
+// this DC difference and AC coefficients blk[1..63].
+bool jpc_block_codable(int64_t dc_diff, const int32_t* blk, const jpc_huff_enc& dc, const jpc_huff_enc& ac);
 // Encoder tables from the file's own DHT tables: 0 or 202.
 int jpc_build_file_encoders(jpc_context* ctx);
 int jpc_encode_block(jpc_bitbuf* bb, const int32_t* blk, int32_t* pred, const jpc_huff_enc* dc,

@@ -62,12 +62,6 @@ inline void pad_ones(jpc_bitbuf* bb)
         put_bits(bb, 0x7F, 8 - bb->nacc);
 }
 
-inline int magnitude_bits(int64_t v)
-{
-    uint64_t a = v < 0 ? uint64_t(-v) : uint64_t(v);
-    return a ? 64 - __builtin_clzll(a) : 0;
-}
-
 // Copies nbits of the unstuffed scan data from bit position `from`.
 void copy_bits(jpc_bitbuf* bb, const uint8_t* src, uint64_t from, uint32_t nbits)
 {
@@ -164,7 +158,7 @@ int jpc_encode_block(jpc_bitbuf* bb, const int32_t* blk, int32_t* pred, const jp
         return JVS_NOMEM;
     int64_t d = int64_t(blk[0]) - *pred;
     *pred = blk[0];
-    int s = magnitude_bits(d);
+    int s = jpc_magnitude_bits(d);
     if (s > 11 || dc->len[s] == 0)
         return JVS_NO_CODE;
     writer w = load(bb);
@@ -187,7 +181,7 @@ int jpc_encode_block(jpc_bitbuf* bb, const int32_t* blk, int32_t* pred, const jp
             put_bits(w, ac->code[0xF0], ac->len[0xF0]);
             run -= 16;
         }
-        s = magnitude_bits(v);
+        s = jpc_magnitude_bits(v);
         if (s > 10 || ac->len[run * 16 + s] == 0) {
             rc = JVS_NO_CODE;
             goto done;

@@ -59,12 +59,6 @@ constexpr std_table STD_TABLES[4] = {
 };
 constexpr size_t STD_DHT_BYTES = 420;  // FF C4, length 418, four tables
 
-inline int magnitude_bits(int64_t v)
-{
-    uint64_t a = v < 0 ? uint64_t(-v) : uint64_t(v);
-    return a ? 64 - __builtin_clzll(a) : 0;
-}
-
 int build_tables(jpc_context* ctx, bool file_tables)
 {
     if (file_tables) {
@@ -137,24 +131,7 @@ int jpc_check_codes(jpc_context* ctx, int comp)
         for (int b = 0; b < c.blocks_per_mcu; ++b, blk += 64) {
             int64_t d = int64_t(blk[0]) - pred;
             pred = blk[0];
-            int s = magnitude_bits(d);
-            if (s > 11 || dc.len[s] == 0)
-                return JVS_NO_CODE;
-            int run = 0;
-            for (int k = 1; k < 64; ++k) {
-                if (blk[k] == 0) {
-                    ++run;
-                    continue;
-                }
-                if (run > 15 && ac.len[0xF0] == 0)
-                    return JVS_NO_CODE;
-                run &= 15;
-                s = magnitude_bits(blk[k]);
-                if (s > 10 || ac.len[run * 16 + s] == 0)
-                    return JVS_NO_CODE;
-                run = 0;
-            }
-            if (run > 0 && ac.len[0] == 0)
+            if (!jpc_block_codable(d, blk, dc, ac))
                 return JVS_NO_CODE;
         }
     }

@@ -137,34 +137,6 @@ int16_t* slot_of(jpc_context* ctx, uint64_t j, int* rc)
     return s;
 }
 
-// Whether the re-encoder has a code for every symbol of this block (DC
-// difference in blk[0]) with these tables.
-bool codable(const int32_t* blk, const jpc_huff_enc& dc, const jpc_huff_enc& ac)
-{
-    auto size = [](int64_t v) {
-        uint64_t a = v < 0 ? uint64_t(-v) : uint64_t(v);
-        return a ? 64 - __builtin_clzll(a) : 0;
-    };
-    int s = size(blk[0]);
-    if (s > 11 || dc.len[s] == 0)
-        return false;
-    int run = 0;
-    for (int k = 1; k < 64; ++k) {
-        if (blk[k] == 0) {
-            ++run;
-            continue;
-        }
-        if (run > 15 && ac.len[0xF0] == 0)
-            return false;
-        run &= 15;
-        s = size(blk[k]);
-        if (s > 10 || ac.len[run * 16 + s] == 0)
-            return false;
-        run = 0;
-    }
-    return run == 0 || ac.len[0] != 0;
-}
-
 } // namespace
 
 int jpc_plane_load(jpc_context* ctx, uint64_t j, int32_t blk[64])
@@ -207,7 +179,7 @@ int jpc_plane_check_codes(jpc_context* ctx)
         jpc_bits_seek(&r, ctx->ecs, o.bitpos);
         int32_t blk[64];
         jpc_decode_values(&r, &ctx->dc[c.dc_id], &ctx->ac[c.ac_id], blk);
-        if (!codable(blk, ctx->enc_dc[c.dc_id], ctx->enc_ac[c.ac_id]))
+        if (!jpc_block_codable(blk[0], blk, ctx->enc_dc[c.dc_id], ctx->enc_ac[c.ac_id]))
             return JVS_NO_CODE;
     }
     return JVS_OK;
@@ -336,4 +308,26 @@ int jpc_plane_write(jpc_context* ctx, jpc_bitbuf* bb, size_t* scan_off)
     if (!rc)
         rc = jpc_finish_output(bb);
     return rc;
+}
+
+bool jpc_block_codable(int64_t dc_diff, const int32_t* blk, const jpc_huff_enc& dc, const jpc_huff_enc& ac)
+{
+    int s = jpc_magnitude_bits(dc_diff);
+    if (s > 11 || dc.len[s] == 0)
+        return false;
+    int run = 0;
+    for (int k = 1; k < 64; ++k) {
+        if (blk[k] == 0) {
+            ++run;
+            continue;
+        }
+        if (run > 15 && ac.len[0xF0] == 0)
+            return false;
+        run &= 15;
+        s = jpc_magnitude_bits(blk[k]);
+        if (s > 10 || ac.len[run * 16 + s] == 0)
+            return false;
+        run = 0;
+    }
+    return run == 0 || ac.len[0] != 0;
 }
