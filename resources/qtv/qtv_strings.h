@@ -1,0 +1,23 @@
+// qtv_strings.h - qtv's string table.
+//
+// Every text the photo page builder shows or uses as a name, by its id (ids
+// belong to this program; sigilo and crvguide have their own tables). Texts
+// are UTF-8; "%s" and "%d" are filled with FormatString.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qtv {
+
+// The text of string `id`; empty when the table has none.
+std::string_view LoadString(int id);
+bool HasString(int id);
+// The text with its "%s" / "%d" places filled in order.
+std::string FormatString(int id, const std::vector<std::string>& args);
+
+// Every id in the table, rising (for checks).
+std::vector<int> StringIds();
+
+}  // namespace qtv
