@@ -12,11 +12,11 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 
+#include "hand_over_receiver.h"
 #include "icon_menu.h"
 #include "key_store.h"
 #include "navi_bar.h"
@@ -407,33 +407,16 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
 // ---- Hand-over -------------------------------------------------------------
 
 void CMainFrame::StartListening(platform::SingleInstance* instance) {
-  instance_ = instance;
-  if (!instance_ || !instance_->listen([this](const platform::HandOver& m) { OnOpenList(m); })) return;
-  notifier_ = new QSocketNotifier(instance_->listen_fd(), QSocketNotifier::Read, this);
-  connect(notifier_, &QSocketNotifier::activated, this, [this] {
-    if (instance_) instance_->process_pending();
-  });
+  if (!receiver_) receiver_ = new ui::CHandOverReceiver(this);
+  receiver_->Start(instance, [this](const platform::HandOver& m) { OnOpenList(m); });
 }
 
 void CMainFrame::StopListening() {
-  if (notifier_) {
-    notifier_->setEnabled(false);
-    delete notifier_;
-    notifier_ = nullptr;
-  }
-  if (instance_) instance_->stop_listening();
-  instance_ = nullptr;
+  if (receiver_) receiver_->Stop();
 }
 
+// After the receiver has brought the frame forward: the list, if any.
 void CMainFrame::OnOpenList(const platform::HandOver& message) {
-  if (isMinimized()) showNormal();
-  raise();
-  activateWindow();
-  QWidget* modal = QApplication::activeModalWidget();
-  if (modal) {
-    modal->raise();
-    modal->activateWindow();
-  }
   if (!message.has_list || message.list_path.empty() || !doc_) return;
   pending_lists_.push_back(message.list_path);
   DrainPendingLists();

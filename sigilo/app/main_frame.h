@@ -31,9 +31,11 @@
 
 class QLabel;
 class QProgressBar;
-class QSocketNotifier;
 class QToolBar;
 class CCvlIconMenu;
+namespace ui {
+class CHandOverReceiver;
+}
 namespace platform {
 class Profile;
 class Prompter;
@@ -101,7 +103,7 @@ class CMainFrame : public QMainWindow,
   // The welcome window at start: shown by "NaviBar", centred over the frame.
   void ShowNaviBarAtStart();
 
-  // The hand-over receiver: `listen()` of the instance while the frame
+  // The hand-over receiver (ui::CHandOverReceiver) listens while the frame
   // exists; a message raises the window (and its modal dialog) and loads
   // the list, held back while a modal dialog is open.
   void StartListening(platform::SingleInstance* instance);
@@ -172,8 +174,7 @@ class CMainFrame : public QMainWindow,
   std::vector<CommandTarget*> targets_;
   ui::ProgressPane pane_;
   ProgressReporter reporter_;
-  platform::SingleInstance* instance_ = nullptr;
-  QSocketNotifier* notifier_ = nullptr;
+  ui::CHandOverReceiver* receiver_ = nullptr;
   std::deque<std::string> pending_lists_;
   QObject* watched_modal_ = nullptr;
   bool placement_saved_ = false;
