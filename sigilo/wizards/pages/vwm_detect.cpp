@@ -1,0 +1,128 @@
+#include "vwm_detect.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "dialog_units.h"
+#include "file_chooser.h"
+#include "thumbnail_item.h"
+#include "vwm_detect_pages.h"
+#include "vwm_profile.h"
+#include "vwm_run.h"
+
+namespace sigilo {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+// ---- Output-folder page ----------------------------------------------------
+
+CVWMDfolder::CVWMDfolder(CVWMDProfile& dprofile, platform::Prompter& prompter, FileChooser& chooser, QWidget* parent)
+    : OutFolderPage(IDD, "ファイルを保存するフォルダの設定", dprofile.m_outFolder, prompter, chooser,
+                    WizardSheet::PSWIZB_NEXT, parent) {}
+
+// ---- Output page -----------------------------------------------------------
+
+CVWMDoutfile::CVWMDoutfile(CVWMDProfile& dprofile, const std::vector<CThumbnailItem*>& items,
+                           platform::Prompter& prompter, QWidget* parent)
+    : WizardPage(IDD, parent), m_dprofile(dprofile), m_items(items), m_prompter(prompter) {
+  setWindowTitle(QString::fromUtf8("画像ファイルリスト"));
+  setMinimumSize(DluSize(294, 171));
+  m_message = new QLabel(this);
+  m_message->setGeometry(DluRect(7, 4, 280, 10));
+  m_edit = new QLineEdit(this);
+  m_edit->setReadOnly(true);
+  m_edit->setGeometry(DluRect(7, 17, 280, 13));
+  m_list = MakeReportList(this, {"タイトル", "出力画像ﾌｧｲﾙ", "ステータス"});
+  m_list->setGeometry(DluRect(7, 34, 280, 133));
+}
+
+bool CVWMDoutfile::onSetActive() {
+  sheet()->setFinishButtonText(QString::fromUtf8("作成(&M)"));
+  sheet()->setWizardButtons(WizardSheet::PSWIZB_BACK | WizardSheet::PSWIZB_FINISH);
+  m_message->setText(QString::fromUtf8("以下のファイルが作成されます。"));
+  m_edit->setText(Q(m_dprofile.m_outFolder));
+  FillList();
+  m_ran = false;
+  return true;
+}
+
+void CVWMDoutfile::FillList() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::vector<RemovalSource> sources;
+  for (CThumbnailItem* item : m_items) {
+    RemovalSource s{item->GetPath(), item->GetTitle(), false, {}};
+    s.has_name = m_dprofile.GetStampInfo(item->GetPath(), s.kept_name) == 1;
+    sources.push_back(std::move(s));
+  }
+  m_rows = PlanRemovalRows(sources, m_dprofile.m_outFolder);
+  m_list->clear();
+  for (size_t i = 0; i < m_rows.size(); ++i) {
+    const RemovalRow& r = m_rows[i];
+    auto* row = new QTreeWidgetItem(m_list, {Q(r.title_col), Q(r.name_col), Q(r.status)});
+    row->setData(0, Qt::UserRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(m_items[i])));
+  }
+  FitColumns(m_list);
+  QApplication::restoreOverrideCursor();
+}
+
+bool CVWMDoutfile::onWizardFinish() {
+  if (m_ran) return true;
+  if (!MakeOutputFolder(m_dprofile.m_outFolder, m_prompter)) return false;
+  sheet()->runBatch([this] { Run(); });
+  return false;
+}
+
+void CVWMDoutfile::Run() {
+  m_message->setText(QString::fromUtf8("ファイルを作成しています。"));
+  for (size_t i = 0; i < m_rows.size() && i < m_items.size(); ++i) {
+    QTreeWidgetItem* row = m_list->topLevelItem(int(i));
+    row->setText(2, QString::fromUtf8(kTextRunning));
+    m_list->scrollToItem(row);
+    WizardSheet::repaintNow();
+    CThumbnailItem& item = *m_items[i];
+    RowResult r = RunRemovalRow(m_dprofile, m_rows[i], item.GetPath(), int(i) + 1);
+    ApplyItemUpdate(item, r.item);
+    row->setText(0, Q(r.title_col));
+    row->setText(1, Q(r.name_col));
+    row->setText(2, Q(r.status));
+    WizardSheet::repaintNow();
+  }
+  FitColumns(m_list);
+  if (m_list->topLevelItemCount() > 0) m_list->scrollToItem(m_list->topLevelItem(0));
+  m_message->setText(QString::fromUtf8("ファイルが作成されました。「ステータス」 欄を確認してください。"));
+  m_dprofile.Save();
+  m_ran = true;
+}
+
+// ---- Sheet -----------------------------------------------------------------
+
+struct CVWMDetect::Silent : FileChooser {
+  ChooserResult ChooseImages(QWidget*, const ChooserRequest& r) override { return {false, {}, r.preview}; }
+  bool ChooseFolder(QWidget*, const FolderRequest&, std::string&) override { return false; }
+};
+
+CVWMDetect::CVWMDetect(const WizardServices& services, std::vector<CThumbnailItem*> items, const QString& caption,
+                       QWidget* parent, int start_page)
+    : WizardSheet(caption, parent),
+      m_silent(std::make_unique<Silent>()),
+      m_services(services),
+      m_items(std::move(items)) {
+  if (!m_services.chooser) m_services.chooser = m_silent.get();
+  m_dprofile = std::make_unique<CVWMDProfile>(*m_services.profile, m_services.places);
+  addPage(new CVWMDfolder(*m_dprofile, *m_services.prompter, *m_services.chooser));
+  addPage(new CVWMDoutfile(*m_dprofile, m_items, *m_services.prompter));
+  setStartPage(start_page);
+}
+
+CVWMDetect::~CVWMDetect() {
+  // The pages refer to the profile: they go first.
+  for (int i = pageCount() - 1; i >= 0; --i) delete page(i);
+}
+
+}  // namespace sigilo

@@ -1,0 +1,76 @@
+// wizard_page_util.h - pieces the stamp and removal wizards' pages share:
+// the output folder rules, the folder page, the report lists and the stamp
+// preview of the easy-stamp and output pages.
+#pragma once
+
+#include <QSize>
+
+#include <string>
+#include <vector>
+
+#include "wizard_sheet.h"
+
+class CImageStatic;
+class FileChooser;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class SysColors;
+
+namespace platform {
+class Prompter;
+}
+
+namespace sigilo {
+
+class CVWMProfile;
+
+// The folder with exactly one "/" at its end ("" stays "").
+std::string WithOneSlash(std::string folder);
+
+// Makes the output folder when it is missing. False, after the message
+// "%s を作成することができません。..." (stop icon), when it is not a folder
+// and cannot be made.
+bool MakeOutputFolder(const std::string& folder, platform::Prompter& prompter);
+
+// A report list with the given column headers.
+QTreeWidget* MakeReportList(QWidget* parent, const std::vector<const char*>& headers);
+// Each column as wide as the larger of its contents and its header.
+void FitColumns(QTreeWidget* list);
+
+// The preview of the profile's stamp: the picture with its palette in the
+// stamp colour written to "QZtovra-info.bmp" in the temporary folder (the
+// picture itself when that fails), read back, scaled into the control and
+// shown on COLOR_APPWORKSPACE. False when no picture could be read;
+// `picture` receives its size.
+bool ShowProfileStampPreview(const CVWMProfile& profile, const SysColors& colors, CImageStatic* control,
+                             QSize& picture);
+// "QZtovra-info.bmp" in the temporary folder ("" without one).
+std::string ProfilePreviewPath(const CVWMProfile& profile);
+
+// The output-folder page of both wizards: edit 287 with the folder, button
+// 279 for the folder browser. Next refuses an empty folder, else stores it
+// ending in exactly one "/".
+class OutFolderPage : public WizardPage {
+ public:
+  OutFolderPage(int id, const char* title, std::string& folder, platform::Prompter& prompter, FileChooser& chooser,
+                unsigned buttons, QWidget* parent = nullptr);
+
+  bool onSetActive() override;
+  int onWizardNext() override;
+  // Button 279: the folder browser, starting at the current folder.
+  void OnBrowse();
+
+  QLineEdit* folderEdit() const { return m_edit; }
+  QPushButton* browseButton() const { return m_browse; }
+
+ private:
+  std::string& m_folder;
+  platform::Prompter& m_prompter;
+  FileChooser& m_chooser;
+  unsigned m_buttons;
+  QLineEdit* m_edit;      // 287
+  QPushButton* m_browse;  // 279
+};
+
+}  // namespace sigilo
