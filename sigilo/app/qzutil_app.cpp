@@ -22,6 +22,7 @@
 #include "help_viewer.h"
 #include "launcher.h"
 #include "main_frame.h"
+#include "preview_file_dialog.h"
 #include "prompter.h"
 #include "qt_prompter.h"
 #include "qzutil_doc.h"
@@ -149,7 +150,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   // The frame asks 179 through the same prompter.
   frame_->set_prompter(s_.prompter);
   if (!s_.chooser) {
-    own_chooser_ = std::make_unique<QtFileChooser>();
+    own_chooser_ = std::make_unique<PreviewFileChooser>();
     s_.chooser = own_chooser_.get();
   }
   const std::string install = GetInstallFolder(*s_.machine_store, s_.folders.program_file);

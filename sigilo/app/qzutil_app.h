@@ -50,7 +50,7 @@ struct AppServices {
   platform::Launcher* launcher = nullptr;       // required
   platform::UserFolders folders;
   platform::Prompter* prompter = nullptr;  // null: a Qt message box over the frame
-  FileChooser* chooser = nullptr;          // null: a plain QFileDialog
+  FileChooser* chooser = nullptr;          // null: the open dialog with preview
   StampProbe* stamp_probe = nullptr;       // null: the removal programs beside the images
   platform::HelpDisplay* help_display = nullptr;  // null: the help window
   ui::ModalRunner* modal_runner = nullptr;         // null: QDialog::exec

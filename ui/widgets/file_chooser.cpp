@@ -38,8 +38,10 @@ std::vector<std::string> QtFiltersFromString(const std::string& filter) {
     if (name.empty()) break;  // "||" ends the list
     std::string patterns;
     for (const std::string& p : split(parts[i + 1], ';')) {
-      const std::string t = trim(p);
+      std::string t = trim(p);
       if (t.empty()) continue;
+      // "*.*" means every file; on Linux it would miss names without a dot.
+      if (t == "*.*") t = "*";
       if (!patterns.empty()) patterns += ' ';
       patterns += t;
     }

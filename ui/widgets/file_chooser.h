@@ -44,7 +44,8 @@ class FileChooser {
 
 // Turns "name|patterns|name|patterns||" into Qt filters, "name (p1 p2)":
 // a name that already ends in a parenthesised list loses it, patterns are
-// split at ";" and trimmed. An odd name without patterns is dropped.
+// split at ";" and trimmed, "*.*" becomes "*" (every file, also without a
+// dot). An odd name without patterns is dropped.
 std::vector<std::string> QtFiltersFromString(const std::string& filter);
 
 // Non-native QFileDialogs. Folders: directory mode, caption
