@@ -14,6 +14,7 @@
 #include "sigilo_menus.h"
 #include "sigilo_strings.h"
 #include "utilities.h"
+#include "wizard_doors.h"
 
 namespace sigilo {
 
@@ -49,58 +50,54 @@ std::optional<CommandState> CQZutilDocCommands::QueryCommand(unsigned id) {
     case ID_SEND_THUMBNAILS:
     case ID_SEND_JPEGS:
       return CommandState{has_selection && !s_.page_editor.empty()};
-    // Commands whose dialogs are not part of this window yet: known here,
-    // disabled.
+    // The wizard doors; without a runner there is no wizard to open.
     case ID_STAMP_EASY:
     case ID_STAMP_ILLUSTRATION:
     case ID_STAMP_TEXT:
     case ID_STAMP_REMOVE:
     case ID_LABEL_REGISTER_EMBED:
+      return CommandState{s_.wizards && has_selection};
+    // The label scan is kept between updates (LabelFileState).
     case ID_LABEL_EMBED_REGISTERED:
     case ID_LABEL_EXTRACT:
+      return CommandState{s_.wizards && has_selection && HasValidLabel()};
     case ID_LABEL_MANAGE:
     case ID_CREATE_EXTRACT_PROGRAM:
-      return CommandState{false};
+      return CommandState{s_.wizards && HasValidLabel()};
     default:
       return std::nullopt;
   }
 }
 
-void CQZutilDocCommands::OnCommand(unsigned id) {
+bool CQZutilDocCommands::HasValidLabel() { return s_.labels && s_.labels->HasValidLabel(); }
+
+bool CQZutilDocCommands::Handle(unsigned id, bool run) {
+  using Self = CQZutilDocCommands;
+  void (Self::*handler)() = nullptr;
   switch (id) {
-    case ID_FILE_OPEN_IMAGES:
-      OnFileOpen();
-      break;
-    case ID_EDIT_CLEAR:
-      OnEditDelete();
-      break;
-    case ID_EDIT_SELECT_ALL:
-      OnEditSelectAll();
-      break;
-    case ID_FRAME_SIZE_1:
-      OnFrameSize(1);
-      break;
-    case ID_FRAME_SIZE_2:
-      OnFrameSize(2);
-      break;
-    case ID_FRAME_SIZE_3:
-      OnFrameSize(3);
-      break;
-    case ID_IMAGE_PROPERTIES:
-      OnImageProperties();
-      break;
-    case ID_SHOW_IMAGE:
-      OnShowImage();
-      break;
-    case ID_SEND_THUMBNAILS:
-      OnSendThumbnails();
-      break;
-    case ID_SEND_JPEGS:
-      OnSendJpegs();
-      break;
-    default:
-      break;
+    case ID_FILE_OPEN_IMAGES: handler = &Self::OnFileOpen; break;
+    case ID_EDIT_CLEAR: handler = &Self::OnEditDelete; break;
+    case ID_EDIT_SELECT_ALL: handler = &Self::OnEditSelectAll; break;
+    case ID_FRAME_SIZE_1: handler = &Self::OnFrameSize1; break;
+    case ID_FRAME_SIZE_2: handler = &Self::OnFrameSize2; break;
+    case ID_FRAME_SIZE_3: handler = &Self::OnFrameSize3; break;
+    case ID_IMAGE_PROPERTIES: handler = &Self::OnImageProperties; break;
+    case ID_SHOW_IMAGE: handler = &Self::OnShowImage; break;
+    case ID_SEND_THUMBNAILS: handler = &Self::OnSendThumbnails; break;
+    case ID_SEND_JPEGS: handler = &Self::OnSendJpegs; break;
+    case ID_STAMP_EASY: handler = &Self::OnStampEasy; break;
+    case ID_STAMP_ILLUSTRATION: handler = &Self::OnStampIllustration; break;
+    case ID_STAMP_TEXT: handler = &Self::OnStampText; break;
+    case ID_STAMP_REMOVE: handler = &Self::OnStampRemove; break;
+    case ID_LABEL_REGISTER_EMBED: handler = &Self::OnLabelRegisterEmbed; break;
+    case ID_LABEL_EMBED_REGISTERED: handler = &Self::OnLabelEmbedRegistered; break;
+    case ID_LABEL_EXTRACT: handler = &Self::OnLabelExtract; break;
+    case ID_LABEL_MANAGE: handler = &Self::OnLabelManage; break;
+    case ID_CREATE_EXTRACT_PROGRAM: handler = &Self::OnCreateExtractProgram; break;
+    default: return false;
   }
+  if (run) (this->*handler)();
+  return true;
 }
 
 void CQZutilDocCommands::OnFileOpen() {
@@ -132,6 +129,10 @@ void CQZutilDocCommands::OnEditDelete() {
 }
 
 void CQZutilDocCommands::OnEditSelectAll() { s_.doc->SelectItem(-1, true); }
+
+void CQZutilDocCommands::OnFrameSize1() { OnFrameSize(1); }
+void CQZutilDocCommands::OnFrameSize2() { OnFrameSize(2); }
+void CQZutilDocCommands::OnFrameSize3() { OnFrameSize(3); }
 
 void CQZutilDocCommands::OnFrameSize(int setting) {
   CQZutilDoc& doc = *s_.doc;
@@ -244,6 +245,67 @@ void CQZutilDocCommands::OnSendJpegs() {
   std::vector<CThumbnailItem*> selected;
   if (s_.page_editor.empty() || s_.doc->GetSelectedItems(selected) == 0 || !HaveTempFolder(s_)) return;
   SendJpegs(Seams(s_), ExportImages(selected), s_.temp_folder, s_.page_editor);
+}
+
+// ---- Wizard doors -------------------------------------------------------------
+
+void CQZutilDocCommands::OnStampEasy() { OpenWizard(WizardKind::stamp, 61207, kStampModeEasy); }
+void CQZutilDocCommands::OnStampIllustration() { OpenWizard(WizardKind::stamp, 61207, kStampModeIllustration); }
+void CQZutilDocCommands::OnStampText() { OpenWizard(WizardKind::stamp, 61207, kStampModeText); }
+void CQZutilDocCommands::OnStampRemove() { OpenWizard(WizardKind::stamp_removal, 61220, 0); }
+void CQZutilDocCommands::OnLabelEmbedRegistered() { RunLabelEmbed(kLabelModeRegistered); }
+void CQZutilDocCommands::OnLabelRegisterEmbed() { RunLabelEmbed(kLabelModeRegister); }
+void CQZutilDocCommands::RunLabelEmbed(int mode) { OpenWizard(WizardKind::label_embed, 61283, mode); }
+void CQZutilDocCommands::OnLabelExtract() { OpenWizard(WizardKind::label_extract, 61284, 0); }
+void CQZutilDocCommands::OnLabelManage() { OpenWizard(WizardKind::label_manager, 0, 0); }
+void CQZutilDocCommands::OnCreateExtractProgram() { OpenWizard(WizardKind::extract_program, 0, 0); }
+
+WizardOutcome CQZutilDocCommands::OpenWizard(WizardKind kind, int caption_id, int mode) {
+  CQZutilDoc& doc = *s_.doc;
+  WizardRequest request;
+  request.kind = kind;
+  request.caption_id = caption_id;
+  request.mode = mode;
+  const bool takes_images = kind != WizardKind::label_manager && kind != WizardKind::extract_program;
+  if (takes_images) {
+    doc.GetSelectedItems(request.items);
+    std::vector<SelectedImage> images;
+    for (const CThumbnailItem* item : request.items)
+      images.push_back({item->width, item->height, item->GetStamped() != 0});
+    if (const int refusal = CheckSelection(kind, doc.GetCount(), images)) {
+      // The size and stamp refusals come with the exclamation icon.
+      const platform::PromptIcon icon = refusal >= 61000 ? platform::PromptIcon::exclamation : platform::PromptIcon::none;
+      s_.prompter->message(refusal, std::string(LoadString(refusal)), icon);
+      return {};
+    }
+    request.one_image = kind == WizardKind::label_extract && request.items.size() == 1;
+  }
+  if (!s_.wizards) return {};
+  const WizardOutcome outcome = s_.wizards->Run(request);
+  // Label files may have been written or deleted: the next update scans.
+  if (kind != WizardKind::stamp && kind != WizardKind::stamp_removal && s_.labels) s_.labels->Invalidate();
+  // The extraction changes no image; the others rebuild what their run changed.
+  const bool refreshes = kind == WizardKind::stamp || kind == WizardKind::stamp_removal || kind == WizardKind::label_embed;
+  if (refreshes && outcome.finished && outcome.done) RebuildItems(request.items);
+  return outcome;
+}
+
+void CQZutilDocCommands::RebuildItems(const std::vector<CThumbnailItem*>& items) {
+  CQZutilDoc& doc = *s_.doc;
+  bool removed = false;
+  for (CThumbnailItem* item : items) {
+    if (doc.IndexOfItem(item) < 0) continue;
+    // A file that cannot be read any more shows 136 and leaves the window.
+    if (!item->BuildThumbnail(true, doc.services())) {
+      doc.RemoveItem(item);
+      removed = true;
+    }
+  }
+  if (removed) {
+    doc.UpdateTitle();
+    doc.UpdateAllViews(HINT_LIST_CHANGED);
+  }
+  doc.UpdateAllViews(HINT_IMAGES_CHANGED);
 }
 
 }  // namespace sigilo

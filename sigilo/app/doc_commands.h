@@ -2,9 +2,10 @@
 // delete, select all and the three frame sizes, with their enable rules.
 //
 // Also the image properties (32772), the browser preview (32785 and the
-// view's double click) and the page-editor exports (32788, 32789). The
-// wizard commands keep their enable rules here and stay disabled until
-// their dialogs exist.
+// view's double click), the page-editor exports (32788, 32789) and the
+// doors to the watermark wizards: each checks the selection
+// (CheckSelection), runs its wizard through the WizardRunner and, after a
+// Finish with the done flag, rebuilds the selected thumbnails (hint 3).
 #pragma once
 
 #include <functional>
@@ -32,7 +33,11 @@ namespace sigilo {
 class CQZutilDoc;
 class CRecentFileList;
 class CThumbnailItem;
+class LabelFileState;
 class StampProbe;
+class WizardRunner;
+struct WizardOutcome;
+enum class WizardKind;
 
 struct DocCommandServices {
   CQZutilDoc* doc = nullptr;
@@ -52,6 +57,9 @@ struct DocCommandServices {
   StampProbe* stamp_probe = nullptr;     // null: nothing is stamped
   ui::ModalRunner* runner = nullptr;     // null: QDialog::exec
   ARGB workspace{128, 128, 128, 255};
+  // Wizard doors.
+  WizardRunner* wizards = nullptr;       // null: the doors check and open nothing
+  LabelFileState* labels = nullptr;      // null: no valid label file
 };
 
 class CQZutilDocCommands : public CommandTarget {
@@ -59,12 +67,15 @@ class CQZutilDocCommands : public CommandTarget {
   explicit CQZutilDocCommands(DocCommandServices services) : s_(std::move(services)) {}
 
   std::optional<CommandState> QueryCommand(unsigned id) override;
-  void OnCommand(unsigned id) override;
+  bool Handle(unsigned id, bool run) override;
 
   void OnFileOpen();
   void OnEditDelete();
   void OnEditSelectAll();
   void OnFrameSize(int setting);
+  void OnFrameSize1();
+  void OnFrameSize2();
+  void OnFrameSize3();
   void OnImageProperties();
   // The sheet for one item; true when it closed with OK and the item is
   // still in the document.
@@ -76,7 +87,26 @@ class CQZutilDocCommands : public CommandTarget {
   void OnSendThumbnails();
   void OnSendJpegs();
 
+  void OnStampEasy();
+  void OnStampIllustration();
+  void OnStampText();
+  void OnStampRemove();
+  void OnLabelEmbedRegistered();
+  void OnLabelRegisterEmbed();
+  // Label embedding: mode 0 with a registered label, 1 registering first.
+  void RunLabelEmbed(int mode);
+  void OnLabelExtract();
+  void OnLabelManage();
+  void OnCreateExtractProgram();
+
  private:
+  // Checks the selection (a refusal is a message box), runs the wizard and
+  // refreshes after it; the outcome (Cancel when refused).
+  WizardOutcome OpenWizard(WizardKind kind, int caption_id, int mode);
+  // Rebuilds the items' thumbnails; an item that fails leaves the window.
+  void RebuildItems(const std::vector<CThumbnailItem*>& items);
+  bool HasValidLabel();
+
   DocCommandServices s_;
 };
 

@@ -197,6 +197,13 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Commands --------------------------------------------------------------
 
+CommandTarget* CMainFrame::OwnerOf(unsigned id) {
+  if (QueryCommand(id)) return this;
+  for (CommandTarget* t : targets_)
+    if (t->QueryCommand(id)) return t;
+  return nullptr;
+}
+
 CommandState CMainFrame::StateOf(unsigned id) {
   if (auto s = QueryCommand(id)) return *s;
   for (CommandTarget* t : targets_)
@@ -205,14 +212,8 @@ CommandState CMainFrame::StateOf(unsigned id) {
 }
 
 void CMainFrame::RunCommand(unsigned id) {
-  CommandTarget* owner = nullptr;
-  std::optional<CommandState> state = QueryCommand(id);
-  if (state) owner = this;
-  for (size_t i = 0; !owner && i < targets_.size(); ++i) {
-    state = targets_[i]->QueryCommand(id);
-    if (state) owner = targets_[i];
-  }
-  if (!owner || !state->enabled) return;
+  CommandTarget* owner = OwnerOf(id);
+  if (!owner || !owner->QueryCommand(id)->enabled) return;
   owner->OnCommand(id);
   UpdateCommandUI();
   UpdatePanes();
@@ -291,27 +292,28 @@ std::optional<CommandState> CMainFrame::QueryCommand(unsigned id) {
   }
 }
 
-void CMainFrame::OnCommand(unsigned id) {
+bool CMainFrame::Handle(unsigned id, bool run) {
   switch (id) {
     case ID_VIEW_TOOLBAR:
-      tool_bar_->setVisible(!tool_bar_->isVisible());
-      break;
+      if (run) tool_bar_->setVisible(!tool_bar_->isVisible());
+      return true;
     case ID_VIEW_STATUS_BAR:
-      statusBar()->setVisible(!statusBar()->isVisible());
-      break;
+      if (run) statusBar()->setVisible(!statusBar()->isVisible());
+      return true;
     case ID_VIEW_NAVIBAR:
+      if (!run) return true;
       if (navi_->isVisible()) {
         navi_->hide();
       } else {
         navi_->show();
         navi_->CenterOver(frameGeometry());
       }
-      break;
+      return true;
     case ID_APP_EXIT:
-      close();
-      break;
+      if (run) close();
+      return true;
     default:
-      break;
+      return false;
   }
 }
 

@@ -84,6 +84,8 @@ class CMainFrame : public QMainWindow,
   // Runs a command when a target knows it and it is enabled.
   void RunCommand(unsigned id);
   CommandState StateOf(unsigned id);
+  // The first target that gives the command a state (null: none does).
+  CommandTarget* OwnerOf(unsigned id);
   // Every menu and tool-bar action with a command id gets its state.
   void UpdateCommandUI();
   void UpdateMenuStates(QMenu* menu);
@@ -123,7 +125,7 @@ class CMainFrame : public QMainWindow,
 
   // CommandTarget: tool bar, status bar, welcome window, exit.
   std::optional<CommandState> QueryCommand(unsigned id) override;
-  void OnCommand(unsigned id) override;
+  bool Handle(unsigned id, bool run) override;
 
   // The idle text of pane 0.
   static QString IdleText();

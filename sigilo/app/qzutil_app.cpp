@@ -33,6 +33,9 @@
 #include "single_instance.h"
 #include "utilities.h"
 #include "vwm_profile.h"
+#include "identity_store.h"
+#include "rwm_profile.h"
+#include "wizard_doors.h"
 
 namespace sigilo {
 
@@ -161,6 +164,19 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
     s_.stamp_probe = own_probe_.get();
   }
 
+  if (!s_.identity_store) {
+    own_identity_ = std::make_unique<platform::FileIdentityStore>(s_.folders.identity_store_folder());
+    s_.identity_store = own_identity_.get();
+  }
+  // The label commands' state: a valid label file in the label folder,
+  // scanned again only when the folder changed or a label dialog ran.
+  const WizardPlaces places{install, GetMyDocumentsFolder(s_.folders, install), GetAppDataFolder(s_.folders, install),
+                            temp};
+  labels_ = std::make_unique<LabelFileState>(places.label_folder(), [this, places] {
+    CRWMProfile store(*profile_, *s_.identity_store, places);
+    return HasValidLabel(store);
+  });
+
   if (!s_.help_display) {
     own_help_display_ = std::make_unique<ui::HelpViewer>(*s_.launcher);
     s_.help_display = own_help_display_.get();
@@ -205,6 +221,8 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   ds.stamp_probe = s_.stamp_probe;
   ds.runner = s_.modal_runner;
   ds.workspace = seams.workspace;
+  ds.wizards = s_.wizard_runner;
+  ds.labels = labels_.get();
   commands_ = std::make_unique<CQZutilDocCommands>(ds);
   frame_->AddCommandTarget(commands_.get());
   frame_->view()->on_double_click = [this](int index) { commands_->ShowImageInBrowser(index); };
@@ -270,8 +288,9 @@ std::optional<CommandState> CQZutilApp::QueryCommand(unsigned id) {
   }
 }
 
-void CQZutilApp::OnCommand(unsigned id) {
+bool CQZutilApp::Handle(unsigned id, bool run) {
   if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + CRecentFileList::kSize) {
+    if (!run) return true;
     const int i = static_cast<int>(id - ID_FILE_MRU_FILE1);
     const std::string path = recent_->entries()[static_cast<size_t>(i)];
     // A file the document refuses leaves the list.
@@ -279,30 +298,33 @@ void CQZutilApp::OnCommand(unsigned id) {
       recent_->Remove(i);
       RecentFilesChanged();
     }
-    return;
+    return true;
   }
+  void (CQZutilApp::*handler)() = nullptr;
   switch (id) {
     case ID_APP_ABOUT:
-      OnAppAbout();
+      handler = &CQZutilApp::OnAppAbout;
       break;
     case ID_HOMEPAGE:
-      OnHelpHomePage();
+      handler = &CQZutilApp::OnHelpHomePage;
       break;
     case ID_ONLINE_SUPPORT:
-      OnHelpSupport();
+      handler = &CQZutilApp::OnHelpSupport;
       break;
     case ID_HELP:
-      OnHelp();
+      handler = &CQZutilApp::OnHelp;
       break;
     case ID_HELP_FINDER:
-      OnHelpFinder();
+      handler = &CQZutilApp::OnHelpFinder;
       break;
     case ID_CONTEXT_HELP:
-      OnContextHelp();
+      handler = &CQZutilApp::OnContextHelp;
       break;
     default:
-      break;
+      return false;
   }
+  if (run) (this->*handler)();
+  return true;
 }
 
 // Shift+F1: what's-this mode; the next click on a control shows the string

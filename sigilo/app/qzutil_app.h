@@ -27,6 +27,9 @@ class SingleInstance;
 }  // namespace platform
 
 class FileChooser;  // file_chooser.h (ui/widgets)
+namespace platform {
+class IdentityStore;
+}
 class QPoint;
 class QWidget;
 namespace ui {
@@ -40,7 +43,9 @@ class ContextHelpFilter;
 class CQZutilDoc;
 class CQZutilDocCommands;
 class CRecentFileList;
+class LabelFileState;
 class StampProbe;
+class WizardRunner;
 
 inline constexpr const char* kInstanceName = "_TOVRA_QLO_INSTANCE_NAME_";
 
@@ -54,6 +59,8 @@ struct AppServices {
   StampProbe* stamp_probe = nullptr;       // null: the removal programs beside the images
   platform::HelpDisplay* help_display = nullptr;  // null: the help window
   ui::ModalRunner* modal_runner = nullptr;         // null: QDialog::exec
+  platform::IdentityStore* identity_store = nullptr;  // null: the user's, in identity_store_folder()
+  WizardRunner* wizard_runner = nullptr;  // null: the wizard commands stay disabled
   SysColors colors = SysColors::classic();
 };
 
@@ -89,7 +96,7 @@ class CQZutilApp : public CommandTarget {
   bool ShowControlHelp(QWidget* widget, const QPoint& global);
 
   std::optional<CommandState> QueryCommand(unsigned id) override;
-  void OnCommand(unsigned id) override;
+  bool Handle(unsigned id, bool run) override;
 
   const std::string& ie_path() const { return ie_path_; }
   const std::string& netscape_path() const { return netscape_path_; }
@@ -100,6 +107,7 @@ class CQZutilApp : public CommandTarget {
   CQZutilDoc* document() const { return doc_.get(); }
   CRecentFileList* recent_files() const { return recent_.get(); }
   platform::Profile* profile() const { return profile_.get(); }
+  LabelFileState* label_state() const { return labels_.get(); }
   // Closes the frame's listener and destroys frame and document.
   void ExitInstance();
 
@@ -117,6 +125,8 @@ class CQZutilApp : public CommandTarget {
   std::unique_ptr<FileChooser> own_chooser_;
   std::unique_ptr<StampProbe> own_probe_;
   std::unique_ptr<platform::HelpDisplay> own_help_display_;
+  std::unique_ptr<platform::IdentityStore> own_identity_;
+  std::unique_ptr<LabelFileState> labels_;
   std::unique_ptr<platform::HelpRouter> help_router_;
   std::unique_ptr<ContextHelpFilter> context_help_filter_;
   std::unique_ptr<CMainFrame> frame_;

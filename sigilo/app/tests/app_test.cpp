@@ -27,6 +27,7 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -37,6 +38,7 @@
 #include "file_chooser.h"
 #include "file_io.h"
 #include "help_display.h"
+#include "identity_store.h"
 #include "jpeg_fixture.h"
 #include "key_store.h"
 #include "launcher.h"
@@ -51,10 +53,12 @@
 #include "qzutil_doc.h"
 #include "qzutil_view.h"
 #include "recent_files.h"
+#include "rwm_profile.h"
 #include "scratch_dir.h"
 #include "single_instance.h"
 #include "sigilo_menus.h"
 #include "sigilo_strings.h"
+#include "wizard_doors.h"
 
 namespace fs = std::filesystem;
 using namespace sigilo;
@@ -107,6 +111,8 @@ class AppTest : public ::testing::Test {
   FakeProbe probe;
   platform::RecordingHelpDisplay help;
   ui::ScriptedModalRunner runner;
+  RecordingWizardRunner wizards;
+  platform::MemoryIdentityStore identity;
   platform::UserFolders folders;
   std::unique_ptr<CQZutilApp> app;
 
@@ -138,6 +144,8 @@ class AppTest : public ::testing::Test {
     s.stamp_probe = &probe;
     s.help_display = &help;
     s.modal_runner = &runner;
+    s.wizard_runner = &wizards;
+    s.identity_store = &identity;
     app = std::make_unique<CQZutilApp>(s);
     ASSERT_EQ(app->InitInstance(args), CQZutilApp::Start::run);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame()));
@@ -918,3 +926,351 @@ TEST_F(AppTest, F1UnderAnOpenMenuAsksForTheCommandsContext) {
 }
 
 }  // namespace
+
+// ---- Wizard doors ------------------------------------------------------------
+
+TEST(SelectionCheck, RefusalsComeInTheirOrder) {
+  using K = WizardKind;
+  struct Row {
+    const char* what;
+    K kind;
+    int items;
+    std::vector<SelectedImage> selected;
+    int message;
+  };
+  const SelectedImage plain{300, 300, false}, stamped{300, 300, true};
+  const Row rows[] = {
+      {"empty document, stamp", K::stamp, 0, {}, 180},
+      {"empty document, removal", K::stamp_removal, 0, {}, 180},
+      {"empty document, label", K::label_embed, 0, {}, 180},
+      {"empty document, extraction", K::label_extract, 0, {}, 180},
+      {"nothing selected, stamp", K::stamp, 3, {}, 182},
+      {"nothing selected, removal", K::stamp_removal, 3, {}, 183},
+      {"nothing selected, label", K::label_embed, 3, {}, 182},
+      {"nothing selected, extraction", K::label_extract, 3, {}, 182},
+      {"15 x 200 stamp", K::stamp, 2, {plain, {15, 200, false}}, 61279},
+      {"200 x 15 stamp", K::stamp, 1, {{200, 15, false}}, 61279},
+      {"16 x 16 stamp", K::stamp, 1, {{16, 16, false}}, 0},
+      {"15 x 200 removal", K::stamp_removal, 1, {{15, 200, true}}, 0},
+      {"255 x 300 unstamped label", K::label_embed, 1, {{255, 300, false}}, 61309},
+      {"300 x 300 stamped label", K::label_embed, 1, {stamped}, 61326},
+      {"255 x 300 stamped label", K::label_embed, 2, {stamped, {255, 300, true}}, 61309},
+      {"256 x 256 label", K::label_embed, 1, {{256, 256, false}}, 0},
+      {"stamped 300 x 300 extraction", K::label_extract, 1, {stamped}, 0},
+      {"300 x 255 extraction", K::label_extract, 1, {{300, 255, false}}, 61309},
+      {"manager, empty document", K::label_manager, 0, {}, 0},
+      {"program builder, empty document", K::extract_program, 0, {}, 0},
+  };
+  for (const Row& r : rows) EXPECT_EQ(CheckSelection(r.kind, r.items, r.selected), r.message) << r.what;
+}
+
+namespace {
+
+// Sets a folder's modification time `seconds` into the past.
+void age_folder(const std::string& folder, int seconds) {
+  timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= seconds;
+  times[1] = times[0];
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+}
+
+}  // namespace
+
+TEST(LabelFileStateCache, ScansAgainOnlyWhenTheFolderChangesOrAfterInvalidate) {
+  suite_test::ScratchDir dir("label_state");
+  const std::string folder = dir / "RWM";
+  int calls = 0;
+  bool answer = false;
+  LabelFileState state(folder, [&] {
+    ++calls;
+    return answer;
+  });
+  // No folder: scanned once, kept until the folder appears.
+  EXPECT_FALSE(state.HasValidLabel());
+  EXPECT_FALSE(state.HasValidLabel());
+  EXPECT_EQ(calls, 1);
+  fs::create_directories(folder);
+  answer = true;
+  age_folder(folder, 10);
+  EXPECT_TRUE(state.HasValidLabel());
+  EXPECT_TRUE(state.HasValidLabel());
+  EXPECT_EQ(calls, 2);
+  // A file added changes the folder.
+  answer = false;
+  ASSERT_TRUE(suite_test::write_file(folder + "/a.qzt", std::vector<uint8_t>{'x'}));
+  EXPECT_FALSE(state.HasValidLabel());
+  EXPECT_EQ(calls, 3);
+  // A folder changed just now is scanned at every update until it is older.
+  EXPECT_FALSE(state.HasValidLabel());
+  EXPECT_EQ(calls, 4);
+  age_folder(folder, 10);
+  state.HasValidLabel();
+  state.HasValidLabel();
+  EXPECT_EQ(calls, 5);
+  // A dialog that may have changed label files.
+  answer = true;
+  state.Invalidate();
+  EXPECT_TRUE(state.HasValidLabel());
+  EXPECT_EQ(calls, 6);
+  EXPECT_EQ(state.scans(), 6);
+}
+
+namespace {
+
+// The document's listener in between: records the hints, passes them on.
+class HintRecorder : public DocumentListener {
+ public:
+  explicit HintRecorder(DocumentListener* next) : next_(next) {}
+  std::vector<int> hints;
+  void on_update(int hint, const CThumbnailItem* item) override {
+    hints.push_back(hint);
+    next_->on_update(hint, item);
+  }
+  void on_idle_status() override { next_->on_idle_status(); }
+  void on_wait_cursor(bool on) override { next_->on_wait_cursor(on); }
+  void on_title_changed(const std::string& title) override { next_->on_title_changed(title); }
+  int insert_index() const override { return next_->insert_index(); }
+
+ private:
+  DocumentListener* next_;
+};
+
+}  // namespace
+
+class DoorTest : public AppTest {
+ protected:
+  std::string label_folder() const { return dir / "data/Tovra/Sigilo/RWM"; }
+  WizardPlaces places() const {
+    return WizardPlaces{dir / "home/", dir / "home/", dir.path() + "/data/", ""};
+  }
+  // A label file the label store seals and accepts.
+  void write_valid_label(const std::string& title) {
+    CRWMProfile store(*app->profile(), identity, places());
+    ASSERT_TRUE(store.EnsureUserGuid());
+    LabelFields f;
+    f.number = "1";
+    f.date = "2026/12/16";
+    ASSERT_EQ(store.WriteLabelFile(store.LabelPath(title), f), 1);
+  }
+  std::vector<CThumbnailItem*> selected_items() const {
+    std::vector<CThumbnailItem*> items;
+    doc()->GetSelectedItems(items);
+    return items;
+  }
+};
+
+TEST_F(DoorTest, LabelCommandsFollowTheLabelStore) {
+  write_bmp(img("a.bmp"), 300, 300, 10, 200, 10);
+  start();
+  open_files({img("a.bmp")});
+  struct Row {
+    const char* store;
+    bool selection;
+    bool embed_extract, manage_program;
+  };
+  const Row rows[] = {
+      {"no folder", false, false, false},          {"no folder", true, false, false},
+      {"unverifiable files", false, false, false}, {"unverifiable files", true, false, false},
+      {"one valid file", false, false, true},      {"one valid file", true, true, true},
+  };
+  std::string state;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.store) + (r.selection ? ", selected" : ", none selected"));
+    if (state != r.store) {
+      state = r.store;
+      if (state == "unverifiable files") {
+        fs::create_directories(label_folder());
+        ASSERT_TRUE(suite_test::write_file(label_folder() + "/raw.qzt", std::vector<uint8_t>{';', '\r', '\n'}));
+        // A sealed label whose bytes changed afterwards.
+        write_valid_label("changed");
+        std::vector<uint8_t> bytes = suite_test::read_file(label_folder() + "/changed.qzt");
+        ASSERT_FALSE(bytes.empty());
+        bytes.back() ^= 1;
+        ASSERT_TRUE(suite_test::write_file(label_folder() + "/changed.qzt", bytes));
+        fs::permissions(label_folder() + "/changed.qzt", fs::perms::owner_read | fs::perms::owner_write);
+      } else if (state == "one valid file") {
+        write_valid_label("valid");
+      }
+    }
+    doc()->SelectItem(-1, r.selection);
+    EXPECT_EQ(frame()->StateOf(ID_LABEL_EMBED_REGISTERED).enabled, r.embed_extract);
+    EXPECT_EQ(frame()->StateOf(ID_LABEL_EXTRACT).enabled, r.embed_extract);
+    EXPECT_EQ(frame()->StateOf(ID_LABEL_MANAGE).enabled, r.manage_program);
+    EXPECT_EQ(frame()->StateOf(ID_CREATE_EXTRACT_PROGRAM).enabled, r.manage_program);
+    for (unsigned id : {ID_STAMP_EASY, ID_STAMP_ILLUSTRATION, ID_STAMP_TEXT, ID_STAMP_REMOVE, ID_LABEL_REGISTER_EMBED})
+      EXPECT_EQ(frame()->StateOf(id).enabled, r.selection) << id;
+  }
+
+  // An unchanged folder is not scanned again at each update; a label
+  // dialog that ran makes the next update scan.
+  age_folder(label_folder(), 10);
+  frame()->UpdateCommandUI();
+  const int scans = app->label_state()->scans();
+  for (int i = 0; i < 3; ++i) frame()->UpdateCommandUI();
+  EXPECT_EQ(app->label_state()->scans(), scans);
+  frame()->RunCommand(ID_LABEL_MANAGE);
+  ASSERT_EQ(wizards.requests.size(), 1u);
+  frame()->UpdateCommandUI();
+  EXPECT_EQ(app->label_state()->scans(), scans + 1);
+}
+
+TEST_F(DoorTest, EveryMenuAndToolBarCommandHasAHandlerAndARule) {
+  start();
+  std::set<unsigned> ids;
+  for (int menu : {IDR_MAINFRAME, IDR_CONTEXT_MENU}) {
+    const MenuResource* m = resources().menu(menu);
+    ASSERT_NE(m, nullptr);
+    for (const MenuTemplateItem& item : m->items)
+      if (!(item.flags & MF_POPUP) && item.id != 0) ids.insert(item.id);
+  }
+  for (unsigned id : resources().toolbar(IDR_MAINFRAME)->buttons)
+    if (id != 0) ids.insert(id);
+  EXPECT_EQ(ids.size(), 28u);  // menu 116's commands; 118 and the tool bar repeat some
+  for (unsigned id : ids) {
+    CommandTarget* owner = frame()->OwnerOf(id);
+    ASSERT_NE(owner, nullptr) << "no rule for " << id;
+    EXPECT_TRUE(owner->HasHandler(id)) << "no handler for " << id;
+  }
+}
+
+TEST_F(DoorTest, DoorsHandTheirWizardsCaptionModeAndSelection) {
+  write_bmp(img("a.bmp"), 300, 300, 10, 200, 10);
+  write_bmp(img("b.bmp"), 320, 300, 10, 10, 200);
+  start();
+  open_files({img("a.bmp"), img("b.bmp")});
+  write_valid_label("valid");
+  struct Row {
+    unsigned command;
+    bool both;  // two images selected, else the first alone
+    WizardKind kind;
+    int caption, mode;
+    bool one_image, items;
+  };
+  const Row rows[] = {
+      {ID_STAMP_EASY, true, WizardKind::stamp, 61207, 2, false, true},
+      {ID_STAMP_ILLUSTRATION, true, WizardKind::stamp, 61207, 0, false, true},
+      {ID_STAMP_TEXT, true, WizardKind::stamp, 61207, 1, false, true},
+      {ID_STAMP_REMOVE, true, WizardKind::stamp_removal, 61220, 0, false, true},
+      {ID_LABEL_EMBED_REGISTERED, true, WizardKind::label_embed, 61283, 0, false, true},
+      {ID_LABEL_REGISTER_EMBED, true, WizardKind::label_embed, 61283, 1, false, true},
+      {ID_LABEL_EXTRACT, true, WizardKind::label_extract, 61284, 0, false, true},
+      {ID_LABEL_EXTRACT, false, WizardKind::label_extract, 61284, 0, true, true},
+      {ID_LABEL_MANAGE, true, WizardKind::label_manager, 0, 0, false, false},
+      {ID_CREATE_EXTRACT_PROGRAM, true, WizardKind::extract_program, 0, 0, false, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.command << (r.both ? " both" : " one"));
+    doc()->SelectItem(-1, false);
+    doc()->SelectItem(0, true);
+    if (r.both) doc()->SelectItem(1, true);
+    const size_t before = wizards.requests.size();
+    frame()->RunCommand(r.command);
+    ASSERT_EQ(wizards.requests.size(), before + 1);
+    const WizardRequest& q = wizards.requests.back();
+    EXPECT_EQ(q.kind, r.kind);
+    EXPECT_EQ(q.caption_id, r.caption);
+    EXPECT_EQ(q.mode, r.mode);
+    EXPECT_EQ(q.one_image, r.one_image);
+    EXPECT_EQ(q.items, r.items ? selected_items() : std::vector<CThumbnailItem*>{});
+  }
+  EXPECT_TRUE(prompter.prompts.empty());
+}
+
+TEST_F(DoorTest, RefusalsShowTheirMessageAndOpenNothing) {
+  write_bmp(img("thin.bmp"), 15, 200, 10, 200, 10);
+  write_bmp(img("narrow.bmp"), 255, 300, 10, 200, 10);
+  write_bmp(img("stamped.bmp"), 300, 300, 10, 200, 10);
+  probe.stamped.insert(img("stamped.bmp"));
+  start();
+  open_files({img("thin.bmp"), img("narrow.bmp"), img("stamped.bmp")});
+  struct Row {
+    unsigned command;
+    std::vector<int> select;
+    int message;
+  };
+  const Row rows[] = {
+      {ID_STAMP_TEXT, {0, 2}, 61279},
+      {ID_LABEL_REGISTER_EMBED, {1}, 61309},
+      {ID_LABEL_REGISTER_EMBED, {2}, 61326},
+      {ID_LABEL_REGISTER_EMBED, {1, 2}, 61309},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.command);
+    doc()->SelectItem(-1, false);
+    for (int i : r.select) doc()->SelectItem(i, true);
+    prompter.prompts.clear();
+    frame()->RunCommand(r.command);
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].string_id, r.message);
+    EXPECT_EQ(prompter.prompts[0].text, std::string(LoadString(r.message)));
+    EXPECT_EQ(prompter.prompts[0].icon, platform::PromptIcon::exclamation);
+  }
+  EXPECT_TRUE(wizards.requests.empty());
+}
+
+TEST_F(DoorTest, OnlyFinishWithTheDoneFlagRebuildsTheSelection) {
+  write_bmp(img("a.bmp"), 300, 300, 10, 200, 10);
+  write_bmp(img("b.bmp"), 300, 300, 10, 10, 200);
+  write_bmp(img("c.bmp"), 300, 300, 200, 10, 10);
+  start();
+  open_files({img("a.bmp"), img("b.bmp"), img("c.bmp")});
+  HintRecorder recorder(frame());
+  doc()->set_listener(&recorder);
+  doc()->SelectItem(0, true);
+  doc()->SelectItem(1, true);
+  // The wizard's run paints the selected images white: a rebuilt
+  // thumbnail is white in the middle.
+  wizards.on_run = [this](const WizardRequest&) {
+    write_bmp(img("a.bmp"), 300, 300, 255, 255, 255);
+    write_bmp(img("b.bmp"), 300, 300, 255, 255, 255);
+  };
+  auto white = [this](int index) {
+    const ARGB p = doc()->GetItem(index)->thumbnail()->at(64, 64);
+    return p.red == 255 && p.green == 255 && p.blue == 255;
+  };
+  struct Row {
+    const char* what;
+    WizardOutcome outcome;
+    bool rebuilt;
+  };
+  const Row rows[] = {{"cancel", {false, false}, false},
+                      {"finish without the done flag", {true, false}, false},
+                      {"cancel with the done flag", {false, true}, false},
+                      {"finish with the done flag", {true, true}, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    recorder.hints.clear();
+    wizards.answers.push_back(r.outcome);
+    frame()->RunCommand(ID_STAMP_TEXT);
+    EXPECT_EQ(white(0), r.rebuilt);
+    EXPECT_EQ(white(1), r.rebuilt);
+    EXPECT_EQ(recorder.hints, r.rebuilt ? std::vector<int>{HINT_IMAGES_CHANGED} : std::vector<int>{});
+  }
+  // Not selected, not rebuilt.
+  write_bmp(img("c.bmp"), 300, 300, 255, 255, 255);
+  wizards.answers.push_back({true, true});
+  frame()->RunCommand(ID_STAMP_TEXT);
+  EXPECT_FALSE(white(2));
+
+  // An image that cannot be read afterwards: 136, and it leaves the window.
+  wizards.on_run = [this](const WizardRequest&) { fs::remove(img("b.bmp")); };
+  wizards.answers.push_back({true, true});
+  prompter.prompts.clear();
+  recorder.hints.clear();
+  frame()->RunCommand(ID_STAMP_REMOVE);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"a", "c"}));
+  ASSERT_EQ(prompter.prompts.size(), 1u);
+  EXPECT_EQ(prompter.prompts[0].string_id, 136);
+  EXPECT_EQ(recorder.hints, (std::vector<int>{HINT_LIST_CHANGED, HINT_IMAGES_CHANGED}));
+
+  // The extraction changes no image: nothing is rebuilt after it.
+  wizards.on_run = [this](const WizardRequest&) { write_bmp(img("a.bmp"), 300, 300, 1, 2, 3); };
+  write_valid_label("valid");
+  wizards.answers.push_back({true, true});
+  recorder.hints.clear();
+  frame()->RunCommand(ID_LABEL_EXTRACT);
+  EXPECT_EQ(wizards.requests.back().kind, WizardKind::label_extract);
+  EXPECT_TRUE(recorder.hints.empty());
+  doc()->set_listener(frame());
+}

@@ -1,0 +1,62 @@
+#include "wizard_doors.h"
+
+#include <sys/stat.h>
+
+namespace sigilo {
+
+int CheckSelection(WizardKind kind, int item_count, const std::vector<SelectedImage>& selected) {
+  if (kind == WizardKind::label_manager || kind == WizardKind::extract_program) return 0;
+  if (selected.empty()) {
+    if (item_count == 0) return 180;
+    return kind == WizardKind::stamp_removal ? 183 : 182;
+  }
+  auto any_below = [&selected](int side) {
+    for (const SelectedImage& s : selected)
+      if (s.width < side || s.height < side) return true;
+    return false;
+  };
+  switch (kind) {
+    case WizardKind::stamp:
+      return any_below(kStampMinSide) ? 61279 : 0;
+    case WizardKind::label_embed:
+      if (any_below(kLabelMinSide)) return 61309;
+      for (const SelectedImage& s : selected)
+        if (s.stamped) return 61326;
+      return 0;
+    case WizardKind::label_extract:
+      return any_below(kLabelMinSide) ? 61309 : 0;
+    default:
+      return 0;
+  }
+}
+
+LabelFileState::LabelFileState(std::string folder, std::function<bool()> scan)
+    : folder_(std::move(folder)), scan_(std::move(scan)) {}
+
+LabelFileState::Stamp LabelFileState::Current() const {
+  Stamp s;
+  struct stat st {};
+  if (::stat(folder_.c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.sec = st.st_mtim.tv_sec;
+  s.nsec = st.st_mtim.tv_nsec;
+  return s;
+}
+
+bool LabelFileState::HasValidLabel() {
+  const Stamp now_stamp = Current();
+  if (valid_ && now_stamp == stamp_) return answer_;
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  answer_ = scan_ && scan_();
+  ++scans_;
+  stamp_ = now_stamp;
+  // A folder changed within the last second may change again without its
+  // time moving on: its answer is not kept.
+  valid_ = !now_stamp.exists || now_stamp.sec + 1 < static_cast<long long>(now.tv_sec);
+  return answer_;
+}
+
+}  // namespace sigilo

@@ -1,0 +1,133 @@
+// wizard_doors.h - what the window needs to open the watermark wizards:
+// the checks on the selected images, the seam through which a wizard runs,
+// and the label-file state the label commands are enabled by.
+//
+// The checks are one pure function of the selection, so every refusal and
+// its order can be tested without a window. The wizards run through
+// WizardRunner: the program's runner builds the real sheets, tests pass
+// RecordingWizardRunner, which answers Finish or Cancel with or without
+// the done flag.
+#pragma once
+
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sigilo {
+
+class CThumbnailItem;
+
+// The wizard a command opens.
+enum class WizardKind {
+  stamp,            // CVWMEmbed, caption 61207, mode 0, 1 or 2
+  stamp_removal,    // CVWMDetect, caption 61220
+  label_embed,      // CRWMEmbed, caption 61283, mode 0 (registered) or 1 (register first)
+  label_extract,    // CRWMDetect, caption 61284, one-image flag
+  label_manager,    // CRWMLabelManagerDlg
+  extract_program,  // the label-extraction program builder
+};
+
+// Stamp modes.
+inline constexpr int kStampModeIllustration = 0;
+inline constexpr int kStampModeText = 1;
+inline constexpr int kStampModeEasy = 2;
+// Label-embedding modes.
+inline constexpr int kLabelModeRegistered = 0;
+inline constexpr int kLabelModeRegister = 1;
+
+// The smallest sides a wizard takes.
+inline constexpr int kStampMinSide = 16;
+inline constexpr int kLabelMinSide = 256;
+
+// One selected image as the checks see it: its pixel size and whether it
+// carries a removable stamp.
+struct SelectedImage {
+  int width = 0, height = 0;
+  bool stamped = false;
+};
+
+// The message a command shows instead of opening its wizard, or 0 (go).
+// In order: no items at all 180; nothing selected 182 (183 for the
+// removal); for stamps a side below 16 pixels 61279; for labels a side
+// below 256 pixels 61309, then, for embedding only, a stamped image 61326.
+// Manager and extraction-program builder check nothing.
+int CheckSelection(WizardKind kind, int item_count, const std::vector<SelectedImage>& selected);
+
+// What the window hands a wizard.
+struct WizardRequest {
+  WizardKind kind = WizardKind::stamp;
+  int caption_id = 0;        // 0 for the manager and the builder
+  int mode = 0;              // stamps and label embedding
+  bool one_image = false;    // extraction: exactly one image selected
+  std::vector<CThumbnailItem*> items;  // the selected items, in order
+};
+
+// How the wizard ended: Finish (else Cancel) and its done flag (a run
+// changed the items).
+struct WizardOutcome {
+  bool finished = false;
+  bool done = false;
+};
+
+class WizardRunner {
+ public:
+  virtual ~WizardRunner() = default;
+  // Builds the wizard of the request, runs it modally, and tells how it
+  // ended.
+  virtual WizardOutcome Run(const WizardRequest& request) = 0;
+};
+
+// Test fake: records every request and answers from its queue in order
+// (an empty queue answers Cancel). `on_run` runs before the answer, as the
+// wizard's batch would (changing items, writing label files).
+class RecordingWizardRunner : public WizardRunner {
+ public:
+  std::vector<WizardRequest> requests;
+  std::deque<WizardOutcome> answers;
+  std::function<void(const WizardRequest&)> on_run;
+
+  WizardOutcome Run(const WizardRequest& request) override {
+    requests.push_back(request);
+    if (on_run) on_run(request);
+    if (answers.empty()) return {};
+    const WizardOutcome o = answers.front();
+    answers.pop_front();
+    return o;
+  }
+};
+
+// Whether the label folder holds a valid label file, kept between command
+// updates: the scan (a folder listing and a keyed digest per file until the
+// first valid one) runs again only when the folder changed (its identity or
+// modification time; a folder changed less than a second before the last
+// scan is not trusted, since file times are coarser than that) or after
+// Invalidate (a label wizard or the manager has run).
+class LabelFileState {
+ public:
+  LabelFileState(std::string folder, std::function<bool()> scan);
+
+  bool HasValidLabel();
+  void Invalidate() { valid_ = false; }
+  // Scans made so far.
+  int scans() const { return scans_; }
+
+ private:
+  struct Stamp {
+    bool exists = false;
+    unsigned long long dev = 0, ino = 0;
+    long long sec = 0, nsec = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  Stamp Current() const;
+
+  std::string folder_;
+  std::function<bool()> scan_;
+  bool valid_ = false;  // the cached answer may be used
+  bool answer_ = false;
+  Stamp stamp_;
+  int scans_ = 0;
+};
+
+}  // namespace sigilo
