@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "html_text.h"
+
 namespace sigilo {
 
-// "&", "<", ">", '"' and "'" as character references.
-std::string HtmlEscape(std::string_view text);
-// Every byte outside A-Z a-z 0-9 - . _ ~ (and "/" when `keep_slash`) as %XX.
-std::string PercentEncode(std::string_view text, bool keep_slash = false);
-// "file://" and the percent-encoded absolute path.
-std::string FileUrl(const std::string& path);
+// The suite's escaping rules (ui/model/html_text.h).
+using ui::FileUrl;
+using ui::HtmlEscape;
+using ui::PercentEncode;
 
 // One image of the browser preview: its URL (FileUrl of the file shown),
 // the item's size and title.
