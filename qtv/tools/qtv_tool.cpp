@@ -12,6 +12,13 @@
 //   qtv-tool pack OUT IMG...
 //       writes the clipboard block the copy command makes for these images
 //       with default settings.
+//   qtv-tool pages OUT [--device 0|1|2] [--size WxH] [--limit] [--page-size 0|1]
+//       [--index NAME] [--index-title T] [--html] [--images-only] IMG...
+//       one run of the web page wizard's generator over a document of these
+//       images (titles: the file names without extension) into the folder
+//       OUT (one missing level is made); prints each row's five columns,
+//       tab-separated. Exit 1 when the output folder cannot be made or an
+//       image output finds no template (message 133).
 //   qtv-tool frame FILE
 //       prints one line per record it accepts: path, title, rotation, trim
 //       mode, colour count index, template count (tab-separated); exit 1 for
@@ -26,11 +33,18 @@
 #include <set>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "convert_settings.h"
 #include "dimagefile.h"
 #include "dimageop.h"
 #include "base_file.h"
 #include "frame_format.h"
+#include "key_store.h"
+#include "page_generator.h"
+#include "qtv_strings.h"
+#include "qtv_utilities.h"
+#include "user_folders.h"
 #include "photo_item.h"
 #include "prompter.h"
 #include "utilities.h"
@@ -43,6 +57,8 @@ int Usage() {
                "       [--effect E] [--trim 0-3] [--rotate 0-3] [--colors 0-7] [--template F]...\n"
                "       [--limit PAGESIZE] [--zoom 2] [--working REF.png]\n"
                "       qtv-tool pack OUT IMG...\n"
+               "       qtv-tool pages OUT [--device 0|1|2] [--size WxH] [--limit] [--page-size 0|1]\n"
+               "       [--index NAME] [--index-title T] [--html] [--images-only] IMG...\n"
                "       qtv-tool frame FILE\n");
   return 2;
 }
@@ -132,11 +148,95 @@ int Frame(const char* path) {
   return 0;
 }
 
+int Pages(int argc, char** argv) {
+  const std::string out_arg = argv[2];
+  int device = DEVICE_IMODE, width = 0, height = 0;
+  qtv::CWebCreateSettings settings;
+  std::vector<std::string> images;
+  for (int i = 3; i < argc; ++i) {
+    const std::string opt = argv[i];
+    if (opt == "--limit") {
+      settings.size_limit = 1;
+    } else if (opt == "--html") {
+      settings.html_ext = 1;
+    } else if (opt == "--images-only") {
+      settings.images_only = 1;
+    } else if (opt.rfind("--", 0) == 0) {
+      if (i + 1 >= argc) return Usage();
+      const char* v = argv[++i];
+      bool ok = true;
+      if (opt == "--device") {
+        ok = ParseInt(v, &device) && device >= 0 && device <= 2;
+      } else if (opt == "--size") {
+        ok = std::sscanf(v, "%dx%d", &width, &height) == 2 && width > 0 && height > 0 && width <= 32767 &&
+             height <= 32767;
+      } else if (opt == "--page-size") {
+        ok = ParseInt(v, &settings.page_size) && (settings.page_size == 0 || settings.page_size == 1);
+      } else if (opt == "--index") {
+        settings.index_file = GetPathNoExtension(v);
+      } else if (opt == "--index-title") {
+        settings.index_title = v;
+      } else {
+        ok = false;
+      }
+      if (!ok) return Usage();
+    } else {
+      images.push_back(opt);
+    }
+  }
+  if (images.empty()) return Usage();
+  if (width == 0) StandardSizeOf(device, &width, &height);
+
+  settings.output_folder = out_arg;
+  AddTrailingBackslash(settings.output_folder);
+  std::string folder = settings.output_folder;
+  RemoveTrailingBackslash(folder);
+  if (!IsFolder(folder) && mkdir(folder.c_str(), 0777) != 0) {
+    std::fprintf(stderr, "%s\n", qtv::FormatString(181, {folder}).c_str());
+    return 1;
+  }
+
+  CConvertSettings convert;
+  convert.device = device;
+  convert.SetTargetSize(width, height);
+  PrintingPrompter prompter;
+  std::vector<std::unique_ptr<CPhotoItem>> owned;
+  std::vector<CPhotoItem*> items;
+  for (const std::string& path : images) {
+    auto item = std::make_unique<CPhotoItem>(path);
+    item->SetTitle(GetImageFileTitle(path));
+    item->SetSettings(&convert);
+    item->SetHost(PhotoItemHost{nullptr, &prompter});
+    if (item->ReadImageInfo()) item->Reconvert(true);
+    items.push_back(item.get());
+    owned.push_back(std::move(item));
+  }
+
+  const platform::UserFolders folders = platform::UserFolders::from_environment();
+  platform::IniMachineStore machine;
+  qtv::PageJob job;
+  job.items = items;
+  job.settings = &settings;
+  job.target_width = width;
+  job.target_height = height;
+  job.device = device;
+  job.temp_folder = GetTempFolder(folders);
+  job.html_folder = qtv::GetDataFolder(machine, folders.program_file) + "Html/";
+  job.prompter = &prompter;
+  std::vector<qtv::FileRow> rows = qtv::FillFileList(job);
+  const qtv::CreateResult result = qtv::CreateFiles(job, rows);
+  for (const qtv::FileRow& r : rows)
+    std::printf("%s\t%s\t%s\t%s\t%s\n", r.title.c_str(), r.image_name.c_str(), r.page_name.c_str(),
+                r.size.c_str(), r.status.c_str());
+  return result == qtv::CreateResult::open_failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "pack") == 0) return Pack(argc, argv);
   if (argc == 3 && std::strcmp(argv[1], "frame") == 0) return Frame(argv[2]);
+  if (argc >= 4 && std::strcmp(argv[1], "pages") == 0) return Pages(argc, argv);
   if (argc < 4 || std::strcmp(argv[1], "convert") != 0) return Usage();
   std::string src = argv[2], out = argv[3];
   int device = DEVICE_IMODE, width = 0, height = 0, mode = 3, effect = -1, trim = 0, rotate = 0, colors = 0;
