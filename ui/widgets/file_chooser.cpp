@@ -73,14 +73,17 @@ ChooserResult QtFileChooser::ChooseImages(QWidget* parent, const ChooserRequest&
 }
 
 QFileDialog* QtFileChooser::MakeFolderDialog(QWidget* parent, const FolderRequest& request) {
-  auto* dlg = new QFileDialog(parent, QString::fromUtf8("フォルダの選択"),
+  const auto text = [](const QString& given, const char* fallback) {
+    return given.isEmpty() ? QString::fromUtf8(fallback) : given;
+  };
+  auto* dlg = new QFileDialog(parent, text(request.caption, "フォルダの選択"),
                               QString::fromStdString(request.initial_folder));
   dlg->setOption(QFileDialog::DontUseNativeDialog, true);
   dlg->setOption(QFileDialog::ShowDirsOnly, true);
   dlg->setFileMode(QFileDialog::Directory);
   dlg->setAcceptMode(QFileDialog::AcceptOpen);
-  dlg->setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
-  dlg->setLabelText(QFileDialog::Reject, QString::fromUtf8("ｷｬﾝｾﾙ"));
+  dlg->setLabelText(QFileDialog::Accept, text(request.ok_text, "OK"));
+  dlg->setLabelText(QFileDialog::Reject, text(request.cancel_text, "ｷｬﾝｾﾙ"));
   if (!request.prompt.isEmpty()) {
     // The non-native dialog lays itself out on a grid: the prompt takes a
     // row of its own below everything else.

@@ -10,6 +10,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QFileDialog;
@@ -28,8 +29,16 @@ struct ChooserResult {
 };
 
 struct FolderRequest {
+  FolderRequest(QString prompt_text = {}, std::string folder = {})
+      : prompt(std::move(prompt_text)), initial_folder(std::move(folder)) {}
+
   QString prompt;              // shown in the chooser: what to choose
   std::string initial_folder;  // where the chooser starts (with or without "/")
+  // The program's own texts for the caption and the two buttons; empty
+  // keeps "フォルダの選択", "OK" and "ｷｬﾝｾﾙ".
+  QString caption;
+  QString ok_text;
+  QString cancel_text;
 };
 
 class FileChooser {
@@ -49,7 +58,8 @@ class FileChooser {
 std::vector<std::string> QtFiltersFromString(const std::string& filter);
 
 // Non-native QFileDialogs. Folders: directory mode, caption
-// "フォルダの選択", buttons "OK" and "ｷｬﾝｾﾙ", the prompt below the view.
+// "フォルダの選択", buttons "OK" and "ｷｬﾝｾﾙ" unless the request names its
+// own, the prompt below the view.
 class QtFileChooser : public FileChooser {
  public:
   ChooserResult ChooseImages(QWidget* parent, const ChooserRequest& request) override;

@@ -231,7 +231,10 @@ void WizardSheet::runBatch(const std::function<void()>& work) {
   m_done = true;
   // Cancel stays hidden: closing the sheet now gives Finish.
   showFinish(true);
-  QApplication::beep();
+  if (m_bell)
+    m_bell();
+  else
+    QApplication::beep();
 }
 
 void WizardSheet::repaintNow() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }

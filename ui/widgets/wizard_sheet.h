@@ -108,6 +108,9 @@ class WizardSheet : public QDialog {
   // and the bell rung. `work` repaints its rows with repaintNow.
   void runBatch(const std::function<void()>& work);
   bool isRunning() const { return m_running; }
+  // What rings the bell at the end of a run (QApplication::beep unless
+  // replaced, as tests do to count it).
+  void setBell(std::function<void()> bell) { m_bell = std::move(bell); }
   // Lets pending paint and timer events through, but no user input.
   static void repaintNow();
 
@@ -149,4 +152,5 @@ class WizardSheet : public QDialog {
   bool m_done = false;
   bool m_running = false;
   bool m_ranOnce = false;  // a run has finished
+  std::function<void()> m_bell;
 };

@@ -142,8 +142,9 @@ TEST(PageChecks, AwkwardTitlesMakeValidPagesOnEveryDevice) {
         // No charset line: the browser guesses, so only the picture and the
         // links' targets are the page's to answer for.
         EXPECT_NE(line.find("\"loaded\":true}]"), std::string::npos) << line;
-        if (r + 1 < rows.size())
+        if (r + 1 < rows.size()) {
           EXPECT_NE(line.find(Json(ui::FileUrl(f.out() + rows[r + 1].page_name))), std::string::npos) << line;
+        }
         continue;
       }
       EXPECT_NE(line.find(cs), std::string::npos) << line;

@@ -339,8 +339,11 @@ TEST(PageBytes, PictogramsAndSeparator) {
     if (name.find(".htm") == std::string::npos) continue;
     SCOPED_TRACE(name);
     const std::string bytes = suite_test::read_text(f.out() + name);
-    for (size_t i = 0; i < bytes.size(); ++i)
-      if (bytes[i] == '\n') ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << i;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\n') {
+        ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << i;
+      }
+    }
     auto iconv = suite_test::run_command("iconv -f CP932 -t UTF-8 '" + f.out() + name + "' > /dev/null");
     EXPECT_EQ(iconv.status, 0);
   }

@@ -462,6 +462,24 @@ TEST(QtFileChooser, FolderDialogShowsThePromptAndAnswers) {
   }
 }
 
+// A program that names its own caption and button texts gets them.
+TEST(QtFileChooser, FolderDialogTakesTheRequestsTexts) {
+  FolderRequest request{QStringLiteral("ファイルの保存場所を選択してください"), "/"};
+  request.caption = QStringLiteral("フォルダの選択");
+  request.ok_text = QStringLiteral("Ｏ Ｋ");
+  request.cancel_text = QStringLiteral("キャンセル");
+  std::unique_ptr<QFileDialog> fd(QtFileChooser::MakeFolderDialog(nullptr, request));
+  EXPECT_EQ(fd->windowTitle(), request.caption);
+  EXPECT_EQ(fd->labelText(QFileDialog::Accept), request.ok_text);
+  EXPECT_EQ(fd->labelText(QFileDialog::Reject), request.cancel_text);
+  request.caption.clear();
+  request.ok_text.clear();
+  request.cancel_text.clear();
+  fd.reset(QtFileChooser::MakeFolderDialog(nullptr, request));
+  EXPECT_EQ(fd->labelText(QFileDialog::Accept), QStringLiteral("OK"));
+  EXPECT_EQ(fd->labelText(QFileDialog::Reject), QStringLiteral("ｷｬﾝｾﾙ"));
+}
+
 TEST(QueuedFileChooser, AnswersFromItsQueue) {
   QueuedFileChooser chooser;
   chooser.folders = {std::string("/a"), std::nullopt};

@@ -301,10 +301,13 @@ TEST(WizardSheet, FinishRunsThenCloses) {
     QString text;
     bool cursor_restored = false;
   } after;
+  int bells = 0, bells_inside = -1;
+  w.sheet.setBell([&] { ++bells; });
   const int result = w.exec([&] {
     w.sheet.pressNext();
     ASSERT_EQ(w.active(), "B");
     w.sheet.pressFinish();
+    bells_inside = bells;
     after.shown = w.sheet.isVisible();
     after.done = w.sheet.isDone();
     after.back = w.sheet.backButton()->isVisible();
@@ -334,6 +337,8 @@ TEST(WizardSheet, FinishRunsThenCloses) {
   EXPECT_TRUE(after.cursor_restored);
 
   EXPECT_EQ(result, WizardSheet::Finish);
+  EXPECT_EQ(bells_inside, 1);  // once, when the run ends
+  EXPECT_EQ(bells, 1);
   EXPECT_EQ(w[1].finishes, 1);  // the second press closes without asking the page
   EXPECT_EQ(w[1].cancels, 0);
 }
