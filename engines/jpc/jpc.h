@@ -79,6 +79,19 @@ struct jpc_odd_block {
     uint8_t odd;
 };
 
+struct jpc_context;
+struct jpc_bits;
+
+// Recoding during the scan walk (stamping side, jpc_std_recoder). Set
+// ctx->recoder before jpc_parse_plane: once the tables are known, `start`
+// decides whether the scan is recoded (sets ctx->recoded; 0 or 103), and
+// `block` then takes the place of the walk's step over one block, with the
+// same checks and results, writing the block to the recoded scan.
+struct jpc_recoder {
+    int (*start)(jpc_context* ctx);
+    int (*block)(jpc_context* ctx, jpc_bits* r, int comp, int32_t* diff, unsigned* fl);
+};
+
 struct jpc_context {
     uint8_t* data;           // whole file plus one zero byte (or the caller's bytes, see borrowed)
     size_t len;
@@ -153,7 +166,24 @@ struct jpc_context {
     // Blocks of the re-encoded components coded oddly, in scan order.
     jpc_odd_block* odd;
     uint64_t nodd, odd_cap;
+    // The recoded scan (see jpc_recoder): every block with the standard
+    // tables, coded canonically, unstuffed, the restart intervals back to
+    // back. riv[i]: the bit where interval i begins, riv[intervals] the
+    // end; plane block j lies at rpos[j], rlen[j] bits long. The writer's
+    // state: rec_used whole bytes, rec_n more bits left-aligned in rec_acc.
+    const jpc_recoder* recoder;
+    bool recoded;
+    uint8_t* rec;
+    size_t rec_cap, rec_used;
+    uint64_t rec_acc;
+    int rec_n;
+    void* rec_tables;
+    uint64_t* riv;
+    uint64_t* rpos;
+    uint16_t* rlen;
 };
+
+inline uint64_t jpc_rec_bits(const jpc_context* ctx) { return uint64_t(ctx->rec_used) * 8u + uint64_t(ctx->rec_n); }
 
 // Output bit buffer; bits are added most significant first, FF bytes stuffed.
 struct jpc_bitbuf {
@@ -233,9 +263,14 @@ int jpc_plane_check_codes(jpc_context* ctx);
 // changed one, odd blocks) re-encoded with the file's tables, then EOI.
 // *scan_off: where the scan data begins. 0, 103 or 208.
 int jpc_plane_write(jpc_context* ctx, jpc_bitbuf* bb, size_t* scan_off);
-// The same with the standard tables in place of the file's (stamping side):
-// every block recoded. 0, 103 or 208.
+// The same with the standard tables in place of the file's (stamping side),
+// copying from the recoded scan. 0, 103 or 208; 208 also when the scan was
+// not recoded (the file's tables then hold every standard code, so the
+// standard tables could code no more than they).
 int jpc_plane_write_std(jpc_context* ctx, jpc_bitbuf* bb, size_t* scan_off);
+// The recoder of the stamping side: recodes the scan to the standard tables
+// when the file's tables lack a code the standard ones have.
+extern const jpc_recoder jpc_std_recoder;
 
 // Internal to the plane passes.
 struct jpc_bits {
@@ -282,13 +317,22 @@ inline int jpc_decode_slow(uint64_t buf, const jpc_huff_dec* t, int* len, int* i
 // Decodes one block at the reader into blk (AC 1..63, blk[0] the DC
 // difference) and returns its coded length in bits.
 uint32_t jpc_decode_values(jpc_bits* r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, int32_t blk[64]);
+// The walk's step over one block: its DC difference to *diff, odd codings
+// to *fl (JPC_BLOCK_ODD, JPC_BLOCK_NONCANON). 0 or 202.
+inline constexpr unsigned JPC_BLOCK_ODD = 1, JPC_BLOCK_NONCANON = 2;
+int jpc_walk_block(jpc_bits* r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, int32_t* diff, unsigned* fl);
 struct jpc_dirty {
     uint64_t index, bitpos;
     int64_t plane;           // plane block number, -1 for another component
     int comp;
 };
-// The blocks a plane pass re-encodes, in scan order; *n their count. 103.
-int jpc_dirty_blocks(const jpc_context* ctx, jpc_dirty** out, uint64_t* n);
+// The blocks a plane pass re-encodes, in scan order (the odd blocks only
+// with odd); *n their count. 103.
+int jpc_dirty_blocks(const jpc_context* ctx, jpc_dirty** out, uint64_t* n, bool odd);
+// Writes the scan and EOI after the header in bb: runs copied from the
+// input's coding (from_rec: from the recoded scan), the dirty blocks
+// encoded with ctx->enc_dc / enc_ac. 0, 103 or 208.
+int jpc_plane_emit(jpc_context* ctx, jpc_bitbuf* bb, bool from_rec);
 // One dirty block's values with the DC difference it is to be coded with,
 // and the end of its input coding.
 uint64_t jpc_dirty_values(jpc_context* ctx, const jpc_dirty& d, int32_t blk[64]);

@@ -323,7 +323,7 @@ inline bool last_code(const jpc_huff_dec* t, int idx)
     return true;
 }
 
-constexpr unsigned BLOCK_ODD = 1, BLOCK_NONCANON = 2;
+constexpr unsigned BLOCK_ODD = JPC_BLOCK_ODD, BLOCK_NONCANON = JPC_BLOCK_NONCANON;
 
 // AC symbols the walk table leaves out, one at a time; after sixteen zeros
 // also what follows, to tell a canonical sixteen-zero code (a value
@@ -462,6 +462,13 @@ int walk_scan(jpc_context* ctx)
     size_t next_rst = 0;
     uint64_t iv = 0, j = 0;
     ctx->iv_start[0] = 0;
+    if (ctx->recoder) {
+        if (int rc = ctx->recoder->start(ctx))
+            return rc;
+    }
+    const bool rec = ctx->recoded;
+    if (rec)
+        ctx->riv[0] = 0;
     for (uint64_t m = 0; m < ctx->mcus; ++m) {
         if (ctx->ri && m && m % ctx->ri == 0) {
             for (auto& p : pred) p = 0;
@@ -474,6 +481,8 @@ int walk_scan(jpc_context* ctx)
                 return JVS_UNSUPPORTED;
             ctx->iv_start[iv] = uint64_t(ctx->rst[next_rst++]) * 8u;
             jpc_bits_seek(&r, ctx->ecs, ctx->iv_start[iv]);
+            if (rec)
+                ctx->riv[iv] = jpc_rec_bits(ctx);
         }
         uint64_t index = m * uint64_t(ctx->blocks_per_mcu);
         for (int k = 0; k < ctx->nf; ++k) {
@@ -483,10 +492,10 @@ int walk_scan(jpc_context* ctx)
             const bool mine = k == plane;
             const bool kept = ctx->plane_embed || mine;
             for (int b = 0; b < c.blocks_per_mcu; ++b, ++index) {
-                uint64_t start = bit_pos(r);
+                uint64_t start = bit_pos(r), rstart = rec ? jpc_rec_bits(ctx) : 0;
                 int32_t diff;
                 unsigned fl = 0;
-                int rc = walk_block(r, dc, ac, &diff, &fl);
+                int rc = rec ? ctx->recoder->block(ctx, &r, k, &diff, &fl) : walk_block(r, dc, ac, &diff, &fl);
                 if (rc)
                     return rc;
                 if (bit_pos(r) > end_bits)
@@ -498,6 +507,10 @@ int walk_scan(jpc_context* ctx)
                     pred[k] = v;
                     if (mine) {
                         ctx->pdc[j] = static_cast<int32_t>(v);
+                        if (rec) {
+                            ctx->rpos[j] = rstart;
+                            ctx->rlen[j] = static_cast<uint16_t>(jpc_rec_bits(ctx) - rstart);
+                        }
                         ctx->ppos[j++] = start;
                     }
                 }
@@ -511,6 +524,8 @@ int walk_scan(jpc_context* ctx)
         }
     }
     ctx->iv_end[iv] = bit_pos(r);
+    if (rec)
+        ctx->riv[iv + 1] = jpc_rec_bits(ctx);
     return JVS_OK;
 }
 
@@ -716,6 +731,11 @@ void jpc_bits_seek(jpc_bits* r, const uint8_t* base, uint64_t pos)
     drop(*r, int(pos & 7));
 }
 
+int jpc_walk_block(jpc_bits* r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, int32_t* diff, unsigned* fl)
+{
+    return walk_block(*r, dc, ac, diff, fl);
+}
+
 uint32_t jpc_decode_values(jpc_bits* rp, const jpc_huff_dec* dc, const jpc_huff_dec* ac, int32_t blk[64])
 {
     // Only for blocks the walk has gone through: every code is known good.
@@ -888,5 +908,10 @@ void jpc_close(jpc_context* ctx)
     std::free(ctx->rst);
     std::free(ctx->coef);
     std::free(ctx->spans);
+    std::free(ctx->rec);
+    std::free(ctx->rec_tables);
+    std::free(ctx->riv);
+    std::free(ctx->rpos);
+    std::free(ctx->rlen);
     std::memset(ctx, 0, sizeof *ctx);
 }

@@ -59,6 +59,16 @@ constexpr std_table STD_TABLES[4] = {
 };
 constexpr size_t STD_DHT_BYTES = 420;  // FF C4, length 418, four tables
 
+void std_encoders(jpc_huff_enc dc[2], jpc_huff_enc ac[2])
+{
+    for (int t = 0; t < 2; ++t) {
+        const std_table& d = STD_TABLES[t == 0 ? 0 : 2];
+        const std_table& a = STD_TABLES[t == 0 ? 1 : 3];
+        jpc_build_encoder(&dc[t], d.bits, d.val, d.nval, 15);
+        jpc_build_encoder(&ac[t], a.bits, a.val, a.nval, 255);
+    }
+}
+
 int build_tables(jpc_context* ctx, bool file_tables)
 {
     if (file_tables) {
@@ -66,14 +76,7 @@ int build_tables(jpc_context* ctx, bool file_tables)
         if (rc)
             return rc;
     } else {
-        for (int t = 0; t < 2; ++t) {
-            std::memset(&ctx->enc_dc[t], 0, sizeof ctx->enc_dc[t]);
-            std::memset(&ctx->enc_ac[t], 0, sizeof ctx->enc_ac[t]);
-            const std_table& d = STD_TABLES[t == 0 ? 0 : 2];
-            const std_table& a = STD_TABLES[t == 0 ? 1 : 3];
-            jpc_build_encoder(&ctx->enc_dc[t], d.bits, d.val, d.nval, 15);
-            jpc_build_encoder(&ctx->enc_ac[t], a.bits, a.val, a.nval, 255);
-        }
+        std_encoders(ctx->enc_dc, ctx->enc_ac);
     }
     ctx->enc_built = true;
     return JVS_OK;
@@ -168,141 +171,291 @@ size_t jpc_write_jpeg_mem_std(const jpc_context* ctx, jpc_bitbuf* bb, uint8_t* d
 
 namespace {
 
-// Bit writer of the recoder: up to 31 bits pending in a 64-bit word,
-// written out 32 bits at a time (byte by byte when one of them is FF).
-struct wide_writer {
-    uint8_t* p;
-    uint64_t acc;
-    int nacc;
-};
+// ---- Recoding during the scan walk ----
+//
+// Every block is recoded as the walk goes through it: each symbol's code in
+// the file's tables is replaced by its code in the standard tables, value
+// bits copied. A block the fast loop cannot take (a code longer than the
+// lookahead, a symbol with two codes, sixteen zeros before the end of block
+// or at the end, anything the walk would refuse) is walked by the walk's
+// own step and then coded from its values, as the re-encoder would.
 
-inline wide_writer open_writer(const jpc_bitbuf* bb) { return wide_writer{bb->bytes + bb->used, bb->acc, bb->nacc}; }
-
-inline void put(wide_writer& w, uint32_t v, int n)  // n <= 27
-{
-    w.acc = (w.acc << n) | v;
-    w.nacc += n;
-    if (w.nacc >= 32) {
-        w.nacc -= 32;
-        uint32_t word = uint32_t(w.acc >> w.nacc);
-        uint32_t x = ~word;
-        if ((x - 0x01010101u) & ~x & 0x80808080u) {
-            for (int i = 24; i >= 0; i -= 8) {
-                uint8_t byte = uint8_t(word >> i);
-                *w.p++ = byte;
-                if (byte == 0xFF)
-                    *w.p++ = 0x00;
-            }
-        } else {
-            word = __builtin_bswap32(word);
-            std::memcpy(w.p, &word, 4);
-            w.p += 4;
-        }
-    }
-}
-
-inline void close_writer(wide_writer& w, jpc_bitbuf* bb)
-{
-    while (w.nacc >= 8) {
-        w.nacc -= 8;
-        uint8_t byte = uint8_t(w.acc >> w.nacc);
-        *w.p++ = byte;
-        if (byte == 0xFF)
-            *w.p++ = 0x00;
-    }
-    bb->acc = w.acc & ((uint64_t(1) << w.nacc) - 1);
-    bb->nacc = w.nacc;
-    bb->used = size_t(w.p - bb->bytes);
-}
-
-// Recoding table of an AC table: for each 11-bit lookahead whose code is
-// complete, the code's length | size << 5 | new code's length << 9 | new
-// code << 14 | zeros and value covered << 30 (100 for the end of block);
-// 0 for a longer code.
 constexpr int RECODE_BITS = 11;
-constexpr uint64_t RECODE_EOB = 100;
+// Lookahead entry: code and value bits read | new code and value bits << 5
+// | zeros and value covered << 10 (COVER_EOB for the end of block, 16 for
+// sixteen zeros) | FAST | (new code - code) << size, as a signed 32-bit
+// number, << 32: added to the bits read it gives the bits to write. FAST
+// marks a value or the end of block; sixteen zeros have no FAST bit; 0:
+// no entry.
+constexpr uint64_t FAST = uint64_t(1) << 17;
+constexpr uint64_t COVER_EOB = 100;
+// Bytes one recoded block can take: 64 codes of at most 16 + 11 bits, and
+// the writer's eight-byte store.
+constexpr size_t REC_BLOCK_ROOM = 256;
+
+struct recode_tables {
+    uint64_t ac[2][size_t(1) << RECODE_BITS];
+    jpc_huff_enc dc_enc[2], ac_enc[2];
+};
 
 void build_recode(const jpc_huff_dec* ac, const jpc_huff_enc* enc, uint64_t* tab)
 {
+    int zrl_codes = 0;
+    for (int i = 0; i < ac->nval; ++i) zrl_codes += ac->val[i] == 0xF0;
     for (int i = 0; i < (1 << RECODE_BITS); ++i) {
         uint16_t e = ac->sym[i];
-        if (!e) {
+        uint64_t len = e >> 8, rs = e & 0xFF, sz = rs & 15;
+        // The walk's table has an entry exactly for the values of at most
+        // ten bits and the end of block whose symbol has one code.
+        bool fast = ac->walk[i] != 0;
+        bool zrl = e && rs == 0xF0 && zrl_codes == 1;
+        if (!fast && !zrl) {
             tab[i] = 0;
             continue;
         }
-        uint64_t len = e >> 8, rs = e & 0xFF, sz = rs & 15;
-        uint64_t cover = rs == 0 ? RECODE_EOB : sz == 0 ? 16 : (rs >> 4) + 1;
-        tab[i] = len | sz << 5 | uint64_t(enc->len[rs]) << 9 | uint64_t(enc->code[rs]) << 14 | cover << 30;
+        uint64_t cover = rs == 0 ? COVER_EOB : sz == 0 ? 16 : (rs >> 4) + 1;
+        int64_t delta = (int64_t(enc->code[rs]) - int64_t(i >> (RECODE_BITS - len))) * (int64_t(1) << sz);
+        tab[i] = (len + sz) | (uint64_t(enc->len[rs]) + sz) << 5 | cover << 10 | (fast ? FAST : 0) |
+                 uint64_t(uint32_t(int32_t(delta))) << 32;
     }
 }
 
-// Recodes one canonically coded block symbol by symbol: each symbol's code
-// in the file's tables replaced by its code in the encoder's tables, value
-// bits copied.
-void recode_block(jpc_bits& r, const jpc_huff_dec* dc, const jpc_huff_dec* ac, const uint64_t* tab,
-                  jpc_bitbuf* bb, const jpc_huff_enc* edc, const jpc_huff_enc* eac)
+// Whether the tables lack a code the standard tables have.
+bool lacks_standard(const jpc_huff_dec* t, bool dc)
 {
-    wide_writer w = open_writer(bb);
-    jpc_refill(r);
-    int len = 0, s = 0, idx;
-    uint16_t e = dc->look[r.buf >> (64 - 9)];
-    if (e) {
-        len = e >> 8;
-        s = e & 0xFF;
-    } else {
-        s = jpc_decode_slow(r.buf, dc, &len, &idx);
+    jpc_huff_enc e;
+    if (jpc_build_encoder(&e, t->bits, t->val, t->nval, dc ? 15 : 255))
+        return false;
+    if (dc) {
+        for (int s = 0; s <= 11; ++s)
+            if (!e.len[s])
+                return true;
+        return false;
     }
-    jpc_drop(r, len);
-    uint32_t v = s ? uint32_t(r.buf >> (64 - s)) : 0;
-    jpc_drop(r, s);
-    put(w, (uint32_t(edc->code[s]) << s) | v, edc->len[s] + s);
-    uint64_t k = 1;
-    for (;;) {
-        jpc_refill(r);
-        // Two symbols a refill: at most 21 bits each through the table.
-        for (int twice = 0; twice < 2; ++twice) {
-            uint64_t t = tab[r.buf >> (64 - RECODE_BITS)];
-            if (!t)
-                goto slow;
-            {
-                int l = int(t & 31), sz = int((t >> 5) & 15);
-                uint32_t bits = uint32_t(((r.buf << l) >> 32) >> (32 - sz));
-                jpc_drop(r, l + sz);
-                put(w, (uint32_t(t >> 14 & 0xFFFF) << sz) | bits, int((t >> 9) & 31) + sz);
-                k += t >> 30;
-                if (k >= 64)
-                    goto done;
-            }
+    if (!e.len[0x00] || !e.len[0xF0])
+        return true;
+    for (int rs = 0; rs < 256; ++rs)
+        if ((rs & 15) >= 1 && (rs & 15) <= 10 && !e.len[rs])
+            return true;
+    return false;
+}
+
+int recode_start(jpc_context* ctx)
+{
+    ctx->recoded = false;
+    if (!ctx->plane_embed)
+        return JVS_OK;
+    bool lacking = false;
+    for (int k = 0; k < ctx->nf && !lacking; ++k) {
+        const jpc_component& c = ctx->comp[k];
+        lacking = lacks_standard(&ctx->dc[c.dc_id], true) || lacks_standard(&ctx->ac[c.ac_id], false);
+    }
+    if (!lacking)
+        return JVS_OK;
+    const size_t cap = ctx->ecs_len + ctx->ecs_len / 8 + 4 * REC_BLOCK_ROOM;
+    recode_tables* t = static_cast<recode_tables*>(std::malloc(sizeof(recode_tables)));
+    ctx->rec_tables = t;
+    ctx->rec = static_cast<uint8_t*>(std::calloc(cap, 1));
+    ctx->riv = static_cast<uint64_t*>(std::malloc(size_t(ctx->intervals + 1) * sizeof(uint64_t)));
+    ctx->rpos = static_cast<uint64_t*>(std::malloc(size_t(ctx->plane_blocks) * sizeof(uint64_t)));
+    ctx->rlen = static_cast<uint16_t*>(std::malloc(size_t(ctx->plane_blocks) * sizeof(uint16_t)));
+    if (!t || !ctx->rec || !ctx->riv || !ctx->rpos || !ctx->rlen)
+        return JVS_NOMEM;
+    ctx->rec_cap = cap;
+    std_encoders(t->dc_enc, t->ac_enc);
+    for (int i = 0; i < 2; ++i)
+        if (ctx->ac[i].defined)
+            build_recode(&ctx->ac[i], &t->ac_enc[i], t->ac[i]);
+    ctx->recoded = true;
+    return JVS_OK;
+}
+
+inline void store_be64(uint8_t* p, uint64_t v)
+{
+    v = __builtin_bswap64(v);
+    std::memcpy(p, &v, 8);
+}
+
+// Writer of the recoded scan (no stuffing): n pending bits right-aligned
+// in acc (bits above them are stale), written out eight bytes at a time
+// whatever they are.
+struct rec_writer {
+    uint8_t* p;
+    uint64_t acc;
+    int n;
+};
+
+// Adds len (1..27) bits of v; at most 64 pending bits between flushes.
+inline void rput(rec_writer& w, uint64_t v, int len)
+{
+    w.acc = (w.acc << len) | v;
+    w.n += len;
+}
+
+inline void rflush(rec_writer& w)
+{
+    store_be64(w.p, (w.acc << (63 - w.n)) << 1);
+    w.p += w.n >> 3;
+    w.n &= 7;
+}
+
+// One symbol through the lookahead table.
+inline int rstep(jpc_bits& r, rec_writer& w, uint64_t t)
+{
+    int used = int(t & 31);
+    uint64_t x = r.buf >> (64 - used);
+    jpc_drop(r, used);
+    rput(w, x + uint64_t(int64_t(t) >> 32), int(t >> 5 & 31));
+    return int(t >> 10 & 127);
+}
+
+// A block coded from its values (DC difference in blk[0]) as the
+// re-encoder codes it; every symbol has a standard code after the walk.
+void put_values(rec_writer& w, const int32_t* blk, const jpc_huff_enc* dc, const jpc_huff_enc* ac)
+{
+    int s = jpc_magnitude_bits(blk[0]);
+    uint64_t vb = uint64_t(blk[0] > 0 ? blk[0] : blk[0] - 1) & ((uint64_t(1) << s) - 1);
+    rput(w, uint64_t(dc->code[s]) << s | vb, dc->len[s] + s);
+    rflush(w);
+    int run = 0;
+    for (int k = 1; k < 64; ++k) {
+        int32_t v = blk[k];
+        if (v == 0) {
+            ++run;
+            continue;
         }
-        continue;
-    slow: {
+        for (; run > 15; run -= 16) {
+            rput(w, ac->code[0xF0], ac->len[0xF0]);
+            rflush(w);
+        }
+        s = jpc_magnitude_bits(v);
+        int rs = run * 16 + s;
+        vb = uint64_t(v > 0 ? v : v - 1) & ((uint64_t(1) << s) - 1);
+        rput(w, uint64_t(ac->code[rs]) << s | vb, ac->len[rs] + s);
+        rflush(w);
+        run = 0;
+    }
+    if (run > 0) {
+        rput(w, ac->code[0], ac->len[0]);
+        rflush(w);
+    }
+}
+
+int grow_rec(jpc_context* ctx)
+{
+    size_t cap = ctx->rec_cap * 2;
+    void* p = std::realloc(ctx->rec, cap);
+    if (!p)
+        return JVS_NOMEM;
+    ctx->rec = static_cast<uint8_t*>(p);
+    std::memset(ctx->rec + ctx->rec_cap, 0, cap - ctx->rec_cap);
+    ctx->rec_cap = cap;
+    return JVS_OK;
+}
+
+int recode_block(jpc_context* ctx, jpc_bits* rp, int comp, int32_t* diff, unsigned* fl)
+{
+    if (ctx->rec_cap - ctx->rec_used < REC_BLOCK_ROOM && grow_rec(ctx))
+        return JVS_NOMEM;
+    const recode_tables* T = static_cast<const recode_tables*>(ctx->rec_tables);
+    const jpc_component& c = ctx->comp[comp];
+    const jpc_huff_dec* dc = &ctx->dc[c.dc_id];
+    const jpc_huff_dec* ac = &ctx->ac[c.ac_id];
+    const jpc_huff_enc* edc = &T->dc_enc[c.dc_id];
+    const uint64_t* tab = T->ac[c.ac_id];
+    jpc_bits r = *rp;
+    rec_writer w{ctx->rec + ctx->rec_used, ctx->rec_acc, ctx->rec_n};
+    const rec_writer w0 = w;
+    int32_t d = 0;
+    int k = 1;
+    uint64_t t;
+    if (dc->dup)
+        goto slow;
+    {
         jpc_refill(r);
-        int rs = jpc_decode_slow(r.buf, ac, &len, &idx);
-        jpc_drop(r, len);
-        int sz = rs & 15;
-        if (sz == 0) {
-            put(w, eac->code[rs], eac->len[rs]);
-            if (rs == 0)
-                goto done;
-            k += 16;
+        int len = 0, s;
+        uint16_t e = dc->look[r.buf >> (64 - 9)];
+        if (e) {
+            len = e >> 8;
+            s = e & 0xFF;
         } else {
-            v = uint32_t(r.buf >> (64 - sz));
-            jpc_drop(r, sz);
-            put(w, (uint32_t(eac->code[rs]) << sz) | v, eac->len[rs] + sz);
-            k += uint64_t(rs >> 4) + 1;
+            int idx;
+            s = jpc_decode_slow(r.buf, dc, &len, &idx);
         }
+        if (s < 0 || s > 11)
+            goto slow;
+        jpc_drop(r, len);
+        uint32_t v = s ? uint32_t(r.buf >> (64 - s)) : 0;
+        jpc_drop(r, s);
+        d = (s && v < (1u << (s - 1))) ? int32_t(v) - (int32_t(1) << s) + 1 : int32_t(v);
+        rput(w, uint64_t(edc->code[s]) << s | v, edc->len[s] + s);
+        rflush(w);
+    }
+    for (;;) {
+        // Two symbols a refill, at most 21 bits each through the table.
+        jpc_refill(r);
+        t = tab[r.buf >> (64 - RECODE_BITS)];
+        if (!(t & FAST))
+            goto special;
+        k += rstep(r, w, t);
         if (k >= 64)
-            goto done;
+            break;
+        t = tab[r.buf >> (64 - RECODE_BITS)];
+        if (!(t & FAST))
+            goto special;
+        k += rstep(r, w, t);
+        if (k >= 64)
+            break;
+        rflush(w);
+        continue;
+    special:
+        // Sixteen zeros, taken when a value follows inside the block.
+        rflush(w);
+        if (!t || k + 16 >= 64)
+            goto slow;
+        k += rstep(r, w, t);
+        rflush(w);
+        jpc_refill(r);
+        uint64_t next = tab[r.buf >> (64 - RECODE_BITS)];
+        if ((next & FAST) && (next >> 10 & 127) == COVER_EOB)
+            goto slow;
     }
-    }
-done:
-    close_writer(w, bb);
+    // Past 64 by a value: the walk refuses the block.
+    if (k > 64 && k < int(COVER_EOB))
+        goto slow;
+    rflush(w);
+    *diff = d;
+    *rp = r;
+    ctx->rec_used = size_t(w.p - ctx->rec);
+    ctx->rec_acc = w.acc;
+    ctx->rec_n = w.n;
+    return JVS_OK;
+slow: {
+    r = *rp;
+    w = w0;
+    int rc = jpc_walk_block(&r, dc, ac, diff, fl);
+    if (rc)
+        return rc;
+    jpc_bits again = *rp;
+    int32_t blk[64];
+    jpc_decode_values(&again, dc, ac, blk);
+    put_values(w, blk, edc, &T->ac_enc[c.ac_id]);
+    *rp = r;
+    ctx->rec_used = size_t(w.p - ctx->rec);
+    ctx->rec_acc = w.acc;
+    ctx->rec_n = w.n;
+    return JVS_OK;
+}
 }
 
 } // namespace
 
+const jpc_recoder jpc_std_recoder = {recode_start, recode_block};
+
 int jpc_plane_write_std(jpc_context* ctx, jpc_bitbuf* bb, size_t* scan_off)
 {
+    if (!ctx->recoded)
+        return JVS_NO_CODE;
     ctx->enc_built = false;
     build_tables(ctx, false);
     // Header: the file's bytes with the standard tables in place of its DHT
@@ -311,61 +464,8 @@ int jpc_plane_write_std(jpc_context* ctx, jpc_bitbuf* bb, size_t* scan_off)
         return JVS_NOMEM;
     jpc_bitbuf head = *bb;
     head.used = 0;
-    size_t n = jpc_write_jpeg_mem_std(ctx, &head, bb->bytes, scan_off) - 2;
-    bb->used = n;
+    bb->used = jpc_write_jpeg_mem_std(ctx, &head, bb->bytes, scan_off) - 2;
     bb->acc = 0;
     bb->nacc = 0;
-
-    jpc_dirty* dirty;
-    uint64_t count;
-    int rc = jpc_dirty_blocks(ctx, &dirty, &count);
-    if (rc)
-        return rc;
-    uint64_t* tabs = static_cast<uint64_t*>(std::malloc(2 * (size_t(1) << RECODE_BITS) * sizeof(uint64_t)));
-    if (!tabs) {
-        std::free(dirty);
-        return JVS_NOMEM;
-    }
-    for (int t = 0; t < 2; ++t)
-        if (ctx->ac[t].defined)
-            build_recode(&ctx->ac[t], &ctx->enc_ac[t], tabs + (size_t(t) << RECODE_BITS));
-    jpc_bits r;
-    jpc_bits_seek(&r, ctx->ecs, 0);
-    uint64_t di = 0, index = 0, iv = 0;
-    for (uint64_t m = 0; m < ctx->mcus && !rc; ++m) {
-        if (ctx->ri && m && m % ctx->ri == 0) {
-            if (jpc_restart(bb, unsigned(iv++))) {
-                rc = JVS_NOMEM;
-                break;
-            }
-            jpc_bits_seek(&r, ctx->ecs, ctx->iv_start[iv]);
-        }
-        for (int k = 0; k < ctx->nf && !rc; ++k) {
-            const jpc_component& c = ctx->comp[k];
-            const jpc_huff_enc* edc = &ctx->enc_dc[c.dc_id];
-            const jpc_huff_enc* eac = &ctx->enc_ac[c.ac_id];
-            for (int b = 0; b < c.blocks_per_mcu; ++b, ++index) {
-                if (di < count && dirty[di].index == index) {
-                    int32_t blk[64];
-                    uint64_t end = jpc_dirty_values(ctx, dirty[di++], blk);
-                    int32_t pred = 0;
-                    if ((rc = jpc_encode_block(bb, blk, &pred, edc, eac)) != JVS_OK)
-                        break;
-                    jpc_bits_seek(&r, ctx->ecs, end);
-                    continue;
-                }
-                if (jpc_reserve(bb, 1024)) {
-                    rc = JVS_NOMEM;
-                    break;
-                }
-                recode_block(r, &ctx->dc[c.dc_id], &ctx->ac[c.ac_id], tabs + (size_t(c.ac_id) << RECODE_BITS), bb,
-                             edc, eac);
-            }
-        }
-    }
-    std::free(dirty);
-    std::free(tabs);
-    if (!rc)
-        rc = jpc_finish_output(bb);
-    return rc;
+    return jpc_plane_emit(ctx, bb, true);
 }

@@ -185,8 +185,9 @@ int jpc_plane_check_codes(jpc_context* ctx)
     return JVS_OK;
 }
 
-int jpc_dirty_blocks(const jpc_context* ctx, jpc_dirty** out, uint64_t* n)
+int jpc_dirty_blocks(const jpc_context* ctx, jpc_dirty** out, uint64_t* n, bool odd)
 {
+    const uint64_t nodd = odd ? ctx->nodd : 0;
     const jpc_component& c = ctx->comp[ctx->chosen];
     const uint64_t per = uint64_t(c.blocks_per_mcu);
     const uint64_t bpm = uint64_t(ctx->blocks_per_mcu);
@@ -194,18 +195,18 @@ int jpc_dirty_blocks(const jpc_context* ctx, jpc_dirty** out, uint64_t* n)
     if (ctx->pslot)
         for (uint64_t j = 0; j < ctx->plane_blocks; ++j)
             changed += ctx->pslot[j] != 0;
-    jpc_dirty* d = static_cast<jpc_dirty*>(std::malloc(size_t(2 * changed + ctx->nodd + 1) * sizeof(jpc_dirty)));
+    jpc_dirty* d = static_cast<jpc_dirty*>(std::malloc(size_t(2 * changed + nodd + 1) * sizeof(jpc_dirty)));
     if (!d)
         return JVS_NOMEM;
     uint64_t count = 0, o = 0;
     auto add_odd_before = [&](uint64_t index) {
-        for (; o < ctx->nodd && ctx->odd[o].index < index; ++o) {
+        for (; o < nodd && ctx->odd[o].index < index; ++o) {
             const jpc_odd_block& b = ctx->odd[o];
             bool plane = b.comp == ctx->chosen;
             uint64_t j = plane ? (b.index / bpm) * per + (b.index % bpm - uint64_t(c.mcu_offset)) : 0;
             d[count++] = jpc_dirty{b.index, b.bitpos, plane ? int64_t(j) : -1, b.comp};
         }
-        if (o < ctx->nodd && ctx->odd[o].index == index)
+        if (o < nodd && ctx->odd[o].index == index)
             ++o;  // the same block, already taken
     };
     if (ctx->pslot) {
@@ -262,28 +263,24 @@ int jpc_finish_output(jpc_bitbuf* bb)
     return JVS_OK;
 }
 
-int jpc_plane_write(jpc_context* ctx, jpc_bitbuf* bb, size_t* scan_off)
+int jpc_plane_emit(jpc_context* ctx, jpc_bitbuf* bb, bool from_rec)
 {
-    if (jpc_build_file_encoders(ctx))
-        return JVS_UNSUPPORTED;
-    if (jpc_reserve(bb, ctx->scan_off))
-        return JVS_NOMEM;
-    jpc_header_into(ctx, bb);
-    *scan_off = bb->used;
     jpc_dirty* dirty;
     uint64_t n;
-    int rc = jpc_dirty_blocks(ctx, &dirty, &n);
+    int rc = jpc_dirty_blocks(ctx, &dirty, &n, !from_rec);
     if (rc)
         return rc;
+    const uint8_t* src = from_rec ? ctx->rec : ctx->ecs;
     const uint64_t bpm = uint64_t(ctx->blocks_per_mcu);
-    uint64_t iv = 0, cursor = ctx->iv_start[0];
+    uint64_t iv = 0, cursor = from_rec ? ctx->riv[0] : ctx->iv_start[0];
     auto next_interval = [&]() {
-        int r = copy_run(bb, ctx->ecs, cursor, ctx->iv_end[iv] - cursor);
+        uint64_t end = from_rec ? ctx->riv[iv + 1] : ctx->iv_end[iv];
+        int r = copy_run(bb, src, cursor, end - cursor);
         if (!r && iv + 1 < ctx->intervals)
             r = jpc_restart(bb, unsigned(iv));
         ++iv;
         if (iv < ctx->intervals)
-            cursor = ctx->iv_start[iv];
+            cursor = from_rec ? ctx->riv[iv] : ctx->iv_start[iv];
         return r;
     };
     for (uint64_t i = 0; i < n && !rc; ++i) {
@@ -293,11 +290,16 @@ int jpc_plane_write(jpc_context* ctx, jpc_bitbuf* bb, size_t* scan_off)
             rc = next_interval();
         if (rc)
             break;
-        rc = copy_run(bb, ctx->ecs, cursor, d.bitpos - cursor);
+        // Only plane blocks are dirty in the recoded scan (its odd blocks
+        // were coded canonically there).
+        const uint64_t at = from_rec ? ctx->rpos[d.plane] : d.bitpos;
+        rc = copy_run(bb, src, cursor, at - cursor);
         if (rc)
             break;
         int32_t blk[64];
         cursor = jpc_dirty_values(ctx, d, blk);
+        if (from_rec)
+            cursor = at + ctx->rlen[d.plane];
         const jpc_component& c = ctx->comp[d.comp];
         int32_t pred = 0;
         rc = jpc_encode_block(bb, blk, &pred, &ctx->enc_dc[c.dc_id], &ctx->enc_ac[c.ac_id]);
@@ -308,6 +310,17 @@ int jpc_plane_write(jpc_context* ctx, jpc_bitbuf* bb, size_t* scan_off)
     if (!rc)
         rc = jpc_finish_output(bb);
     return rc;
+}
+
+int jpc_plane_write(jpc_context* ctx, jpc_bitbuf* bb, size_t* scan_off)
+{
+    if (jpc_build_file_encoders(ctx))
+        return JVS_UNSUPPORTED;
+    if (jpc_reserve(bb, ctx->scan_off))
+        return JVS_NOMEM;
+    jpc_header_into(ctx, bb);
+    *scan_off = bb->used;
+    return jpc_plane_emit(ctx, bb, false);
 }
 
 bool jpc_block_codable(int64_t dc_diff, const int32_t* blk, const jpc_huff_enc& dc, const jpc_huff_enc& ac)

@@ -14,6 +14,9 @@ int jsc_process_embed(const uint8_t* jpeg, size_t len, const uint8_t* const* row
     jpc_bitbuf bb{};
     bool cut = false, std_tables = false;
     int rc = jpc_open_ref(&ctx, jpeg, len);
+    // Files whose tables lack codes of the standard tables are recoded to
+    // them during the walk, in case the stamp needs one of those codes.
+    ctx.recoder = &jpc_std_recoder;
     if (!rc)
         rc = jpc_parse_plane(&ctx, comp, true);
     if (!rc && ctx.odd_coding[comp]) {

@@ -31,26 +31,30 @@ using jt::bytes;
 // value, and 0/1 again. A canonical encoder codes a symbol that appears
 // twice with its last code. The sparse AC table lacks 2/1, 4/1, .. 14/1,
 // which the writer then codes as a run without a value and 0/1, so that
-// re-encoding the block canonically finds no code.
+// re-encoding the block canonically finds no code. Tables without `twice`
+// hold no symbol twice (the stamping pass then recodes their blocks
+// symbol by symbol instead of from their values).
 bool lacks(bool sparse, int symbol)
 {
     return sparse && (symbol & 15) == 1 && (symbol >> 4) >= 2 && (symbol >> 4) % 2 == 0 && symbol < 0xF0;
 }
 
-const std::vector<uint8_t>& dc_symbols()
+// Without `twice`, the tables carry no symbol twice.
+std::vector<uint8_t> dc_symbols(bool twice)
 {
-    static const std::vector<uint8_t> s = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0};
+    std::vector<uint8_t> s = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    if (twice) s.push_back(0);
     return s;
 }
 
-std::vector<uint8_t> ac_symbols(bool sparse)
+std::vector<uint8_t> ac_symbols(bool sparse, bool twice)
 {
     std::vector<uint8_t> v = {0x00, 0xF0};
     for (int r = 0; r < 16; ++r)
         for (int z = 1; z <= 10; ++z)
             if (!lacks(sparse, r * 16 + z)) v.push_back(uint8_t(r * 16 + z));
     for (int r = 1; r <= 14; ++r) v.push_back(uint8_t(r * 16));
-    v.push_back(0x01);
+    if (twice) v.push_back(0x01);
     return v;
 }
 
@@ -94,18 +98,18 @@ int size_of(int32_t v)
 uint32_t value_bits(int32_t v, int s) { return uint32_t(v > 0 ? v : v - 1) & ((1u << s) - 1); }
 
 // Writes one block with odd codings chosen by rng.
-void write_block(bit_writer& w, const int32_t* blk, int32_t diff, std::mt19937& rng, bool sparse)
+void write_block(bit_writer& w, const int32_t* blk, int32_t diff, std::mt19937& rng, bool sparse, bool twice)
 {
-    const auto& dcs = dc_symbols();
-    const std::vector<uint8_t> acs = ac_symbols(sparse);
+    const std::vector<uint8_t> dcs = dc_symbols(twice);
+    const std::vector<uint8_t> acs = ac_symbols(sparse, twice);
     int s = size_of(diff);
-    int code = (s == 0 && rng() % 3 == 0) ? 0 : last_index(dcs, uint8_t(s));  // index 0 is size 0's first code
+    int code = (twice && s == 0 && rng() % 3 == 0) ? 0 : last_index(dcs, uint8_t(s));  // index 0 is size 0's first code
     w.put(uint32_t(code), 4);
     w.put(value_bits(diff, s), s);
     int run = 0;
     auto sym = [&](int symbol) {
         int i = last_index(acs, uint8_t(symbol));
-        if (symbol == 0x01 && rng() % 2)
+        if (twice && symbol == 0x01 && rng() % 2)
             i = 2;  // the first of its two codes
         w.put(uint32_t(i), 8);
     };
@@ -161,7 +165,7 @@ void write_block(bit_writer& w, const int32_t* blk, int32_t diff, std::mt19937& 
 // symbol, restart markers after zero padding, fill bytes and wrong numbers,
 // stray restart markers inside an interval, bytes between the last block
 // and the end of the image.
-bytes oddly_coded(const bytes& file, unsigned seed, bool sparse = false)
+bytes oddly_coded(const bytes& file, unsigned seed, bool sparse = false, bool twice = true)
 {
     jpc_context ctx{};
     EXPECT_EQ(jpc_open_mem(&ctx, file.data(), file.size()), 0);
@@ -176,7 +180,7 @@ bytes oddly_coded(const bytes& file, unsigned seed, bool sparse = false)
             bytes dht = {0xFF, 0xC4, 0, 0};
             for (int cls = 0; cls < 2; ++cls)
                 for (int id = 0; id < 2; ++id) {
-                    const std::vector<uint8_t> syms = cls == 0 ? dc_symbols() : ac_symbols(sparse);
+                    const std::vector<uint8_t> syms = cls == 0 ? dc_symbols(twice) : ac_symbols(sparse, twice);
                     dht.push_back(uint8_t(cls * 16 + id));
                     for (int l = 1; l <= 16; ++l) dht.push_back(l == (cls == 0 ? 4 : 8) ? uint8_t(syms.size()) : 0);
                     dht.insert(dht.end(), syms.begin(), syms.end());
@@ -208,7 +212,7 @@ bytes oddly_coded(const bytes& file, unsigned seed, bool sparse = false)
         const int32_t* blk = jpc_block(&ctx, m, 0);
         for (int k = 0; k < ctx.nf; ++k)
             for (int b = 0; b < ctx.comp[k].blocks_per_mcu; ++b, blk += 64) {
-                write_block(w, blk, blk[0] - pred[k], rng, sparse);
+                write_block(w, blk, blk[0] - pred[k], rng, sparse, twice);
                 pred[k] = blk[0];
             }
     }
@@ -324,6 +328,27 @@ bytes hash_of(const bytes& file, const picture& pic, const params& p)
     return h;
 }
 
+// Whether the file's tables lack a code that the standard tables have (a
+// stamp then may need the standard tables, and the stamping pass recodes
+// the scan as it walks it).
+bool lacks_standard_codes(const bytes& file)
+{
+    jpc_context ctx{};
+    bool lacks = false;
+    if (jpc_open_mem(&ctx, file.data(), file.size()) == 0 && jpc_parse(&ctx, 0, true) == 0 &&
+        jpc_build_file_encoders(&ctx) == 0) {
+        for (int k = 0; k < ctx.nf; ++k) {
+            const jpc_huff_enc& dc = ctx.enc_dc[ctx.comp[k].dc_id];
+            const jpc_huff_enc& ac = ctx.enc_ac[ctx.comp[k].ac_id];
+            for (int s = 0; s <= 11; ++s) lacks |= dc.len[s] == 0;
+            for (int rs = 0; rs < 256; ++rs)
+                if (rs == 0 || rs == 0xF0 || ((rs & 15) >= 1 && (rs & 15) <= 10)) lacks |= ac.len[rs] == 0;
+        }
+    }
+    jpc_close(&ctx);
+    return lacks;
+}
+
 // The one DHT segment with the four standard tables.
 constexpr uint8_t STD_DHT[4] = {0xFF, 0xC4, 0x01, 0xA2};
 
@@ -413,8 +438,8 @@ TEST(PlanePass, OddlyCodedCopiesKeepTheirCoefficients)
         bytes file = jt::make_jpeg(f.spec);
         std::vector<int32_t> want = coefficients(file);
         ASSERT_FALSE(want.empty());
-        for (bool sparse : {false, true}) {
-            bytes odd = oddly_coded(file, 7, sparse);
+        for (int variant = 0; variant < 3; ++variant) {
+            bytes odd = oddly_coded(file, 7, variant >= 1, variant != 2);
             EXPECT_NE(odd, file);
             EXPECT_EQ(coefficients(odd), want);
         }
@@ -426,26 +451,31 @@ TEST(PlanePass, SameBytesAsTheFullStoreForEveryLayoutPositionAndZoom)
     const std::vector<picture> pics = pictures();
     const uint32_t positions[] = {JVS_POS_CENTRE, JVS_POS_TOP_LEFT, JVS_POS_TOP_RIGHT, JVS_POS_BOTTOM_LEFT,
                                   JVS_POS_BOTTOM_RIGHT, JVS_POS_TILE};
-    int n = 0, stamped = 0, standard = 0;
+    int n = 0, stamped = 0, standard = 0, lacking_kept = 0, once_stamped = 0;
     std::vector<int> codes;
     for (const file_case& f : file_cases()) {
         bytes plain = jt::make_jpeg(f.spec);
-        for (int oddly = 0; oddly < 3; ++oddly) {
-            const bytes file = oddly ? oddly_coded(plain, unsigned(n), oddly == 2) : plain;
+        // 1: oddly coded, 2: also sparse, 3: sparse without symbols coded twice
+        for (int oddly = 0; oddly < 4; ++oddly) {
+            const bytes file = oddly ? oddly_coded(plain, unsigned(n), oddly >= 2, oddly != 3) : plain;
+            const bool lacking = lacks_standard_codes(file);
             for (uint32_t pos : positions)
                 for (int zoom = 1; zoom <= 3; ++zoom, ++n) {
                     params p{1 + n % 6, zoom, 1 + (n / 6) % 5, pos};
                     const picture& pic = pics[size_t(n / 2) % pics.size()];
-                    SCOPED_TRACE(std::string(f.name) + (oddly ? " oddly coded" : "") + (oddly == 2 ? ", sparse" : "") + " colour " +
-                                 std::to_string(p.colour) + " zoom " + std::to_string(zoom) + " density " +
+                    SCOPED_TRACE(std::string(f.name) + (oddly ? " oddly coded" : "") + (oddly >= 2 ? ", sparse" : "") +
+                                 (oddly == 3 ? ", each symbol once" : "") + " colour " + std::to_string(p.colour) + " zoom " + std::to_string(zoom) + " density " +
                                  std::to_string(p.density) + " position " + std::to_string(pos) + " picture " +
                                  std::to_string((n / 2) % pics.size()));
                     bool std_tables = false;
                     int rc = compare_all(file, pic, p, unsigned(n), &std_tables);
                     codes.push_back(rc);
-                    if (rc == JVS_OK || rc == JVS_CUT) {
+                    if ((rc == JVS_OK || rc == JVS_CUT) && oddly == 3) {
+                        ++once_stamped;
+                    } else if (rc == JVS_OK || rc == JVS_CUT) {
                         ++stamped;
                         standard += std_tables;
+                        lacking_kept += lacking && !std_tables;
                     }
                 }
         }
@@ -457,6 +487,10 @@ TEST(PlanePass, SameBytesAsTheFullStoreForEveryLayoutPositionAndZoom)
     // Optimised and sparse tables lead to the standard tables now and then.
     EXPECT_GT(standard, 20);
     EXPECT_LT(standard, stamped / 2);
+    // Files recoded during the walk whose stamp the file's own tables code
+    // all the same keep those tables.
+    EXPECT_GT(lacking_kept, 5);
+    EXPECT_GT(once_stamped, 80);
 }
 
 TEST(PlanePass, DifferencesBeyondElevenBitsRunOutOfCodesAlike)
