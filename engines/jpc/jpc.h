@@ -148,17 +148,21 @@ struct jpc_context {
     // Plane mode (jpc_parse_plane): no coefficient store. Per block of the
     // plane (component `chosen`), in scan order (MCU * its blocks per MCU +
     // position): the DC value as it stands and the first bit of its coding.
-    // Blocks read for a change keep their AC values in a slot (int16, AC
-    // 1..63; entry 0 holds the block's coded length in bits).
+    // Changed blocks keep their AC values in a record of the slot store:
+    // the block's coded length in bits (2 bytes, little-endian), n = the
+    // place of its last nonzero AC value (0..63), the width w of the
+    // values (1 or 2 bytes), then AC 1..n, each w bytes little-endian.
     bool borrowed;           // data is the caller's, not freed
     bool plane_mode;
     bool plane_embed;        // every component re-encoded (stamping)
     uint64_t plane_blocks;
     int32_t* pdc;
     uint64_t* ppos;
-    uint32_t* pslot;         // slot number + 1 per plane block, 0 = none
-    int16_t* slots;
-    uint64_t nslots, slots_cap;
+    uint32_t* pslot;         // record offset + 1 per plane block, 0 = none
+    uint8_t* slots;
+    uint64_t slots_used, slots_cap;
+    uint64_t loaded;         // plane block last read from the scan + 1, 0 = none
+    uint32_t loaded_bits;    // and its coded length
     // Restart intervals: where each one's data begins and ends (bits).
     uint64_t* iv_start;
     uint64_t* iv_end;
@@ -326,9 +330,14 @@ struct jpc_dirty {
     int64_t plane;           // plane block number, -1 for another component
     int comp;
 };
-// The blocks a plane pass re-encodes, in scan order (the odd blocks only
-// with odd); *n their count. 103.
-int jpc_dirty_blocks(const jpc_context* ctx, jpc_dirty** out, uint64_t* n, bool odd);
+// The blocks a plane pass re-encodes, one by one in scan order (the odd
+// blocks only with odd): the changed blocks of the plane, the plane's next
+// block after each (its DC difference changes) and the odd blocks.
+struct jpc_dirty_iter {
+    uint64_t j, o;           // next plane block and odd block to look at
+    bool odd;
+};
+bool jpc_next_dirty(const jpc_context* ctx, jpc_dirty_iter* it, jpc_dirty* d);
 // Writes the scan and EOI after the header in bb: runs copied from the
 // input's coding (from_rec: from the recoded scan), the dirty blocks
 // encoded with ctx->enc_dc / enc_ac. 0, 103 or 208.

@@ -103,64 +103,83 @@ inline bool first_in_interval(const jpc_context* ctx, uint64_t j)
     return m == 0 || (ctx->ri && m % ctx->ri == 0);
 }
 
-// The plane block's slot, read from the scan on first use.
-int16_t* slot_of(jpc_context* ctx, uint64_t j, int* rc)
+// Plane block j's AC values from its record (blk[1..63]); returns its coded
+// length in the scan.
+uint32_t read_record(const jpc_context* ctx, uint64_t j, int32_t blk[64])
 {
-    if (!ctx->pslot) {
-        ctx->pslot = static_cast<uint32_t*>(std::calloc(size_t(ctx->plane_blocks), sizeof(uint32_t)));
-        if (!ctx->pslot) {
-            *rc = JVS_NOMEM;
-            return nullptr;
-        }
-    }
-    if (ctx->pslot[j])
-        return ctx->slots + (ctx->pslot[j] - 1) * 64u;
-    if (ctx->nslots == ctx->slots_cap) {
-        uint64_t cap = ctx->slots_cap ? ctx->slots_cap * 2 : 256;
-        void* p = std::realloc(ctx->slots, size_t(cap) * 64u * sizeof(int16_t));
-        if (!p) {
-            *rc = JVS_NOMEM;
-            return nullptr;
-        }
-        ctx->slots = static_cast<int16_t*>(p);
-        ctx->slots_cap = cap;
-    }
-    const jpc_component& c = ctx->comp[ctx->chosen];
-    jpc_bits r;
-    jpc_bits_seek(&r, ctx->ecs, ctx->ppos[j]);
-    int32_t blk[64];
-    uint32_t nbits = jpc_decode_values(&r, &ctx->dc[c.dc_id], &ctx->ac[c.ac_id], blk);
-    int16_t* s = ctx->slots + ctx->nslots * 64u;
-    s[0] = static_cast<int16_t>(nbits);
-    for (int k = 1; k < 64; ++k) s[k] = static_cast<int16_t>(blk[k]);
-    ctx->pslot[j] = static_cast<uint32_t>(++ctx->nslots);
-    return s;
+    const uint8_t* r = ctx->slots + (ctx->pslot[j] - 1);
+    const uint32_t nbits = uint32_t(r[0]) | uint32_t(r[1]) << 8;
+    const int n = r[2], w = r[3];
+    for (int k = 1; k < 64; ++k) blk[k] = 0;
+    for (int k = 1; k <= n; ++k, r += w)
+        blk[k] = w == 1 ? int8_t(r[4]) : int16_t(uint16_t(r[4] | r[5] << 8));
+    return nbits;
 }
 
 } // namespace
 
 int jpc_plane_load(jpc_context* ctx, uint64_t j, int32_t blk[64])
 {
-    int rc = JVS_OK;
-    const int16_t* s = slot_of(ctx, j, &rc);
-    if (!s)
-        return rc;
+    if (ctx->pslot && ctx->pslot[j]) {
+        read_record(ctx, j, blk);
+    } else {
+        const jpc_component& c = ctx->comp[ctx->chosen];
+        jpc_bits r;
+        jpc_bits_seek(&r, ctx->ecs, ctx->ppos[j]);
+        ctx->loaded_bits = jpc_decode_values(&r, &ctx->dc[c.dc_id], &ctx->ac[c.ac_id], blk);
+        ctx->loaded = j + 1;
+    }
     blk[0] = ctx->pdc[j];
-    for (int k = 1; k < 64; ++k) blk[k] = s[k];
     return JVS_OK;
 }
 
 int jpc_plane_store(jpc_context* ctx, uint64_t j, const int32_t blk[64])
 {
-    int rc = JVS_OK;
-    int16_t* s = slot_of(ctx, j, &rc);
-    if (!s)
-        return rc;
+    if (!ctx->pslot) {
+        ctx->pslot = static_cast<uint32_t*>(std::calloc(size_t(ctx->plane_blocks), sizeof(uint32_t)));
+        if (!ctx->pslot)
+            return JVS_NOMEM;
+    }
+    int32_t old[64];
+    uint32_t nbits;
+    if (ctx->pslot[j]) {
+        nbits = read_record(ctx, j, old);
+    } else {
+        if (ctx->loaded != j + 1)
+            jpc_plane_load(ctx, j, old);
+        nbits = ctx->loaded_bits;
+    }
+    int n = 0, w = 1;
     for (int k = 1; k < 64; ++k) {
         // Stamping moves decoded values (at most 10 bits) by a few units.
         if (blk[k] > 32767 || blk[k] < -32768)
             return JVS_UNSUPPORTED;
-        s[k] = static_cast<int16_t>(blk[k]);
+        if (blk[k])
+            n = k;
+        if (blk[k] > 127 || blk[k] < -128)
+            w = 2;
+    }
+    // A record takes at most 4 + 126 bytes; offsets stay below 2^32 (2^23
+    // blocks at most).
+    if (ctx->slots_cap - ctx->slots_used < 130) {
+        uint64_t cap = ctx->slots_cap ? ctx->slots_cap * 2 : 16384;
+        void* p = std::realloc(ctx->slots, size_t(cap));
+        if (!p)
+            return JVS_NOMEM;
+        ctx->slots = static_cast<uint8_t*>(p);
+        ctx->slots_cap = cap;
+    }
+    uint8_t* r = ctx->slots + ctx->slots_used;
+    ctx->pslot[j] = uint32_t(ctx->slots_used + 1);
+    ctx->slots_used += 4 + uint64_t(n) * uint64_t(w);
+    r[0] = uint8_t(nbits);
+    r[1] = uint8_t(nbits >> 8);
+    r[2] = uint8_t(n);
+    r[3] = uint8_t(w);
+    for (int k = 1; k <= n; ++k, r += w) {
+        r[4] = uint8_t(blk[k]);
+        if (w == 2)
+            r[5] = uint8_t(uint32_t(blk[k]) >> 8);
     }
     ctx->pdc[j] = blk[0];
     return JVS_OK;
@@ -185,53 +204,41 @@ int jpc_plane_check_codes(jpc_context* ctx)
     return JVS_OK;
 }
 
-int jpc_dirty_blocks(const jpc_context* ctx, jpc_dirty** out, uint64_t* n, bool odd)
+bool jpc_next_dirty(const jpc_context* ctx, jpc_dirty_iter* it, jpc_dirty* d)
 {
-    const uint64_t nodd = odd ? ctx->nodd : 0;
+    const uint64_t nodd = it->odd ? ctx->nodd : 0;
     const jpc_component& c = ctx->comp[ctx->chosen];
     const uint64_t per = uint64_t(c.blocks_per_mcu);
     const uint64_t bpm = uint64_t(ctx->blocks_per_mcu);
-    uint64_t changed = 0;
-    if (ctx->pslot)
-        for (uint64_t j = 0; j < ctx->plane_blocks; ++j)
-            changed += ctx->pslot[j] != 0;
-    jpc_dirty* d = static_cast<jpc_dirty*>(std::malloc(size_t(2 * changed + nodd + 1) * sizeof(jpc_dirty)));
-    if (!d)
-        return JVS_NOMEM;
-    uint64_t count = 0, o = 0;
-    auto add_odd_before = [&](uint64_t index) {
-        for (; o < nodd && ctx->odd[o].index < index; ++o) {
-            const jpc_odd_block& b = ctx->odd[o];
-            bool plane = b.comp == ctx->chosen;
-            uint64_t j = plane ? (b.index / bpm) * per + (b.index % bpm - uint64_t(c.mcu_offset)) : 0;
-            d[count++] = jpc_dirty{b.index, b.bitpos, plane ? int64_t(j) : -1, b.comp};
-        }
-        if (o < nodd && ctx->odd[o].index == index)
-            ++o;  // the same block, already taken
-    };
-    if (ctx->pslot) {
-        for (uint64_t j = 0; j < ctx->plane_blocks; ++j) {
-            bool dirty = ctx->pslot[j] || (j > 0 && ctx->pslot[j - 1] && !first_in_interval(ctx, j));
-            if (!dirty)
-                continue;
-            uint64_t index = (j / per) * bpm + uint64_t(c.mcu_offset) + j % per;
-            add_odd_before(index);
-            d[count++] = jpc_dirty{index, ctx->ppos[j], int64_t(j), ctx->chosen};
-        }
+    uint64_t j = it->j;
+    if (!ctx->pslot)
+        j = ctx->plane_blocks;
+    for (; j < ctx->plane_blocks; ++j)
+        if (ctx->pslot[j] || (j > 0 && ctx->pslot[j - 1] && !first_in_interval(ctx, j)))
+            break;
+    it->j = j;
+    const uint64_t index = j < ctx->plane_blocks ? (j / per) * bpm + uint64_t(c.mcu_offset) + j % per : ~uint64_t(0);
+    if (it->o < nodd && ctx->odd[it->o].index < index) {
+        const jpc_odd_block& b = ctx->odd[it->o++];
+        bool plane = b.comp == ctx->chosen;
+        uint64_t pj = plane ? (b.index / bpm) * per + (b.index % bpm - uint64_t(c.mcu_offset)) : 0;
+        *d = jpc_dirty{b.index, b.bitpos, plane ? int64_t(pj) : -1, b.comp};
+        return true;
     }
-    add_odd_before(~uint64_t(0));
-    *out = d;
-    *n = count;
-    return JVS_OK;
+    if (j == ctx->plane_blocks)
+        return false;
+    if (it->o < nodd && ctx->odd[it->o].index == index)
+        ++it->o;  // the same block, taken as a plane block
+    *d = jpc_dirty{index, ctx->ppos[j], int64_t(j), ctx->chosen};
+    it->j = j + 1;
+    return true;
 }
 
 uint64_t jpc_dirty_values(jpc_context* ctx, const jpc_dirty& d, int32_t blk[64])
 {
     const jpc_component& c = ctx->comp[d.comp];
     if (d.plane >= 0 && ctx->pslot && ctx->pslot[d.plane]) {
-        const int16_t* s = ctx->slots + (ctx->pslot[d.plane] - 1) * 64u;
-        for (int k = 1; k < 64; ++k) blk[k] = s[k];
-        uint64_t end = d.bitpos + uint64_t(uint16_t(s[0]));
+        uint64_t end = d.bitpos + read_record(ctx, uint64_t(d.plane), blk);
         uint64_t j = uint64_t(d.plane);
         blk[0] = ctx->pdc[j] - (first_in_interval(ctx, j) ? 0 : ctx->pdc[j - 1]);
         return end;
@@ -265,11 +272,8 @@ int jpc_finish_output(jpc_bitbuf* bb)
 
 int jpc_plane_emit(jpc_context* ctx, jpc_bitbuf* bb, bool from_rec)
 {
-    jpc_dirty* dirty;
-    uint64_t n;
-    int rc = jpc_dirty_blocks(ctx, &dirty, &n, !from_rec);
-    if (rc)
-        return rc;
+    int rc = JVS_OK;
+    jpc_dirty_iter it{0, 0, !from_rec};
     const uint8_t* src = from_rec ? ctx->rec : ctx->ecs;
     const uint64_t bpm = uint64_t(ctx->blocks_per_mcu);
     uint64_t iv = 0, cursor = from_rec ? ctx->riv[0] : ctx->iv_start[0];
@@ -283,8 +287,7 @@ int jpc_plane_emit(jpc_context* ctx, jpc_bitbuf* bb, bool from_rec)
             cursor = from_rec ? ctx->riv[iv] : ctx->iv_start[iv];
         return r;
     };
-    for (uint64_t i = 0; i < n && !rc; ++i) {
-        const jpc_dirty& d = dirty[i];
+    for (jpc_dirty d; !rc && jpc_next_dirty(ctx, &it, &d);) {
         uint64_t div = ctx->ri ? (d.index / bpm) / ctx->ri : 0;
         while (iv < div && !rc)
             rc = next_interval();
@@ -306,7 +309,6 @@ int jpc_plane_emit(jpc_context* ctx, jpc_bitbuf* bb, bool from_rec)
     }
     while (iv < ctx->intervals && !rc)
         rc = next_interval();
-    std::free(dirty);
     if (!rc)
         rc = jpc_finish_output(bb);
     return rc;
