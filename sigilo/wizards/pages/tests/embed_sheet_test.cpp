@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <memory>
 
 #include "file_io.h"
 #include "image_static.h"
@@ -297,7 +298,13 @@ TEST(EmbedSheet, FolderPageRules) {
   const std::string stamp = b.path("s.bmp");
   sheettest::write_stamp(stamp, 10, 5);
   write_template(b, "t", stamp, 0, 0, 0);
-  CVWMEmbed sheet(b.services(), CVWMEmbed::kEasy, b.items());
+  // A preview left behind goes when the output page is built, the page's
+  // own when it is destroyed.
+  const std::string preview = b.places.temp_folder + "QZtovra-info.bmp";
+  suite_test::write_file(preview, "old");
+  auto owner = std::make_unique<CVWMEmbed>(b.services(), CVWMEmbed::kEasy, b.items());
+  CVWMEmbed& sheet = *owner;
+  EXPECT_FALSE(fs::exists(preview));
   ASSERT_TRUE(sheet.start());
   sheet.pressNext();
   auto* folder = static_cast<CVWMfolder*>(sheet.activePage());
@@ -334,6 +341,23 @@ TEST(EmbedSheet, FolderPageRules) {
   EXPECT_EQ(b.prompt_texts().back(), b.path("file") + "/sub/ を作成することができません。\n[戻る] ボタンを押して、"
                                                       "保存場所を再設定してください。");
   EXPECT_EQ(b.prompts.prompts.back().icon, platform::PromptIcon::stop);
+  EXPECT_TRUE(fs::exists(preview));
+  owner.reset();
+  EXPECT_FALSE(fs::exists(preview));
+}
+
+TEST(EmbedSheet, UnreadableStampPictureKeepsTheFolderPage) {
+  SheetBox b;
+  sheettest::write_photo(b.images + "/a.jpg", 320, 240);
+  b.item(b.images + "/a.jpg");
+  CVWMEmbed sheet(b.services(), CVWMEmbed::kIllustration, b.items());
+  sheet.vwmProfile().m_stampFile = b.path("missing.bmp");
+  ASSERT_TRUE(sheet.start());
+  for (int i = 0; i < 5; ++i) sheet.pressNext();
+  EXPECT_EQ(sheet.activePage()->pageId(), CVWMfolder::IDD);
+  sheet.pressNext();
+  EXPECT_EQ(sheet.activePage()->pageId(), CVWMfolder::IDD);
+  EXPECT_FALSE(sheet.isDone());
 }
 
 }  // namespace
