@@ -8,6 +8,7 @@
 
 #include "file_io.h"
 #include "html_text.h"
+#include "page_template.h"
 #include "page_test_util.h"
 #include "qtv_strings.h"
 #include "run_command.h"
@@ -161,6 +162,52 @@ TEST(PageChecks, AwkwardTitlesMakeValidPagesOnEveryDevice) {
       EXPECT_NE(line.find(want + "]"), std::string::npos) << line << "\n" << want;
     }
     EXPECT_NE(report[pages[1]].find("\"title\":" + Json("目次 & <list>")), std::string::npos) << report[pages[1]];
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The preview templates: the link page in one frame, a click on a link
+// opens the page in the frame named "preview" over the phone picture.
+TEST(PageChecks, PreviewTemplateOpensPagesInItsPreviewFrame) {
+  ASSERT_TRUE(suite_test::tool_installed("chromium"));
+  const struct {
+    int device, width, height;
+  } devices[] = {{DEVICE_IMODE, 96, 72}, {DEVICE_IMODE, 120, 130}, {DEVICE_QUIRL, 153, 115},
+                 {DEVICE_JSKY, 96, 72},  {DEVICE_JSKY, 120, 160}};
+  for (const auto& d : devices) {
+    const std::string name = qtv::PreviewTemplateOf(d.device, d.width);
+    SCOPED_TRACE(name);
+    Fixture f(d.device, d.width, d.height);
+    f.settings.index_page = 0;
+    f.Add("海 & sky");
+    f.Add("b");
+    std::vector<FileRow> rows = f.Run();
+    const std::string preview = f.temp() + "qtv_preview.htm";
+    ASSERT_EQ(qtv::CopyTemplate(f.html() + name, preview,
+                                {{"%OUTPUT_PATH%", f.out()},
+                                 {"%CONTENTS_FILE%", f.temp() + "qtv_index.htm"},
+                                 {"%QTV_PATH%", f.html()}}),
+              qtv::TemplateResult::ok);
+    const std::string checker = f.dir / "check.html";
+    ASSERT_TRUE(suite_test::write_file(
+        checker,
+        "<!DOCTYPE html><html><body><iframe id=f src=\"" + ui::HtmlEscape(ui::FileUrl(preview)) +
+            "\"></iframe><pre id=out>wait</pre><script>\n"
+            "document.getElementById('f').onload=function(){var d=this.contentDocument,out=document.getElementById('out');\n"
+            " var phone=d.images[0],contents=d.getElementsByName('contents')[0].contentDocument;\n"
+            " contents.links[0].click();\n"
+            " setTimeout(function(){var p=d.getElementsByName('preview')[0].contentDocument;\n"
+            "  out.textContent='phone '+(phone.naturalWidth>0)+' url '+p.URL+' img '+(p.images.length?p.images[0].naturalWidth>0:false);},2000);};\n"
+            "</script></body></html>"));
+    auto dom = suite_test::run_command("HOME='" + f.dir.path() +
+                                       "' chromium --headless --no-sandbox --disable-gpu --allow-file-access-from-files "
+                                       "--virtual-time-budget=10000 --user-data-dir='" + f.dir.path() +
+                                       "/chrome' --dump-dom '" + ui::FileUrl(checker) + "' 2>/dev/null");
+    const std::string want = "phone true url " + ui::FileUrl(f.out() + rows[0].page_name) + " img true";
+    EXPECT_NE(dom.out.find(want), std::string::npos) << dom.out;
   }
 }
 
