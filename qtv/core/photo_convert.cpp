@@ -14,6 +14,7 @@
 #include "dimagefile.h"
 #include "dimageop.h"
 #include "image_file.h"
+#include "photo_dialog_rules.h"
 #include "photo_image.h"
 #include "photo_item.h"
 #include "vwmf.h"
@@ -94,16 +95,6 @@ int BoxSide(double v) {
 
 int BoxSide(int64_t v) { return int(std::clamp<int64_t>(v, 1, dMaxImageSide)); }
 
-bool RangeUsable(const TrimRange& r, int64_t sw, int64_t sh, int w, int h) {
-  for (double v : {r.left, r.right, r.top, r.bottom})
-    if (!std::isfinite(v)) return false;
-  if (r.left == 0 && r.right == 0 && r.top == 0 && r.bottom == 0) return false;
-  if (!(0 <= r.left && r.left < r.right && r.right <= 1)) return false;
-  if (!(0 <= r.top && r.top < r.bottom && r.bottom <= 1)) return false;
-  if (r.source_width == 0 || r.source_height == 0) return false;
-  if (r.aspect != double(h) / double(w)) return false;
-  return sw * int64_t(r.source_height) == sh * int64_t(r.source_width);
-}
 
 // Template overlay: R is the template in the photo's palette; wherever it is
 // transparent it shows the photo's pixel (index and alpha), matched centred
@@ -156,6 +147,21 @@ dDirectImage* TemplateImage(const std::string& path, const dPseudoImage* convert
 
 }  // namespace
 
+dPseudoImage* ReduceForColorMode(const dDirectImage* image, const CConvertSettings& s, bool dither) {
+  switch (s.color_mode) {
+    case COLOR_MODE_BILEVEL:
+      return BilevelPicture(image, dither, s.map_bw);
+    case COLOR_MODE_GREY4:
+      return Dither(image, &s.map_grey4, 4, dither);
+    case COLOR_MODE_GREY16:
+      return Dither(image, &s.map_grey16, 16, dither);
+    case COLOR_MODE_332:
+      return Dither(image, &s.map332, 256, dither);
+    default:
+      return Dither(image, nullptr, 256, dither);
+  }
+}
+
 void CPhotoItem::PostProcess() { PostProcessImage(working_, current_effect_); }
 
 dDirectImage* CPhotoItem::LoadWorking(int w, int h, int effect, TrimRange* range) {
@@ -199,7 +205,7 @@ dDirectImage* CPhotoItem::LoadWorking(int w, int h, int effect, TrimRange* range
     }
     case 3: {
       TrimRange& r = *range;
-      if (!RangeUsable(r, sw, sh, w, h)) {
+      if (!qtv::TrimRangeKept(r, sw, sh, w, h)) {
         r.left = 0;
         r.top = 0;
         if (sw * h > w * sh) {
@@ -248,26 +254,7 @@ dPseudoImage* CPhotoItem::ReduceForMode(dDirectImage* image, int effect, bool wi
     arg = progress->monitor_arg();
     image->set_monitor_arg(&arg);
   }
-  const CConvertSettings& s = *settings_;
-  bool dither = (effect & EFFECT_DITHER) != 0;
-  dPseudoImage* result = nullptr;
-  switch (s.color_mode) {
-    case COLOR_MODE_BILEVEL:
-      result = BilevelPicture(image, dither, s.map_bw);
-      break;
-    case COLOR_MODE_GREY4:
-      result = Dither(image, &s.map_grey4, 4, dither);
-      break;
-    case COLOR_MODE_GREY16:
-      result = Dither(image, &s.map_grey16, 16, dither);
-      break;
-    case COLOR_MODE_332:
-      result = Dither(image, &s.map332, 256, dither);
-      break;
-    default:
-      result = Dither(image, nullptr, 256, dither);
-      break;
-  }
+  dPseudoImage* result = ReduceForColorMode(image, *settings_, (effect & EFFECT_DITHER) != 0);
   if (progress != nullptr) {
     progress->read_done();
     image->set_monitor_arg(nullptr);

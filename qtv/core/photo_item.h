@@ -52,6 +52,12 @@ struct TrimRange {
   double aspect = 0;
 };
 
+// The colour reduction of a conversion for the settings' colour mode:
+// black and white (the contrast filter, or error diffusion when dithering),
+// four or sixteen greys, the 3-3-2 map, or 256 colours chosen for the
+// picture. Null on failure; the caller frees the result.
+dPseudoImage* ReduceForColorMode(const dDirectImage* image, const CConvertSettings& settings, bool dither);
+
 class CPhotoItem {
  public:
   // An item for the file at path with SetDefaults' values.
