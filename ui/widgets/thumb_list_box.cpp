@@ -244,6 +244,11 @@ int CThumbListBox::AddImageFile(const QString& path) {
   return model_.append(std::move(item));
 }
 
+int CThumbListBox::AppendItem(ThumbItem item) {
+  if (model_.rowCount() == 0) setGridSize(QSize(metrics_.cellWidth, metrics_.cellHeight));
+  return model_.append(std::move(item));
+}
+
 bool CThumbListBox::GetItemPath(int index, QString& path) const {
   const ThumbItem* it = model_.item(index);
   if (!it) return false;

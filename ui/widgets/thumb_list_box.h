@@ -120,6 +120,13 @@ class CThumbListBox : public QListView {
   // Replaces the image-information function (tests).
   void setImageInfoFunction(ImageInfoFunction fn) { imageInfo_ = std::move(fn); }
 
+ protected:
+  // For lists that make their own pictures (the photo builder's templates):
+  // the metrics as computed elsewhere, and an item whose thumbnail has the
+  // thumbnail size already. AppendItem gives the new index.
+  void SetMetrics(const ThumbMetrics& metrics) { metrics_ = metrics; }
+  int AppendItem(ThumbItem item);
+
  private:
   SysColors colors_;
   ThumbMetrics metrics_;

@@ -241,7 +241,9 @@ TEST(Templates, ModesShowThePhotoThrough) {
     }
     // The centre is the photo's, the corner the frame's.
     EXPECT_EQ(RgbAt(*t, 48, 36), RgbAt(*base, 48, 36));
-    if (mode >= 3) EXPECT_EQ(RgbAt(*t, 2, 2) & 0xFF0000, 0xFF0000u);
+    if (mode >= 3) {
+      EXPECT_EQ(RgbAt(*t, 2, 2) & 0xFF0000, 0xFF0000u);
+    }
   }
 }
 
