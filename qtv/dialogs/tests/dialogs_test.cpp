@@ -366,8 +366,10 @@ TEST(TemplateDialog, BrowseRefillsOnlyForAnotherFolder) {
 }
 
 TEST(TemplateDialog, FolderChooserTakesTheRequestTexts) {
-  FolderRequest r{.prompt = QStringLiteral("p"), .initial_folder = "/", .caption = QStringLiteral("フォルダの選択"),
-                  .ok_text = QStringLiteral("Ｏ Ｋ"), .cancel_text = QStringLiteral("キャンセル")};
+  FolderRequest r(QStringLiteral("p"), "/");
+  r.caption = QStringLiteral("フォルダの選択");
+  r.ok_text = QStringLiteral("Ｏ Ｋ");
+  r.cancel_text = QStringLiteral("キャンセル");
   std::unique_ptr<QFileDialog> fd(QtFileChooser::MakeFolderDialog(nullptr, r));
   EXPECT_EQ(fd->windowTitle(), QStringLiteral("フォルダの選択"));
   EXPECT_EQ(fd->labelText(QFileDialog::Accept), QStringLiteral("Ｏ Ｋ"));
