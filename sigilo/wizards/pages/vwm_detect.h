@@ -26,7 +26,8 @@ class CVWMDetect : public WizardSheet {
   static constexpr int kCaptionId = 61220;
   static constexpr const char* kCaption = "透かしスタンプを取り去ります";
 
-  // As CVWMEmbed's: `items` in selection order, kept alive by the caller.
+  // As CVWMEmbed's: `items` in selection order, kept alive by the caller;
+  // `services.profile` and `services.prompter` set.
   CVWMDetect(const WizardServices& services, std::vector<CThumbnailItem*> items,
              const QString& caption = QString::fromUtf8(kCaption), QWidget* parent = nullptr, int start_page = 0);
   ~CVWMDetect() override;

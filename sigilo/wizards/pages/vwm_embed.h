@@ -33,8 +33,9 @@ class CVWMEmbed : public WizardSheet, public StampPageHost {
   static constexpr const char* kCaption = "透かしスタンプを押します";
 
   // `items`: the selected items, in selection order; the caller keeps them
-  // alive for the sheet's life. `services.profile` must be set; a null
-  // prompter, progress sink or chooser is replaced by a silent one.
+  // alive for the sheet's life. `services.profile` and `services.prompter`
+  // must be set; a null progress sink shows nothing and a null chooser
+  // cancels every folder request.
   CVWMEmbed(const WizardServices& services, int mode, std::vector<CThumbnailItem*> items,
             const QString& caption = QString::fromUtf8(kCaption), QWidget* parent = nullptr, int start_page = 0);
   ~CVWMEmbed() override;
