@@ -36,6 +36,7 @@
 #include "identity_store.h"
 #include "rwm_profile.h"
 #include "wizard_doors.h"
+#include "wizard_runner.h"
 
 namespace sigilo {
 
@@ -221,6 +222,21 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   ds.stamp_probe = s_.stamp_probe;
   ds.runner = s_.modal_runner;
   ds.workspace = seams.workspace;
+  if (!s_.wizard_runner) {
+    WizardServices ws;
+    ws.profile = profile_.get();
+    ws.places = places;
+    ws.prompter = s_.prompter;
+    ws.progress = frame_.get();
+    ws.chooser = s_.chooser;
+    ws.colors = s_.colors;
+    ws.help = [this](unsigned context) { help_router_->ShowHelp(context, platform::HelpCommand::context); };
+    own_wizard_runner_ = std::make_unique<SheetWizardRunner>(
+        ws,
+        [this] { return QSize(doc_->metrics().thumb_width(), doc_->metrics().thumb_height()); },
+        frame_.get());
+    s_.wizard_runner = own_wizard_runner_.get();
+  }
   ds.wizards = s_.wizard_runner;
   ds.labels = labels_.get();
   commands_ = std::make_unique<CQZutilDocCommands>(ds);

@@ -60,7 +60,7 @@ struct AppServices {
   platform::HelpDisplay* help_display = nullptr;  // null: the help window
   ui::ModalRunner* modal_runner = nullptr;         // null: QDialog::exec
   platform::IdentityStore* identity_store = nullptr;  // null: the user's, in identity_store_folder()
-  WizardRunner* wizard_runner = nullptr;  // null: the wizard commands stay disabled
+  WizardRunner* wizard_runner = nullptr;  // null: the real sheets (SheetWizardRunner)
   SysColors colors = SysColors::classic();
 };
 
@@ -127,6 +127,7 @@ class CQZutilApp : public CommandTarget {
   std::unique_ptr<platform::HelpDisplay> own_help_display_;
   std::unique_ptr<platform::IdentityStore> own_identity_;
   std::unique_ptr<LabelFileState> labels_;
+  std::unique_ptr<WizardRunner> own_wizard_runner_;
   std::unique_ptr<platform::HelpRouter> help_router_;
   std::unique_ptr<ContextHelpFilter> context_help_filter_;
   std::unique_ptr<CMainFrame> frame_;

@@ -1,0 +1,33 @@
+// wizard_runner.h - the program's WizardRunner: builds the real sheet of
+// each request and runs it modally.
+//
+// The stamp and removal sheets (CVWMEmbed, CVWMDetect) get the program's
+// WizardServices; the caption is the request's string. The thumbnail size
+// is read when a sheet is built, since the frame size may have changed.
+#pragma once
+
+#include <QSize>
+
+#include <functional>
+
+#include "wizard_doors.h"
+#include "wizard_services.h"
+
+class QWidget;
+
+namespace sigilo {
+
+class SheetWizardRunner : public WizardRunner {
+ public:
+  SheetWizardRunner(WizardServices services, std::function<QSize()> thumbnail_size, QWidget* parent)
+      : services_(std::move(services)), thumbnail_size_(std::move(thumbnail_size)), parent_(parent) {}
+
+  WizardOutcome Run(const WizardRequest& request) override;
+
+ private:
+  WizardServices services_;
+  std::function<QSize()> thumbnail_size_;
+  QWidget* parent_;
+};
+
+}  // namespace sigilo
