@@ -54,20 +54,26 @@ std::optional<CommandState> CQZutilDocCommands::QueryCommand(unsigned id) {
     case ID_STAMP_EASY:
     case ID_STAMP_ILLUSTRATION:
     case ID_STAMP_TEXT:
+      return CommandState{CanRun(WizardKind::stamp) && has_selection};
     case ID_STAMP_REMOVE:
+      return CommandState{CanRun(WizardKind::stamp_removal) && has_selection};
     case ID_LABEL_REGISTER_EMBED:
-      return CommandState{s_.wizards && has_selection};
+      return CommandState{CanRun(WizardKind::label_embed) && has_selection};
     // The label scan is kept between updates (LabelFileState).
     case ID_LABEL_EMBED_REGISTERED:
+      return CommandState{CanRun(WizardKind::label_embed) && has_selection && HasValidLabel()};
     case ID_LABEL_EXTRACT:
-      return CommandState{s_.wizards && has_selection && HasValidLabel()};
+      return CommandState{CanRun(WizardKind::label_extract) && has_selection && HasValidLabel()};
     case ID_LABEL_MANAGE:
+      return CommandState{CanRun(WizardKind::label_manager) && HasValidLabel()};
     case ID_CREATE_EXTRACT_PROGRAM:
-      return CommandState{s_.wizards && HasValidLabel()};
+      return CommandState{CanRun(WizardKind::extract_program) && HasValidLabel()};
     default:
       return std::nullopt;
   }
 }
+
+bool CQZutilDocCommands::CanRun(WizardKind kind) const { return s_.wizards && s_.wizards->CanRun(kind); }
 
 bool CQZutilDocCommands::HasValidLabel() { return s_.labels && s_.labels->HasValidLabel(); }
 

@@ -106,6 +106,8 @@ class CQZutilDocCommands : public CommandTarget {
   // Rebuilds the items' thumbnails; an item that fails leaves the window.
   void RebuildItems(const std::vector<CThumbnailItem*>& items);
   bool HasValidLabel();
+  // A runner that has the wizard.
+  bool CanRun(WizardKind kind) const;
 
   DocCommandServices s_;
 };

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,16 +78,26 @@ class WizardRunner {
   // Builds the wizard of the request, runs it modally, and tells how it
   // ended.
   virtual WizardOutcome Run(const WizardRequest& request) = 0;
+  // Whether this runner has the wizard; a command whose wizard is missing
+  // stays disabled.
+  virtual bool CanRun(WizardKind kind) const {
+    (void)kind;
+    return true;
+  }
 };
 
 // Test fake: records every request and answers from its queue in order
 // (an empty queue answers Cancel). `on_run` runs before the answer, as the
-// wizard's batch would (changing items, writing label files).
+// wizard's batch would (changing items, writing label files); `missing`
+// names wizards it does not have.
 class RecordingWizardRunner : public WizardRunner {
  public:
   std::vector<WizardRequest> requests;
   std::deque<WizardOutcome> answers;
   std::function<void(const WizardRequest&)> on_run;
+  std::set<WizardKind> missing;  // wizards this runner does not have
+
+  bool CanRun(WizardKind kind) const override { return missing.count(kind) == 0; }
 
   WizardOutcome Run(const WizardRequest& request) override {
     requests.push_back(request);

@@ -17,6 +17,10 @@ WizardOutcome OutcomeOf(WizardSheet& sheet) {
 
 }  // namespace
 
+bool SheetWizardRunner::CanRun(WizardKind kind) const {
+  return kind == WizardKind::stamp || kind == WizardKind::stamp_removal;
+}
+
 WizardOutcome SheetWizardRunner::Run(const WizardRequest& request) {
   WizardServices services = services_;
   if (thumbnail_size_) services.thumbnail_size = thumbnail_size_();

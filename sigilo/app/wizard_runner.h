@@ -2,7 +2,8 @@
 // each request and runs it modally.
 //
 // The stamp and removal sheets (CVWMEmbed, CVWMDetect) get the program's
-// WizardServices; the caption is the request's string. The thumbnail size
+// WizardServices; the caption is the request's string. The label screens
+// are not here yet: their commands stay disabled (CanRun). The thumbnail size
 // is read when a sheet is built, since the frame size may have changed.
 #pragma once
 
@@ -23,6 +24,7 @@ class SheetWizardRunner : public WizardRunner {
       : services_(std::move(services)), thumbnail_size_(std::move(thumbnail_size)), parent_(parent) {}
 
   WizardOutcome Run(const WizardRequest& request) override;
+  bool CanRun(WizardKind kind) const override;
 
  private:
   WizardServices services_;

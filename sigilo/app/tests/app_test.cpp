@@ -1177,6 +1177,25 @@ TEST_F(DoorTest, DoorsHandTheirWizardsCaptionModeAndSelection) {
   EXPECT_TRUE(prompter.prompts.empty());
 }
 
+TEST_F(DoorTest, CommandsOfAMissingWizardStayDisabled) {
+  write_bmp(img("a.bmp"), 300, 300, 10, 200, 10);
+  wizards.missing = {WizardKind::label_embed, WizardKind::label_manager};
+  start();
+  open_files({img("a.bmp")});
+  write_valid_label("valid");
+  doc()->SelectItem(0, true);
+  struct Row {
+    unsigned command;
+    bool enabled;
+  };
+  const Row rows[] = {{ID_LABEL_REGISTER_EMBED, false}, {ID_LABEL_EMBED_REGISTERED, false},
+                      {ID_LABEL_MANAGE, false},         {ID_LABEL_EXTRACT, true},
+                      {ID_CREATE_EXTRACT_PROGRAM, true}, {ID_STAMP_TEXT, true}};
+  for (const Row& r : rows) EXPECT_EQ(frame()->StateOf(r.command).enabled, r.enabled) << r.command;
+  frame()->RunCommand(ID_LABEL_REGISTER_EMBED);
+  EXPECT_TRUE(wizards.requests.empty());
+}
+
 TEST_F(DoorTest, RefusalsShowTheirMessageAndOpenNothing) {
   write_bmp(img("thin.bmp"), 15, 200, 10, 200, 10);
   write_bmp(img("narrow.bmp"), 255, 300, 10, 200, 10);
