@@ -135,6 +135,19 @@ TEST(TrimDialog, HandlesAtTheComputedPixelsAndADragStopsAtTheEdge) {
       EXPECT_DOUBLE_EQ(seen.right, double(big.right - img.left) / img.width());
       EXPECT_DOUBLE_EQ(seen.bottom, double(big.bottom - img.top) / img.height());
       save_artifact(Grab(*wnd), QStringLiteral("qtv/trim_dialog_dragged_%1").arg(tw));
+      // The cursor follows the handle under the pointer.
+      QTest::mouseMove(wnd, QPoint(big.left + 3, big.top + 3));
+      EXPECT_EQ(wnd->cursor().shape(), Qt::SizeFDiagCursor);
+      QTest::mouseMove(wnd, QPoint(big.right - 3, big.top + 3));
+      EXPECT_EQ(wnd->cursor().shape(), Qt::SizeBDiagCursor);
+      QTest::mouseMove(wnd, QPoint((big.left + big.right) / 2, (big.top + big.bottom) / 2));
+      EXPECT_EQ(wnd->cursor().shape(), Qt::SizeAllCursor);
+      // A larger dialog shows the same part of the photo at the new scale.
+      dlg.resize(dlg.width() + 120, dlg.height() + 90);
+      EXPECT_EQ(wnd->Range().right, seen.right);
+      EXPECT_EQ(wnd->Range().bottom, seen.bottom);
+      EXPECT_GT(wnd->imageRect().width(), img.width());
+      EXPECT_EQ(wnd->tracker().m_rect, RangeToRect(seen, wnd->imageRect()));
       QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
     };
     ASSERT_EQ(runner.Run(dlg), QDialog::Accepted);
@@ -177,6 +190,17 @@ TEST(TrimDialog, CancelLeavesTheRangeAndTheSizeIsKeptOverRounds) {
     EXPECT_EQ(f.profile.get_int("Options", "Trim Dialog Height", 0), 420);
     EXPECT_EQ(f.profile.get_int("Options", "Dialog Width", 0), 0);  // the shared size is not touched
   }
+}
+
+TEST(TrimDialog, SizeWrittenAtCloseWithoutAResize) {
+  ProfileFixture f;
+  CTrimDlg dlg(&f.profile);
+  ui::ScriptedModalRunner runner;
+  runner.script = [&](QDialog& d) { d.accept(); };
+  runner.Run(dlg);
+  EXPECT_EQ(f.profile.get_int("Options", "Trim Dialog Width", 0), dlg.width());
+  EXPECT_EQ(f.profile.get_int("Options", "Trim Dialog Height", 0), dlg.height());
+  EXPECT_GT(dlg.width(), 0);
 }
 
 TEST(TrimDialog, PortraitDefaultAndAPhotoThatCannotBeLoaded) {
@@ -303,6 +327,24 @@ TEST(TemplateDialog, ShippedTemplatesListedAndChosen) {
     }
   EXPECT_LE(colours.size(), 256u);
   EXPECT_GT(colours.size(), 8u);
+}
+
+TEST(TemplateDialog, DoubleClickIsOk) {
+  TemplateFixture t(3);
+  CAddTemplateDlg dlg(&t.f.profile, t.chooser, &t.progress, t.default_folder);
+  t.Prepare(dlg);
+  ui::ScriptedModalRunner runner;
+  runner.script = [&](QDialog&) {
+    QListView* list = dlg.List();
+    const QRect cell = list->visualRect(list->model()->index(1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_TRUE(dlg.OkButton()->isEnabled());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  };
+  ASSERT_EQ(runner.Run(dlg), QDialog::Accepted);
+  QString path;
+  ASSERT_TRUE(dlg.List()->GetItemPath(1, path));
+  EXPECT_EQ(dlg.m_strPath, path.toStdString());
 }
 
 TEST(TemplateDialog, OpaqueGifGivesAnEmptyListAndCancelSavesTheFolder) {
