@@ -7,6 +7,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct Prompt {
   std::string text;         // the text shown, formatted, UTF-8
   PromptButtons buttons = PromptButtons::ok;
   PromptIcon icon = PromptIcon::none;
+  // The button Enter presses; empty: the first (OK or Yes).
+  std::optional<PromptAnswer> default_answer = std::nullopt;
 };
 
 class Prompter {
@@ -36,8 +39,8 @@ class Prompter {
 };
 
 // Test fake: records every prompt and answers from `answers` in order; when
-// the queue is empty it answers with the box's first button (OK or Yes), as
-// pressing Enter would.
+// the queue is empty it answers with the box's default button (the first,
+// OK or Yes, unless the prompt names another), as pressing Enter would.
 class RecordingPrompter : public Prompter {
  public:
   std::vector<Prompt> prompts;
@@ -50,6 +53,7 @@ class RecordingPrompter : public Prompter {
       answers.pop_front();
       return a;
     }
+    if (prompt.default_answer) return *prompt.default_answer;
     switch (prompt.buttons) {
       case PromptButtons::yes_no:
       case PromptButtons::yes_no_cancel:

@@ -105,3 +105,27 @@ bool QtFileChooser::ChooseFolder(QWidget* parent, const FolderRequest& request, 
   folder = QDir::cleanPath(chosen.front()).toStdString();
   return true;
 }
+
+QFileDialog* QtFileChooser::MakeSaveDialog(QWidget* parent, const SaveRequest& request) {
+  auto* dlg = new QFileDialog(parent);
+  dlg->setOption(QFileDialog::DontUseNativeDialog, true);
+  dlg->setOption(QFileDialog::DontConfirmOverwrite, true);
+  dlg->setAcceptMode(QFileDialog::AcceptSave);
+  dlg->setFileMode(QFileDialog::AnyFile);
+  QStringList filters;
+  for (const std::string& f : QtFiltersFromString(request.filter)) filters << QString::fromStdString(f);
+  dlg->setNameFilters(filters);
+  dlg->setDefaultSuffix(QString::fromStdString(request.default_suffix));
+  dlg->setDirectory(QString::fromStdString(request.initial_folder));
+  dlg->selectFile(QString::fromStdString(request.default_name));
+  return dlg;
+}
+
+bool QtFileChooser::ChooseSaveFile(QWidget* parent, const SaveRequest& request, std::string& path) {
+  std::unique_ptr<QFileDialog> dlg(MakeSaveDialog(parent, request));
+  if (dlg->exec() != QDialog::Accepted) return false;
+  const QStringList chosen = dlg->selectedFiles();
+  if (chosen.isEmpty()) return false;
+  path = chosen.front().toStdString();
+  return true;
+}

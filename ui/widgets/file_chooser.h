@@ -41,6 +41,17 @@ struct FolderRequest {
   QString cancel_text;
 };
 
+// A Save As request: the chooser starts in `initial_folder` with
+// `default_name`, lists `filter` (string-table form) and appends
+// `default_suffix` to a name typed without one. It never asks about an
+// existing file itself; the caller does.
+struct SaveRequest {
+  std::string filter;
+  std::string initial_folder;
+  std::string default_name;
+  std::string default_suffix;  // without the dot
+};
+
 class FileChooser {
  public:
   virtual ~FileChooser() = default;
@@ -49,6 +60,12 @@ class FileChooser {
   // Asks for an existing folder, modally. True and the folder (no trailing
   // "/" unless it is "/") when the user chose one; false when cancelled.
   virtual bool ChooseFolder(QWidget* parent, const FolderRequest& request, std::string& folder) = 0;
+  // Asks for a file to write, modally. True and its whole path when the
+  // user chose one; false when cancelled (and for choosers without one).
+  virtual bool ChooseSaveFile(QWidget* parent, const SaveRequest& request, std::string& path) {
+    (void)parent, (void)request, (void)path;
+    return false;
+  }
 };
 
 // Turns "name|patterns|name|patterns||" into Qt filters, "name (p1 p2)":
@@ -64,8 +81,12 @@ class QtFileChooser : public FileChooser {
  public:
   ChooserResult ChooseImages(QWidget* parent, const ChooserRequest& request) override;
   bool ChooseFolder(QWidget* parent, const FolderRequest& request, std::string& folder) override;
+  bool ChooseSaveFile(QWidget* parent, const SaveRequest& request, std::string& path) override;
   // The dialog ChooseFolder runs, unshown; the caller owns it.
   static QFileDialog* MakeFolderDialog(QWidget* parent, const FolderRequest& request);
+  // The dialog ChooseSaveFile runs, unshown: save mode, its own overwrite
+  // question off; the caller owns it.
+  static QFileDialog* MakeSaveDialog(QWidget* parent, const SaveRequest& request);
 };
 
 // Test fake: records every request and answers from its queues in order
@@ -76,6 +97,8 @@ class QueuedFileChooser : public FileChooser {
   std::deque<ChooserResult> images;
   std::vector<FolderRequest> requests;
   std::deque<std::optional<std::string>> folders;
+  std::vector<SaveRequest> save_requests;
+  std::deque<std::optional<std::string>> saves;
 
   ChooserResult ChooseImages(QWidget*, const ChooserRequest& request) override {
     image_requests.push_back(request);
@@ -91,6 +114,15 @@ class QueuedFileChooser : public FileChooser {
     folders.pop_front();
     if (!answer) return false;
     folder = *answer;
+    return true;
+  }
+  bool ChooseSaveFile(QWidget*, const SaveRequest& request, std::string& path) override {
+    save_requests.push_back(request);
+    if (saves.empty()) return false;
+    std::optional<std::string> answer = saves.front();
+    saves.pop_front();
+    if (!answer) return false;
+    path = *answer;
     return true;
   }
 };

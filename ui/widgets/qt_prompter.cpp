@@ -68,7 +68,7 @@ QMessageBox* QtPrompter::make_box(const platform::Prompt& prompt) const {
   for (size_t i = 0; i < count; ++i) {
     QPushButton* b = box->addButton(QString::fromUtf8(button_text(first[i].answer)), first[i].role);
     b->setProperty("answer", int(first[i].answer));
-    if (i == 0) box->setDefaultButton(b);
+    if (prompt.default_answer ? first[i].answer == *prompt.default_answer : i == 0) box->setDefaultButton(b);
     if (first[i].answer == PromptAnswer::cancel ||
         (prompt.buttons == PromptButtons::ok && first[i].answer == PromptAnswer::ok))
       box->setEscapeButton(b);

@@ -3,6 +3,7 @@
 // Every program hands a QtPrompter with its own title to the cores. The box
 // shows the prompt's text, the icon mapped to Qt's icons and the buttons
 // "はい", "いいえ", "OK", "キャンセル"; the answer is the button pressed.
+// The default button is the prompt's default answer, else the first.
 // Escape answers Cancel where a Cancel button exists, OK in an OK-only box
 // and No in a Yes/No box.
 #pragma once

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "dimageop.h"
+#include "file_io.h"
 #include "file_chooser.h"
 #include "image_static.h"
 #include "key_store.h"
@@ -150,6 +151,20 @@ TEST(QtPrompter, PressesReturnTheirAnswers) {
     EXPECT_EQ(got, r.want);
   }
   EXPECT_TRUE(saved);
+}
+
+// A question whose default is No: Enter and the recording fake both answer
+// No, and the box's default button is "いいえ".
+TEST(QtPrompter, DefaultAnswerIsTheDefaultButton) {
+  QtPrompter prompter(QStringLiteral("Sigilo２"));
+  Prompt p{0, "削除しても良いですか？", PromptButtons::yes_no, PromptIcon::exclamation, PromptAnswer::no};
+  std::unique_ptr<QMessageBox> box(prompter.make_box(p));
+  EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("いいえ"));
+  EXPECT_EQ(ask_and(prompter, p, [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }), PromptAnswer::no);
+  platform::RecordingPrompter recording;
+  EXPECT_EQ(recording.ask(p), PromptAnswer::no);
+  p.default_answer.reset();
+  EXPECT_EQ(recording.ask(p), PromptAnswer::yes);
 }
 
 // ------------------------------------------------------------ anchors
@@ -480,6 +495,49 @@ TEST(QtFileChooser, FolderDialogTakesTheRequestsTexts) {
   EXPECT_EQ(fd->labelText(QFileDialog::Reject), QStringLiteral("ｷｬﾝｾﾙ"));
 }
 
+// Save As: non-native, save mode, the default name and filter, no overwrite
+// question of its own (an existing file is chosen without one); the typed
+// name gets the default suffix.
+TEST(QtFileChooser, SaveDialogStartsWithTheNameAndAnswers) {
+  suite_test::ScratchDir dir("save");
+  suite_test::write_file(dir / "old.exe", suite_test::Bytes{1, 2, 3});
+  const SaveRequest request{"ｱﾌﾟﾘｹｰｼｮﾝﾌｧｲﾙ (*.exe)|*.exe||", dir.path() + "/", "透かしラベル抽出プログラム.exe", "exe"};
+  std::unique_ptr<QFileDialog> made(QtFileChooser::MakeSaveDialog(nullptr, request));
+  EXPECT_TRUE(made->testOption(QFileDialog::DontUseNativeDialog));
+  EXPECT_TRUE(made->testOption(QFileDialog::DontConfirmOverwrite));
+  EXPECT_EQ(made->acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_EQ(made->nameFilters(), QStringList{QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝﾌｧｲﾙ (*.exe)")});
+  EXPECT_EQ(made->directory().absolutePath(), QString::fromStdString(dir.path()));
+  ASSERT_EQ(made->selectedFiles().size(), 1);
+  EXPECT_EQ(made->selectedFiles().front(), QString::fromStdString(dir / "透かしラベル抽出プログラム.exe"));
+
+  struct Row {
+    const char* typed;  // null: Escape
+    bool want;
+    std::string path;
+  } rows[] = {{"old.exe", true, dir / "old.exe"}, {"新しい", true, dir / "新しい.exe"}, {nullptr, false, "unchanged"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.typed ? r.typed : "escape");
+    QtFileChooser chooser;
+    QTimer::singleShot(0, [&] {
+      auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(fd, nullptr);
+      if (!r.typed) {
+        QTest::keyClick(fd, Qt::Key_Escape);
+        return;
+      }
+      save_artifact(fd->grab().toImage(), QStringLiteral("save_chooser"));
+      fd->selectFile(QString::fromUtf8(r.typed));
+      static_cast<QDialog*>(fd)->accept();
+    });
+    std::string path = "unchanged";
+    EXPECT_EQ(chooser.ChooseSaveFile(nullptr, request, path), r.want);
+    EXPECT_EQ(path, r.path);
+    // Closing a box of its own would leave another modal window.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+}
+
 TEST(QueuedFileChooser, AnswersFromItsQueue) {
   QueuedFileChooser chooser;
   chooser.folders = {std::string("/a"), std::nullopt};
@@ -491,4 +549,11 @@ TEST(QueuedFileChooser, AnswersFromItsQueue) {
   EXPECT_EQ(folder, "/a");
   ASSERT_EQ(chooser.requests.size(), 3u);
   EXPECT_EQ(chooser.requests[0].initial_folder, "/start");
+  chooser.saves = {std::string("/b.exe")};
+  std::string path;
+  EXPECT_TRUE(chooser.ChooseSaveFile(nullptr, {"", "/s/", "x.exe", "exe"}, path));
+  EXPECT_FALSE(chooser.ChooseSaveFile(nullptr, {}, path));
+  EXPECT_EQ(path, "/b.exe");
+  ASSERT_EQ(chooser.save_requests.size(), 2u);
+  EXPECT_EQ(chooser.save_requests[0].default_name, "x.exe");
 }
