@@ -225,56 +225,61 @@ bool write_output(const std::string& bmp, const std::string& out, int file_type)
 
 }  // namespace
 
+namespace {
+
+LabelRunResult embed_row(CRWMProfile& store, const LabelEmbedRow& row, int file_type, const std::string& work_bmp,
+                         std::set<std::string>& taken) {
+  if (!taken.insert(row.out_path).second) return {false, kRwmOutputFailed};
+  if (!write_work_bmp(row.source, work_bmp)) return {false, kRwmTempFailed};
+  int code = store.EmbedLabel(work_bmp);
+  if (code != 0) return {false, CRWMProfile::GetResultText(code, 1)};
+  if (!write_output(work_bmp, row.out_path, file_type)) return {false, kRwmOutputFailed};
+  return {true, kRwmEmbedDone};
+}
+
+}  // namespace
+
 std::vector<LabelRunResult> RunLabelEmbed(CRWMProfile& store, const std::vector<LabelEmbedRow>& rows, int file_type,
-                                          const std::string& work_bmp, const std::function<void(std::size_t)>& on_row) {
+                                          const std::string& work_bmp, const std::function<void(std::size_t)>& on_row,
+                                          const std::function<void(std::size_t, const LabelRunResult&)>& on_done) {
   std::vector<LabelRunResult> results(rows.size());
   std::set<std::string> taken;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (on_row) on_row(i);
-    LabelRunResult& r = results[i];
-    if (!taken.insert(rows[i].out_path).second) {
-      r.status = kRwmOutputFailed;
-      continue;
-    }
-    if (!write_work_bmp(rows[i].source, work_bmp)) {
-      r.status = kRwmTempFailed;
-      continue;
-    }
-    int code = store.EmbedLabel(work_bmp);
-    if (code != 0) {
-      r.status = CRWMProfile::GetResultText(code, 1);
-      continue;
-    }
-    if (!write_output(work_bmp, rows[i].out_path, file_type)) {
-      r.status = kRwmOutputFailed;
-      continue;
-    }
-    r.ok = true;
-    r.status = kRwmEmbedDone;
+    results[i] = embed_row(store, rows[i], file_type, work_bmp, taken);
+    if (on_done) on_done(i, results[i]);
   }
   DeleteFileForce(work_bmp);
   return results;
 }
 
+namespace {
+
+void extract_row(CRWMProfile& store, LabelExtractRow& r, const std::string& work_bmp) {
+  r.title.clear();
+  r.fields = {};
+  r.label_column = kRwmNoLabelColumn;
+  if (!write_work_bmp(r.path, work_bmp)) {
+    r.status = kRwmTempFailed;
+    return;
+  }
+  int code = store.ExtractLabel(work_bmp, r.title, r.fields);
+  if (code != 0) {
+    r.status = CRWMProfile::GetResultText(code, 0);
+    return;
+  }
+  r.status = kRwmExtractOk;
+  r.label_column = r.title;
+}
+
+}  // namespace
+
 void RunLabelExtract(CRWMProfile& store, std::vector<LabelExtractRow>& rows, const std::string& work_bmp,
-                     const std::function<void(std::size_t)>& on_row) {
+                     const std::function<void(std::size_t)>& on_row, const std::function<void(std::size_t)>& on_done) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (on_row) on_row(i);
-    LabelExtractRow& r = rows[i];
-    r.title.clear();
-    r.fields = {};
-    r.label_column = kRwmNoLabelColumn;
-    if (!write_work_bmp(r.path, work_bmp)) {
-      r.status = kRwmTempFailed;
-      continue;
-    }
-    int code = store.ExtractLabel(work_bmp, r.title, r.fields);
-    if (code != 0) {
-      r.status = CRWMProfile::GetResultText(code, 0);
-      continue;
-    }
-    r.status = kRwmExtractOk;
-    r.label_column = r.title;
+    extract_row(store, rows[i], work_bmp);
+    if (on_done) on_done(i);
   }
   DeleteFileForce(work_bmp);
 }

@@ -137,10 +137,12 @@ struct LabelRunResult {
 // the output is written (JPEG, or the marked BMP copied into place), so a
 // failed row leaves any file of the output's name as it was. A row whose
 // output path an earlier row of the run already took is not run. `on_row`
-// (may be empty) is told before each row starts. The working BMP is
-// removed afterwards.
-std::vector<LabelRunResult> RunLabelEmbed(CRWMProfile& store, const std::vector<LabelEmbedRow>& rows, int file_type,
-                                          const std::string& work_bmp, const std::function<void(std::size_t)>& on_row);
+// (may be empty) is told before each row starts, `on_done` (may be empty)
+// each row's outcome. The working BMP is removed afterwards.
+std::vector<LabelRunResult> RunLabelEmbed(
+    CRWMProfile& store, const std::vector<LabelEmbedRow>& rows, int file_type, const std::string& work_bmp,
+    const std::function<void(std::size_t)>& on_row,
+    const std::function<void(std::size_t, const LabelRunResult&)>& on_done = {});
 
 // One row of an extraction run.
 struct LabelExtractRow {
@@ -152,9 +154,11 @@ struct LabelExtractRow {
   std::string status;
 };
 // Reads the label of each row's image (loaded at full size without
-// rotation, through `work_bmp`, which is removed afterwards).
+// rotation, through `work_bmp`, which is removed afterwards). `on_row` is
+// told before each row, `on_done` after it (both may be empty).
 void RunLabelExtract(CRWMProfile& store, std::vector<LabelExtractRow>& rows, const std::string& work_bmp,
-                     const std::function<void(std::size_t)>& on_row);
+                     const std::function<void(std::size_t)>& on_row,
+                     const std::function<void(std::size_t)>& on_done = {});
 
 }  // namespace sigilo
 

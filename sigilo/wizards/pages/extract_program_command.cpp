@@ -1,0 +1,63 @@
+#include "extract_program_command.h"
+
+#include <filesystem>
+
+#include "extract_program.h"
+#include "file_chooser.h"
+#include "key_store.h"
+#include "label_wizard.h"
+#include "prompter.h"
+#include "rwm_profile.h"
+#include "utilities.h"
+
+namespace sigilo {
+
+namespace {
+
+constexpr const char kSection[] = "Options";
+constexpr const char kExeFolder[] = "RWM exefolder";
+constexpr const char kOverwrite[] = "%sはすでに存在します。上書きしますか？";
+constexpr const char kWritten[] = "%sのファイルを作成しました。";
+constexpr const char kFailed[] = "ｱﾌﾟﾘｹｰｼｮﾝの作成に失敗しました。";
+
+}  // namespace
+
+ExtractProgramOutcome CreateExtractProgram(const LabelScreenEnv& env, QWidget* parent) {
+  CRWMProfile store(env.profile, env.identity, env.places);
+  const LabelCheck identity = EnsureLabelIdentity(store);
+  if (!identity.ok() || !store.LoadOwnerKey()) {
+    env.prompter.message(0, kRwmReadFailed, platform::PromptIcon::stop);
+    return ExtractProgramOutcome::failed;
+  }
+
+  SaveRequest request;
+  request.filter = "ｱﾌﾟﾘｹｰｼｮﾝﾌｧｲﾙ (*.exe)|*.exe||";
+  request.default_name = "透かしラベル抽出プログラム.exe";
+  request.default_suffix = "exe";
+  request.initial_folder = env.profile.get_string(kSection, kExeFolder);
+  if (request.initial_folder.empty())
+    request.initial_folder = env.places.documents_folder;
+  else
+    AddTrailingBackslash(request.initial_folder);
+  std::string target;
+  if (!env.chooser.ChooseSaveFile(parent, request, target) || target.empty()) return ExtractProgramOutcome::cancelled;
+
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) {
+    const platform::PromptAnswer answer =
+        env.prompter.ask({0, platform::format_message(kOverwrite, {target}), platform::PromptButtons::yes_no,
+                          platform::PromptIcon::exclamation});
+    if (answer != platform::PromptAnswer::yes) return ExtractProgramOutcome::cancelled;
+  }
+
+  if (!BuildExtractProgram(store, env.places.extract_stub(), store.LabelFolder(), store.m_ownerKey, today_local(),
+                           target)) {
+    env.prompter.message(0, kFailed);
+    return ExtractProgramOutcome::failed;
+  }
+  env.profile.write_string(kSection, kExeFolder, GetFolderOfPath(target));
+  env.prompter.message(0, platform::format_message(kWritten, {GetImageFileName(target)}));
+  return ExtractProgramOutcome::written;
+}
+
+}  // namespace sigilo
