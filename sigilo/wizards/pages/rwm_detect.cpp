@@ -101,7 +101,9 @@ void CRWMDoutfile::Run() {
   CRWMProfile& store = m_detect.profile();
   if (!m_rows.empty()) {
     const QSignalBlocker quiet(m_files);
-    const std::string work = m_detect.env().places.temp_folder + kRwmWorkBmp;
+    // Without a safe temporary folder every row fails at its working file.
+    const std::string& temp = m_detect.env().places.temp_folder;
+    const std::string work = temp.empty() ? std::string() : temp + kRwmWorkBmp;
     RunLabelExtract(
         store, m_rows, work,
         [this](std::size_t i) {

@@ -343,7 +343,9 @@ void CRWMoutfile::Run() {
   WizardSheet::repaintNow();
   CRWMProfile& store = m_embed.profile();
   if (!m_rows.empty()) {
-    const std::string work = m_embed.env().places.temp_folder + kRwmWorkBmp;
+    // Without a safe temporary folder every row fails at its working file.
+    const std::string& temp = m_embed.env().places.temp_folder;
+    const std::string work = temp.empty() ? std::string() : temp + kRwmWorkBmp;
     RunLabelEmbed(
         store, m_rows, store.m_fileType, work,
         [this](std::size_t i) {

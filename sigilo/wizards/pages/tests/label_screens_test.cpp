@@ -150,7 +150,7 @@ TEST(LabelEmbedWizard, NewLabelRegisteredWithdrawnAndKept) {
   EXPECT_FALSE(page->combo(kFieldMail)->isEnabled());
   EXPECT_TRUE(s.registered("前回"));
 
-  page->titleEdit()->setText(QStringLiteral("夕焼け"));
+  page->titleEdit()->setText(QStringLiteral("夕焼け　 "));  // trailing blanks are trimmed
   page->combo(kFieldName)->setEditText(QStringLiteral("鈴木 花子"));
   save_artifact(sheet.grab().toImage(), QStringLiteral("wizards/rwm_yourname"));
   sheet.pressNext();
@@ -500,6 +500,20 @@ TEST(LabelDetectWizard, RowsStatusesAndDetails) {
   again.pressFinish();
   EXPECT_EQ(column(again.m_outfile->files(), 3), std::vector<std::string>{"抽出された透かしラベルは、登録されていません"});
   EXPECT_EQ(column(again.m_outfile->files(), 2), std::vector<std::string>{"------"});
+}
+
+// Without a safe temporary folder no working file is written anywhere else.
+TEST(LabelDetectWizard, NoTemporaryFolderFailsEachRow) {
+  RunScreens s;
+  s.env.places.temp_folder.clear();
+  s.item(s.png, "photo");
+  CRWMDetect sheet(s.env, 61284, true);
+  sheet.SetItemList(s.item_list());
+  ASSERT_TRUE(sheet.start());
+  sheet.pressFinish();
+  EXPECT_EQ(column(sheet.m_outfile->files(), 3),
+            std::vector<std::string>{"作成/抽出中止：テンポラリファイルの作成に失敗しました"});
+  EXPECT_FALSE(fs::exists("Qzrwm.bmp"));
 }
 
 // ---- label manager ----------------------------------------------------------------
