@@ -284,7 +284,10 @@ struct jpc_bits {
     int nb;                  // valid bits in buf
 };
 void jpc_bits_seek(jpc_bits* r, const uint8_t* base, uint64_t pos);
-inline uint64_t jpc_load_be64(const uint8_t* p)
+// The bit reader's steps are inlined also where the small programs are
+// built for size: as calls they would take a third of the scan walk.
+#define JPC_INLINE inline __attribute__((always_inline))
+JPC_INLINE uint64_t jpc_load_be64(const uint8_t* p)
 {
     uint64_t v;
     __builtin_memcpy(&v, p, 8);
@@ -292,23 +295,26 @@ inline uint64_t jpc_load_be64(const uint8_t* p)
 }
 // Keeps at least 56 bits in the buffer; the padding behind the unstuffed
 // scan data keeps the load inside it.
-inline void jpc_refill(jpc_bits& r)
+JPC_INLINE void jpc_refill(jpc_bits& r)
 {
     r.buf |= jpc_load_be64(r.p) >> r.nb;
     r.p += (63 - r.nb) >> 3;
     r.nb |= 56;
 }
-inline void jpc_drop(jpc_bits& r, int n)
+JPC_INLINE void jpc_drop(jpc_bits& r, int n)
 {
     r.buf <<= n;
     r.nb -= n;
 }
-inline uint64_t jpc_bit_pos(const jpc_bits& r) { return uint64_t(r.p - r.base) * 8u - uint64_t(r.nb); }
+JPC_INLINE uint64_t jpc_bit_pos(const jpc_bits& r) { return uint64_t(r.p - r.base) * 8u - uint64_t(r.nb); }
 // T.81 DECODE at the top of buf: the symbol, its length in *len and its
 // index in val in *idx; -1 when no code matches.
 inline int jpc_decode_slow(uint64_t buf, const jpc_huff_dec* t, int* len, int* idx)
 {
-    for (int l = 1; l <= 16; ++l) {
+    // The 11-bit table gives the length of a short code; a longer one is
+    // looked for from 12 bits on.
+    uint16_t e = t->sym[buf >> (64 - 11)];
+    for (int l = e ? e >> 8 : 12; l <= 16; ++l) {
         int32_t code = static_cast<int32_t>(buf >> (64 - l));
         if (code <= t->maxcode[l]) {
             *len = l;

@@ -130,7 +130,7 @@ inline int decode_symbol(uint64_t w, const jpc_huff_dec* t, int* len)
 }
 
 // T.81 RECEIVE and EXTEND of s bits (1..11) at the top of w.
-inline int32_t extend(uint64_t w, int s)
+JPC_INLINE int32_t extend(uint64_t w, int s)
 {
     int32_t v = static_cast<int32_t>(w >> (64 - s));
     if (v < (int32_t(1) << (s - 1)))
@@ -305,9 +305,9 @@ int decode_scan(jpc_context* ctx)
 
 // ---- Scan walk of the plane passes ----
 
-inline void refill(jpc_bits& r) { jpc_refill(r); }
-inline void drop(jpc_bits& r, int n) { jpc_drop(r, n); }
-inline uint64_t bit_pos(const jpc_bits& r) { return jpc_bit_pos(r); }
+JPC_INLINE void refill(jpc_bits& r) { jpc_refill(r); }
+JPC_INLINE void drop(jpc_bits& r, int n) { jpc_drop(r, n); }
+JPC_INLINE uint64_t bit_pos(const jpc_bits& r) { return jpc_bit_pos(r); }
 inline int decode_slow(uint64_t buf, const jpc_huff_dec* t, int* len, int* idx)
 {
     return jpc_decode_slow(buf, t, len, idx);
@@ -743,8 +743,13 @@ uint32_t jpc_decode_values(jpc_bits* rp, const jpc_huff_dec* dc, const jpc_huff_
     const uint64_t start = bit_pos(r);
     std::memset(blk, 0, 64 * sizeof(int32_t));
     refill(r);
-    int len = 0, idx;
-    int s = decode_slow(r.buf, dc, &len, &idx);
+    int len = 0, idx, s;
+    if (uint16_t e = dc->look[r.buf >> (64 - 9)]) {
+        len = e >> 8;
+        s = e & 0xFF;
+    } else {
+        s = decode_slow(r.buf, dc, &len, &idx);
+    }
     drop(r, len);
     blk[0] = s ? extend(r.buf, s) : 0;
     drop(r, s);

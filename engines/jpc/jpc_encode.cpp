@@ -55,6 +55,38 @@ inline void put_bits(jpc_bitbuf* bb, uint32_t v, int n)
     store(bb, w);
 }
 
+// The block encoder's writer: up to 31 bits pending (bits above them
+// stale), written out 32 at a time, byte by byte only when one of the four
+// bytes is FF. Pending bits are drained to fewer than 8 at the end of the
+// block.
+inline void put_wide(writer& w, uint32_t v, int n)  // n <= 27, v < 2^n
+{
+    w.acc = (w.acc << n) | v;
+    w.nacc += n;
+    if (w.nacc < 32)
+        return;
+    w.nacc -= 32;
+    uint32_t word = uint32_t(w.acc >> w.nacc);
+    uint32_t x = ~word;
+    if ((x - 0x01010101u) & ~x & 0x80808080u) {
+        for (int i = 24; i >= 0; i -= 8) {
+            uint8_t byte = static_cast<uint8_t>(word >> i);
+            *w.p++ = byte;
+            if (byte == 0xFF)
+                *w.p++ = 0x00;
+        }
+    } else {
+        word = __builtin_bswap32(word);
+        std::memcpy(w.p, &word, 4);
+        w.p += 4;
+    }
+}
+
+inline void drain(writer& w)
+{
+    put_bits(w, 0, 0);
+}
+
 // Pads the pending bits with ones to a whole byte.
 inline void pad_ones(jpc_bitbuf* bb)
 {
@@ -164,7 +196,7 @@ int jpc_encode_block(jpc_bitbuf* bb, const int32_t* blk, int32_t* pred, const jp
     writer w = load(bb);
     // Code and value bits go in together (at most 16 + 11 bits).
     uint32_t vbits = static_cast<uint32_t>(d > 0 ? d : d - 1) & ((1u << s) - 1);
-    put_bits(w, (uint32_t(dc->code[s]) << s) | vbits, dc->len[s] + s);
+    put_wide(w, (uint32_t(dc->code[s]) << s) | vbits, dc->len[s] + s);
     int run = 0;
     int rc = JVS_OK;
     for (int k = 1; k < 64; ++k) {
@@ -178,7 +210,7 @@ int jpc_encode_block(jpc_bitbuf* bb, const int32_t* blk, int32_t* pred, const jp
                 rc = JVS_NO_CODE;
                 goto done;
             }
-            put_bits(w, ac->code[0xF0], ac->len[0xF0]);
+            put_wide(w, ac->code[0xF0], ac->len[0xF0]);
             run -= 16;
         }
         s = jpc_magnitude_bits(v);
@@ -187,16 +219,17 @@ int jpc_encode_block(jpc_bitbuf* bb, const int32_t* blk, int32_t* pred, const jp
             goto done;
         }
         vbits = static_cast<uint32_t>(v > 0 ? v : v - 1) & ((1u << s) - 1);
-        put_bits(w, (uint32_t(ac->code[run * 16 + s]) << s) | vbits, ac->len[run * 16 + s] + s);
+        put_wide(w, (uint32_t(ac->code[run * 16 + s]) << s) | vbits, ac->len[run * 16 + s] + s);
         run = 0;
     }
     if (run > 0) {
         if (ac->len[0] == 0)
             rc = JVS_NO_CODE;
         else
-            put_bits(w, ac->code[0], ac->len[0]);
+            put_wide(w, ac->code[0], ac->len[0]);
     }
 done:
+    drain(w);
     store(bb, w);
     return rc;
 }
