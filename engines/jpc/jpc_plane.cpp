@@ -110,9 +110,13 @@ uint32_t read_record(const jpc_context* ctx, uint64_t j, int32_t blk[64])
     const uint8_t* r = ctx->slots + (ctx->pslot[j] - 1);
     const uint32_t nbits = uint32_t(r[0]) | uint32_t(r[1]) << 8;
     const int n = r[2], w = r[3];
-    for (int k = 1; k < 64; ++k) blk[k] = 0;
-    for (int k = 1; k <= n; ++k, r += w)
-        blk[k] = w == 1 ? int8_t(r[4]) : int16_t(uint16_t(r[4] | r[5] << 8));
+    r += 4;
+    if (w == 1) {
+        for (int k = 1; k <= n; ++k) blk[k] = int8_t(r[k - 1]);
+    } else {
+        for (int k = 1; k <= n; ++k) blk[k] = int16_t(uint16_t(r[2 * k - 2] | r[2 * k - 1] << 8));
+    }
+    for (int k = n + 1; k < 64; ++k) blk[k] = 0;
     return nbits;
 }
 
@@ -149,16 +153,17 @@ int jpc_plane_store(jpc_context* ctx, uint64_t j, const int32_t blk[64])
             jpc_plane_load(ctx, j, old);
         nbits = ctx->loaded_bits;
     }
-    int n = 0, w = 1;
-    for (int k = 1; k < 64; ++k) {
-        // Stamping moves decoded values (at most 10 bits) by a few units.
-        if (blk[k] > 32767 || blk[k] < -32768)
-            return JVS_UNSUPPORTED;
-        if (blk[k])
-            n = k;
-        if (blk[k] > 127 || blk[k] < -128)
-            w = 2;
+    int n = 63;
+    while (n > 0 && blk[n] == 0) --n;
+    uint32_t wide = 0, over = 0;
+    for (int k = 1; k <= n; ++k) {
+        wide |= uint32_t(blk[k]) + 128u > 255u;
+        over |= uint32_t(blk[k]) + 32768u > 65535u;
     }
+    // Stamping moves decoded values (at most 10 bits) by a few units.
+    if (over)
+        return JVS_UNSUPPORTED;
+    const int w = wide ? 2 : 1;
     // A record takes at most 4 + 126 bytes; offsets stay below 2^32 (2^23
     // blocks at most).
     if (ctx->slots_cap - ctx->slots_used < 130) {
@@ -176,10 +181,14 @@ int jpc_plane_store(jpc_context* ctx, uint64_t j, const int32_t blk[64])
     r[1] = uint8_t(nbits >> 8);
     r[2] = uint8_t(n);
     r[3] = uint8_t(w);
-    for (int k = 1; k <= n; ++k, r += w) {
-        r[4] = uint8_t(blk[k]);
-        if (w == 2)
-            r[5] = uint8_t(uint32_t(blk[k]) >> 8);
+    r += 4;
+    if (w == 1) {
+        for (int k = 1; k <= n; ++k) r[k - 1] = uint8_t(blk[k]);
+    } else {
+        for (int k = 1; k <= n; ++k) {
+            r[2 * k - 2] = uint8_t(blk[k]);
+            r[2 * k - 1] = uint8_t(uint32_t(blk[k]) >> 8);
+        }
     }
     ctx->pdc[j] = blk[0];
     return JVS_OK;
