@@ -246,10 +246,16 @@ int CParvoDoc::OpenItemProperties(CPhotoItem* item, bool several) {
 
   const int mode = std::clamp(settings_.color_mode, 0, kColorModeCount - 1);
   bool changed = item->rotation != rotation || item->color_count_index != color_count ||
-                 item->trim_mode != trim_mode || item->effects[mode] != effects[mode];
-  // One photo: a new title shows in the pictures' pages, and a chosen range
-  // may have been redrawn without the mode changing.
-  if (!several) changed = changed || item->GetTitle() != title || item->trim_mode == kTrimRange;
+                 item->effects[mode] != effects[mode];
+  if (several) {
+    // A range is no setting of several photos: only a change to another
+    // trim mode counts.
+    changed = changed || (item->trim_mode != trim_mode && item->trim_mode != kTrimRange);
+  } else {
+    // One photo: its title is part of what it shows, and a chosen range may
+    // have been redrawn without the mode changing.
+    changed = changed || item->GetTitle() != title || item->trim_mode != trim_mode || item->trim_mode == kTrimRange;
+  }
   if (changed) {
     Convert(*item, true);
     UpdateAllViews(HINT_ITEMS_CONVERTED, item);

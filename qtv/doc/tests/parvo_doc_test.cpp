@@ -483,6 +483,26 @@ TEST(ParvoDoc, PropertiesOfSeveralPhotosHandOnAllButTheRange) {
   for (int i : {1, 2}) d->GetItem(i)->rotation = 2;
   d->OnEditProperties();
   EXPECT_EQ(d.conversions, 1);
+
+  // Several photos: the first one set to "range" is no change of its own,
+  // and the others keep their trim modes.
+  d->GetItem(0)->trim_mode = 0;
+  d.reset_counts();
+  d.window.sheets.push_back([](CPhotoItem& i) {
+    i.trim_mode = 3;
+    return true;
+  });
+  d->OnEditProperties();
+  EXPECT_EQ(d.conversions, 0);
+  EXPECT_EQ(d->GetItem(1)->trim_mode, 1);
+  // ... while a change to another trim mode converts and is handed on.
+  d.window.sheets.push_back([](CPhotoItem& i) {
+    i.trim_mode = 2;
+    return true;
+  });
+  d->OnEditProperties();
+  EXPECT_EQ(d.conversions, 2);
+  EXPECT_EQ(d->GetItem(1)->trim_mode, 2);
 }
 
 // ---------------------------------------------------------------- environment
