@@ -70,6 +70,69 @@ struct bbox {
     int min_x, min_y, max_x, max_y;
 };
 
+// One output coordinate's source: index (the floor), kernel weights, and
+// whether it lies inside the image.
+struct axis_tap {
+    int index;
+    bool inside;
+    float w[4];
+};
+
+// Source coordinate of output coordinate v + d under the map entry m (the
+// other entry of its row is 0), as rwd_resample computes it.
+void rwd_axis_taps(axis_tap* taps, int from, int to, float m, float other, float d, float limit)
+{
+    for (int v = from; v < to; ++v) {
+        axis_tap& t = taps[v - from];
+        float s = m * (float(v) + d) + other;
+        t.inside = s >= 0 && s < limit;
+        t.index = t.inside ? int(s) : 0;
+        rwd_cubic_kernel(t.inside ? s - float(t.index) : 0.0f, t.w);
+    }
+}
+
+// rwd_resample for maps with entries 0 and +-1 whose source row follows one
+// output coordinate and source column the other. False without memory (the
+// caller then samples pixel by pixel).
+bool rwd_resample_axes(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy, float dx)
+{
+    const int nx = bb.max_x - bb.min_x, ny = bb.max_y - bb.min_y;
+    rw_buf<axis_tap> tx, ty;
+    if (!tx.alloc(size_t(nx)) || !ty.alloc(size_t(ny))) return false;
+    const bool straight = G.m01 == 0;  // source column from x, row from y
+    const float W = float(a.width), H = float(a.height);
+    // xs = m00 X + m01 Y, ys = m10 X + m11 Y; the zero entry adds 0 * (the
+    // other coordinate), which leaves every value unchanged
+    if (straight) {
+        rwd_axis_taps(tx.p, bb.min_x, bb.max_x, G.m00, 0.0f, dx, W);
+        rwd_axis_taps(ty.p, bb.min_y, bb.max_y, G.m11, 0.0f, dy, H);
+    } else {
+        rwd_axis_taps(tx.p, bb.min_x, bb.max_x, G.m10, 0.0f, dx, H);  // x gives the source row
+        rwd_axis_taps(ty.p, bb.min_y, bb.max_y, G.m01, 0.0f, dy, W);  // y gives the source column
+    }
+    for (int y = 0; y < ny; ++y) {
+        float* out = plane->row(y);
+        const axis_tap& yt = ty[size_t(y)];
+        for (int x = 0; x < nx; ++x) {
+            const axis_tap& xt = tx[size_t(x)];
+            if (!yt.inside || !xt.inside) {
+                out[x] = 0.0f;
+                continue;
+            }
+            const axis_tap& rt = straight ? yt : xt;  // source row
+            const axis_tap& ct = straight ? xt : yt;  // source column
+            float sum = 0;
+            for (int r = 0; r < 4; ++r) {
+                const uint8_t* row = a.px.p + size_t(rt.index - 1 + r + 2) * a.stride + size_t(ct.index - 1 + 2);
+                float rs = ct.w[0] * row[0] + ct.w[1] * row[1] + ct.w[2] * row[2] + ct.w[3] * row[3];
+                sum += rt.w[r] * rs;
+            }
+            out[x] = sum;
+        }
+    }
+    return true;
+}
+
 // Resamples the whole bounding box of the transformed image into plane
 // (rows max_y - min_y, columns max_x - min_x).
 void rwd_resample(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy, float dx)
@@ -88,6 +151,13 @@ void rwd_resample(rw_plane* plane, const analysis_plane& a, const rwr_map& G, co
             }
         }
         return;
+    }
+    if (unit(G.m00) && unit(G.m01) && unit(G.m10) && unit(G.m11) && ((G.m01 == 0 && G.m10 == 0) || (G.m00 == 0 && G.m11 == 0))) {
+        // the same maps with a sub-pixel shift: each source coordinate
+        // follows one output coordinate, so its index and kernel weights are
+        // worked out once per output row and column (the same arithmetic as
+        // rwd_bicubic, pixel by pixel)
+        if (rwd_resample_axes(plane, a, G, bb, dy, dx)) return;
     }
     for (int y = bb.min_y; y < bb.max_y; ++y) {
         float* out = plane->row(y - bb.min_y);
