@@ -336,10 +336,19 @@ int rwd_measure(uint8_t word[RWM_CODE_N], const float* plane, int stride, int ro
     return RWM_FOUND;
 }
 
-// One search under the map F (G its inverse); word receives the decoded
-// message of the last attempt.
+// Translation estimates a search tries: the phase correlation's strongest
+// peak, then the next separate ones. After strong JPEG compression the
+// block grid can raise a peak of its own above the mark's (a textured render
+// at quality 50: the mark's peak second, 752 against 920).
+constexpr int RWD_ESTIMATES = 3;
+int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map& G, const bbox& bb, rw_plane& plane,
+                  const float* fold, const rws_estimate_out& est, const rwc_layout* lay);
+
+// One search under the map F (G its inverse) with up to 'estimates'
+// translation estimates; word receives the decoded message of the last
+// attempt.
 int rwd_search(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map& F, const rwr_map& G,
-               const rwc_layout* lay)
+               const rwc_layout* lay, int estimates)
 {
     const float W = float(a.width), H = float(a.height);
     const float cx[4] = {0, W, 0, W}, cy[4] = {0, 0, H, H};
@@ -366,14 +375,34 @@ int rwd_search(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map&
     if (!plane.alloc(Hr, Wr) || !fold.alloc(128 * 128)) return RWM_ERR_NOMEM;
     rwd_resample(&plane, a, G, bb, 0, 0);
     if (!rwd_fold(fold.p, plane)) return RWM_ERR_NOMEM;
-    rws_estimate_out est;
-    if (rws_estimate(&est, fold.p, 128, lay->set[0].sync, lay->set[1].sync)) return RWM_NOT_FOUND;
+    rws_estimate_out alt[RWS_MAX_ALTERNATES];
+    int nalt = rws_estimate_alternates(alt, estimates, fold.p, 128, lay->set[0].sync, lay->set[1].sync);
+    if (nalt < 0) return RWM_ERR_NOMEM;
+    // the first estimate's result stands unless a later one finds the label
+    int r = RWM_NOT_FOUND;
+    for (int e = 0; e < nalt; ++e) {
+        if (e > 0) rwd_resample(&plane, a, G, bb, 0, 0);  // the previous one left sub-pixel samples
+        int q = rwd_search_at(word, a, G, bb, plane, fold.p, alt[e], lay);
+        if (q == RWM_FOUND || q == RWM_ERR_NOMEM) return q;
+        if (e == 0) r = q;
+    }
+    return r;
+}
+
+// The measurements of one translation estimate: the fold, the whole plane
+// (plain, then as a slot vote), the plane again resampled at the
+// estimate's sub-pixel fractions (plain, then vote). plane holds the
+// whole-pixel resampling on entry.
+int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map& G, const bbox& bb, rw_plane& plane,
+                  const float* fold, const rws_estimate_out& est, const rwc_layout* lay)
+{
+    const int Wr = plane.cols, Hr = plane.rows;
 
     // Each measurement of the whole plane is followed by a slot vote when it
     // fails; a vote only ever adds a find, a failed vote leaves the result
     // and the word of the plain measurement.
     uint8_t voted[RWM_CODE_N];
-    int r = rwd_measure(word, fold.p, 128, 128, 128, est, lay);
+    int r = rwd_measure(word, fold, 128, 128, 128, est, lay);
     if (r == RWM_FOUND) return r;
     r = rwd_measure(word, plane.data, Wr, Hr, Wr, est, lay);
     if (r == RWM_FOUND) return r;
@@ -415,6 +444,9 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
     if (!lay.alloc(1) || !rwd_get_plane(&a, pixels, width, height, layout)) return RWM_ERR_NOMEM;
     rwc_build_layouts(lay.p, seed);
 
+    // the embedding entries' reads look at pictures in their marked geometry
+    // and need no further estimates either
+    const int estimates = (flags & RWD_NO_COARSE) ? 1 : RWD_ESTIMATES;
     rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
     int matches = 0;
     int reg = rwr_register(&F, &G, &matches, a.px.p + 2 * a.stride + 2, a.stride, height, width, 1.0f);
@@ -424,10 +456,10 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
         F = G = rwr_map{1, 0, 0, 1};
     }
     uint8_t word[RWM_CODE_N] = {0};
-    int r = rwd_search(word, a, F, G, lay.p);
+    int r = rwd_search(word, a, F, G, lay.p, estimates);
     if (r != RWM_FOUND && r != RWM_ERR_NOMEM && !near_identity(F)) {
         F = G = rwr_map{1, 0, 0, 1};
-        r = rwd_search(word, a, F, G, lay.p);
+        r = rwd_search(word, a, F, G, lay.p, estimates);
     }
     // Lossless flips and quarter turns: registration cannot always see the
     // template (flat pictures hold it too weakly), so they are tried as maps
@@ -437,7 +469,7 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
     for (int i = 0; i < 3 && r != RWM_FOUND && r != RWM_ERR_NOMEM; ++i) {
         F = orientations[i];
         rwr_invert(&G, &F);
-        r = rwd_search(word, a, F, G, lay.p);
+        r = rwd_search(word, a, F, G, lay.p, estimates);
     }
     // Registration can fit a wrong map on smooth pictures, whose spectrum
     // hides the template's isolated peaks: the best maps of a coarse search
@@ -449,7 +481,7 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
         if (nc < 0) return RWM_ERR_NOMEM;
         for (int i = 0; i < nc && r != RWM_FOUND && r != RWM_ERR_NOMEM; ++i) {
             if (near_identity(cf[i])) continue;
-            r = rwd_search(word, a, cf[i], cg[i], lay.p);
+            r = rwd_search(word, a, cf[i], cg[i], lay.p, estimates);
         }
     }
     if (r == RWM_ERR_NOMEM) return RWM_ERR_NOMEM;

@@ -148,6 +148,12 @@ struct rws_estimate_out {
 // cannot be had.
 int rws_estimate(rws_estimate_out* out, const float* folded, int stride,
                  const int8_t* sync0, const int8_t* sync1);
+// The strongest separate peaks of both phase correlations, best first (the
+// first is rws_estimate's), at most max_out (capped at RWS_MAX_ALTERNATES);
+// their count, or -1 when working memory cannot be had.
+constexpr int RWS_MAX_ALTERNATES = 8;
+int rws_estimate_alternates(rws_estimate_out* out, int max_out, const float* folded, int stride,
+                            const int8_t* sync0, const int8_t* sync1);
 
 // ---- registration (rwr_register.cpp) ---------------------------------------
 

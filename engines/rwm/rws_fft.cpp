@@ -118,6 +118,23 @@ float safe_ratio(float a, float b)
     return r;
 }
 
+// Sub-pixel fractions and sign of the correlation surface c at (r, q).
+void rws_peak_at(peak_result* res, const float* c, int r, int q)
+{
+    res->row = r;
+    res->col = q;
+    res->sign = c[r * P + q] > 0 ? 1 : -1;
+    float s = float(res->sign);
+    float centre = s * c[r * P + q];
+    float up = s * c[((r + P - 1) % P) * P + q];
+    float down = s * c[((r + 1) % P) * P + q];
+    float left = s * c[r * P + (q + P - 1) % P];
+    float right = s * c[r * P + (q + 1) % P];
+    res->row_frac = up > down ? -safe_ratio(up, up + centre) : safe_ratio(down, down + centre);
+    res->col_frac = left > right ? -safe_ratio(left, left + centre) : safe_ratio(right, right + centre);
+    res->magnitude = std::fabs(c[r * P + q]);
+}
+
 peak_result rws_peak_phase(const float* ir, const float* ii, float* pr, float* pi)
 {
     for (int k = 0; k < P * P; ++k) {
@@ -148,17 +165,7 @@ peak_result rws_peak_phase(const float* ir, const float* ii, float* pr, float* p
             }
         }
     if (best > 0) {
-        int r = res.row, q = res.col;
-        res.sign = c[r * P + q] > 0 ? 1 : -1;
-        float s = float(res.sign);
-        float centre = s * c[r * P + q];
-        float up = s * c[((r + P - 1) % P) * P + q];
-        float down = s * c[((r + 1) % P) * P + q];
-        float left = s * c[r * P + (q + P - 1) % P];
-        float right = s * c[r * P + (q + 1) % P];
-        res.row_frac = up > down ? -safe_ratio(up, up + centre) : safe_ratio(down, down + centre);
-        res.col_frac = left > right ? -safe_ratio(left, left + centre) : safe_ratio(right, right + centre);
-        res.magnitude = best;
+        rws_peak_at(&res, c, res.row, res.col);
     } else {
         res.row = res.col = 0;
     }
@@ -191,4 +198,73 @@ int rws_estimate(rws_estimate_out* out, const float* folded, int stride,
     out->sign = res[win].sign;
     out->set = win;
     return RWM_OK;
+}
+
+int rws_estimate_alternates(rws_estimate_out* out, int max_out, const float* folded, int stride,
+                            const int8_t* sync0, const int8_t* sync1)
+{
+    if (max_out <= 0) return 0;
+    if (max_out > RWS_MAX_ALTERNATES) max_out = RWS_MAX_ALTERNATES;
+    rw_buf<float> ir, ii, pr, pi, cs;
+    if (!ir.alloc(P * P) || !ii.alloc(P * P) || !pr.alloc(P * P) || !pi.alloc(P * P) || !cs.alloc(2 * P * P))
+        return -1;
+    for (int y = 0; y < P; ++y) std::memcpy(ir.p + y * P, folded + size_t(y) * stride, sizeof(float) * P);
+    rws_fft2d(P, P, 0, ir.p, ii.p);
+    float* rows[P];
+    for (int y = 0; y < P; ++y) rows[y] = pr.p + y * P;
+    const int8_t* sync[2] = {sync0, sync1};
+    for (int s = 0; s < 2; ++s) {
+        rwc_fill_rows(rows, 16, 16, sync[s], 5.0f);
+        rws_fft2d(P, P, 0, pr.p, pi.p);
+        rws_peak_phase(ir.p, ii.p, pr.p, pi.p);  // leaves the surface in pr
+        std::memcpy(cs.p + s * P * P, pr.p, sizeof(float) * P * P);
+    }
+    // the strongest peaks of both surfaces, each at least two rows or
+    // columns (circularly) from every earlier pick of its surface; the first
+    // is rws_estimate's own
+    int n = 0;
+    int taken[RWS_MAX_ALTERNATES][3];
+    for (; n < max_out; ++n) {
+        float best = 0;
+        int bs = -1, bk = 0;
+        // set 1 first: on equal peaks rws_estimate takes set 1
+        for (int s = 1; s >= 0; --s) {
+            const float* c = cs.p + s * P * P;
+            for (int k = 0; k < P * P; ++k) {
+                float v = std::fabs(c[k]);
+                if (!(v > best)) continue;
+                bool near = false;
+                for (int t = 0; t < n && !near; ++t) {
+                    if (taken[t][0] != s) continue;
+                    int dr = std::abs(k / P - taken[t][1]), dc = std::abs(k % P - taken[t][2]);
+                    dr = dr > P / 2 ? P - dr : dr;
+                    dc = dc > P / 2 ? P - dc : dc;
+                    near = dr <= 1 && dc <= 1;
+                }
+                if (near) continue;
+                best = v;
+                bs = s;
+                bk = k;
+            }
+        }
+        if (bs < 0) {
+            if (n == 0) {  // a surface without any peak: rws_estimate's answer
+                out[0] = rws_estimate_out{0, 0, 0.0f, 0.0f, 1, 1};
+                n = 1;
+            }
+            break;
+        }
+        taken[n][0] = bs;
+        taken[n][1] = bk / P;
+        taken[n][2] = bk % P;
+        peak_result res;
+        rws_peak_at(&res, cs.p + bs * P * P, bk / P, bk % P);
+        out[n].row = res.row;
+        out[n].col = res.col;
+        out[n].row_frac = res.row_frac;
+        out[n].col_frac = res.col_frac;
+        out[n].sign = res.sign;
+        out[n].set = bs;
+    }
+    return n;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -122,6 +123,71 @@ TEST(RwmTranslationEstimate, ConstantPlaneGivesOriginSetOne)
     EXPECT_EQ(0.0f, out.col_frac);
     EXPECT_EQ(1, out.sign);
     EXPECT_EQ(1, out.set);
+}
+
+// Two copies of the sync pattern, the weaker one the mark's: the further
+// estimates give it second, and the first estimate is rws_estimate's own.
+TEST(RwmTranslationEstimate, AlternatesListSeparatePeaksBestFirst)
+{
+    uint8_t seed[16] = {3, 1, 4};
+    rwc_layout lay;
+    rwc_build_layouts(&lay, seed);
+    std::vector<float> pat(128 * 128);
+    float* rows[128];
+    for (int y = 0; y < 128; ++y) rows[y] = pat.data() + y * 128;
+    rwc_fill_rows(rows, 16, 16, lay.set[0].sync, 5.0f);
+    struct two_case {
+        int R1, C1;     // strong copy
+        int R2, C2;     // weak copy, negated when neg2
+        bool neg2;
+        int set2;       // layout set of the weak copy
+    };
+    const two_case cases[] = {{60, 100, 41, 65, true, 0}, {0, 0, 1, 3, false, 0}, {127, 127, 64, 2, false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "strong " << c.R1 << "," << c.C1 << " weak " << c.R2 << "," << c.C2);
+        std::vector<float> pat2(128 * 128);
+        for (int y = 0; y < 128; ++y) rows[y] = pat2.data() + y * 128;
+        rwc_fill_rows(rows, 16, 16, lay.set[c.set2].sync, 5.0f);
+        std::vector<float> f(128 * 128);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                float a = pat[size_t((y - c.R1 + 128) % 128) * 128 + size_t((x - c.C1 + 128) % 128)];
+                float b = pat2[size_t((y - c.R2 + 128) % 128) * 128 + size_t((x - c.C2 + 128) % 128)];
+                f[size_t(y) * 128 + x] = a + (c.neg2 ? -0.6f : 0.6f) * b + 50.0f;
+            }
+        rws_estimate_out one;
+        ASSERT_EQ(0, rws_estimate(&one, f.data(), 128, lay.set[0].sync, lay.set[1].sync));
+        rws_estimate_out alt[RWS_MAX_ALTERNATES];
+        ASSERT_EQ(3, rws_estimate_alternates(alt, 3, f.data(), 128, lay.set[0].sync, lay.set[1].sync));
+        EXPECT_EQ(one.row, alt[0].row);
+        EXPECT_EQ(one.col, alt[0].col);
+        EXPECT_EQ(one.row_frac, alt[0].row_frac);
+        EXPECT_EQ(one.col_frac, alt[0].col_frac);
+        EXPECT_EQ(one.sign, alt[0].sign);
+        EXPECT_EQ(one.set, alt[0].set);
+        EXPECT_EQ(c.R1, alt[0].row);
+        EXPECT_EQ(c.C1, alt[0].col);
+        EXPECT_EQ(0, alt[0].set);
+        EXPECT_EQ(c.R2, alt[1].row);
+        EXPECT_EQ(c.C2, alt[1].col);
+        EXPECT_EQ(c.neg2 ? -1 : 1, alt[1].sign);
+        EXPECT_EQ(c.set2, alt[1].set);
+        // the third is neither of them nor next to them
+        for (int i = 0; i < 2; ++i) {
+            int dr = std::abs(alt[2].row - alt[i].row), dc = std::abs(alt[2].col - alt[i].col);
+            dr = std::min(dr, 128 - dr);
+            dc = std::min(dc, 128 - dc);
+            EXPECT_TRUE(alt[2].set != alt[i].set || dr > 1 || dc > 1);
+        }
+    }
+    // a flat plane: rws_estimate's answer, once
+    std::vector<float> flat(128 * 128, 9.0f);
+    rws_estimate_out alt[RWS_MAX_ALTERNATES];
+    ASSERT_EQ(1, rws_estimate_alternates(alt, 3, flat.data(), 128, lay.set[0].sync, lay.set[1].sync));
+    EXPECT_EQ(0, alt[0].row);
+    EXPECT_EQ(0, alt[0].col);
+    EXPECT_EQ(1, alt[0].sign);
+    EXPECT_EQ(1, alt[0].set);
 }
 
 TEST(RwmTemplate, BytesStayInRangeAndSpectrumShowsTheConstellation)
