@@ -1177,6 +1177,37 @@ TEST_F(DoorTest, DoorsHandTheirWizardsCaptionModeAndSelection) {
   EXPECT_TRUE(prompter.prompts.empty());
 }
 
+// The page-editor exports need the editor installed as a program and a
+// selection.
+TEST_F(DoorTest, PageEditorCommandsNeedAnExecutableEditorAndASelection) {
+  write_bmp(img("a.bmp"), 300, 300, 10, 200, 10);
+  const std::string top = dir / "corvel";
+  fs::create_directories(top + "/bin");
+  machine.tree.set("SOFTWARE\\Tovra\\Corvel\\7.0", "Top", platform::RegValue::of_string(top));
+  struct Row {
+    const char* editor;  // none, plain (not executable), program
+    bool selection, enabled;
+  };
+  const Row rows[] = {{"none", true, false},    {"plain", true, false},    {"program", false, false},
+                      {"program", true, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.editor) + (r.selection ? ", selected" : ""));
+    const std::string editor = top + "/bin/crvpage";
+    fs::remove(editor);
+    if (std::string(r.editor) != "none") {
+      ASSERT_TRUE(suite_test::write_file(editor, std::vector<uint8_t>{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'}));
+      ::chmod(editor.c_str(), std::string(r.editor) == "program" ? 0755 : 0644);
+    }
+    start();
+    open_files({img("a.bmp")});
+    doc()->SelectItem(-1, r.selection);
+    EXPECT_EQ(frame()->StateOf(ID_SEND_THUMBNAILS).enabled, r.enabled);
+    EXPECT_EQ(frame()->StateOf(ID_SEND_JPEGS).enabled, r.enabled);
+    app->ExitInstance();
+    app.reset();
+  }
+}
+
 TEST_F(DoorTest, CommandsOfAMissingWizardStayDisabled) {
   write_bmp(img("a.bmp"), 300, 300, 10, 200, 10);
   wizards.missing = {WizardKind::label_embed, WizardKind::label_manager};
