@@ -58,6 +58,8 @@
 #include "single_instance.h"
 #include "sigilo_menus.h"
 #include "sigilo_strings.h"
+#include "vwm_detect.h"
+#include "vwm_embed.h"
 #include "wizard_doors.h"
 
 namespace fs = std::filesystem;
@@ -113,6 +115,7 @@ class AppTest : public ::testing::Test {
   ui::ScriptedModalRunner runner;
   RecordingWizardRunner wizards;
   platform::MemoryIdentityStore identity;
+  bool real_wizards = false;  // the program's own runner instead of the fake
   platform::UserFolders folders;
   std::unique_ptr<CQZutilApp> app;
 
@@ -144,7 +147,7 @@ class AppTest : public ::testing::Test {
     s.stamp_probe = &probe;
     s.help_display = &help;
     s.modal_runner = &runner;
-    s.wizard_runner = &wizards;
+    s.wizard_runner = real_wizards ? nullptr : &wizards;
     s.identity_store = &identity;
     app = std::make_unique<CQZutilApp>(s);
     ASSERT_EQ(app->InitInstance(args), CQZutilApp::Start::run);
@@ -1323,4 +1326,49 @@ TEST_F(DoorTest, OnlyFinishWithTheDoneFlagRebuildsTheSelection) {
   EXPECT_EQ(wizards.requests.back().kind, WizardKind::label_extract);
   EXPECT_TRUE(recorder.hints.empty());
   doc()->set_listener(frame());
+}
+
+// The program's runner builds the sheet each command names, with its
+// caption and mode, and the selected items.
+TEST_F(DoorTest, TheProgramsRunnerOpensTheSheetOfEachCommand) {
+  write_bmp(img("a.bmp"), 300, 300, 10, 200, 10);
+  write_bmp(img("b.bmp"), 320, 300, 10, 10, 200);
+  real_wizards = true;
+  start();
+  open_files({img("a.bmp"), img("b.bmp")});
+  frame()->RunCommand(ID_EDIT_SELECT_ALL);
+  struct Row {
+    unsigned command;
+    const char* caption;
+    int mode;  // CVWMEmbed's; -1 for the removal sheet
+  };
+  const Row rows[] = {{ID_STAMP_EASY, "透かしスタンプを押します", 2},
+                      {ID_STAMP_ILLUSTRATION, "透かしスタンプを押します", 0},
+                      {ID_STAMP_TEXT, "透かしスタンプを押します", 1},
+                      {ID_STAMP_REMOVE, "透かしスタンプを取り去ります", -1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.command);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* sheet = dynamic_cast<WizardSheet*>(QApplication::activeModalWidget());
+      ASSERT_NE(sheet, nullptr);
+      seen = true;
+      EXPECT_EQ(sheet->windowTitle(), QString::fromUtf8(r.caption));
+      if (r.mode >= 0) {
+        auto* embed = dynamic_cast<CVWMEmbed*>(sheet);
+        ASSERT_NE(embed, nullptr);
+        EXPECT_EQ(embed->mode(), r.mode);
+        EXPECT_EQ(embed->items(), selected_items());
+      } else {
+        auto* detect = dynamic_cast<CVWMDetect*>(sheet);
+        ASSERT_NE(detect, nullptr);
+        EXPECT_EQ(detect->items(), selected_items());
+      }
+      sheet->pressCancel();
+    });
+    frame()->RunCommand(r.command);
+    EXPECT_TRUE(seen);
+    // Cancelled: the items are as they were.
+    EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b"}));
+  }
 }
