@@ -217,7 +217,7 @@ QImage LoadPicture(int id) {
       return tool_strip({kCorvel, kMovara, kDravix, kReelix, kGlimmo, kVantra, kPictavo, kSigilo},
                         qRgb(192, 192, 192));
     default:
-      return QImage();
+      return LoadWindowPicture(id);
   }
 }
 

@@ -13,6 +13,7 @@ namespace crvguide {
 
 // String ids the code names.
 enum GuideString : int {
+  IDS_NEED_WEB_ENGINE = 121,         // the web engine is missing or too old
   IDS_TOOL_NOT_INSTALLED = 122,      // "『%s』 は現在インストールされていません。..."
   IDS_TUTORIAL_NOT_INSTALLED = 137,  // the tutorial cannot be started
 };

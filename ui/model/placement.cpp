@@ -14,14 +14,19 @@ bool meets(const WindowRect& a, const WindowRect& b) {
 
 }  // namespace
 
-WindowRect PlaceWindow(const WindowRect& saved, const std::vector<WindowRect>& screens,
-                       int default_width, int default_height) {
+std::optional<WindowRect> SavedPlacement(const WindowRect& saved, const std::vector<WindowRect>& screens) {
   // Widths are computed wide: a damaged profile may hold any int.
   const long long w = static_cast<long long>(saved.right) - saved.left;
   const long long h = static_cast<long long>(saved.bottom) - saved.top;
   if (w > 0 && h > 0)
     for (const WindowRect& s : screens)
       if (meets(saved, s)) return saved;
+  return std::nullopt;
+}
+
+WindowRect PlaceWindow(const WindowRect& saved, const std::vector<WindowRect>& screens,
+                       int default_width, int default_height) {
+  if (const std::optional<WindowRect> r = SavedPlacement(saved, screens)) return *r;
   WindowRect area = screens.empty() ? WindowRect{0, 0, default_width, default_height} : screens.front();
   WindowRect r;
   r.left = area.left + (area.width() - default_width) / 2;

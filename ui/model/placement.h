@@ -7,6 +7,7 @@
 // the frame gets its default size centred on the first screen.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 namespace ui {
@@ -18,7 +19,13 @@ struct WindowRect {
   bool operator==(const WindowRect&) const = default;
 };
 
+// The saved rectangle when it can be used again: a width and a height
+// above 0, meeting the available area of one of `screens`.
+std::optional<WindowRect> SavedPlacement(const WindowRect& saved, const std::vector<WindowRect>& screens);
+
 // `screens`: the available areas of the screens, the primary one first.
+// A window whose default is not centred (it stays where the window system
+// puts it) uses SavedPlacement and only sizes itself otherwise.
 WindowRect PlaceWindow(const WindowRect& saved, const std::vector<WindowRect>& screens,
                        int default_width = 640, int default_height = 480);
 

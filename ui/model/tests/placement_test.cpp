@@ -32,6 +32,8 @@ TEST(Placement, SavedOrCentred) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     EXPECT_EQ(PlaceWindow(r.saved, *r.screens), r.placed);
+    // The rule without the default: the saved rectangle, or nothing.
+    EXPECT_EQ(ui::SavedPlacement(r.saved, *r.screens).has_value(), !(r.placed == centred));
   }
   // Centred on the first screen's available area, which need not start at 0.
   EXPECT_EQ(PlaceWindow({}, {{100, 30, 1380, 1054}}), (WindowRect{420, 302, 1060, 782}));
