@@ -243,10 +243,10 @@ CWayboardDlg::CWayboardDlg(WayboardServices services, QWidget* parent) : QMainWi
     for (QAction* a : menu->actions()) {
       std::string prompt;
       if (LoadPromptText(load, a->data().toInt(), prompt)) a->setStatusTip(qs(prompt));
+      connect(a, &QAction::triggered, this, [this, a] { OnCommand(a->data().toInt()); });
     }
     connect(menu, &QMenu::hovered, this, [this](QAction* a) { ShowPrompt(a->data().toInt()); });
     connect(menu, &QMenu::aboutToHide, this, [this] { ShowPrompt(0); });
-    connect(menu, &QMenu::triggered, this, [this](QAction* a) { OnCommand(a->data().toInt()); });
     tool_bar_->Button(ID_TOOLS)->setMenu(menu);
   }
 
