@@ -13,7 +13,7 @@ TEST(CrvguideStrings, SortedUniqueAndLookedUpById) {
     EXPECT_FALSE(crvguide::LoadString(id).empty());
   }
   EXPECT_FALSE(crvguide::HasString(1));
-  EXPECT_TRUE(crvguide::LoadString(32779).empty());
+  EXPECT_TRUE(crvguide::LoadString(32787).empty());
 }
 
 TEST(CrvguideStrings, KnownTexts) {
@@ -25,6 +25,8 @@ TEST(CrvguideStrings, KnownTexts) {
       {104, "Dravix デザイナー"},
       {108, "ファイル転送"},
       {110, "Sigilo２"},
+      {32779, "Tovra"},
+      {57344, "Wayboard"},
       {137,
        "チュートリアルがインストールされていないため、この内容を表示することはできません。\n\n"
        "チュートリアルを追加するには、ユーザーズ・ガイドの「インストールと始動」を参照してください。"},
