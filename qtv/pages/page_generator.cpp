@@ -132,10 +132,8 @@ std::string FileBaseOfTitle(const std::string& title) {
   return base;
 }
 
-std::string IndexFileBase(const std::string& typed) {
-  if (typed.empty()) return Text(128);
-  std::string base = GetPathNoExtension(typed);
-  return base.empty() ? Text(128) : FileBaseOfTitle(base);
+std::string IndexFileBase(const std::string& stored) {
+  return stored.empty() ? Text(128) : FileBaseOfTitle(stored);
 }
 
 std::string MetaBlockOf(int device) {

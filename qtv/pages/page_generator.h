@@ -66,9 +66,10 @@ inline constexpr const char* kUploadTemplateName = "upload.htm";
 
 // A photo title as a file base: "/" and NUL as "_"; "", "." and ".." as "_".
 std::string FileBaseOfTitle(const std::string& title);
-// The index page's base: the name typed without its extension
-// (GetPathNoExtension), reduced as a title is; empty gives "index".
-std::string IndexFileBase(const std::string& typed);
+// The index page's base: the stored name (the options page has already
+// taken the extension off what was typed, so a dot in it stays), reduced
+// as a title is; empty gives "index".
+std::string IndexFileBase(const std::string& stored);
 
 // The plan: the index row first when pages are made with an index page,
 // then one row per photo, numbered from 1.

@@ -100,7 +100,8 @@ TEST(PagePlan, IndexRowAndClashes) {
   } cases[] = {
       {{"Sea", "Sea", "Sea_2", "index"}, "index", {"index.htm", "Sea.htm", "Sea_2.htm", "Sea_2_2.htm", "index_2.htm"}},
       {{"a/../b", "..", "", "A", "a", "."}, "index", {"index.htm", "a_.._b.htm", "_.htm", "__2.htm", "A.htm", "a_2.htm", "__3.htm"}},
-      {{"Top", "x"}, "top.html", {"top.htm", "Top_2.htm", "x.htm"}},
+      {{"Top", "x"}, "top", {"top.htm", "Top_2.htm", "x.htm"}},
+      {{"x"}, "v1.2", {"v1.2.htm", "x.htm"}},  // stored without extension: the dot is part of the name
       {{"x"}, "", {"index.htm", "x.htm"}},
       {{"x"}, "../up", {".._up.htm", "x.htm"}},
   };
