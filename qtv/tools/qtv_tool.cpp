@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -187,7 +188,11 @@ int Pages(int argc, char** argv) {
   if (images.empty()) return Usage();
   if (width == 0) StandardSizeOf(device, &width, &height);
 
-  settings.output_folder = out_arg;
+  // The pages name the folder in file URLs (the preview's link page, the
+  // thumbnail page), which hold absolute paths only.
+  std::error_code absolute_error;
+  settings.output_folder = std::filesystem::absolute(out_arg, absolute_error).string();
+  if (absolute_error) return Usage();
   AddTrailingBackslash(settings.output_folder);
   std::string folder = settings.output_folder;
   RemoveTrailingBackslash(folder);

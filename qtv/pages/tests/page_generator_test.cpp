@@ -374,6 +374,14 @@ TEST(QtvTool, PagesPrintsEachRow) {
                          "(1) p0\tp0.png\tp0.html\t" + a + "\t" + S(169) + "\n" +
                          "(2) p0\tp0_2.png\tp0_2.html\t" + b + "\t" + S(169) + "\n");
   EXPECT_TRUE(suite_test::file_exists(dir / "cache/Tovra/temp/qtv_index.htm"));
+  // A folder given relative to the working folder: the link page's base is
+  // still a file URL of the absolute path.
+  run = suite_test::run_command("cd '" + dir.path() + "' && " + env + "'" + suite_test::built_program("qtv-tool") +
+                                "' pages rel '" + img + "'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(suite_test::file_exists(dir / "rel/p0.htm"));
+  const std::string link = page_test::PageUtf8(dir / "cache/Tovra/temp/qtv_index.htm");
+  EXPECT_NE(link.find("<BASE href=\"" + ui::FileUrl(dir / "rel/") + "\""), std::string::npos) << link;
   // A bad switch is a usage error.
   EXPECT_EQ(suite_test::run_command(env + "'" + suite_test::built_program("qtv-tool") + "' pages '" + dir.path() +
                                     "/out' --device 3 '" + img + "' 2>/dev/null")
