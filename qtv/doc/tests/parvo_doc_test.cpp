@@ -340,6 +340,8 @@ TEST(ParvoDoc, DragIntoAnotherDocumentReportsWhatTheDropAchieved) {
     source->GetItem(7)->SetTitle("dragged7");
     source->SelectItem(2, true);
     source->SelectItem(7, true);
+    const CPhotoItem* dragged2 = source->GetItem(2);
+    const CPhotoItem* dragged7 = source->GetItem(7);
     source.reset_counts();
     source.window.drag = [&](qtv::CItemDataSource& src) {
       std::vector<uint8_t> block;
@@ -352,11 +354,20 @@ TEST(ParvoDoc, DragIntoAnotherDocumentReportsWhatTheDropAchieved) {
     if (r.target_after > r.target_before) {
       EXPECT_EQ(target->GetItem(r.target_before)->GetTitle(), "dragged2");
     }
+    if (r.target_after > r.target_before + 1) {
+      EXPECT_EQ(target->GetItem(r.target_before + 1)->GetTitle(), "dragged7");
+    }
     const bool moved = r.effect == DropEffect::move;
-    EXPECT_EQ(source->IndexOfItem(nullptr), -1);
-    bool source_has_dragged = false;
-    for (const std::string& t : source.titles()) source_has_dragged = source_has_dragged || t == "dragged7";
-    EXPECT_EQ(source_has_dragged, !moved);
+    // Kept photos stay where they were, the same objects; moved ones are gone.
+    if (moved) {
+      for (const std::string& t : source.titles()) {
+        EXPECT_NE(t, "dragged2");
+        EXPECT_NE(t, "dragged7");
+      }
+    } else {
+      EXPECT_EQ(source->IndexOfItem(dragged2), 2);
+      EXPECT_EQ(source->IndexOfItem(dragged7), 7);
+    }
     EXPECT_EQ(source.listener.hint_list(), moved ? std::vector<int>{qtv::HINT_LIST_CHANGED} : std::vector<int>{});
     EXPECT_EQ(source.listener.title, "全 " + std::to_string(r.source_after) + " 画像");
   }
