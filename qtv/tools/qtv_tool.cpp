@@ -19,6 +19,13 @@
 //       OUT (one missing level is made); prints each row's five columns,
 //       tab-separated. Exit 1 when the output folder cannot be made or an
 //       image output finds no template (message 133).
+//   qtv-tool password set|check --id ID
+//       the album password of member ID, read from standard input (one
+//       line end at its end is dropped), never printed. set stores it where
+//       the program keeps it and prints "keyring" or "file" (exit 1 when it
+//       could be stored nowhere); check exits 0 when the stored password
+//       equals the input and prints where it was found ("keyring" or
+//       "file"), else exits 1.
 //   qtv-tool frame FILE
 //       prints one line per record it accepts: path, title, rotation, trim
 //       mode, colour count index, template count (tab-separated); exit 1 for
@@ -45,6 +52,7 @@
 #include "page_generator.h"
 #include "qtv_strings.h"
 #include "qtv_utilities.h"
+#include "secret_store.h"
 #include "user_folders.h"
 #include "photo_item.h"
 #include "prompter.h"
@@ -60,6 +68,7 @@ int Usage() {
                "       qtv-tool pack OUT IMG...\n"
                "       qtv-tool pages OUT [--device 0|1|2] [--size WxH] [--limit] [--page-size 0|1]\n"
                "       [--index NAME] [--index-title T] [--html] [--images-only] IMG...\n"
+               "       qtv-tool password set|check --id ID   (password on standard input)\n"
                "       qtv-tool frame FILE\n");
   return 2;
 }
@@ -236,12 +245,63 @@ int Pages(int argc, char** argv) {
   return result == qtv::CreateResult::open_failed ? 1 : 0;
 }
 
+// Reads the password from standard input: at most 4096 bytes, one line end
+// at the end dropped. False when more came.
+bool ReadSecretInput(std::string& secret) {
+  secret.clear();
+  char buf[512];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) {
+    secret.append(buf, n);
+    if (secret.size() > 4098) break;
+  }
+  std::memset(buf, 0, sizeof buf);
+  if (!secret.empty() && secret.back() == '\n') secret.pop_back();
+  if (!secret.empty() && secret.back() == '\r') secret.pop_back();
+  if (secret.size() > 4096) {
+    platform::WipeSecret(secret);
+    return false;
+  }
+  return true;
+}
+
+int Password(int argc, char** argv) {
+  const std::string action = argv[2];
+  if ((action != "set" && action != "check") || argc != 5 || std::strcmp(argv[3], "--id") != 0) return Usage();
+  const std::string id = argv[4];
+  std::string secret;
+  if (!ReadSecretInput(secret) || secret.empty() || id.empty()) {
+    std::fprintf(stderr, "qtv-tool: an ID and a password of 1 to 4096 bytes are needed\n");
+    return 2;
+  }
+  platform::DesktopSecretStore store(platform::UserFolders::from_environment());
+  if (action == "set") {
+    platform::SecretPlace place = store.save(id, secret);
+    platform::WipeSecret(secret);
+    if (place == platform::SecretPlace::none) {
+      std::fprintf(stderr, "qtv-tool: the password could not be stored\n");
+      return 1;
+    }
+    std::printf("%s\n", platform::SecretPlaceName(place));
+    return 0;
+  }
+  std::string stored;
+  platform::SecretPlace place = store.load(id, stored);
+  bool same = place != platform::SecretPlace::none && stored == secret;
+  platform::WipeSecret(stored);
+  platform::WipeSecret(secret);
+  if (!same) return 1;
+  std::printf("%s\n", platform::SecretPlaceName(place));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "pack") == 0) return Pack(argc, argv);
   if (argc == 3 && std::strcmp(argv[1], "frame") == 0) return Frame(argv[2]);
   if (argc >= 4 && std::strcmp(argv[1], "pages") == 0) return Pages(argc, argv);
+  if (argc >= 3 && std::strcmp(argv[1], "password") == 0) return Password(argc, argv);
   if (argc < 4 || std::strcmp(argv[1], "convert") != 0) return Usage();
   std::string src = argv[2], out = argv[3];
   int device = DEVICE_IMODE, width = 0, height = 0, mode = 3, effect = -1, trim = 0, rotate = 0, colors = 0;

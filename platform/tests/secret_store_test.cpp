@@ -1,0 +1,217 @@
+// secret_store_test.cpp - the encrypted password file and the choice of
+// store without a session bus: modes, nothing in clear, a copied
+// configuration folder, damaged files and keys that are never replaced.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+#include <openssl/evp.h>
+
+#include "file_io.h"
+#include "scratch_dir.h"
+#include "secret_store.h"
+#include "test_support.h"
+#include "user_folders.h"
+
+namespace fs = std::filesystem;
+using platform::SecretPlace;
+
+namespace {
+
+const std::string kSecret = "p#%+ 日本&x";
+
+platform::UserFolders FoldersIn(const std::string& root) {
+  platform::UserFolders f;
+  f.home = root + "/home";
+  f.config_home = root + "/config";
+  f.data_home = root + "/data";
+  f.cache_home = root + "/cache";
+  return f;
+}
+
+unsigned ModeOf(const std::string& path) {
+  struct stat st;
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+std::string Base64(const std::string& s) {
+  std::string out(4 * ((s.size() + 2) / 3) + 1, '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                          reinterpret_cast<const unsigned char*>(s.data()), int(s.size()));
+  out.resize(size_t(n));
+  return out;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'f') c = char(c - 'a' + 'A');
+  return s;
+}
+
+// Every regular file below `root` whose bytes hold the secret, its base64
+// or its hex (either case).
+std::vector<std::string> FilesHolding(const std::string& root, const std::string& secret) {
+  const std::string forms[] = {secret, Base64(secret), testing_support::hex(secret),
+                               Upper(testing_support::hex(secret))};
+  std::vector<std::string> found;
+  if (!fs::exists(root)) return found;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    std::string bytes = suite_test::read_text(e.path().string());
+    for (const std::string& f : forms)
+      if (bytes.find(f) != std::string::npos) found.push_back(e.path().string());
+  }
+  return found;
+}
+
+TEST(FileSecretStore, StoresPrivatelyAndNeverInClear) {
+  suite_test::ScratchDir dir("secret");
+  platform::UserFolders folders = FoldersIn(dir.path());
+  platform::FileSecretStore store = platform::FileSecretStore::ForUser(folders);
+  EXPECT_EQ(store.password_file(), folders.config_home + "/Tovra/Pictavo/album-password");
+  EXPECT_EQ(store.key_file(), folders.data_home + "/Tovra/Pictavo/album.key");
+
+  ASSERT_EQ(store.save("a&b=c", kSecret), SecretPlace::file);
+  std::string back;
+  EXPECT_EQ(store.load("a&b=c", back), SecretPlace::file);
+  EXPECT_EQ(back, kSecret);
+
+  EXPECT_EQ(ModeOf(store.password_file()), 0600u);
+  EXPECT_EQ(ModeOf(store.key_file()), 0600u);
+  EXPECT_EQ(ModeOf(folders.config_home + "/Tovra/Pictavo"), 0700u);
+  EXPECT_EQ(ModeOf(folders.data_home + "/Tovra/Pictavo"), 0700u);
+  EXPECT_EQ(fs::file_size(store.key_file()), 32u);
+  EXPECT_EQ(suite_test::read_text(store.password_file()).substr(0, 5), std::string("TVPW\x01", 5));
+  EXPECT_TRUE(FilesHolding(dir.path(), kSecret).empty());
+
+  // Each write has its own nonce: the same password never gives the same
+  // file twice, and the key stays the one made first.
+  std::string key = suite_test::read_text(store.key_file());
+  std::string first = suite_test::read_text(store.password_file());
+  ASSERT_EQ(store.save("a&b=c", kSecret), SecretPlace::file);
+  EXPECT_NE(suite_test::read_text(store.password_file()), first);
+  EXPECT_EQ(suite_test::read_text(store.key_file()), key);
+
+  // The file opens only for the member it was written for.
+  EXPECT_EQ(store.load("a&b", back), SecretPlace::none);
+  EXPECT_TRUE(back.empty());
+}
+
+TEST(FileSecretStore, CopiedConfigurationRevealsNothing) {
+  suite_test::ScratchDir dir("secret");
+  platform::UserFolders mine = FoldersIn(dir / "mine");
+  ASSERT_EQ(platform::FileSecretStore::ForUser(mine).save("m", kSecret), SecretPlace::file);
+
+  platform::UserFolders other = FoldersIn(dir / "other");
+  fs::create_directories(other.config_home);
+  fs::copy(mine.config_home, other.config_home, fs::copy_options::recursive);
+  platform::FileSecretStore copy = platform::FileSecretStore::ForUser(other);
+  ASSERT_TRUE(suite_test::file_exists(copy.password_file()));
+  std::string back;
+  EXPECT_EQ(copy.load("m", back), SecretPlace::none);
+  EXPECT_TRUE(back.empty());
+  // Reading made no key.
+  EXPECT_FALSE(suite_test::file_exists(copy.key_file()));
+}
+
+TEST(FileSecretStore, DamagedFileReadsAsNoneAndStays) {
+  suite_test::ScratchDir dir("secret");
+  platform::FileSecretStore store = platform::FileSecretStore::ForUser(FoldersIn(dir.path()));
+  ASSERT_EQ(store.save("m", kSecret), SecretPlace::file);
+  const std::string good = suite_test::read_text(store.password_file());
+  const std::string key = suite_test::read_text(store.key_file());
+
+  // Every single flipped byte: header, nonce, ciphertext and tag.
+  for (size_t i = 0; i < good.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::string bad = good;
+    bad[i] = char(bad[i] ^ 0x01);
+    ASSERT_TRUE(suite_test::write_file(store.password_file(), bad));
+    std::string back;
+    EXPECT_EQ(store.load("m", back), SecretPlace::none);
+    EXPECT_TRUE(back.empty());
+    EXPECT_EQ(suite_test::read_text(store.password_file()), bad);
+    EXPECT_EQ(suite_test::read_text(store.key_file()), key);
+  }
+  // Cut short, empty, and longer than any password file.
+  const std::string cuts[] = {good.substr(0, good.size() - 1), good.substr(0, 20), "", good + std::string(5000, 'x')};
+  for (const std::string& bad : cuts) {
+    SCOPED_TRACE(bad.size());
+    ASSERT_TRUE(suite_test::write_file(store.password_file(), bad));
+    std::string back;
+    EXPECT_EQ(store.load("m", back), SecretPlace::none);
+  }
+  // The sound file still opens: the control.
+  ASSERT_TRUE(suite_test::write_file(store.password_file(), good));
+  std::string back;
+  EXPECT_EQ(store.load("m", back), SecretPlace::file);
+  EXPECT_EQ(back, kSecret);
+}
+
+TEST(FileSecretStore, UnreadableKeyIsNeverReplaced) {
+  struct Case {
+    const char* name;
+    std::string key;  // what lies at the key's name
+    bool folder;      // a folder instead
+  };
+  const Case cases[] = {
+      {"short", std::string(31, 'k'), false},
+      {"long", std::string(33, 'k'), false},
+      {"empty", "", false},
+      {"folder", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    suite_test::ScratchDir dir("secret");
+    platform::FileSecretStore store = platform::FileSecretStore::ForUser(FoldersIn(dir.path()));
+    ASSERT_EQ(store.save("m", kSecret), SecretPlace::file);
+    const std::string sealed = suite_test::read_text(store.password_file());
+    fs::remove(store.key_file());
+    if (c.folder)
+      fs::create_directory(store.key_file());
+    else
+      ASSERT_TRUE(suite_test::write_file(store.key_file(), c.key));
+
+    std::string back;
+    EXPECT_EQ(store.load("m", back), SecretPlace::none);
+    EXPECT_EQ(store.save("m", "other"), SecretPlace::none);
+    EXPECT_EQ(suite_test::read_text(store.password_file()), sealed);
+    if (c.folder)
+      EXPECT_TRUE(fs::is_directory(store.key_file()));
+    else
+      EXPECT_EQ(suite_test::read_text(store.key_file()), c.key);
+  }
+}
+
+TEST(DesktopSecretStore, WithoutSessionBusUsesTheFile) {
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  std::string saved = bus ? bus : "";
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  suite_test::ScratchDir dir("secret");
+  platform::UserFolders folders = FoldersIn(dir.path());
+  platform::DesktopSecretStore store(folders);
+  EXPECT_EQ(store.save("m", kSecret), SecretPlace::file);
+  std::string back;
+  EXPECT_EQ(store.load("m", back), SecretPlace::file);
+  EXPECT_EQ(back, kSecret);
+  platform::FileSecretStore file = platform::FileSecretStore::ForUser(folders);
+  EXPECT_EQ(ModeOf(file.password_file()), 0600u);
+  EXPECT_EQ(ModeOf(file.key_file()), 0600u);
+  EXPECT_TRUE(FilesHolding(dir.path(), kSecret).empty());
+  if (bus) setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+}
+
+TEST(SecretStore, WipeAndPlaceNames) {
+  std::string s = kSecret;
+  platform::WipeSecret(s);
+  EXPECT_TRUE(s.empty());
+  EXPECT_STREQ(platform::SecretPlaceName(SecretPlace::keyring), "keyring");
+  EXPECT_STREQ(platform::SecretPlaceName(SecretPlace::file), "file");
+  EXPECT_STREQ(platform::SecretPlaceName(SecretPlace::none), "none");
+}
+
+}  // namespace
