@@ -26,6 +26,13 @@
 //       could be stored nowhere); check exits 0 when the stored password
 //       equals the input and prints where it was found ("keyring" or
 //       "file"), else exits 1.
+//   qtv-tool upload-pages --server URL --id ID
+//       fills the album upload pages (qtv_upload.htm, qtv_thumbnail.htm)
+//       of the private temporary folder from the drafts an image output
+//       left there, with the password read from standard input as for
+//       password; prints the two paths. Exit 1 for a server address the
+//       "Album Server" rule refuses or pages that cannot be written. The
+//       pages hold the password: qtv removes them at its next start.
 //   qtv-tool frame FILE
 //       prints one line per record it accepts: path, title, rotation, trim
 //       mode, colour count index, template count (tab-separated); exit 1 for
@@ -51,6 +58,7 @@
 #include "key_store.h"
 #include "page_generator.h"
 #include "qtv_strings.h"
+#include "album_upload.h"
 #include "qtv_utilities.h"
 #include "secret_store.h"
 #include "user_folders.h"
@@ -69,6 +77,7 @@ int Usage() {
                "       qtv-tool pages OUT [--device 0|1|2] [--size WxH] [--limit] [--page-size 0|1]\n"
                "       [--index NAME] [--index-title T] [--html] [--images-only] IMG...\n"
                "       qtv-tool password set|check --id ID   (password on standard input)\n"
+               "       qtv-tool upload-pages --server URL --id ID   (password on standard input)\n"
                "       qtv-tool frame FILE\n");
   return 2;
 }
@@ -295,6 +304,41 @@ int Password(int argc, char** argv) {
   return 0;
 }
 
+int UploadPages(int argc, char** argv) {
+  std::string server, id;
+  for (int i = 2; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--server") == 0) server = argv[i + 1];
+    else if (std::strcmp(argv[i], "--id") == 0) id = argv[i + 1];
+    else return Usage();
+  }
+  if (argc != 6 || id.empty()) return Usage();
+  std::string error;
+  const std::string base = qtv::AlbumServerBase(server, error);
+  if (base.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  std::string secret;
+  if (!ReadSecretInput(secret) || secret.empty()) {
+    std::fprintf(stderr, "qtv-tool: a password of 1 to 4096 bytes is needed\n");
+    return 2;
+  }
+  std::string prefix = qtv::UploadPrefix(base, id, secret);
+  platform::WipeSecret(secret);
+  const std::string temp = GetTempFolder(platform::UserFolders::from_environment());
+  bool ok = !temp.empty() &&
+            qtv::FillUploadPage(temp + qtv::kUploadDraftName, temp + qtv::kUploadPageName, prefix) &&
+            qtv::FillUploadPage(temp + qtv::kThumbnailDraftName, temp + qtv::kThumbnailPageName, prefix);
+  platform::WipeSecret(prefix);
+  if (!ok) {
+    qtv::RemoveUploadPages(temp);
+    std::fprintf(stderr, "%s\n", qtv::LoadString(133).data());
+    return 1;
+  }
+  std::printf("%s%s\n%s%s\n", temp.c_str(), qtv::kUploadPageName, temp.c_str(), qtv::kThumbnailPageName);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -302,6 +346,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "frame") == 0) return Frame(argv[2]);
   if (argc >= 4 && std::strcmp(argv[1], "pages") == 0) return Pages(argc, argv);
   if (argc >= 3 && std::strcmp(argv[1], "password") == 0) return Password(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "upload-pages") == 0) return UploadPages(argc, argv);
   if (argc < 4 || std::strcmp(argv[1], "convert") != 0) return Usage();
   std::string src = argv[2], out = argv[3];
   int device = DEVICE_IMODE, width = 0, height = 0, mode = 3, effect = -1, trim = 0, rotate = 0, colors = 0;
