@@ -232,7 +232,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
     ws.colors = s_.colors;
     ws.help = [this](unsigned context) { help_router_->ShowHelp(context, platform::HelpCommand::context); };
     own_wizard_runner_ = std::make_unique<SheetWizardRunner>(
-        ws,
+        ws, *s_.identity_store,
         [this] { return QSize(doc_->metrics().thumb_width(), doc_->metrics().thumb_height()); },
         frame_.get());
     s_.wizard_runner = own_wizard_runner_.get();

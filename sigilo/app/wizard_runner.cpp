@@ -1,5 +1,9 @@
 #include "wizard_runner.h"
 
+#include "extract_program_command.h"
+#include "rwm_detect.h"
+#include "rwm_embed.h"
+#include "rwm_label_manager_dlg.h"
 #include "sigilo_strings.h"
 #include "vwm_detect.h"
 #include "vwm_embed.h"
@@ -17,10 +21,6 @@ WizardOutcome OutcomeOf(WizardSheet& sheet) {
 
 }  // namespace
 
-bool SheetWizardRunner::CanRun(WizardKind kind) const {
-  return kind == WizardKind::stamp || kind == WizardKind::stamp_removal;
-}
-
 WizardOutcome SheetWizardRunner::Run(const WizardRequest& request) {
   WizardServices services = services_;
   if (thumbnail_size_) services.thumbnail_size = thumbnail_size_();
@@ -34,6 +34,30 @@ WizardOutcome SheetWizardRunner::Run(const WizardRequest& request) {
       CVWMDetect sheet(services, request.items, caption, parent_);
       return OutcomeOf(sheet);
     }
+    default:
+      break;
+  }
+  const LabelScreenEnv env{*services.profile, identity_, services.places, *services.prompter, *services.chooser};
+  switch (request.kind) {
+    case WizardKind::label_embed: {
+      CRWMEmbed sheet(env, request.caption_id, request.mode, parent_);
+      sheet.SetItemList(request.items);
+      const int result = sheet.exec();
+      return WizardOutcome{result == WizardSheet::Finish, sheet.m_bDone != 0};
+    }
+    case WizardKind::label_extract: {
+      CRWMDetect sheet(env, request.caption_id, request.one_image, parent_);
+      sheet.SetItemList(request.items);
+      const int result = sheet.exec();
+      return WizardOutcome{result == WizardSheet::Finish, sheet.m_bDone != 0};
+    }
+    case WizardKind::label_manager: {
+      CRWMLabelManagerDlg dialog(env, parent_);
+      dialog.exec();
+      return WizardOutcome{true, false};
+    }
+    case WizardKind::extract_program:
+      return WizardOutcome{CreateExtractProgram(env, parent_) == ExtractProgramOutcome::written, false};
     default:
       return {};
   }

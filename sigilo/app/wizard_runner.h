@@ -2,8 +2,10 @@
 // each request and runs it modally.
 //
 // The stamp and removal sheets (CVWMEmbed, CVWMDetect) get the program's
-// WizardServices; the caption is the request's string. The label screens
-// are not here yet: their commands stay disabled (CanRun). The thumbnail size
+// WizardServices; the label screens (CRWMEmbed, CRWMDetect, the label
+// manager and the extraction-program command) get the same profile,
+// places, prompter and chooser with the identity store. The caption is the
+// request's string. The thumbnail size
 // is read when a sheet is built, since the frame size may have changed.
 #pragma once
 
@@ -15,19 +17,24 @@
 #include "wizard_services.h"
 
 class QWidget;
+namespace platform {
+class IdentityStore;
+}
 
 namespace sigilo {
 
 class SheetWizardRunner : public WizardRunner {
  public:
-  SheetWizardRunner(WizardServices services, std::function<QSize()> thumbnail_size, QWidget* parent)
-      : services_(std::move(services)), thumbnail_size_(std::move(thumbnail_size)), parent_(parent) {}
+  SheetWizardRunner(WizardServices services, platform::IdentityStore& identity, std::function<QSize()> thumbnail_size,
+                    QWidget* parent)
+      : services_(std::move(services)), identity_(identity), thumbnail_size_(std::move(thumbnail_size)),
+        parent_(parent) {}
 
   WizardOutcome Run(const WizardRequest& request) override;
-  bool CanRun(WizardKind kind) const override;
 
  private:
   WizardServices services_;
+  platform::IdentityStore& identity_;
   std::function<QSize()> thumbnail_size_;
   QWidget* parent_;
 };

@@ -58,6 +58,9 @@
 #include "single_instance.h"
 #include "sigilo_menus.h"
 #include "sigilo_strings.h"
+#include "rwm_detect.h"
+#include "rwm_embed.h"
+#include "rwm_label_manager_dlg.h"
 #include "vwm_detect.h"
 #include "vwm_embed.h"
 #include "wizard_doors.h"
@@ -80,6 +83,11 @@ class FakeChooser : public FileChooser {
     return r;
   }
   bool ChooseFolder(QWidget*, const FolderRequest&, std::string&) override { return false; }
+  std::vector<SaveRequest> save_requests;
+  bool ChooseSaveFile(QWidget*, const SaveRequest& request, std::string&) override {
+    save_requests.push_back(request);
+    return false;
+  }
 };
 
 class FakeProbe : public StampProbe {
@@ -1371,4 +1379,56 @@ TEST_F(DoorTest, TheProgramsRunnerOpensTheSheetOfEachCommand) {
     // Cancelled: the items are as they were.
     EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b"}));
   }
+
+  // The label screens, with a valid label in the store.
+  write_valid_label("valid");
+  struct LabelRow {
+    unsigned command;
+    bool one;   // the first image alone selected
+    int kind;   // 0 CRWMEmbed, 1 CRWMDetect, 2 the manager
+    const char* caption;
+    int mode;   // CRWMEmbed's
+  };
+  const LabelRow label_rows[] = {{ID_LABEL_EMBED_REGISTERED, false, 0, "見えない透かしを埋め込みます", 0},
+                                 {ID_LABEL_REGISTER_EMBED, false, 0, "見えない透かしを埋め込みます", 1},
+                                 {ID_LABEL_EXTRACT, false, 1, "見えない透かしを抽出します", 0},
+                                 {ID_LABEL_EXTRACT, true, 1, "見えない透かしを抽出します", 0},
+                                 {ID_LABEL_MANAGE, false, 2, nullptr, 0}};
+  for (const LabelRow& r : label_rows) {
+    SCOPED_TRACE(testing::Message() << r.command << (r.one ? " one" : " both"));
+    doc()->SelectItem(-1, false);
+    doc()->SelectItem(0, true);
+    if (!r.one) doc()->SelectItem(1, true);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      ASSERT_NE(modal, nullptr);
+      seen = true;
+      if (r.caption) {
+        EXPECT_EQ(modal->windowTitle(), QString::fromUtf8(r.caption));
+      }
+      if (r.kind == 0) {
+        auto* embed = dynamic_cast<CRWMEmbed*>(modal);
+        ASSERT_NE(embed, nullptr);
+        EXPECT_EQ(embed->mode(), r.mode);
+        EXPECT_EQ(embed->m_pItemList, selected_items());
+        embed->pressCancel();
+      } else if (r.kind == 1) {
+        auto* detect = dynamic_cast<CRWMDetect*>(modal);
+        ASSERT_NE(detect, nullptr);
+        EXPECT_EQ(detect->m_singleImage, r.one);
+        EXPECT_EQ(detect->m_pItemList, selected_items());
+        detect->pressCancel();
+      } else {
+        ASSERT_NE(dynamic_cast<CRWMLabelManagerDlg*>(modal), nullptr);
+        static_cast<QDialog*>(modal)->reject();
+      }
+    });
+    frame()->RunCommand(r.command);
+    EXPECT_TRUE(seen);
+  }
+  // The extraction-program command asks where to write the program.
+  frame()->RunCommand(ID_CREATE_EXTRACT_PROGRAM);
+  ASSERT_EQ(chooser.save_requests.size(), 1u);
+  EXPECT_EQ(chooser.save_requests[0].default_name, "透かしラベル抽出プログラム.exe");
 }
