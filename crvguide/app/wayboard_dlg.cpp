@@ -92,6 +92,9 @@ CWayboardToolBar::CWayboardToolBar(const std::map<int, QAction*>& actions, QWidg
     b->setIconSize(QSize(24, 24));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
+    // A tip only for a string that has one (the bar's strings have none).
+    std::string tip;
+    if (LoadTipText(load, id, tip)) b->setToolTip(qs(CutTipText(tip)));
     b->setEnabled(action->isEnabled());
     connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
     // The body runs the command; the Tools arrow opens the menu the
@@ -125,8 +128,10 @@ bool CWayboardToolBar::eventFilter(QObject* watched, QEvent* event) {
         emit hotItemChanged(0);
         break;
       case QEvent::ToolTip:
-        // The buttons' strings have no tip; Qt would show the text.
-        return true;
+        // Without a tip of its string a button shows none (Qt would show
+        // the text).
+        if (b->toolTip().isEmpty()) return true;
+        break;
       default:
         break;
     }
