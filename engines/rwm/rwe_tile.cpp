@@ -33,6 +33,30 @@ constexpr float mask_weight(int d2)
     }
 }
 
+// Taps of the radius-4 disc in row order: weight and offset within a
+// row-major tile plane of rwe_work's row length.
+constexpr int RWE_MASK_TAPS = 49;
+struct rwe_mask_taps {
+    float w[RWE_MASK_TAPS];
+    int off[RWE_MASK_TAPS];
+};
+constexpr rwe_mask_taps rwe_make_mask_taps(int row)
+{
+    rwe_mask_taps t{};
+    int n = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) {
+            int d2 = dy * dy + dx * dx;
+            if (d2 > 16) continue;
+            t.w[n] = mask_weight(d2);
+            t.off[n] = dy * row + dx;
+            ++n;
+        }
+    return t;
+}
+
+constexpr rwe_mask_taps mask_taps = rwe_make_mask_taps(RWE_BP);
+
 inline float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 inline int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -98,12 +122,11 @@ void rwe_mask(const rwe_tile_args& a, rwe_work* wk)
     const float inv_ln4 = 1.0f / std::log(4.0f), inv_ln3 = 1.0f / std::log(3.0f);
     for (int y = 0; y < a.T; ++y)
         for (int x = 0; x < a.S; ++x) {
+            // the disc's taps in row order, as the double loop over dy and
+            // dx visits them (the sum keeps its order)
             float v = 0;
-            for (int dy = -4; dy <= 4; ++dy)
-                for (int dx = -4; dx <= 4; ++dx) {
-                    int d2 = dy * dy + dx * dx;
-                    if (d2 <= 16) v += mask_weight(d2) * b(y + dy, x + dx);
-                }
+            const float* centre = &wk->b[0][0] + size_t(y + B) * RWE_BP + size_t(x + B);
+            for (int t = 0; t < RWE_MASK_TAPS; ++t) v += mask_taps.w[t] * centre[mask_taps.off[t]];
             float av = std::fabs(v);
             float L4 = std::log(10.0f * av + 1.0f) * inv_ln4;
             float L3 = std::log(av + 1.0f) * inv_ln3;
