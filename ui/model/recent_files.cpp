@@ -1,0 +1,47 @@
+#include "recent_files.h"
+
+#include <algorithm>
+
+#include "key_store.h"
+
+namespace ui {
+
+namespace {
+constexpr const char* kSection = "Recent File List";
+std::string entry_name(int i) { return "File" + std::to_string(i + 1); }
+}  // namespace
+
+CRecentFileList::CRecentFileList(platform::Profile& profile, int size) : profile_(profile), size_(size) {}
+
+void CRecentFileList::ReadList() {
+  entries_.clear();
+  for (int i = 0; i < size_; ++i) {
+    std::string path = profile_.get_string(kSection, entry_name(i));
+    if (!path.empty()) entries_.push_back(std::move(path));
+  }
+}
+
+void CRecentFileList::WriteList() const {
+  for (int i = 0; i < size_; ++i) {
+    if (i < static_cast<int>(entries_.size()))
+      profile_.write_string(kSection, entry_name(i), entries_[i]);
+    else
+      profile_.erase_entry(kSection, entry_name(i));
+  }
+}
+
+void CRecentFileList::Add(const std::string& path) {
+  auto it = std::find(entries_.begin(), entries_.end(), path);
+  if (it != entries_.end()) entries_.erase(it);
+  entries_.insert(entries_.begin(), path);
+  if (static_cast<int>(entries_.size()) > size_) entries_.resize(size_);
+  WriteList();
+}
+
+void CRecentFileList::Remove(int index) {
+  if (index < 0 || index >= static_cast<int>(entries_.size())) return;
+  entries_.erase(entries_.begin() + index);
+  WriteList();
+}
+
+}  // namespace ui
