@@ -1,0 +1,144 @@
+#include "main_frame.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QToolBar>
+
+#include <algorithm>
+
+#include "key_store.h"
+#include "parvo_view.h"
+#include "prompter.h"
+#include "qtv_menus.h"
+#include "qtv_strings.h"
+
+namespace qtv {
+
+namespace {
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+constexpr const char* kSettings = "Settings";
+
+ui::FrameConfig frame_config(const MainFrameServices& s) {
+  ui::FrameConfig c;
+  c.profile = s.profile;
+  c.prompter = s.prompter;
+  c.colors = s.colors;
+  c.use_icon_menu = s.use_icon_menu;
+  c.resources = &resources();
+  c.main_id = IDR_MAINFRAME;
+  c.icon_bars = {IDR_MAINFRAME, IDR_IMAGE_SETTINGS_BAR, IDR_MENU_ICONS};
+  c.app_title = std::string(LoadString(57344));
+  c.app_icon = app_icon();
+  c.progress_file_text = std::string(LoadString(192));
+  c.progress_general_text = std::string(LoadString(193));
+  return c;
+}
+
+}  // namespace
+
+std::array<std::string, 4> PaneTextsOf(const CConvertSettings& s) {
+  std::array<std::string, 4> t;
+  switch (s.device) {
+    case DEVICE_IMODE: t[0] = LoadString(157); break;
+    case DEVICE_QUIRL: t[0] = LoadString(163); break;
+    case DEVICE_JSKY: t[0] = LoadString(158); break;
+    default: break;
+  }
+  switch (s.color_mode) {
+    case COLOR_MODE_BILEVEL: t[1] = LoadString(159); break;
+    case COLOR_MODE_GREY4: t[1] = LoadString(156); break;
+    case COLOR_MODE_GREY16: t[1] = LoadString(155); break;
+    case COLOR_MODE_332: t[1] = LoadString(154); break;
+    case COLOR_MODE_ADAPTIVE: t[1] = LoadString(262); break;
+    default: break;
+  }
+  t[2] = FormatString(162, {std::to_string(s.target_width), std::to_string(s.target_height)});
+  t[3] = LoadString(s.zoom == 1 ? 160 : 161);
+  return t;
+}
+
+CMainFrame::CMainFrame(const MainFrameServices& services) : ui::CFrameBase(frame_config(services)) {
+  view_ = new CParvoView(config_.colors, this);
+  view_->use_icon_menu = config_.use_icon_menu;
+  view_->on_command = [this](unsigned id) { RunCommand(id); };
+  view_->on_context_menu_about_to_show = [this](QMenu* m) { UpdateMenuStates(m); };
+  setCentralWidget(view_);
+  BuildMenus();
+  AddResourceToolBar(IDR_MAINFRAME, qs(LoadString(123)), res::ID_VIEW_TOOLBAR);
+  AddResourceToolBar(IDR_IMAGE_SETTINGS_BAR, qs(LoadString(153)), res::ID_VIEW_IMAGE_BAR);
+  BuildStatusBar({qs(LoadString(res::ID_INDICATOR_DEVICE)), qs(LoadString(res::ID_INDICATOR_COLOR)),
+                  qs(LoadString(res::ID_INDICATOR_SIZE)), qs(LoadString(res::ID_INDICATOR_ZOOM))});
+  BuildAccelerators();
+  CreateNaviBar(qs(LoadString(191)), welcome_picture(), 1023, res::ID_VIEW_NAVIBAR);
+  SetDocumentTitle(FormatString(130, {"0"}));
+  ApplyImageBarSetting();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+QToolBar* CMainFrame::standard_bar() const { return tool_bar(IDR_MAINFRAME); }
+
+QToolBar* CMainFrame::image_bar() const { return tool_bar(IDR_IMAGE_SETTINGS_BAR); }
+
+void CMainFrame::ApplyImageBarSetting() {
+  image_bar()->setVisible(config_.profile->get_int(kSettings, "Image", 1) != 0);
+}
+
+QSize CMainFrame::DefaultSize() const {
+  // Both bars side by side with their handles and a little room.
+  const int bars = standard_bar()->sizeHint().width() + image_bar()->sizeHint().width() + 24;
+  return QSize(std::max(640, bars), 480);
+}
+
+void CMainFrame::SetDocument(CParvoDoc* doc) {
+  doc_ = doc;
+  if (doc_) doc_->set_listener(this);
+  view_->SetDocument(doc);
+  if (doc_) on_title_changed(doc_->GetTitle());
+  UpdateCommandUI();
+  UpdatePanes();
+}
+
+void CMainFrame::UpdatePanes() {
+  if (!doc_) return;
+  const std::array<std::string, 4> t = PaneTextsOf(doc_->settings());
+  for (int i = 0; i < 4; ++i) pane(i + 1)->setText(qs(t[static_cast<size_t>(i)]));
+}
+
+bool CMainFrame::QueryClose() {
+  if (!doc_ || doc_->GetCount() == 0) return true;
+  const platform::PromptAnswer a = config_.prompter->ask(platform::Prompt{
+      183, std::string(LoadString(183)), platform::PromptButtons::yes_no, platform::PromptIcon::none});
+  return a == platform::PromptAnswer::yes;
+}
+
+void CMainFrame::OnClosing() { config_.profile->write_int(kSettings, "Image", image_bar()->isVisible() ? 1 : 0); }
+
+void CMainFrame::LoadList(const std::string& path) {
+  if (doc_) doc_->LoadIniDocument(path);
+}
+
+void CMainFrame::OnActivated() {
+  if (doc_) view_->OnUpdate(0, nullptr);
+}
+
+void CMainFrame::on_update(int hint, const CPhotoItem* item) {
+  view_->OnUpdate(hint, item);
+  UpdateCommandUI();
+  if (hint == HINT_SETTINGS_APPLIED || hint == HINT_LIST_CHANGED) UpdatePanes();
+}
+
+void CMainFrame::on_title_changed(const std::string& title) { SetDocumentTitle(title); }
+
+void CMainFrame::on_idle_status() { ShowIdleText(); }
+
+void CMainFrame::on_wait_cursor(bool on) {
+  if (on)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+}  // namespace qtv

@@ -1,0 +1,70 @@
+// main_frame.h - qtv's main window, on the shared frame (frame_base.h).
+//
+// What qtv's frame adds: the image-settings tool bar 117 on the standard
+// bar's row, shown by "Image" of "Settings" and written back on close; four
+// panes (device, colour mode, target size, zoom) from the document's
+// settings; the photo view; the close question 183 when the document holds
+// photos; the welcome window "Pictavoへようこそ". It is the document's
+// listener (hints, title, idle text, wait cursor).
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "frame_base.h"
+#include "parvo_doc.h"
+
+class QToolBar;
+
+namespace qtv {
+
+class CParvoView;
+
+// The four panes' texts (device, colour mode, size, zoom).
+std::array<std::string, 4> PaneTextsOf(const CConvertSettings& settings);
+
+struct MainFrameServices {
+  platform::Profile* profile = nullptr;    // "Settings" of the program's profile
+  platform::Prompter* prompter = nullptr;  // 183 on close
+  SysColors colors = SysColors::classic();
+  bool use_icon_menu = true;
+};
+
+class CMainFrame : public ui::CFrameBase, public DocumentListener {
+  Q_OBJECT
+ public:
+  explicit CMainFrame(const MainFrameServices& services);
+  ~CMainFrame() override;
+
+  void SetDocument(CParvoDoc* doc);
+  CParvoDoc* GetActiveDocument() const { return doc_; }
+  CParvoView* view() const { return view_; }
+  QToolBar* standard_bar() const;
+  QToolBar* image_bar() const;
+
+  // The bars' row at the top, the image bar shown by "Image".
+  void ApplyImageBarSetting();
+  // The default size when nothing was saved: both bars fit on one row.
+  QSize DefaultSize() const;
+
+  void UpdatePanes() override;
+
+  // DocumentListener
+  void on_update(int hint, const CPhotoItem* item) override;
+  void on_title_changed(const std::string& title) override;
+  void on_idle_status() override;
+  void on_wait_cursor(bool on) override;
+
+ protected:
+  bool QueryClose() override;
+  void OnClosing() override;
+  void LoadList(const std::string& path) override;
+  bool HasDocument() const override { return doc_ != nullptr; }
+  void OnActivated() override;
+
+ private:
+  CParvoDoc* doc_ = nullptr;
+  CParvoView* view_ = nullptr;
+};
+
+}  // namespace qtv

@@ -1,0 +1,324 @@
+#include "parvo_app.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "command_line.h"
+#include "doc_commands.h"
+#include "file_chooser.h"
+#include "help_router.h"
+#include "help_viewer.h"
+#include "launcher.h"
+#include "main_frame.h"
+#include "modal_runner.h"
+#include "parvo_view.h"
+#include "preview_dialog.h"
+#include "prompter.h"
+#include "qt_prompter.h"
+#include "qtv_menus.h"
+#include "qtv_strings.h"
+#include "qtv_utilities.h"
+#include "recent_files.h"
+#include "single_instance.h"
+#include "utilities.h"
+
+namespace qtv {
+
+namespace {
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::string if_executable(const std::string& path) {
+  struct stat st {};
+  const bool ok = !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                  ::access(path.c_str(), X_OK) == 0;
+  return ok ? path : std::string();
+}
+
+// The about box, dialog 100.
+class CAboutDlg : public QDialog {
+ public:
+  explicit CAboutDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Pictavoのバージョン情報"));
+    setObjectName(QStringLiteral("CAboutDlg"));
+    auto* icon = new QLabel(this);
+    icon->setPixmap(QPixmap::fromImage(app_icon()));
+    icon->setGeometry(12, 12, 32, 32);
+    auto* version = new QLabel(QStringLiteral("Pictavo　バージョン 1.3"), this);
+    version->setObjectName(QStringLiteral("1066"));
+    version->setGeometry(56, 12, 300, 20);
+    auto* text = new QPlainTextEdit(this);
+    text->setObjectName(QStringLiteral("1024"));
+    text->setReadOnly(true);
+    QString notices = qs(LoadString(127));
+    notices.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text->setPlainText(notices);
+    text->setGeometry(12, 52, 420, 160);
+    auto* close = new QPushButton(QStringLiteral("閉じる"), this);
+    close->setObjectName(QStringLiteral("1"));
+    close->setDefault(true);
+    close->setGeometry(352, 222, 80, 26);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    setFixedSize(444, 260);
+  }
+};
+
+// The open command's chooser: the shared dialog with preview in qtv's words.
+class PhotoChooser : public QtFileChooser {
+ public:
+  ChooserResult ChooseImages(QWidget* parent, const ChooserRequest& request) override {
+    PreviewDialogSetup setup;
+    setup.title = qs(LoadString(257));
+    setup.open_text = QStringLiteral("開く(&O)");
+    setup.cancel_text = qs(LoadString(2));
+    setup.filter = QString::fromStdString(request.filter);
+    setup.preview_id = 1093;
+    setup.size_id = 1094;
+    setup.check_id = 1092;
+    CPreviewFileDialog dialog(setup, parent);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setDirectory(QString::fromStdString(request.initial_folder));
+    dialog.m_preview = request.preview ? 1 : 0;
+    ChooserResult result;
+    const int answer = dialog.exec();
+    result.preview = dialog.m_preview != 0;
+    if (answer != QDialog::Accepted) return result;
+    result.accepted = true;
+    for (const QString& f : dialog.selectedFiles()) result.files.push_back(f.toStdString());
+    return result;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<FileChooser> MakePhotoFileChooser() { return std::make_unique<PhotoChooser>(); }
+
+CParvoApp::CParvoApp(AppServices services) : s_(std::move(services)) {}
+
+CParvoApp::~CParvoApp() { ExitInstance(); }
+
+void CParvoApp::ExitInstance() {
+  if (frame_) frame_->StopListening();
+  if (doc_) {
+    doc_->set_listener(nullptr);
+    doc_->set_window(nullptr);
+  }
+  if (frame_) frame_->SetDocument(nullptr);
+  // The frame goes first: it routes commands to the targets below.
+  frame_.reset();
+  commands_.reset();
+  doc_.reset();
+}
+
+CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
+  const ui::CommandLine cmd = ui::ParseCommandLine(args);
+
+  instance_ = std::make_unique<platform::SingleInstance>(s_.folders.instance_folder_path(), kInstanceName);
+  switch (instance_->FindPreviousInstance()) {
+    case platform::SingleInstance::Found::running:
+      instance_->hand_over(platform::HandOver{cmd.list_flag, cmd.list_path});
+      return Start::exit;
+    case platform::SingleInstance::Found::not_listening:
+      return Start::exit;
+    case platform::SingleInstance::Found::first:
+      break;
+  }
+
+  // Read only by the instance that stays.
+  browser_path_ = GetIEPath();
+  browser2_path_ = GetNetscapePath(*s_.machine_store);
+  editor_path_ = if_executable(GetPageEditorExe(*s_.machine_store, true));
+  photo_tool_path_ = if_executable(GetPhotoToolExe(*s_.machine_store));
+
+  profile_ = std::make_unique<platform::Profile>(*s_.user_store, std::string(LoadString(265)),
+                                                 std::string(LoadString(57344)));
+  recent_ = std::make_unique<ui::CRecentFileList>(*profile_);
+  recent_->ReadList();
+
+  use_icon_menu_ = cmd.use_icon_menu;
+  const std::string temp = GetTempFolder(s_.folders);
+  const std::string install = GetInstallFolder(*s_.machine_store, s_.folders.program_file);
+  const std::string data = GetDataFolder(*s_.machine_store, s_.folders.program_file);
+  MainFrameServices fs;
+  fs.profile = profile_.get();
+  fs.colors = s_.colors;
+  fs.use_icon_menu = use_icon_menu_;
+  frame_ = std::make_unique<CMainFrame>(fs);
+  if (!s_.prompter) {
+    own_prompter_ = std::make_unique<QtPrompter>(qs(LoadString(57344)), frame_.get());
+    s_.prompter = own_prompter_.get();
+  }
+  frame_->set_prompter(s_.prompter);
+  if (!s_.chooser) {
+    own_chooser_ = MakePhotoFileChooser();
+    s_.chooser = own_chooser_.get();
+  }
+  if (!s_.help_display) {
+    own_help_display_ = std::make_unique<ui::HelpViewer>(*s_.launcher);
+    s_.help_display = own_help_display_.get();
+  }
+  help_router_ = std::make_unique<platform::HelpRouter>(
+      *s_.help_display, *s_.launcher, *s_.prompter, platform::help_file_for_program(s_.folders.program_file),
+      [](uint32_t id) -> std::optional<std::string> {
+        if (!HasString(static_cast<int>(id))) return std::nullopt;
+        return std::string(LoadString(static_cast<int>(id)));
+      });
+
+  DocCommandServices ds;
+  ds.view = frame_->view();
+  ds.parent = frame_.get();
+  ds.chooser = s_.chooser;
+  ds.runner = s_.modal_runner;
+  ds.profile = profile_.get();
+  ds.help = help_router_.get();
+  ds.progress = frame_.get();
+  ds.data_folder = data;
+  ds.temp_folder = temp;
+  ds.colors = s_.colors;
+  ds.add_recent = [this](const std::string& path) {
+    recent_->Add(path);
+    RecentFilesChanged();
+  };
+  ds.drag_loop = s_.drag_loop;
+
+  CParvoDoc::Seams seams;
+  seams.prompter = s_.prompter;
+  seams.progress = &frame_->progress_reporter();
+  seams.listener = frame_.get();
+  seams.profile_store = s_.user_store;
+  seams.data_folder = data;
+  seams.documents_folder = GetMyDocumentsFolder(s_.folders, install);
+  seams.caption_height = QFontMetrics(frame_->view()->font()).height();
+  doc_ = std::make_unique<CParvoDoc>(seams);
+  ds.doc = doc_.get();
+  commands_ = std::make_unique<CParvoDocCommands>(ds);
+  doc_->set_window(commands_.get());
+  doc_->OnNewDocument();
+  frame_->SetDocument(doc_.get());
+  frame_->AddCommandTarget(commands_.get());
+  frame_->AddCommandTarget(this);
+  frame_->view()->on_double_click = [this](int index) {
+    doc_->OpenItemPropertiesAt(index);
+    frame_->UpdateCommandUI();
+  };
+  frame_->on_drop_file = [this](const std::string& path) { OpenDocumentFile(path); };
+  frame_->setAcceptDrops(true);
+  RecentFilesChanged();
+
+  const QSize size = frame_->DefaultSize();
+  frame_->ApplyPlacement(size.width(), size.height());
+  frame_->StartListening(instance_.get());
+  frame_->show();
+  frame_->ShowNaviBarAtStart();
+  frame_->UpdateCommandUI();
+  frame_->UpdatePanes();
+
+  if (cmd.list_flag) doc_->LoadIniDocument(cmd.list_path);
+  return Start::run;
+}
+
+bool CParvoApp::OpenDocumentFile(const std::string& path) {
+  if (!doc_ || !doc_->AddImageAtInsertPoint(path)) return false;
+  frame_->on_update(HINT_LIST_CHANGED, nullptr);
+  doc_->UpdateTitle();
+  return true;
+}
+
+void CParvoApp::RecentFilesChanged() {
+  if (frame_ && recent_) frame_->SetRecentFiles(recent_->entries());
+}
+
+void CParvoApp::OnAppAbout() {
+  CAboutDlg dlg(frame_.get());
+  if (s_.modal_runner)
+    s_.modal_runner->Run(dlg);
+  else
+    dlg.exec();
+}
+
+void CParvoApp::OpenPage(const std::string& page) {
+  // The opener starts even for a missing page, so the page is looked at first.
+  if (FileExists(page) && ShellOpenFile(*s_.launcher, page)) return;
+  s_.prompter->message(135, std::string(LoadString(135)));
+}
+
+void CParvoApp::OnAlbumSignUp() {
+  OpenPage(GetDataFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(122)));
+}
+
+void CParvoApp::OnAlbumGuide() {
+  OpenPage(GetDataFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(121)));
+}
+
+void CParvoApp::OnHelpHomePage() {
+  OpenPage(GetInstallFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(268)));
+}
+
+void CParvoApp::OnHelpSupport() {
+  OpenPage(GetInstallFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(269)));
+}
+
+void CParvoApp::OnHelp() { help_router_->ShowHelp(IDR_MAINFRAME, platform::HelpCommand::context); }
+
+void CParvoApp::OnHelpFinder() { help_router_->ShowHelp(0, platform::HelpCommand::finder); }
+
+namespace {
+
+using AppHandler = void (CParvoApp::*)();
+
+struct AppCommand {
+  unsigned id;
+  AppHandler handler;
+};
+
+// The application's commands; each is always enabled.
+constexpr AppCommand kAppCommands[] = {
+    {res::ID_APP_ABOUT, &CParvoApp::OnAppAbout},
+    {res::ID_ALBUM_SIGN_UP, &CParvoApp::OnAlbumSignUp},
+    {res::ID_ALBUM_GUIDE, &CParvoApp::OnAlbumGuide},
+    {res::ID_HELP_HOME_PAGE, &CParvoApp::OnHelpHomePage},
+    {res::ID_HELP_SUPPORT, &CParvoApp::OnHelpSupport},
+    {res::ID_HELP, &CParvoApp::OnHelp},
+    {res::ID_HELP_FINDER, &CParvoApp::OnHelpFinder},
+};
+
+}  // namespace
+
+std::optional<ui::CommandState> CParvoApp::QueryCommand(unsigned id) {
+  if (id >= res::ID_FILE_MRU_FILE1 && id < res::ID_FILE_MRU_FILE1 + ui::CRecentFileList::kSize) {
+    const size_t i = id - res::ID_FILE_MRU_FILE1;
+    return ui::CommandState{recent_ && i < recent_->entries().size()};
+  }
+  for (const AppCommand& c : kAppCommands)
+    if (c.id == id) return ui::CommandState{true};
+  return std::nullopt;
+}
+
+bool CParvoApp::Handle(unsigned id, bool run) {
+  if (id >= res::ID_FILE_MRU_FILE1 && id < res::ID_FILE_MRU_FILE1 + ui::CRecentFileList::kSize) {
+    if (!run) return true;
+    const int i = static_cast<int>(id - res::ID_FILE_MRU_FILE1);
+    const std::string path = recent_->entries()[static_cast<size_t>(i)];
+    // A file the document refuses leaves the list.
+    if (!OpenDocumentFile(path)) {
+      recent_->Remove(i);
+      RecentFilesChanged();
+    }
+    return true;
+  }
+  for (const AppCommand& c : kAppCommands) {
+    if (c.id != id) continue;
+    if (run) (this->*c.handler)();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace qtv

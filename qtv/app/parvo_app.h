@@ -1,0 +1,124 @@
+// parvo_app.h - qtv's application object: start-up, single instance, the
+// program paths the publishing commands read, the recent files, the about
+// box, the album and help pages and help.
+//
+// main builds the stores, the launcher and the folders and hands them in
+// (AppServices); nothing here is global. InitInstance follows the start-up
+// order: command line, the single-instance test (a running instance gets
+// the image-list path and this process ends; nothing else is read), the
+// four program paths, profile, frame, document and view, menu, show, then
+// the list of the command line.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command_target.h"
+#include "key_store.h"
+#include "parvo_doc.h"
+#include "sys_colors.h"
+#include "user_folders.h"
+
+namespace platform {
+class HelpDisplay;
+class HelpRouter;
+class Launcher;
+class Prompter;
+class SingleInstance;
+}  // namespace platform
+class FileChooser;
+class QMimeData;
+namespace ui {
+class CRecentFileList;
+class ModalRunner;
+}  // namespace ui
+
+namespace qtv {
+
+class CMainFrame;
+class CParvoDocCommands;
+
+inline constexpr const char* kInstanceName = "_TOVRA_QTV_INSTANCE_NAME_";
+
+struct AppServices {
+  platform::KeyStore* user_store = nullptr;     // required: the profile store
+  platform::KeyStore* machine_store = nullptr;  // required: read-only
+  platform::Launcher* launcher = nullptr;       // required
+  platform::UserFolders folders;
+  platform::Prompter* prompter = nullptr;         // null: a Qt message box over the frame
+  FileChooser* chooser = nullptr;                 // null: the open dialog with preview
+  platform::HelpDisplay* help_display = nullptr;  // null: the help window
+  ui::ModalRunner* modal_runner = nullptr;        // null: QDialog::exec
+  // The drag loop (null: QDrag); tests drop the mime data themselves.
+  std::function<DropEffect(QMimeData*)> drag_loop;
+  SysColors colors = SysColors::classic();
+};
+
+class CParvoApp : public ui::CommandTarget {
+ public:
+  enum class Start { run, exit };
+
+  explicit CParvoApp(AppServices services);
+  ~CParvoApp() override;
+
+  // Start-up with the parameters (without the program name). `exit`: end
+  // the process with status 0 (another instance took over, or is starting).
+  Start InitInstance(const std::vector<std::string>& args);
+
+  // A recent file or a file dropped on the frame: added at the view's
+  // insertion point, hint 2. False when the document refuses it.
+  bool OpenDocumentFile(const std::string& path);
+
+  void OnAppAbout();
+  void OnAlbumSignUp();
+  void OnAlbumGuide();
+  void OnHelpHomePage();
+  void OnHelpSupport();
+  void OnHelp();
+  void OnHelpFinder();
+
+  std::optional<ui::CommandState> QueryCommand(unsigned id) override;
+  bool Handle(unsigned id, bool run) override;
+
+  const std::string& GetBrowserPath() const { return browser_path_; }
+  const std::string& GetBrowser2Path() const { return browser2_path_; }
+  const std::string& GetEditorPath() const { return editor_path_; }
+  const std::string& GetPhotoToolPath() const { return photo_tool_path_; }
+  bool use_icon_menu() const { return use_icon_menu_; }
+
+  CMainFrame* frame() const { return frame_.get(); }
+  CParvoDoc* document() const { return doc_.get(); }
+  CParvoDocCommands* commands() const { return commands_.get(); }
+  ui::CRecentFileList* recent_files() const { return recent_.get(); }
+  platform::Profile* profile() const { return profile_.get(); }
+  platform::HelpRouter* help_router() const { return help_router_.get(); }
+  // Closes the frame's listener and destroys frame and document.
+  void ExitInstance();
+
+ private:
+  void OpenPage(const std::string& page);
+  void RecentFilesChanged();
+
+  AppServices s_;
+  std::string browser_path_, browser2_path_, editor_path_, photo_tool_path_;
+  bool use_icon_menu_ = true;
+  std::unique_ptr<platform::SingleInstance> instance_;
+  std::unique_ptr<platform::Profile> profile_;
+  std::unique_ptr<ui::CRecentFileList> recent_;
+  std::unique_ptr<platform::Prompter> own_prompter_;
+  std::unique_ptr<FileChooser> own_chooser_;
+  std::unique_ptr<platform::HelpDisplay> own_help_display_;
+  std::unique_ptr<platform::HelpRouter> help_router_;
+  std::unique_ptr<CMainFrame> frame_;
+  std::unique_ptr<CParvoDocCommands> commands_;
+  std::unique_ptr<CParvoDoc> doc_;
+};
+
+// The open dialog with preview in qtv's words: title "画像ファイルを開く",
+// controls 1093, 1094 and 1092.
+class PhotoFileChooser;
+std::unique_ptr<FileChooser> MakePhotoFileChooser();
+
+}  // namespace qtv

@@ -1,0 +1,116 @@
+#include "parvo_view.h"
+
+#include <QPainter>
+
+#include "parvo_doc.h"
+#include "photo_cell.h"
+#include "qtv_menus.h"
+#include "uri_list.h"
+
+namespace qtv {
+
+// The document as the grid sees it.
+class CParvoView::Selection : public ui::GridDocument {
+ public:
+  explicit Selection(CParvoDoc& doc) : doc_(doc) {}
+  int count() const override { return doc_.GetCount(); }
+  void select(int index, bool flag) override { doc_.SelectItem(index, flag); }
+  int anchor() const override { return doc_.last_selected_index(); }
+  bool is_selected(int index) const override {
+    const CPhotoItem* item = doc_.GetItem(index);
+    return item && item->IsSelected();
+  }
+
+ private:
+  CParvoDoc& doc_;
+};
+
+PasteSource SourceFromMime(const QMimeData* mime, bool with_block) {
+  PasteSource src;
+  if (!mime) return src;
+  if (mime->hasFormat(kParvoFrameMime) && !with_block) {
+    src.has_frame_block = true;
+  } else if (mime->hasFormat(kParvoFrameMime)) {
+    const QByteArray bytes = mime->data(kParvoFrameMime);
+    src.has_frame_block = !bytes.isEmpty();
+    src.frame_block.assign(bytes.constData(), bytes.constData() + bytes.size());
+  }
+  if (mime->hasFormat(QStringLiteral("text/uri-list"))) {
+    const QByteArray list = mime->data(QStringLiteral("text/uri-list"));
+    src.paths = LocalPathsOfUriList(std::string_view(list.constData(), static_cast<size_t>(list.size())));
+    src.has_file_list = !src.paths.empty();
+  }
+  return src;
+}
+
+QStringList CParvoMimeData::formats() const { return {QString::fromLatin1(kParvoFrameMime)}; }
+
+bool CParvoMimeData::hasFormat(const QString& type) const { return type == QLatin1String(kParvoFrameMime); }
+
+QVariant CParvoMimeData::retrieveData(const QString& type, QMetaType) const {
+  if (type != QLatin1String(kParvoFrameMime)) return {};
+  std::vector<uint8_t> block;
+  ++renders_;
+  if (!source_.Render(block)) return {};
+  return QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size()));
+}
+
+CParvoView::CParvoView(SysColors colors, QWidget* parent) : ui::CGridView(colors, parent) {
+  // No hover index: the pointer is followed only while a button is held.
+  viewport()->setMouseTracking(false);
+  SetContextMenu(&resources(), IDR_CONTEXT_MENU, {IDR_MAINFRAME, IDR_IMAGE_SETTINGS_BAR, IDR_MENU_ICONS});
+}
+
+CParvoView::~CParvoView() = default;
+
+void CParvoView::SetDocument(CParvoDoc* doc) {
+  doc_ = doc;
+  selection_ = doc ? std::make_unique<Selection>(*doc) : nullptr;
+  SetGridDocument(selection_.get());
+  OnUpdate(0, nullptr);
+}
+
+void CParvoView::OnUpdate(int hint, const CPhotoItem* item) {
+  const int index = (doc_ && item) ? doc_->IndexOfItem(item) : -1;
+  ApplyHint(hint, item != nullptr, index);
+}
+
+QSize CParvoView::CellSize() const {
+  if (!doc_) return {};
+  return QSize(doc_->settings().cell_width, doc_->settings().cell_height);
+}
+
+void CParvoView::DrawItem(QPainter& p, int index, QPoint origin, bool frames_only) {
+  const CPhotoItem* item = doc_ ? doc_->GetItem(index) : nullptr;
+  if (!item) return;
+  if (frames_only)
+    DrawFrame(p, *item, doc_->settings(), origin.x(), origin.y(), colors());
+  else
+    DrawCell(p, *item, doc_->settings(), origin.x(), origin.y(), index, colors(), font());
+}
+
+void CParvoView::OnDragWithButton() {
+  if (doc_ && doc_->GetSelectedCount() > 0) doc_->DoDragItems();
+}
+
+bool CParvoView::CanPaste(const QMimeData* mime) const {
+  return CParvoDoc::CanPaste(SourceFromMime(mime, false));
+}
+
+bool CParvoView::OffersOwnFormat(const QMimeData* mime) const {
+  return mime && mime->hasFormat(kParvoFrameMime);
+}
+
+ui::DropEffect CParvoView::Drop(const QMimeData* mime, int index, ui::DropEffect requested) {
+  const DropEffect want = requested == ui::DropEffect::move ? DropEffect::move : DropEffect::copy;
+  switch (doc_->DropData(SourceFromMime(mime), index, want)) {
+    case DropEffect::move:
+      return ui::DropEffect::move;
+    case DropEffect::copy:
+      return ui::DropEffect::copy;
+    default:
+      return ui::DropEffect::none;
+  }
+}
+
+}  // namespace qtv

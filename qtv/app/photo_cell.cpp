@@ -1,0 +1,89 @@
+#include "photo_cell.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <memory>
+
+#include "convert_settings.h"
+#include "dqimage.h"
+#include "photo_item.h"
+
+namespace qtv {
+
+namespace {
+
+// A border `pen` pixels wide inside r.
+void inside_frame(QPainter& p, const QRect& r, int pen, const QColor& c) {
+  p.fillRect(QRect(r.left(), r.top(), r.width(), pen), c);
+  p.fillRect(QRect(r.left(), r.bottom() - pen + 1, r.width(), pen), c);
+  p.fillRect(QRect(r.left(), r.top(), pen, r.height()), c);
+  p.fillRect(QRect(r.right() - pen + 1, r.top(), pen, r.height()), c);
+}
+
+void picture_size(const CPhotoItem& item, int& w, int& h) {
+  w = h = 0;
+  if (const dPseudoImage* img = item.ConvertedImage()) {
+    w = img->width;
+    h = img->height;
+  }
+}
+
+}  // namespace
+
+PhotoCellGeometry CellGeometry(const CConvertSettings& s, int x, int y, int pw, int ph) {
+  PhotoCellGeometry g;
+  const int shrink = s.cell_gap + 1;
+  g.box = QRect(x + shrink, y + shrink, s.cell_width - 2 * shrink, s.cell_height - 2 * shrink);
+  g.border = 2 * s.cell_gap;
+  const int m = (s.cell_width - pw) / 2;
+  if (pw > 0 && ph > 0) g.picture = QRect(x + m, y + m, pw, ph);
+  const int cw = pw - 4;
+  const int left = x + (s.cell_width - cw) / 2;
+  const int top = (2 * y + m + ph + s.frame_rings + s.cell_height - s.cell_gap - s.caption_height) / 2;
+  g.caption = QRect(left, top, cw, s.caption_height);
+  return g;
+}
+
+QString CellCaption(int number, const CPhotoItem& item) {
+  return QStringLiteral("[%1] ").arg(number + 1) + QString::fromStdString(item.GetTitle());
+}
+
+void DrawCell(QPainter& p, const CPhotoItem& item, const CConvertSettings& settings, int x, int y, int number,
+              const SysColors& colors, const QFont& font) {
+  int pw = 0, ph = 0;
+  picture_size(item, pw, ph);
+  const PhotoCellGeometry g = CellGeometry(settings, x, y, pw, ph);
+  p.fillRect(g.box, colors.get(COLOR_APPWORKSPACE));
+  if (item.IsSelected()) inside_frame(p, g.box, g.border, colors.get(COLOR_HIGHLIGHT));
+
+  // Caption: centred on one line, cut with an ellipsis at the end, never
+  // clipped to its rectangle.
+  if (g.caption.width() > 0) {
+    const QFontMetrics fm(font);
+    const QString text = fm.elidedText(CellCaption(number, item), Qt::ElideRight, g.caption.width());
+    p.setFont(font);
+    p.setPen(colors.get(COLOR_HIGHLIGHTTEXT));
+    p.drawText(g.caption, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextSingleLine, text);
+  }
+
+  if (g.picture.isEmpty()) return;
+  // The palette picture through the codec's display transform, copied
+  // pixel for pixel.
+  std::unique_ptr<dBMPImage, void (*)(dBMPImage*)> bmp(dTransformBMPImage(item.ConvertedImage(), 8),
+                                                      &dDestroyBMPImage);
+  if (bmp) stretch_blt(p, bmp.get(), g.picture.left(), g.picture.top(), pw, ph, 0, 0, pw, ph);
+  QRect ring = g.picture;
+  for (int i = 0; i < settings.frame_rings; ++i) {
+    ring.adjust(-1, -1, 1, 1);
+    inside_frame(p, ring, 1, colors.get(COLOR_WINDOWTEXT));
+  }
+}
+
+void DrawFrame(QPainter& p, const CPhotoItem& item, const CConvertSettings& settings, int x, int y,
+               const SysColors& colors) {
+  const PhotoCellGeometry g = CellGeometry(settings, x, y, 0, 0);
+  inside_frame(p, g.box, g.border, colors.get(item.IsSelected() ? COLOR_HIGHLIGHT : COLOR_APPWORKSPACE));
+}
+
+}  // namespace qtv
