@@ -25,7 +25,7 @@
 #include "qtv_menus.h"
 #include "qtv_strings.h"
 #include "qtv_utilities.h"
-#include "recent_files.h"
+#include "recent_file_list.h"
 #include "single_instance.h"
 #include "utilities.h"
 

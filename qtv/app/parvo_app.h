@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "command_target.h"
+#include "command_routing.h"
 #include "key_store.h"
 #include "parvo_doc.h"
 #include "sys_colors.h"

@@ -49,6 +49,10 @@ QString CellCaption(int number, const CPhotoItem& item) {
   return QStringLiteral("[%1] ").arg(number + 1) + QString::fromStdString(item.GetTitle());
 }
 
+QString ElidedCellCaption(int number, const CPhotoItem& item, const QFont& font, int width) {
+  return QFontMetrics(font).elidedText(CellCaption(number, item), Qt::ElideRight, width);
+}
+
 void DrawCell(QPainter& p, const CPhotoItem& item, const CConvertSettings& settings, int x, int y, int number,
               const SysColors& colors, const QFont& font) {
   int pw = 0, ph = 0;
@@ -60,8 +64,7 @@ void DrawCell(QPainter& p, const CPhotoItem& item, const CConvertSettings& setti
   // Caption: centred on one line, cut with an ellipsis at the end, never
   // clipped to its rectangle.
   if (g.caption.width() > 0) {
-    const QFontMetrics fm(font);
-    const QString text = fm.elidedText(CellCaption(number, item), Qt::ElideRight, g.caption.width());
+    const QString text = ElidedCellCaption(number, item, font, g.caption.width());
     p.setFont(font);
     p.setPen(colors.get(COLOR_HIGHLIGHTTEXT));
     p.drawText(g.caption, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextSingleLine, text);

@@ -31,8 +31,10 @@ struct PhotoCellGeometry {
 // picture_height.
 PhotoCellGeometry CellGeometry(const CConvertSettings& settings, int x, int y, int picture_width,
                                int picture_height);
-// The caption of the photo at `number` (counted from 0).
+// The caption of the photo at `number` (counted from 0), and as drawn in
+// `width` pixels of `font`: cut at the end with "…" when it is too long.
 QString CellCaption(int number, const CPhotoItem& item);
+QString ElidedCellCaption(int number, const CPhotoItem& item, const QFont& font, int width);
 
 void DrawCell(QPainter& p, const CPhotoItem& item, const CConvertSettings& settings, int x, int y, int number,
               const SysColors& colors, const QFont& font);

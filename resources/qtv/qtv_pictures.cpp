@@ -37,8 +37,9 @@ void picture(QPainter& p, int x, int y, int w, int h) {
   p.fillRect(x + w - 5, y + 2, 2, 2, kYellow);
 }
 
-// A phone whose screen has the proportions of width x height.
-void phone(QPainter& p, int width, int height, const QColor& body) {
+// A phone whose screen has the proportions of width x height; `keys` lights
+// the six keys by its bits (phones of equal screens differ by their keys).
+void phone(QPainter& p, int width, int height, const QColor& body, int keys = 0x3F) {
   frame(p, 3, 0, 10, 16, kBlack, body);
   const int sw = 8;
   int sh = sw * height / width;
@@ -47,7 +48,8 @@ void phone(QPainter& p, int width, int height, const QColor& body) {
   const int sx = 4;
   p.fillRect(sx, 1, sw, sh, kWhite);
   for (int r = 0; r < 2; ++r)
-    for (int c = 0; c < 3; ++c) p.fillRect(5 + c * 2 + c / 2, 12 + r * 2, 1, 1, kWhite);
+    for (int c = 0; c < 3; ++c)
+      p.fillRect(5 + c * 2 + c / 2, 12 + r * 2, 1, 1, (keys >> (r * 3 + c)) & 1 ? kWhite : kBlack);
 }
 
 void letter(QPainter& p, const QRect& r, const QString& text, const QColor& color) {
@@ -264,7 +266,8 @@ QImage strip(int bar) {
     bool drawn = false;
     for (const PhoneScreen& s : kScreens) {
       if (s.id != id) continue;
-      phone(p, s.width, s.height, id >= ID_SIZE_JSKY_WALLPAPER_FIRST ? kShadow : kTeal);
+      phone(p, s.width, s.height, id >= ID_SIZE_JSKY_WALLPAPER_FIRST ? kShadow : kTeal,
+            static_cast<int>(id - ID_SIZE_IMODE_STANDBY_FIRST) + 1);
       drawn = true;
     }
     if (!drawn) draw_button(p, id);

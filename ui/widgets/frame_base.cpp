@@ -20,7 +20,7 @@
 #include "icon_menu.h"
 #include "key_store.h"
 #include "menu_resources.h"
-#include "navi_bar.h"
+#include "navi_window.h"
 #include "grid_view.h"
 #include "placement.h"
 #include "prompter.h"

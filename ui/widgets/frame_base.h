@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "command_target.h"
+#include "command_routing.h"
 #include "progress_pane.h"
 #include "progress_report.h"
 #include "single_instance.h"

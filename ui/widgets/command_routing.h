@@ -1,4 +1,4 @@
-// command_target.h - how a main window's menu, tool-bar and accelerator
+// command_routing.h - how a main window's menu, tool-bar and accelerator
 // commands reach their handlers.
 //
 // The frame asks its targets in order (the frame itself, the document's

@@ -1,4 +1,4 @@
-#include "navi_bar.h"
+#include "navi_window.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "recent_files.h"
+#include "recent_file_list.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-// recent_files.h - the recent-file list of a main window's File menu.
+// recent_file_list.h - the recent-file list of a main window's File menu.
 //
 // Four entries, newest first, kept in the profile under "Recent File List"
 // as "File1".."File4". Adding a path already in the list moves it to the

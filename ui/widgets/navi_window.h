@@ -1,4 +1,4 @@
-// navi_bar.h - the floating welcome window of a program's main frame.
+// navi_window.h - the floating welcome window of a program's main frame.
 //
 // A small tool window over the frame: the program's caption, its welcome
 // picture on white and the check box "次回の起動時に表示しない", tied to

@@ -1,0 +1,678 @@
+// qtv's window offscreen: start-up, bars and panes, cell pixels, context
+// menu, double click, drags and drops, close, album and help pages, the
+// single instance in-process and with the real program. A recording
+// prompter and launcher, a fake chooser, a scripted modal runner and a
+// drag loop that drops the drag's mime data on the view itself.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "bmp_fixture.h"
+#include "doc_commands.h"
+#include "file_chooser.h"
+#include "file_io.h"
+#include "help_display.h"
+#include "icon_menu.h"
+#include "image_prop_sheet.h"
+#include "key_store.h"
+#include "launcher.h"
+#include "main_frame.h"
+#include "navi_window.h"
+#include "recent_file_list.h"
+#include "modal_runner.h"
+#include "parvo_app.h"
+#include "parvo_doc.h"
+#include "parvo_view.h"
+#include "photo_cell.h"
+#include "prompter.h"
+#include "qtv_menus.h"
+#include "qtv_strings.h"
+#include "scratch_dir.h"
+#include "single_instance.h"
+
+namespace fs = std::filesystem;
+using namespace qtv;
+
+namespace {
+
+class FakeChooser : public FileChooser {
+ public:
+  std::vector<std::string> files;
+  ChooserResult ChooseImages(QWidget*, const ChooserRequest& request) override {
+    ChooserResult r;
+    r.accepted = !files.empty();
+    r.files = files;
+    r.preview = request.preview;
+    return r;
+  }
+  bool ChooseFolder(QWidget*, const FolderRequest&, std::string&) override { return false; }
+};
+
+// A machine store that counts every read.
+class CountingStore : public platform::MemoryKeyStore {
+ public:
+  mutable int reads = 0;
+  bool key_exists(std::string_view key) const override {
+    ++reads;
+    return MemoryKeyStore::key_exists(key);
+  }
+  std::optional<platform::RegValue> get(std::string_view key, std::string_view name) const override {
+    ++reads;
+    return MemoryKeyStore::get(key, name);
+  }
+  std::vector<std::string> value_names(std::string_view key) const override {
+    ++reads;
+    return MemoryKeyStore::value_names(key);
+  }
+};
+
+// A w x h BMP: a colour ramp, so the conversion has several colours.
+void write_bmp(const std::string& path, int w, int h) {
+  suite_test::BmpLayout layout;
+  layout.width = w;
+  layout.height = h;
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      pixels.push_back(static_cast<uint8_t>(x * 255 / std::max(1, w - 1)));
+      pixels.push_back(static_cast<uint8_t>(y * 255 / std::max(1, h - 1)));
+      pixels.push_back(static_cast<uint8_t>((x + y) * 4));
+    }
+  ASSERT_TRUE(suite_test::write_file(path, suite_test::bmp_image(layout, pixels)));
+}
+
+void write_list(const std::string& path, const std::vector<std::string>& files) {
+  std::string text = "[Document Information]\nItemNum=" + std::to_string(files.size()) + "\n";
+  for (size_t i = 0; i < files.size(); ++i)
+    text += "[Image" + std::to_string(i + 1) + "]\nFileName=" + files[i] + "\n";
+  ASSERT_TRUE(suite_test::write_file(path, std::string_view(text)));
+}
+
+void save_artifact(const QImage& image, const char* name) {
+  const char* bin = std::getenv("SUITE_BIN_DIR");
+  if (!bin) return;
+  const std::string folder = std::string(bin) + "/tests/artifacts/qtv";
+  fs::create_directories(folder);
+  image.save(QString::fromStdString(folder + "/" + name));
+}
+
+std::vector<unsigned> bar_commands(QToolBar* bar) {
+  std::vector<unsigned> ids;
+  for (QAction* a : bar->actions()) ids.push_back(a->isSeparator() ? 0u : a->data().toUInt());
+  return ids;
+}
+
+bool any_menu_icon(const QMenu* menu) {
+  for (QAction* a : menu->actions()) {
+    if (a->menu() && any_menu_icon(a->menu())) return true;
+    if (!a->icon().isNull()) return true;
+  }
+  return false;
+}
+
+class AppTest : public ::testing::Test {
+ public:
+  DropEffect DropOnView(QMimeData* mime);
+
+ protected:
+  suite_test::ScratchDir dir{"qtv_app"};
+  platform::MemoryKeyStore user;
+  CountingStore machine;
+  platform::RecordingLauncher launcher;
+  platform::RecordingPrompter prompter;
+  FakeChooser chooser;
+  platform::RecordingHelpDisplay help;
+  ui::ScriptedModalRunner runner;
+  platform::UserFolders folders;
+  std::unique_ptr<CParvoApp> app;
+  // The drag loop: drops the drag's data at `drop_at` with `drop_mods`.
+  QPoint drop_at;
+  Qt::KeyboardModifiers drop_mods = Qt::NoModifier;
+  int drags = 0;
+
+  void SetUp() override {
+    machine.read_only = true;
+    for (const char* sub : {"home", "config", "cache", "data", "run", "images", "bin"})
+      fs::create_directories(dir / sub);
+    ::chmod((dir / "run").c_str(), 0700);
+    folders.home = dir / "home";
+    folders.config_home = dir / "config";
+    folders.cache_home = dir / "cache";
+    folders.data_home = dir / "data";
+    folders.runtime_dir = dir / "run";
+    folders.program_file = dir / "bin/qtv";
+  }
+
+  void TearDown() override {
+    if (app) app->ExitInstance();
+  }
+
+  AppServices services() {
+    AppServices s;
+    s.user_store = &user;
+    s.machine_store = &machine;
+    s.launcher = &launcher;
+    s.folders = folders;
+    s.prompter = &prompter;
+    s.chooser = &chooser;
+    s.help_display = &help;
+    s.modal_runner = &runner;
+    s.drag_loop = [this](QMimeData* mime) { return DropOnView(mime); };
+    return s;
+  }
+
+  void start(const std::vector<std::string>& args = {}) {
+    app = std::make_unique<CParvoApp>(services());
+    ASSERT_EQ(app->InitInstance(args), CParvoApp::Start::run);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame()));
+  }
+  void restart() {
+    frame()->close();
+    app->ExitInstance();
+    app.reset();
+    start();
+  }
+
+  DropEffect DropOnViewImpl(QMimeData* mime) {
+    ++drags;
+    QDragEnterEvent enter(drop_at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, drop_mods);
+    QApplication::sendEvent(view()->viewport(), &enter);
+    if (!enter.isAccepted()) return DropEffect::none;
+    QDropEvent drop(drop_at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, drop_mods);
+    QApplication::sendEvent(view()->viewport(), &drop);
+    if (!drop.isAccepted()) return DropEffect::none;
+    return drop.dropAction() == Qt::MoveAction ? DropEffect::move : DropEffect::copy;
+  }
+
+  CMainFrame* frame() const { return app->frame(); }
+  CParvoDoc* doc() const { return app->document(); }
+  CParvoView* view() const { return frame()->view(); }
+  std::string img(const std::string& name) const { return dir / ("images/" + name); }
+
+  void open_files(const std::vector<std::string>& files) {
+    chooser.files = files;
+    frame()->RunCommand(res::ID_FILE_OPEN_IMAGES);
+  }
+  void open_photos(int n) {
+    std::vector<std::string> files;
+    for (int i = 0; i < n; ++i) {
+      files.push_back(img("p" + std::to_string(i) + ".bmp"));
+      write_bmp(files.back(), 40, 30);
+    }
+    open_files(files);
+    ASSERT_EQ(doc()->GetCount(), n);
+  }
+  std::vector<std::string> titles() const {
+    std::vector<std::string> t;
+    for (int i = 0; i < doc()->GetCount(); ++i) t.push_back(doc()->GetItem(i)->GetTitle());
+    return t;
+  }
+  QPoint cell_centre(int index) const {
+    return view()->CellOriginInViewport(index) +
+           QPoint(view()->grid().cell_width() / 2, view()->grid().cell_height() / 2);
+  }
+  QPoint gap_before(int index) const {
+    return view()->CellOriginInViewport(index) +
+           QPoint(-view()->grid().column_gap / 2, view()->grid().cell_height() / 2);
+  }
+};
+
+DropEffect AppTest::DropOnView(QMimeData* mime) { return DropOnViewImpl(mime); }
+
+}  // namespace
+
+TEST_F(AppTest, FirstStartOnAnEmptyProfile) {
+  start();
+  EXPECT_EQ(frame()->windowTitle(), QStringLiteral("全 0 画像 - Pictavo"));
+  // Centred on the primary screen's available area.
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE(std::abs(frame()->geometry().center().x() - avail.center().x()), 1);
+  EXPECT_LE(std::abs(frame()->geometry().center().y() - avail.center().y()), 1);
+  // Bar 117 on bar 116's row, to its right, both whole.
+  QToolBar* standard = frame()->standard_bar();
+  QToolBar* image = frame()->image_bar();
+  EXPECT_EQ(frame()->toolBarArea(standard), Qt::TopToolBarArea);
+  EXPECT_EQ(frame()->toolBarArea(image), Qt::TopToolBarArea);
+  EXPECT_FALSE(frame()->toolBarBreak(image));
+  EXPECT_EQ(image->geometry().top(), standard->geometry().top());
+  EXPECT_GE(image->geometry().left(), standard->geometry().right());
+  EXPECT_LE(image->geometry().right(), frame()->width());
+  EXPECT_EQ(standard->windowTitle(), QStringLiteral("標準"));
+  EXPECT_EQ(image->windowTitle(), QStringLiteral("画像設定"));
+  EXPECT_EQ(bar_commands(standard), (std::vector<unsigned>{32786, 0, 32774, 32777, 32776, 0, 32775, 32781, 0, 57635,
+                                                           57634, 57637, 57632, 0, 32800, 32801, 0, 32768, 32771}));
+  EXPECT_EQ(bar_commands(image), (std::vector<unsigned>{32804, 32782, 32783, 32784, 32785, 0, 32787, 32789, 0, 32788,
+                                                        32790, 0, 32792, 32791}));
+  EXPECT_TRUE(any_menu_icon(frame()->menu_root()));
+  // The welcome window with its own caption.
+  ASSERT_TRUE(frame()->navi_bar()->isVisible());
+  EXPECT_EQ(frame()->navi_bar()->windowTitle(), QStringLiteral("Pictavoへようこそ"));
+  // Publishing commands stay disabled until they have handlers.
+  for (unsigned id : {32774u, 32775u, 32776u, 32777u, 32781u, 32780u, 32779u, 32773u}) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(frame()->StateOf(id).enabled);
+  }
+  EXPECT_TRUE(frame()->StateOf(res::ID_FILE_OPEN_IMAGES).enabled);
+  EXPECT_FALSE(frame()->StateOf(res::ID_EDIT_CUT).enabled);
+  save_artifact(frame()->grab().toImage(), "start.png");
+}
+
+TEST_F(AppTest, NiGivesMenusWithoutIcons) {
+  start({"-ni"});
+  EXPECT_FALSE(any_menu_icon(frame()->menu_root()));
+  EXPECT_FALSE(app->use_icon_menu());
+}
+
+TEST_F(AppTest, PanesFollowDeviceColourAndZoom) {
+  start();
+  struct Row {
+    unsigned command;
+    int pane;
+    const char* text;
+  } rows[] = {
+      {res::ID_SIZE_QUIRL_STANDARD, 1, "Quirl"},
+      {res::ID_SIZE_QUIRL_STANDARD, 3, "幅 153 × 高さ 115"},
+      {res::ID_SIZE_JSKY_STANDARD, 1, " J-Sky"},
+      {32839, 3, "幅 120 × 高さ 160"},
+      {res::ID_SIZE_IMODE_STANDARD, 1, " iモード"},
+      {res::ID_SIZE_IMODE_STANDARD, 3, "幅 96 × 高さ 72"},
+      {res::ID_COLOR_MODE_MONO, 2, "白黒画像"},
+      {res::ID_COLOR_MODE_GRAY4, 2, "4階調画像"},
+      {res::ID_COLOR_MODE_GRAY16, 2, "16階調画像"},
+      {res::ID_COLOR_MODE_256, 2, "256色カラー画像"},
+      {res::ID_COLOR_MODE_4096, 2, "4096色カラー画像"},
+      {res::ID_ZOOM_DOUBLE, 4, "ズーム  2倍"},
+      {res::ID_ZOOM_NORMAL, 4, "ズーム 標準"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.command);
+    frame()->RunCommand(r.command);
+    EXPECT_EQ(frame()->pane(r.pane)->text(), QString::fromUtf8(r.text));
+    // The command that was run carries the mark when it has one.
+    const ui::CommandState s = frame()->StateOf(r.command);
+    if (s.checkable) {
+      EXPECT_TRUE(s.checked);
+    }
+  }
+  // After J-SH05 the J-Sky custom-size item is marked, the standard not.
+  frame()->RunCommand(32839);
+  EXPECT_TRUE(frame()->StateOf(res::ID_SIZE_JSKY_CUSTOM).checked);
+  EXPECT_FALSE(frame()->StateOf(res::ID_SIZE_JSKY_STANDARD).checked);
+}
+
+TEST_F(AppTest, ImageBarHiddenStaysHiddenAfterARestart) {
+  start();
+  ASSERT_TRUE(frame()->image_bar()->isVisible());
+  EXPECT_TRUE(frame()->StateOf(res::ID_VIEW_IMAGE_BAR).checked);
+  frame()->RunCommand(res::ID_VIEW_IMAGE_BAR);
+  EXPECT_FALSE(frame()->image_bar()->isVisible());
+  EXPECT_FALSE(frame()->StateOf(res::ID_VIEW_IMAGE_BAR).checked);
+  restart();
+  EXPECT_FALSE(frame()->image_bar()->isVisible());
+  EXPECT_TRUE(frame()->standard_bar()->isVisible());
+  frame()->RunCommand(res::ID_VIEW_IMAGE_BAR);
+  restart();
+  EXPECT_TRUE(frame()->image_bar()->isVisible());
+}
+
+TEST_F(AppTest, CellPixelsFollowTheConvertedPicture) {
+  write_bmp(img("ramp.bmp"), 96, 72);
+  write_bmp(img("second photo with a long title that cannot fit.bmp"), 96, 72);
+  start();
+  open_files({img("ramp.bmp"), img("second photo with a long title that cannot fit.bmp")});
+  ASSERT_EQ(doc()->GetCount(), 2);
+  const int c = QFontMetrics(view()->font()).height();
+  EXPECT_EQ(view()->grid().cell_width(), 112);
+  EXPECT_EQ(view()->grid().cell_height(), 96 + c);
+
+  const SysColors colors = SysColors::classic();
+  doc()->SelectItem(0, true);
+  const QImage shot = view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  save_artifact(shot, "cells.png");
+  const dPseudoImage* pic = doc()->GetItem(0)->ConvertedImage();
+  ASSERT_NE(pic, nullptr);
+  ASSERT_EQ(pic->width, 96);
+  ASSERT_EQ(pic->height, 72);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const QPoint o = view()->CellOriginInViewport(i);
+    EXPECT_EQ(shot.pixel(o + QPoint(7, 7)), colors.rgb(COLOR_WINDOWTEXT));
+    EXPECT_EQ(shot.pixel(o + QPoint(4, 4)), colors.rgb(i == 0 ? COLOR_HIGHLIGHT : COLOR_APPWORKSPACE));
+  }
+  const QPoint o = view()->CellOriginInViewport(0);
+  int mismatches = 0;
+  for (int y = 0; y < pic->height; ++y)
+    for (int x = 0; x < pic->width; ++x) {
+      const dColorEntry& e = pic->colormap()[pic->index_at(x, y)];
+      if (shot.pixel(o + QPoint(8 + x, 8 + y)) != qRgb(e.red, e.green, e.blue)) ++mismatches;
+    }
+  EXPECT_EQ(mismatches, 0);
+
+  // Captions: "[n] " and the title, a long one cut with "…".
+  const PhotoCellGeometry g = CellGeometry(doc()->settings(), 0, 0, 96, 72);
+  EXPECT_EQ(g.caption.width(), 92);
+  EXPECT_EQ(ElidedCellCaption(0, *doc()->GetItem(0), view()->font(), g.caption.width()), QStringLiteral("[1] ramp"));
+  const QString longer = ElidedCellCaption(1, *doc()->GetItem(1), view()->font(), g.caption.width());
+  EXPECT_TRUE(longer.startsWith(QStringLiteral("[2] sec")));
+  EXPECT_TRUE(longer.endsWith(QStringLiteral("…")));
+
+  // A selection change alone redraws the borders: the picture stays.
+  doc()->SelectItem(0, false);
+  QTest::qWait(20);
+  const QImage after = view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(after.pixel(o + QPoint(4, 4)), colors.rgb(COLOR_APPWORKSPACE));
+  EXPECT_EQ(after.pixel(o + QPoint(8, 8)), shot.pixel(o + QPoint(8, 8)));
+}
+
+TEST_F(AppTest, ContextMenuHasThePhotoCommands) {
+  CCvlIconMenu menu(resources());
+  ASSERT_TRUE(menu.LoadMenuResource(IDR_CONTEXT_MENU));
+  QMenu* sub = menu.subMenu(0);
+  ASSERT_NE(sub, nullptr);
+  struct Row {
+    unsigned id;
+    const char* text;  // null: a separator; "" with id 0: the send-to pop-up
+  } rows[] = {
+      {57635, "切り取り(&T)\tCtrl+X"}, {57634, "コピー(&C)\tCtrl+C"}, {57637, "貼り付け(&P)\tCtrl+V"},
+      {57632, "削除(&D)\tDel"}, {0, nullptr}, {57642, "すべて選択(&L)\tCtrl+A"}, {0, nullptr},
+      {32768, "テンプレートの追加(&A)..."}, {32771, "テンプレートの消去(&C)"}, {0, nullptr},
+      {0, "送る(&S)"}, {0, nullptr}, {32772, "プロパティ(&R)"},
+  };
+  const QList<QAction*> actions = sub->actions();
+  ASSERT_EQ(actions.size(), static_cast<qsizetype>(std::size(rows)));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(i);
+    QAction* a = actions[static_cast<qsizetype>(i)];
+    if (!rows[i].text) {
+      EXPECT_TRUE(a->isSeparator());
+      continue;
+    }
+    // Texts are compared without the padding that aligns accelerators.
+    QString text = a->menu() ? a->menu()->title() : a->text();
+    text.replace(QRegularExpression(QStringLiteral(" +\t")), QStringLiteral("\t"));
+    EXPECT_EQ(text, QString::fromUtf8(rows[i].text));
+    if (rows[i].id) {
+      EXPECT_EQ(a->data().toUInt(), rows[i].id);
+    }
+    if (a->menu()) {
+      const QList<QAction*> send = a->menu()->actions();
+      ASSERT_EQ(send.size(), 2);
+      EXPECT_EQ(send[0]->data().toUInt(), 32780u);
+      EXPECT_EQ(send[0]->text(), QStringLiteral("Corvelへ(&H)"));
+      EXPECT_EQ(send[1]->data().toUInt(), 32779u);
+      EXPECT_EQ(send[1]->text(), QStringLiteral("Fotoraへ(&D)"));
+    }
+  }
+}
+
+TEST_F(AppTest, DoubleClickOpensThePropertySheetOnThatPhoto) {
+  start();
+  open_photos(3);
+  const CPhotoItem* seen = nullptr;
+  QString caption;
+  runner.script = [&](QDialog& d) {
+    if (auto* sheet = dynamic_cast<CImagePropSheet*>(&d)) {
+      seen = sheet->m_pItem;
+      caption = sheet->windowTitle();
+    }
+    d.reject();
+  };
+  QTest::mouseDClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, cell_centre(1));
+  EXPECT_EQ(runner.runs, 1);
+  EXPECT_EQ(seen, doc()->GetItem(1));
+  EXPECT_TRUE(caption.contains(QStringLiteral("画像のプロパティ")));
+}
+
+TEST_F(AppTest, DraggingCellZeroToTheGapBeforeThreeMovesOrCopiesIt) {
+  start();
+  open_photos(4);
+  drop_at = gap_before(3);
+  // A move with the left button held starts the drag of the selection.
+  QTest::mousePress(view()->viewport(), Qt::LeftButton, Qt::NoModifier, cell_centre(0));
+  QMouseEvent move(QEvent::MouseMove, QPointF(cell_centre(0) + QPoint(20, 0)), QPointF(), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view()->viewport(), &move);
+  EXPECT_EQ(drags, 1);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"p1", "p2", "p0", "p3"}));
+
+  // With Ctrl the photo is copied.
+  doc()->SelectItem(-1, false);
+  doc()->SelectItem(0, true);  // p1
+  drop_mods = Qt::ControlModifier;
+  EXPECT_EQ(doc()->DoDragItems(), DropEffect::copy);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"p1", "p2", "p0", "p1", "p3"}));
+  EXPECT_EQ(frame()->windowTitle(), QStringLiteral("全 5 画像 - Pictavo"));
+}
+
+TEST_F(AppTest, RecordsOfAnotherDocumentOnAFullViewChangeNothing) {
+  write_bmp(img("one.bmp"), 16, 12);
+  std::vector<std::string> files(512, img("one.bmp"));
+  write_list(dir / "full.ini", files);
+  start();
+  ASSERT_EQ(doc()->LoadIniDocument(dir / "full.ini"), 512);
+
+  // Another document with two photos drags them onto this view.
+  class DropWindow : public DocumentWindow {
+   public:
+    AppTest* test;
+    bool choose_images(const std::string&, bool&, std::vector<std::string>&) override { return false; }
+    bool run_property_sheet(CPhotoItem&, CConvertSettings&, int, bool) override { return false; }
+    bool run_add_template(const CConvertSettings&, const dPseudoImage*, std::string&) override { return false; }
+    bool run_image_size(int&, int&) override { return false; }
+    void set_clipboard(std::vector<uint8_t>) override {}
+    PasteSource clipboard() const override { return {}; }
+    DropEffect run_drag(CItemDataSource& source) override {
+      CParvoMimeData mime(source);
+      return test->DropOnView(&mime);
+    }
+  } window;
+  window.test = this;
+  platform::RecordingPrompter other_prompter;
+  CParvoDoc::Seams seams;
+  seams.prompter = &other_prompter;
+  seams.window = &window;
+  CParvoDoc other(seams);
+  write_bmp(img("a.bmp"), 20, 20);
+  write_bmp(img("b.bmp"), 20, 20);
+  ASSERT_TRUE(other.AddImage(img("a.bmp"), -1));
+  ASSERT_TRUE(other.AddImage(img("b.bmp"), -1));
+  other.SelectItem(-1, true);
+  drop_at = gap_before(1);
+  EXPECT_EQ(other.DoDragItems(), DropEffect::none);
+  EXPECT_EQ(other.GetCount(), 2);
+  EXPECT_EQ(doc()->GetCount(), 512);
+  EXPECT_EQ(drags, 1);
+}
+
+TEST_F(AppTest, CloseAsksOnlyWithPhotos) {
+  start();
+  frame()->close();
+  EXPECT_TRUE(prompter.prompts.empty());
+  app->ExitInstance();
+  app.reset();
+  start();
+  open_photos(1);
+  prompter.answers.push_back(platform::PromptAnswer::no);
+  EXPECT_FALSE(frame()->close());
+  EXPECT_TRUE(frame()->isVisible());
+  ASSERT_EQ(prompter.prompts.size(), 1u);
+  EXPECT_EQ(prompter.prompts[0].string_id, 183);
+  EXPECT_EQ(prompter.prompts[0].text, "Pictavoを終了しますか。");
+  EXPECT_EQ(prompter.prompts[0].buttons, platform::PromptButtons::yes_no);
+  EXPECT_EQ(prompter.prompts[0].icon, platform::PromptIcon::none);
+  prompter.answers.push_back(platform::PromptAnswer::yes);
+  EXPECT_TRUE(frame()->close());
+}
+
+TEST_F(AppTest, AlbumAndHelpPagesGoToTheOpener) {
+  const std::string top = dir / "family";
+  machine.read_only = false;
+  machine.set("SOFTWARE\\Tovra\\Corvel\\7.0", "Top", platform::RegValue::of_string(top));
+  machine.read_only = true;
+  start();
+  struct Row {
+    unsigned command;
+    std::string page;
+  } rows[] = {
+      {res::ID_ALBUM_SIGN_UP, top + "/qtvdata/Albora/sign-up.htm"},
+      {res::ID_ALBUM_GUIDE, top + "/qtvdata/Albora/albora.htm"},
+      {res::ID_HELP_HOME_PAGE, top + "/support.htm"},
+      {res::ID_HELP_SUPPORT, top + "/esupport.htm"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.command);
+    // Missing: message 135, nothing opened.
+    launcher.calls.clear();
+    prompter.prompts.clear();
+    frame()->RunCommand(r.command);
+    EXPECT_TRUE(launcher.calls.empty());
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].string_id, 135);
+    EXPECT_EQ(prompter.prompts[0].text, std::string(LoadString(135)));
+    // Present: opened by the desktop's opener.
+    fs::create_directories(fs::path(r.page).parent_path());
+    ASSERT_TRUE(suite_test::write_file(r.page, std::string_view("<html></html>")));
+    prompter.prompts.clear();
+    frame()->RunCommand(r.command);
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_TRUE(launcher.calls[0].is_open);
+    EXPECT_EQ(launcher.calls[0].target, r.page);
+    EXPECT_TRUE(prompter.prompts.empty());
+    // The opener fails: 135 again.
+    launcher.result = 0;
+    launcher.calls.clear();
+    frame()->RunCommand(r.command);
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].string_id, 135);
+    launcher.result = 1;
+  }
+}
+
+TEST_F(AppTest, ASecondInstanceReadsNothingFromTheMachineStore) {
+  // The first start reads the program paths.
+  start();
+  EXPECT_GT(machine.reads, 0);
+  // An instance that holds the lock and does not listen yet.
+  app->ExitInstance();
+  app.reset();
+  platform::SingleInstance first(folders.instance_folder_path(), kInstanceName);
+  ASSERT_EQ(first.FindPreviousInstance(), platform::SingleInstance::Found::first);
+  machine.reads = 0;
+  CParvoApp second(services());
+  EXPECT_EQ(second.InitInstance({"-ini", dir / "L.ini"}), CParvoApp::Start::exit);
+  EXPECT_EQ(machine.reads, 0);
+  EXPECT_EQ(second.frame(), nullptr);
+}
+
+TEST_F(AppTest, RecentFileAddsAtTheInsertionPoint) {
+  write_bmp(img("r.bmp"), 20, 20);
+  start();
+  open_photos(2);
+  ASSERT_FALSE(app->recent_files()->entries().empty());
+  EXPECT_EQ(app->recent_files()->entries()[0], img("p1.bmp"));
+  // A click in the gap before cell 1, then the recent file.
+  QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, gap_before(1));
+  ASSERT_EQ(view()->insert_index(), 1);
+  EXPECT_TRUE(app->OpenDocumentFile(img("r.bmp")));
+  EXPECT_EQ(titles(), (std::vector<std::string>{"p0", "r", "p1"}));
+  EXPECT_EQ(frame()->windowTitle(), QStringLiteral("全 3 画像 - Pictavo"));
+  EXPECT_FALSE(app->OpenDocumentFile(dir / "missing.bmp"));
+}
+
+// A second qtv, started as a real process while this test holds the first.
+class TwoProcessTest : public AppTest {
+ protected:
+  QProcess second;
+
+  void start_second(const std::vector<std::string>& args) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(folders.home));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(folders.config_home));
+    env.insert("XDG_CACHE_HOME", QString::fromStdString(folders.cache_home));
+    env.insert("XDG_DATA_HOME", QString::fromStdString(folders.data_home));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(folders.runtime_dir));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    second.setProcessEnvironment(env);
+    QStringList list;
+    for (const std::string& a : args) list << QString::fromStdString(a);
+    second.start(QString::fromStdString(suite_test::built_program("qtv")), list);
+    ASSERT_TRUE(second.waitForStarted());
+  }
+  void wait_for_second() {
+    for (int i = 0; i < 3000 && second.state() != QProcess::NotRunning; ++i) QTest::qWait(10);
+    ASSERT_EQ(second.state(), QProcess::NotRunning);
+  }
+};
+
+TEST_F(TwoProcessTest, SecondInstanceHandsItsListOver) {
+  write_bmp(img("l1.bmp"), 20, 20);
+  write_bmp(img("l2.bmp"), 20, 20);
+  write_list(dir / "L.ini", {img("l1.bmp"), img("l2.bmp")});
+  start();
+  start_second({"-ini", dir / "L.ini"});
+  wait_for_second();
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"l1", "l2"}));
+  EXPECT_EQ(frame()->windowTitle(), QStringLiteral("全 2 画像 - Pictavo"));
+}
+
+TEST_F(TwoProcessTest, AListPathOf300BytesArrivesWhole) {
+  write_bmp(img("w.bmp"), 20, 20);
+  std::string folder = dir / "long";
+  while (folder.size() < 280) folder += "/abcdefghijklmnopqrstuvwxyz";
+  fs::create_directories(folder);
+  std::string list = folder + "/";
+  list += std::string(300 - list.size() - 4, 'x') + ".ini";
+  ASSERT_EQ(list.size(), 300u);
+  write_list(list, {img("w.bmp")});
+  start();
+  start_second({"/INI", list});
+  wait_for_second();
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"w"}));
+}
+
+TEST_F(TwoProcessTest, ListWaitsForTheOpenMessageBox) {
+  write_bmp(img("m1.bmp"), 20, 20);
+  write_list(dir / "M.ini", {img("m1.bmp")});
+  start();
+  QDialog box(frame());
+  box.setWindowModality(Qt::ApplicationModal);
+  box.show();
+  ASSERT_EQ(QApplication::activeModalWidget(), &box);
+  start_second({"-ini", dir / "M.ini"});
+  wait_for_second();
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(doc()->GetCount(), 0);
+  box.close();
+  for (int i = 0; i < 100 && doc()->GetCount() == 0; ++i) QTest::qWait(10);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"m1"}));
+}
+
+TEST_F(TwoProcessTest, LockHeldWithoutListenerEndsTheSecondAtOnce) {
+  platform::SingleInstance first(folders.instance_folder_path(), kInstanceName);
+  ASSERT_EQ(first.FindPreviousInstance(), platform::SingleInstance::Found::first);
+  write_list(dir / "N.ini", {});
+  start_second({"-ini", dir / "N.ini"});
+  ASSERT_TRUE(second.waitForFinished(30000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+}

@@ -1,0 +1,17 @@
+// The main of the window tests: one QApplication, the IPA Gothic font at
+// 12 pixels without antialiasing, so measured texts do not depend on the
+// machine's fonts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFont>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  QFont font(QStringLiteral("IPAGothic"));
+  font.setPixelSize(12);
+  font.setStyleStrategy(QFont::NoAntialias);
+  QApplication::setFont(font);
+  return RUN_ALL_TESTS();
+}
