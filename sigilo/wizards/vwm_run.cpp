@@ -1,12 +1,13 @@
 #include "vwm_run.h"
 
-#include <stdlib.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <vector>
+#include <random>
 
 #include "image_file.h"
 #include "jvs_texts.h"
@@ -27,14 +28,24 @@ std::string RowLabel(int row, const std::string& title) {
 }
 
 // Makes an empty file of a fresh name in `folder`; "" when none can be made.
+// The file is created with 0666 and open applies the file-creation mask, so
+// the picture renamed into place has the bits of any new file (mkstemp's
+// 0600 would leave a restored photo readable by its owner only).
 std::string MakeTempIn(const std::string& folder) {
-  std::string pattern = folder + ".QZtovra-XXXXXX.jpg";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  int fd = mkstemps(buf.data(), 4);
-  if (fd < 0) return {};
-  close(fd);
-  return buf.data();
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = folder + ".QZtovra-";
+    for (int i = 0; i < 8; ++i) name += kChars[random() % (sizeof kChars - 1)];
+    name += ".jpg";
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      close(fd);
+      return name;
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
 }
 
 std::string FolderOf(const std::string& path) {

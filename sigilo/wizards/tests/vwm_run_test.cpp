@@ -60,6 +60,19 @@ std::set<std::string> names_in(const std::string& folder) {
   return names;
 }
 
+// The permission bits of a file; those of a new file made by this process
+// in `folder` when `path` is a folder.
+unsigned mode_of(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return 0;
+  if (!S_ISDIR(st.st_mode)) return st.st_mode & 07777;
+  const std::string probe = path + "/mode-probe";
+  suite_test::write_file(probe, "x");
+  unsigned mode = mode_of(probe);
+  unlink(probe.c_str());
+  return mode;
+}
+
 void write_photo(const std::string& path, int w, int h) {
   stubtest::write_jpeg(path, stubtest::textured_rgb(w, h, 5), w, h, 85);
 }
@@ -80,6 +93,7 @@ TEST(VwmRun, CopiedJpegIsStampedAndRestoredByteForByte) {
   EXPECT_EQ(r.item.stamped, 1);
   EXPECT_EQ(suite_test::read_file(a), original);
   EXPECT_NE(suite_test::read_file(t.out + "/a.jpg"), original);
+  EXPECT_EQ(mode_of(t.out + "/a.jpg"), mode_of(t.out));
   EXPECT_EQ(names_in(t.out), (std::set<std::string>{"a.exe", "a.jpg"}));
   ApplyItemUpdate(*it, r.item);
   EXPECT_EQ(it->GetPath(), t.out + "/a.jpg");
@@ -96,6 +110,9 @@ TEST(VwmRun, CopiedJpegIsStampedAndRestoredByteForByte) {
   RowResult back_r = RunRemovalRow(*t.d, rows[0], it->GetPath(), 1);
   EXPECT_EQ(back_r.status, kDone);
   EXPECT_EQ(suite_test::read_file(back + "/a.jpg"), original);
+  // Stamped and restored pictures get the bits of any new file, not those
+  // of a private temporary one.
+  EXPECT_EQ(mode_of(back + "/a.jpg"), mode_of(back));
   EXPECT_TRUE(names_in(t.out).empty());
   EXPECT_EQ(names_in(back), (std::set<std::string>{"a.jpg"}));
   EXPECT_EQ(back_r.item.path, back + "/a.jpg");
