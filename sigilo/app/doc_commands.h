@@ -12,6 +12,7 @@
 #include <string>
 
 #include "command_target.h"
+#include "recent_files.h"
 #include "dimage.h"
 
 class QWidget;
@@ -31,7 +32,6 @@ class ModalRunner;
 namespace sigilo {
 
 class CQZutilDoc;
-class CRecentFileList;
 class CThumbnailItem;
 class LabelFileState;
 class StampProbe;

@@ -1,34 +1,11 @@
-// navi_bar.h - the floating welcome window.
-//
-// A small tool window over the frame: caption 187, the welcome picture on
-// white and the check box "次回の起動時に表示しない", tied to "NaviBar" of
-// "Settings" (1 shows the window at start).
+// navi_bar.h - sigilo's welcome window: the shared one (navi_window.h in
+// ui/widgets) with sigilo's caption, picture and check box 284.
 #pragma once
 
-#include <QWidget>
-
-class QCheckBox;
-namespace platform {
-class Profile;
-}
+#include "navi_window.h"
 
 namespace sigilo {
 
-class CNaviBar : public QWidget {
-  Q_OBJECT
- public:
-  CNaviBar(platform::Profile& profile, QWidget* frame);
-
-  // Checks the box when "NaviBar" is 0.
-  void InitCheck();
-  // Places the window centred over the frame's outer rectangle.
-  void CenterOver(const QRect& frame_rect);
-  QCheckBox* check_box() const { return check_; }
-
- private:
-  void OnDontShowAgain(bool checked);
-  platform::Profile& profile_;
-  QCheckBox* check_ = nullptr;
-};
+using ui::CNaviBar;
 
 }  // namespace sigilo

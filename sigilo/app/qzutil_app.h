@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "command_target.h"
+#include "recent_files.h"
 #include "key_store.h"
 #include "sys_colors.h"
 #include "user_folders.h"
@@ -42,7 +43,6 @@ class CMainFrame;
 class ContextHelpFilter;
 class CQZutilDoc;
 class CQZutilDocCommands;
-class CRecentFileList;
 class LabelFileState;
 class StampProbe;
 class WizardRunner;

@@ -1,116 +1,56 @@
 #include "qzutil_view.h"
 
-#include <QDragEnterEvent>
-#include <QMenu>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QUrl>
 
-#include <algorithm>
-
 #include "dqimage.h"
-#include "icon_menu.h"
 #include "qzutil_doc.h"
 #include "sigilo_menus.h"
 
 namespace sigilo {
 
-CQZutilView::CQZutilView(SysColors colors, QWidget* parent) : QAbstractScrollArea(parent), colors_(colors) {
-  viewport()->setAcceptDrops(true);
-  setAcceptDrops(true);
-  viewport()->setMouseTracking(true);  // the hover index follows the pointer
-  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-  setFrameShape(QFrame::NoFrame);
+// The document as the grid sees it.
+class CQZutilView::Selection : public ui::GridDocument {
+ public:
+  explicit Selection(CQZutilDoc& doc) : doc_(doc) {}
+  int count() const override { return doc_.GetCount(); }
+  void select(int index, bool flag) override { doc_.select(index, flag); }
+  int anchor() const override { return doc_.anchor(); }
+  bool is_selected(int index) const override { return doc_.is_selected(index); }
+
+ private:
+  CQZutilDoc& doc_;
+};
+
+CQZutilView::CQZutilView(SysColors colors, QWidget* parent) : ui::CGridView(colors, parent) {
+  SetContextMenu(&resources(), IDR_CONTEXT_MENU, {IDR_MAINFRAME});
 }
 
 CQZutilView::~CQZutilView() = default;
 
 void CQZutilView::SetDocument(CQZutilDoc* doc) {
   doc_ = doc;
+  selection_ = doc ? std::make_unique<Selection>(*doc) : nullptr;
+  SetGridDocument(selection_.get());
   OnUpdate(HINT_ACTIVATED, nullptr);
-}
-
-ui::GridSize CQZutilView::RecalcLayout(int width, int height) {
-  if (width == 0 && height == 0) {
-    width = viewport()->width();
-    height = viewport()->height();
-  }
-  if (!doc_) return {width, height};
-  grid_.set_cell_size(doc_->metrics().cell_width, doc_->metrics().cell_height);
-  return grid_.layout(width, height, doc_->GetCount());
-}
-
-void CQZutilView::ApplyScrollSize(ui::GridSize size) {
-  const QSize vp = viewport()->size();
-  horizontalScrollBar()->setRange(0, std::max(0, size.width - vp.width()));
-  horizontalScrollBar()->setPageStep(std::max(1, vp.width()));
-  horizontalScrollBar()->setSingleStep(std::max(1, vp.width() / 100));
-  verticalScrollBar()->setRange(0, std::max(0, size.height - vp.height()));
-  verticalScrollBar()->setPageStep(std::max(1, vp.height()));
-  verticalScrollBar()->setSingleStep(std::max(1, vp.height() / 100));
 }
 
 void CQZutilView::OnUpdate(int hint, const void* item) {
   const auto* thumb = static_cast<const CThumbnailItem*>(item);
-  const ui::ViewUpdate u = ui::ViewUpdateForHint(hint, thumb != nullptr);
-  if (u.relayout) ApplyScrollSize(RecalcLayout());
-  if (!u.invalidate) return;
-  QRect area = viewport()->rect();
-  if (u.one_item) {
-    const int index = doc_ ? doc_->IndexOfItem(thumb) : -1;
-    if (index < 0) return;
-    area = ToViewport(grid_.cell_rect(index));
-  }
-  if (u.update_now)
-    viewport()->repaint(area);
-  else
-    viewport()->update(area);
+  const int index = (doc_ && thumb) ? doc_->IndexOfItem(thumb) : -1;
+  ApplyHint(hint, thumb != nullptr, index);
 }
 
-QRect CQZutilView::ToViewport(const ui::GridRect& r) const {
-  return QRect(QPoint(r.left - horizontalScrollBar()->value(), r.top - verticalScrollBar()->value()),
-               QPoint(r.right - 1 - horizontalScrollBar()->value(), r.bottom - 1 - verticalScrollBar()->value()));
+QSize CQZutilView::CellSize() const {
+  if (!doc_) return {};
+  return QSize(doc_->metrics().cell_width, doc_->metrics().cell_height);
 }
 
-QPoint CQZutilView::CellOriginInViewport(int index) const {
-  const ui::GridPoint o = grid_.cell_origin(index);
-  return QPoint(o.x - horizontalScrollBar()->value(), o.y - verticalScrollBar()->value());
-}
-
-ui::GridHit CQZutilView::HitTest(const QPoint& p) const {
-  return grid_.hit_test(p.x(), p.y(), horizontalScrollBar()->value(), verticalScrollBar()->value(),
-                        doc_ ? doc_->GetCount() : 0);
-}
-
-void CQZutilView::scrollContentsBy(int, int) { viewport()->update(); }
-
-void CQZutilView::resizeEvent(QResizeEvent* event) {
-  QAbstractScrollArea::resizeEvent(event);
-  // Hint 1: lay out for the new size, repaint later.
-  ApplyScrollSize(RecalcLayout(viewport()->width(), viewport()->height()));
-  viewport()->update();
-}
-
-void CQZutilView::paintEvent(QPaintEvent* event) {
-  // A selection change invalidates only the cells it touched; those are
-  // drawn whole, since Qt may merge the request with other damage or paint
-  // into a fresh buffer (grabs), where frames alone would leave holes.
-  QPainter p(viewport());
-  p.fillRect(event->rect(), colors_.get(COLOR_APPWORKSPACE));
-  if (!doc_) return;
-  const int sx = horizontalScrollBar()->value(), sy = verticalScrollBar()->value();
-  const QRect vr = viewport()->rect();
-  const ui::GridRange range =
-      grid_.visible_range(ui::GridRect{vr.left() + sx, vr.top() + sy, vr.right() + 1 + sx, vr.bottom() + 1 + sy},
-                          doc_->GetCount());
-  for (int i = range.first; i < range.end; ++i) {
-    if (!event->region().intersects(ToViewport(grid_.cell_rect(i)))) continue;
-    DrawCell(p, i);
-  }
-  const ui::GridRect bar = grid_.caret_bar(caret_.index(), caret_.after());
-  if (caret_.index() >= 0 && !bar.empty()) p.fillRect(ToViewport(bar), colors_.get(COLOR_WINDOW));
+void CQZutilView::OnHover(int index) {
+  if (!doc_ || doc_->hover_index == index) return;
+  doc_->hover_index = index;
+  if (on_hover_changed) on_hover_changed();
 }
 
 namespace {
@@ -125,15 +65,14 @@ void inside_frame(QPainter& p, const QRect& r, int pen, const QColor& c) {
 
 }  // namespace
 
-void CQZutilView::DrawCell(QPainter& p, int index) {
-  const CThumbnailItem* item = doc_->GetItem(index);
+// Cells are drawn whole, also for a selection change.
+void CQZutilView::DrawItem(QPainter& p, int index, QPoint origin, bool) {
+  const CThumbnailItem* item = doc_ ? doc_->GetItem(index) : nullptr;
   if (!item) return;
-  const ui::GridPoint o = grid_.cell_origin(index);
-  const int sx = horizontalScrollBar()->value(), sy = verticalScrollBar()->value();
-  const CellGeometry g = item->Draw(o.x - sx, o.y - sy, index);
+  const CellGeometry g = item->Draw(origin.x(), origin.y(), index);
   const QRect ring(QPoint(g.ring.left, g.ring.top), QPoint(g.ring.right - 1, g.ring.bottom - 1));
-  p.fillRect(ring, colors_.get(COLOR_APPWORKSPACE));
-  if (g.selected) inside_frame(p, ring, g.ring_pen, colors_.get(COLOR_HIGHLIGHTTEXT));
+  p.fillRect(ring, colors().get(COLOR_APPWORKSPACE));
+  if (g.selected) inside_frame(p, ring, g.ring_pen, colors().get(COLOR_HIGHLIGHTTEXT));
 
   // Caption: centred, cut with an ellipsis at the end; a stamped item's text
   // stands on yellow in black.
@@ -146,7 +85,7 @@ void CQZutilView::DrawCell(QPainter& p, int index) {
     p.fillRect(back, QColor(255, 255, 0));
     p.setPen(Qt::black);
   } else {
-    p.setPen(colors_.get(COLOR_HIGHLIGHTTEXT));
+    p.setPen(colors().get(COLOR_HIGHLIGHTTEXT));
   }
   p.setFont(font());
   p.drawText(cap, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextSingleLine, text);
@@ -163,75 +102,8 @@ void CQZutilView::DrawCell(QPainter& p, int index) {
   for (const ui::GridRect& r : g.frame_lines) {
     // Each frame line a 1-pixel rectangle around the thumbnail.
     const QRect fr(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
-    inside_frame(p, fr, 1, colors_.get(COLOR_WINDOWTEXT));
+    inside_frame(p, fr, 1, colors().get(COLOR_WINDOWTEXT));
   }
-}
-
-void CQZutilView::RepaintCaretChange(const ui::InsertionCaret::Change& change) {
-  if (!change.erase.empty()) viewport()->repaint(ToViewport(change.erase));
-  if (!change.draw.empty()) viewport()->repaint(ToViewport(change.draw));
-}
-
-void CQZutilView::SetCaret(int index, bool after) { RepaintCaretChange(caret_.set(index, after, grid_)); }
-
-void CQZutilView::HideCaret() { RepaintCaretChange(caret_.hide(grid_)); }
-
-void CQZutilView::mousePressEvent(QMouseEvent* event) {
-  if (!doc_) return;
-  const QPoint pt = event->position().toPoint();
-  const ui::GridHit hit = HitTest(pt);
-  const bool shift = event->modifiers() & Qt::ShiftModifier;
-  const bool ctrl = event->modifiers() & Qt::ControlModifier;
-  if (event->button() == Qt::LeftButton) {
-    const ui::CaretRequest r = mouse_.press(hit, shift, ctrl, *doc_);
-    HideCaret();
-    if (r.set_caret) SetCaret(r.index, r.after);
-  } else if (event->button() == Qt::RightButton) {
-    if (mouse_.right_press(hit, *doc_)) viewport()->repaint();
-    ShowContextMenu(event->globalPosition().toPoint());
-  }
-}
-
-void CQZutilView::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (!doc_ || event->button() != Qt::LeftButton) return;
-  const ui::GridHit hit = HitTest(event->position().toPoint());
-  if (hit.kind == ui::HitKind::cell && hit.index >= 0 && hit.index < doc_->GetCount() && on_double_click)
-    on_double_click(hit.index);
-}
-
-void CQZutilView::mouseReleaseEvent(QMouseEvent* event) {
-  if (!doc_ || event->button() != Qt::LeftButton) return;
-  mouse_.release(HitTest(event->position().toPoint()), *doc_);
-}
-
-void CQZutilView::mouseMoveEvent(QMouseEvent* event) {
-  if (!doc_) return;
-  const ui::GridHit hit = HitTest(event->position().toPoint());
-  if (doc_->hover_index != hit.index) {
-    doc_->hover_index = hit.index;
-    if (on_hover_changed) on_hover_changed();
-  }
-  if (mouse_.move(event->buttons() & Qt::LeftButton, *doc_)) mouse_.release(hit, *doc_);
-}
-
-void CQZutilView::ShowContextMenu(const QPoint& global) {
-  std::unique_ptr<CCvlIconMenu> icon_menu;
-  std::unique_ptr<QMenu> plain;
-  QMenu* menu = nullptr;
-  icon_menu = std::make_unique<CCvlIconMenu>(resources(), IconMenuLook{QSize(16, 16), colors_});
-  if (!icon_menu->LoadMenuResource(IDR_CONTEXT_MENU)) return;
-  if (use_icon_menu) {
-    const int bars[] = {IDR_MAINFRAME};
-    icon_menu->LoadToolbarIconSets(bars);
-    menu = icon_menu->subMenu(0);
-  } else {
-    plain = CopyMenuPlain(icon_menu->subMenu(0));
-    menu = plain.get();
-  }
-  if (!menu) return;
-  if (on_context_menu_about_to_show) on_context_menu_about_to_show(menu);
-  QAction* chosen = menu->exec(global);
-  if (chosen && !chosen->menu() && on_command) on_command(chosen->data().toUInt());
 }
 
 PasteSource CQZutilView::SourceFromMime(const QMimeData* mime) {
@@ -250,69 +122,15 @@ PasteSource CQZutilView::SourceFromMime(const QMimeData* mime) {
   return src;
 }
 
-void CQZutilView::HandleDragOver(QDropEvent* event) {
-  if (!doc_) {
-    event->ignore();
-    return;
-  }
-  const PasteSource src = SourceFromMime(event->mimeData());
-  const bool ctrl = event->modifiers() & Qt::ControlModifier;
-  const ui::DragOver d = ui::DragOverRule(CQZutilDoc::CanPaste(src), src.has_frame_block, ctrl,
-                                          HitTest(event->position().toPoint()), doc_->GetCount());
-  if (d.effect == ui::DropEffect::none) {
-    event->ignore();
-    return;
-  }
-  if (d.set_caret) SetCaret(d.caret_index, d.caret_after);
-  event->setDropAction(d.effect == ui::DropEffect::move ? Qt::MoveAction : Qt::CopyAction);
-  event->accept();
+bool CQZutilView::CanPaste(const QMimeData* mime) const { return CQZutilDoc::CanPaste(SourceFromMime(mime)); }
+
+bool CQZutilView::OffersOwnFormat(const QMimeData* mime) const {
+  return mime && mime->hasFormat(kFrameFormatMime);
 }
 
-void CQZutilView::dragEnterEvent(QDragEnterEvent* event) { HandleDragOver(event); }
-
-void CQZutilView::dragMoveEvent(QDragMoveEvent* event) { HandleDragOver(event); }
-
-void CQZutilView::dragLeaveEvent(QDragLeaveEvent* event) {
-  HideCaret();
-  QAbstractScrollArea::dragLeaveEvent(event);
-}
-
-void CQZutilView::dropEvent(QDropEvent* event) {
-  const PasteSource src = SourceFromMime(event->mimeData());
-  if (!doc_ || !CQZutilDoc::CanPaste(src)) {
-    event->ignore();
-    return;
-  }
-  const bool ctrl = event->modifiers() & Qt::ControlModifier;
-  event->setDropAction(src.has_frame_block && !ctrl ? Qt::MoveAction : Qt::CopyAction);
-  doc_->PasteData(src, caret_.index());
-  event->accept();
-}
-
-namespace {
-
-void copy_level(QMenu* to, const QMenu* from) {
-  for (QAction* a : from->actions()) {
-    if (a->isSeparator()) {
-      to->addSeparator();
-    } else if (QMenu* sub = a->menu()) {
-      copy_level(to->addMenu(sub->title()), sub);
-    } else {
-      QAction* b = to->addAction(a->text());
-      b->setData(a->data());
-    }
-  }
-}
-
-}  // namespace
-
-std::unique_ptr<QMenu> CopyMenuPlain(const QMenu* from, QWidget* parent) {
-  auto menu = std::make_unique<QMenu>(parent);
-  if (from) {
-    menu->setTitle(from->title());
-    copy_level(menu.get(), from);
-  }
-  return menu;
+ui::DropEffect CQZutilView::Drop(const QMimeData* mime, int index, ui::DropEffect requested) {
+  doc_->PasteData(SourceFromMime(mime), index);
+  return requested;
 }
 
 }  // namespace sigilo

@@ -1,35 +1,11 @@
-// recent_files.h - the recent-file list of the File menu.
-//
-// Four entries, newest first, kept in the profile under "Recent File List"
-// as "File1".."File4". Adding a path already in the list moves it to the
-// front; a fifth entry pushes the oldest out.
+// recent_files.h - sigilo's recent-file list: the shared one
+// (recent_file_list.h in ui/model), four entries.
 #pragma once
 
-#include <string>
-#include <vector>
-
-namespace platform {
-class Profile;
-}
+#include "recent_file_list.h"
 
 namespace sigilo {
 
-class CRecentFileList {
- public:
-  static constexpr int kSize = 4;
-
-  CRecentFileList(platform::Profile& profile, int size = kSize);
-
-  void ReadList();
-  void WriteList() const;
-  void Add(const std::string& path);
-  void Remove(int index);
-  const std::vector<std::string>& entries() const { return entries_; }
-
- private:
-  platform::Profile& profile_;
-  int size_;
-  std::vector<std::string> entries_;
-};
+using ui::CRecentFileList;
 
 }  // namespace sigilo
