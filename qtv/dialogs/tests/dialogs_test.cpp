@@ -1,5 +1,6 @@
 // Offscreen tests of the photo dialogs: the crop dialog and its tracker,
-// the template dialog, the property sheet and the image size dialog. Grabs
+// the template dialog, the property sheet, the image size dialog and the
+// album upload dialog. Grabs
 // go to build/tests/artifacts/qtv/.
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +36,7 @@
 #include "scratch_dir.h"
 #include "template_dlg.h"
 #include "trim_dlg.h"
+#include "upload_dlg.h"
 #include "utilities.h"
 #include "widget_test_util.h"
 
@@ -710,4 +713,100 @@ TEST(ImageSizeDialog, BoxOffAndOutOfRangeRefused) {
   ASSERT_EQ(runner.Run(dlg), QDialog::Accepted);
   EXPECT_EQ(dlg.m_nWidth, 100u);
   EXPECT_EQ(dlg.m_nHeight, 36u);
+}
+
+// ------------------------------------------------------------------ upload dialog
+
+TEST(UploadDialog, EmptyFieldGives134AndTheDialogStays) {
+  struct Row {
+    const char* id;
+    const char* password;
+  } rows[] = {{"", "pw"}, {"member", ""}, {"", ""}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "'" << r.id << "' / '" << r.password << "'");
+    platform::RecordingPrompter prompter;
+    CUploadDlg dlg(prompter);
+    ui::ScriptedModalRunner runner;
+    runner.script = [&](QDialog&) {
+      dlg.MemberIdEdit()->setText(QString::fromUtf8(r.id));
+      dlg.PasswordEdit()->setText(QString::fromUtf8(r.password));
+      QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+      ASSERT_EQ(prompter.prompts.size(), 1u);
+      EXPECT_EQ(prompter.prompts[0].string_id, 134);
+      EXPECT_EQ(prompter.prompts[0].text, "「メンバーID」と「パスワード」を入力してください。");
+      EXPECT_TRUE(dlg.isVisible());
+      // Both filled: OK closes.
+      dlg.MemberIdEdit()->setText(QStringLiteral("a&b=c"));
+      dlg.PasswordEdit()->setText(QStringLiteral("p#%+ 日本&x"));
+      QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+      EXPECT_FALSE(dlg.isVisible());
+    };
+    ASSERT_EQ(runner.Run(dlg), QDialog::Accepted);
+    EXPECT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(dlg.m_strMemberID, "a&b=c");
+    EXPECT_EQ(dlg.m_strPassword, "p#%+ 日本&x");
+  }
+}
+
+TEST(UploadDialog, PasswordFieldShowsNothingAndTheTextsAreTheProgramsOwn) {
+  platform::RecordingPrompter prompter;
+  CUploadDlg dlg(prompter);
+  dlg.m_strMemberID = "member";
+  dlg.m_strPassword = "secret word";
+  int signups = 0, guides = 0;
+  dlg.onSignUp = [&] { ++signups; };
+  dlg.onAboutService = [&] { ++guides; };
+  ui::ScriptedModalRunner runner;
+  runner.script = [&](QDialog&) {
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("画像の転送"));
+    EXPECT_EQ(dlg.Group()->title(), QStringLiteral("Alboraサービス　メンバー登録情報"));
+    EXPECT_EQ(dlg.OkButton()->text(), QStringLiteral("アップロード(&U)"));
+    EXPECT_EQ(dlg.SignUpButton()->text(), QStringLiteral("メンバー登録(&R)"));
+    EXPECT_EQ(dlg.AboutButton()->text(), QStringLiteral("Alboraサービスとは(&A)"));
+    EXPECT_EQ(dlg.MemberIdEdit()->text(), QStringLiteral("member"));
+    EXPECT_EQ(dlg.PasswordEdit()->text(), QStringLiteral("secret word"));
+    EXPECT_EQ(dlg.PasswordEdit()->echoMode(), QLineEdit::NoEcho);
+    EXPECT_TRUE(dlg.PasswordEdit()->displayText().isEmpty());
+    // The field holding the password looks exactly as the empty field.
+    dlg.MemberIdEdit()->setFocus();
+    const QImage filled = Grab(*dlg.PasswordEdit());
+    save_artifact(Grab(dlg), QStringLiteral("qtv/upload_dialog"));
+    const QString kept = dlg.PasswordEdit()->text();
+    dlg.PasswordEdit()->clear();
+    EXPECT_EQ(Grab(*dlg.PasswordEdit()), filled);
+    dlg.PasswordEdit()->setText(kept);
+    QTest::mouseClick(dlg.SignUpButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg.AboutButton(), Qt::LeftButton);
+    dlg.reject();
+  };
+  EXPECT_EQ(runner.Run(dlg), QDialog::Rejected);
+  EXPECT_EQ(signups, 1);
+  EXPECT_EQ(guides, 1);
+  EXPECT_TRUE(prompter.prompts.empty());
+}
+
+TEST(UploadDialog, SeamFillsAndReadsTheLogin) {
+  platform::RecordingPrompter prompter;
+  ui::ScriptedModalRunner runner;
+  QtUploadDialog seam(prompter, runner);
+  AlbumLogin login;
+  login.member_id = "old";
+  login.password = "stored";
+  runner.script = [&](QDialog& d) {
+    auto& dlg = static_cast<CUploadDlg&>(d);
+    EXPECT_EQ(dlg.MemberIdEdit()->text(), QStringLiteral("old"));
+    EXPECT_EQ(dlg.PasswordEdit()->text(), QStringLiteral("stored"));
+    dlg.MemberIdEdit()->setText(QStringLiteral("new"));
+    dlg.PasswordEdit()->setText(QStringLiteral("typed"));
+    dlg.accept();
+  };
+  ASSERT_TRUE(seam.Run(login));
+  EXPECT_EQ(login.member_id, "new");
+  EXPECT_EQ(login.password, "typed");
+
+  runner.script = [&](QDialog& d) { d.reject(); };
+  EXPECT_FALSE(seam.Run(login));
+  EXPECT_EQ(login.member_id, "new");
+  EXPECT_EQ(login.password, "typed");
+  EXPECT_EQ(runner.runs, 2);
 }
