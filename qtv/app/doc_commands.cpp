@@ -19,13 +19,6 @@ namespace qtv {
 
 namespace {
 
-// The publishing commands: rules and handlers come with the publishing
-// issue's commands.
-constexpr unsigned kPublishing[] = {
-    res::ID_MAKE_HOME_PAGE, res::ID_SAVE_IMAGES,      res::ID_VIEW_IN_BROWSER,     res::ID_EDIT_IN_PAGE_EDITOR,
-    res::ID_UPLOAD_TO_ALBUM, res::ID_SEND_TO_PAGE_EDITOR, res::ID_SEND_TO_PHOTO_TOOL, res::ID_FILE_TRANSFER,
-};
-
 // The document's commands: ids and ranges CParvoDoc::OnCommand runs.
 bool is_document_command(unsigned id) {
   if (id >= ID_SIZE_IMODE_STANDBY_FIRST && id <= ID_SIZE_JSKY_WALLPAPER_LAST) return true;
@@ -44,16 +37,9 @@ bool is_document_command(unsigned id) {
 
 }  // namespace
 
-bool IsPublishingCommand(unsigned id) {
-  for (unsigned p : kPublishing)
-    if (p == id) return true;
-  return false;
-}
-
 CParvoDocCommands::CParvoDocCommands(DocCommandServices services) : s_(std::move(services)) {}
 
 std::optional<ui::CommandState> CParvoDocCommands::QueryCommand(unsigned id) {
-  if (IsPublishingCommand(id)) return ui::CommandState{false};
   if (!is_document_command(id)) return std::nullopt;
   ui::CommandState state{s_.doc->IsCommandEnabled(static_cast<int>(id))};
   if (const std::optional<bool> mark = s_.doc->CommandMark(static_cast<int>(id))) {

@@ -8,9 +8,7 @@
 // with preview, the photo dialogs (property sheet, add-template dialog,
 // image size dialog), the clipboard and the drag loop.
 //
-// One table names the commands this target knows (kCommands in the .cpp):
-// a command with a rule but no handler yet (the publishing commands) stays
-// disabled; giving it a handler is one row.
+// The publishing commands are a target of their own (publish_target.h).
 #pragma once
 
 #include <functional>
@@ -78,8 +76,5 @@ class CParvoDocCommands : public ui::CommandTarget, public DocumentWindow {
   DocCommandServices s_;
 };
 
-// Commands of the menus that the publishing commands will handle; until
-// then they stay disabled.
-bool IsPublishingCommand(unsigned id);
 
 }  // namespace qtv

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "album_upload.h"
 #include "command_line.h"
 #include "doc_commands.h"
 #include "file_chooser.h"
@@ -21,11 +22,14 @@
 #include "parvo_view.h"
 #include "preview_dialog.h"
 #include "prompter.h"
+#include "publish_commands.h"
+#include "publish_target.h"
 #include "qt_prompter.h"
 #include "qtv_menus.h"
 #include "qtv_strings.h"
 #include "qtv_utilities.h"
 #include "recent_file_list.h"
+#include "secret_store.h"
 #include "single_instance.h"
 #include "utilities.h"
 
@@ -113,7 +117,9 @@ void CParvoApp::ExitInstance() {
   if (frame_) frame_->SetDocument(nullptr);
   // The frame goes first: it routes commands to the targets below.
   frame_.reset();
+  publish_.reset();
   commands_.reset();
+  upload_pages_.reset();
   doc_.reset();
 }
 
@@ -144,6 +150,7 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
 
   use_icon_menu_ = cmd.use_icon_menu;
   const std::string temp = GetTempFolder(s_.folders);
+  upload_pages_ = std::make_unique<UploadPageCleaner>(temp);
   const std::string install = GetInstallFolder(*s_.machine_store, s_.folders.program_file);
   const std::string data = GetDataFolder(*s_.machine_store, s_.folders.program_file);
   MainFrameServices fs;
@@ -202,7 +209,37 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   doc_->set_window(commands_.get());
   doc_->OnNewDocument();
   frame_->SetDocument(doc_.get());
+  if (!s_.secrets) {
+    own_secrets_ = std::make_unique<platform::DesktopSecretStore>(s_.folders);
+    s_.secrets = own_secrets_.get();
+  }
+  PublishTargetServices ps;
+  ps.doc = doc_.get();
+  ps.parent = frame_.get();
+  ps.runner = s_.modal_runner;
+  ps.prompter = s_.prompter;
+  ps.launcher = s_.launcher;
+  ps.profile = profile_.get();
+  ps.secrets = s_.secrets;
+  ps.chooser = s_.chooser;
+  ps.documents_folder = seams.documents_folder;
+  ps.temp_folder = temp;
+  ps.html_folder = data + "Html/";
+  ps.programs = [this] {
+    PublishPrograms p;
+    p.ie_path = browser_path_;
+    p.browser_path = browser2_path_;
+    p.page_editor = editor_path_;
+    p.photo_tool = photo_tool_path_;
+    // Looked up at each use: the family may be installed while qtv runs.
+    p.file_transfer = FileTransferProgram(GetPageEditorFolder(*s_.machine_store, true));
+    return p;
+  };
+  ps.sign_up = [this] { OnAlbumSignUp(); };
+  ps.guide = [this] { OnAlbumGuide(); };
+  publish_ = std::make_unique<CPublishTarget>(ps);
   frame_->AddCommandTarget(commands_.get());
+  frame_->AddCommandTarget(publish_.get());
   frame_->AddCommandTarget(this);
   frame_->view()->on_double_click = [this](int index) {
     doc_->OpenItemPropertiesAt(index);

@@ -26,6 +26,7 @@ class HelpDisplay;
 class HelpRouter;
 class Launcher;
 class Prompter;
+class SecretStore;
 class SingleInstance;
 }  // namespace platform
 class FileChooser;
@@ -39,6 +40,8 @@ namespace qtv {
 
 class CMainFrame;
 class CParvoDocCommands;
+class CPublishTarget;
+class UploadPageCleaner;
 
 inline constexpr const char* kInstanceName = "_TOVRA_QTV_INSTANCE_NAME_";
 
@@ -54,6 +57,8 @@ struct AppServices {
   // The drag loop (null: QDrag); tests drop the mime data themselves.
   std::function<DropEffect(QMimeData*)> drag_loop;
   SysColors colors = SysColors::classic();
+  // The album password (null: the desktop keyring, else the encrypted file).
+  platform::SecretStore* secrets = nullptr;
 };
 
 class CParvoApp : public ui::CommandTarget {
@@ -91,6 +96,7 @@ class CParvoApp : public ui::CommandTarget {
   CMainFrame* frame() const { return frame_.get(); }
   CParvoDoc* document() const { return doc_.get(); }
   CParvoDocCommands* commands() const { return commands_.get(); }
+  CPublishTarget* publishing() const { return publish_.get(); }
   ui::CRecentFileList* recent_files() const { return recent_.get(); }
   platform::Profile* profile() const { return profile_.get(); }
   platform::HelpRouter* help_router() const { return help_router_.get(); }
@@ -113,6 +119,11 @@ class CParvoApp : public ui::CommandTarget {
   std::unique_ptr<platform::HelpRouter> help_router_;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<CParvoDocCommands> commands_;
+  std::unique_ptr<platform::SecretStore> own_secrets_;
+  std::unique_ptr<CPublishTarget> publish_;
+  // The filled album pages hold the password: removed at the start of the
+  // instance that stays (a crash's leftovers) and when it ends.
+  std::unique_ptr<UploadPageCleaner> upload_pages_;
   std::unique_ptr<CParvoDoc> doc_;
 };
 

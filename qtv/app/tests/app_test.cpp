@@ -44,7 +44,9 @@
 #include "prompter.h"
 #include "qtv_menus.h"
 #include "qtv_strings.h"
+#include "publish_target.h"
 #include "scratch_dir.h"
+#include "secret_store.h"
 #include "single_instance.h"
 
 namespace fs = std::filesystem;
@@ -137,6 +139,7 @@ class AppTest : public ::testing::Test {
   CountingStore machine;
   platform::RecordingLauncher launcher;
   platform::RecordingPrompter prompter;
+  platform::MemorySecretStore secrets;
   FakeChooser chooser;
   platform::RecordingHelpDisplay help;
   ui::ScriptedModalRunner runner;
@@ -174,6 +177,7 @@ class AppTest : public ::testing::Test {
     s.chooser = &chooser;
     s.help_display = &help;
     s.modal_runner = &runner;
+    s.secrets = &secrets;
     s.drag_loop = [this](QMimeData* mime) { return DropOnView(mime); };
     return s;
   }
@@ -264,7 +268,8 @@ TEST_F(AppTest, FirstStartOnAnEmptyProfile) {
   // The welcome window with its own caption.
   ASSERT_TRUE(frame()->navi_bar()->isVisible());
   EXPECT_EQ(frame()->navi_bar()->windowTitle(), QStringLiteral("Pictavoへようこそ"));
-  // Publishing commands stay disabled until they have handlers.
+  // An empty document with no family program installed: no publishing
+  // command is enabled.
   for (unsigned id : {32774u, 32775u, 32776u, 32777u, 32781u, 32780u, 32779u, 32773u}) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(frame()->StateOf(id).enabled);
@@ -675,4 +680,71 @@ TEST_F(TwoProcessTest, LockHeldWithoutListenerEndsTheSecondAtOnce) {
   ASSERT_TRUE(second.waitForFinished(30000));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
+}
+
+TEST_F(AppTest, PublishingCommandsFollowTheDocumentAndTheFamilysPrograms) {
+  // The page editor's family folder with an executable bin/vantra.
+  const std::string corvel = dir / "corvel";
+  fs::create_directories(corvel + "/bin");
+  ASSERT_TRUE(suite_test::write_file(corvel + "/bin/vantra", std::string("#!/bin/sh\n")));
+  ::chmod((corvel + "/bin/vantra").c_str(), 0755);
+  machine.read_only = false;
+  machine.set("SOFTWARE\\Tovra\\Corvel\\7.0", "Top", platform::RegValue::of_string(corvel + "/"));
+  machine.read_only = true;
+  // A filled upload page a crash left behind goes when qtv starts.
+  const std::string temp = dir / "cache/Tovra/temp/";
+  fs::create_directories(temp);
+  ::chmod((dir / "cache/Tovra").c_str(), 0700);
+  ::chmod(temp.c_str(), 0700);
+  ASSERT_TRUE(suite_test::write_file(temp + "qtv_upload.htm", std::string("leftover")));
+  start();
+  EXPECT_FALSE(suite_test::file_exists(temp + "qtv_upload.htm"));
+  EXPECT_FALSE(frame()->StateOf(32774).enabled);
+  EXPECT_TRUE(frame()->StateOf(32773).enabled);
+
+  open_photos(2);
+  doc()->SelectItem(0, true);
+  struct Row {
+    unsigned id;
+    bool enabled;
+  } rows[] = {{32774, true},  {32775, true},  {32777, false}, {32776, false}, {32781, false},
+              {32780, false}, {32779, false}, {32773, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    EXPECT_EQ(frame()->StateOf(r.id).enabled, r.enabled);
+    EXPECT_TRUE(app->publishing()->HasHandler(r.id));
+  }
+
+  // The two wizards open on the web page sheet with their captions; Cancel
+  // changes nothing.
+  std::vector<QString> captions;
+  runner.script = [&](QDialog& d) {
+    captions.push_back(d.windowTitle());
+    d.reject();
+  };
+  frame()->RunCommand(32774);
+  frame()->RunCommand(32775);
+  EXPECT_EQ(captions, (std::vector<QString>{QStringLiteral("ホームページの作成"), QStringLiteral("画像の出力")}));
+  EXPECT_FALSE(frame()->StateOf(32777).enabled);
+  EXPECT_FALSE(frame()->StateOf(32781).enabled);
+  EXPECT_TRUE(prompter.prompts.empty());
+
+  // File transfer: the program with no argument before any output.
+  launcher.calls.clear();
+  frame()->RunCommand(32773);
+  ASSERT_EQ(launcher.calls.size(), 1u);
+  EXPECT_FALSE(launcher.calls[0].is_open);
+  EXPECT_EQ(launcher.calls[0].target, corvel + "/bin/vantra");
+  EXPECT_TRUE(launcher.calls[0].args.empty());
+
+  // Without the program the command is disabled again.
+  fs::remove(corvel + "/bin/vantra");
+  EXPECT_FALSE(frame()->StateOf(32773).enabled);
+
+  // This run's filled pages go when qtv ends.
+  ASSERT_TRUE(suite_test::write_file(temp + "qtv_thumbnail.htm", std::string("filled")));
+  frame()->close();
+  app->ExitInstance();
+  EXPECT_FALSE(suite_test::file_exists(temp + "qtv_thumbnail.htm"));
+  EXPECT_TRUE(suite_test::file_exists(temp));
 }
