@@ -1,6 +1,7 @@
 #include "parvo_app.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
@@ -247,6 +248,9 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   };
   frame_->on_drop_file = [this](const std::string& path) { OpenDocumentFile(path); };
   frame_->setAcceptDrops(true);
+  // Paste follows what the clipboard offers.
+  QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, frame_.get(),
+                   [this] { frame_->UpdateCommandUI(); });
   RecentFilesChanged();
 
   const QSize size = frame_->DefaultSize();

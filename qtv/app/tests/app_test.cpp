@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDropEvent>
 #include <QLabel>
@@ -599,6 +600,33 @@ TEST_F(AppTest, RecentFileAddsAtTheInsertionPoint) {
   EXPECT_EQ(titles(), (std::vector<std::string>{"p0", "r", "p1"}));
   EXPECT_EQ(frame()->windowTitle(), QStringLiteral("全 3 画像 - Pictavo"));
   EXPECT_FALSE(app->OpenDocumentFile(dir / "missing.bmp"));
+}
+
+TEST_F(AppTest, PasteFollowsTheClipboard) {
+  write_bmp(img("c.bmp"), 20, 20);
+  start();
+  QApplication::clipboard()->setText(QStringLiteral("text only"));
+  QAction* paste = nullptr;
+  for (QAction* a : frame()->standard_bar()->actions())
+    if (a->data().toUInt() == res::ID_EDIT_PASTE) paste = a;
+  ASSERT_NE(paste, nullptr);
+  EXPECT_FALSE(paste->isEnabled());
+  // Local files from another program.
+  auto* files = new QMimeData;
+  files->setUrls({QUrl::fromLocalFile(QString::fromStdString(img("c.bmp"))), QUrl(QStringLiteral("http://x/y.jpg"))});
+  QApplication::clipboard()->setMimeData(files);
+  EXPECT_TRUE(paste->isEnabled());
+  frame()->RunCommand(res::ID_EDIT_PASTE);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"c"}));
+  // The own records: a copy, then a paste, gives a second photo.
+  QApplication::clipboard()->setText(QStringLiteral("text only"));
+  EXPECT_FALSE(paste->isEnabled());
+  doc()->SelectItem(0, true);
+  frame()->RunCommand(res::ID_EDIT_COPY);
+  EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(kParvoFrameMime));
+  EXPECT_TRUE(paste->isEnabled());
+  frame()->RunCommand(res::ID_EDIT_PASTE);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"c", "c"}));
 }
 
 // A second qtv, started as a real process while this test holds the first.
