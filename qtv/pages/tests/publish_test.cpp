@@ -572,8 +572,15 @@ TEST(PublishSend, PhotoToolTakesEachPhotoAsOneArgument) {
   b.selected = {quoted, hill};
   PublishCommands(b.state, b.seams).OnSendToPhotoTool(b.Doc(), b.programs);
   EXPECT_TRUE(b.prompter.prompts.empty());
-  // Two detached starts: their reports may come in either order.
-  std::vector<std::vector<std::string>> got = {b.Args(b.tool), b.Args(b.tool)};
+  // Two detached starts share one FIFO: their reports may come in either
+  // order, and both may arrive in one read. Each report is ["/i", path].
+  std::vector<std::string> flat = b.Args(b.tool);
+  if (flat.size() < 4) {
+    std::vector<std::string> more = b.Args(b.tool);
+    flat.insert(flat.end(), more.begin(), more.end());
+  }
+  ASSERT_EQ(flat.size(), 4u);
+  std::vector<std::vector<std::string>> got = {{flat[0], flat[1]}, {flat[2], flat[3]}};
   std::sort(got.begin(), got.end());
   std::vector<std::vector<std::string>> want = {{"/i", b.temp + "Hill.gif"}, {"/i", b.temp + "a\" -x \"b.gif"}};
   std::sort(want.begin(), want.end());
