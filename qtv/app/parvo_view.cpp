@@ -1,5 +1,7 @@
 #include "parvo_view.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "parvo_doc.h"
@@ -89,7 +91,15 @@ void CParvoView::DrawItem(QPainter& p, int index, QPoint origin, bool frames_onl
     DrawCell(p, *item, doc_->settings(), origin.x(), origin.y(), index, colors(), font());
 }
 
-void CParvoView::OnDragWithButton() {
+void CParvoView::mousePressEvent(QMouseEvent* event) {
+  press_pos_ = event->position().toPoint();
+  ui::CGridView::mousePressEvent(event);
+}
+
+// The drag starts once the pointer has left the press point by the
+// platform's drag distance, as a drag-and-drop loop would wait for it.
+void CParvoView::OnDragWithButton(const QPoint& pos) {
+  if ((pos - press_pos_).manhattanLength() < QApplication::startDragDistance()) return;
   if (doc_ && doc_->GetSelectedCount() > 0) doc_->DoDragItems();
 }
 

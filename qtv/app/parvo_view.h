@@ -61,7 +61,8 @@ class CParvoView : public ui::CGridView {
  protected:
   QSize CellSize() const override;
   void DrawItem(QPainter& p, int index, QPoint origin, bool frames_only) override;
-  void OnDragWithButton() override;
+  void OnDragWithButton(const QPoint& pos) override;
+  void mousePressEvent(QMouseEvent* event) override;
   bool DrawsFramesOnly() const override { return true; }
   bool CanPaste(const QMimeData* mime) const override;
   bool OffersOwnFormat(const QMimeData* mime) const override;
@@ -71,6 +72,7 @@ class CParvoView : public ui::CGridView {
   class Selection;
   CParvoDoc* doc_ = nullptr;
   std::unique_ptr<Selection> selection_;
+  QPoint press_pos_;
 };
 
 }  // namespace qtv

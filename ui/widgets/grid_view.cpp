@@ -167,7 +167,7 @@ void CGridView::mouseMoveEvent(QMouseEvent* event) {
   const GridHit hit = HitTest(event->position().toPoint());
   OnHover(hit.index);
   if (mouse_.move(event->buttons() & Qt::LeftButton, *gdoc_)) {
-    OnDragWithButton();
+    OnDragWithButton(event->position().toPoint());
     mouse_.release(HitTest(event->position().toPoint()), *gdoc_);
   }
 }

@@ -89,9 +89,10 @@ class CGridView : public QAbstractScrollArea {
   // The hit index under the pointer on every move (cells and gaps, -1 on a
   // miss).
   virtual void OnHover(int index) { (void)index; }
-  // A move with the left button held, after the pending selection actions
-  // resolved and before the move counts as the button's release.
-  virtual void OnDragWithButton() {}
+  // A move with the left button held to `pos` (viewport), after the
+  // pending selection actions resolved and before the move counts as the
+  // button's release.
+  virtual void OnDragWithButton(const QPoint& pos) { (void)pos; }
   // Whether a hint 5 repaint may draw the selection frames alone.
   virtual bool DrawsFramesOnly() const { return false; }
   // What a drag offers and what a drop does: the effect achieved.

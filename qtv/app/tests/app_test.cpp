@@ -452,6 +452,11 @@ TEST_F(AppTest, DraggingCellZeroToTheGapBeforeThreeMovesOrCopiesIt) {
   drop_at = gap_before(3);
   // A move with the left button held starts the drag of the selection.
   QTest::mousePress(view()->viewport(), Qt::LeftButton, Qt::NoModifier, cell_centre(0));
+  // Within the drag distance nothing starts.
+  QMouseEvent nudge(QEvent::MouseMove, QPointF(cell_centre(0) + QPoint(1, 1)), QPointF(), Qt::NoButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view()->viewport(), &nudge);
+  EXPECT_EQ(drags, 0);
   QMouseEvent move(QEvent::MouseMove, QPointF(cell_centre(0) + QPoint(20, 0)), QPointF(), Qt::NoButton,
                    Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view()->viewport(), &move);
