@@ -2,13 +2,10 @@
 // the stores, the launcher, the help windows and the engine are made here
 // once and handed to the start-up.
 #include <QApplication>
-#include <QFont>
 #include <QLabel>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QPalette>
-#include <QTranslator>
 
+#include "app_setup.h"
 #include "help_viewer.h"
 #include "key_store.h"
 #include "launcher.h"
@@ -22,14 +19,7 @@
 int main(int argc, char** argv) {
   crvguide::PrepareWebEngine();
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Wayboard"));
-  QTranslator qt_texts;
-  if (qt_texts.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qt_texts);
-  QFont font(QStringLiteral("IPAGothic"));
-  font.setPointSize(QApplication::font().pointSize() > 0 ? QApplication::font().pointSize() : 9);
-  QApplication::setFont(font);
+  ui::SetUpSuiteApplication(QStringLiteral("Wayboard"));
 
   platform::UserFolders folders = platform::UserFolders::from_environment();
   platform::FileKeyStore user_store(folders.profile_store_path());

@@ -1,15 +1,12 @@
 // main.cpp - qtv: the stores, the launcher and the folders are made here
 // once and handed to the application object.
 #include <QApplication>
-#include <QFont>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QPalette>
-#include <QTranslator>
 
 #include <string>
 #include <vector>
 
+#include "app_setup.h"
 #include "key_store.h"
 #include "launcher.h"
 #include "parvo_app.h"
@@ -18,15 +15,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Pictavo"));
-  // Qt's own texts (standard buttons, file dialog) in Japanese.
-  QTranslator qt_texts;
-  if (qt_texts.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qt_texts);
-  QFont font(QStringLiteral("IPAGothic"));
-  font.setPointSize(QApplication::font().pointSize() > 0 ? QApplication::font().pointSize() : 9);
-  QApplication::setFont(font);
+  ui::SetUpSuiteApplication(QStringLiteral("Pictavo"));
 
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
