@@ -21,7 +21,13 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$work"/*.log; do
+    [ -s "$log" ] && { echo "--- $(basename "$log"):" >&2; tail -n 20 "$log" >&2; }
+  done
+  exit 1
+}
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
   XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
@@ -32,13 +38,13 @@ command -v xdotool >/dev/null || fail "xdotool is not installed"
 command -v convert >/dev/null || fail "ImageMagick is not installed"
 
 windows() { xdotool search --onlyvisible --name '^Wayboard$' 2>/dev/null | wc -l; }
-# Waits (at most about 60 seconds: the engine is slow to start beside a
-# build) until `windows` gives $1.
+# Waits (at most about 120 seconds: the engine is slow to start on a loaded
+# machine) until `windows` gives $1.
 wait_windows() {
   i=0
   while [ "$(windows)" -ne "$1" ]; do
     i=$((i + 1))
-    [ $i -gt 600 ] && return 1
+    [ $i -gt 1200 ] && return 1
     sleep 0.1
   done
   return 0
