@@ -7,48 +7,21 @@
 # killed, a new start shows a window again. The window's picture is kept in
 # artifacts/crvguide/window.png.
 # Usage: window_xvfb_test.sh <crvguide program>   (SUITE_BIN_DIR set)
-set -u
+. "$(dirname "$0")/../../../tests/support/xvfb_session.sh"
 program=$1
 artifacts="$SUITE_BIN_DIR/tests/artifacts/crvguide"
 mkdir -p "$artifacts"
-work=$(mktemp -d "${TMPDIR:-/tmp}/crvguide-xvfb.XXXXXX")
 first=
 third=
-cleanup() {
+stop_programs() {
   [ -n "$first" ] && kill -9 "$first" 2>/dev/null
   [ -n "$third" ] && kill "$third" 2>/dev/null
   wait 2>/dev/null
-  rm -rf "$work"
 }
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for log in "$work"/*.log; do
-    [ -s "$log" ] && { echo "--- $(basename "$log"):" >&2; tail -n 20 "$log" >&2; }
-  done
-  exit 1
-}
-
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
-  XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-command -v xdotool >/dev/null || fail "xdotool is not installed"
-command -v convert >/dev/null || fail "ImageMagick is not installed"
-
-windows() { xdotool search --onlyvisible --name '^Wayboard$' 2>/dev/null | wc -l; }
-# Waits (at most about 120 seconds: the engine is slow to start on a loaded
-# machine) until `windows` gives $1.
-wait_windows() {
-  i=0
-  while [ "$(windows)" -ne "$1" ]; do
-    i=$((i + 1))
-    [ $i -gt 1200 ] && return 1
-    sleep 0.1
-  done
-  return 0
-}
+xvfb_session crvguide
+export QT_QPA_PLATFORM=xcb
+# The engine is slow to start on a loaded machine: up to two minutes a wait.
+WAIT_TENTHS=1200
 # The engine's helper processes below process $1.
 helpers() {
   for child in $(pgrep -P "$1"); do
@@ -61,7 +34,7 @@ pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6; 
 
 "$program" > "$work/first.log" 2>&1 &
 first=$!
-wait_windows 1 || fail "no window \"Wayboard\""
+wait_windows '^Wayboard$' 1 || fail "no window \"Wayboard\""
 main=$(xdotool search --onlyvisible --name '^Wayboard$' | head -1)
 
 # The page has loaded when the view shows its background.
@@ -96,15 +69,15 @@ timeout 10 "$program" > "$work/second.log" 2>&1
 status=$?
 [ $status -eq 0 ] || fail "second start exited with $status"
 sleep 0.5
-[ "$(windows)" -eq 1 ] || fail "$(windows) windows after the second start"
+[ "$(windows '^Wayboard$')" -eq 1 ] || fail "$(windows '^Wayboard$') windows after the second start"
 kill -0 "$first" || fail "the first instance has gone"
 
 # A crash leaves nothing that blocks the next start.
 kill -9 "$first"
 wait "$first" 2>/dev/null
 first=
-wait_windows 0 || fail "the killed window stays"
+wait_windows '^Wayboard$' 0 || fail "the killed window stays"
 "$program" > "$work/third.log" 2>&1 &
 third=$!
-wait_windows 1 || fail "no window after the first instance was killed"
+wait_windows '^Wayboard$' 1 || fail "no window after the first instance was killed"
 echo "PASS"

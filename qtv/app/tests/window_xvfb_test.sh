@@ -4,26 +4,15 @@
 # "qtv -ini L" exits 0 and the one window becomes "全 2 画像 - Pictavo";
 # Ctrl+A, Delete and Return (Yes to the question) empty it again.
 # Usage: window_xvfb_test.sh <qtv program>   (SUITE_BIN_DIR set)
-set -u
+. "$(dirname "$0")/../../../tests/support/xvfb_session.sh"
 program=$1
 artifacts="$SUITE_BIN_DIR/tests/artifacts/qtv"
 mkdir -p "$artifacts"
-work=$(mktemp -d "${TMPDIR:-/tmp}/qtv-xvfb.XXXXXX")
 first=
-cleanup() {
-  [ -n "$first" ] && kill "$first" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+stop_programs() { [ -n "$first" ] && kill "$first" 2>/dev/null; }
+xvfb_session qtv
+WAIT_TENTHS=200
 
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
-  XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-command -v xdotool >/dev/null || fail "xdotool is not installed"
-command -v convert >/dev/null || fail "ImageMagick is not installed"
 convert -size 300x200 xc:red "$work/red.png" || fail "convert"
 convert -size 200x300 gradient:blue-yellow "$work/grad.jpg" || fail "convert"
 cat > "$work/L.ini" <<LIST
@@ -34,17 +23,6 @@ FileName=$work/red.png
 [Image2]
 FileName=$work/grad.jpg
 LIST
-
-windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
-wait_windows() {
-  i=0
-  while [ "$(windows "$1")" -ne "$2" ]; do
-    i=$((i + 1))
-    [ $i -gt 200 ] && return 1
-    sleep 0.1
-  done
-  return 0
-}
 
 "$program" &
 first=$!

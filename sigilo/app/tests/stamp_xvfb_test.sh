@@ -6,27 +6,14 @@
 # JPEG has "<title>.exe" beside it, and that program, run with an empty
 # environment, restores the original byte for byte.
 # Usage: stamp_xvfb_test.sh <sigilo program>   (SUITE_BIN_DIR set)
-set -u
+. "$(dirname "$0")/../../../tests/support/xvfb_session.sh"
 program=$1
 artifacts="$SUITE_BIN_DIR/tests/artifacts"
 mkdir -p "$artifacts"
-work=$(mktemp -d "${TMPDIR:-/tmp}/sigilo-stamp.XXXXXX")
 first=
-cleanup() {
-  [ -n "$first" ] && kill "$first" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
-  XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" \
-  "$work/src" "$work/out" "$work/restored"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-command -v xdotool >/dev/null || fail "xdotool is not installed"
-command -v convert >/dev/null || fail "ImageMagick is not installed"
+stop_programs() { [ -n "$first" ] && kill "$first" 2>/dev/null; }
+xvfb_session sigilo-stamp
+mkdir -p "$work/src" "$work/out" "$work/restored"
 # Baseline JPEGs with the standard Huffman tables: a stamped file carries
 # those tables, so only such a source comes back byte for byte.
 seed=1
@@ -46,18 +33,6 @@ FileName=$work/src/b.jpg
 FileName=$work/src/c.jpg
 LIST
 
-windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
-# Waits (at most about 30 seconds) until the command "$@" succeeds.
-wait_for() {
-  i=0
-  until "$@"; do
-    i=$((i + 1))
-    [ $i -gt 300 ] && return 1
-    sleep 0.1
-  done
-  return 0
-}
-has_windows() { [ "$(windows "$1")" -eq "$2" ]; }
 # Pure yellow pixels (a stamped caption's background) in a column of the
 # thumbnail window: column $2 (0, 1, 2) of the shot $1, one cell wide (154
 # pixels at the 128 x 128 frame), below the tool bar, above the status bar.

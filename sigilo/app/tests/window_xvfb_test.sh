@@ -3,26 +3,15 @@
 # profile it shows one top-level window "全 0 画像 - Sigilo２"; a second
 # "sigilo -ini L" exits 0 and the one window becomes "全 2 画像 - Sigilo２".
 # Usage: window_xvfb_test.sh <sigilo program>   (SUITE_BIN_DIR set)
-set -u
+. "$(dirname "$0")/../../../tests/support/xvfb_session.sh"
 program=$1
 artifacts="$SUITE_BIN_DIR/tests/artifacts"
 mkdir -p "$artifacts"
-work=$(mktemp -d "${TMPDIR:-/tmp}/sigilo-xvfb.XXXXXX")
 first=
-cleanup() {
-  [ -n "$first" ] && kill "$first" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+stop_programs() { [ -n "$first" ] && kill "$first" 2>/dev/null; }
+xvfb_session sigilo
+WAIT_TENTHS=200
 
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
-  XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-command -v xdotool >/dev/null || fail "xdotool is not installed"
-command -v convert >/dev/null || fail "ImageMagick is not installed"
 convert -size 300x200 xc:red "$work/red.png" || fail "convert"
 convert -size 200x300 gradient:blue-yellow "$work/grad.jpg" || fail "convert"
 cat > "$work/L.ini" <<LIST
@@ -33,19 +22,6 @@ FileName=$work/red.png
 [Image2]
 FileName=$work/grad.jpg
 LIST
-
-# Windows whose whole name matches.
-windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
-# Waits (at most about 20 seconds) until `windows "$1"` gives $2.
-wait_windows() {
-  i=0
-  while [ "$(windows "$1")" -ne "$2" ]; do
-    i=$((i + 1))
-    [ $i -gt 200 ] && return 1
-    sleep 0.1
-  done
-  return 0
-}
 
 "$program" &
 first=$!

@@ -1,0 +1,51 @@
+# xvfb_session.sh - what the tests of a real program on the X server of
+# xvfb-run share; sourced by those scripts:
+#   . "$(dirname "$0")/<path to>/tests/support/xvfb_session.sh"
+#   xvfb_session <name>      # makes $work and a private home below it
+# The script may define stop_programs(), called when it exits (before $work
+# goes). A failure prints the tail of every "$work"/*.log.
+set -u
+
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$work"/*.log; do
+    [ -s "$log" ] && { echo "--- $(basename "$log"):" >&2; tail -n 20 "$log" >&2; }
+  done
+  exit 1
+}
+
+xvfb_session_end() {
+  command -v stop_programs >/dev/null && stop_programs
+  rm -rf "$work"
+}
+
+# A scratch folder $work with the home, configuration, cache, data and
+# runtime folders of the user below it; xdotool and ImageMagick required.
+xvfb_session() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/$1-xvfb.XXXXXX")
+  trap xvfb_session_end EXIT
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
+    XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
+  mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  command -v xdotool >/dev/null || fail "xdotool is not installed"
+  command -v convert >/dev/null || fail "ImageMagick is not installed"
+}
+
+# The number of visible windows whose name matches the pattern $1.
+windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+has_windows() { [ "$(windows "$1")" -eq "$2" ]; }
+
+# Waits until the command "$@" succeeds, at most $WAIT_TENTHS tenths of a
+# second (default 300).
+wait_for() {
+  i=0
+  until "$@"; do
+    i=$((i + 1))
+    [ $i -gt "${WAIT_TENTHS:-300}" ] && return 1
+    sleep 0.1
+  done
+  return 0
+}
+# Waits until `windows "$1"` gives $2.
+wait_windows() { wait_for has_windows "$1" "$2"; }
