@@ -423,6 +423,15 @@ bool vGeneric::take_xbm(const wXbitmap& xbm) {
 
 // ---------------------------------------------------------------- path readers
 
+template <class File, class Read>
+bool vGeneric::read_as(const char* kind, Read read, bool (vGeneric::*take)(File&)) {
+  tried(kind);
+  File f;
+  f.set_monitor_arg(monitor_);
+  f.set_max_pixels(max_pixels_);
+  return read(f) && (this->*take)(f);
+}
+
 bool vGeneric::read_gif_file(const char* path) {
   tried("gif");
   vGifImageFile f;
@@ -451,62 +460,45 @@ bool vGeneric::read_gif_file(const char* path) {
 }
 
 bool vGeneric::read_jpeg_file(const char* path) {
-  tried("jpeg");
-  dJPGImageFile f;
-  f.set_monitor_arg(monitor_);
-  f.set_max_pixels(max_pixels_);
-  return f.read(path) > 0 && take_jpeg(f);
+  return read_as<dJPGImageFile>(
+      "jpeg", [&](dJPGImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_jpeg);
 }
 
 bool vGeneric::read_png_file(const char* path) {
-  tried("png");
-  dPNGImageFile f;
-  f.set_monitor_arg(monitor_);
-  f.set_max_pixels(max_pixels_);
-  return f.read(path) > 0 && take_png(f);
+  return read_as<dPNGImageFile>(
+      "png", [&](dPNGImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_png);
 }
 
 bool vGeneric::read_ftr_file(const char* path) {
-  tried("ftr");
-  dFTRImageFile f;
-  f.set_monitor_arg(monitor_);
-  f.set_max_pixels(max_pixels_);
-  return f.read(path) > 0 && take_ftr(f);
+  return read_as<dFTRImageFile>(
+      "ftr", [&](dFTRImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_ftr);
 }
 
 bool vGeneric::read_bmp_file(const char* path) {
-  tried("bmp");
-  dBMPImageFile f;
-  f.set_monitor_arg(monitor_);
-  f.set_max_pixels(max_pixels_);
-  return f.read(path) > 0 && take_bmp(f);
+  return read_as<dBMPImageFile>(
+      "bmp", [&](dBMPImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_bmp);
 }
 
 bool vGeneric::read_tiff_file(const char* path) {
-  tried("tiff");
-  dTIFImageFile f;
-  f.set_monitor_arg(monitor_);
-  f.set_max_pixels(max_pixels_);
-  f.set_option(1);
-  return f.read(path, 0) > 0 && take_tiff(f);
+  return read_as<dTIFImageFile>(
+      "tiff",
+      [&](dTIFImageFile& f) {
+        f.set_option(1);
+        return f.read(path, 0) > 0;
+      },
+      &vGeneric::take_tiff);
 }
 
 bool vGeneric::read_fpx_file(const char* path) {
   if (!path || !is_fpx_name(path)) return false;
-  tried("fpx");
-  dFPXImageFile f;
-  f.set_monitor_arg(monitor_);
-  f.set_max_pixels(max_pixels_);
-  return f.read(path, 800, 800) > 0 && take_fpx(f);
+  return read_as<dFPXImageFile>(
+      "fpx", [&](dFPXImageFile& f) { return f.read(path, 800, 800) > 0; }, &vGeneric::take_fpx);
 }
 
 bool vGeneric::read_pcd_file(const char* path) {
   if (dImageFile::read_filetype(path) == dErrUnreadable) return false;
-  tried("pcd");
-  dPCDImageFile f;
-  f.set_monitor_arg(monitor_);
-  f.set_max_pixels(max_pixels_);
-  return f.read(path, 3) > 0 && take_pcd(f);
+  return read_as<dPCDImageFile>(
+      "pcd", [&](dPCDImageFile& f) { return f.read(path, 3) > 0; }, &vGeneric::take_pcd);
 }
 
 bool vGeneric::read_mif_file(const char* path, int index) {
@@ -554,43 +546,28 @@ bool vGeneric::read_xbm_file(const char* path) {
 // ---------------------------------------------------------------- memory readers
 
 bool vGeneric::read_gif_memory(const uint8_t* bytes, size_t size) {
-  tried("gif");
-  vGifImageFile f;
-  f.set_monitor_arg(monitor_);
-  f.set_max_pixels(max_pixels_);
-  return f.read(bytes, size) > 0 && take_gif(f);
+  return read_as<vGifImageFile>(
+      "gif", [&](vGifImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_gif);
 }
 
 bool vGeneric::read_jpeg_memory(const uint8_t* bytes, size_t size) {
-  tried("jpeg");
-  dJPGImageFile f;
-  f.set_monitor_arg(monitor_);
-  f.set_max_pixels(max_pixels_);
-  return f.read(bytes, size) > 0 && take_jpeg(f);
+  return read_as<dJPGImageFile>(
+      "jpeg", [&](dJPGImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_jpeg);
 }
 
 bool vGeneric::read_png_memory(const uint8_t* bytes, size_t size) {
-  tried("png");
-  dPNGImageFile f;
-  f.set_monitor_arg(monitor_);
-  f.set_max_pixels(max_pixels_);
-  return f.read(bytes, size) > 0 && take_png(f);
+  return read_as<dPNGImageFile>(
+      "png", [&](dPNGImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_png);
 }
 
 bool vGeneric::read_ftr_memory(const uint8_t* bytes, size_t size) {
-  tried("ftr");
-  dFTRImageFile f;
-  f.set_monitor_arg(monitor_);
-  f.set_max_pixels(max_pixels_);
-  return f.read(bytes, size) > 0 && take_ftr(f);
+  return read_as<dFTRImageFile>(
+      "ftr", [&](dFTRImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_ftr);
 }
 
 bool vGeneric::read_bmp_memory(const uint8_t* bytes, size_t size) {
-  tried("bmp");
-  dBMPImageFile f;
-  f.set_monitor_arg(monitor_);
-  f.set_max_pixels(max_pixels_);
-  return f.read(bytes, size) > 0 && take_bmp(f);
+  return read_as<dBMPImageFile>(
+      "bmp", [&](dBMPImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_bmp);
 }
 
 bool vGeneric::read_tiff_memory(const uint8_t* bytes, size_t size) {

@@ -194,6 +194,11 @@ class vGeneric {
 
  private:
   void tried(const char* reader) const;
+  // One reader's steps: notes `kind` as tried, makes a File under this
+  // loader's monitor and pixel limit, runs `read` on it and, when that
+  // succeeds, `take`.
+  template <class File, class Read>
+  bool read_as(const char* kind, Read read, bool (vGeneric::*take)(File&));
   void took(const char* step) const;
   bool fail();
   bool take_pseudo_or_direct(dImageFile& file, int mode, bool alpha, int direct_class);
