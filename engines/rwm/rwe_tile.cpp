@@ -60,27 +60,89 @@ constexpr rwe_mask_taps mask_taps = rwe_make_mask_taps(RWE_BP);
 inline float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 inline int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// Rounded luminance of one red-green-blue pixel: the sum is at least 0.5,
+// so dropping the fraction is the floor.
+inline float rwe_luma(const uint8_t* p)
+{
+    return float(int(0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2] + 0.5f));
+}
+
 // Tile byte plane with an 8-pixel border; outside the image the nearest edge
 // pixel, separately in each direction. RWM_ERR_INVALID for an unsupported
 // layout.
 int rwe_get_tile(const rwe_image& img, const rwe_tile_args& a, rwe_work* wk)
 {
     if (img.layout != 0 && img.layout != 1) return RWM_ERR_INVALID;
-    for (int y = -RWE_BORDER; y < a.T + RWE_BORDER; ++y) {
-        int iy = clampi(a.y0 + y, 0, img.height - 1);
-        for (int x = -RWE_BORDER; x < a.S + RWE_BORDER; ++x) {
-            int ix = clampi(a.x0 + x, 0, img.width - 1);
-            float v;
-            if (img.layout == 0) {
-                v = img.pixels[size_t(iy) * img.width + ix];
-            } else {
-                const uint8_t* p = img.pixels + (size_t(iy) * img.width + ix) * 3;
-                v = std::floor(0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2] + 0.5f);
-            }
-            wk->b[y + RWE_BORDER][x + RWE_BORDER] = v;
+    // plane columns [0, n): image columns x0 - B ..; those in the image are
+    // [ia, ib) of the plane, the others repeat the edge pixel
+    const int n = a.S + 2 * RWE_BORDER;
+    const int xa = a.x0 - RWE_BORDER;
+    const int ia = (xa < 0 ? 0 : xa) - xa;
+    const int ib = (a.x0 + a.S + RWE_BORDER > img.width ? img.width : a.x0 + a.S + RWE_BORDER) - xa;
+    int prev_iy = -1;
+    for (int y = 0; y < a.T + 2 * RWE_BORDER; ++y) {
+        int iy = clampi(a.y0 + y - RWE_BORDER, 0, img.height - 1);
+        float* dst = wk->b[y];
+        if (iy == prev_iy) {
+            std::memcpy(dst, wk->b[y - 1], sizeof(float) * size_t(n));
+            continue;
         }
+        prev_iy = iy;
+        if (img.layout == 0) {
+            const uint8_t* row = img.pixels + size_t(iy) * img.width + size_t(xa + ia);
+            for (int x = ia; x < ib; ++x) dst[x] = row[x - ia];
+        } else {
+            const uint8_t* row = img.pixels + (size_t(iy) * img.width + size_t(xa + ia)) * 3;
+            for (int x = ia; x < ib; ++x) dst[x] = rwe_luma(row + 3 * (x - ia));
+        }
+        for (int x = 0; x < ia; ++x) dst[x] = dst[ia];
+        for (int x = ib; x < n; ++x) dst[x] = dst[ib - 1];
     }
     return RWM_OK;
+}
+
+// Four floats handled as one value; the compiler maps it to the target's
+// vector registers or to four scalar operations. Each lane does the same
+// operations in the same order as the scalar code would.
+typedef float rwe_f4 __attribute__((vector_size(16)));
+
+inline rwe_f4 rwe_load4(const float* p)
+{
+    rwe_f4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void rwe_store4(float* p, rwe_f4 v) { std::memcpy(p, &v, sizeof v); }
+
+// Mask filter of one tile row: out[x] for x in [0, n), centre pointing at
+// the plane value of column 0. Each sum adds the disc's taps in row order
+// from 0, as the double loop over dy and dx visits them; sixteen columns
+// at a time keep their sums in registers.
+void rwe_filter_row(float* out, const float* centre, int n)
+{
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        rwe_f4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
+        for (int t = 0; t < RWE_MASK_TAPS; ++t) {
+            const float wt = mask_taps.w[t];
+            const rwe_f4 w = {wt, wt, wt, wt};
+            const float* p = centre + x + mask_taps.off[t];
+            s0 += w * rwe_load4(p);
+            s1 += w * rwe_load4(p + 4);
+            s2 += w * rwe_load4(p + 8);
+            s3 += w * rwe_load4(p + 12);
+        }
+        rwe_store4(out + x, s0);
+        rwe_store4(out + x + 4, s1);
+        rwe_store4(out + x + 8, s2);
+        rwe_store4(out + x + 12, s3);
+    }
+    for (; x < n; ++x) {
+        float v = 0;
+        for (int t = 0; t < RWE_MASK_TAPS; ++t) v += mask_taps.w[t] * centre[x + mask_taps.off[t]];
+        out[x] = v;
+    }
 }
 
 // Mark mask P and template mask Q of the tile.
@@ -88,20 +150,22 @@ void rwe_mask(const rwe_tile_args& a, rwe_work* wk)
 {
     const float s = a.strength < 0 ? 0.0f : float(a.strength);
     const int B = RWE_BORDER;
-    auto b = [&](int y, int x) { return wk->b[y + B][x + B]; };
     auto e = [&](int y, int x) -> float& { return wk->e[y + B][x + B]; };
     auto edge = [&](int y, int x) -> uint8_t& { return wk->edge[y + B][x + B]; };
-    // 2x2 variance
-    for (int y = -3; y <= a.T + 1; ++y)
+    // 2x2 variance over rows and columns -3 .. T+1 (S+1)
+    for (int y = -3; y <= a.T + 1; ++y) {
+        const float* r0 = &wk->b[y + B][B];
+        const float* r1 = &wk->b[y + B + 1][B];
+        float* er = &wk->e[y + B][B];
         for (int x = -3; x <= a.S + 1; ++x) {
-            float p0 = b(y, x), p1 = b(y, x + 1), p2 = b(y + 1, x), p3 = b(y + 1, x + 1);
+            float p0 = r0[x], p1 = r0[x + 1], p2 = r1[x], p3 = r1[x + 1];
             float sq = (p0 * p0 + p1 * p1 + p2 * p2 + p3 * p3) / 4;
             float mean = (p0 + p1 + p2 + p3) / 4;
-            e(y, x) = sq - mean * mean;
+            er[x] = sq - mean * mean;
         }
+    }
     // edge flags
-    for (int y = -1; y <= a.T; ++y)
-        for (int x = -1; x <= a.S; ++x) edge(y, x) = 0;
+    for (int y = -1; y <= a.T; ++y) std::memset(&edge(y, -1), 0, size_t(a.S + 2));
     for (int i = -1; i <= a.T - 1; ++i)
         for (int j = -1; j <= a.S - 1; ++j) {
             float c = e(i, j);
@@ -120,32 +184,34 @@ void rwe_mask(const rwe_tile_args& a, rwe_work* wk)
             if (edge(y, x)) e(y, x) = 0;
     // filter and masks
     const float inv_ln4 = 1.0f / std::log(4.0f), inv_ln3 = 1.0f / std::log(3.0f);
-    for (int y = 0; y < a.T; ++y)
+    float v_row[128];
+    for (int y = 0; y < a.T; ++y) {
+        rwe_filter_row(v_row, &wk->b[y + B][B], a.S);
+        const uint8_t* edge_row = &edge(y, 0);
+        const float* e_row = &e(y, 0);
+        float* q_row = wk->Q[y];
+        float* p_row = wk->P[y];
         for (int x = 0; x < a.S; ++x) {
-            // the disc's taps in row order, as the double loop over dy and
-            // dx visits them (the sum keeps its order)
-            float v = 0;
-            const float* centre = &wk->b[0][0] + size_t(y + B) * RWE_BP + size_t(x + B);
-            for (int t = 0; t < RWE_MASK_TAPS; ++t) v += mask_taps.w[t] * centre[mask_taps.off[t]];
-            float av = std::fabs(v);
+            float av = std::fabs(v_row[x]);
             float L4 = std::log(10.0f * av + 1.0f) * inv_ln4;
             float L3 = std::log(av + 1.0f) * inv_ln3;
             float q, p;
-            if (edge(y, x)) {
+            if (edge_row[x]) {
                 q = 0.1f + 0.3f * s * L4;
                 p = 0.3f * s * L3;
-            } else if (e(y, x) < 1.0f) {
+            } else if (e_row[x] < 1.0f) {
                 q = 0.1f + 0.8f * s * L4;
                 p = s * L3;
             } else {
-                float lx = std::log10(e(y, x));
+                float lx = std::log10(e_row[x]);
                 float A = clampf(lx, 0.1f, 2.0f), Bv = clampf(lx / 2, 0.0f, 2.0f);
                 q = A + 0.8f * s * L4;
                 p = Bv + s * L3;
             }
-            wk->Q[y][x] = q;
-            wk->P[y][x] = p;
+            q_row[x] = q;
+            p_row[x] = p;
         }
+    }
 }
 
 void rwe_add_template(const rwe_tile_args& a, rwe_work* wk)
