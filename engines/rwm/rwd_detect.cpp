@@ -7,6 +7,7 @@
 // program).
 #include "rwm_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -91,9 +92,34 @@ void rwd_axis_taps(axis_tap* taps, int from, int to, float m, float other, float
     }
 }
 
+// Output rows resampled together when the source is read across its rows.
+constexpr int RWD_BLOCK = 16;
+
+// Horizontal pass of the kernel over source row k at the columns of ct:
+// the row sum rwd_bicubic forms for that source row.
+inline float rwd_row_sum(const analysis_plane& a, int k, const axis_tap& ct)
+{
+    const uint8_t* row = a.px.p + size_t(k + 2) * a.stride + size_t(ct.index - 1 + 2);
+    return ct.w[0] * row[0] + ct.w[1] * row[1] + ct.w[2] * row[2] + ct.w[3] * row[3];
+}
+
+// Vertical pass: the four row sums h0..h3 weighed by rt, added in
+// rwd_bicubic's order.
+inline float rwd_column_sum(const axis_tap& rt, float h0, float h1, float h2, float h3)
+{
+    float sum = 0;
+    sum += rt.w[0] * h0;
+    sum += rt.w[1] * h1;
+    sum += rt.w[2] * h2;
+    sum += rt.w[3] * h3;
+    return sum;
+}
+
 // rwd_resample for maps with entries 0 and +-1 whose source row follows one
-// output coordinate and source column the other. False without memory (the
-// caller then samples pixel by pixel).
+// output coordinate and source column the other. Each source row's
+// horizontal sums serve the (up to) four output rows or columns that read
+// it, so every sample is the same float rwd_bicubic gives at a quarter of
+// the work. False without memory (the caller then samples pixel by pixel).
 bool rwd_resample_axes(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy, float dx)
 {
     const int nx = bb.max_x - bb.min_x, ny = bb.max_y - bb.min_y;
@@ -110,24 +136,59 @@ bool rwd_resample_axes(rw_plane* plane, const analysis_plane& a, const rwr_map& 
         rwd_axis_taps(tx.p, bb.min_x, bb.max_x, G.m10, 0.0f, dx, H);  // x gives the source row
         rwd_axis_taps(ty.p, bb.min_y, bb.max_y, G.m01, 0.0f, dy, W);  // y gives the source column
     }
-    for (int y = 0; y < ny; ++y) {
-        float* out = plane->row(y);
-        const axis_tap& yt = ty[size_t(y)];
-        for (int x = 0; x < nx; ++x) {
-            const axis_tap& xt = tx[size_t(x)];
-            if (!yt.inside || !xt.inside) {
-                out[x] = 0.0f;
+    if (straight) {
+        // row sums of the last source rows read, slot k & 3 for source row k
+        rw_buf<float> hb;
+        if (!hb.alloc(size_t(nx) * 4)) return false;
+        int tag[4] = {-9, -9, -9, -9};  // source rows start at -1
+        for (int y = 0; y < ny; ++y) {
+            float* out = plane->row(y);
+            const axis_tap& rt = ty[size_t(y)];
+            if (!rt.inside) {
+                std::memset(out, 0, sizeof(float) * size_t(nx));
                 continue;
             }
-            const axis_tap& rt = straight ? yt : xt;  // source row
-            const axis_tap& ct = straight ? xt : yt;  // source column
-            float sum = 0;
+            const float* h[4];
             for (int r = 0; r < 4; ++r) {
-                const uint8_t* row = a.px.p + size_t(rt.index - 1 + r + 2) * a.stride + size_t(ct.index - 1 + 2);
-                float rs = ct.w[0] * row[0] + ct.w[1] * row[1] + ct.w[2] * row[2] + ct.w[3] * row[3];
-                sum += rt.w[r] * rs;
+                const int k = rt.index - 1 + r, slot = k & 3;
+                float* hs = hb.p + size_t(slot) * nx;
+                if (tag[slot] != k) {
+                    for (int x = 0; x < nx; ++x) hs[x] = rwd_row_sum(a, k, tx[size_t(x)]);
+                    tag[slot] = k;
+                }
+                h[r] = hs;
             }
-            out[x] = sum;
+            for (int x = 0; x < nx; ++x)
+                out[x] = tx[size_t(x)].inside ? rwd_column_sum(rt, h[0][x], h[1][x], h[2][x], h[3][x]) : 0.0f;
+        }
+        return true;
+    }
+    // Source row from x, source column from y: the output rows are taken in
+    // blocks, so that the source is read along its rows (reading one
+    // source column per output row would step through memory a row at a
+    // time). Per output row, the row sums of every source row, border rows
+    // included.
+    const int nk = a.height + 3;  // source rows -1..height + 1
+    rw_buf<float> hb;
+    if (!hb.alloc(size_t(nk) * RWD_BLOCK)) return false;
+    for (int y0 = 0; y0 < ny; y0 += RWD_BLOCK) {
+        const int nb = std::min(RWD_BLOCK, ny - y0);
+        for (int k = -1; k <= a.height + 1; ++k)
+            for (int j = 0; j < nb; ++j) {
+                const axis_tap& ct = ty[size_t(y0 + j)];
+                if (ct.inside) hb[size_t(j) * nk + size_t(k + 1)] = rwd_row_sum(a, k, ct);
+            }
+        for (int j = 0; j < nb; ++j) {
+            float* out = plane->row(y0 + j);
+            if (!ty[size_t(y0 + j)].inside) {
+                std::memset(out, 0, sizeof(float) * size_t(nx));
+                continue;
+            }
+            const float* h = hb.p + size_t(j) * nk + 1;  // h[k] for source row k
+            for (int x = 0; x < nx; ++x) {
+                const axis_tap& rt = tx[size_t(x)];
+                out[x] = rt.inside ? rwd_column_sum(rt, h[rt.index - 1], h[rt.index], h[rt.index + 1], h[rt.index + 2]) : 0.0f;
+            }
         }
     }
     return true;
@@ -144,10 +205,44 @@ void rwd_resample(rw_plane* plane, const analysis_plane& a, const rwr_map& G, co
         // kernel weighs the pixel itself by 1 and its neighbours by 0
         const int g00 = int(G.m00), g01 = int(G.m01), g10 = int(G.m10), g11 = int(G.m11);
         for (int y = bb.min_y; y < bb.max_y; ++y) {
-            float* out = plane->row(y - bb.min_y);
-            for (int x = bb.min_x; x < bb.max_x; ++x) {
-                int xs = g00 * x + g01 * y, ys = g10 * x + g11 * y;
-                out[x - bb.min_x] = (xs >= 0 && xs < a.width && ys >= 0 && ys < a.height) ? float(a.at(ys, xs)) : 0.0f;
+            float* out = plane->row(y - bb.min_y) - bb.min_x;  // out[x] for x in min_x..max_x
+            for (int x = bb.min_x; x < bb.max_x; ++x) out[x] = 0.0f;
+            if (g01 == 0 && g10 == 0) {
+                // one source row, read forwards or backwards
+                const int ys = g11 * y;
+                if (ys < 0 || ys >= a.height) continue;
+                const uint8_t* src = &a.px[size_t(ys + 2) * a.stride + 2];
+                // xs = g00 x lies in 0..width - 1 for x in lo..hi - 1
+                const int lo = std::max(bb.min_x, g00 > 0 ? 0 : 1 - a.width);
+                const int hi = std::min(bb.max_x, g00 > 0 ? a.width : 1);
+                if (g00 > 0)
+                    for (int x = lo; x < hi; ++x) out[x] = float(src[x]);
+                else
+                    for (int x = lo; x < hi; ++x) out[x] = float(src[-x]);
+            } else if (g00 == 0 && g11 == 0) {
+                continue;  // below, in blocks of output rows
+            } else {
+                for (int x = bb.min_x; x < bb.max_x; ++x) {
+                    int xs = g00 * x + g01 * y, ys = g10 * x + g11 * y;
+                    if (xs >= 0 && xs < a.width && ys >= 0 && ys < a.height) out[x] = float(a.at(ys, xs));
+                }
+            }
+        }
+        if (g00 == 0 && g11 == 0) {
+            // quarter turns and transpositions: source column xs = g01 y,
+            // source row ys = g10 x; blocks of output rows read the source
+            // along its rows
+            const int lo = std::max(bb.min_x, g10 > 0 ? 0 : 1 - a.height);
+            const int hi = std::min(bb.max_x, g10 > 0 ? a.height : 1);
+            for (int y0 = bb.min_y; y0 < bb.max_y; y0 += RWD_BLOCK) {
+                const int y1 = std::min(y0 + RWD_BLOCK, bb.max_y);
+                for (int x = lo; x < hi; ++x) {
+                    const uint8_t* src = &a.px[size_t(g10 * x + 2) * a.stride + 2];
+                    for (int y = y0; y < y1; ++y) {
+                        const int xs = g01 * y;
+                        if (xs >= 0 && xs < a.width) plane->row(y - bb.min_y)[x - bb.min_x] = float(src[xs]);
+                    }
+                }
             }
         }
         return;
@@ -179,7 +274,12 @@ bool rwd_fold(float* fold, const rw_plane& p)
     for (int y = 0; y < p.rows; ++y) {
         const float* row = p.row(y);
         double* arow = acc + (y & 127) * 128;
-        for (int x = 0; x < p.cols; ++x) arow[x & 127] += row[x];
+        // in runs of 128 columns: each sum still takes its values in
+        // column order
+        int x = 0;
+        for (; x + 128 <= p.cols; x += 128)
+            for (int c = 0; c < 128; ++c) arow[c] += row[x + c];
+        for (int c = 0; x + c < p.cols; ++c) arow[c] += row[x + c];
     }
     int rc[128] = {0}, cc[128] = {0};
     for (int y = 0; y < p.rows; ++y) ++rc[y & 127];
@@ -200,14 +300,15 @@ struct bit_stats {
 // Per-bit correlation over all tiles of a rows x cols plane (row stride
 // 'stride'), tiles cut along rows R + 128k and columns C + 128k.
 //
-// vote = false: every tile adds its normalised correlation S / sqrt(Q) per
-// bit. vote = true: every counted slot of the whole plane casts one vote,
+// st: every tile adds its normalised correlation S / sqrt(Q) per bit.
+// vt (when given): every counted slot of the whole plane casts one vote,
 // the sign of its correlation, and Z = votes / sqrt(voters) with n = 1. The
 // embedder sets the sign of each slot's correlation, not its size, so on a
 // picture whose mark sits in a few textured tiles the vote is not drowned by
-// the many tiles that hold next to nothing of it.
-void rwd_accumulate(bit_stats* st, const float* plane, int stride, int rows, int cols, int R, int C, int g,
-                    const rwc_set* set, bool vote = false)
+// the many tiles that hold next to nothing of it. Both come from the same
+// slot correlations, so one pass over the plane gives both.
+void rwd_accumulate(bit_stats* st, bit_stats* vt, const float* plane, int stride, int rows, int cols, int R, int C,
+                    int g, const rwc_set* set)
 {
     std::memset(st, 0, sizeof *st);
     float Vs[RWM_CODE_CARRIED], Vn[RWM_CODE_CARRIED];
@@ -247,11 +348,8 @@ void rwd_accumulate(bit_stats* st, const float* plane, int stride, int rows, int
                         if (!(corr[s] * corr[s] < 262144.0f) || signs[s] != 0 || corr[s] == 0) continue;
                         int b = set->bitmap[cell * 16 + set->origin[type][s][0] * 4 + set->origin[type][s][1]];
                         if (b < 0 || b >= RWM_CODE_CARRIED) continue;
-                        if (vote) {
-                            Vs[b] += corr[s] > 0 ? 1.0f : -1.0f;
-                            Vn[b] += 1.0f;
-                            continue;
-                        }
+                        Vs[b] += corr[s] > 0 ? 1.0f : -1.0f;
+                        Vn[b] += 1.0f;
                         Sb[b] += corr[s];
                         Qb[b] += corr[s] * corr[s];
                     }
@@ -266,12 +364,13 @@ void rwd_accumulate(bit_stats* st, const float* plane, int stride, int rows, int
         }
         x0 += S;
     }
-    if (vote)
-        for (int b = 0; b < RWM_CODE_CARRIED; ++b)
-            if (Vn[b] > 0) {
-                st->Z[b] = float(g) * Vs[b] / std::sqrt(Vn[b]);
-                st->n[b] = 1;
-            }
+    if (!vt) return;
+    std::memset(vt, 0, sizeof *vt);
+    for (int b = 0; b < RWM_CODE_CARRIED; ++b)
+        if (Vn[b] > 0) {
+            vt->Z[b] = float(g) * Vs[b] / std::sqrt(Vn[b]);
+            vt->n[b] = 1;
+        }
 }
 
 // Bit decisions; RWM_NOT_FOUND when more bits are weak than the code
@@ -310,11 +409,9 @@ int rwd_decode(uint8_t word[RWM_CODE_N], int prelim, const uint8_t whiten[RWM_CO
     return prelim == RWM_FOUND ? RWM_UNDECODABLE : prelim;
 }
 
-int rwd_measure(uint8_t word[RWM_CODE_N], const float* plane, int stride, int rows, int cols, const rws_estimate_out& est,
-                const rwc_layout* lay, bool vote = false)
+// Bit decisions, BCH decoding and the erasure retry on one statistic.
+int rwd_decide(uint8_t word[RWM_CODE_N], const bit_stats& st, const rwc_layout* lay)
 {
-    bit_stats st;
-    rwd_accumulate(&st, plane, stride, rows, cols, est.row, est.col, est.sign, &lay->set[est.set], vote);
     int prelim = rwd_bits_from_stats(word, st);
     // Bits without evidence (no tile or voter, or a tied vote) are erasures; they
     // are decided 0 above. When that word does not decode, the same word
@@ -347,7 +444,7 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
 // One search under the map F (G its inverse) with up to 'estimates'
 // translation estimates; word receives the decoded message of the last
 // attempt.
-int rwd_search(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map& F, const rwr_map& G,
+int rwd_search(uint8_t word[RWM_CODE_N], rw_plane& plane, const analysis_plane& a, const rwr_map& F, const rwr_map& G,
                const rwc_layout* lay, int estimates)
 {
     const float W = float(a.width), H = float(a.height);
@@ -370,9 +467,8 @@ int rwd_search(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map&
     bbox bb{int(min_x), int(min_y), int(max_x), int(max_y)};
     const int Wr = int(wr), Hr = int(hr);
 
-    rw_plane plane;
     rw_buf<float> fold;
-    if (!plane.alloc(Hr, Wr) || !fold.alloc(128 * 128)) return RWM_ERR_NOMEM;
+    if (!plane.reshape(Hr, Wr) || !fold.alloc(128 * 128)) return RWM_ERR_NOMEM;
     rwd_resample(&plane, a, G, bb, 0, 0);
     if (!rwd_fold(fold.p, plane)) return RWM_ERR_NOMEM;
     rws_estimate_out alt[RWS_MAX_ALTERNATES];
@@ -402,18 +498,23 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
     // fails; a vote only ever adds a find, a failed vote leaves the result
     // and the word of the plain measurement.
     uint8_t voted[RWM_CODE_N];
-    int r = rwd_measure(word, fold, 128, 128, 128, est, lay);
+    const rwc_set* set = &lay->set[est.set];
+    bit_stats st, vt;
+    rwd_accumulate(&st, nullptr, fold, 128, 128, 128, est.row, est.col, est.sign, set);
+    int r = rwd_decide(word, st, lay);
     if (r == RWM_FOUND) return r;
-    r = rwd_measure(word, plane.data, Wr, Hr, Wr, est, lay);
+    rwd_accumulate(&st, &vt, plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
+    r = rwd_decide(word, st, lay);
     if (r == RWM_FOUND) return r;
-    if (rwd_measure(voted, plane.data, Wr, Hr, Wr, est, lay, true) == RWM_FOUND) {
+    if (rwd_decide(voted, vt, lay) == RWM_FOUND) {
         std::memcpy(word, voted, RWM_CODE_N);
         return RWM_FOUND;
     }
     rwd_resample(&plane, a, G, bb, est.row_frac, est.col_frac);
-    r = rwd_measure(word, plane.data, Wr, Hr, Wr, est, lay);
+    rwd_accumulate(&st, &vt, plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
+    r = rwd_decide(word, st, lay);
     if (r == RWM_FOUND) return r;
-    if (rwd_measure(voted, plane.data, Wr, Hr, Wr, est, lay, true) == RWM_FOUND) {
+    if (rwd_decide(voted, vt, lay) == RWM_FOUND) {
         std::memcpy(word, voted, RWM_CODE_N);
         return RWM_FOUND;
     }
@@ -456,10 +557,11 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
         F = G = rwr_map{1, 0, 0, 1};
     }
     uint8_t word[RWM_CODE_N] = {0};
-    int r = rwd_search(word, a, F, G, lay.p, estimates);
+    rw_plane plane;  // every search resamples into the same memory
+    int r = rwd_search(word, plane, a, F, G, lay.p, estimates);
     if (r != RWM_FOUND && r != RWM_ERR_NOMEM && !near_identity(F)) {
         F = G = rwr_map{1, 0, 0, 1};
-        r = rwd_search(word, a, F, G, lay.p, estimates);
+        r = rwd_search(word, plane, a, F, G, lay.p, estimates);
     }
     // Lossless flips and quarter turns: registration cannot always see the
     // template (flat pictures hold it too weakly), so they are tried as maps
@@ -469,19 +571,20 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
     for (int i = 0; i < 3 && r != RWM_FOUND && r != RWM_ERR_NOMEM; ++i) {
         F = orientations[i];
         rwr_invert(&G, &F);
-        r = rwd_search(word, a, F, G, lay.p, estimates);
+        r = rwd_search(word, plane, a, F, G, lay.p, estimates);
     }
     // Registration can fit a wrong map on smooth pictures, whose spectrum
     // hides the template's isolated peaks: the best maps of a coarse search
     // over rotation, scale and aspect, scored at the template points, are
     // tried in turn. Each needs a code word that passes the BCH check.
     if (r != RWM_FOUND && r != RWM_ERR_NOMEM && !(flags & RWD_NO_COARSE)) {
+        plane.release();  // the coarse search needs room of its own
         rwr_map cf[RWD_COARSE_TRIES], cg[RWD_COARSE_TRIES];
         int nc = rwr_coarse(cf, cg, RWD_COARSE_TRIES, a.px.p + 2 * a.stride + 2, a.stride, height, width);
         if (nc < 0) return RWM_ERR_NOMEM;
         for (int i = 0; i < nc && r != RWM_FOUND && r != RWM_ERR_NOMEM; ++i) {
             if (near_identity(cf[i])) continue;
-            r = rwd_search(word, a, cf[i], cg[i], lay.p, estimates);
+            r = rwd_search(word, plane, a, cf[i], cg[i], lay.p, estimates);
         }
     }
     if (r == RWM_ERR_NOMEM) return RWM_ERR_NOMEM;

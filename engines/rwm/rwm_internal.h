@@ -31,7 +31,12 @@ struct rw_plane {
     rw_plane(const rw_plane&) = delete;
     rw_plane& operator=(const rw_plane&) = delete;
     ~rw_plane() { std::free(data); }
+    size_t capacity = 0;  // elements allocated
     bool alloc(int r, int c);  // zero-filled; false when refused
+    // r x c elements in the memory held when it is large enough (contents
+    // left as they are), else alloc
+    bool reshape(int r, int c);
+    void release() { std::free(data); data = nullptr; rows = cols = 0; capacity = 0; }
     float* row(int y) const { return data + size_t(y) * size_t(cols); }
 };
 

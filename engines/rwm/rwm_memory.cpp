@@ -14,9 +14,19 @@ bool rw_plane::alloc(int r, int c)
     std::free(data);
     data = nullptr;
     rows = cols = 0;
+    capacity = 0;
     if (r <= 0 || c <= 0) return false;
     data = static_cast<float*>(rw_calloc(size_t(r) * size_t(c), sizeof(float)));
     if (!data) return false;
+    rows = r;
+    cols = c;
+    capacity = size_t(r) * size_t(c);
+    return true;
+}
+
+bool rw_plane::reshape(int r, int c)
+{
+    if (r <= 0 || c <= 0 || size_t(r) * size_t(c) > capacity) return alloc(r, c);
     rows = r;
     cols = c;
     return true;
