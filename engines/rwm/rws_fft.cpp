@@ -19,6 +19,30 @@ void rws_fft_twiddles(int n, float* cs, float* sn)
     }
 }
 
+namespace {
+
+// Four floats; each operation works lane by lane with the scalar rounding.
+typedef float v4 __attribute__((vector_size(16)));
+inline v4 v4_load(const float* p)
+{
+    v4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void v4_store(float* p, v4 v) { std::memcpy(p, &v, sizeof v); }
+
+inline void rws_butterfly(float* re, float* im, int a, int b, float wr, float wi)
+{
+    float xr = re[b] * wr - im[b] * wi;
+    float xi = re[b] * wi + im[b] * wr;
+    re[b] = re[a] - xr;
+    im[b] = im[a] - xi;
+    re[a] += xr;
+    im[a] += xi;
+}
+
+}  // namespace
+
 // In-place radix-2 decimation-in-time transform in natural order, unscaled.
 // Forward kernel exp(-2 pi i k n / N), inverse exp(+2 pi i k n / N).
 void rws_fft_core(int n, int dir, float* re, float* im, const float* cs, const float* sn)
@@ -33,21 +57,35 @@ void rws_fft_core(int n, int dir, float* re, float* im, const float* cs, const f
             t = im[i]; im[i] = im[j]; im[j] = t;
         }
     }
-    float sgn = dir == 0 ? -1.0f : 1.0f;
+    const float sgn = dir == 0 ? -1.0f : 1.0f;
+    float wr[256], wi[256];  // this stage's twiddles, in butterfly order
     for (int len = 2; len <= n; len <<= 1) {
-        int half = len >> 1, step = n / len;
-        for (int i = 0; i < n; i += len) {
-            for (int k = 0; k < half; ++k) {
-                float wr = cs[k * step], wi = sgn * sn[k * step];
-                int a = i + k, b = a + half;
-                float xr = re[b] * wr - im[b] * wi;
-                float xi = re[b] * wi + im[b] * wr;
-                re[b] = re[a] - xr;
-                im[b] = im[a] - xi;
-                re[a] += xr;
-                im[a] += xi;
-            }
+        const int half = len >> 1, step = n / len;
+        for (int k = 0; k < half; ++k) {
+            wr[k] = cs[k * step];
+            wi[k] = sgn * sn[k * step];
         }
+        if (half < 4) {
+            for (int i = 0; i < n; i += len)
+                for (int k = 0; k < half; ++k) rws_butterfly(re, im, i + k, i + k + half, wr[k], wi[k]);
+            continue;
+        }
+        // four butterflies at a time: the same operations on each lane
+        for (int i = 0; i < n; i += len)
+            for (int k = 0; k < half; k += 4) {
+                float* ra = re + i + k;
+                float* ia = im + i + k;
+                float* rb = ra + half;
+                float* ib = ia + half;
+                const v4 c = v4_load(wr + k), s = v4_load(wi + k);
+                const v4 br = v4_load(rb), bi = v4_load(ib), ar = v4_load(ra), ai = v4_load(ia);
+                const v4 xr = br * c - bi * s;
+                const v4 xi = br * s + bi * c;
+                v4_store(rb, ar - xr);
+                v4_store(ib, ai - xi);
+                v4_store(ra, ar + xr);
+                v4_store(ia, ai + xi);
+            }
     }
 }
 
