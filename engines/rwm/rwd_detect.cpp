@@ -30,9 +30,11 @@ bool rwd_get_plane(analysis_plane* a, const uint8_t* pixels, int width, int heig
         if (layout == 0) {
             std::memcpy(out, pixels + size_t(y) * width, size_t(width));
         } else {
+            // the rounded luminance: the sum is at least 0.5, so dropping
+            // the fraction is its floor
             const uint8_t* row = pixels + size_t(y) * width * 3;
             for (int x = 0; x < width; ++x)
-                out[x] = uint8_t(std::floor(0.299f * row[3 * x] + 0.587f * row[3 * x + 1] + 0.114f * row[3 * x + 2] + 0.5f));
+                out[x] = uint8_t(int(0.299f * row[3 * x] + 0.587f * row[3 * x + 1] + 0.114f * row[3 * x + 2] + 0.5f));
         }
     }
     return true;
