@@ -8,6 +8,7 @@
 #include "rwm_internal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -95,14 +96,109 @@ void rwd_axis_taps(axis_tap* taps, int from, int to, float m, float other, float
 }
 
 // Output rows resampled together when the source is read across its rows.
-constexpr int RWD_BLOCK = 16;
+constexpr int RWD_BLOCK = 64;  // a cache line of source pixels
 
-// Horizontal pass of the kernel over source row k at the columns of ct:
-// the row sum rwd_bicubic forms for that source row.
-inline float rwd_row_sum(const analysis_plane& a, int k, const axis_tap& ct)
+// The column taps of one axis as separate arrays, and for every group of
+// four taps whether they lie inside and read consecutive source columns
+// (+1 forwards, -1 backwards, 0 neither).
+struct column_taps {
+    int n = 0;
+    rw_buf<int> index;
+    rw_buf<float> w;  // weight c of tap t at w[c * n + t]
+    rw_buf<int8_t> run;
+    bool build(const axis_tap* t, int count)
+    {
+        n = count;
+        if (!index.alloc(size_t(n)) || !w.alloc(size_t(n) * 4) || !run.alloc(size_t(n) / 4 + 1)) return false;
+        for (int i = 0; i < n; ++i) {
+            index[size_t(i)] = t[i].index;
+            for (int c = 0; c < 4; ++c) w[size_t(c) * n + size_t(i)] = t[i].w[c];
+        }
+        for (int g = 0; g + 4 <= n; g += 4) {
+            bool inside = t[g].inside && t[g + 1].inside && t[g + 2].inside && t[g + 3].inside;
+            int step = t[g + 1].index - t[g].index;
+            bool even = (step == 1 || step == -1) && t[g + 2].index - t[g + 1].index == step &&
+                        t[g + 3].index - t[g + 2].index == step;
+            run[size_t(g / 4)] = int8_t(inside && even ? step : 0);
+        }
+        return true;
+    }
+};
+
+// f[i] = src[i] as floats, i in 0..n - 1 (exact).
+typedef uint8_t rwd_u8x16 __attribute__((vector_size(16)));
+typedef uint16_t rwd_u16x8 __attribute__((vector_size(16)));
+typedef int32_t rwd_i32x4 __attribute__((vector_size(16)));
+void rwd_bytes_to_floats(float* f, const uint8_t* src, int n)
 {
-    const uint8_t* row = a.px.p + size_t(k + 2) * a.stride + size_t(ct.index - 1 + 2);
-    return ct.w[0] * row[0] + ct.w[1] * row[1] + ct.w[2] * row[2] + ct.w[3] * row[3];
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // zero-extend 16 bytes to 16-bit, then to 32-bit lanes, then convert
+        const rwd_u8x16 z8 = {};
+        const rwd_u16x8 z16 = {};
+        for (; i + 16 <= n; i += 16) {
+            rwd_u8x16 b;
+            std::memcpy(&b, src + i, sizeof b);
+            rwd_u8x16 lo8 = __builtin_shufflevector(b, z8, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+            rwd_u8x16 hi8 = __builtin_shufflevector(b, z8, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+            rwd_u16x8 w[2];
+            std::memcpy(&w[0], &lo8, sizeof lo8);
+            std::memcpy(&w[1], &hi8, sizeof hi8);
+            for (int h = 0; h < 2; ++h) {
+                rwd_u16x8 l = __builtin_shufflevector(w[h], z16, 0, 8, 1, 9, 2, 10, 3, 11);
+                rwd_u16x8 u = __builtin_shufflevector(w[h], z16, 4, 12, 5, 13, 6, 14, 7, 15);
+                rwd_i32x4 li, ui;
+                std::memcpy(&li, &l, sizeof li);
+                std::memcpy(&ui, &u, sizeof ui);
+                rw_v4_store(f + i + 8 * h, __builtin_convertvector(li, rw_v4));
+                rw_v4_store(f + i + 8 * h + 4, __builtin_convertvector(ui, rw_v4));
+            }
+        }
+    }
+    for (; i < n; ++i) f[i] = float(src[i]);
+}
+
+// Horizontal pass of the kernel at the columns of ct over one source row
+// (fr[i]: the row's pixel in column i): the row sum rwd_bicubic forms for
+// that source row.
+inline float rwd_row_sum(const float* fr, const axis_tap& ct)
+{
+    const float* p = fr + (ct.index - 1);
+    return ct.w[0] * p[0] + ct.w[1] * p[1] + ct.w[2] * p[2] + ct.w[3] * p[3];
+}
+
+// The same for the four taps g..g + 3 of a group whose source columns step
+// by dir: lane j reads columns index[g + j] - 1 .. + 2, so kernel tap c
+// takes four consecutive pixels (in reverse order when stepping back).
+inline rw_v4 rwd_row_sums4(const float* fr, const column_taps& ct, int g, int dir)
+{
+    const int i0 = ct.index[size_t(g)];
+    rw_v4 t[4];
+    for (int c = 0; c < 4; ++c) {
+        if (dir > 0) {
+            t[c] = rw_v4_load(fr + (i0 - 1 + c));  // lane j: column i0 + j - 1 + c
+        } else {
+            rw_v4 v = rw_v4_load(fr + (i0 - 4 + c));  // lane j: column i0 - j - 1 + c
+            t[c] = __builtin_shufflevector(v, v, 3, 2, 1, 0);
+        }
+    }
+    const float* w = ct.w.p + g;
+    const int n = ct.n;
+    return rw_v4_load(w) * t[0] + rw_v4_load(w + n) * t[1] + rw_v4_load(w + 2 * n) * t[2] + rw_v4_load(w + 3 * n) * t[3];
+}
+
+// Row sums of one source row at every tap of ct into h[0..ct.n).
+void rwd_row_sums(float* h, const float* fr, const column_taps& ct, const axis_tap* taps)
+{
+    int t = 0;
+    for (; t + 4 <= ct.n; t += 4) {
+        const int dir = ct.run[size_t(t / 4)];
+        if (dir != 0)
+            rw_v4_store(h + t, rwd_row_sums4(fr, ct, t, dir));
+        else
+            for (int j = t; j < t + 4; ++j) h[j] = rwd_row_sum(fr, taps[j]);
+    }
+    for (; t < ct.n; ++t) h[t] = rwd_row_sum(fr, taps[t]);
 }
 
 // Vertical pass: the four row sums h0..h3 weighed by rt, added in
@@ -138,10 +234,13 @@ bool rwd_resample_axes(rw_plane* plane, const analysis_plane& a, const rwr_map& 
         rwd_axis_taps(tx.p, bb.min_x, bb.max_x, G.m10, 0.0f, dx, H);  // x gives the source row
         rwd_axis_taps(ty.p, bb.min_y, bb.max_y, G.m01, 0.0f, dy, W);  // y gives the source column
     }
+    column_taps ct;
     if (straight) {
+        if (!ct.build(tx.p, nx)) return false;
         // row sums of the last source rows read, slot k & 3 for source row k
-        rw_buf<float> hb;
-        if (!hb.alloc(size_t(nx) * 4)) return false;
+        rw_buf<float> hb, fb;
+        if (!hb.alloc(size_t(nx) * 4) || !fb.alloc(size_t(a.stride))) return false;
+        const float* fr = fb.p + 2;  // the source row read, from column -2
         int tag[4] = {-9, -9, -9, -9};  // source rows start at -1
         for (int y = 0; y < ny; ++y) {
             float* out = plane->row(y);
@@ -155,12 +254,29 @@ bool rwd_resample_axes(rw_plane* plane, const analysis_plane& a, const rwr_map& 
                 const int k = rt.index - 1 + r, slot = k & 3;
                 float* hs = hb.p + size_t(slot) * nx;
                 if (tag[slot] != k) {
-                    for (int x = 0; x < nx; ++x) hs[x] = rwd_row_sum(a, k, tx[size_t(x)]);
+                    rwd_bytes_to_floats(fb.p, a.px.p + size_t(k + 2) * a.stride, a.stride);
+                    rwd_row_sums(hs, fr, ct, tx.p);
                     tag[slot] = k;
                 }
                 h[r] = hs;
             }
-            for (int x = 0; x < nx; ++x)
+            const rw_v4 w0 = {rt.w[0], rt.w[0], rt.w[0], rt.w[0]}, w1 = {rt.w[1], rt.w[1], rt.w[1], rt.w[1]},
+                        w2 = {rt.w[2], rt.w[2], rt.w[2], rt.w[2]}, w3 = {rt.w[3], rt.w[3], rt.w[3], rt.w[3]};
+            int x = 0;
+            for (; x + 4 <= nx; x += 4) {
+                if (ct.run[size_t(x / 4)] == 0) {
+                    for (int j = x; j < x + 4; ++j)
+                        out[j] = tx[size_t(j)].inside ? rwd_column_sum(rt, h[0][j], h[1][j], h[2][j], h[3][j]) : 0.0f;
+                    continue;
+                }
+                rw_v4 sum = {0, 0, 0, 0};
+                sum += w0 * rw_v4_load(h[0] + x);
+                sum += w1 * rw_v4_load(h[1] + x);
+                sum += w2 * rw_v4_load(h[2] + x);
+                sum += w3 * rw_v4_load(h[3] + x);
+                rw_v4_store(out + x, sum);
+            }
+            for (; x < nx; ++x)
                 out[x] = tx[size_t(x)].inside ? rwd_column_sum(rt, h[0][x], h[1][x], h[2][x], h[3][x]) : 0.0f;
         }
         return true;
@@ -168,28 +284,39 @@ bool rwd_resample_axes(rw_plane* plane, const analysis_plane& a, const rwr_map& 
     // Source row from x, source column from y: the output rows are taken in
     // blocks, so that the source is read along its rows (reading one
     // source column per output row would step through memory a row at a
-    // time). Per output row, the row sums of every source row, border rows
-    // included.
+    // time). Per block, the row sums of every source row (border rows
+    // included) for each of its output rows: h[(k + 1) * RWD_BLOCK + j].
     const int nk = a.height + 3;  // source rows -1..height + 1
-    rw_buf<float> hb;
-    if (!hb.alloc(size_t(nk) * RWD_BLOCK)) return false;
+    rw_buf<float> hb, fb;
+    if (!hb.alloc(size_t(nk) * RWD_BLOCK) || !fb.alloc(size_t(a.stride))) return false;
     for (int y0 = 0; y0 < ny; y0 += RWD_BLOCK) {
         const int nb = std::min(RWD_BLOCK, ny - y0);
-        for (int k = -1; k <= a.height + 1; ++k)
-            for (int j = 0; j < nb; ++j) {
-                const axis_tap& ct = ty[size_t(y0 + j)];
-                if (ct.inside) hb[size_t(j) * nk + size_t(k + 1)] = rwd_row_sum(a, k, ct);
-            }
+        if (!ct.build(ty.p + y0, nb)) return false;
+        // the source columns the block reads: c0..c1 - 1
+        int c0 = ty[size_t(y0)].index, c1 = c0;
+        for (int j = 0; j < nb; ++j) {
+            c0 = std::min(c0, ty[size_t(y0 + j)].index);
+            c1 = std::max(c1, ty[size_t(y0 + j)].index);
+        }
+        c0 -= 1;
+        c1 += 3;
+        const float* fr = fb.p - c0;
+        for (int k = -1; k <= a.height + 1; ++k) {
+            rwd_bytes_to_floats(fb.p, a.px.p + size_t(k + 2) * a.stride + size_t(c0 + 2), c1 - c0);
+            rwd_row_sums(hb.p + size_t(k + 1) * RWD_BLOCK, fr, ct, ty.p + y0);
+        }
         for (int j = 0; j < nb; ++j) {
             float* out = plane->row(y0 + j);
             if (!ty[size_t(y0 + j)].inside) {
                 std::memset(out, 0, sizeof(float) * size_t(nx));
                 continue;
             }
-            const float* h = hb.p + size_t(j) * nk + 1;  // h[k] for source row k
+            const float* h = hb.p + RWD_BLOCK + j;  // h[k * RWD_BLOCK]: source row k
             for (int x = 0; x < nx; ++x) {
                 const axis_tap& rt = tx[size_t(x)];
-                out[x] = rt.inside ? rwd_column_sum(rt, h[rt.index - 1], h[rt.index], h[rt.index + 1], h[rt.index + 2]) : 0.0f;
+                out[x] = rt.inside ? rwd_column_sum(rt, h[(rt.index - 1) * RWD_BLOCK], h[rt.index * RWD_BLOCK],
+                                                    h[(rt.index + 1) * RWD_BLOCK], h[(rt.index + 2) * RWD_BLOCK])
+                                   : 0.0f;
             }
         }
     }

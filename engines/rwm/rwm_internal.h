@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "rwm.h"
 #include "rwm_constants.h"
@@ -51,6 +52,17 @@ struct rw_buf {
     bool alloc(size_t n) { std::free(p); p = static_cast<T*>(rw_calloc(n, sizeof(T))); return p != nullptr; }
     T& operator[](size_t i) const { return p[i]; }
 };
+
+// Four floats; every operation works lane by lane with the scalar rounding,
+// so a loop over four elements at a time gives the scalar loop's values.
+typedef float rw_v4 __attribute__((vector_size(16)));
+inline rw_v4 rw_v4_load(const float* p)
+{
+    rw_v4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void rw_v4_store(float* p, rw_v4 v) { std::memcpy(p, &v, sizeof v); }
 
 // ---- keyed bit generator and scrambler (rwk_keystream.cpp) ---------------
 

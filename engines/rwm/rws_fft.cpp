@@ -21,16 +21,6 @@ void rws_fft_twiddles(int n, float* cs, float* sn)
 
 namespace {
 
-// Four floats; each operation works lane by lane with the scalar rounding.
-typedef float v4 __attribute__((vector_size(16)));
-inline v4 v4_load(const float* p)
-{
-    v4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void v4_store(float* p, v4 v) { std::memcpy(p, &v, sizeof v); }
-
 inline void rws_butterfly(float* re, float* im, int a, int b, float wr, float wi)
 {
     float xr = re[b] * wr - im[b] * wi;
@@ -77,14 +67,14 @@ void rws_fft_core(int n, int dir, float* re, float* im, const float* cs, const f
                 float* ia = im + i + k;
                 float* rb = ra + half;
                 float* ib = ia + half;
-                const v4 c = v4_load(wr + k), s = v4_load(wi + k);
-                const v4 br = v4_load(rb), bi = v4_load(ib), ar = v4_load(ra), ai = v4_load(ia);
-                const v4 xr = br * c - bi * s;
-                const v4 xi = br * s + bi * c;
-                v4_store(rb, ar - xr);
-                v4_store(ib, ai - xi);
-                v4_store(ra, ar + xr);
-                v4_store(ia, ai + xi);
+                const rw_v4 c = rw_v4_load(wr + k), s = rw_v4_load(wi + k);
+                const rw_v4 br = rw_v4_load(rb), bi = rw_v4_load(ib), ar = rw_v4_load(ra), ai = rw_v4_load(ia);
+                const rw_v4 xr = br * c - bi * s;
+                const rw_v4 xi = br * s + bi * c;
+                rw_v4_store(rb, ar - xr);
+                rw_v4_store(ib, ai - xi);
+                rw_v4_store(ra, ar + xr);
+                rw_v4_store(ia, ai + xi);
             }
     }
 }
