@@ -55,27 +55,54 @@ bool rwr_block_spectrum(accum* acc, const uint8_t* plane, int stride, int height
     float cs[256], sn[256];
     rws_fft_twiddles(N, cs, sn);
     float zr[512], zi[512];
+    rw_v4 zr4[512], zi4[512];
     const float scale = 1.0f / (float(N) * float(N));
     for (int by = 0; by < height; by += N)
         for (int bx = 0; bx < width; bx += N) {
-            // rows, two at a time as one complex transform
-            for (int y = 0; y < N; y += 2) {
+            // rows, two at a time as one complex transform, four such
+            // pairs side by side (lane l: rows y + 2l and y + 2l + 1)
+            for (int y = 0; y < N; y += 8) {
                 for (int x = 0; x < N; ++x) {
-                    int iy = by + y, ix = bx + x;
-                    zr[x] = (iy < height && ix < width) ? float(plane[size_t(iy) * stride + ix]) : 0.0f;
-                    zi[x] = (iy + 1 < height && ix < width) ? float(plane[size_t(iy + 1) * stride + ix]) : 0.0f;
+                    float pr[4], pi[4];
+                    for (int l = 0; l < 4; ++l) {
+                        int iy = by + y + 2 * l, ix = bx + x;
+                        pr[l] = (iy < height && ix < width) ? float(plane[size_t(iy) * stride + ix]) : 0.0f;
+                        pi[l] = (iy + 1 < height && ix < width) ? float(plane[size_t(iy + 1) * stride + ix]) : 0.0f;
+                    }
+                    zr4[x] = rw_v4_load(pr);
+                    zi4[x] = rw_v4_load(pi);
                 }
-                rws_fft_core(N, 0, zr, zi, cs, sn);
+                rws_fft_core4(N, 0, zr4, zi4, cs, sn);
                 for (int k = 0; k <= H; ++k) {
                     int m = (N - k) % N;
-                    re[size_t(y) * (H + 1) + k] = 0.5f * (zr[k] + zr[m]);
-                    im[size_t(y) * (H + 1) + k] = 0.5f * (zi[k] - zi[m]);
-                    re[size_t(y + 1) * (H + 1) + k] = 0.5f * (zi[k] + zi[m]);
-                    im[size_t(y + 1) * (H + 1) + k] = -0.5f * (zr[k] - zr[m]);
+                    float a[4], b[4], c[4], d[4];
+                    rw_v4_store(a, 0.5f * (zr4[k] + zr4[m]));
+                    rw_v4_store(b, 0.5f * (zi4[k] - zi4[m]));
+                    rw_v4_store(c, 0.5f * (zi4[k] + zi4[m]));
+                    rw_v4_store(d, -0.5f * (zr4[k] - zr4[m]));
+                    for (int l = 0; l < 4; ++l) {
+                        const size_t r0 = size_t(y + 2 * l) * (H + 1) + k, r1 = r0 + (H + 1);
+                        re[r0] = a[l];
+                        im[r0] = b[l];
+                        re[r1] = c[l];
+                        im[r1] = d[l];
+                    }
                 }
             }
-            // columns of the non-redundant half
-            for (int k = 0; k <= H; ++k) {
+            // columns of the non-redundant half, four at a time
+            int k0 = 0;
+            for (; k0 + 4 <= H + 1; k0 += 4) {
+                for (int y = 0; y < N; ++y) {
+                    zr4[y] = rw_v4_load(&re[size_t(y) * (H + 1) + k0]);
+                    zi4[y] = rw_v4_load(&im[size_t(y) * (H + 1) + k0]);
+                }
+                rws_fft_core4(N, 0, zr4, zi4, cs, sn);
+                for (int y = 0; y < N; ++y) {
+                    rw_v4_store(&re[size_t(y) * (H + 1) + k0], zr4[y]);
+                    rw_v4_store(&im[size_t(y) * (H + 1) + k0], zi4[y]);
+                }
+            }
+            for (int k = k0; k <= H; ++k) {
                 for (int y = 0; y < N; ++y) {
                     zr[y] = re[size_t(y) * (H + 1) + k];
                     zi[y] = im[size_t(y) * (H + 1) + k];

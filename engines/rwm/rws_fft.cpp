@@ -79,6 +79,36 @@ void rws_fft_core(int n, int dir, float* re, float* im, const float* cs, const f
     }
 }
 
+void rws_fft_core4(int n, int dir, rw_v4* re, rw_v4* im, const float* cs, const float* sn)
+{
+    for (int i = 1, j = 0; i < n; ++i) {
+        int bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) {
+            rw_v4 t = re[i]; re[i] = re[j]; re[j] = t;
+            t = im[i]; im[i] = im[j]; im[j] = t;
+        }
+    }
+    const float sgn = dir == 0 ? -1.0f : 1.0f;
+    for (int len = 2; len <= n; len <<= 1) {
+        const int half = len >> 1, step = n / len;
+        for (int k = 0; k < half; ++k) {
+            const float c = cs[k * step], s = sgn * sn[k * step];
+            const rw_v4 wr = {c, c, c, c}, wi = {s, s, s, s};
+            for (int i = 0; i < n; i += len) {
+                const int a = i + k, b = a + half;
+                const rw_v4 xr = re[b] * wr - im[b] * wi;
+                const rw_v4 xi = re[b] * wi + im[b] * wr;
+                re[b] = re[a] - xr;
+                im[b] = im[a] - xi;
+                re[a] += xr;
+                im[a] += xi;
+            }
+        }
+    }
+}
+
 int rws_fft_transform(int n, int dir, float* re, float* im)
 {
     if (n < 4 || n > 512 || (n & (n - 1))) return 1;
