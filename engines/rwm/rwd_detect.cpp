@@ -323,11 +323,12 @@ bool rwd_resample_axes(rw_plane* plane, const analysis_plane& a, const rwr_map& 
     return true;
 }
 
+void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy, float dx);
+
 // Resamples the whole bounding box of the transformed image into plane
 // (rows max_y - min_y, columns max_x - min_x).
 void rwd_resample(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy, float dx)
 {
-    const float W = float(a.width), H = float(a.height);
     auto unit = [](float m) { return m == 0 || m == 1 || m == -1; };
     if (unit(G.m00) && unit(G.m01) && unit(G.m10) && unit(G.m11) && dx == 0 && dy == 0) {
         // the identity, mirrors and quarter turns sample whole pixels: the
@@ -383,6 +384,13 @@ void rwd_resample(rw_plane* plane, const analysis_plane& a, const rwr_map& G, co
         // rwd_bicubic, pixel by pixel)
         if (rwd_resample_axes(plane, a, G, bb, dy, dx)) return;
     }
+    rwd_resample_pixelwise(plane, a, G, bb, dy, dx);
+}
+
+// Every sample by rwd_bicubic: the general path.
+void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy, float dx)
+{
+    const float W = float(a.width), H = float(a.height);
     for (int y = bb.min_y; y < bb.max_y; ++y) {
         float* out = plane->row(y - bb.min_y);
         for (int x = bb.min_x; x < bb.max_x; ++x) {
@@ -562,6 +570,29 @@ int rwd_decide(uint8_t word[RWM_CODE_N], const bit_stats& st, const rwc_layout* 
     return RWM_FOUND;
 }
 
+// Bounding box of the picture under F; false when it is not finite, below
+// 128 in a direction, or beyond any plausible size (a map that would blow
+// the picture up so far is not a geometry the mark can have been through).
+bool rwd_bbox(bbox* bb, const rwr_map& F, int width, int height)
+{
+    const float W = float(width), H = float(height);
+    const float cx[4] = {0, W, 0, W}, cy[4] = {0, 0, H, H};
+    double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    for (int i = 0; i < 4; ++i) {
+        double x = double(F.m00) * cx[i] + double(F.m01) * cy[i];
+        double y = double(F.m10) * cx[i] + double(F.m11) * cy[i];
+        if (!std::isfinite(x) || !std::isfinite(y)) return false;
+        min_x = std::fmin(min_x, std::floor(x));
+        min_y = std::fmin(min_y, std::floor(y));
+        max_x = std::fmax(max_x, std::ceil(x));
+        max_y = std::fmax(max_y, std::ceil(y));
+    }
+    double wr = max_x - min_x, hr = max_y - min_y;
+    if (wr < 128 || hr < 128 || wr * hr > double(RWD_MAX_RESAMPLED)) return false;
+    *bb = bbox{int(min_x), int(min_y), int(max_x), int(max_y)};
+    return true;
+}
+
 // Translation estimates a search tries: the phase correlation's strongest
 // peak, then the next separate ones. After strong JPEG compression the
 // block grid can raise a peak of its own above the mark's (a textured render
@@ -576,25 +607,9 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
 int rwd_search(uint8_t word[RWM_CODE_N], rw_plane& plane, const analysis_plane& a, const rwr_map& F, const rwr_map& G,
                const rwc_layout* lay, int estimates)
 {
-    const float W = float(a.width), H = float(a.height);
-    const float cx[4] = {0, W, 0, W}, cy[4] = {0, 0, H, H};
-    double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
-    for (int i = 0; i < 4; ++i) {
-        double x = double(F.m00) * cx[i] + double(F.m01) * cy[i];
-        double y = double(F.m10) * cx[i] + double(F.m11) * cy[i];
-        if (!std::isfinite(x) || !std::isfinite(y)) return RWM_NOT_FOUND;
-        min_x = std::fmin(min_x, std::floor(x));
-        min_y = std::fmin(min_y, std::floor(y));
-        max_x = std::fmax(max_x, std::ceil(x));
-        max_y = std::fmax(max_y, std::ceil(y));
-    }
-    double wr = max_x - min_x, hr = max_y - min_y;
-    if (wr < 128 || hr < 128) return RWM_NOT_FOUND;
-    // a map that would blow the image up beyond any plausible size is not a
-    // geometry the mark can have been through
-    if (wr * hr > double(RWD_MAX_RESAMPLED)) return RWM_NOT_FOUND;
-    bbox bb{int(min_x), int(min_y), int(max_x), int(max_y)};
-    const int Wr = int(wr), Hr = int(hr);
+    bbox bb;
+    if (!rwd_bbox(&bb, F, a.width, a.height)) return RWM_NOT_FOUND;
+    const int Wr = bb.max_x - bb.min_x, Hr = bb.max_y - bb.min_y;
 
     rw_buf<float> fold;
     if (!plane.reshape(Hr, Wr) || !fold.alloc(128 * 128)) return RWM_ERR_NOMEM;
@@ -732,4 +747,19 @@ int rwd_detect_keyed(const uint8_t* pixels, int planes, int width, int height, i
     uint8_t seed[16];
     rwk_make_seed(seed, owner_key);
     return rwd_detect(pixels, planes, width, height, layout, seed, label, (flags & ~1u) | 8u);
+}
+
+int rwd_resample_grey(rw_plane* out, const uint8_t* grey, int width, int height, const rwr_map& F, const rwr_map& G,
+                      float dy, float dx, bool pixelwise)
+{
+    analysis_plane a;
+    bbox bb;
+    if (!rwd_bbox(&bb, F, width, height)) return RWM_NOT_FOUND;
+    if (!rwd_get_plane(&a, grey, width, height, 0) || !out->alloc(bb.max_y - bb.min_y, bb.max_x - bb.min_x))
+        return RWM_ERR_NOMEM;
+    if (pixelwise)
+        rwd_resample_pixelwise(out, a, G, bb, dy, dx);
+    else
+        rwd_resample(out, a, G, bb, dy, dx);
+    return RWM_OK;
 }

@@ -2,6 +2,7 @@
 // estimate, template table, registration and the embed core's guards.
 // Tolerance tests.
 #include "rwm_internal.h"
+#include "rws_fft.h"
 #include "rwm_test_util.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,34 @@ TEST(RwmFft, MatchesNaiveDftForEveryLength)
     float r[3] = {0}, i[3] = {0};
     EXPECT_NE(0, rws_fft_transform(3, 0, r, i));
     EXPECT_NE(0, rws_fft_transform(1024, 0, r, i));
+}
+
+TEST(RwmFft, FourLaneTransformGivesEveryLaneTheScalarValues)
+{
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> U(-300, 300);
+    for (int n = 4; n <= 512; n *= 2)
+        for (int dir = 0; dir < 2; ++dir) {
+            SCOPED_TRACE(testing::Message() << "n " << n << " dir " << dir);
+            std::vector<float> cs(static_cast<size_t>(n / 2)), sn(static_cast<size_t>(n / 2));
+            rws_fft_twiddles(n, cs.data(), sn.data());
+            std::vector<rw_v4> re4(static_cast<size_t>(n)), im4(static_cast<size_t>(n));
+            std::vector<std::vector<float>> re(4, std::vector<float>(static_cast<size_t>(n))), im = re;
+            for (int l = 0; l < 4; ++l)
+                for (int i = 0; i < n; ++i) {
+                    re4[size_t(i)][l] = re[size_t(l)][size_t(i)] = U(rng);
+                    im4[size_t(i)][l] = im[size_t(l)][size_t(i)] = U(rng);
+                }
+            rws_fft_core4(n, dir, re4.data(), im4.data(), cs.data(), sn.data());
+            for (int l = 0; l < 4; ++l) {
+                rws_fft_core(n, dir, re[size_t(l)].data(), im[size_t(l)].data(), cs.data(), sn.data());
+                for (int i = 0; i < n; ++i) {
+                    // the same floats, bit for bit
+                    ASSERT_EQ(re[size_t(l)][size_t(i)], re4[size_t(i)][l]) << "lane " << l << " element " << i;
+                    ASSERT_EQ(im[size_t(l)][size_t(i)], im4[size_t(i)][l]) << "lane " << l << " element " << i;
+                }
+            }
+        }
 }
 
 TEST(RwmFft, TwoDimensionalForwardIsScaledAndInverseRestores)
@@ -227,6 +256,47 @@ std::vector<uint8_t> template_plane(int w, int h, const double A[4])
             base[size_t(y) * w + x] = uint8_t(std::lround(std::fmin(255, std::fmax(0, v))));
         }
     return rwt::warp(base, w, h, 1, A[0], A[1], A[2], A[3], w, h);
+}
+
+// The detector's fast resampling paths (whole pixels, whole-pixel maps with
+// a sub-pixel shift, quarter turns in blocks) give exactly the samples of
+// the general bicubic path, for all eight orientations, several shifts and
+// sizes that leave partial blocks and groups.
+TEST(RwmResample, FastPathsGiveTheGeneralPathsSamples)
+{
+    std::mt19937 rng(21);
+    const struct {
+        int w, h;
+    } sizes[] = {{300, 261}, {257, 333}};
+    const rwr_map orientations[8] = {{1, 0, 0, 1},  {-1, 0, 0, 1}, {1, 0, 0, -1}, {-1, 0, 0, -1},
+                                     {0, -1, 1, 0}, {0, 1, -1, 0}, {0, 1, 1, 0},  {0, -1, -1, 0}};
+    const float shifts[][2] = {{0, 0}, {0.3f, 0.7f}, {0.999f, 0.25f}, {0.5f, 0}};
+    for (const auto& sz : sizes) {
+        std::vector<uint8_t> grey(size_t(sz.w) * size_t(sz.h));
+        for (int y = 0; y < sz.h; ++y)
+            for (int x = 0; x < sz.w; ++x)
+                grey[size_t(y) * sz.w + x] = uint8_t((x * 7 + y * 3 + int(rng() % 61)) & 255);
+        for (const rwr_map& F : orientations) {
+            rwr_map G;
+            rwr_invert(&G, &F);
+            for (const auto& sh : shifts) {
+                SCOPED_TRACE(testing::Message() << sz.w << "x" << sz.h << " map " << F.m00 << "," << F.m01 << ","
+                                                << F.m10 << "," << F.m11 << " shift " << sh[0] << "," << sh[1]);
+                rw_plane fast, slow;
+                ASSERT_EQ(RWM_OK, rwd_resample_grey(&fast, grey.data(), sz.w, sz.h, F, G, sh[0], sh[1], false));
+                ASSERT_EQ(RWM_OK, rwd_resample_grey(&slow, grey.data(), sz.w, sz.h, F, G, sh[0], sh[1], true));
+                ASSERT_EQ(slow.rows, fast.rows);
+                ASSERT_EQ(slow.cols, fast.cols);
+                size_t differ = 0, nonzero = 0;
+                for (size_t i = 0; i < size_t(slow.rows) * size_t(slow.cols); ++i) {
+                    if (std::memcmp(&slow.data[i], &fast.data[i], sizeof(float)) != 0) ++differ;
+                    if (slow.data[i] != 0) ++nonzero;
+                }
+                EXPECT_EQ(0u, differ);
+                EXPECT_GT(nonzero, size_t(sz.w) * size_t(sz.h) / 2);  // the picture is there
+            }
+        }
+    }
 }
 
 TEST(RwmRegistration, RecoversKnownMapsWithinOneHundredth)
