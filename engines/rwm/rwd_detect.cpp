@@ -20,21 +20,67 @@ struct analysis_plane {
     uint8_t at(int y, int x) const { return px[size_t(y + 2) * stride + size_t(x + 2)]; }
 };
 
+// f[i] = src[i] as floats, i in 0..n - 1 (exact).
+typedef uint8_t rwd_u8x16 __attribute__((vector_size(16)));
+typedef uint16_t rwd_u16x8 __attribute__((vector_size(16)));
+typedef int32_t rwd_i32x4 __attribute__((vector_size(16)));
+void rwd_bytes_to_floats(float* f, const uint8_t* src, int n)
+{
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // zero-extend 16 bytes to 16-bit, then to 32-bit lanes, then convert
+        const rwd_u8x16 z8 = {};
+        const rwd_u16x8 z16 = {};
+        for (; i + 16 <= n; i += 16) {
+            rwd_u8x16 b;
+            std::memcpy(&b, src + i, sizeof b);
+            rwd_u8x16 lo8 = __builtin_shufflevector(b, z8, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+            rwd_u8x16 hi8 = __builtin_shufflevector(b, z8, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+            rwd_u16x8 w[2];
+            std::memcpy(&w[0], &lo8, sizeof lo8);
+            std::memcpy(&w[1], &hi8, sizeof hi8);
+            for (int h = 0; h < 2; ++h) {
+                rwd_u16x8 l = __builtin_shufflevector(w[h], z16, 0, 8, 1, 9, 2, 10, 3, 11);
+                rwd_u16x8 u = __builtin_shufflevector(w[h], z16, 4, 12, 5, 13, 6, 14, 7, 15);
+                rwd_i32x4 li, ui;
+                std::memcpy(&li, &l, sizeof li);
+                std::memcpy(&ui, &u, sizeof ui);
+                rw_v4_store(f + i + 8 * h, __builtin_convertvector(li, rw_v4));
+                rw_v4_store(f + i + 8 * h + 4, __builtin_convertvector(ui, rw_v4));
+            }
+        }
+    }
+    for (; i < n; ++i) f[i] = float(src[i]);
+}
+
 bool rwd_get_plane(analysis_plane* a, const uint8_t* pixels, int width, int height, int layout)
 {
     a->width = width;
     a->height = height;
     a->stride = width + 4;
-    if (!a->px.alloc(size_t(height + 4) * size_t(a->stride))) return false;
+    rw_buf<float> rgb;
+    if (!a->px.alloc(size_t(height + 4) * size_t(a->stride)) || (layout != 0 && !rgb.alloc(size_t(width) * 3)))
+        return false;
     for (int y = 0; y < height; ++y) {
         uint8_t* out = a->px.p + size_t(y + 2) * a->stride + 2;
         if (layout == 0) {
             std::memcpy(out, pixels + size_t(y) * width, size_t(width));
         } else {
             // the rounded luminance: the sum is at least 0.5, so dropping
-            // the fraction is its floor
+            // the fraction is its floor; four pixels at a time from the
+            // row's bytes as floats
             const uint8_t* row = pixels + size_t(y) * width * 3;
-            for (int x = 0; x < width; ++x)
+            rwd_bytes_to_floats(rgb.p, row, width * 3);
+            int x = 0;
+            for (; x + 4 <= width; x += 4) {
+                const float* f = rgb.p + 3 * x;
+                const rw_v4 v0 = rw_v4_load(f), v1 = rw_v4_load(f + 4), v2 = rw_v4_load(f + 8);
+                const rw_v4 r = {v0[0], v0[3], v1[2], v2[1]}, g = {v0[1], v1[0], v1[3], v2[2]},
+                            b = {v0[2], v1[1], v2[0], v2[3]};
+                const rw_v4 l = 0.299f * r + 0.587f * g + 0.114f * b + 0.5f;
+                for (int j = 0; j < 4; ++j) out[x + j] = uint8_t(int(l[j]));
+            }
+            for (; x < width; ++x)
                 out[x] = uint8_t(int(0.299f * row[3 * x] + 0.587f * row[3 * x + 1] + 0.114f * row[3 * x + 2] + 0.5f));
         }
     }
@@ -124,39 +170,6 @@ struct column_taps {
         return true;
     }
 };
-
-// f[i] = src[i] as floats, i in 0..n - 1 (exact).
-typedef uint8_t rwd_u8x16 __attribute__((vector_size(16)));
-typedef uint16_t rwd_u16x8 __attribute__((vector_size(16)));
-typedef int32_t rwd_i32x4 __attribute__((vector_size(16)));
-void rwd_bytes_to_floats(float* f, const uint8_t* src, int n)
-{
-    int i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        // zero-extend 16 bytes to 16-bit, then to 32-bit lanes, then convert
-        const rwd_u8x16 z8 = {};
-        const rwd_u16x8 z16 = {};
-        for (; i + 16 <= n; i += 16) {
-            rwd_u8x16 b;
-            std::memcpy(&b, src + i, sizeof b);
-            rwd_u8x16 lo8 = __builtin_shufflevector(b, z8, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-            rwd_u8x16 hi8 = __builtin_shufflevector(b, z8, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
-            rwd_u16x8 w[2];
-            std::memcpy(&w[0], &lo8, sizeof lo8);
-            std::memcpy(&w[1], &hi8, sizeof hi8);
-            for (int h = 0; h < 2; ++h) {
-                rwd_u16x8 l = __builtin_shufflevector(w[h], z16, 0, 8, 1, 9, 2, 10, 3, 11);
-                rwd_u16x8 u = __builtin_shufflevector(w[h], z16, 4, 12, 5, 13, 6, 14, 7, 15);
-                rwd_i32x4 li, ui;
-                std::memcpy(&li, &l, sizeof li);
-                std::memcpy(&ui, &u, sizeof ui);
-                rw_v4_store(f + i + 8 * h, __builtin_convertvector(li, rw_v4));
-                rw_v4_store(f + i + 8 * h + 4, __builtin_convertvector(ui, rw_v4));
-            }
-        }
-    }
-    for (; i < n; ++i) f[i] = float(src[i]);
-}
 
 // Horizontal pass of the kernel at the columns of ct over one source row
 // (fr[i]: the row's pixel in column i): the row sum rwd_bicubic forms for

@@ -23,33 +23,59 @@ constexpr size_t RW_ALLOC_CAP = size_t(512) << 20;
 // calloc of count * size bytes, refused above RW_ALLOC_CAP or on overflow.
 void* rw_calloc(size_t count, size_t size);
 
+// Working blocks of RW_MAP_MIN bytes and more get a mapping of their own,
+// smaller ones come from calloc (*mapped = 0). A freed mapping leaves the
+// process at once; the C allocator would keep a freed block of a few
+// megabytes resident once it has raised its own mapping threshold, and the
+// next plane would then come on top of it. Zero-filled, capped like
+// rw_calloc.
+constexpr size_t RW_MAP_MIN = size_t(1) << 20;
+void* rw_block_alloc(size_t count, size_t size, size_t* mapped);
+// Frees a block of rw_block_alloc (mapped as it returned) or, with mapped 0,
+// any malloc'd block.
+void rw_block_free(void* p, size_t mapped);
+
 // A float plane of rows x cols reached through row pointers into one block.
 struct rw_plane {
     float* data = nullptr;
     int rows = 0;
     int cols = 0;
+    size_t capacity = 0;  // elements allocated
+    size_t mapped = 0;
     rw_plane() = default;
     rw_plane(const rw_plane&) = delete;
     rw_plane& operator=(const rw_plane&) = delete;
-    ~rw_plane() { std::free(data); }
-    size_t capacity = 0;  // elements allocated
+    ~rw_plane() { release(); }
     bool alloc(int r, int c);  // zero-filled; false when refused
     // r x c elements in the memory held when it is large enough (contents
     // left as they are), else alloc
     bool reshape(int r, int c);
-    void release() { std::free(data); data = nullptr; rows = cols = 0; capacity = 0; }
+    void release()
+    {
+        rw_block_free(data, mapped);
+        data = nullptr;
+        rows = cols = 0;
+        capacity = mapped = 0;
+    }
     float* row(int y) const { return data + size_t(y) * size_t(cols); }
 };
 
-// Owning malloc'd array of T, zero-filled.
+// Owning array of T, zero-filled. p may also be set to a malloc'd block,
+// which is then freed with free().
 template <typename T>
 struct rw_buf {
     T* p = nullptr;
+    size_t mapped = 0;
     rw_buf() = default;
     rw_buf(const rw_buf&) = delete;
     rw_buf& operator=(const rw_buf&) = delete;
-    ~rw_buf() { std::free(p); }
-    bool alloc(size_t n) { std::free(p); p = static_cast<T*>(rw_calloc(n, sizeof(T))); return p != nullptr; }
+    ~rw_buf() { rw_block_free(p, mapped); }
+    bool alloc(size_t n)
+    {
+        rw_block_free(p, mapped);
+        p = static_cast<T*>(rw_block_alloc(n, sizeof(T), &mapped));
+        return p != nullptr;
+    }
     T& operator[](size_t i) const { return p[i]; }
 };
 
