@@ -308,18 +308,27 @@ void rwe_tile_slots(const rwe_tile_args& a, rwe_work* wk)
     }
 }
 
+// Marked byte of p + c: floor(p + c + 0.5) clamped to 0..255. The floor is
+// negative exactly when the sum is, at least 255 from 255 on, and between
+// the two the truncation.
+inline uint8_t rwe_round_byte(float f)
+{
+    return f < 0.0f ? uint8_t(0) : f >= 255.0f ? uint8_t(255) : uint8_t(int(f));
+}
+
 void rwe_put_tile(const rwe_image& img, const rwe_tile_args& a, rwe_work* wk)
 {
-    for (int y = 0; y < a.T; ++y)
-        for (int x = 0; x < a.S; ++x) {
-            float c = wk->c[y][x];
-            size_t idx = size_t(a.y0 + y) * img.width + size_t(a.x0 + x);
-            int nb = img.layout == 0 ? 1 : 3;
-            for (int k = 0; k < nb; ++k) {
-                uint8_t& p = img.pixels[idx * nb + k];
-                p = uint8_t(clampf(std::floor(float(p) + c + 0.5f), 0.0f, 255.0f));
-            }
+    const int nb = img.layout == 0 ? 1 : 3;
+    for (int y = 0; y < a.T; ++y) {
+        const float* c = wk->c[y];
+        uint8_t* row = img.pixels + (size_t(a.y0 + y) * img.width + size_t(a.x0)) * nb;
+        if (nb == 1) {
+            for (int x = 0; x < a.S; ++x) row[x] = rwe_round_byte(float(row[x]) + c[x] + 0.5f);
+        } else {
+            for (int x = 0; x < a.S; ++x)
+                for (int k = 0; k < 3; ++k) row[3 * x + k] = rwe_round_byte(float(row[3 * x + k]) + c[x] + 0.5f);
         }
+    }
 }
 
 }  // namespace
