@@ -115,6 +115,21 @@ inline rwe_f4 rwe_load4(const float* p)
 
 inline void rwe_store4(float* p, rwe_f4 v) { std::memcpy(p, &v, sizeof v); }
 
+inline rwe_f4 rwe_clamp4(rwe_f4 v, float lo, float hi)
+{
+    const rwe_f4 l = {lo, lo, lo, lo}, h = {hi, hi, hi, hi};
+    return v < l ? l : (v > h ? h : v);
+}
+
+// Variance of four pixels, for one float or four.
+template <class V>
+inline V rwe_variance(V p0, V p1, V p2, V p3)
+{
+    V sq = (p0 * p0 + p1 * p1 + p2 * p2 + p3 * p3) / 4.0f;
+    V mean = (p0 + p1 + p2 + p3) / 4.0f;
+    return sq - mean * mean;
+}
+
 // Mask filter of one tile row: out[x] for x in [0, n), centre pointing at
 // the plane value of column 0. Each sum adds the disc's taps in row order
 // from 0, as the double loop over dy and dx visits them; sixteen columns
@@ -145,8 +160,53 @@ void rwe_filter_row(float* out, const float* centre, int n)
     }
 }
 
+// Image rows the next tile of the column reads beyond this tile's border:
+// the mask step asks for them to be fetched into the cache while it
+// computes, so the next tile's read does not wait on memory.
+struct rwe_ahead {
+    const uint8_t* first = nullptr;
+    size_t stride = 0;
+    int bytes = 0, rows = 0;
+};
+
+rwe_ahead rwe_next_rows(const rwe_image& img, const rwe_tile_args& a)
+{
+    rwe_ahead r;
+    const int nb = img.layout == 0 ? 1 : 3;
+    const int y_from = a.y0 + a.T + RWE_BORDER;
+    const int y_to = a.y0 + a.T + 128 + RWE_BORDER < img.height ? a.y0 + a.T + 128 + RWE_BORDER : img.height;
+    if (y_from >= y_to) return r;
+    const int x_from = a.x0 - RWE_BORDER < 0 ? 0 : a.x0 - RWE_BORDER;
+    const int x_to = a.x0 + a.S + RWE_BORDER < img.width ? a.x0 + a.S + RWE_BORDER : img.width;
+    r.first = img.pixels + (size_t(y_from) * img.width + size_t(x_from)) * nb;
+    r.stride = size_t(img.width) * nb;
+    r.bytes = (x_to - x_from) * nb;
+    r.rows = y_to - y_from;
+    return r;
+}
+
+inline void rwe_fetch(const uint8_t* p)
+{
+#if defined(__x86_64__)
+    // GCC drops __builtin_prefetch for the baseline x86-64 target, whose
+    // every processor has this instruction
+    __asm__("prefetcht0 %0" : : "m"(*p));
+#else
+    __builtin_prefetch(p);
+#endif
+}
+
+inline void rwe_fetch_rows(const rwe_ahead& ah, int from, int to)
+{
+    for (int r = from; r < to && r < ah.rows; ++r) {
+        const uint8_t* p = ah.first + size_t(r) * ah.stride;
+        for (int o = 0; o < ah.bytes; o += 64) rwe_fetch(p + o);
+        rwe_fetch(p + ah.bytes - 1);
+    }
+}
+
 // Mark mask P and template mask Q of the tile.
-void rwe_mask(const rwe_tile_args& a, rwe_work* wk)
+void rwe_mask(const rwe_tile_args& a, const rwe_ahead& ahead, rwe_work* wk)
 {
     const float s = a.strength < 0 ? 0.0f : float(a.strength);
     const int B = RWE_BORDER;
@@ -157,12 +217,11 @@ void rwe_mask(const rwe_tile_args& a, rwe_work* wk)
         const float* r0 = &wk->b[y + B][B];
         const float* r1 = &wk->b[y + B + 1][B];
         float* er = &wk->e[y + B][B];
-        for (int x = -3; x <= a.S + 1; ++x) {
-            float p0 = r0[x], p1 = r0[x + 1], p2 = r1[x], p3 = r1[x + 1];
-            float sq = (p0 * p0 + p1 * p1 + p2 * p2 + p3 * p3) / 4;
-            float mean = (p0 + p1 + p2 + p3) / 4;
-            er[x] = sq - mean * mean;
-        }
+        int x = -3;
+        for (; x + 4 <= a.S + 2; x += 4)
+            rwe_store4(er + x, rwe_variance(rwe_load4(r0 + x), rwe_load4(r0 + x + 1), rwe_load4(r1 + x),
+                                            rwe_load4(r1 + x + 1)));
+        for (; x <= a.S + 1; ++x) er[x] = rwe_variance(r0[x], r0[x + 1], r1[x], r1[x + 1]);
     }
     // edge flags
     for (int y = -1; y <= a.T; ++y) std::memset(&edge(y, -1), 0, size_t(a.S + 2));
@@ -186,6 +245,7 @@ void rwe_mask(const rwe_tile_args& a, rwe_work* wk)
     const float inv_ln4 = 1.0f / std::log(4.0f), inv_ln3 = 1.0f / std::log(3.0f);
     float v_row[128];
     for (int y = 0; y < a.T; ++y) {
+        rwe_fetch_rows(ahead, y, y + 1 < a.T ? y + 1 : ahead.rows);
         rwe_filter_row(v_row, &wk->b[y + B][B], a.S);
         const uint8_t* edge_row = &edge(y, 0);
         const float* e_row = &e(y, 0);
@@ -216,12 +276,23 @@ void rwe_mask(const rwe_tile_args& a, rwe_work* wk)
 
 void rwe_add_template(const rwe_tile_args& a, rwe_work* wk)
 {
+    float tv[128];
     for (int y = 0; y < a.T; ++y) {
         const uint8_t* trow = wk->template_table + ((a.y0 + y) & 127) * 128;
-        for (int x = 0; x < a.S; ++x) {
-            float tv = float(trow[(a.x0 + x) & 127]) / 8.0f - 16.0f;
-            wk->c[y][x] += tv * wk->Q[y][x];
-            wk->w[y][x] = clampf(wk->b[y + RWE_BORDER][x + RWE_BORDER] + wk->c[y][x], 0.0f, 255.0f);
+        for (int x = 0; x < a.S; ++x) tv[x] = float(trow[(a.x0 + x) & 127]) / 8.0f - 16.0f;
+        const float* b = &wk->b[y + RWE_BORDER][RWE_BORDER];
+        const float* q = wk->Q[y];
+        float* c = wk->c[y];
+        float* w = wk->w[y];
+        int x = 0;
+        for (; x + 4 <= a.S; x += 4) {
+            rwe_f4 cv = rwe_load4(c + x) + rwe_load4(tv + x) * rwe_load4(q + x);
+            rwe_store4(c + x, cv);
+            rwe_store4(w + x, rwe_clamp4(rwe_load4(b + x) + cv, 0.0f, 255.0f));
+        }
+        for (; x < a.S; ++x) {
+            c[x] += tv[x] * q[x];
+            w[x] = clampf(b[x] + c[x], 0.0f, 255.0f);
         }
     }
 }
@@ -357,7 +428,7 @@ int rwe_embed_tile(float* stat, const rwe_image& img, const rwe_tile_args& a, rw
     if (r) return r;
     for (int y = 0; y < a.T; ++y)
         for (int x = 0; x < a.S; ++x) wk->c[y][x] = 0;
-    rwe_mask(a, wk);
+    rwe_mask(a, rwe_next_rows(img, a), wk);
     rwe_add_template(a, wk);
     rwe_tile_slots(a, wk);
     rwe_put_tile(img, a, wk);
