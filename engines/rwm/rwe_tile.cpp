@@ -60,11 +60,26 @@ constexpr rwe_mask_taps mask_taps = rwe_make_mask_taps(RWE_BP);
 inline float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 inline int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// Products of the luminance weights with every byte value, so a pixel's
+// luminance takes three look-ups and the same three additions.
+struct rwe_luma_table {
+    float r[256], g[256], b[256];
+};
+
+void rwe_make_luma_table(rwe_luma_table* t)
+{
+    for (int v = 0; v < 256; ++v) {
+        t->r[v] = 0.299f * v;
+        t->g[v] = 0.587f * v;
+        t->b[v] = 0.114f * v;
+    }
+}
+
 // Rounded luminance of one red-green-blue pixel: the sum is at least 0.5,
 // so dropping the fraction is the floor.
-inline float rwe_luma(const uint8_t* p)
+inline float rwe_luma(const rwe_luma_table& t, const uint8_t* p)
 {
-    return float(int(0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2] + 0.5f));
+    return float(int(t.r[p[0]] + t.g[p[1]] + t.b[p[2]] + 0.5f));
 }
 
 // Tile byte plane with an 8-pixel border; outside the image the nearest edge
@@ -79,6 +94,8 @@ int rwe_get_tile(const rwe_image& img, const rwe_tile_args& a, rwe_work* wk)
     const int xa = a.x0 - RWE_BORDER;
     const int ia = (xa < 0 ? 0 : xa) - xa;
     const int ib = (a.x0 + a.S + RWE_BORDER > img.width ? img.width : a.x0 + a.S + RWE_BORDER) - xa;
+    rwe_luma_table lt;
+    if (img.layout == 1) rwe_make_luma_table(&lt);
     int prev_iy = -1;
     for (int y = 0; y < a.T + 2 * RWE_BORDER; ++y) {
         int iy = clampi(a.y0 + y - RWE_BORDER, 0, img.height - 1);
@@ -93,7 +110,7 @@ int rwe_get_tile(const rwe_image& img, const rwe_tile_args& a, rwe_work* wk)
             for (int x = ia; x < ib; ++x) dst[x] = row[x - ia];
         } else {
             const uint8_t* row = img.pixels + (size_t(iy) * img.width + size_t(xa + ia)) * 3;
-            for (int x = ia; x < ib; ++x) dst[x] = rwe_luma(row + 3 * (x - ia));
+            for (int x = ia; x < ib; ++x) dst[x] = rwe_luma(lt, row + 3 * (x - ia));
         }
         for (int x = 0; x < ia; ++x) dst[x] = dst[ia];
         for (int x = ib; x < n; ++x) dst[x] = dst[ib - 1];
@@ -387,17 +404,60 @@ inline uint8_t rwe_round_byte(float f)
     return f < 0.0f ? uint8_t(0) : f >= 255.0f ? uint8_t(255) : uint8_t(int(f));
 }
 
+typedef uint8_t rwe_u8x8 __attribute__((vector_size(8)));
+typedef uint16_t rwe_u16x8 __attribute__((vector_size(16)));
+typedef uint16_t rwe_u16x4 __attribute__((vector_size(8)));
+typedef int32_t rwe_i4 __attribute__((vector_size(16)));
+
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_shufflevector) && __has_builtin(__builtin_convertvector)
+#define RWE_PUT_VECTOR 1
+#endif
+#endif
+
+#ifdef RWE_PUT_VECTOR
+// Marked bytes of four lanes: clamped first, so the truncation is the floor
+// of every lane.
+inline rwe_u16x4 rwe_round4(rwe_u16x4 p, const float* c)
+{
+    const rwe_f4 half = {0.5f, 0.5f, 0.5f, 0.5f};
+    rwe_f4 f = __builtin_convertvector(__builtin_convertvector(p, rwe_i4), rwe_f4) + rwe_load4(c) + half;
+    return __builtin_convertvector(__builtin_convertvector(rwe_clamp4(f, 0.0f, 255.0f), rwe_i4), rwe_u16x4);
+}
+#endif
+
+// Marks n bytes of one row: row[i] with change c[i], eight at a time where
+// the compiler has the vector built-ins (widened to 16 bits and back, which
+// it does with unpack and pack instructions).
+void rwe_put_row(uint8_t* row, const float* c, int n)
+{
+    int i = 0;
+#ifdef RWE_PUT_VECTOR
+    for (; i + 8 <= n; i += 8) {
+        rwe_u8x8 p;
+        std::memcpy(&p, row + i, sizeof p);
+        rwe_u16x8 w = __builtin_convertvector(p, rwe_u16x8);
+        rwe_u16x4 lo = rwe_round4(__builtin_shufflevector(w, w, 0, 1, 2, 3), c + i);
+        rwe_u16x4 hi = rwe_round4(__builtin_shufflevector(w, w, 4, 5, 6, 7), c + i + 4);
+        p = __builtin_convertvector(__builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7), rwe_u8x8);
+        std::memcpy(row + i, &p, sizeof p);
+    }
+#endif
+    for (; i < n; ++i) row[i] = rwe_round_byte(float(row[i]) + c[i] + 0.5f);
+}
+
 void rwe_put_tile(const rwe_image& img, const rwe_tile_args& a, rwe_work* wk)
 {
     const int nb = img.layout == 0 ? 1 : 3;
+    float c3[3 * 128];
     for (int y = 0; y < a.T; ++y) {
         const float* c = wk->c[y];
         uint8_t* row = img.pixels + (size_t(a.y0 + y) * img.width + size_t(a.x0)) * nb;
         if (nb == 1) {
-            for (int x = 0; x < a.S; ++x) row[x] = rwe_round_byte(float(row[x]) + c[x] + 0.5f);
+            rwe_put_row(row, c, a.S);
         } else {
-            for (int x = 0; x < a.S; ++x)
-                for (int k = 0; k < 3; ++k) row[3 * x + k] = rwe_round_byte(float(row[3 * x + k]) + c[x] + 0.5f);
+            for (int x = 0; x < a.S; ++x) c3[3 * x] = c3[3 * x + 1] = c3[3 * x + 2] = c[x];
+            rwe_put_row(row, c3, 3 * a.S);
         }
     }
 }
