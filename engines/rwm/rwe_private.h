@@ -5,6 +5,9 @@
 
 constexpr int RWE_BORDER = 8;
 constexpr int RWE_BP = 128 + 2 * RWE_BORDER;  // bordered plane side (144)
+// 2x2 variances of byte values are multiples of 1/16; the mask takes the
+// logarithms of those below RWE_LOG_VARS / 16 from a table.
+constexpr int RWE_LOG_VARS = 16384;
 
 // Working planes of one embed call, allocated once and reused by every tile.
 struct rwe_work {
@@ -17,6 +20,8 @@ struct rwe_work {
     float Q[128][128];          // template mask
     float stat[256][3];         // per cell and slot, this tile
     uint8_t template_table[128 * 128];
+    float log10_var[RWE_LOG_VARS];  // log10(n / 16), filled by the first tile
+    bool log10_ready;
 };
 
 struct rwe_image {

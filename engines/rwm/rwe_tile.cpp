@@ -222,6 +222,26 @@ inline void rwe_fetch_rows(const rwe_ahead& ah, int from, int to)
     }
 }
 
+// log10 of a variance of at least 1: from the table when it is n / 16 for
+// an n the table holds (the same call on the same value filled it).
+inline float rwe_log10_var(const rwe_work* wk, float e)
+{
+    float e16 = e * 16.0f;
+    if (e16 < float(RWE_LOG_VARS)) {
+        int n = int(e16);
+        if (float(n) == e16) return wk->log10_var[n];
+    }
+    return std::log10(e);
+}
+
+void rwe_fill_log10_var(rwe_work* wk)
+{
+    if (wk->log10_ready) return;
+    // the mask asks only for variances of at least 1
+    for (int n = 16; n < RWE_LOG_VARS; ++n) wk->log10_var[n] = std::log10(float(n) / 16.0f);
+    wk->log10_ready = true;
+}
+
 // Mark mask P and template mask Q of the tile.
 void rwe_mask(const rwe_tile_args& a, const rwe_ahead& ahead, rwe_work* wk)
 {
@@ -259,6 +279,7 @@ void rwe_mask(const rwe_tile_args& a, const rwe_ahead& ahead, rwe_work* wk)
         for (int x = 0; x < a.S; ++x)
             if (edge(y, x)) e(y, x) = 0;
     // filter and masks
+    rwe_fill_log10_var(wk);
     const float inv_ln4 = 1.0f / std::log(4.0f), inv_ln3 = 1.0f / std::log(3.0f);
     float v_row[128];
     for (int y = 0; y < a.T; ++y) {
@@ -280,7 +301,7 @@ void rwe_mask(const rwe_tile_args& a, const rwe_ahead& ahead, rwe_work* wk)
                 q = 0.1f + 0.8f * s * L4;
                 p = s * L3;
             } else {
-                float lx = std::log10(e_row[x]);
+                float lx = rwe_log10_var(wk, e_row[x]);
                 float A = clampf(lx, 0.1f, 2.0f), Bv = clampf(lx / 2, 0.0f, 2.0f);
                 q = A + 0.8f * s * L4;
                 p = Bv + s * L3;
