@@ -315,6 +315,8 @@ bool rwd_resample_axes(rw_plane* plane, const analysis_plane& a, const rwr_map& 
         c1 += 3;
         const float* fr = fb.p - c0;
         for (int k = -1; k <= a.height + 1; ++k) {
+            // rows a stride apart: fetch a few rows ahead
+            if (k + 8 <= a.height + 1) __builtin_prefetch(a.px.p + size_t(k + 10) * a.stride + size_t(c0 + 2));
             rwd_bytes_to_floats(fb.p, a.px.p + size_t(k + 2) * a.stride + size_t(c0 + 2), c1 - c0);
             rwd_row_sums(hb.p + size_t(k + 1) * RWD_BLOCK, fr, ct, ty.p + y0);
         }
@@ -381,6 +383,7 @@ void rwd_resample(rw_plane* plane, const analysis_plane& a, const rwr_map& G, co
                 const int y1 = std::min(y0 + RWD_BLOCK, bb.max_y);
                 for (int x = lo; x < hi; ++x) {
                     const uint8_t* src = &a.px[size_t(g10 * x + 2) * a.stride + 2];
+                    if (x + 8 < hi) __builtin_prefetch(&a.px[size_t(g10 * (x + 8) + 2) * a.stride + 2 + size_t(std::max(0, g01 * y0))]);
                     for (int y = y0; y < y1; ++y) {
                         const int xs = g01 * y;
                         if (xs >= 0 && xs < a.width) plane->row(y - bb.min_y)[x - bb.min_x] = float(src[xs]);
