@@ -270,8 +270,9 @@ int rwd_detect_keyed(const uint8_t* pixels, int planes, int width, int height, i
                      const uint8_t* owner_key, uint8_t* label, unsigned flags);
 // The detector's resampling of a grey picture under F (G its inverse) at
 // the sub-pixel shift (dy, dx) into out, by the paths detection takes or,
-// with pixelwise, by the general bicubic path for every sample (the two give
-// the same floats). RWM_NOT_FOUND when the map's box is out of range.
+// with pixelwise, by the plain one-sample-at-a-time bicubic interpolation
+// (the two give the same floats). RWM_NOT_FOUND when the map's box is out
+// of range.
 int rwd_resample_grey(rw_plane* out, const uint8_t* grey, int width, int height, const rwr_map& F, const rwr_map& G,
                       float dy, float dx, bool pixelwise);
 int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int layout,

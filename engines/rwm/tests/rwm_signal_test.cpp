@@ -258,18 +258,23 @@ std::vector<uint8_t> template_plane(int w, int h, const double A[4])
     return rwt::warp(base, w, h, 1, A[0], A[1], A[2], A[3], w, h);
 }
 
-// The detector's fast resampling paths (whole pixels, whole-pixel maps with
-// a sub-pixel shift, quarter turns in blocks) give exactly the samples of
-// the general bicubic path, for all eight orientations, several shifts and
-// sizes that leave partial blocks and groups.
+// The detector's resampling paths (whole pixels, whole-pixel maps with a
+// sub-pixel shift, quarter turns in blocks, general maps four pixels at a
+// time) give exactly the samples of plain one-at-a-time bicubic
+// interpolation, for all eight orientations and general maps, several
+// shifts and sizes that leave partial blocks and groups.
 TEST(RwmResample, FastPathsGiveTheGeneralPathsSamples)
 {
     std::mt19937 rng(21);
     const struct {
         int w, h;
     } sizes[] = {{300, 261}, {257, 333}};
-    const rwr_map orientations[8] = {{1, 0, 0, 1},  {-1, 0, 0, 1}, {1, 0, 0, -1}, {-1, 0, 0, -1},
-                                     {0, -1, 1, 0}, {0, 1, -1, 0}, {0, 1, 1, 0},  {0, -1, -1, 0}};
+    // the eight orientations, then general maps (a turn, a scaling with
+    // a shear, a mirrored turn)
+    const float c7 = std::cos(0.12f), s7 = std::sin(0.12f);
+    const rwr_map orientations[11] = {{1, 0, 0, 1},  {-1, 0, 0, 1}, {1, 0, 0, -1}, {-1, 0, 0, -1},
+                                      {0, -1, 1, 0}, {0, 1, -1, 0}, {0, 1, 1, 0},  {0, -1, -1, 0},
+                                      {c7, -s7, s7, c7}, {0.8f, 0.05f, -0.02f, 1.13f}, {-c7, s7, s7, c7}};
     const float shifts[][2] = {{0, 0}, {0.3f, 0.7f}, {0.999f, 0.25f}, {0.5f, 0}};
     for (const auto& sz : sizes) {
         std::vector<uint8_t> grey(size_t(sz.w) * size_t(sz.h));
