@@ -126,6 +126,16 @@ attacks=(
 now() { date +%s.%N; }
 size_of() { identify -format '%w %h\n' "$1" 2>/dev/null || echo '0 0'; }
 
+# the label-extraction program, once per owner key (an empty label list:
+# it reports the number of any label it reads)
+stub=$build/bin/QZtovra2.bin
+ex_reads=0; ex_same=0
+if [ -x "$stub" ]; then
+  for k in 0 1 2; do "$tool" extractor --key "${keys[$k]}" "$stub" "$work/extract-$k.bin"; done
+fi
+# the label number the extraction program prints for one image, or -
+extract_read() { "$work/extract-$1.bin" "$2" 2>/dev/null | sed -n 's/.*ラベル番号 \([0-9]*\)).*/\1/p' | head -1 | grep . || echo -; }
+
 results=$work/results.tsv   # attack  image  key  outcome(found|wrong|miss|small)
 : > "$results"
 embed_log=$work/embed.tsv    # image key code psnr embed_s detect_s
@@ -183,6 +193,11 @@ for src in "$img"/*.bmp; do
       elif [ "$out" = "551 $label" ]; then outcome=found
       elif [ "${out%% *}" = 551 ]; then outcome=wrong
       else outcome=miss; fi
+      # every label rwm-tool reads, the extraction program must read too
+      if [ "$outcome" != small ] && [ "${out%% *}" = 551 ] && [ -x "$work/extract-$k.bin" ]; then
+        ex_reads=$((ex_reads + 1))
+        [ "$(extract_read "$k" "$att")" = "${out#551 }" ] && ex_same=$((ex_same + 1))
+      fi
       printf '%s\t%s\t%s\t%s\t%s\n' "$aname" "$base" "$k" "$outcome" "$out" >> "$results"
     done
   done
@@ -210,11 +225,13 @@ timing() {
   echo
   echo "Timing: 4000 x 3000 ($src, 36 MB of pixels), $truns runs, medians of user + system CPU time of the whole process (file reading and writing included); marked picture reads as: $found."
   echo
-  echo "| step | CPU s | ms per megapixel | peak memory MB | ratio to djpeg |"
-  echo "|---|---|---|---|---|"
-  awk -v n="rwm-tool embed" -v t="$me" -v m="$em" -v j="$mj" 'BEGIN { printf "| %s | %.2f | %.0f | %.0f | %.1f |\n", n, t, t * 1000 / 12, m / 1024, t / j }'
-  awk -v n="rwm-tool detect" -v t="$md" -v m="$dm" -v j="$mj" 'BEGIN { printf "| %s | %.2f | %.0f | %.0f | %.1f |\n", n, t, t * 1000 / 12, m / 1024, t / j }'
-  awk -v n="djpeg (quality 90 JPEG)" -v t="$mj" -v m="$jm" -v j="$mj" 'BEGIN { printf "| %s | %.2f | %.0f | %.0f | %.1f |\n", n, t, t * 1000 / 12, m / 1024, 1 }'
+  echo "| step | CPU s | ms per megapixel | peak memory MB (10^6 bytes) | peak / picture | ratio to djpeg |"
+  echo "|---|---|---|---|---|---|"
+  # /usr/bin/time gives kibibytes; the picture is 36,000,000 bytes
+  row() { awk -v n="$1" -v t="$2" -v m="$3" -v j="$mj" 'BEGIN { printf "| %s | %.2f | %.0f | %.1f | %.2f | %.1f |\n", n, t, t * 1000 / 12, m * 1.024 / 1000, m * 1024 / 36e6, t / j }'; }
+  row "rwm-tool embed" "$me" "$em"
+  row "rwm-tool detect" "$md" "$dm"
+  row "djpeg (quality 90 JPEG)" "$mj" "$jm"
 }
 
 # ---- table ----------------------------------------------------------------------
@@ -239,6 +256,12 @@ table=$work/table.md
     echo
   done
   echo "False positives: $fp of $fp_reads reads (unmarked originals under eight owner keys, marked images under another owner key)."
+  echo
+  if [ -x "$stub" ]; then
+    echo "Extraction program (\`QZtovra2.bin\`, $(stat -c %s "$stub") bytes, limit 150,000): read the same label in $ex_same of the $ex_reads attacked images where \`rwm-tool detect\` read one."
+  else
+    echo "Extraction program: not built, not compared."
+  fi
   echo
   echo "| image | size | embed results (3 keys) | PSNR dB (mean) | embed s | detect s |"
   echo "|---|---|---|---|---|---|"

@@ -2,6 +2,8 @@
 //   rwm-tool embed --key HEX16 --label N IN.bmp OUT.bmp
 //   rwm-tool detect --key HEX16 IN.bmp      (last line: "551 N" when found)
 //   rwm-tool psnr A.bmp B.bmp               (PSNR in dB of B against A)
+//   rwm-tool extractor --key HEX16 STUB OUT (the label-extraction program
+//       STUB with an empty label list of that owner key behind it)
 // Exit status 0 when the call succeeded (for detect: a label was found).
 #include "rwf_bmp.h"
 #include "rwm.h"
@@ -11,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 int usage()
@@ -18,7 +22,8 @@ int usage()
     std::fprintf(stderr,
                  "usage: rwm-tool embed --key HEX16 --label N IN.bmp OUT.bmp\n"
                  "       rwm-tool detect --key HEX16 IN.bmp\n"
-                 "       rwm-tool psnr A.bmp B.bmp\n");
+                 "       rwm-tool psnr A.bmp B.bmp\n"
+                 "       rwm-tool extractor --key HEX16 STUB OUT\n");
     return 2;
 }
 
@@ -60,6 +65,28 @@ int psnr(const char* a, const char* b)
     return 0;
 }
 
+// The stub, zeros up to the list's offset, then the list; executable.
+int extractor(const uint8_t key[8], const char* stub_path, const char* out_path)
+{
+    constexpr long kListOffset = 150000;
+    FILE* in = std::fopen(stub_path, "rb");
+    if (!in) return 2;
+    static unsigned char image[kListOffset];
+    size_t n = std::fread(image, 1, sizeof image, in);
+    bool longer = std::fgetc(in) != EOF;
+    std::fclose(in);
+    if (n == 0 || longer) return 2;
+    uint8_t* block = nullptr;
+    size_t len = 0;
+    if (rwm_make_label_list(&block, &len, key, "2026/12/16", 0, nullptr) != 0) return 2;
+    FILE* out = std::fopen(out_path, "wb");
+    bool ok = out && std::fwrite(image, 1, sizeof image, out) == sizeof image && std::fwrite(block, 1, len, out) == len;
+    if (out && std::fclose(out) != 0) ok = false;
+    std::free(block);
+    if (!ok || chmod(out_path, 0755) != 0) return 2;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -87,6 +114,7 @@ int main(int argc, char** argv)
         }
     }
     if (!have_key) return usage();
+    if (!std::strcmp(cmd, "extractor")) return nfiles == 2 ? extractor(key, files[0], files[1]) : usage();
     if (!std::strcmp(cmd, "embed")) {
         if (nfiles != 2 || label < 0) return usage();
         uint8_t field[2] = {0, 0};
