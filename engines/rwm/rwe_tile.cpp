@@ -341,11 +341,14 @@ void rwe_tile_slots(const rwe_tile_args& a, rwe_work* wk)
     const rwc_set* set = a.set;
     std::memset(wk->stat, 0, sizeof wk->stat);
     int ncr = rw_cells_touched(a.g, a.T), ncc = rw_cells_touched(a.h, a.S);
+    // a tile touches at most (7 + 128 + 7) / 8 cell columns
+    rw_span col_span[(7 + 128 + 7) / 8];
+    for (int cc = 0; cc < ncc; ++cc) col_span[cc] = rw_admitted(a.h, a.S, cc);
     for (int cr = 0; cr < ncr; ++cr) {
         rw_span rs = rw_admitted(a.g, a.T, cr);
         int lcr = ((a.g >> 3) + cr) & 15;
         for (int cc = 0; cc < ncc; ++cc) {
-            rw_span cs = rw_admitted(a.h, a.S, cc);
+            const rw_span& cs = col_span[cc];
             int lcc = ((a.h >> 3) + cc) & 15;
             int cell = lcr * 16 + lcc;
             int type = set->cell_type[cell];
