@@ -491,15 +491,20 @@ void rwe_put_tile(const rwe_image& img, const rwe_tile_args& a, rwe_work* wk)
 void rwe_template_pattern(uint8_t* table)
 {
     const double two_pi = 6.283185307179586476925286766559;
-    double phase[54];
-    for (int k = 0; k < 54; ++k) phase[k] = two_pi * RWM_TEMPLATE_PHASE[k] / 65536.0;
+    // each point's term takes one of 128 values (its integer argument mod
+    // 128), so they are taken once; the sum adds them in point order
+    double term[54][128];
+    for (int k = 0; k < 54; ++k) {
+        double phase = two_pi * RWM_TEMPLATE_PHASE[k] / 65536.0;
+        for (int arg = 0; arg < 128; ++arg) term[k][arg] = std::cos(two_pi * arg / 128.0 + phase);
+    }
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x) {
             double s = 0;
             for (int k = 0; k < 54; ++k) {
                 // integer argument mod 128 keeps the angle small and exact
                 int arg = (int(rwr_template_points[k][0]) * x + int(rwr_template_points[k][1]) * y) & 127;
-                s += std::cos(two_pi * arg / 128.0 + phase[k]);
+                s += term[k][arg];
             }
             table[y * 128 + x] = uint8_t(128 + int(std::floor(s + 0.5)));
         }
