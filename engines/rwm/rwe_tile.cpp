@@ -118,23 +118,9 @@ int rwe_get_tile(const rwe_image& img, const rwe_tile_args& a, rwe_work* wk)
     return RWM_OK;
 }
 
-// Four floats handled as one value; the compiler maps it to the target's
-// vector registers or to four scalar operations. Each lane does the same
-// operations in the same order as the scalar code would.
-typedef float rwe_f4 __attribute__((vector_size(16)));
-
-inline rwe_f4 rwe_load4(const float* p)
+inline rw_v4 rwe_clamp4(rw_v4 v, float lo, float hi)
 {
-    rwe_f4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void rwe_store4(float* p, rwe_f4 v) { std::memcpy(p, &v, sizeof v); }
-
-inline rwe_f4 rwe_clamp4(rwe_f4 v, float lo, float hi)
-{
-    const rwe_f4 l = {lo, lo, lo, lo}, h = {hi, hi, hi, hi};
+    const rw_v4 l = {lo, lo, lo, lo}, h = {hi, hi, hi, hi};
     return v < l ? l : (v > h ? h : v);
 }
 
@@ -155,20 +141,20 @@ void rwe_filter_row(float* out, const float* centre, int n)
 {
     int x = 0;
     for (; x + 16 <= n; x += 16) {
-        rwe_f4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
+        rw_v4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
         for (int t = 0; t < RWE_MASK_TAPS; ++t) {
             const float wt = mask_taps.w[t];
-            const rwe_f4 w = {wt, wt, wt, wt};
+            const rw_v4 w = {wt, wt, wt, wt};
             const float* p = centre + x + mask_taps.off[t];
-            s0 += w * rwe_load4(p);
-            s1 += w * rwe_load4(p + 4);
-            s2 += w * rwe_load4(p + 8);
-            s3 += w * rwe_load4(p + 12);
+            s0 += w * rw_v4_load(p);
+            s1 += w * rw_v4_load(p + 4);
+            s2 += w * rw_v4_load(p + 8);
+            s3 += w * rw_v4_load(p + 12);
         }
-        rwe_store4(out + x, s0);
-        rwe_store4(out + x + 4, s1);
-        rwe_store4(out + x + 8, s2);
-        rwe_store4(out + x + 12, s3);
+        rw_v4_store(out + x, s0);
+        rw_v4_store(out + x + 4, s1);
+        rw_v4_store(out + x + 8, s2);
+        rw_v4_store(out + x + 12, s3);
     }
     for (; x < n; ++x) {
         float v = 0;
@@ -256,8 +242,8 @@ void rwe_mask(const rwe_tile_args& a, const rwe_ahead& ahead, rwe_work* wk)
         float* er = &wk->e[y + B][B];
         int x = -3;
         for (; x + 4 <= a.S + 2; x += 4)
-            rwe_store4(er + x, rwe_variance(rwe_load4(r0 + x), rwe_load4(r0 + x + 1), rwe_load4(r1 + x),
-                                            rwe_load4(r1 + x + 1)));
+            rw_v4_store(er + x, rwe_variance(rw_v4_load(r0 + x), rw_v4_load(r0 + x + 1), rw_v4_load(r1 + x),
+                                            rw_v4_load(r1 + x + 1)));
         for (; x <= a.S + 1; ++x) er[x] = rwe_variance(r0[x], r0[x + 1], r1[x], r1[x + 1]);
     }
     // edge flags
@@ -324,9 +310,9 @@ void rwe_add_template(const rwe_tile_args& a, rwe_work* wk)
         float* w = wk->w[y];
         int x = 0;
         for (; x + 4 <= a.S; x += 4) {
-            rwe_f4 cv = rwe_load4(c + x) + rwe_load4(tv + x) * rwe_load4(q + x);
-            rwe_store4(c + x, cv);
-            rwe_store4(w + x, rwe_clamp4(rwe_load4(b + x) + cv, 0.0f, 255.0f));
+            rw_v4 cv = rw_v4_load(c + x) + rw_v4_load(tv + x) * rw_v4_load(q + x);
+            rw_v4_store(c + x, cv);
+            rw_v4_store(w + x, rwe_clamp4(rw_v4_load(b + x) + cv, 0.0f, 255.0f));
         }
         for (; x < a.S; ++x) {
             c[x] += tv[x] * q[x];
@@ -444,8 +430,8 @@ typedef int32_t rwe_i4 __attribute__((vector_size(16)));
 // of every lane.
 inline rwe_u16x4 rwe_round4(rwe_u16x4 p, const float* c)
 {
-    const rwe_f4 half = {0.5f, 0.5f, 0.5f, 0.5f};
-    rwe_f4 f = __builtin_convertvector(__builtin_convertvector(p, rwe_i4), rwe_f4) + rwe_load4(c) + half;
+    const rw_v4 half = {0.5f, 0.5f, 0.5f, 0.5f};
+    rw_v4 f = __builtin_convertvector(__builtin_convertvector(p, rwe_i4), rw_v4) + rw_v4_load(c) + half;
     return __builtin_convertvector(__builtin_convertvector(rwe_clamp4(f, 0.0f, 255.0f), rwe_i4), rwe_u16x4);
 }
 #endif
