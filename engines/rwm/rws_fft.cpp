@@ -31,22 +31,28 @@ inline void rws_butterfly(float* re, float* im, int a, int b, float wr, float wi
     im[a] += xi;
 }
 
+// Bit-reversal permutation of both arrays (floats or four-float vectors).
+template <typename T>
+void rws_bit_reverse(int n, T* re, T* im)
+{
+    for (int i = 1, j = 0; i < n; ++i) {
+        int bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) {
+            T t = re[i]; re[i] = re[j]; re[j] = t;
+            t = im[i]; im[i] = im[j]; im[j] = t;
+        }
+    }
+}
+
 }  // namespace
 
 // In-place radix-2 decimation-in-time transform in natural order, unscaled.
 // Forward kernel exp(-2 pi i k n / N), inverse exp(+2 pi i k n / N).
 void rws_fft_core(int n, int dir, float* re, float* im, const float* cs, const float* sn)
 {
-    // bit-reversal permutation
-    for (int i = 1, j = 0; i < n; ++i) {
-        int bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) {
-            float t = re[i]; re[i] = re[j]; re[j] = t;
-            t = im[i]; im[i] = im[j]; im[j] = t;
-        }
-    }
+    rws_bit_reverse(n, re, im);
     const float sgn = dir == 0 ? -1.0f : 1.0f;
     float wr[256], wi[256];  // this stage's twiddles, in butterfly order
     for (int len = 2; len <= n; len <<= 1) {
@@ -81,15 +87,7 @@ void rws_fft_core(int n, int dir, float* re, float* im, const float* cs, const f
 
 void rws_fft_core4(int n, int dir, rw_v4* re, rw_v4* im, const float* cs, const float* sn)
 {
-    for (int i = 1, j = 0; i < n; ++i) {
-        int bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) {
-            rw_v4 t = re[i]; re[i] = re[j]; re[j] = t;
-            t = im[i]; im[i] = im[j]; im[j] = t;
-        }
-    }
+    rws_bit_reverse(n, re, im);
     const float sgn = dir == 0 ? -1.0f : 1.0f;
     for (int len = 2; len <= n; len <<= 1) {
         const int half = len >> 1, step = n / len;
