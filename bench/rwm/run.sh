@@ -134,7 +134,11 @@ if [ -x "$stub" ]; then
   for k in 0 1 2; do "$tool" extractor --key "${keys[$k]}" "$stub" "$work/extract-$k.bin"; done
 fi
 # the label number the extraction program prints for one image, or -
-extract_read() { "$work/extract-$1.bin" "$2" 2>/dev/null | sed -n 's/.*ラベル番号 \([0-9]*\)).*/\1/p' | head -1 | grep . || echo -; }
+# (its exit status tells registered from unregistered labels: not wanted here)
+extract_read() {
+  local n; n=$({ "$work/extract-$1.bin" "$2" 2>/dev/null || true; } | sed -n 's/.*ラベル番号 \([0-9]*\)).*/\1/p' | head -1)
+  echo "${n:--}"
+}
 
 results=$work/results.tsv   # attack  image  key  outcome(found|wrong|miss|small)
 : > "$results"
