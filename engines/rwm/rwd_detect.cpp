@@ -398,7 +398,8 @@ bool rwd_resample_axes(rw_plane* plane, const analysis_plane& a, const rwr_map& 
     return true;
 }
 
-void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy, float dx);
+void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy, float dx,
+                            bool lanes = true);
 
 // Resamples the whole bounding box of the transformed image into plane
 // (rows max_y - min_y, columns max_x - min_x).
@@ -463,8 +464,11 @@ void rwd_resample(rw_plane* plane, const analysis_plane& a, const rwr_map& G, co
     rwd_resample_pixelwise(plane, a, G, bb, dy, dx);
 }
 
-// The general path: every sample from its own neighbourhood.
-void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy, float dx)
+// The general path: every sample from its own neighbourhood, four output
+// pixels at a time unless lanes is false (then one at a time by
+// rwd_bicubic: the plain form the lanes must equal).
+void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy, float dx,
+                            bool lanes)
 {
     const float W = float(a.width), H = float(a.height);
     for (int y = bb.min_y; y < bb.max_y; ++y) {
@@ -476,7 +480,7 @@ void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_
             // weights lane by lane, then each sample by rwd_bicubic4
             const rw_v4 m01Y = {G.m01 * Y, G.m01 * Y, G.m01 * Y, G.m01 * Y};
             const rw_v4 m11Y = {G.m11 * Y, G.m11 * Y, G.m11 * Y, G.m11 * Y};
-            for (; x + 4 <= bb.max_x; x += 4) {
+            for (; lanes && x + 4 <= bb.max_x; x += 4) {
                 const rw_v4 X = rw_v4{float(x), float(x + 1), float(x + 2), float(x + 3)} + dx;
                 const rw_v4 xs = G.m00 * X + m01Y;
                 const rw_v4 ys = G.m10 * X + m11Y;
@@ -856,17 +860,9 @@ int rwd_resample_grey(rw_plane* out, const uint8_t* grey, int width, int height,
     if (!rwd_bbox(&bb, F, width, height)) return RWM_NOT_FOUND;
     if (!rwd_get_plane(&a, grey, width, height, 0) || !out->alloc(bb.max_y - bb.min_y, bb.max_x - bb.min_x))
         return RWM_ERR_NOMEM;
-    if (!pixelwise) {
+    if (pixelwise)
+        rwd_resample_pixelwise(out, a, G, bb, dy, dx, false);
+    else
         rwd_resample(out, a, G, bb, dy, dx);
-        return RWM_OK;
-    }
-    const float W = float(width), H = float(height);
-    for (int y = bb.min_y; y < bb.max_y; ++y)
-        for (int x = bb.min_x; x < bb.max_x; ++x) {
-            float X = float(x) + dx, Y = float(y) + dy;
-            float xs = G.m00 * X + G.m01 * Y;
-            float ys = G.m10 * X + G.m11 * Y;
-            out->row(y - bb.min_y)[x - bb.min_x] = (xs >= 0 && xs < W && ys >= 0 && ys < H) ? rwd_bicubic(a, ys, xs) : 0.0f;
-        }
     return RWM_OK;
 }

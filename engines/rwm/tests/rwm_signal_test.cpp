@@ -98,6 +98,16 @@ TEST(RwmFft, TwoDimensionalForwardIsScaledAndInverseRestores)
     for (int k = 0; k < M * N; ++k) ASSERT_NEAR(orig[size_t(k)], re[size_t(k)], 1e-2);
 }
 
+// The sync pattern of one layout set at amplitude 5 as a 128 x 128 plane.
+std::vector<float> sync_plane(const rwc_layout& lay, int set)
+{
+    std::vector<float> pat(128 * 128);
+    float* rows[128];
+    for (int y = 0; y < 128; ++y) rows[y] = pat.data() + y * 128;
+    rwc_fill_rows(rows, 16, 16, lay.set[set].sync, 5.0f);
+    return pat;
+}
+
 struct est_case {
     int R, C;
     bool negate, turn;
@@ -108,10 +118,7 @@ TEST(RwmTranslationEstimate, RecoversShiftSignAndSet)
     uint8_t seed[16] = {0x55, 0x66};
     rwc_layout lay;
     rwc_build_layouts(&lay, seed);
-    std::vector<float> pat(128 * 128);
-    float* rows[128];
-    for (int y = 0; y < 128; ++y) rows[y] = pat.data() + y * 128;
-    rwc_fill_rows(rows, 16, 16, lay.set[0].sync, 5.0f);
+    const std::vector<float> pat = sync_plane(lay, 0);
     const est_case cases[] = {{0, 0, false, false}, {17, 93, false, false}, {127, 1, false, false},
                               {40, 64, true, false}, {5, 77, false, true}, {64, 3, true, true}};
     for (const auto& c : cases) {
@@ -161,10 +168,7 @@ TEST(RwmTranslationEstimate, AlternatesListSeparatePeaksBestFirst)
     uint8_t seed[16] = {3, 1, 4};
     rwc_layout lay;
     rwc_build_layouts(&lay, seed);
-    std::vector<float> pat(128 * 128);
-    float* rows[128];
-    for (int y = 0; y < 128; ++y) rows[y] = pat.data() + y * 128;
-    rwc_fill_rows(rows, 16, 16, lay.set[0].sync, 5.0f);
+    const std::vector<float> pat = sync_plane(lay, 0);
     struct two_case {
         int R1, C1;     // strong copy
         int R2, C2;     // weak copy, negated when neg2
@@ -174,9 +178,7 @@ TEST(RwmTranslationEstimate, AlternatesListSeparatePeaksBestFirst)
     const two_case cases[] = {{60, 100, 41, 65, true, 0}, {0, 0, 1, 3, false, 0}, {127, 127, 64, 2, false, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "strong " << c.R1 << "," << c.C1 << " weak " << c.R2 << "," << c.C2);
-        std::vector<float> pat2(128 * 128);
-        for (int y = 0; y < 128; ++y) rows[y] = pat2.data() + y * 128;
-        rwc_fill_rows(rows, 16, 16, lay.set[c.set2].sync, 5.0f);
+        const std::vector<float> pat2 = sync_plane(lay, c.set2);
         std::vector<float> f(128 * 128);
         for (int y = 0; y < 128; ++y)
             for (int x = 0; x < 128; ++x) {
