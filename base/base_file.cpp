@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -138,11 +139,13 @@ bool resolve_links(const char* path, char* out, size_t out_size)
     return false;
 }
 
+constexpr char kTempLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr time_t kStaleTempAge = 24 * 60 * 60;
+
 // Six letters for a temporary name: from the kernel's random source, or
 // from the clock, the process and a counter when that is not there.
 void random_letters(char* out)
 {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     uint8_t bytes[6];
     if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != ssize_t(sizeof bytes)) {
         static unsigned counter = 0;
@@ -155,13 +158,67 @@ void random_letters(char* out)
         }
     }
     for (int i = 0; i < 6; ++i)
-        out[i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
+        out[i] = kTempLetters[bytes[i] % (sizeof kTempLetters - 1)];
+}
+
+// True for a name of the temporary pattern: "." + 1..BASE_TEMP_NAME_KEEP
+// bytes + ".~" + six of the rule's letters.
+bool is_temp_name(const char* name)
+{
+    size_t n = std::strlen(name);
+    if (n < 1 + 1 + 2 + 6 || n > 1 + BASE_TEMP_NAME_KEEP + 2 + 6 || name[0] != '.')
+        return false;
+    if (name[n - 8] != '.' || name[n - 7] != '~')
+        return false;
+    for (size_t i = n - 6; i < n; ++i)
+        if (!std::memchr(kTempLetters, name[i], sizeof kTempLetters - 1))
+            return false;
+    return true;
+}
+
+// Removes what a killed writer left in the folder of path: regular files of
+// this user named by the temporary pattern and unchanged for a day (a
+// writer at work touches its file all the time). Links, folders and
+// others' files stay. Nothing is reported: it is tidying only.
+void sweep_stale_temps(const char* path)
+{
+    char dir[PATH_MAX];
+    size_t n = folder_len(path);
+    if (n == 0)
+        std::memcpy(dir, ".", 2);
+    else if (!copy_path(dir, sizeof dir, path, n))
+        return;
+    int saved = errno;
+    int dfd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = dfd >= 0 ? fdopendir(dfd) : nullptr;
+    if (!d) {
+        if (dfd >= 0)
+            close(dfd);
+        errno = saved;
+        return;
+    }
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const uid_t me = geteuid();
+    while (struct dirent* e = readdir(d)) {
+        if (!is_temp_name(e->d_name))
+            continue;
+        struct stat st;
+        if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me)
+            continue;
+        if (now.tv_sec - st.st_mtim.tv_sec >= kStaleTempAge)
+            unlinkat(dfd, e->d_name, 0);
+    }
+    closedir(d);
+    errno = saved;
 }
 
 // Makes the temporary file beside target: "<folder>.<name, at most
-// BASE_TEMP_NAME_KEEP bytes>.~XXXXXX". The descriptor, or -1.
+// BASE_TEMP_NAME_KEEP bytes>.~XXXXXX". The descriptor, or -1. Stale
+// temporary files of the folder go first.
 int make_temp(const char* target, mode_t create_mode, char* tmp, size_t tmp_size)
 {
+    sweep_stale_temps(target);
     size_t dir = folder_len(target);
     size_t name = std::strlen(target + dir);
     if (name > BASE_TEMP_NAME_KEEP)
@@ -317,14 +374,19 @@ int base_read_head(const char* path, uint64_t offset, void* dst, size_t n, size_
     return BASE_READ_OK;
 }
 
-int base_replace_file_with(const char* path, int mode, base_fill_fn fill, void* ctx)
+namespace {
+
+// Where a replacement of path goes and with which modes: the end of its
+// link chain when follow, else path itself (any link there refused). 0, or
+// a base_write_result with errno set.
+int replace_target(const char* path, int mode, bool follow, char* target, size_t target_size, mode_t* create_mode,
+                   int* final_mode)
 {
     if (!path || !*path) {
         errno = ENOENT;
         return BASE_WRITE_CANNOT_CREATE;
     }
-    char target[PATH_MAX];
-    if (!resolve_links(path, target, sizeof target))
+    if (follow ? !resolve_links(path, target, target_size) : !copy_path(target, target_size, path, std::strlen(path)))
         return BASE_WRITE_CANNOT_CREATE;
     if (target[std::strlen(target) - 1] == '/') {
         errno = EISDIR;
@@ -334,8 +396,8 @@ int base_replace_file_with(const char* path, int mode, base_fill_fn fill, void* 
     bool exists = lstat(target, &st) == 0;
     if (!exists && errno != ENOENT)
         return BASE_WRITE_CANNOT_CREATE;
-    mode_t create_mode = 0600;
-    int final_mode = mode;
+    *create_mode = 0600;
+    *final_mode = mode;
     if (exists) {
         if (!S_ISREG(st.st_mode)) {
             errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
@@ -346,14 +408,17 @@ int base_replace_file_with(const char* path, int mode, base_fill_fn fill, void* 
             return BASE_WRITE_READ_ONLY;
         }
         if (mode == BASE_MODE_KEEP)
-            final_mode = int(st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID));
+            *final_mode = int(st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID));
     } else if (mode == BASE_MODE_KEEP) {
-        create_mode = 0666;  // open applies the creation mask
+        *create_mode = 0666;  // open applies the creation mask
     }
-    char tmp[PATH_MAX];
-    int rc = write_temp(target, create_mode, final_mode, fill, ctx, tmp, sizeof tmp);
-    if (rc != BASE_WRITE_OK)
-        return rc;
+    return BASE_WRITE_OK;
+}
+
+// Renames the finished temporary file over target and syncs the folder;
+// the temporary file goes on a failure.
+int rename_into_place(const char* tmp, const char* target)
+{
     if (rename(tmp, target) != 0) {
         int err = errno;
         unlink(tmp);
@@ -362,6 +427,85 @@ int base_replace_file_with(const char* path, int mode, base_fill_fn fill, void* 
     }
     sync_folder(target);
     return BASE_WRITE_OK;
+}
+
+int replace_with(const char* path, int mode, bool follow, base_fill_fn fill, void* ctx)
+{
+    char target[PATH_MAX];
+    mode_t create_mode = 0600;
+    int final_mode = mode;
+    int rc = replace_target(path, mode, follow, target, sizeof target, &create_mode, &final_mode);
+    if (rc != BASE_WRITE_OK)
+        return rc;
+    char tmp[PATH_MAX];
+    rc = write_temp(target, create_mode, final_mode, fill, ctx, tmp, sizeof tmp);
+    if (rc != BASE_WRITE_OK)
+        return rc;
+    return rename_into_place(tmp, target);
+}
+
+bool fill_nothing(void*, int) { return true; }
+
+}  // namespace
+
+int base_replace_file_with(const char* path, int mode, base_fill_fn fill, void* ctx)
+{
+    return replace_with(path, mode, true, fill, ctx);
+}
+
+int base_replace_file_here(const char* path, const void* data, size_t len, int mode)
+{
+    span_ctx s{static_cast<const uint8_t*>(data), len};
+    return replace_with(path, mode, false, fill_span, &s);
+}
+
+int base_make_temp_file(const char* target, char* tmp, size_t tmp_size)
+{
+    if (!target || !*target) {
+        errno = ENOENT;
+        return BASE_WRITE_CANNOT_CREATE;
+    }
+    char resolved[PATH_MAX];
+    if (!resolve_links(target, resolved, sizeof resolved))
+        return BASE_WRITE_CANNOT_CREATE;
+    int rc = write_temp(resolved, 0666, -1, fill_nothing, nullptr, tmp, tmp_size);
+    return rc == BASE_WRITE_OK ? rc : BASE_WRITE_CANNOT_CREATE;
+}
+
+int base_replace_with_temp(const char* tmp, const char* target, int mode)
+{
+    char resolved[PATH_MAX];
+    mode_t create_mode = 0;
+    int final_mode = mode;
+    int rc = replace_target(target, mode, true, resolved, sizeof resolved, &create_mode, &final_mode);
+    struct stat st;
+    // Only a regular file of this user's making moves, and only within its
+    // own folder (the rename would fail across file systems anyway).
+    if (rc == BASE_WRITE_OK && (!tmp || lstat(tmp, &st) != 0 || !S_ISREG(st.st_mode) ||
+                                folder_len(tmp) != folder_len(resolved) ||
+                                std::strncmp(tmp, resolved, folder_len(tmp)) != 0)) {
+        errno = EINVAL;
+        rc = BASE_WRITE_FAILED;
+    }
+    if (rc == BASE_WRITE_OK) {
+        int fd = open(tmp, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        bool ok = fd >= 0 && (final_mode < 0 || fchmod(fd, mode_t(final_mode)) == 0) && fsync(fd) == 0;
+        int err = errno;
+        if (fd >= 0)
+            close(fd);
+        if (!ok) {
+            errno = err;
+            rc = BASE_WRITE_FAILED;
+        }
+    }
+    if (rc != BASE_WRITE_OK) {
+        int err = errno;
+        if (tmp)
+            unlink(tmp);
+        errno = err;
+        return rc;
+    }
+    return rename_into_place(tmp, resolved);
 }
 
 int base_replace_file(const char* path, const void* data, size_t len, int mode)

@@ -13,6 +13,9 @@
 //     stays and keeps pointing at the rewritten file.
 //   - An existing target that is not a regular file, or is read-only (its
 //     owner has no write bit, or this process may not write it) is refused.
+//   - Temporary files of this pattern that a killed writer left behind
+//     (regular files of this user, unchanged for a day) are removed when
+//     the next temporary file is made in their folder.
 //   - Permission bits: BASE_MODE_KEEP gives an existing target's bits less
 //     the set-user-id and set-group-id bits, and a new file 0666 less the
 //     process's file-creation mask (applied by open itself; the mask is
@@ -96,6 +99,26 @@ int base_replace_file(const char* path, const void* data, size_t len, int mode);
 // The same with the content written by fill, for contents streamed from
 // elsewhere.
 int base_replace_file_with(const char* path, int mode, base_fill_fn fill, void* ctx);
+
+// Replaces (or creates) the file at this very name, by the rule above but
+// never through a symbolic link: a link at path (dangling or not) is
+// refused like any other non-file (BASE_WRITE_NOT_FILE), and the rename
+// replaces only the name's own entry. For names a program does not choose
+// itself (a name kept in data it was given).
+int base_replace_file_here(const char* path, const void* data, size_t len, int mode);
+
+// For writers that fill a file by its name (image codecs, the stamping
+// engine): makes an empty temporary file of the rule for target (beside
+// the file a link at target names), 0666 less the creation mask; its path
+// goes to tmp. BASE_WRITE_OK or BASE_WRITE_CANNOT_CREATE (errno set).
+// Finish with base_replace_with_temp, or remove it.
+int base_make_temp_file(const char* target, char* tmp, size_t tmp_size);
+// Moves a filled temporary file of base_make_temp_file over target by the
+// replace rule (links followed, a non-file or read-only target refused,
+// mode as base_replace_file gives it): synced, renamed into place, folder
+// synced. On any failure the temporary file is removed and target stays
+// as it was.
+int base_replace_with_temp(const char* tmp, const char* target, int mode);
 
 // Writes a new file at path; an existing path (a dangling symbolic link
 // included) is never replaced: BASE_WRITE_EXISTS. The check and the rename

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -387,3 +388,71 @@ TEST(BaseWriteNew, RenameNoReplaceBothWays)
 }
 
 }  // namespace
+
+namespace {
+
+// Sets a file's (or link's) modification time to `age` seconds ago.
+void age_by(const std::string& path, time_t age)
+{
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= age;
+    times[1] = times[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+} // namespace
+
+// Temporary files of the rule's own pattern that a killed writer left
+// behind are removed by the next write into their folder once they are a
+// day old; anything else stays.
+TEST(BaseReplace, StaleTemporaryFilesOfTheRuleGoAtTheNextWrite)
+{
+    struct Row {
+        const char* name;
+        time_t age;
+        bool kind_file;  // false: a folder
+        bool gone;
+    } rows[] = {
+        {".out.jpg.~Ab3xZ9", 2 * 86400, true, true},
+        {".identity.~qwerty", 86400 + 600, true, true},
+        {".a-very-long-name-of-thirty-two-b.~ZZZZZZ", 3 * 86400, true, true},
+        {".out.jpg.~Fresh1", 3600, true, false},       // a writer may still be at work
+        {".out.jpg.~short", 2 * 86400, true, false},    // not six letters
+        {".out.jpg.~toolong1", 2 * 86400, true, false},
+        {"out.jpg.~Ab3xZ9", 2 * 86400, true, false},    // not hidden
+        {".out.jpg.~Ab-xZ9", 2 * 86400, true, false},   // not a letter of the rule
+        {".dir.~Ab3xZ9", 2 * 86400, false, false},      // a folder
+        {"photo.jpg", 2 * 86400, true, false},
+    };
+    for (int how = 0; how < 2; ++how) {
+        SCOPED_TRACE(how == 0 ? "replace" : "write-new");
+        ScratchDir dir;
+        for (const Row& r : rows) {
+            const std::string p = dir / r.name;
+            if (r.kind_file)
+                ASSERT_TRUE(write_file(p, "left"));
+            else
+                ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
+            age_by(p, r.age);
+        }
+        // A link of the pattern to a file elsewhere: neither it nor its
+        // file is touched.
+        ScratchDir other;
+        ASSERT_TRUE(write_file(other / "kept", "kept"));
+        ASSERT_EQ(symlink((other / "kept").c_str(), (dir / ".link.~Ab3xZ9").c_str()), 0);
+        age_by(dir / ".link.~Ab3xZ9", 2 * 86400);
+
+        const std::string target = dir / "new.txt";
+        if (how == 0)
+            ASSERT_EQ(base_replace_file(target.c_str(), "x", 1, BASE_MODE_KEEP), BASE_WRITE_OK);
+        else
+            ASSERT_EQ(base_write_new_file(target.c_str(), "x", 1), BASE_WRITE_OK);
+        for (const Row& r : rows) {
+            struct stat st;
+            EXPECT_EQ(lstat((dir / r.name).c_str(), &st) != 0, r.gone) << r.name;
+        }
+        EXPECT_TRUE(is_link(dir / ".link.~Ab3xZ9"));
+        EXPECT_EQ(read_text(other / "kept"), "kept");
+    }
+}
