@@ -34,7 +34,6 @@ struct UserFolders {
 std::string xdg_documents_dir(const UserFolders& folders);
 
 // File names the programs use inside the temporary folder.
-inline constexpr const char* kTempKeyRecord = "QZtovra.dat";
 inline constexpr const char* kTempPreviewPage = "QZtovra.htm";
 inline constexpr const char* kTempPreviewFolder = "VWM_TEMP/";
 inline constexpr const char* kTempExportFolder = "VWM_CRV/";

@@ -103,6 +103,12 @@ inline constexpr uint64_t JVS_MAX_STAMP_PIXELS = uint64_t(1) << 24;
 // 209, 204, 205, 103, 1030 otherwise. The output is untouched on failure.
 int jvs_remove_file(jvs_remove_args args);
 
+// jvs_remove_file with the key record in memory (the bytes of a record
+// file): 1010, 1011, 1040 (no record), the codes of jvs_parse_dat, then as
+// jvs_remove_file. No file of the record is made.
+int jvs_remove_file_mem(const char* stamped_jpeg, const char* out_jpeg, const uint8_t* dat, size_t dat_len,
+                        const jvs_keys* keys);
+
 // jvs_remove_mem that also says how far it got: *matched is true once the
 // JPEG has been read and the record's binding hash found to match it, the
 // test jvs_dat_matches makes. A failure with *matched false is the one that
@@ -131,6 +137,8 @@ int jvs_read_dat_header(const char* path, jvs_params* out, const jvs_keys* keys)
 int jvs_read_dat_name(const char* jpeg_path, char name[256], const char* dat_path, const jvs_keys* keys);
 // 0 when the key record belongs to the stamped image, 1 for everything else.
 int jvs_dat_matches(const char* stamped_jpeg, const char* dat_path, const jvs_keys* keys);
+// The same with the key record in memory.
+int jvs_dat_matches_mem(const char* stamped_jpeg, const uint8_t* dat, size_t dat_len, const jvs_keys* keys);
 
 // The stored parameters of a record as removal accepts them, checked in the
 // order colour, density, zoom, position: 0 or 1016, 1014, 1017, 1015.
@@ -161,6 +169,12 @@ void jvs_free_buffer(jvs_buffer* buf);
 // 201 (a kept name the record cannot hold, before anything is written), the
 // pass codes, 1030, 1040, 1041, 1050.
 int jvs_stamp_file(jvs_stamp_args args);
+// jvs_stamp_file that hands the key record back in memory instead of
+// writing a file (args.dat_path is not used, so there is no 1013 and no
+// 1040/1041 from a record file): on success *record holds the record's
+// bytes, owned by the caller (jvs_free_buffer); else it is empty. 106 when
+// record is null. Two runs never share anything on disk but their images.
+int jvs_stamp_file_mem(jvs_stamp_args args, jvs_buffer* record);
 // Side in image pixels of one stamp-picture pixel at zoom 1: 8 for white
 // and black (codes 1 and 6), 16 for the other colours.
 int32_t jvs_stamp_block(int32_t colour);

@@ -253,6 +253,45 @@ int jvs_remove_mem(const uint8_t* dat_bytes, size_t dat_len, const uint8_t* jpeg
     return rc;
 }
 
+namespace {
+
+// The file removal over a parsed record: the stored parameters, the
+// stamped JPEG read, the stamp removed, the output written.
+int remove_to_file(const jvs_dat& dat, const char* stamped_jpeg, const char* out_jpeg, const jvs_keys& k)
+{
+    int rc = jvs_check_params(&dat.header);
+    jvs_buffer jpeg{}, out{};
+    if (!rc) {
+        int io = jvs_load_file(stamped_jpeg, JVS_JPEG_MAX, &jpeg);
+        rc = io == JVS_IO_NOMEM ? JVS_NOMEM : io ? JVS_CANNOT_OPEN : JVS_OK;
+    }
+    if (!rc)
+        rc = remove_core(dat, jpeg.bytes, jpeg.len, &out, k);
+    if (!rc && jvs_write_atomic(out_jpeg, out.bytes, out.len))
+        rc = JVS_WRITE_JPEG;
+    jvs_free_buffer(&jpeg);
+    jvs_free_buffer(&out);
+    return rc;
+}
+
+// Whether a parsed record belongs to the JPEG file: 0 or 1.
+int matches_file(const jvs_dat& dat, const char* stamped_jpeg, const jvs_keys& k)
+{
+    jvs_buffer jpeg{};
+    int rc = 1;
+    if (jvs_load_file(stamped_jpeg, JVS_JPEG_MAX, &jpeg) == JVS_IO_OK) {
+        jvs_instance inst{};
+        jvs_remove_init(&inst);
+        jvs_params header = dat.header;
+        rc = jvs_verify_run(&inst, k.stamp_key, jpeg.bytes, jpeg.len, &dat.stamp, &header);
+        jvs_remove_term(&inst);
+    }
+    jvs_free_buffer(&jpeg);
+    return rc == JVS_OK ? 0 : 1;
+}
+
+} // namespace
+
 int jvs_remove_file(jvs_remove_args args)
 {
     if (!args.stamped_jpeg || !*args.stamped_jpeg)
@@ -267,18 +306,27 @@ int jvs_remove_file(jvs_remove_args args)
     int rc = jvs_read_dat(args.dat_path, &dat, &k);
     if (rc)
         return rc;
-    rc = jvs_check_params(&dat.header);
-    jvs_buffer jpeg{}, out{};
-    if (!rc) {
-        int io = jvs_load_file(args.stamped_jpeg, JVS_JPEG_MAX, &jpeg);
-        rc = io == JVS_IO_NOMEM ? JVS_NOMEM : io ? JVS_CANNOT_OPEN : JVS_OK;
-    }
-    if (!rc)
-        rc = remove_core(dat, jpeg.bytes, jpeg.len, &out, k);
-    if (!rc && jvs_write_atomic(args.out_jpeg, out.bytes, out.len))
-        rc = JVS_WRITE_JPEG;
-    jvs_free_buffer(&jpeg);
-    jvs_free_buffer(&out);
+    rc = remove_to_file(dat, args.stamped_jpeg, args.out_jpeg, k);
+    jvs_free_dat(&dat);
+    return rc;
+}
+
+int jvs_remove_file_mem(const char* stamped_jpeg, const char* out_jpeg, const uint8_t* dat_bytes, size_t dat_len,
+                        const jvs_keys* keys)
+{
+    if (!stamped_jpeg || !*stamped_jpeg)
+        return JVS_IN_PATH_EMPTY;
+    if (!out_jpeg || !*out_jpeg)
+        return JVS_OUT_PATH_EMPTY;
+    if (!dat_bytes)
+        return JVS_DAT_READ;
+    jvs_keys store;
+    const jvs_keys& k = jvs_keys_or_default(keys, store);
+    jvs_dat dat;
+    int rc = jvs_parse_dat(dat_bytes, dat_len, &dat, &k);
+    if (rc)
+        return rc;
+    rc = remove_to_file(dat, stamped_jpeg, out_jpeg, k);
     jvs_free_dat(&dat);
     return rc;
 }
@@ -293,17 +341,23 @@ int jvs_dat_matches(const char* stamped_jpeg, const char* dat_path, const jvs_ke
     jvs_dat dat;
     if (jvs_read_dat(dat_path, &dat, &k))
         return 1;
-    jvs_buffer jpeg{};
-    int rc = 1;
-    if (jvs_load_file(stamped_jpeg, JVS_JPEG_MAX, &jpeg) == JVS_IO_OK) {
-        jvs_instance inst{};
-        jvs_remove_init(&inst);
-        rc = jvs_verify_run(&inst, k.stamp_key, jpeg.bytes, jpeg.len, &dat.stamp, &dat.header);
-        jvs_remove_term(&inst);
-    }
-    jvs_free_buffer(&jpeg);
+    int rc = matches_file(dat, stamped_jpeg, k);
     jvs_free_dat(&dat);
-    return rc == JVS_OK ? 0 : 1;
+    return rc;
+}
+
+int jvs_dat_matches_mem(const char* stamped_jpeg, const uint8_t* dat_bytes, size_t dat_len, const jvs_keys* keys)
+{
+    if (!stamped_jpeg || !*stamped_jpeg || !dat_bytes)
+        return 1;
+    jvs_keys store;
+    const jvs_keys& k = jvs_keys_or_default(keys, store);
+    jvs_dat dat;
+    if (jvs_parse_dat(dat_bytes, dat_len, &dat, &k))
+        return 1;
+    int rc = matches_file(dat, stamped_jpeg, k);
+    jvs_free_dat(&dat);
+    return rc;
 }
 
 void jvs_free_buffer(jvs_buffer* buf)

@@ -76,11 +76,13 @@ int jvs_read_stamp_bmp(const char* path, jvs_stamp* out, bool invert)
     return rc;
 }
 
-int jvs_write_dat(const char* path, const jvs_stamp* stamp, const jvs_params* h, const char* in_jpeg,
-                  const jvs_keys* keys)
+namespace {
+
+// The enciphered key record of a stamping, built in memory: 0, 201, 1050.
+int make_dat(const jvs_stamp* stamp, const jvs_params* h, const char* in_jpeg, const jvs_keys* keys,
+             jvs_buffer* out)
 {
-    if (!path || !*path)
-        return JVS_DAT_READ;
+    *out = jvs_buffer{};
     const char* name;
     size_t name_len;
     if (!kept_name(in_jpeg, &name, &name_len))
@@ -108,8 +110,24 @@ int jvs_write_dat(const char* path, const jvs_stamp* stamp, const jvs_params* h,
     jvs_keys store;
     const jvs_keys& k = jvs_keys_or_default(keys, store);
     rc4v_crypt(rec, rec, k.record_key, sizeof k.record_key, size);
-    int io = jvs_write_atomic(path, rec, size);
-    std::free(rec);
+    out->bytes = rec;
+    out->len = size;
+    return JVS_OK;
+}
+
+} // namespace
+
+int jvs_write_dat(const char* path, const jvs_stamp* stamp, const jvs_params* h, const char* in_jpeg,
+                  const jvs_keys* keys)
+{
+    if (!path || !*path)
+        return JVS_DAT_READ;
+    jvs_buffer rec{};
+    int rc = make_dat(stamp, h, in_jpeg, keys, &rec);
+    if (rc)
+        return rc;
+    int io = jvs_write_atomic(path, rec.bytes, rec.len);
+    jvs_free_buffer(&rec);
     if (io == JVS_IO_OPEN)
         return JVS_DAT_READ;
     if (io == JVS_IO_NOMEM)
@@ -136,7 +154,11 @@ int jvs_embed_run(jvs_instance* inst, const uint8_t key[8], const uint8_t* jpeg,
     return rc;
 }
 
-int jvs_stamp_file(jvs_stamp_args a)
+namespace {
+
+// The stamping run; the key record goes to *record when it is given, else
+// to the file a.dat_path.
+int stamp_run(const jvs_stamp_args& a, jvs_buffer* record)
 {
     if (!a.in_jpeg || !*a.in_jpeg)
         return JVS_IN_PATH_EMPTY;
@@ -144,7 +166,7 @@ int jvs_stamp_file(jvs_stamp_args a)
         return JVS_OUT_PATH_EMPTY;
     if (!a.stamp_bmp || !*a.stamp_bmp)
         return JVS_STAMP_PATH_EMPTY;
-    if (!a.dat_path || !*a.dat_path)
+    if (!record && (!a.dat_path || !*a.dat_path))
         return JVS_DAT_PATH_EMPTY;
     int rc = jvs_check_values(a.colour, a.density, a.zoom, a.position);
     if (rc)
@@ -191,6 +213,8 @@ int jvs_stamp_file(jvs_stamp_args a)
         int pass_rc = rc;
         if (jvs_write_atomic(a.out_jpeg, inst.out.bytes, inst.out.len))
             rc = JVS_WRITE_JPEG;
+        else if (record)
+            rc = make_dat(&stamp, &header, a.in_jpeg, &k, record);
         else
             rc = jvs_write_dat(a.dat_path, &stamp, &header, a.in_jpeg, &k);
         if (rc == JVS_OK)
@@ -200,6 +224,18 @@ int jvs_stamp_file(jvs_stamp_args a)
     jvs_free_buffer(&jpeg);
     std::free(stamp.pixels);
     return rc;
+}
+
+} // namespace
+
+int jvs_stamp_file(jvs_stamp_args a) { return stamp_run(a, nullptr); }
+
+int jvs_stamp_file_mem(jvs_stamp_args a, jvs_buffer* record)
+{
+    if (!record)
+        return JVS_BAD_PARAMS;
+    *record = jvs_buffer{};
+    return stamp_run(a, record);
 }
 
 int32_t jvs_stamp_block(int32_t colour)

@@ -9,9 +9,12 @@
 #include <cstdio>
 
 // Codes the stamping run adds to the engine's: the removal program could
-// not be written, and an image without a usable removal program.
+// not be written, an image without a usable removal program, and a picture
+// name a key record cannot keep (or a kept name that is no plain file
+// name: the engine's 201 for a name, told apart from an unreadable image).
 inline constexpr int JVS_NO_REMOVAL_PROGRAM_WRITTEN = 2000;
 inline constexpr int JVS_NO_REMOVAL_PROGRAM = 2001;
+inline constexpr int JVS_BAD_NAME = 2002;
 
 // Which list a row belongs to.
 enum jvs_text_list : unsigned char {
@@ -68,6 +71,7 @@ inline constexpr jvs_text_row JVS_RESULT_TEXTS[] = {
     {1042, JVS_LIST_BOTH, false, JVS_TEXT_DAT_WRITE},
     {JVS_NO_REMOVAL_PROGRAM_WRITTEN, JVS_LIST_STAMPING, false, "作成中止：ｽﾀﾝﾌﾟ除去exeの作成が失敗しました"},
     {JVS_NO_REMOVAL_PROGRAM, JVS_LIST_REMOVAL, false, "作成中止：ｽﾀﾝﾌﾟを除去できませんでした"},
+    {JVS_BAD_NAME, JVS_LIST_BOTH, false, "作成中止：画像ﾌｧｲﾙの名前が使えません"},
 };
 
 // Writes the text of `code` in `list` into buf (always terminated when

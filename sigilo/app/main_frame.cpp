@@ -84,7 +84,6 @@ void CMainFrame::RemoveTemporaryFiles() {
   const std::string& t = temp_folder_;
   if (t.empty()) return;
   DeleteFileForce(t + platform::kTempPreviewPage);
-  DeleteFileForce(t + platform::kTempKeyRecord);
   DeleteFolderFiles(t + platform::kTempPreviewFolder);
   DeleteFolderFiles(t + platform::kTempExportFolder);
   DeleteFolderFiles(t + platform::kTempExportFolder2);

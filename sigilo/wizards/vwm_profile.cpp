@@ -11,7 +11,6 @@
 #include "jvs.h"
 #include "jvs_texts.h"
 #include "key_store.h"
-#include "user_folders.h"
 #include "utilities.h"
 
 namespace sigilo {
@@ -101,12 +100,11 @@ bool read_number(const char* p, const char* end, long& value) {
   return true;
 }
 
-std::string temp_key_record(const WizardPlaces& places) {
-  if (places.temp_folder.empty()) return {};
-  std::string folder = places.temp_folder;
-  AddTrailingBackslash(folder);
-  return folder + platform::kTempKeyRecord;
-}
+// Owns a buffer the engine hands out.
+struct EngineBuffer {
+  jvs_buffer b{};
+  ~EngineBuffer() { jvs_free_buffer(&b); }
+};
 
 }  // namespace
 
@@ -210,13 +208,14 @@ int CVWMProfile::ReadTemplate(const std::string& path) {
 int CVWMProfile::StampFile(const std::string& out_jpeg, std::string& written_program, const std::string& source_name,
                            const std::string& removal_program) {
   written_program.clear();
-  std::string dat = temp_key_record(places_);
-  if (!dat.empty()) DeleteFileForce(dat);
+  // The name is the picture's own, not the picture: say so before anything
+  // is read or written.
+  if (!jvs_name_ok(source_name.data(), source_name.size())) return JVS_BAD_NAME;
 
   jvs_stamp_args args{};
   args.in_jpeg = source_name.c_str();
   args.out_jpeg = out_jpeg.c_str();
-  args.dat_path = dat.c_str();
+  args.dat_path = nullptr;  // the key record stays in memory: it is this run's alone
   args.stamp_bmp = m_stampFile.c_str();
   args.invert = m_negative == 0 ? 1 : 0;
   args.density = DensityOf(m_density);
@@ -224,22 +223,23 @@ int CVWMProfile::StampFile(const std::string& out_jpeg, std::string& written_pro
   args.colour = ColorCode(m_color);
   args.zoom = ZoomOf(m_size);
   args.keys = nullptr;
-  int code = jvs_stamp_file(args);
+  EngineBuffer record;
+  int code = jvs_stamp_file_mem(args, &record.b);
   if (code == JVS_UNSUPPORTED) {
     // One re-encoding through the codec layer makes most JPEG files
     // baseline files the engine accepts.
     if (ReencodeJpeg(out_jpeg) <= 0) return JVS_UNSUPPORTED;
-    code = jvs_stamp_file(args);
+    code = jvs_stamp_file_mem(args, &record.b);
     if (code == JVS_UNSUPPORTED) return JVS_UNSUPPORTED;
   }
   if (!jvs_is_success(code)) return code;
 
-  std::string record, stub;
-  bool ok = read_regular_file(dat, 0, kRemovalProgramCap, record) == BASE_READ_OK && !record.empty() &&
+  std::string stub;
+  bool ok = record.b.len > 0 &&
             read_regular_file(places_.removal_stub(), 0, kRemovalRecordOffset, stub) == BASE_READ_OK;
-  DeleteFileForce(dat);
   std::string exe = removal_program.empty() ? GetCompanionExePath(out_jpeg) : removal_program;
-  if (!ok || !WriteRemovalProgram(stub, record, exe)) return JVS_NO_REMOVAL_PROGRAM_WRITTEN;
+  if (!ok || !WriteRemovalProgram(stub, std::string(reinterpret_cast<const char*>(record.b.bytes), record.b.len), exe))
+    return JVS_NO_REMOVAL_PROGRAM_WRITTEN;
   written_program = exe;
   // A lowered density is not reported; a cut stamp is.
   return code >= JVS_CUT ? 1 : 0;
@@ -311,48 +311,42 @@ CVWMDProfile::CVWMDProfile(platform::Profile& profile, WizardPlaces places)
 
 void CVWMDProfile::Save() { profile_.write_string(kSection, "VWM OutFolder", m_outFolder); }
 
-std::string CVWMDProfile::TempDatPath() const { return temp_key_record(places_); }
-
-int CVWMDProfile::ExtractDat(const std::string& image, std::string& dat_path) const {
-  dat_path.clear();
-  std::string dat = TempDatPath();
-  if (dat.empty()) return 0;
-  DeleteFileForce(dat);
-  std::string record;
+int CVWMDProfile::ReadKeyRecord(const std::string& image, std::string& record) const {
+  record.clear();
   if (read_regular_file(GetCompanionExePath(image), kRemovalRecordOffset, kRemovalProgramCap, record) !=
           BASE_READ_OK ||
-      record.empty())
+      record.empty()) {
+    record.clear();
     return 0;
-  if (!write_whole(dat, record, 0600)) return 0;
-  dat_path = dat;
+  }
   return 1;
 }
 
+namespace {
+const std::uint8_t* bytes_of(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+}  // namespace
+
 int CVWMDProfile::RemoveStamp(const std::string& stamped_jpeg, const std::string& out_jpeg) const {
-  std::string dat;
-  if (!ExtractDat(stamped_jpeg, dat)) return JVS_NO_REMOVAL_PROGRAM;
-  int code = jvs_remove_file({stamped_jpeg.c_str(), out_jpeg.c_str(), dat.c_str(), nullptr});
-  DeleteFileForce(dat);
+  std::string record;
+  if (!ReadKeyRecord(stamped_jpeg, record)) return JVS_NO_REMOVAL_PROGRAM;
+  int code = jvs_remove_file_mem(stamped_jpeg.c_str(), out_jpeg.c_str(), bytes_of(record), record.size(), nullptr);
   return code;
 }
 
 int CVWMDProfile::IsStamped(const std::string& image) const {
-  std::string dat;
-  if (!ExtractDat(image, dat)) return JVS_NO_REMOVAL_PROGRAM;
-  int match = jvs_dat_matches(image.c_str(), dat.c_str(), nullptr);
-  DeleteFileForce(dat);
-  return match == 0 ? 1 : 0;
+  std::string record;
+  if (!ReadKeyRecord(image, record)) return JVS_NO_REMOVAL_PROGRAM;
+  return jvs_dat_matches_mem(image.c_str(), bytes_of(record), record.size(), nullptr) == 0 ? 1 : 0;
 }
 
 int CVWMDProfile::GetStampInfo(const std::string& image, std::string& name) const {
   name.clear();
-  std::string dat;
-  if (!ExtractDat(image, dat)) return 0;
-  char buf[256] = {};
-  int code = jvs_read_dat_name(image.c_str(), buf, dat.c_str(), nullptr);
-  DeleteFileForce(dat);
-  if (code != 0) return 0;
-  name = buf;
+  std::string record;
+  if (image.empty() || !ReadKeyRecord(image, record)) return 0;
+  jvs_dat dat{};
+  if (jvs_parse_dat(bytes_of(record), record.size(), &dat, nullptr) != 0) return 0;
+  name = dat.name;
+  jvs_free_dat(&dat);
   return 1;
 }
 

@@ -67,8 +67,10 @@ class CVWMProfile {
   // writes its removal program to `removal_program` (empty: beside the
   // JPEG, same title, ".exe"); `source_name` is the name kept in the key
   // record. 0 stamped, 1 stamped with a cut stamp, 202 not usable even after
-  // one re-encoding, 2000 the removal program could not be written, or
-  // another engine code. written_program receives the program's path.
+  // one re-encoding, 2000 the removal program could not be written, 2002 a
+  // source name the record cannot keep (nothing touched), or another engine
+  // code. written_program receives the program's path. The key record
+  // stays in memory, so runs never meet over a shared file.
   int StampFile(const std::string& out_jpeg, std::string& written_program, const std::string& source_name,
                 const std::string& removal_program = {});
 
@@ -118,10 +120,11 @@ class CVWMDProfile {
   virtual ~CVWMDProfile() = default;
   void Save();
 
-  // Writes the key record behind the removal program of `image` (same
-  // folder and title, ".exe") to the temporary key record. 1 and its path,
-  // or 0: no such regular file, 60,000 bytes or fewer, above 64 MiB.
-  int ExtractDat(const std::string& image, std::string& dat_path) const;
+  // The key record behind the removal program of `image` (same folder and
+  // title, ".exe"), read into memory: 1, or 0 when there is no such
+  // regular file, it has 60,000 bytes or fewer, or more than 64 MiB behind
+  // them. Nothing is written: each call has its own copy.
+  int ReadKeyRecord(const std::string& image, std::string& record) const;
   // The engine's removal code, or 2001 without a usable removal program.
   int RemoveStamp(const std::string& stamped_jpeg, const std::string& out_jpeg) const;
   // 1 when the removal program's key record belongs to the image, 0 when
@@ -135,7 +138,6 @@ class CVWMDProfile {
   std::string m_outFolder;  // "VWM OutFolder", ends in "/"
 
  private:
-  std::string TempDatPath() const;
   platform::Profile& profile_;
   WizardPlaces places_;
 };

@@ -1,17 +1,13 @@
 #include "vwm_run.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <random>
 
 #include "image_file.h"
 #include "jvs_texts.h"
 #include "utilities.h"
+#include "wizard_files.h"
 
 namespace sigilo {
 
@@ -25,32 +21,6 @@ std::string RowLabel(int row, const std::string& title) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "(%d) ", row);
   return buf + title;
-}
-
-// Makes an empty file of a fresh name in `folder`; "" when none can be made.
-// The file is created with 0666 and open applies the file-creation mask, so
-// the picture renamed into place has the bits of any new file (mkstemp's
-// 0600 would leave a restored photo readable by its owner only).
-std::string MakeTempIn(const std::string& folder) {
-  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = folder + ".QZtovra-";
-    for (int i = 0; i < 8; ++i) name += kChars[random() % (sizeof kChars - 1)];
-    name += ".jpg";
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      close(fd);
-      return name;
-    }
-    if (errno != EEXIST) return {};
-  }
-  return {};
-}
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
 std::string JpegName(const std::string& path) {
@@ -97,7 +67,7 @@ RowResult RunStampRow(CVWMProfile& profile, const CVWMDProfile& dprofile, const 
   };
   if (row.refused) return fail(1030);
 
-  std::string temp = MakeTempIn(FolderOf(row.out_jpeg));
+  std::string temp = make_temp_for(row.out_jpeg);
   if (temp.empty()) return fail(1030);
   bool written = false;
   if (item.rotation == 0 && item.type_code == kJpegType) {
@@ -117,10 +87,7 @@ RowResult RunStampRow(CVWMProfile& profile, const CVWMDProfile& dprofile, const 
     DeleteFileForce(temp);
     return fail(code);
   }
-  std::error_code ec;
-  fs::rename(temp, row.out_jpeg, ec);
-  if (ec) {
-    DeleteFileForce(temp);
+  if (!move_into_place(temp, row.out_jpeg)) {
     DeleteFileForce(row.out_exe);
     return fail(1030);
   }
@@ -151,7 +118,7 @@ RowResult RunRemovalRow(const CVWMDProfile& dprofile, const RemovalRow& row, con
   if (row.refused) return fail(1030);
 
   bool into_source = row.out_path == item_path || SamePlace(row.out_path, item_path);
-  std::string temp = MakeTempIn(FolderOf(row.out_path));
+  std::string temp = make_temp_for(row.out_path);
   if (temp.empty()) return fail(1030);
   int code = dprofile.RemoveStamp(item_path, temp);
   if (code != 0) {
@@ -159,12 +126,7 @@ RowResult RunRemovalRow(const CVWMDProfile& dprofile, const RemovalRow& row, con
     return fail(code);
   }
   std::string program = GetCompanionExePath(item_path);
-  std::error_code ec;
-  fs::rename(temp, row.out_path, ec);
-  if (ec) {
-    DeleteFileForce(temp);
-    return fail(1030);
-  }
+  if (!move_into_place(temp, row.out_path)) return fail(1030);
   if (!into_source) DeleteFileForce(item_path);
   DeleteFileForce(program);
   r.code = 0;

@@ -1,6 +1,8 @@
 // wizard_files.cpp - see wizard_files.h.
 #include "wizard_files.h"
 
+#include <climits>
+
 namespace sigilo {
 
 int read_regular_file(const std::string& path, std::uint64_t offset, std::size_t cap, std::string& out) {
@@ -14,6 +16,16 @@ int read_regular_file(const std::string& path, std::uint64_t offset, std::size_t
 
 bool write_whole(const std::string& path, std::string_view bytes, int mode) {
   return base_replace_file(path.c_str(), bytes.data(), bytes.size(), mode) == BASE_WRITE_OK;
+}
+
+std::string make_temp_for(const std::string& target) {
+  char tmp[PATH_MAX];
+  if (base_make_temp_file(target.c_str(), tmp, sizeof tmp) != BASE_WRITE_OK) return {};
+  return tmp;
+}
+
+bool move_into_place(const std::string& temp, const std::string& target) {
+  return base_replace_with_temp(temp.c_str(), target.c_str(), BASE_MODE_KEEP) == BASE_WRITE_OK;
 }
 
 }  // namespace sigilo

@@ -1,6 +1,7 @@
 // wizard_files.h - the base file rule (base_file.h) over std::string for the
-// wizard cores' text and program files: capped reads of regular files and
-// whole-file replacement through a temporary file renamed into place.
+// wizard cores' text, program and picture files: capped reads of regular
+// files and whole-file replacement through a temporary file renamed into
+// place.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +19,14 @@ int read_regular_file(const std::string& path, std::uint64_t offset, std::size_t
 // Replaces (or creates) `path` with `bytes`, mode `mode` (or BASE_MODE_KEEP);
 // true when written, else the old file stays as it was.
 bool write_whole(const std::string& path, std::string_view bytes, int mode);
+
+// For outputs that other writers fill by name (a copy, the codec's JPEG
+// writer, the stamping engine): an empty temporary file of the base rule
+// for `target`, or "" when none can be made ...
+std::string make_temp_for(const std::string& target);
+// ... and its move over `target` (existing mode kept; links followed, a
+// non-file or read-only target refused). False when it failed: the
+// temporary file is gone and `target` is as it was.
+bool move_into_place(const std::string& temp, const std::string& target);
 
 }  // namespace sigilo

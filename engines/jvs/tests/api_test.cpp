@@ -1126,3 +1126,42 @@ TEST(Api, EveryCodeHasAName)
 }
 
 } // namespace
+
+// The in-memory record calls give what the record-file calls give: the
+// same stamped image and record bytes, the same removal and the same test,
+// and no record file anywhere.
+TEST(Api, RecordInMemoryMatchesTheRecordFile)
+{
+    suite_test::ScratchDir dir("api-record-mem");
+    std::string a = dir / "a.jpg", b = dir / "b.jpg", bmp = dir / "s.bmp", dat = dir / "k.dat";
+    const bytes src = jt::make_jpeg(spec_of(3, 2, 2, 160, 128));
+    suite_test::write_file(bmp, stamp_bmp());
+    suite_test::write_file(a, src);
+    suite_test::write_file(b, src);
+    jvs_stamp_args file_args{"orig.jpg", a.c_str(), dat.c_str(), bmp.c_str(), 0, 3, 3, 2, 1, nullptr};
+    ASSERT_EQ(jvs_stamp_file(file_args), 0);
+    jvs_stamp_args mem_args{"orig.jpg", b.c_str(), nullptr, bmp.c_str(), 0, 3, 3, 2, 1, nullptr};
+    jvs_buffer record{};
+    ASSERT_EQ(jvs_stamp_file_mem(mem_args, &record), 0);
+    EXPECT_EQ(suite_test::read_file(b), suite_test::read_file(a));
+    const bytes from_file = suite_test::read_file(dat);
+    ASSERT_EQ(bytes(record.bytes, record.bytes + record.len), from_file);
+    EXPECT_EQ(suite_test::list_folder(dir.path()), (std::vector<std::string>{"a.jpg", "b.jpg", "k.dat", "s.bmp"}));
+
+    EXPECT_EQ(jvs_dat_matches_mem(b.c_str(), record.bytes, record.len, nullptr), 0);
+    EXPECT_EQ(jvs_dat_matches_mem(dat.c_str(), record.bytes, record.len, nullptr), 1);  // not a JPEG
+    std::string r1 = dir / "r1.jpg", r2 = dir / "r2.jpg";
+    ASSERT_EQ(jvs_remove_file({a.c_str(), r1.c_str(), dat.c_str(), nullptr}), 0);
+    ASSERT_EQ(jvs_remove_file_mem(b.c_str(), r2.c_str(), record.bytes, record.len, nullptr), 0);
+    EXPECT_EQ(suite_test::read_file(r2), suite_test::read_file(r1));
+    EXPECT_EQ(suite_test::read_file(r2), src);
+
+    // Refusals: the argument codes, then the record's.
+    EXPECT_EQ(jvs_remove_file_mem("", r2.c_str(), record.bytes, record.len, nullptr), 1010);
+    EXPECT_EQ(jvs_remove_file_mem(b.c_str(), "", record.bytes, record.len, nullptr), 1011);
+    EXPECT_EQ(jvs_remove_file_mem(b.c_str(), r2.c_str(), nullptr, 0, nullptr), 1040);
+    EXPECT_EQ(jvs_remove_file_mem(b.c_str(), r2.c_str(), record.bytes, 48, nullptr), 1040);
+    EXPECT_EQ(jvs_remove_file_mem(b.c_str(), r2.c_str(), record.bytes, record.len - 1, nullptr), 1042);
+    EXPECT_EQ(jvs_stamp_file_mem(mem_args, nullptr), 106);
+    jvs_free_buffer(&record);
+}

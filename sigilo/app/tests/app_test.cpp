@@ -583,7 +583,9 @@ TEST_F(AppTest, CloseAsksWithItemsAndRemovesTheTemporaryNames) {
   EXPECT_TRUE(suite_test::file_exists(t + "QZtovra.htm"));
   prompter.answers = {platform::PromptAnswer::yes};
   EXPECT_TRUE(frame()->close());
-  EXPECT_EQ(suite_test::list_folder(t), (std::vector<std::string>{"keep.txt"}));
+  // Stamping keeps its key records to itself, so a "QZtovra.dat" here is
+  // another program's: it stays.
+  EXPECT_EQ(suite_test::list_folder(t), (std::vector<std::string>{"QZtovra.dat", "keep.txt"}));
 }
 
 TEST_F(AppTest, PlacementIsWrittenAndRestored) {

@@ -533,12 +533,13 @@ TEST(StampingRun, EngineRemarksAndReencoding) {
     EXPECT_EQ(p.StampFile(jpg, written, "p.jpg"), r.result);
     CVWMDProfile d(box.profile, box.places);
     EXPECT_EQ(d.IsStamped(jpg), r.result <= 1 ? 1 : 2001);
-    std::string dat;
+    std::string record;
     if (r.used == 0) continue;
-    ASSERT_EQ(d.ExtractDat(jpg, dat), 1);
-    jvs_params header{};
-    ASSERT_EQ(jvs_read_dat_header(dat.c_str(), &header, nullptr), 0);
-    EXPECT_EQ(header.density, r.used);
+    ASSERT_EQ(d.ReadKeyRecord(jpg, record), 1);
+    jvs_dat dat{};
+    ASSERT_EQ(jvs_parse_dat(reinterpret_cast<const uint8_t*>(record.data()), record.size(), &dat, nullptr), 0);
+    EXPECT_EQ(dat.header.density, r.used);
+    jvs_free_dat(&dat);
   }
 }
 
@@ -573,4 +574,76 @@ TEST(WizTool, StampedCopyIsRestoredByItsProgramInAnEmptyFolder) {
   r = wiztest::run_program(dir / "work", "wiz-tool", env, {"stamped", "orig.jpg"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(wiztest::last_line(r.out), "2001 作成中止：ｽﾀﾝﾌﾟを除去できませんでした");
+}
+
+// Two stamping runs of one user started together into one folder: each run
+// that reports success has a removal program that restores its own
+// original byte for byte.
+TEST(WizTool, OverlappingStampingRunsEachKeepTheirOwnRecord) {
+  suite_test::ScratchDir dir;
+  for (const char* sub : {"home", "work", "work/out", "empty"}) mkdir((dir / sub).c_str(), 0700);
+  const std::string env = "HOME=" + dir / "home" + " XDG_CONFIG_HOME=" + dir / "home/config" +
+                          " XDG_DATA_HOME=" + dir / "home/data" + " XDG_CACHE_HOME=" + dir / "home/cache";
+  constexpr int kPairs = 30;
+  // One script starts both runs of a pair at once and waits for both.
+  std::string script = "cd '" + dir / "work" + "' || exit 9\n";
+  for (int i = 0; i < kPairs; ++i) {
+    for (char side : {'a', 'b'}) {
+      std::string name = std::string(1, side) + std::to_string(i);
+      write_photo(dir / ("work/" + name + ".jpg"), 320 + 16 * (i % 4), 240, 100 + 2 * i + (side == 'b'));
+      script += "env -i " + env + " '" + suite_test::built_program("wiz-tool") + "' stamp " + name + ".jpg out/" +
+                name + ".jpg > " + name + ".log 2>&1 &\n";
+    }
+    script += "wait\n";
+  }
+  ASSERT_EQ(suite_test::run_command(script).status, 0);
+
+  int succeeded = 0;
+  for (int i = 0; i < kPairs; ++i) {
+    for (char side : {'a', 'b'}) {
+      std::string name = std::string(1, side) + std::to_string(i);
+      SCOPED_TRACE(name);
+      std::string log = suite_test::read_text(dir / ("work/" + name + ".log"));
+      const std::string result = wiztest::last_line(log);
+      if (result != "0 作成完了" && result != "1 注意：押した透かしｽﾀﾝﾌﾟの一部が欠けています") {
+        ADD_FAILURE() << "run failed: " << log;
+        continue;
+      }
+      ++succeeded;
+      std::filesystem::remove_all(dir / "empty");
+      mkdir((dir / "empty").c_str(), 0700);
+      for (const char* ext : {".jpg", ".exe"})
+        std::filesystem::copy_file(dir / ("work/out/" + name + ext), dir / ("empty/" + name + ext));
+      std::filesystem::permissions(dir / ("empty/" + name + ".exe"), std::filesystem::perms(0755));
+      suite_test::CommandResult r = suite_test::run_in(dir / "empty", {"./" + name + ".exe", "-o", "back.jpg"});
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_EQ(suite_test::read_file(dir / "empty/back.jpg"), suite_test::read_file(dir / ("work/" + name + ".jpg")));
+    }
+  }
+  EXPECT_EQ(succeeded, 2 * kPairs);
+  // Nothing of the runs is left in the temporary folder.
+  EXPECT_EQ(suite_test::list_folder(dir / "home/cache/Tovra/temp"), std::vector<std::string>{});
+}
+
+// A source whose name a key record cannot keep is refused as a name
+// problem before anything is written, not as an unreadable picture.
+TEST(StampingRun, SourceNameTheRecordCannotKeepIsANameProblem) {
+  Sandbox box;
+  box.install_stubs();
+  suite_test::write_file(box.path("s.bmp"), ring_picture(8, 8));
+  write_photo(box.path("p.jpg"), 256, 192);
+  const Bytes photo = suite_test::read_file(box.path("p.jpg"));
+  for (const std::string& name : {std::string("a\\b.jpg"), std::string("line\nbreak.jpg"), std::string(".."),
+                                  std::string(256, 'n')}) {
+    SCOPED_TRACE(name);
+    CVWMProfile p(box.profile, box.places);
+    p.m_stampFile = box.path("s.bmp");
+    std::string written = "unchanged";
+    int code = p.StampFile(box.path("p.jpg"), written, name);
+    EXPECT_EQ(code, JVS_BAD_NAME);
+    EXPECT_EQ(CVWMProfile::GetResultText(code), "作成中止：画像ﾌｧｲﾙの名前が使えません");
+    EXPECT_EQ(written, "");
+    EXPECT_EQ(suite_test::read_file(box.path("p.jpg")), photo);
+    EXPECT_FALSE(suite_test::file_exists(box.path("p.exe")));
+  }
 }
