@@ -4,7 +4,7 @@
 // offset, read their input whole with a size cap, and write their output
 // (the removal program only) through a temporary file in the target folder
 // that is renamed into place without replacing an existing file unless the
-// caller asks for that. Everything here reports plain result codes; nothing
+// caller asks for that, and never through a symbolic link. Everything here reports plain result codes; nothing
 // throws and nothing prints.
 #pragma once
 
@@ -57,6 +57,7 @@ bool folder_of(const char* path, char* buf, size_t buf_size);
 enum class WriteResult {
   ok,
   exists,        // the target exists and replacing was not asked for
+  not_file,      // replacing: the name is a link (dangling or not) or no file
   cannot_create, // no temporary file could be made in the target's folder
   write_failed,  // writing, flushing or renaming failed; nothing left behind
 };
@@ -64,9 +65,10 @@ enum class WriteResult {
 // Writes `size` bytes to `path` by the suite's file rule (base_file.h):
 // through a temporary file in the same folder renamed into place. Without
 // `replace` an existing `path` is never replaced (base_write_new_file); with
-// it, base_replace_file (an existing file keeps its mode less set-id, a
-// read-only one is refused: write_failed). A new file gets 0666 less the
-// process's file-creation mask.
+// it, base_replace_file_here: only a regular file at that very name is
+// replaced, never through a symbolic link (not_file), an existing file
+// keeps its mode less set-id, a read-only one is refused (write_failed). A
+// new file gets 0666 less the process's file-creation mask.
 WriteResult write_new_file(const char* path, const uint8_t* data, size_t size, bool replace);
 
 }  // namespace stub

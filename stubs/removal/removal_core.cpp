@@ -7,9 +7,10 @@
 #include "removal_engine.h"
 #include "removal_texts.h"
 
+#include "jvs_texts.h"
+
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace removal {
 namespace {
@@ -19,10 +20,22 @@ constexpr int kCannotOpen = 201;   // the stamped image cannot be read
 constexpr int kNoMemory = 103;
 constexpr int kWriteError = 1030;  // the restored file cannot be written
 
-// True when both paths name the same existing file.
-bool same_file(const char* a, const char* b) {
-  struct stat sa, sb;
-  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+constexpr char kExistsText[] = "%sはすでに存在します。置き換えるときは --force を付けてください。\n";
+constexpr char kLinkText[] =
+    "%sはシンボリックリンクです。リンクの先には書き込みません。別の名前で書き出すときは -o を付けてください。\n";
+
+// True when `path` names the file whose status is `st` (links followed:
+// the stamped image may be given through one).
+bool same_file(const struct stat& st, const char* path) {
+  struct stat other;
+  return stat(path, &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino;
+}
+
+// True when `st` is this program's own file.
+bool is_self(const struct stat& st, const char* self) {
+  struct stat me;
+  if (stat("/proc/self/exe", &me) == 0 && me.st_dev == st.st_dev && me.st_ino == st.st_ino) return true;
+  return self != nullptr && *self != '\0' && same_file(st, self);
 }
 
 void report(FILE* out, int code) {
@@ -88,6 +101,13 @@ int run(const Options& opts, const char* self, stub::ReadResult tail, const stub
 
   char name[256] = {};
   int code = check_record(record.data, record.size, name);
+  if (code == kCannotOpen) {
+    // The record reader's 201 is about the kept name, which is no plain
+    // file name: no picture has been read yet.
+    report(out, JVS_BAD_NAME);
+    fputs("鍵データに記録された元の画像の名前は、ファイル名として使えません。\n", out);
+    return kRefused;
+  }
   if (code != 0) {
     report(out, code);
     return kRefused;
@@ -142,16 +162,29 @@ int run(const Options& opts, const char* self, stub::ReadResult tail, const stub
     strcat(output, name);
   }
 
-  if (!opts.force && access(output, F_OK) == 0) {
-    if (same_file(output, image)) {
-      fprintf(out,
-              "%sは、透かしスタンプを押したこの画像そのものです。"
-              "置き換えるときは --force を、別の名前で書き出すときは -o を付けてください。\n",
-              output);
-    } else {
-      fprintf(out, "%sはすでに存在します。置き換えるときは --force を付けてください。\n", output);
+  // The name is written only when it holds nothing, or a regular file of
+  // its own (never a link, dangling or not, and never this program): the
+  // stamped image itself is replaced, any other file only with --force.
+  struct stat at;
+  bool exists = lstat(output, &at) == 0;
+  if (exists) {
+    if (S_ISLNK(at.st_mode)) {
+      fprintf(out, kLinkText, output);
+      return kOutputExists;
     }
-    return kOutputExists;
+    if (!S_ISREG(at.st_mode)) {
+      report(out, kWriteError);  // a folder or other non-file cannot take the picture
+      return kWriteFailed;
+    }
+    if (is_self(at, self)) {
+      fprintf(out, "%sはこのプログラム自身です。置き換えません。別の名前で書き出すときは -o を付けてください。\n",
+              output);
+      return kOutputExists;
+    }
+    if (!opts.force && !same_file(at, image)) {
+      fprintf(out, kExistsText, output);
+      return kOutputExists;
+    }
   }
 
   if (code != 0 && code != 251) {
@@ -159,18 +192,21 @@ int run(const Options& opts, const char* self, stub::ReadResult tail, const stub
     return kRefused;
   }
 
-  switch (stub::write_new_file(output, restored.data, restored.size, opts.force)) {
+  switch (stub::write_new_file(output, restored.data, restored.size, exists)) {
     case stub::WriteResult::ok:
       break;
     case stub::WriteResult::exists:
-      fprintf(out, "%sはすでに存在します。置き換えるときは --force を付けてください。\n", output);
+      fprintf(out, kExistsText, output);
+      return kOutputExists;
+    case stub::WriteResult::not_file:
+      fprintf(out, kLinkText, output);
       return kOutputExists;
     default:
       report(out, kWriteError);
       return kWriteFailed;
   }
   report(out, code);
-  fprintf(out, "%s\n", output);
+  fprintf(out, "元の画像を書き出しました: %s\n", output);
   return kRestored;
 }
 

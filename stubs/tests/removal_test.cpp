@@ -15,7 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <random>
 
 using suite_test::Bytes;
@@ -27,6 +32,7 @@ constexpr int kWidth = 256, kHeight = 192;
 constexpr const char kDone[] = "作成完了 (0)";
 constexpr const char kNotStamped[] = "作成中止：透かしｽﾀﾝﾌﾟが押されていない画像ﾌｧｲﾙです (203)";
 constexpr const char kNoRecord[] = "作成中止：ｽﾀﾝﾌﾟを除去できませんでした (2001)";
+constexpr const char kBadName[] = "作成中止：画像ﾌｧｲﾙの名前が使えません (2002)";
 
 // A 1-bit BMP stamp picture: a ring of ink (palette entry 0, black) on white.
 Bytes stamp_bmp(int w, int h) {
@@ -97,6 +103,18 @@ Bytes resave(const ScratchDir& dir, int width, int height) {
   return suite_test::read_file(dir / "resaved.jpg");
 }
 
+// Deciphers a key record, lets `edit` change it, enciphers it again.
+template <typename Edit>
+Bytes reciphered(const Bytes& record, Edit edit) {
+  jvs_keys keys = jvs_default_keys();
+  Bytes plain(record.size());
+  rc4v_crypt(record.data(), plain.data(), keys.record_key, 9, record.size());
+  edit(plain);
+  Bytes out(plain.size());
+  if (!plain.empty()) rc4v_crypt(plain.data(), out.data(), keys.record_key, 9, plain.size());
+  return out;
+}
+
 class RemovalProgram : public ::testing::Test {
  protected:
   void SetUp() override { s_ = make_stamped(work_, kWidth, kHeight); }
@@ -138,21 +156,116 @@ TEST_F(RemovalProgram, SecondRunRefusesToReplaceUnlessForced) {
   EXPECT_EQ(suite_test::read_file(empty_ / "orig.jpg"), s_.original);
 }
 
-TEST_F(RemovalProgram, StampedImageUnderTheKeptNameIsReplacedOnlyWhenForced) {
+TEST_F(RemovalProgram, StampedImageUnderTheKeptNameIsRestoredInPlace) {
   // The usual case of the watermark tool: the stamped copy carries the
-  // original's name, so restoring in place means replacing the stamped file.
+  // original's name, so the program started beside it with no arguments
+  // puts the restored picture in the stamped image's place.
   suite_test::write_file(empty_ / "orig.jpg", s_.stamped);
   suite_test::write_file(empty_ / "orig.exe",
                        stubtest::assemble(removal_stub(), removal::kRecordOffset, s_.record), 0755);
   suite_test::CommandResult r = suite_test::run_in(empty_.path(), {"./orig.exe"});
-  EXPECT_EQ(r.status, removal::kOutputExists) << r.out;
-  EXPECT_NE(r.out.find("この画像そのもの"), std::string::npos) << r.out;
-  EXPECT_EQ(suite_test::read_file(empty_ / "orig.jpg"), s_.stamped);
-
-  r = suite_test::run_in(empty_.path(), {"./orig.exe", "--force"});
   ASSERT_EQ(r.status, removal::kRestored) << r.out;
+  EXPECT_NE(r.out.find(kDone), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("orig.jpg"), std::string::npos) << "where the picture is: " << r.out;
   EXPECT_EQ(suite_test::read_file(empty_ / "orig.jpg"), s_.original);
   EXPECT_EQ(suite_test::list_folder(empty_.path()), (std::vector<std::string>{"orig.exe", "orig.jpg"}));
+
+  // Run again, the picture is no longer stamped: nothing changes.
+  r = suite_test::run_in(empty_.path(), {"./orig.exe"});
+  EXPECT_EQ(r.status, removal::kRefused) << r.out;
+  EXPECT_NE(r.out.find(kNotStamped), std::string::npos) << r.out;
+  EXPECT_EQ(suite_test::read_file(empty_ / "orig.jpg"), s_.original);
+}
+
+// A name in the image's folder that is a symbolic link (dangling or not),
+// the program itself, or not a file at all is never written, with or
+// without --force; the file a link names stays as it was.
+TEST_F(RemovalProgram, LinksAndTheProgramItselfAreNeverWritten) {
+  ScratchDir outside;
+  const std::string target = outside / "target.jpg";
+  const Bytes kept{'k', 'e', 'e', 'p'};
+  // Record variants: the kept name of the engine ("orig.jpg"), and one
+  // naming the program itself.
+  Bytes self_named = reciphered(s_.record, [&](Bytes& p) {
+    size_t wh = static_cast<size_t>(p[40] | p[41] << 8) * static_cast<size_t>(p[44] | p[45] << 8);
+    p.resize(48 + wh);
+    p.push_back(5);
+    p.insert(p.end(), {'x', '.', 'e', 'x', 'e'});
+  });
+  struct Row {
+    const char* what;
+    std::function<void()> plant;
+    const Bytes* record;
+    std::vector<std::string> args;
+    const char* unchanged;  // a name in the folder that must still be a link
+    int status = removal::kOutputExists;
+  } rows[] = {
+      {"link to a file elsewhere", [&] { ASSERT_EQ(symlink(target.c_str(), (empty_ / "orig.jpg").c_str()), 0); },
+       &s_.record, {}, "orig.jpg"},
+      {"dangling link", [&] {
+         ASSERT_EQ(symlink((outside / "new.jpg").c_str(), (empty_ / "orig.jpg").c_str()), 0);
+       }, &s_.record, {}, "orig.jpg"},
+      {"relative link out of the folder", [&] {
+         ASSERT_EQ(symlink(("../" + std::filesystem::path(outside.path()).filename().string() + "/target.jpg").c_str(),
+                           (empty_ / "orig.jpg").c_str()),
+                   0);
+       }, &s_.record, {}, "orig.jpg"},
+      {"-o names a link", [&] { ASSERT_EQ(symlink(target.c_str(), (empty_ / "back.jpg").c_str()), 0); },
+       &s_.record, {"-o", "back.jpg"}, "back.jpg"},
+      {"kept name is the program's own", [] {}, &self_named, {}, nullptr},
+      {"a folder of the kept name", [&] { ASSERT_EQ(mkdir((empty_ / "orig.jpg").c_str(), 0700), 0); }, &s_.record, {},
+       nullptr, removal::kWriteFailed},
+  };
+  for (const Row& row : rows) {
+    for (bool force : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (force ? " --force" : ""));
+      std::filesystem::remove_all(empty_.path());
+      ASSERT_TRUE(std::filesystem::create_directory(empty_.path()));
+      std::filesystem::remove(outside / "new.jpg");
+      suite_test::write_file(target, kept);
+      place(s_.stamped, *row.record);
+      row.plant();
+      const Bytes program = suite_test::read_file(empty_ / "x.exe");
+      const std::vector<std::string> before = suite_test::list_folder(empty_.path());
+      std::vector<std::string> argv{"./x.exe"};
+      if (force) argv.push_back("--force");
+      argv.insert(argv.end(), row.args.begin(), row.args.end());
+      suite_test::CommandResult r = suite_test::run_in(empty_.path(), argv);
+      EXPECT_EQ(r.status, row.status) << r.out;
+      EXPECT_EQ(r.out.find(kDone), std::string::npos) << r.out;
+      EXPECT_EQ(suite_test::read_file(target), kept);
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(outside / "new.jpg")));
+      EXPECT_EQ(suite_test::read_file(empty_ / "x.exe"), program);
+      EXPECT_EQ(suite_test::read_file(empty_ / "x.jpg"), s_.stamped);
+      EXPECT_EQ(suite_test::list_folder(empty_.path()), before);
+      if (row.unchanged != nullptr) {
+        EXPECT_TRUE(std::filesystem::is_symlink(empty_ / row.unchanged));
+      }
+    }
+  }
+}
+
+// The stamped image itself reached through a link is not replaced either:
+// only a regular file of the image's folder is.
+TEST_F(RemovalProgram, StampedImageBehindALinkIsNotReplaced) {
+  ScratchDir outside;
+  suite_test::write_file(outside / "orig.jpg", s_.stamped);
+  ASSERT_EQ(symlink((outside / "orig.jpg").c_str(), (empty_ / "orig.jpg").c_str()), 0);
+  suite_test::write_file(empty_ / "orig.exe",
+                       stubtest::assemble(removal_stub(), removal::kRecordOffset, s_.record), 0755);
+  for (bool force : {false, true}) {
+    SCOPED_TRACE(force);
+    std::vector<std::string> argv{"./orig.exe"};
+    if (force) argv.push_back("--force");
+    suite_test::CommandResult r = suite_test::run_in(empty_.path(), argv);
+    EXPECT_EQ(r.status, removal::kOutputExists) << r.out;
+    EXPECT_EQ(suite_test::read_file(outside / "orig.jpg"), s_.stamped);
+    EXPECT_TRUE(std::filesystem::is_symlink(empty_ / "orig.jpg"));
+  }
+  // -o still writes elsewhere.
+  suite_test::CommandResult r = suite_test::run_in(empty_.path(), {"./orig.exe", "-o", "back.jpg"});
+  ASSERT_EQ(r.status, removal::kRestored) << r.out;
+  EXPECT_EQ(suite_test::read_file(empty_ / "back.jpg"), s_.original);
 }
 
 TEST_F(RemovalProgram, ExplicitImageAndOutput) {
@@ -203,20 +316,8 @@ TEST_F(RemovalProgram, MissingImageAndBadArguments) {
   }
 }
 
-// Deciphers a key record, lets `edit` change it, enciphers it again.
-template <typename Edit>
-Bytes reciphered(const Bytes& record, Edit edit) {
-  jvs_keys keys = jvs_default_keys();
-  Bytes plain(record.size());
-  rc4v_crypt(record.data(), plain.data(), keys.record_key, 9, record.size());
-  edit(plain);
-  Bytes out(plain.size());
-  if (!plain.empty()) rc4v_crypt(plain.data(), out.data(), keys.record_key, 9, plain.size());
-  return out;
-}
-
 TEST_F(RemovalProgram, KeptNameMustBeAPlainFileName) {
-  for (const char* name : {"../escape.jpg", "sub/dir.jpg", "..", "."}) {
+  for (const char* name : {"../escape.jpg", "sub/dir.jpg", "..", ".", "line\nbreak.jpg"}) {
     SCOPED_TRACE(name);
     Bytes rec = reciphered(s_.record, [&](Bytes& p) {
       size_t wh = static_cast<size_t>(p[40] | p[41] << 8) * static_cast<size_t>(p[44] | p[45] << 8);
@@ -227,7 +328,9 @@ TEST_F(RemovalProgram, KeptNameMustBeAPlainFileName) {
     place(s_.stamped, rec);
     suite_test::CommandResult r = suite_test::run_in(empty_.path(), {"./x.exe"});
     EXPECT_EQ(r.status, removal::kRefused) << r.out;
-    EXPECT_NE(r.out.find("(201)"), std::string::npos) << r.out;
+    // The picture is fine; the name is what is refused.
+    EXPECT_NE(r.out.find(kBadName), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("画像ﾌｧｲﾙの読み込み"), std::string::npos) << r.out;
     EXPECT_EQ(suite_test::list_folder(empty_.path()), (std::vector<std::string>{"x.exe", "x.jpg"}));
   }
 }
@@ -325,6 +428,7 @@ TEST(RemovalTexts, EveryCodeOfTheTableAndTheRest) {
       {209, "作成中止：画像に十分な画像情報が含まれていません"},
       {1042, "作成中止：出力DATの書込に失敗しました"},
       {2001, "作成中止：ｽﾀﾝﾌﾟを除去できませんでした"},
+      {2002, "作成中止：画像ﾌｧｲﾙの名前が使えません"},
       {999, "作成中止：ｼｽﾃﾑｴﾗｰ: -1"},
       {2000, "作成中止：ｼｽﾃﾑｴﾗｰ: -1"},
   };

@@ -121,6 +121,21 @@ TEST(StubIo, WriteNewFileNeverReplacesUnlessAsked) {
 
   // No temporary file is left behind by any of the three.
   EXPECT_EQ(suite_test::list_folder(dir.path()), std::vector<std::string>{"out.jpg"});
+
+  // Replacing never goes through a link, dangling or not.
+  ScratchDir other;
+  ASSERT_TRUE(suite_test::write_file(other / "target.jpg", first));
+  for (const std::string& to : {other / "target.jpg", other / "missing.jpg"}) {
+    SCOPED_TRACE(to);
+    std::string link = dir / "link.jpg";
+    unlink(link.c_str());
+    ASSERT_EQ(symlink(to.c_str(), link.c_str()), 0);
+    EXPECT_EQ(stub::write_new_file(link.c_str(), second.data(), second.size(), true), stub::WriteResult::not_file);
+    EXPECT_EQ(stub::write_new_file(link.c_str(), second.data(), second.size(), false), stub::WriteResult::exists);
+  }
+  EXPECT_EQ(suite_test::read_file(other / "target.jpg"), first);
+  EXPECT_EQ(suite_test::list_folder(other.path()), std::vector<std::string>{"target.jpg"});
+  EXPECT_EQ(suite_test::list_folder(dir.path()), (std::vector<std::string>{"link.jpg", "out.jpg"}));
 }
 
 TEST(StubIo, WriteNewFileGivesTheUsualMode) {
