@@ -213,22 +213,8 @@ CreateResult CreateFiles(const PageJob& job, std::vector<FileRow>& rows,
   };
 
   const bool index_row = pages && HasIndexRow(rows);
-  size_t first = 0;
-  if (pages) {
-    // The preview's list of every page; a failure shows when the preview
-    // opens.
-    if (!temp.empty()) WriteLinkPage(temp + kLinkPageName, rows, index_row, Text(kIndexTitleDefault), meta, out);
-    if (index_row) {
-      if (WriteLinkPage(out + rows[0].page_name, rows, true, s.index_title, meta, "")) {
-        rows[0].size = Num(GetFileByteSize(out + rows[0].page_name));
-        rows[0].status = Text(kDone);
-      } else {
-        rows[0].status = Text(kFailed);
-      }
-      changed(0);
-      first = 1;
-    }
-  } else {
+  const size_t first = index_row ? 1 : 0;
+  if (!pages) {
     bool ok = !temp.empty() && WriteThumbnailPage(job, rows, temp + kThumbnailDraftName);
     if (ok) {
       const std::string first_image = rows[0].item ? out + rows[0].image_name : std::string();
@@ -247,6 +233,8 @@ CreateResult CreateFiles(const PageJob& job, std::vector<FileRow>& rows,
     }
   }
 
+  // The rows whose page this run wrote, for the index and the preview's list.
+  std::vector<FileRow> written_pages;
   // The byte limit applies to pages for i-mode and J-Sky only.
   const bool limit = s.size_limit != 0 && device != DEVICE_QUIRL && pages;
   for (size_t r = first; r < rows.size(); ++r) {
@@ -297,10 +285,28 @@ CreateResult CreateFiles(const PageJob& job, std::vector<FileRow>& rows,
         continue;
       }
       size += page_bytes;
+      written_pages.push_back(row);
     }
     row.size = Num(size);
     row.status = StatusOf(result, device, s.page_size);
     changed(r);
+  }
+
+  if (pages) {
+    // The lists come last and link only the pages this run wrote, so a
+    // page lost to a full disk is never linked. The preview's list: a
+    // failure shows when the preview opens.
+    if (!temp.empty())
+      WriteLinkPage(temp + kLinkPageName, written_pages, false, Text(kIndexTitleDefault), meta, out);
+    if (index_row) {
+      if (WriteLinkPage(out + rows[0].page_name, written_pages, false, s.index_title, meta, "")) {
+        rows[0].size = Num(GetFileByteSize(out + rows[0].page_name));
+        rows[0].status = Text(kDone);
+      } else {
+        rows[0].status = Text(kFailed);
+      }
+      changed(0);
+    }
   }
   return CreateResult::written;
 }

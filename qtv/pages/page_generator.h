@@ -83,7 +83,9 @@ enum class CreateResult {
 };
 // Writes every row of `rows` (a plan of FillFileList for the same job),
 // filling its size and status; `report(r)` is called after each change of
-// row r, so that the list can show it at once.
+// row r, so that the list can show it at once. The index page and the
+// preview's list are written after the photos' rows and link only the
+// pages this run wrote.
 CreateResult CreateFiles(const PageJob& job, std::vector<FileRow>& rows,
                          const std::function<void(size_t row)>& report = {});
 

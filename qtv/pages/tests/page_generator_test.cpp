@@ -209,8 +209,9 @@ TEST(PageRun, UnwritablePictureGivesAnErrorRowAndTheRunGoesOn) {
   EXPECT_FALSE(suite_test::file_exists(f.out() + "Sea.htm"));
   EXPECT_EQ(rows[2].status, S(169));
   EXPECT_FALSE(rows[2].size.empty());
+  // The index comes last: it links only the pages that were written.
   const std::vector<std::pair<size_t, std::string>> want = {
-      {0, S(169)}, {1, S(175)}, {1, S(172)}, {2, S(175)}, {2, S(169)}};
+      {1, S(175)}, {1, S(172)}, {2, S(175)}, {2, S(169)}, {0, S(169)}};
   EXPECT_EQ(reports, want);
   // The page that links back to it still names it: it is the user's to redo.
   EXPECT_NE(page_test::PageUtf8(f.out() + "Sky.htm").find("./Sea.htm"), std::string::npos);
@@ -227,6 +228,33 @@ TEST(PageRun, UnwritablePageKeepsTheOldOne) {
   EXPECT_EQ(rows[0].status, S(172));
   EXPECT_EQ(rows[0].size, "");
   EXPECT_EQ(suite_test::read_text(f.out() + "Sea.htm"), "old page");
+}
+
+// Pages that cannot be written (a full disk, a read-only old page, a
+// picture that failed) are left out of the index and the preview's list:
+// they link only pages this run wrote.
+TEST(PageRun, IndexLinksOnlyPagesThatWereWritten) {
+  Fixture f;
+  f.Add("Sea");
+  f.Add("Sky");
+  f.Add("Sun");
+  ASSERT_TRUE(suite_test::write_file(f.out() + "Sea.htm", "old page"));
+  std::filesystem::permissions(f.out() + "Sea.htm", std::filesystem::perms::owner_read);
+  std::filesystem::create_directory(f.out() + "Sun.gif");  // the picture fails, so does its page
+  std::vector<FileRow> rows = f.Run();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1].status, S(172));
+  EXPECT_EQ(rows[2].status, S(169));
+  EXPECT_EQ(rows[3].status, S(172));
+  EXPECT_EQ(rows[0].status, S(169));
+  EXPECT_EQ(rows[0].size, std::to_string(std::filesystem::file_size(f.out() + rows[0].page_name)));
+  for (const std::string& list : {f.out() + rows[0].page_name, f.temp() + qtv::kLinkPageName}) {
+    SCOPED_TRACE(list);
+    const std::string text = page_test::PageUtf8(list);
+    EXPECT_NE(text.find("./Sky.htm"), std::string::npos) << text;
+    EXPECT_EQ(text.find("./Sea.htm"), std::string::npos) << text;
+    EXPECT_EQ(text.find("./Sun.htm"), std::string::npos) << text;
+  }
 }
 
 TEST(PageRun, ImageOutputWritesPicturesAndTheTwoDrafts) {
