@@ -422,3 +422,19 @@ int base_rename_no_replace_by_link(const char* from, const char* to)
     }
     return 0;
 }
+
+int base_open_read(const char* path, int* fd)
+{
+    *fd = -1;
+    struct stat st;
+    int rc = BASE_READ_OK;
+    int f = open_regular(path, &st, &rc);
+    if (f < 0)
+        return rc;
+    // Regular files never block; the caller's stream expects plain reads.
+    int flags = fcntl(f, F_GETFL);
+    if (flags >= 0)
+        fcntl(f, F_SETFL, flags & ~O_NONBLOCK);
+    *fd = f;
+    return BASE_READ_OK;
+}

@@ -67,6 +67,13 @@ int base_read_file_to(const char* path, uint64_t offset, size_t cap, base_alloc_
 // BASE_READ_NOT_FILE as above.
 int base_read_head(const char* path, uint64_t offset, void* dst, size_t n, size_t* got);
 
+// Opens the regular file at path for reading, by the same rule: the open
+// never waits on a FIFO, and anything but a regular file is refused
+// (BASE_READ_NOT_FILE) before a byte is read. BASE_READ_OK with *fd a
+// close-on-exec descriptor in blocking mode, else BASE_READ_UNREADABLE
+// (errno kept) or BASE_READ_NOT_FILE, and *fd -1.
+int base_open_read(const char* path, int* fd);
+
 // ---------------------------------------------------------------- writing
 
 enum base_write_result : int {
