@@ -178,6 +178,43 @@ TEST(BaseRead, HeadReadsWhatIsThere)
     }
 }
 
+TEST(BaseRead, OpenGivesRegularFilesOnlyInBlockingMode)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir / "ten", "0123456789"));
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    struct Row {
+        std::string name;
+        int want;
+        int err;  // errno on a failure, 0: not checked
+    };
+    const Row rows[] = {
+        {"ten", BASE_READ_OK, 0},
+        {"fifo", BASE_READ_NOT_FILE, 0},  // never waited on
+        {".", BASE_READ_NOT_FILE, EISDIR},
+        {"missing", BASE_READ_UNREADABLE, ENOENT},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        int fd = 99;
+        errno = 0;
+        EXPECT_EQ(base_open_read((dir / r.name).c_str(), &fd), r.want);
+        if (r.want != BASE_READ_OK) {
+            EXPECT_EQ(fd, -1);
+            if (r.err) EXPECT_EQ(errno, r.err);
+            continue;
+        }
+        ASSERT_GE(fd, 0);
+        const int flags = fcntl(fd, F_GETFL);
+        EXPECT_EQ(flags & O_NONBLOCK, 0);
+        EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+        char buf[4];
+        EXPECT_EQ(read(fd, buf, 4), 4);
+        EXPECT_EQ(std::string(buf, 4), "0123");
+        close(fd);
+    }
+}
+
 // ---------------------------------------------------------------- replace
 
 TEST(BaseReplace, ModeKeptWithoutSetIdBits)
