@@ -438,3 +438,41 @@ int base_open_read(const char* path, int* fd)
     *fd = f;
     return BASE_READ_OK;
 }
+
+int base_write_output_with(const char* path, int mode, base_fill_fn fill, void* ctx)
+{
+    struct stat st;
+    if (!path || !*path || stat(path, &st) != 0 || S_ISREG(st.st_mode))
+        return base_replace_file_with(path, mode, fill, ctx);
+    if (!S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return BASE_WRITE_NOT_FILE;
+    }
+    int fd = open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return BASE_WRITE_CANNOT_CREATE;
+    if (fstat(fd, &st) != 0 || (!S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode))) {
+        close(fd);
+        errno = EINVAL;
+        return BASE_WRITE_NOT_FILE;
+    }
+    const bool ok = fill(ctx, fd);
+    int e = errno;
+    if (close(fd) != 0 && ok)
+        return BASE_WRITE_FAILED;
+    errno = e;
+    return ok ? BASE_WRITE_OK : BASE_WRITE_FAILED;
+}
+
+const char* base_write_result_text(int result)
+{
+    switch (result) {
+    case BASE_WRITE_OK: return "";
+    case BASE_WRITE_EXISTS: return "already exists";
+    case BASE_WRITE_READ_ONLY: return "is read-only";
+    case BASE_WRITE_NOT_FILE: return "is not a file that can be written";
+    case BASE_WRITE_CANNOT_CREATE: return "cannot create a temporary file beside it";
+    case BASE_WRITE_FAILED: return "writing failed";
+    default: return "cannot be written";
+    }
+}

@@ -104,6 +104,16 @@ int base_replace_file(const char* path, const void* data, size_t len, int mode);
 // elsewhere.
 int base_replace_file_with(const char* path, int mode, base_fill_fn fill, void* ctx);
 
+// For a program's output named on its command line: an existing character
+// device or FIFO (/dev/null, /dev/stdout, a pipe) is written in place, as a
+// shell's redirection writes it; anything else by base_replace_file_with.
+// A folder, socket or block device is BASE_WRITE_NOT_FILE.
+int base_write_output_with(const char* path, int mode, base_fill_fn fill, void* ctx);
+
+// A short English phrase for a write result, for programs' messages
+// ("cannot create a temporary file beside it", ...); "" for BASE_WRITE_OK.
+const char* base_write_result_text(int result);
+
 // Writes a new file at path; an existing path (a dangling symbolic link
 // included) is never replaced: BASE_WRITE_EXISTS. The check and the rename
 // are one step (RENAME_NOREPLACE, or a hard link where the file system has
