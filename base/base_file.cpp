@@ -476,3 +476,34 @@ const char* base_write_result_text(int result)
     default: return "cannot be written";
     }
 }
+
+int base_make_scratch_file(const char* folder, const char* prefix, char* path, size_t path_size)
+{
+    if (!folder || !*folder || !prefix || !path) {
+        errno = EINVAL;
+        return -1;
+    }
+    const size_t f = std::strlen(folder), pre = std::strlen(prefix);
+    const bool slash = folder[f - 1] == '/';
+    const size_t need = f + (slash ? 0 : 1) + pre + 6 + 1;
+    if (need > path_size) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    char* p = path;
+    std::memcpy(p, folder, f);
+    p += f;
+    if (!slash)
+        *p++ = '/';
+    std::memcpy(p, prefix, pre);
+    p += pre;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        random_letters(p);
+        p[6] = 0;
+        int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}

@@ -127,3 +127,9 @@ int base_rename_no_replace(const char* from, const char* to);
 // RENAME_NOREPLACE: a hard link (which refuses an existing name), then the
 // old name goes. Files only (EINVAL for a folder); the same results.
 int base_rename_no_replace_by_link(const char* from, const char* to);
+
+// Makes a new empty file (0600) in folder named prefix + six random
+// letters, created with O_EXCL | O_CLOEXEC | O_NOFOLLOW, for a scratch
+// file the caller writes, measures and removes. The write-only descriptor,
+// with the file's path in path (path_size bytes of room), or -1 (errno set).
+int base_make_scratch_file(const char* folder, const char* prefix, char* path, size_t path_size);

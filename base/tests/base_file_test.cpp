@@ -424,3 +424,61 @@ TEST(BaseWriteNew, RenameNoReplaceBothWays)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- outputs and scratch files
+
+TEST(BaseOutput, DevicesWrittenInPlaceFilesByTheRule)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir / "old", "old"));
+    struct Row {
+        std::string path;
+        int want;
+        std::string after;  // the file's content afterwards ("-": not a file)
+    };
+    const Row rows[] = {
+        {dir / "new", BASE_WRITE_OK, "bytes"},
+        {dir / "old", BASE_WRITE_OK, "bytes"},
+        {"/dev/null", BASE_WRITE_OK, "-"},
+        {dir.path(), BASE_WRITE_NOT_FILE, "-"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        EXPECT_EQ(base_write_output_with(r.path.c_str(), BASE_MODE_KEEP,
+                                         [](void*, int fd) { return base_write_all(fd, "bytes", 5); }, nullptr),
+                  r.want);
+        if (r.after != "-")
+            EXPECT_EQ(read_text(r.path), r.after);
+    }
+    EXPECT_STRNE(base_write_result_text(BASE_WRITE_NOT_FILE), "");
+    EXPECT_STREQ(base_write_result_text(BASE_WRITE_OK), "");
+}
+
+TEST(BaseScratch, NewPrivateFilesOfTheirOwn)
+{
+    ScratchDir dir;
+    char a[PATH_MAX], b[PATH_MAX];
+    const int fa = base_make_scratch_file(dir.path().c_str(), "pre", a, sizeof a);
+    const int fb = base_make_scratch_file((dir.path() + "/").c_str(), "pre", b, sizeof b);
+    ASSERT_GE(fa, 0);
+    ASSERT_GE(fb, 0);
+    close(fa);
+    close(fb);
+    EXPECT_STRNE(a, b);
+    for (const char* p : {a, b}) {
+        SCOPED_TRACE(p);
+        struct stat st;
+        ASSERT_EQ(lstat(p, &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(std::string(p).rfind(dir / "pre", 0), 0u);
+        EXPECT_EQ(std::strlen(p), (dir / "pre").size() + 6);
+    }
+    char small[8];
+    errno = 0;
+    EXPECT_EQ(base_make_scratch_file(dir.path().c_str(), "pre", small, sizeof small), -1);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_EQ(base_make_scratch_file((dir / "missing").c_str(), "pre", a, sizeof a), -1);
+    EXPECT_EQ(errno, ENOENT);
+}
+
