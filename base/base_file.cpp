@@ -566,3 +566,88 @@ int base_rename_no_replace_by_link(const char* from, const char* to)
     }
     return 0;
 }
+
+int base_open_read(const char* path, int* fd)
+{
+    *fd = -1;
+    struct stat st;
+    int rc = BASE_READ_OK;
+    int f = open_regular(path, &st, &rc);
+    if (f < 0)
+        return rc;
+    // Regular files never block; the caller's stream expects plain reads.
+    int flags = fcntl(f, F_GETFL);
+    if (flags >= 0)
+        fcntl(f, F_SETFL, flags & ~O_NONBLOCK);
+    *fd = f;
+    return BASE_READ_OK;
+}
+
+int base_write_output_with(const char* path, int mode, base_fill_fn fill, void* ctx)
+{
+    struct stat st;
+    if (!path || !*path || stat(path, &st) != 0 || S_ISREG(st.st_mode))
+        return base_replace_file_with(path, mode, fill, ctx);
+    if (!S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return BASE_WRITE_NOT_FILE;
+    }
+    int fd = open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return BASE_WRITE_CANNOT_CREATE;
+    if (fstat(fd, &st) != 0 || (!S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode))) {
+        close(fd);
+        errno = EINVAL;
+        return BASE_WRITE_NOT_FILE;
+    }
+    const bool ok = fill(ctx, fd);
+    int e = errno;
+    if (close(fd) != 0 && ok)
+        return BASE_WRITE_FAILED;
+    errno = e;
+    return ok ? BASE_WRITE_OK : BASE_WRITE_FAILED;
+}
+
+const char* base_write_result_text(int result)
+{
+    switch (result) {
+    case BASE_WRITE_OK: return "";
+    case BASE_WRITE_EXISTS: return "already exists";
+    case BASE_WRITE_READ_ONLY: return "is read-only";
+    case BASE_WRITE_NOT_FILE: return "is not a file that can be written";
+    case BASE_WRITE_CANNOT_CREATE: return "cannot create a temporary file beside it";
+    case BASE_WRITE_FAILED: return "writing failed";
+    default: return "cannot be written";
+    }
+}
+
+int base_make_scratch_file(const char* folder, const char* prefix, char* path, size_t path_size)
+{
+    if (!folder || !*folder || !prefix || !path) {
+        errno = EINVAL;
+        return -1;
+    }
+    const size_t f = std::strlen(folder), pre = std::strlen(prefix);
+    const bool slash = folder[f - 1] == '/';
+    const size_t need = f + (slash ? 0 : 1) + pre + 6 + 1;
+    if (need > path_size) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    char* p = path;
+    std::memcpy(p, folder, f);
+    p += f;
+    if (!slash)
+        *p++ = '/';
+    std::memcpy(p, prefix, pre);
+    p += pre;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        random_letters(p);
+        p[6] = 0;
+        int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}

@@ -70,6 +70,13 @@ int base_read_file_to(const char* path, uint64_t offset, size_t cap, base_alloc_
 // BASE_READ_NOT_FILE as above.
 int base_read_head(const char* path, uint64_t offset, void* dst, size_t n, size_t* got);
 
+// Opens the regular file at path for reading, by the same rule: the open
+// never waits on a FIFO, and anything but a regular file is refused
+// (BASE_READ_NOT_FILE) before a byte is read. BASE_READ_OK with *fd a
+// close-on-exec descriptor in blocking mode, else BASE_READ_UNREADABLE
+// (errno kept) or BASE_READ_NOT_FILE, and *fd -1.
+int base_open_read(const char* path, int* fd);
+
 // ---------------------------------------------------------------- writing
 
 enum base_write_result : int {
@@ -120,6 +127,16 @@ int base_make_temp_file(const char* target, char* tmp, size_t tmp_size);
 // as it was.
 int base_replace_with_temp(const char* tmp, const char* target, int mode);
 
+// For a program's output named on its command line: an existing character
+// device or FIFO (/dev/null, /dev/stdout, a pipe) is written in place, as a
+// shell's redirection writes it; anything else by base_replace_file_with.
+// A folder, socket or block device is BASE_WRITE_NOT_FILE.
+int base_write_output_with(const char* path, int mode, base_fill_fn fill, void* ctx);
+
+// A short English phrase for a write result, for programs' messages
+// ("cannot create a temporary file beside it", ...); "" for BASE_WRITE_OK.
+const char* base_write_result_text(int result);
+
 // Writes a new file at path; an existing path (a dangling symbolic link
 // included) is never replaced: BASE_WRITE_EXISTS. The check and the rename
 // are one step (RENAME_NOREPLACE, or a hard link where the file system has
@@ -133,3 +150,9 @@ int base_rename_no_replace(const char* from, const char* to);
 // RENAME_NOREPLACE: a hard link (which refuses an existing name), then the
 // old name goes. Files only (EINVAL for a folder); the same results.
 int base_rename_no_replace_by_link(const char* from, const char* to);
+
+// Makes a new empty file (0600) in folder named prefix + six random
+// letters, created with O_EXCL | O_CLOEXEC | O_NOFOLLOW, for a scratch
+// file the caller writes, measures and removes. The write-only descriptor,
+// with the file's path in path (path_size bytes of room), or -1 (errno set).
+int base_make_scratch_file(const char* folder, const char* prefix, char* path, size_t path_size);

@@ -133,7 +133,8 @@ enum class KeyState { ok, missing, unusable };
 
 // Reads the key: a regular file (not a link) of exactly 32 bytes.
 KeyState ReadKey(const std::string& path, unsigned char key[kKeySize]) {
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // Non-blocking: a FIFO in its place is refused by the check below, never waited on.
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT ? KeyState::missing : KeyState::unusable;
   struct stat st;
   KeyState state = KeyState::unusable;

@@ -248,17 +248,11 @@ int CopyFileBlocks(const std::string& from, const std::string& to, platform::Pro
   // truncate the source.
   if (std::filesystem::equivalent(from, to, ec) && !ec) return 0;
 
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (in < 0) {
+  // Only a regular file is copied; a FIFO or device is refused unopened
+  // for reading, so the copy never waits on one.
+  int in = -1;
+  if (base_open_read(from.c_str(), &in) != BASE_READ_OK) {
     report_file_error(prompter, from, errno);
-    return 0;
-  }
-  struct stat st;
-  int stat_error = fstat(in, &st) != 0 ? errno : (S_ISDIR(st.st_mode) ? EISDIR : 0);
-  if (stat_error) {
-    int e = stat_error;
-    close(in);
-    report_file_error(prompter, from, e);
     return 0;
   }
   // Block by block into a temporary file beside the target, so neither

@@ -179,6 +179,43 @@ TEST(BaseRead, HeadReadsWhatIsThere)
     }
 }
 
+TEST(BaseRead, OpenGivesRegularFilesOnlyInBlockingMode)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir / "ten", "0123456789"));
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    struct Row {
+        std::string name;
+        int want;
+        int err;  // errno on a failure, 0: not checked
+    };
+    const Row rows[] = {
+        {"ten", BASE_READ_OK, 0},
+        {"fifo", BASE_READ_NOT_FILE, 0},  // never waited on
+        {".", BASE_READ_NOT_FILE, EISDIR},
+        {"missing", BASE_READ_UNREADABLE, ENOENT},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        int fd = 99;
+        errno = 0;
+        EXPECT_EQ(base_open_read((dir / r.name).c_str(), &fd), r.want);
+        if (r.want != BASE_READ_OK) {
+            EXPECT_EQ(fd, -1);
+            if (r.err) EXPECT_EQ(errno, r.err);
+            continue;
+        }
+        ASSERT_GE(fd, 0);
+        const int flags = fcntl(fd, F_GETFL);
+        EXPECT_EQ(flags & O_NONBLOCK, 0);
+        EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+        char buf[4];
+        EXPECT_EQ(read(fd, buf, 4), 4);
+        EXPECT_EQ(std::string(buf, 4), "0123");
+        close(fd);
+    }
+}
+
 // ---------------------------------------------------------------- replace
 
 TEST(BaseReplace, ModeKeptWithoutSetIdBits)
@@ -456,3 +493,61 @@ TEST(BaseReplace, StaleTemporaryFilesOfTheRuleGoAtTheNextWrite)
         EXPECT_EQ(read_text(other / "kept"), "kept");
     }
 }
+
+// ---------------------------------------------------------------- outputs and scratch files
+
+TEST(BaseOutput, DevicesWrittenInPlaceFilesByTheRule)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir / "old", "old"));
+    struct Row {
+        std::string path;
+        int want;
+        std::string after;  // the file's content afterwards ("-": not a file)
+    };
+    const Row rows[] = {
+        {dir / "new", BASE_WRITE_OK, "bytes"},
+        {dir / "old", BASE_WRITE_OK, "bytes"},
+        {"/dev/null", BASE_WRITE_OK, "-"},
+        {dir.path(), BASE_WRITE_NOT_FILE, "-"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        EXPECT_EQ(base_write_output_with(r.path.c_str(), BASE_MODE_KEEP,
+                                         [](void*, int fd) { return base_write_all(fd, "bytes", 5); }, nullptr),
+                  r.want);
+        if (r.after != "-")
+            EXPECT_EQ(read_text(r.path), r.after);
+    }
+    EXPECT_STRNE(base_write_result_text(BASE_WRITE_NOT_FILE), "");
+    EXPECT_STREQ(base_write_result_text(BASE_WRITE_OK), "");
+}
+
+TEST(BaseScratch, NewPrivateFilesOfTheirOwn)
+{
+    ScratchDir dir;
+    char a[PATH_MAX], b[PATH_MAX];
+    const int fa = base_make_scratch_file(dir.path().c_str(), "pre", a, sizeof a);
+    const int fb = base_make_scratch_file((dir.path() + "/").c_str(), "pre", b, sizeof b);
+    ASSERT_GE(fa, 0);
+    ASSERT_GE(fb, 0);
+    close(fa);
+    close(fb);
+    EXPECT_STRNE(a, b);
+    for (const char* p : {a, b}) {
+        SCOPED_TRACE(p);
+        struct stat st;
+        ASSERT_EQ(lstat(p, &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(std::string(p).rfind(dir / "pre", 0), 0u);
+        EXPECT_EQ(std::strlen(p), (dir / "pre").size() + 6);
+    }
+    char small[8];
+    errno = 0;
+    EXPECT_EQ(base_make_scratch_file(dir.path().c_str(), "pre", small, sizeof small), -1);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_EQ(base_make_scratch_file((dir / "missing").c_str(), "pre", a, sizeof a), -1);
+    EXPECT_EQ(errno, ENOENT);
+}
+

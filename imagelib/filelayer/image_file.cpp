@@ -8,12 +8,15 @@
 // (1810) and then turn and fit the picture.
 #include "image_file.h"
 
+#include "base_file.h"
 #include "dimagefile.h"
 #include "dimageop.h"
 #include "mif.h"
 #include "utilities.h"
 #include "replace_file.h"
 #include "vwmf.h"
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -90,9 +93,14 @@ dDirectImage* read_plain(const std::string& path, ProgressReporter* progress, bo
 // such image. The container's buffer and file are released on every path.
 int read_mif_png(const std::string& path, dPNGImageFile& png)
 {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
+    int fd = -1;
+    if (base_open_read(path.c_str(), &fd) != BASE_READ_OK)
         return 0;
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
+        return 0;
+    }
     vBuffer buffer{};
     int result = 0;
     if (read_mif_image(buffer, f, 0))

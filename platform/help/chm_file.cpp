@@ -2,10 +2,15 @@
 #include "chm_file.h"
 
 #include <chm_lib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+
+#include "base_file.h"
 
 #include "cp932.h"
 
@@ -107,6 +112,140 @@ std::string tag_name(std::string_view tag) {
     while (end < tag.size() && std::isalnum(static_cast<unsigned char>(tag[end]))) ++end;
   }
   return lower(tag.substr(0, end));
+}
+
+// ---- layout check --------------------------------------------------------------
+//
+// chmlib trusts the sizes a help file's headers give and allocates what they
+// claim. Every size it takes from the file is checked here against the file
+// first: the ITSF header, the ITSP directory header, every listing chunk,
+// the entries of both sections and the LZX control data and reset table.
+
+constexpr uint64_t kChmMaxChunk = 1u << 20;      // directory chunks are 4 or 8 KiB
+constexpr uint64_t kChmMaxDirectory = 64u << 20;
+constexpr uint64_t kChmMaxLzxBlock = 1u << 20;   // LZX frames are 32 KiB
+constexpr uint64_t kChmMaxExpansion = 64;        // uncompressed : compressed bytes
+
+uint64_t le64(std::string_view d, std::size_t at) { return uint64_t(le32(d, at)) | uint64_t(le32(d, at + 4)) << 32; }
+
+bool read_range(int fd, uint64_t at, uint64_t n, std::string& out) {
+  out.assign(std::size_t(n), '\0');
+  std::size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::pread(fd, out.data() + got, std::size_t(n) - got, off_t(at + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    got += std::size_t(r);
+  }
+  return true;
+}
+
+// A variable-length number of a listing chunk: 7 bits a byte, high first.
+bool encint(std::string_view d, std::size_t& at, std::size_t end, uint64_t& v) {
+  v = 0;
+  for (int i = 0; i < 9; ++i) {
+    if (at >= end) return false;
+    const uint8_t b = uint8_t(d[at++]);
+    v = (v << 7) | (b & 0x7F);
+    if (!(b & 0x80)) return true;
+  }
+  return false;
+}
+
+struct ChmEntry {
+  std::string name;
+  uint64_t section, offset, length;
+};
+
+bool chm_layout_fits(int fd, uint64_t file_size) {
+  std::string h;
+  if (file_size < 0x60 || !read_range(fd, 0, 0x60, h)) return false;
+  if (h.compare(0, 4, "ITSF") != 0) return false;
+  const uint32_t version = le32(h, 4), header_len = le32(h, 8);
+  if ((version != 2 && version != 3) || header_len < (version == 3 ? 0x60u : 0x58u) || header_len > file_size)
+    return false;
+  const uint64_t dir_offset = le64(h, 0x48), dir_len = le64(h, 0x50);
+  if (dir_offset > file_size || dir_len > file_size - dir_offset || dir_len < 0x54 || dir_len > kChmMaxDirectory)
+    return false;
+  const uint64_t content_offset = version == 3 ? le64(h, 0x58) : dir_offset + dir_len;
+  if (content_offset > file_size) return false;
+
+  std::string dir;
+  if (!read_range(fd, dir_offset, dir_len, dir) || dir.compare(0, 4, "ITSP") != 0) return false;
+  const uint32_t itsp_len = le32(dir, 8), chunk = le32(dir, 0x10);
+  const uint32_t root = le32(dir, 0x1C), head = le32(dir, 0x20), tail = le32(dir, 0x24);
+  const uint32_t chunks = le32(dir, 0x2C);
+  if (itsp_len < 0x54 || itsp_len > dir_len) return false;
+  if (chunk < 0x20 || chunk > kChmMaxChunk || chunks == 0 || uint64_t(chunk) * chunks > dir_len - itsp_len)
+    return false;
+  if (head >= chunks || tail >= chunks || (root != 0xFFFFFFFFu && root >= chunks)) return false;
+
+  std::vector<ChmEntry> entries;
+  for (uint32_t c = 0; c < chunks; ++c) {
+    const std::size_t base = std::size_t(itsp_len) + std::size_t(c) * chunk;
+    std::string_view block(dir.data() + base, chunk);
+    if (block.substr(0, 4) != "PMGL") continue;  // index chunks (PMGI) hold no entries
+    const uint32_t free_space = le32(block, 4);
+    if (free_space > chunk - 0x14) return false;
+    std::size_t at = 0x14;
+    const std::size_t end = chunk - free_space;
+    while (at < end) {
+      uint64_t name_len, section, offset, length;
+      if (!encint(block, at, end, name_len) || name_len == 0 || name_len > end - at) return false;
+      ChmEntry e;
+      e.name.assign(block.data() + at, std::size_t(name_len));
+      at += std::size_t(name_len);
+      if (!encint(block, at, end, section) || !encint(block, at, end, offset) || !encint(block, at, end, length))
+        return false;
+      if (section > 1 || offset > file_size || length > file_size * kChmMaxExpansion) return false;
+      e.section = section;
+      e.offset = offset;
+      e.length = length;
+      entries.push_back(std::move(e));
+    }
+  }
+  auto find = [&](std::string_view name) -> const ChmEntry* {
+    for (const ChmEntry& e : entries)
+      if (e.name == name) return &e;
+    return nullptr;
+  };
+  const uint64_t section0 = file_size - content_offset;
+  for (const ChmEntry& e : entries)
+    if (e.section == 0 && (e.offset > section0 || e.length > section0 - e.offset)) return false;
+
+  bool compressed = false;
+  for (const ChmEntry& e : entries) compressed = compressed || (e.section == 1 && e.length > 0);
+  if (!compressed) return true;
+  const ChmEntry* content = find("::DataSpace/Storage/MSCompressed/Content");
+  const ChmEntry* control = find("::DataSpace/Storage/MSCompressed/ControlData");
+  const ChmEntry* reset = find(
+      "::DataSpace/Storage/MSCompressed/Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/ResetTable");
+  if (!content || !control || !reset || content->section || control->section || reset->section) return false;
+
+  std::string cd;
+  if (control->length < 0x18 || control->length > 4096 ||
+      !read_range(fd, content_offset + control->offset, control->length, cd) || cd.compare(4, 4, "LZXC") != 0)
+    return false;
+  uint64_t window = le32(cd, 0x10), interval = le32(cd, 0x0C);
+  if (le32(cd, 8) == 2) {
+    window *= 0x8000;
+    interval *= 0x8000;
+  }
+  if (window < 0x8000 || window > 0x200000 || (window & (window - 1)) != 0 || interval == 0) return false;
+
+  std::string rt;
+  if (reset->length < 0x28 || reset->length > kChmMaxDirectory ||
+      !read_range(fd, content_offset + reset->offset, reset->length, rt))
+    return false;
+  const uint64_t blocks = le32(rt, 4), table_offset = le32(rt, 0x0C);
+  const uint64_t uncompressed = le64(rt, 0x10), compressed_len = le64(rt, 0x18), block_len = le64(rt, 0x20);
+  if (block_len == 0 || block_len > kChmMaxLzxBlock || table_offset > rt.size() ||
+      blocks > (rt.size() - table_offset) / 8 || compressed_len > content->length ||
+      uncompressed > blocks * block_len || uncompressed > compressed_len * kChmMaxExpansion + block_len)
+    return false;
+  for (const ChmEntry& e : entries)
+    if (e.section == 1 && (e.offset > uncompressed || e.length > uncompressed - e.offset)) return false;
+  return true;
 }
 
 }  // namespace
@@ -263,7 +402,17 @@ ChmFile::~ChmFile() {
 }
 
 std::unique_ptr<ChmFile> ChmFile::open(const std::string& path) {
-  chmFile* h = chm_open(path.c_str());
+  // Only a regular file whose sizes fit; chmlib then opens that very file
+  // (through the descriptor's name), so it cannot be swapped in between.
+  int fd = -1;
+  if (base_open_read(path.c_str(), &fd) != BASE_READ_OK) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !chm_layout_fits(fd, uint64_t(st.st_size))) {
+    ::close(fd);
+    return nullptr;
+  }
+  chmFile* h = chm_open(("/proc/self/fd/" + std::to_string(fd)).c_str());
+  ::close(fd);
   if (!h) return nullptr;
   std::unique_ptr<ChmFile> f(new ChmFile(path, h));
   std::string data;

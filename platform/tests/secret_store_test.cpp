@@ -3,7 +3,13 @@
 // configuration folder, damaged files and keys that are never replaced.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -116,6 +122,35 @@ TEST(FileSecretStore, CopiedConfigurationRevealsNothing) {
   EXPECT_TRUE(back.empty());
   // Reading made no key.
   EXPECT_FALSE(suite_test::file_exists(copy.key_file()));
+}
+
+// A FIFO in the key's place is refused at once: loading never waits for a
+// writer.
+TEST(FileSecretStore, FifoKeyReadsAsNoneWithoutWaiting) {
+  suite_test::ScratchDir dir("secret");
+  platform::FileSecretStore store = platform::FileSecretStore::ForUser(FoldersIn(dir.path()));
+  ASSERT_EQ(store.save("m", kSecret), SecretPlace::file);
+  ASSERT_EQ(unlink(store.key_file().c_str()), 0);
+  ASSERT_EQ(mkfifo(store.key_file().c_str(), 0600), 0);
+  std::packaged_task<SecretPlace()> task([&] {
+    std::string back;
+    return store.load("m", back);
+  });
+  std::future<SecretPlace> result = task.get_future();
+  std::thread worker(std::move(task));
+  const bool finished = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  // Free a blocked open: a writer appears and leaves at once.
+  for (int i = 0; i < 100 && result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++i) {
+    const int w = open(store.key_file().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (w >= 0) close(w);
+    result.wait_for(std::chrono::milliseconds(100));
+  }
+  if (result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready)
+    worker.join();
+  else
+    worker.detach();
+  ASSERT_TRUE(finished) << "loading waited on the FIFO";
+  EXPECT_EQ(result.get(), SecretPlace::none);
 }
 
 TEST(FileSecretStore, DamagedFileReadsAsNoneAndStays) {

@@ -2,8 +2,11 @@
 // size fitting.
 #include "photo_image.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
+#include "base_file.h"
 #include "dimagefile.h"
 #include "dimageop.h"
 #include "mif.h"
@@ -26,8 +29,13 @@ std::string lower_extension(const std::string& path) {
 // Decodes the first picture of a MIF container into png; false when the
 // file cannot be opened, holds no picture or the picture does not decode.
 bool decode_mif(const std::string& path, dPNGImageFile& png) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  int fd = -1;
+  if (base_open_read(path.c_str(), &fd) != BASE_READ_OK) return false;
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    ::close(fd);
+    return false;
+  }
   vBuffer buffer{};
   bool ok = read_mif_image(buffer, f, 0) && png.read(buffer.data, size_t(buffer.size)) > 0;
   membuf_release(buffer);

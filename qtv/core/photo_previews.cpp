@@ -2,6 +2,7 @@
 #include "photo_previews.h"
 
 #include <fcntl.h>
+#include <climits>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base_file.h"
 #include "dimagefile.h"
 #include "dimageop.h"
 #include "image_file.h"
@@ -215,15 +217,11 @@ bool BuildTrimPreviews(const std::string& path, int rotation, int rw, int rh, in
 long long MeasureFileSize(const dPseudoImage* picture, int device, const std::string& temp_folder,
                           const PictureWriter& writer) {
   if (picture == nullptr || device < DEVICE_IMODE || device > DEVICE_JSKY || temp_folder.empty()) return 0;
-  std::string name = temp_folder;
-  if (name.back() != '/') name += '/';
-  name += "qtvXXXXXX";
-  std::vector<char> buffer(name.begin(), name.end());
-  buffer.push_back('\0');
-  int fd = ::mkstemp(buffer.data());
+  char buffer[PATH_MAX];
+  const int fd = base_make_scratch_file(temp_folder.c_str(), "qtv", buffer, sizeof buffer);
   if (fd < 0) return 0;
   ::close(fd);
-  const std::string path(buffer.data());
+  const std::string path(buffer);
   int size;
   if (writer)
     size = writer(path, picture);

@@ -138,9 +138,13 @@ int Pack(int argc, char** argv) {
     items.push_back(std::move(item));
   }
   std::vector<uint8_t> block;
-  if (qtv::PackFrameItems(list, block) != qtv::FrameResult::ok) return 1;
-  if (base_replace_file(argv[2], block.data(), block.size(), BASE_MODE_KEEP) != 0) {
-    std::fprintf(stderr, "qtv-tool: cannot write %s\n", argv[2]);
+  if (qtv::PackFrameItems(list, block) != qtv::FrameResult::ok) {
+    std::fprintf(stderr, "qtv-tool: the items do not fit a block\n");
+    return 1;
+  }
+  const int written = base_replace_file(argv[2], block.data(), block.size(), BASE_MODE_KEEP);
+  if (written != BASE_WRITE_OK) {
+    std::fprintf(stderr, "qtv-tool: cannot write %s: %s\n", argv[2], base_write_result_text(written));
     return 1;
   }
   return 0;
@@ -251,7 +255,11 @@ int Pages(int argc, char** argv) {
   for (const qtv::FileRow& r : rows)
     std::printf("%s\t%s\t%s\t%s\t%s\n", r.title.c_str(), r.image_name.c_str(), r.page_name.c_str(),
                 r.size.c_str(), r.status.c_str());
-  return result == qtv::CreateResult::open_failed ? 1 : 0;
+  if (result == qtv::CreateResult::open_failed) {
+    std::fprintf(stderr, "qtv-tool: the pages could not be written in %s\n", folder.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 // Reads the password from standard input: at most 4096 bytes, one line end
@@ -299,7 +307,11 @@ int Password(int argc, char** argv) {
   bool same = place != platform::SecretPlace::none && stored == secret;
   platform::WipeSecret(stored);
   platform::WipeSecret(secret);
-  if (!same) return 1;
+  if (!same) {
+    std::fprintf(stderr, "qtv-tool: %s\n", place == platform::SecretPlace::none ? "no password is stored for the ID"
+                                                                                 : "the password differs");
+    return 1;
+  }
   std::printf("%s\n", platform::SecretPlaceName(place));
   return 0;
 }
@@ -429,5 +441,6 @@ int main(int argc, char** argv) {
   int bytes = result >= 0 ? item.OutputSize() : -1;
   int colours = result >= 0 ? FileColours(out) : 0;
   std::printf("%d %d %d %d %lld\n", result, bytes, colours, result >= 0 ? item.LadderCount() : 0, (long long)ms);
+  if (result == -1) std::fprintf(stderr, "qtv-tool: %s: no converted picture was written to %s\n", src.c_str(), out.c_str());
   return result == -1 ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base_file.h"
 #include "image_file.h"
 #include "prompter.h"
 #include "qzutil_doc.h"
@@ -81,8 +82,9 @@ int CThumbnailItem::ReadImageInfo() {
 }
 
 int CThumbnailItem::BuildThumbnail(bool rebuild, const ItemServices& services) {
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  // A FIFO or device in the image's place is refused without waiting on it.
+  int fd = -1;
+  if (base_open_read(path_.c_str(), &fd) != BASE_READ_OK) {
     report_unreadable(services, path_);
     return 0;
   }

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <memory>
+
 #include "base_file.h"
 #include "browser_page.h"
 #include "dimage.h"
@@ -50,7 +52,19 @@ bool IsJpeg(const std::string& path) { return GetImageTypeCode(path) == IMAGE_TY
 // it is, anything else converted. False when nothing usable was written.
 bool PutJpeg(const ExportSeams& seams, const std::string& source, const std::string& target) {
   if (IsJpeg(source)) return CopyFileBlocks(source, target, seams.prompter) != 0;
-  return ConvertToJpeg(source, target) > 0;
+  return ConvertToJpeg(source, target, seams.progress) > 0;
+}
+
+// The whole picture of a file that is not a JPEG, read once for both its
+// JPEG copy and its thumbnail (as ConvertToJpeg reads it).
+std::unique_ptr<dDirectImage, ImageDeleter> ReadWhole(const ExportSeams& seams, const std::string& source) {
+  dImageInfo info;
+  int w = 0, h = 0;
+  if (ReadImageInfo(info, source) == 0) {
+    w = info.width;
+    h = info.height;
+  }
+  return std::unique_ptr<dDirectImage, ImageDeleter>(LoadImageRotated(source, w, h, true, 0, seams.progress));
 }
 
 ExportResult StartEditor(const ExportSeams& seams, const std::string& editor, const std::string& page) {
@@ -72,7 +86,7 @@ ExportResult ShowImagesInBrowser(const ExportSeams& seams, const std::vector<Exp
     if (type != IMAGE_TYPE_JPEG && type != IMAGE_TYPE_GIF) {
       const std::string temp = MakeFolder(folder + platform::kTempPreviewFolder);
       shown = temp + GetImageFileTitle(image.path) + ".jpg";
-      if (ConvertToJpeg(image.path, shown) <= 0) continue;
+      if (ConvertToJpeg(image.path, shown, seams.progress) <= 0) continue;
     }
     int w = image.width, h = image.height;
     if (w <= 0 || h <= 0) {
@@ -108,14 +122,25 @@ ExportResult SendThumbnails(const ExportSeams& seams, const std::vector<ExportIm
     ThumbRecord r;
     r.image_name = title + ".jpg";
     const bool jpeg = IsJpeg(image.path);
-    if (!PutJpeg(seams, image.path, folder + r.image_name)) continue;
+    // A JPEG is copied and read again at thumbnail scale (cheap); anything
+    // else is read once, written as the JPEG copy and shrunk from there.
+    std::unique_ptr<dDirectImage, ImageDeleter> whole;
+    if (jpeg) {
+      if (!PutJpeg(seams, image.path, folder + r.image_name)) continue;
+    } else {
+      whole = ReadWhole(seams, image.path);
+      if (!whole || WriteJpegFile(folder + r.image_name, whole.get()) <= 0) continue;
+    }
     if (jpeg && seams.is_stamped && seams.is_stamped(image.path)) {
       const std::string program = GetCompanionExePath(image.path);
       if (FileExists(program) && CopyFileBlocks(program, folder + title + ".exe", seams.prompter) != 0)
         r.program_name = title + ".exe";
     }
     int w = image.width, h = image.height;
-    if (w <= 0 || h <= 0) {
+    if (whole) {
+      w = whole->width;
+      h = whole->height;
+    } else if (w <= 0 || h <= 0) {
       dImageInfo info;
       if (ReadImageInfo(info, image.path) == 0) {
         w = info.width;
@@ -124,11 +149,12 @@ ExportResult SendThumbnails(const ExportSeams& seams, const std::vector<ExportIm
     }
     ThumbnailSize(w, h, r.thumb_width, r.thumb_height);
     if (r.thumb_width <= 0) continue;
-    std::unique_ptr<dDirectImage, ImageDeleter> loaded(
-        LoadImageRotated(image.path, r.thumb_width, r.thumb_height, true, 0));
-    if (!loaded) continue;
+    std::unique_ptr<dDirectImage, ImageDeleter> loaded;
+    if (!whole) loaded.reset(LoadImageRotated(image.path, r.thumb_width, r.thumb_height, true, 0, seams.progress));
+    const dDirectImage* source = whole ? whole.get() : loaded.get();
+    if (!source) continue;
     std::unique_ptr<dDirectImage, ImageDeleter> thumb(
-        dResizeImage(loaded.get(), r.thumb_width, r.thumb_height, 0));
+        dResizeImage(source, r.thumb_width, r.thumb_height, 0));
     r.thumb_name = title + "-TN.jpg";
     if (!thumb || WriteJpegFile(folder + r.thumb_name, thumb.get()) <= 0) continue;
     records.push_back(std::move(r));

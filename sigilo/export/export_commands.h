@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class ProgressReporter;
+
 namespace platform {
 class Launcher;
 class Prompter;
@@ -31,6 +33,9 @@ struct ExportSeams {
   platform::Launcher* launcher = nullptr;  // required
   // Whether an image carries a removable stamp; null: none does.
   std::function<bool(const std::string& path)> is_stamped;
+  // The picture reads report through it (one read, one completion report);
+  // null: no reports.
+  ProgressReporter* progress = nullptr;
 };
 
 enum class ExportResult {

@@ -7,6 +7,7 @@
 // result code is printed on the last line; the exit status is 0 for success
 // codes, 1 otherwise.
 #include "jvs.h"
+#include "jvs_texts.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,10 +36,17 @@ bool copy_input(const char* from, const char* to)
     return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
 }
 
-int finish(int code, bool success)
+// Prints the engine's code; a failure also says why on standard error,
+// with the text the stamping or removal list shows for it.
+int finish(int code, bool success, jvs_text_list list)
 {
     std::printf("%d\n", code);
-    return success ? 0 : 1;
+    if (success)
+        return 0;
+    char text[256];
+    jvs_result_text(code, list, text, sizeof text);
+    std::fprintf(stderr, "jvs-tool: failed with code %d: %s\n", code, text);
+    return 1;
 }
 
 } // namespace
@@ -75,10 +83,12 @@ int main(int argc, char** argv)
             else if (std::strcmp(opt, "--position") == 0) a.position = v;
             else return usage();
         }
-        if (!copy_input(a.in_jpeg, a.out_jpeg))
-            return finish(JVS_WRITE_JPEG, false);
+        if (!copy_input(a.in_jpeg, a.out_jpeg)) {
+            std::fprintf(stderr, "jvs-tool: cannot copy %s to %s\n", a.in_jpeg, a.out_jpeg);
+            return finish(JVS_WRITE_JPEG, false, JVS_LIST_STAMPING);
+        }
         int rc = jvs_stamp_file(a);
-        return finish(rc, jvs_is_success(rc));
+        return finish(rc, jvs_is_success(rc), JVS_LIST_STAMPING);
     }
     if (std::strcmp(cmd, "remove") == 0) {
         if (argc != 5)
@@ -88,13 +98,16 @@ int main(int argc, char** argv)
         a.dat_path = argv[3];
         a.out_jpeg = argv[4];
         int rc = jvs_remove_file(a);
-        return finish(rc, jvs_is_success(rc));
+        return finish(rc, jvs_is_success(rc), JVS_LIST_REMOVAL);
     }
     if (std::strcmp(cmd, "test") == 0) {
         if (argc != 4)
             return usage();
         int rc = jvs_dat_matches(argv[2], argv[3], nullptr);
-        return finish(rc, rc == 0);
+        if (rc != 0)
+            std::fprintf(stderr, "jvs-tool: %s does not match the record %s (code %d)\n", argv[2], argv[3], rc);
+        std::printf("%d\n", rc);
+        return rc == 0 ? 0 : 1;
     }
     return usage();
 }

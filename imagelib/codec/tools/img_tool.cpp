@@ -9,11 +9,13 @@
 //                                   the photo builder's fixed maps
 // quantize and remap write OUT (.gif or .png) as the photo builder writes
 // its page pictures (SaveImageByExtension).
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base_file.h"
 #include "dimagefile.h"
@@ -67,24 +69,42 @@ dDirectImage* load(const char* path, int scale) {
     file->owned = false;
     return img;
   }
-  return dPromoteImage(file->image);
+  dDirectImage* img = dPromoteImage(file->image);
+  if (!img) std::fprintf(stderr, "img-tool: %s: no memory for the picture\n", path);
+  return img;
 }
 
+// Writes the picture as RGBA PAM: the header, then each row as it is
+// converted (never the whole file in memory). OUT may be /dev/null or a
+// pipe. 0, or 1 with the reason on standard error.
 int write_pam(const dDirectImage& img, const char* out) {
-  std::string pam = "P7\nWIDTH " + std::to_string(img.width) + "\nHEIGHT " + std::to_string(img.height) +
-                    "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
-  std::string row(size_t(img.width) * 4, '\0');
-  for (int y = 0; y < img.height; ++y) {
-    const ARGB* p = img.pixels(y);
-    for (int x = 0; x < img.width; ++x) {
-      row[4 * x] = char(p[x].red);
-      row[4 * x + 1] = char(p[x].green);
-      row[4 * x + 2] = char(p[x].blue);
-      row[4 * x + 3] = char(p[x].alpha);
+  struct Ctx {
+    const dDirectImage& img;
+  } ctx{img};
+  auto fill = [](void* c, int fd) -> bool {
+    const dDirectImage& im = static_cast<Ctx*>(c)->img;
+    const std::string head = "P7\nWIDTH " + std::to_string(im.width) + "\nHEIGHT " + std::to_string(im.height) +
+                             "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    if (!base_write_all(fd, head.data(), head.size())) return false;
+    std::vector<uint8_t> row(size_t(im.width) * 4);
+    for (int y = 0; y < im.height; ++y) {
+      const ARGB* p = im.pixels(y);
+      for (int x = 0; x < im.width; ++x) {
+        row[4 * size_t(x)] = p[x].red;
+        row[4 * size_t(x) + 1] = p[x].green;
+        row[4 * size_t(x) + 2] = p[x].blue;
+        row[4 * size_t(x) + 3] = p[x].alpha;
+      }
+      if (!base_write_all(fd, row.data(), row.size())) return false;
     }
-    pam += row;
+    return true;
+  };
+  const int r = base_write_output_with(out, BASE_MODE_KEEP, fill, &ctx);
+  if (r != BASE_WRITE_OK) {
+    std::fprintf(stderr, "img-tool: %s: %s (%s)\n", out, base_write_result_text(r), std::strerror(errno));
+    return 1;
   }
-  return base_replace_file(out, pam.data(), pam.size(), BASE_MODE_KEEP) == BASE_WRITE_OK ? 0 : 1;
+  return 0;
 }
 
 // The photo builder's fixed maps by name; false for an unknown name.
@@ -197,7 +217,7 @@ int main(int argc, char** argv) {
     int r = w->write(argv[i + 1]);
     dDestroyImage(img);
     if (r <= 0) {
-      std::fprintf(stderr, "img-tool: write failed (%d)\n", r);
+      std::fprintf(stderr, "img-tool: %s: write failed (%d)\n", argv[i + 1], r);
       return 1;
     }
     return 0;

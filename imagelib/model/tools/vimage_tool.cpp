@@ -55,9 +55,20 @@ bool load(const char* path, vImageHolder& holder) {
   return false;
 }
 
+// Writes the bytes to out (a file by the file rule, or a device or pipe
+// such as /dev/null in place); false with the reason on standard error.
 bool write_out(const char* out, const void* data, size_t size) {
-  if (base_replace_file(out, data, size, BASE_MODE_KEEP) == BASE_WRITE_OK) return true;
-  std::fprintf(stderr, "vimage-tool: %s: cannot write\n", out);
+  struct Span {
+    const void* data;
+    size_t size;
+  } span{data, size};
+  auto fill = [](void* c, int fd) {
+    const Span* s = static_cast<const Span*>(c);
+    return base_write_all(fd, s->data, s->size);
+  };
+  const int r = base_write_output_with(out, BASE_MODE_KEEP, fill, &span);
+  if (r == BASE_WRITE_OK) return true;
+  std::fprintf(stderr, "vimage-tool: %s: cannot write: %s\n", out, base_write_result_text(r));
   return false;
 }
 

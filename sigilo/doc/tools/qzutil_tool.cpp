@@ -15,7 +15,9 @@
 //     them); messages go to standard error as "message ID".
 // Exit status: 0 done, 1 the file cannot be read or no page was made,
 // 2 wrong arguments.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,6 +63,7 @@ class PrintingPrompter : public platform::Prompter {
  public:
   platform::PromptAnswer ask(const platform::Prompt& prompt) override {
     std::fprintf(stderr, "message %d\n", prompt.string_id);
+    if (!prompt.text.empty()) std::fprintf(stderr, "qzutil-tool: %s\n", prompt.text.c_str());
     return platform::PromptAnswer::ok;
   }
 };
@@ -94,7 +97,22 @@ int export_command(const std::string& command, const std::string& target_arg, in
     r = sigilo::SendThumbnails(seams, images, target, "page-editor");
   else
     r = sigilo::SendJpegs(seams, images, target, "page-editor");
-  return r == sigilo::ExportResult::shown ? 0 : 1;
+  switch (r) {
+    case sigilo::ExportResult::shown: return 0;
+    case sigilo::ExportResult::not_started:
+      std::fprintf(stderr, "qzutil-tool: the page was written, but the program did not start\n");
+      break;
+    case sigilo::ExportResult::nothing:
+      std::fprintf(stderr, "qzutil-tool: nothing to %s\n", command.c_str());
+      break;
+    case sigilo::ExportResult::no_browser:
+      std::fprintf(stderr, "qzutil-tool: no browser\n");
+      break;
+    case sigilo::ExportResult::failed:
+      std::fprintf(stderr, "qzutil-tool: %s: the page or its pictures could not be written\n", target.c_str());
+      break;
+  }
+  return 1;
 }
 
 int list(const char* path) {
@@ -111,7 +129,8 @@ int frame(const char* path) {
   base_bytes file;
   const int rc = base_read_file(path, 0, kMaxBlock, &file);
   if (rc != BASE_READ_OK && rc != BASE_READ_NONE) {
-    std::fprintf(stderr, "qzutil-tool: cannot read %s\n", path);
+    std::fprintf(stderr, "qzutil-tool: cannot read %s: %s\n", path,
+                 rc == BASE_READ_NOT_FILE ? "not a file" : rc == BASE_READ_TOO_BIG ? "too large" : std::strerror(errno));
     return 1;
   }
   std::string block;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "bmp_fixture.h"
 #include "export_commands.h"
@@ -11,6 +12,9 @@
 #include "file_io.h"
 #include "jpeg_fixture.h"
 #include "launcher.h"
+#include "png_fixture.h"
+#include "progress_report.h"
+#include "progress_sink.h"
 #include "prompter.h"
 #include "run_command.h"
 #include "scratch_dir.h"
@@ -266,6 +270,42 @@ TEST(ExportCommands, AwkwardNamesMakeValidPagesWithWorkingImages) {
     const std::string want = "images " + std::to_string(p.images) + " loaded " + std::to_string(p.images);
     EXPECT_NE(dom.out.find(want), std::string::npos) << dom.out;
   }
+}
+
+// Every picture that is not a JPEG is read once per export: the page's
+// JPEG copy and the thumbnail come from the same read. Each read ends with
+// one completion report (1810) on the progress seam.
+TEST(ExportCommands, EachPictureIsReadOnce) {
+  Fixture f;
+  platform::RecordingProgressSink sink;
+  ProgressReporter reporter(&sink);
+  f.seams.progress = &reporter;
+  suite_test::PngLayout layout;
+  layout.width = 300;
+  layout.height = 200;
+  ASSERT_TRUE(suite_test::write_png(f.src("p.png"), layout, Pixels(300, 200)));
+  const std::vector<ExportImage> images = {{f.src("p.png"), "p", 300, 200}, Bmp(f.src("b.bmp"), 90, 60)};
+  const std::string tmp = f.dir / "tmp";
+  const struct {
+    const char* name;
+    std::function<ExportResult()> run;
+  } exports[] = {
+      {"preview", [&] { return sigilo::ShowImagesInBrowser(f.seams, images, tmp + "/QZtovra.htm", "", "/b"); }},
+      {"thumbnails", [&] { return sigilo::SendThumbnails(f.seams, images, tmp, "/e"); }},
+      {"jpegs", [&] { return sigilo::SendJpegs(f.seams, images, tmp, "/e"); }},
+  };
+  for (const auto& e : exports) {
+    SCOPED_TRACE(e.name);
+    sink.reports.clear();
+    ASSERT_EQ(e.run(), ExportResult::shown);
+    size_t reads = 0;
+    for (const auto& r : sink.reports) reads += r.code == 1810 ? 1 : 0;
+    EXPECT_EQ(reads, images.size());
+  }
+  // The thumbnail export still writes both pictures of each image.
+  for (const char* name : {"p.jpg", "p-TN.jpg", "b.jpg", "b-TN.jpg"})
+    EXPECT_TRUE(suite_test::file_exists(tmp + "/VWM_CRV/" + name)) << name;
+  EXPECT_EQ(Identify(tmp + "/VWM_CRV/p.jpg"), "300x200");
 }
 
 }  // namespace

@@ -54,7 +54,11 @@ struct Env {
 
 int finish(int code, const std::string& text, bool ok) {
   std::printf("%d %s\n", code, text.c_str());
-  return ok ? 0 : 1;
+  if (ok) return 0;
+  // Standard output keeps the list's line; the reason goes where a failing
+  // program says it.
+  std::fprintf(stderr, "wiz-tool: %s (code %d)\n", text.c_str(), code);
+  return 1;
 }
 
 int stamp(Env& env, const std::string& src, const std::string& out) {
@@ -71,6 +75,7 @@ int stamped(Env& env, const std::string& image) {
   int answer = vwmd.IsStamped(image);
   if (answer == 1 || answer == 0) {
     std::printf("%d\n", answer);
+    if (answer == 0) std::fprintf(stderr, "wiz-tool: %s: no stamp found\n", image.c_str());
     return answer == 1 ? 0 : 1;
   }
   return finish(answer, CVWMDProfile::GetResultText(answer), false);
@@ -136,6 +141,7 @@ int label(Env& env, const std::vector<std::string>& a) {
   if (what == "delete" && a.size() == 2) {
     bool gone = sigilo::DeleteLabel(rwm, a[1]);
     std::printf("%d\n", gone ? 0 : 1);
+    if (!gone) std::fprintf(stderr, "wiz-tool: label %s could not be deleted\n", a[1].c_str());
     return gone ? 0 : 1;
   }
   if (what == "embed" && a.size() == 3) {
