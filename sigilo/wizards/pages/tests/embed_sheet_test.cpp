@@ -154,6 +154,39 @@ TEST(EmbedSheet, EasyStampIntoTheImagesFolder) {
   EXPECT_TRUE(b.prompts.prompts.empty());
 }
 
+// The easy-stamp templates the program ships are listed by Japanese names.
+TEST(EmbedSheet, ShippedTemplatesHaveJapaneseNames) {
+  SheetBox b;
+  const std::string folder = b.places.stamp_data_folder() + "WMProfile/";
+  fs::create_directories(folder);
+  size_t shipped = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(SHIPPED_DATA_DIR) / "qlodata/VWM/WMProfile")) {
+    fs::copy_file(entry.path(), folder + entry.path().filename().string());
+    ++shipped;
+  }
+  ASSERT_GE(shipped, 1u);
+  const std::string a = b.images + "/a.jpg";
+  sheettest::write_photo(a, 320, 240);
+  b.item(a);
+  CVWMEmbed sheet(b.services(), CVWMEmbed::kEasy, b.items());
+  ASSERT_TRUE(sheet.start());
+  auto* seltemp = static_cast<CVWMseltemp*>(sheet.activePage());
+  ASSERT_EQ(seltemp->pageId(), 123);
+  ASSERT_EQ(size_t(seltemp->list()->count()), shipped);
+  for (int i = 0; i < seltemp->list()->count(); ++i) {
+    const QString title = seltemp->list()->item(i)->text();
+    SCOPED_TRACE(title.toStdString());
+    bool japanese = false, latin = false;
+    for (QChar c : title) {
+      const char16_t u = c.unicode();
+      japanese |= (u >= 0x3040 && u <= 0x30FF) || (u >= 0x4E00 && u <= 0x9FFF);
+      latin |= (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+    }
+    EXPECT_TRUE(japanese);
+    EXPECT_FALSE(latin);
+  }
+}
+
 TEST(EmbedSheet, IllustrationModeWritesTheLastUsedTemplate) {
   SheetBox b;
   const std::string stamp = b.path("s.bmp");
