@@ -81,7 +81,8 @@ class WindowDriver : public QObject {
 
   bool done() const { return next_ == steps_.size() || failed_; }
   bool failed() const { return failed_; }
-  QStringList seen;  // "title | text" of each window found
+  QStringList seen;         // "title | text" of each window found
+  QStringList not_dialogs;  // dialogs found with other window flags
 
  private:
   static QString TextOf(QWidget* w) {
@@ -97,6 +98,14 @@ class WindowDriver : public QObject {
       const QString title = qobject_cast<QMenu*>(w) ? QStringLiteral("(menu)") : w->windowTitle();
       if (title != step.title || !TextOf(w).contains(step.text)) continue;
       seen << title + QStringLiteral(" | ") + TextOf(w);
+      // A dialog or message box is a dialog to the window manager: a close
+      // button, no minimise or maximise.
+      if (qobject_cast<QDialog*>(w)) {
+        const Qt::WindowFlags f = w->windowFlags();
+        if ((f & Qt::WindowType_Mask) != Qt::Dialog || !(f & Qt::WindowCloseButtonHint) ||
+            (f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)))
+          not_dialogs << title;
+      }
       ++next_;
       QPointer<QWidget> target(w);
       std::function<void(QWidget*)> act = step.act ? step.act : Close;
@@ -288,6 +297,7 @@ TEST_F(ProgramTest, EveryCommandThatOpensAWindowOpensIt) {
     ASSERT_TRUE(WaitUntil([&] { return driver.done(); }, 40000));
     EXPECT_FALSE(driver.failed()) << driver.seen.join(QStringLiteral("; ")).toStdString();
     EXPECT_EQ(driver.seen.size(), qsizetype(row.steps.size()));
+    EXPECT_TRUE(driver.not_dialogs.isEmpty()) << driver.not_dialogs.join(QStringLiteral("; ")).toStdString();
     // Everything it opened is closed again; the guide window stays.
     EXPECT_TRUE(WaitUntil([] {
       for (QWidget* w : QApplication::topLevelWidgets())
