@@ -100,7 +100,14 @@ void FitColumns(QTreeWidget* list) {
     if (capped_total(mid) <= room) low = mid;
     else high = mid - 1;
   }
-  for (int c = 0; c + 1 < count; ++c) header->resizeSection(c, std::max(least[c], std::min(width[c], low)));
+  for (int c = 0; c + 1 < count; ++c) {
+    const int given = std::max(least[c], std::min(width[c], low));
+    header->resizeSection(c, given);
+    // A cut text shows whole as the cell's tool tip.
+    if (given < width[c])
+      for (int i = 0; i < list->topLevelItemCount(); ++i)
+        list->topLevelItem(i)->setToolTip(c, list->topLevelItem(i)->text(c));
+  }
 }
 
 std::string ProfilePreviewPath(const CVWMProfile& profile) {
