@@ -200,6 +200,11 @@ void ExpectStatusColumnInside(QTreeWidget* list) {
   EXPECT_GE(header->sectionViewportPosition(last), 0);
   EXPECT_LE(header->sectionViewportPosition(last) + header->sectionSize(last), list->viewport()->width());
   EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+  // The cut long title shows whole as its tool tip.
+  QTreeWidgetItem* first = list->topLevelItem(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_LT(header->sectionSize(0), static_cast<QAbstractItemView*>(list)->sizeHintForColumn(0));
+  EXPECT_EQ(first->toolTip(0), first->text(0));
 }
 
 TEST(EmbedSheet, StatusColumnStaysInsideWithLongTitles) {
