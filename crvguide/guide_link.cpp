@@ -192,14 +192,23 @@ std::string PercentDecode(std::string_view s) {
   return out;
 }
 
+bool IsFamilyFileUrl(std::string_view url, const GuideFolders& folders) {
+  std::optional<std::string> path = FileUrlPath(url);
+  return path && LiesIn(*path, folders.family, false);
+}
+
 GuideLink ClassifyGuideLink(std::string_view url, std::string_view page_url, const GuideFolders& folders,
                             bool main_frame, bool user_initiated) {
   GuideLink link;
   const size_t sep = url.find("::");
+  // Help and tutorial links act only on the user's own click in the page;
+  // a script or a frame naming one is refused before anything is looked up.
+  const bool users_own = main_frame && user_initiated;
 
   // 1. Help files.
   const std::string_view before = sep != std::string_view::npos ? url.substr(0, sep) : WithoutQueryAndFragment(url);
   if (EndsWithNoCase(before, ".chm")) {
+    if (!users_own) return link;  // Refuse
     link.help_file = HelpFile(before, page_url, folders);
     if (link.help_file.empty()) return link;  // Refuse
     link.action = GuideLinkAction::Help;
@@ -215,6 +224,7 @@ GuideLink ClassifyGuideLink(std::string_view url, std::string_view page_url, con
   std::string upper(url);
   for (char& c : upper) c = ToUpper(c);
   if (upper.find("TUTORIAL::") != std::string::npos) {
+    if (!users_own) return link;  // Refuse
     const std::string name = PercentDecode(url.substr(sep + 2));
     if (name.empty()) {
       link.action = GuideLinkAction::Nothing;
@@ -230,8 +240,8 @@ GuideLink ClassifyGuideLink(std::string_view url, std::string_view page_url, con
     link.action = GuideLinkAction::Load;
     return link;
   }
-  if (std::optional<std::string> path = FileUrlPath(url)) {
-    if (LiesIn(*path, folders.family, false)) link.action = GuideLinkAction::Load;
+  if (SchemeOf(url) == "file") {
+    if (IsFamilyFileUrl(url, folders)) link.action = GuideLinkAction::Load;
     return link;
   }
 

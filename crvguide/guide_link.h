@@ -6,7 +6,9 @@
 // shows, the family's folders and two facts of the request, and looks at
 // the file system only to find help files and tutorial programs.
 //
-// Order of the rule:
+// Order of the rule (help and tutorial links act only on a main-frame
+// link the user clicked or a new window the user asked for; otherwise they
+// are refused):
 //   1. Help: the text before the first "::" (without one: the URL less its
 //      query and fragment) ends in ".chm" in any case. The file is the path
 //      of a file: URL, or a bare name (a link "crvpage.chm::/x" reaches us
@@ -63,6 +65,10 @@ struct GuideLink {
 // `user_initiated` is true for a click (or a new window) the user made.
 GuideLink ClassifyGuideLink(std::string_view url, std::string_view page_url, const GuideFolders& folders,
                             bool main_frame, bool user_initiated);
+
+// True for a file: URL whose path (dot segments resolved, links followed)
+// lies in the family folder: what the view may load or read.
+bool IsFamilyFileUrl(std::string_view url, const GuideFolders& folders);
 
 // Percent-decodes `s` byte by byte; a "%" not followed by two hex digits
 // stays as it is.

@@ -94,8 +94,13 @@ TEST_F(GuideLinkTest, EveryKindOfLink) {
       {"guide.chm::/t.htm", kMain, kClick, A::Help, "{F}/guide/Guide.CHM", "t.htm"},
       {"file://{F}/guide/s.chm::/a%20b.htm", kMain, kClick, A::Help, "{F}/guide/s.chm", "a b.htm"},
       {"file://{F}/guide/x.CHM", kMain, kClick, A::Help, "{F}/guide/x.CHM", ""},
-      {"file://{F}/guide/x.CHM?q#f", kMain, kScript, A::Help, "{F}/guide/x.CHM", ""},
-      {"file://localhost{F}/guide/s.chm::t", kFrame, kScript, A::Help, "{F}/guide/s.chm", "t"},
+      {"file://{F}/guide/x.CHM?q#f", kMain, kClick, A::Help, "{F}/guide/x.CHM", ""},
+      {"file://localhost{F}/guide/s.chm::t", kMain, kClick, A::Help, "{F}/guide/s.chm", "t"},
+      // ... only on the user's own click in the page itself.
+      {"crvpage.chm::/crvpage/prc/use_wayboard.htm", kMain, kScript, A::Refuse},
+      {"crvpage.chm::/crvpage/prc/use_wayboard.htm", kFrame, kClick, A::Refuse},
+      {"file://{F}/guide/x.CHM?q#f", kMain, kScript, A::Refuse},
+      {"file://localhost{F}/guide/s.chm::t", kFrame, kScript, A::Refuse},
       {"x.chm::", kMain, kClick, A::Help, "{F}/bin/x.chm", ""},
       {"x.chm::a.htm", kMain, kClick, A::Help, "{F}/bin/x.chm", "a.htm"},
       {"x.chm:://a.htm", kMain, kClick, A::Help, "{F}/bin/x.chm", "/a.htm"},
@@ -110,9 +115,13 @@ TEST_F(GuideLinkTest, EveryKindOfLink) {
       {"file://{F}/guide/p.htm?f=x.chm", kMain, kScript, A::Load},
       // Tutorials.
       {"TUTORIAL::", kMain, kClick, A::Nothing},
-      {"tutorial::", kMain, kScript, A::Nothing},
+      {"tutorial::", kMain, kScript, A::Refuse},
       {"tutorial::Lesson%201", kMain, kClick, A::Tutorial, "", "", "{F}/tutorial/Lesson 1"},
-      {"TUTORIAL::Lesson%201", kFrame, kScript, A::Tutorial, "", "", "{F}/tutorial/Lesson 1"},
+      {"TUTORIAL::Lesson%201", kMain, kClick, A::Tutorial, "", "", "{F}/tutorial/Lesson 1"},
+      {"TUTORIAL::Lesson%201", kFrame, kScript, A::Refuse},
+      {"tutorial::Lesson%201", kMain, kScript, A::Refuse},
+      {"tutorial::Lesson%201", kFrame, kClick, A::Refuse},
+      {"tutorial::missing", kMain, kScript, A::Refuse},
       {"tutorial::alias", kMain, kClick, A::Tutorial, "", "", "{F}/tutorial/alias"},
       {"tutorial::..%2F..%2Fbin%2Fsh", kMain, kClick, A::Tutorial},
       {"tutorial::..%2Foutside%2Fsh", kMain, kClick, A::Tutorial},
@@ -222,10 +231,12 @@ TEST_F(GuideLinkTest, MutatedLinksKeepTheRulesPromises) {
         EXPECT_TRUE(main_frame && click);
         break;
       case GuideLinkAction::Help:
+        EXPECT_TRUE(main_frame && click);
         ASSERT_FALSE(link.help_file.empty());
         EXPECT_EQ(link.help_file[0], '/');
         break;
       case GuideLinkAction::Tutorial:
+        EXPECT_TRUE(main_frame && click);
         if (!link.tutorial.empty()) {
           EXPECT_EQ(link.tutorial.rfind(family + "/tutorial/", 0), 0u);
           EXPECT_EQ(link.tutorial.find('/', family.size() + 10), std::string::npos);

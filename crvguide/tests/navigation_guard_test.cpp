@@ -119,6 +119,7 @@ TEST_F(NavigationGuardTest, OnlyLocalPagesLoadAndWebLinksGoToTheBrowser) {
       {"http://example.org/a", false, false, false},
       {"file:///etc/hostname", true, false, false},
       {"tutorial::", true, false, false},
+      {"tutorial::Lesson%201", false, false, false},  // a script's, not the user's
       {"foo:bar", true, false, false},
   };
   crvguide::CNavigationGuard guard = Guard();

@@ -11,16 +11,25 @@
 #include <QWebEngineView>
 
 #include "external_dispatch.h"
+#include "guide_link.h"
 #include "navigation_guard.h"
 
 namespace crvguide {
 
-// Blocks every request that is not for a file: URL.
+// Lets through only requests for files of the family folder: nothing
+// remote, and no other local file, whether a page, a picture, a frame or a
+// script's read asks for it.
 class LocalRequestsOnly : public QWebEngineUrlRequestInterceptor {
  public:
+  explicit LocalRequestsOnly(const GuideFolders& folders) : folders_(folders) {}
+
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-    if (info.requestUrl().scheme() != QLatin1String("file")) info.block(true);
+    const QByteArray url = info.requestUrl().toEncoded();
+    if (!IsFamilyFileUrl(std::string_view(url.constData(), url.size()), folders_)) info.block(true);
   }
+
+ private:
+  const GuideFolders folders_;
 };
 
 CCustomControlSite::CCustomControlSite(QWebEngineProfile* profile, QWebChannel* channel, CNavigationGuard& guard,
@@ -60,7 +69,7 @@ void CCustomControlSite::OnNewWindowRequested(QWebEngineNewWindowRequest& reques
 
 CCustomOccManager::CCustomOccManager(CNavigationGuard& guard, CExternalDispatch& external)
     : guard_(guard),
-      interceptor_(std::make_unique<LocalRequestsOnly>()),
+      interceptor_(std::make_unique<LocalRequestsOnly>(guard.folders())),
       channel_(std::make_unique<QWebChannel>()),
       profile_(std::make_unique<QWebEngineProfile>()) {
   profile_->setUrlRequestInterceptor(interceptor_.get());
@@ -70,7 +79,7 @@ CCustomOccManager::CCustomOccManager(CNavigationGuard& guard, CExternalDispatch&
 
   QWebEngineScript script;
   script.setName(QStringLiteral("external"));
-  script.setSourceCode(CExternalDispatch::PageScriptSource());
+  script.setSourceCode(external.PageScriptSource());
   script.setInjectionPoint(QWebEngineScript::DocumentCreation);
   script.setWorldId(QWebEngineScript::MainWorld);
   script.setRunsOnSubFrames(false);

@@ -1,9 +1,9 @@
 // custom_occ_manager.h - the web engine's side of the guide view.
 //
 // CCustomOccManager is made once, before any window: an off-the-record
-// profile (nothing is stored), a request interceptor that lets only file:
-// requests through (nothing remote is ever fetched, whatever a page
-// names), the web channel carrying the external object, and the user
+// profile (nothing is stored), a request interceptor that lets only the
+// family folder's files through (nothing remote is ever fetched, and no
+// other local file is read, whatever a page names), the web channel carrying the external object, and the user
 // script that gives pages `window.external`. CreateSite makes the page of
 // a view.
 //

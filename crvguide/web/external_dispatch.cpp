@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QMetaProperty>
 
 namespace crvguide {
@@ -23,24 +25,37 @@ QStringList CExternalDispatch::AllowList() {
   return names;
 }
 
-QString CExternalDispatch::PageScriptSource() {
+QString CExternalDispatch::PageScriptSource() const {
   QFile channel_js(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   if (!channel_js.open(QIODevice::ReadOnly)) return {};
   const QString names =
       QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(AllowList())).toJson(QJsonDocument::Compact));
+  // The constant properties' values go into the script itself, so a page's
+  // first script reads them before the channel has opened.
+  QJsonObject constants;
+  const QMetaObject* mo = metaObject();
+  for (int i = staticMetaObject.propertyOffset(); i < mo->propertyCount(); ++i) {
+    const QMetaProperty p = mo->property(i);
+    if (p.isConstant()) constants.insert(QString::fromLatin1(p.name()), QJsonValue::fromVariant(p.read(this)));
+  }
+  const QString initial = QString::fromUtf8(QJsonDocument(constants).toJson(QJsonDocument::Compact));
   // The engine's script first, then, in a closure the page cannot reach:
-  // window.external is a frozen object whose getters read the published
-  // object once the channel is open.
+  // window.external is a frozen object whose getters give the constants at
+  // once and read the published object once the channel is open.
   return QString::fromUtf8(channel_js.readAll()) + QStringLiteral(R"JS(
 ;(function () {
   "use strict";
   var names = %1;
+  var initial = %3;
   var source = null;
   var external = {};
   names.forEach(function (name) {
     Object.defineProperty(external, name, {
       enumerable: true,
-      get: function () { return source ? source[name] : undefined; }
+      get: function () {
+        if (source) return source[name];
+        return Object.prototype.hasOwnProperty.call(initial, name) ? initial[name] : undefined;
+      }
     });
   });
   Object.freeze(external);
@@ -51,7 +66,7 @@ QString CExternalDispatch::PageScriptSource() {
   }
 })();
 )JS")
-                                                          .arg(names, QStringLiteral("\"") + ChannelName() + QStringLiteral("\""));
+      .arg(names, QStringLiteral("\"") + ChannelName() + QStringLiteral("\""), initial);
 }
 
 }  // namespace crvguide

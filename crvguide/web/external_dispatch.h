@@ -4,7 +4,7 @@
 // published on the page's web channel as "external"; its own meta members
 // are the allow-list: one constant property and nothing a page could call.
 // A user script gives the page a frozen `window.external` holding exactly
-// those names (undefined until the channel has opened).
+// those names, the constant ones readable before the page's own scripts run.
 //
 // The channel also shows the members every QObject has: a write of
 // `objectName` is undone at once, and the object is never deleted from the
@@ -35,10 +35,12 @@ class CExternalDispatch : public QObject {
   // The object's own objectName, which the page cannot change.
   static QString FixedName() { return QStringLiteral("CExternalDispatch"); }
 
-  // The user script that defines `window.external` on every page: the
-  // engine's qwebchannel.js, then a frozen object with a getter per
-  // allow-listed name. Empty when the engine's script cannot be read.
-  static QString PageScriptSource();
+  // The user script that defines `window.external` on every page, at its
+  // creation: the engine's qwebchannel.js, then a frozen object with a
+  // getter per allow-listed name. A constant property gives this object's
+  // value from the start; the others are undefined until the channel has
+  // opened. Empty when the engine's script cannot be read.
+  QString PageScriptSource() const;
 };
 
 }  // namespace crvguide

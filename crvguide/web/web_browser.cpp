@@ -19,6 +19,8 @@ CWebEngineBrowser::CWebEngineBrowser(CCustomOccManager& manager, QWidget* parent
   connect(site_->action(QWebEnginePage::Back), &QAction::changed, this, &CWebEngineBrowser::UpdateCommandStates);
   connect(site_->action(QWebEnginePage::Forward), &QAction::changed, this, &CWebEngineBrowser::UpdateCommandStates);
   connect(site_, &QWebEnginePage::urlChanged, this, &CWebEngineBrowser::UpdateCommandStates);
+  // The first page's load reports both states, off when there is no history.
+  connect(site_, &QWebEnginePage::loadStarted, this, &CWebEngineBrowser::UpdateCommandStates);
   // One binding for F1, on the top-level window: it also fires with the
   // focus in the page.
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), view_->window());

@@ -2,11 +2,14 @@
 //
 // CWebBrowser is the window's whole view of the browser: five commands and
 // the browser's events (CommandStateChange with 1 for Forward and 2 for
-// Back, DownloadBegin, DownloadComplete), plus helpRequested when F1 is
+// Back, from the first page on and then on every change; DownloadBegin,
+// DownloadComplete), plus helpRequested when F1 is
 // pressed anywhere in the window, the page included. CWebEngineBrowser is
 // the real one over a QWebEngineView; RecordingWebBrowser stands in for it
 // in the window's offscreen tests.
 #pragma once
+
+#include <optional>
 
 #include <QObject>
 #include <QString>
@@ -71,8 +74,9 @@ class CWebEngineBrowser : public CWebBrowser {
 
   CGuideView* view_;
   CCustomControlSite* site_;
-  bool can_back_ = false;
-  bool can_forward_ = false;
+  // Unknown until the first page: its load reports both states.
+  std::optional<bool> can_back_;
+  std::optional<bool> can_forward_;
 };
 
 // Test stand-in: records the commands ("GoBack", "Navigate URL", ...); the

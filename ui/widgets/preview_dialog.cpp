@@ -4,10 +4,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QShowEvent>
+#include <QStyle>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 
@@ -139,6 +142,23 @@ CPreviewFileDialog::CPreviewFileDialog(const PreviewDialogSetup& setup, QWidget*
   // column of its own on the right.
   if (auto* grid = qobject_cast<QGridLayout*>(layout()))
     grid->addWidget(pane, 0, grid->columnCount(), grid->rowCount(), 1);
+
+  // The detail list beside the pane: the name takes what the size, type
+  // and date leave, and those three are as wide as their texts, so none
+  // is cut ("19.1 MiB", "JPEG image") or pushed past the list's edge.
+  if (auto* tree = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = tree->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    // Room for a useful name beside the widest usual size, type and date.
+    const QFontMetrics fm(tree->font());
+    int least = fm.horizontalAdvance(QStringLiteral("wwwwwwwwwwwwwwww"));
+    for (const char* sample : {"1023.9 MiB", "Windows metafile", "2026/12/31 23:59"})
+      least += fm.horizontalAdvance(QString::fromLatin1(sample)) + 2 * tree->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+    tree->setMinimumWidth(least);
+  }
 
   connect(check_, &QCheckBox::clicked, this, [this] { OnPreviewCheck(); });
   if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))

@@ -84,10 +84,13 @@ TEST(ExternalDispatch, ObjectNameWritesAreUndone) {
 }
 
 TEST(ExternalDispatch, PageScriptCarriesTheChannelAndTheNames) {
-  const QString script = crvguide::CExternalDispatch::PageScriptSource();
+  const crvguide::CExternalDispatch external;
+  const QString script = external.PageScriptSource();
   ASSERT_FALSE(script.isEmpty());
   EXPECT_TRUE(script.contains(QStringLiteral("var QWebChannel")));
   EXPECT_TRUE(script.contains(QStringLiteral("[\"xxyyzz\"]")));
+  // The constant value is there before any channel opens.
+  EXPECT_TRUE(script.contains(QStringLiteral("{\"xxyyzz\":\"Wibble\"}")));
   EXPECT_TRUE(script.contains(QStringLiteral("Object.freeze(external)")));
 }
 

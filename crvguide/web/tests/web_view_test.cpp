@@ -102,7 +102,7 @@ class WebViewTest : public ::testing::Test {
     const std::string head =
         "<link rel='preconnect' href='" + base.toStdString() + "'>"
         "<link rel='dns-prefetch' href='" + base.toStdString() + "'>"
-        "<script>window.early = [typeof window.external.xxyyzz, Object.keys(window.external).join()];</script>";
+        "<script>window.early = [window.external.xxyyzz, Object.keys(window.external).join()];</script>";
     suite_test::write_file(family + "/guide/home.htm",
                                 "<!DOCTYPE html><html><head><meta charset='utf-8'>" + style + head + "</head><body>" +
                                     links + "</body></html>");
@@ -200,7 +200,12 @@ TEST_F(WebViewTest, LinksGoWhereTheGuardSends) {
   LoadHome();
   EXPECT_GE(begins.size(), 1);
   EXPECT_GE(completes.size(), 1);
-  EXPECT_TRUE(states.isEmpty());  // nothing to go back or forward to yet
+  // Nothing to go back or forward to yet: both are reported off from the
+  // first page on, and nothing else is reported.
+  ASSERT_TRUE(WaitUntil([&] { return states.size() >= 2; }));
+  EXPECT_EQ(states.size(), 2);
+  EXPECT_TRUE(states.contains(QList<QVariant>{1, false}));
+  EXPECT_TRUE(states.contains(QList<QVariant>{2, false}));
 
   // The picture of the page at the view's centre is the page's own colour.
   const QString artifacts = QString::fromLocal8Bit(qgetenv("SUITE_BIN_DIR")) + QStringLiteral("/tests/artifacts/crvguide");
@@ -305,8 +310,9 @@ TEST_F(WebViewTest, NoContextMenuAndOneF1) {
 
 TEST_F(WebViewTest, PagesReachOnlyTheAllowList) {
   LoadHome();
+  // The page's own first script already reads the value.
   EXPECT_EQ(Eval(page(), QStringLiteral("window.early")).toList(),
-            (QVariantList{QStringLiteral("undefined"), QStringLiteral("xxyyzz")}));
+            (QVariantList{QStringLiteral("Wibble"), QStringLiteral("xxyyzz")}));
   EXPECT_EQ(Eval(page(), QStringLiteral("window.external.xxyyzz")).toString(), QStringLiteral("Wibble"));
   EXPECT_EQ(Eval(page(), QStringLiteral("JSON.stringify(Object.keys(window.external))")).toString(),
             QStringLiteral("[\"xxyyzz\"]"));
@@ -395,6 +401,82 @@ TEST_F(WebViewTest, OnlyTheUsersOwnActivationReachesTheBrowser) {
   EXPECT_EQ(launcher.calls[0].target, clicked);
   EXPECT_EQ(page()->url(), home);
   EXPECT_EQ(connect_count, 0);
+}
+
+TEST_F(WebViewTest, HelpAndTutorialLinksWaitForTheUsersClick) {
+  LoadHome();
+  // Scripts naming help and tutorial links, by address and by clicking the
+  // links themselves, in the page and in a frame; then a local page, whose
+  // load shows that the requests before it have been decided.
+  Eval(page(), QStringLiteral("location.href = 'crvpage.chm::/crvpage/prc/use_wayboard.htm'; 1"));
+  Eval(page(), QStringLiteral("location.href = 'tutorial::Lesson%201'; 1"));
+  Eval(page(), QStringLiteral("document.getElementById('help').click(); 1"));
+  Eval(page(), QStringLiteral("document.getElementById('tutorial').click(); 1"));
+  Eval(page(), QStringLiteral("document.getElementById('tutorial_blank').click(); 1"));
+  Eval(page(), QStringLiteral("window.open('tutorial::Lesson%201'); window.open('crvpage.chm::/a.htm'); 1"));
+  Eval(page(), QStringLiteral("location.href = 'second.htm'; 1"));
+  const QUrl second = QUrl::fromLocalFile(QString::fromStdString(family + "/guide/second.htm"));
+  ASSERT_TRUE(WaitUntil([&] { return page()->url() == second; }));
+  QTest::qWait(50);
+  EXPECT_TRUE(help.calls.empty()) << help.calls.front();
+  EXPECT_EQ(Starts(), 0u);
+  EXPECT_TRUE(prompter.prompts.empty());
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), top_levels);
+
+  // The user's own click still opens them.
+  LoadHome();
+  Click("help");
+  ASSERT_TRUE(WaitUntil([&] { return help.calls.size() == 2; }));
+  Click("tutorial");
+  ASSERT_TRUE(WaitUntil([&] { return Starts() == 1; }));
+}
+
+TEST_F(WebViewTest, PagesReadOnlyWhatTheFamilyFolderHolds) {
+  suite_test::ScratchDir elsewhere{"crvguide-web-outside"};
+  const std::string outside = elsewhere.path();
+  QImage dot(4, 4, QImage::Format_RGB32);
+  dot.fill(Qt::red);
+  for (const std::string& folder : {family + "/guide", outside}) {
+    suite_test::write_file(folder + "/data.txt", "held");
+    ASSERT_TRUE(dot.save(QString::fromStdString(folder + "/dot.png")));
+  }
+  // Linked into the family folder, an outside file is still outside.
+  std::filesystem::create_symlink(outside + "/data.txt", family + "/guide/link.txt");
+  LoadHome();
+  const auto url = [](const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)).toString(); };
+  // Each address is read by script and shown as a picture.
+  Eval(page(), QStringLiteral(R"JS(
+    window.reads = {};
+    [%1].forEach(function (u) {
+      var x = new XMLHttpRequest();
+      x.onload = function () { window.reads['xhr ' + u] = x.responseText; };
+      x.onerror = function () { window.reads['xhr ' + u] = 'refused'; };
+      try { x.open('GET', u); x.send(); } catch (e) { window.reads['xhr ' + u] = 'refused'; }
+    });
+    [%2].forEach(function (u) {
+      var i = new Image();
+      i.onload = function () { window.reads['img ' + u] = String(i.naturalWidth); };
+      i.onerror = function () { window.reads['img ' + u] = 'refused'; };
+      i.src = u;
+    });
+    1
+  )JS")
+                   .arg(QStringLiteral("'%1', '%2', '%3', 'data.txt'")
+                            .arg(url(family + "/guide/data.txt"), url(outside + "/data.txt"),
+                                 url(family + "/guide/link.txt")),
+                        QStringLiteral("'%1', '%2'").arg(url(family + "/guide/dot.png"), url(outside + "/dot.png"))));
+  ASSERT_TRUE(WaitUntil([&] { return Eval(page(), QStringLiteral("Object.keys(window.reads).length")).toInt() == 6; }));
+  const QVariantMap reads = Eval(page(), QStringLiteral("window.reads")).toMap();
+  const QVariantMap expected{
+      {QStringLiteral("xhr ") + url(family + "/guide/data.txt"), QStringLiteral("held")},
+      {QStringLiteral("xhr data.txt"), QStringLiteral("held")},
+      {QStringLiteral("xhr ") + url(outside + "/data.txt"), QStringLiteral("refused")},
+      {QStringLiteral("xhr ") + url(family + "/guide/link.txt"), QStringLiteral("refused")},
+      {QStringLiteral("img ") + url(family + "/guide/dot.png"), QStringLiteral("4")},
+      {QStringLiteral("img ") + url(outside + "/dot.png"), QStringLiteral("refused")},
+  };
+  for (auto it = expected.begin(); it != expected.end(); ++it)
+    EXPECT_EQ(reads.value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
 }
 
 TEST_F(WebViewTest, NothingRemoteIsFetchedEvenWhenPagesMayAskForIt) {

@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTest>
+#include <QTreeView>
 #include <QTimer>
 
 #include <filesystem>
@@ -145,6 +147,33 @@ TEST_F(PreviewDialogTest, TitleButtonsAndTheTwelveFilters) {
   EXPECT_EQ(dialog->preview()->objectName(), QStringLiteral("313"));
   EXPECT_EQ(dialog->size_label()->objectName(), QStringLiteral("314"));
   EXPECT_EQ(dialog->check_box()->objectName(), QStringLiteral("312"));
+}
+
+// Beside the preview, the file list still shows each file's size and type
+// whole, inside the list, at the size the dialog opens with.
+TEST_F(PreviewDialogTest, FileListShowsSizeAndTypeWhole) {
+  const std::string big = dir / "a camera picture with a long name 0001.jpg";
+  write_jpeg_of(big, 16, 16);
+  fs::resize_file(big, 19u * 1024 * 1024 + 123456);  // "19.1 MiB"
+  auto dialog = make();
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 4; }, 10000));
+  QHeaderView* header = view->header();
+  for (int column : {1, 2}) {
+    SCOPED_TRACE(column);
+    // Wide enough for every shown text of the column...
+    EXPECT_TRUE(QTest::qWaitFor([&] { return header->sectionSize(column) >= static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column); }, 2000))
+        << header->sectionSize(column) << " < " << static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column);
+    // ... and inside the list, not past its right edge.
+    EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), view->viewport()->width());
+    EXPECT_GE(header->sectionViewportPosition(column), 0);
+  }
+  // The name keeps a useful width.
+  EXPECT_GE(header->sectionSize(0), 120);
 }
 
 TEST_F(PreviewDialogTest, UpperCaseCameraNamesMatchTheJpegFilter) {

@@ -35,7 +35,10 @@ bool MakeOutputFolder(const std::string& folder, platform::Prompter& prompter);
 
 // A report list with the given column headers.
 QTreeWidget* MakeReportList(QWidget* parent, const std::vector<const char*>& headers);
-// Each column as wide as the larger of its contents and its header.
+// Each column as wide as the larger of its contents and its header; when
+// that is wider than the list, the last column (the status) stays whole and
+// inside, and the others give way, the widest first (their texts are cut
+// with an ellipsis), none below its header's text.
 void FitColumns(QTreeWidget* list);
 
 // The preview of the profile's stamp: the picture with its palette in the

@@ -20,11 +20,13 @@
 #include "file_chooser.h"
 #include "image_static.h"
 #include "key_store.h"
+#include "preview_dialog.h"
 #include "qt_prompter.h"
 #include "resizable_dlg.h"
 #include "scratch_dir.h"
 #include "sys_colors.h"
 #include "widget_test_util.h"
+#include "wizard_sheet.h"
 
 using platform::Prompt;
 using platform::PromptAnswer;
@@ -556,4 +558,35 @@ TEST(QueuedFileChooser, AnswersFromItsQueue) {
   EXPECT_EQ(path, "/b.exe");
   ASSERT_EQ(chooser.save_requests.size(), 2u);
   EXPECT_EQ(chooser.save_requests[0].default_name, "x.exe");
+}
+
+// Every shared dialog brick is a dialog to the window manager: a close
+// button, no minimise or maximise button, with or without an owner.
+TEST(DialogBricks, CarryDialogWindowFlags) {
+  QWidget owner;
+  platform::MemoryKeyStore store;
+  platform::Profile profile{store, "x", "y"};
+  QtPrompter prompter(QStringLiteral("t"));
+  platform::Prompt prompt;
+  prompt.text = "?";
+  PreviewDialogSetup setup;
+  for (QWidget* parent : {static_cast<QWidget*>(nullptr), &owner}) {
+    std::vector<std::pair<const char*, std::unique_ptr<QWidget>>> dialogs;
+    dialogs.emplace_back("wizard sheet", std::make_unique<WizardSheet>(QStringLiteral("w"), parent));
+    dialogs.emplace_back("resizable dialog", std::make_unique<CResizableDlgBase>(100, &profile, parent));
+    dialogs.emplace_back("message box", std::unique_ptr<QWidget>(QtPrompter(QStringLiteral("t"), parent).make_box(prompt)));
+    dialogs.emplace_back("open dialog", std::make_unique<CPreviewFileDialog>(setup, parent));
+    dialogs.emplace_back("folder dialog", std::unique_ptr<QWidget>(QtFileChooser::MakeFolderDialog(parent, {})));
+    dialogs.emplace_back("save dialog", std::unique_ptr<QWidget>(QtFileChooser::MakeSaveDialog(parent, {})));
+    for (auto& [name, dialog] : dialogs) {
+      SCOPED_TRACE(std::string(name) + (parent ? " (owned)" : ""));
+      dialog->show();
+      const Qt::WindowFlags f = dialog->windowFlags();
+      EXPECT_EQ(f & Qt::WindowType_Mask, Qt::Dialog);
+      EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
+      EXPECT_FALSE(f & Qt::WindowMinimizeButtonHint);
+      EXPECT_FALSE(f & Qt::WindowMaximizeButtonHint);
+      dialog->hide();
+    }
+  }
 }

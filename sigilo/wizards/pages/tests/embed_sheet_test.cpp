@@ -4,6 +4,10 @@
 // rules and a folder that cannot be made.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
+
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
@@ -152,6 +156,92 @@ TEST(EmbedSheet, EasyStampIntoTheImagesFolder) {
   EXPECT_FALSE(sheet.isVisible());
   EXPECT_EQ(sheet.result(), WizardSheet::Finish);
   EXPECT_TRUE(b.prompts.prompts.empty());
+}
+
+// The easy-stamp templates the program ships are listed by Japanese names.
+TEST(EmbedSheet, ShippedTemplatesHaveJapaneseNames) {
+  SheetBox b;
+  const std::string folder = b.places.stamp_data_folder() + "WMProfile/";
+  fs::create_directories(folder);
+  size_t shipped = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(SHIPPED_DATA_DIR) / "qlodata/VWM/WMProfile")) {
+    fs::copy_file(entry.path(), folder + entry.path().filename().string());
+    ++shipped;
+  }
+  ASSERT_GE(shipped, 1u);
+  const std::string a = b.images + "/a.jpg";
+  sheettest::write_photo(a, 320, 240);
+  b.item(a);
+  CVWMEmbed sheet(b.services(), CVWMEmbed::kEasy, b.items());
+  ASSERT_TRUE(sheet.start());
+  auto* seltemp = static_cast<CVWMseltemp*>(sheet.activePage());
+  ASSERT_EQ(seltemp->pageId(), 123);
+  ASSERT_EQ(size_t(seltemp->list()->count()), shipped);
+  for (int i = 0; i < seltemp->list()->count(); ++i) {
+    const QString title = seltemp->list()->item(i)->text();
+    SCOPED_TRACE(title.toStdString());
+    bool japanese = false, latin = false;
+    for (QChar c : title) {
+      const char16_t u = c.unicode();
+      japanese |= (u >= 0x3040 && u <= 0x30FF) || (u >= 0x4E00 && u <= 0x9FFF);
+      latin |= (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+    }
+    EXPECT_TRUE(japanese);
+    EXPECT_FALSE(latin);
+  }
+}
+
+// The status column stays inside the output list, whole, however long the
+// titles and file names are; the long columns give way.
+void ExpectStatusColumnInside(QTreeWidget* list) {
+  QHeaderView* header = list->header();
+  const int last = list->columnCount() - 1;
+  EXPECT_GE(header->sectionSize(last), static_cast<QAbstractItemView*>(list)->sizeHintForColumn(last));
+  EXPECT_GE(header->sectionViewportPosition(last), 0);
+  EXPECT_LE(header->sectionViewportPosition(last) + header->sectionSize(last), list->viewport()->width());
+  EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+  // The cut long title shows whole as its tool tip.
+  QTreeWidgetItem* first = list->topLevelItem(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_LT(header->sectionSize(0), static_cast<QAbstractItemView*>(list)->sizeHintForColumn(0));
+  EXPECT_EQ(first->toolTip(0), first->text(0));
+}
+
+TEST(EmbedSheet, StatusColumnStaysInsideWithLongTitles) {
+  SheetBox b;
+  const std::string stamp = b.path("s.bmp");
+  sheettest::write_stamp(stamp, 10, 5);
+  write_template(b, "丸", stamp, 0, 0, 2);
+  const std::string a = b.images + "/旅行の写真_二〇二六年十二月_北海道_函館山からの夜景_その一_とても長い名前のファイル.jpg";
+  const std::string c = b.images + "/short.jpg";
+  sheettest::write_photo(a, 320, 240);
+  sheettest::write_photo(c, 320, 240);
+  b.item(a);
+  b.item(c);
+  CVWMEmbed sheet(b.services(), CVWMEmbed::kEasy, b.items());
+  ASSERT_TRUE(sheet.start());
+  sheet.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+  sheet.pressNext();
+  auto* folder = static_cast<CVWMfolder*>(sheet.activePage());
+  ASSERT_EQ(folder->pageId(), 124);
+  folder->folderEdit()->setText(QString::fromStdString(b.images));
+  sheet.pressNext();
+  auto* out = static_cast<CVWMoutfile*>(sheet.activePage());
+  ASSERT_EQ(out->pageId(), 125);
+  QApplication::processEvents();
+  {
+    SCOPED_TRACE("before");
+    ExpectStatusColumnInside(out->list());
+  }
+  sheet.pressFinish();
+  QApplication::processEvents();
+  EXPECT_EQ(column(out->list(), 4), (std::vector<std::string>{kDone, kDone}));
+  {
+    SCOPED_TRACE("after");
+    ExpectStatusColumnInside(out->list());
+  }
+  grab(sheet, "wizards/outfile_page_long_titles");
 }
 
 TEST(EmbedSheet, IllustrationModeWritesTheLastUsedTemplate) {
