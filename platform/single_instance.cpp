@@ -169,4 +169,19 @@ bool SingleInstance::handle_connection(int fd) {
   return true;
 }
 
+Claim ClaimInstance(SingleInstance& instance, const HandOver& message, std::chrono::milliseconds wait,
+                    const std::function<void()>& on_wait) {
+  (void)wait;
+  (void)on_wait;
+  switch (instance.FindPreviousInstance()) {
+    case SingleInstance::Found::first:
+      return Claim::first;
+    case SingleInstance::Found::running:
+      return instance.hand_over(message) ? Claim::handed_over : Claim::unanswered;
+    case SingleInstance::Found::not_listening:
+      break;
+  }
+  return Claim::unanswered;
+}
+
 }  // namespace platform

@@ -15,6 +15,7 @@
 // only peers of its own user id.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -74,5 +75,21 @@ class SingleInstance {
   int peer_fd_ = -1;  // connection of a second instance to the first
   std::function<void(const HandOver&)> on_message_;
 };
+
+// How long a start that finds the lock held waits for the holder to listen.
+inline constexpr std::chrono::milliseconds kHandOverWait{10000};
+
+// What a program's start-up does with the single instance.
+enum class Claim {
+  first,        // this start holds the lock: it goes on and opens its window
+  handed_over,  // the running instance took the message: this start ends
+  unanswered,   // the lock stayed held and nobody answered: this start ends
+};
+
+// The start-up's single-instance step, the same in every program: takes the
+// lock, or hands `message` to the instance that holds it. `on_wait` (may be
+// empty) runs once when this start begins to wait for the holder.
+Claim ClaimInstance(SingleInstance& instance, const HandOver& message,
+                    std::chrono::milliseconds wait = kHandOverWait, const std::function<void()>& on_wait = {});
 
 }  // namespace platform

@@ -12,11 +12,13 @@
 #pragma once
 
 #include <functional>
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "guide_help.h"
 #include "key_store.h"
+#include "single_instance.h"
 #include "sys_colors.h"
 #include "ui_language.h"
 #include "user_folders.h"
@@ -71,6 +73,8 @@ struct AppSeams {
   ui::ModalRunner* runner = nullptr;            // null: QDialog::exec
   SysColors colors = SysColors::classic();
   std::vector<ui::WindowRect> screens;          // empty: Qt's screens
+  // How long a start waits for a running guide that does not listen yet.
+  std::chrono::milliseconds hand_over_wait = platform::kHandOverWait;
 };
 
 class CWayboardApp {

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -48,6 +47,7 @@
 #include "publish_target.h"
 #include "scratch_dir.h"
 #include "secret_store.h"
+#include "second_start.h"
 #include "single_instance.h"
 
 namespace fs = std::filesystem;
@@ -586,7 +586,9 @@ TEST_F(AppTest, ASecondInstanceReadsNothingFromTheMachineStore) {
   platform::SingleInstance first(folders.instance_folder_path(), kInstanceName);
   ASSERT_EQ(first.FindPreviousInstance(), platform::SingleInstance::Found::first);
   machine.reads = 0;
-  CParvoApp second(services());
+  AppServices quick = services();
+  quick.hand_over_wait = std::chrono::milliseconds(50);
+  CParvoApp second(quick);
   EXPECT_EQ(second.InitInstance({"-ini", dir / "L.ini"}), CParvoApp::Start::exit);
   EXPECT_EQ(machine.reads, 0);
   EXPECT_EQ(second.frame(), nullptr);
@@ -637,26 +639,17 @@ TEST_F(AppTest, PasteFollowsTheClipboard) {
 // A second qtv, started as a real process while this test holds the first.
 class TwoProcessTest : public AppTest {
  protected:
-  QProcess second;
+  std::unique_ptr<suite_test::SecondStart> second;
 
   void start_second(const std::vector<std::string>& args) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", QString::fromStdString(folders.home));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(folders.config_home));
-    env.insert("XDG_CACHE_HOME", QString::fromStdString(folders.cache_home));
-    env.insert("XDG_DATA_HOME", QString::fromStdString(folders.data_home));
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(folders.runtime_dir));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    second.setProcessEnvironment(env);
-    QStringList list;
-    for (const std::string& a : args) list << QString::fromStdString(a);
-    second.start(QString::fromStdString(suite_test::built_program("qtv")), list);
-    ASSERT_TRUE(second.waitForStarted());
+    second = std::make_unique<suite_test::SecondStart>(
+        suite_test::built_program("qtv"), args,
+        suite_test::UserEnvironment{folders.home, folders.config_home, folders.cache_home, folders.data_home,
+                                    folders.runtime_dir});
+    ASSERT_TRUE(second->started());
   }
-  void wait_for_second() {
-    for (int i = 0; i < 3000 && second.state() != QProcess::NotRunning; ++i) QTest::qWait(10);
-    ASSERT_EQ(second.state(), QProcess::NotRunning);
-  }
+  // Runs this process's event loop (the receiver) until the second ends.
+  void wait_for_second() { ASSERT_TRUE(second->wait([] { QTest::qWait(10); })); }
 };
 
 TEST_F(TwoProcessTest, SecondInstanceHandsItsListOver) {
@@ -666,8 +659,7 @@ TEST_F(TwoProcessTest, SecondInstanceHandsItsListOver) {
   start();
   start_second({"-ini", dir / "L.ini"});
   wait_for_second();
-  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(second->exit_code(), 0);
   EXPECT_EQ(titles(), (std::vector<std::string>{"l1", "l2"}));
   EXPECT_EQ(frame()->windowTitle(), QStringLiteral("全 2 画像 - Pictavo"));
 }
@@ -684,7 +676,7 @@ TEST_F(TwoProcessTest, AListPathOf300BytesArrivesWhole) {
   start();
   start_second({"/INI", list});
   wait_for_second();
-  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(second->exit_code(), 0);
   EXPECT_EQ(titles(), (std::vector<std::string>{"w"}));
 }
 
@@ -698,7 +690,7 @@ TEST_F(TwoProcessTest, ListWaitsForTheOpenMessageBox) {
   ASSERT_EQ(QApplication::activeModalWidget(), &box);
   start_second({"-ini", dir / "M.ini"});
   wait_for_second();
-  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(second->exit_code(), 0);
   EXPECT_EQ(doc()->GetCount(), 0);
   box.close();
   for (int i = 0; i < 100 && doc()->GetCount() == 0; ++i) QTest::qWait(10);
@@ -710,9 +702,8 @@ TEST_F(TwoProcessTest, LockHeldWithoutListenerEndsTheSecondAtOnce) {
   ASSERT_EQ(first.FindPreviousInstance(), platform::SingleInstance::Found::first);
   write_list(dir / "N.ini", {});
   start_second({"-ini", dir / "N.ini"});
-  ASSERT_TRUE(second.waitForFinished(30000));
-  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(second.exitCode(), 0);
+  wait_for_second();
+  EXPECT_EQ(second->exit_code(), 0);
 }
 
 TEST_F(AppTest, PublishingCommandsFollowTheDocumentAndTheFamilysPrograms) {
