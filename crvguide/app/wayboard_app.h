@@ -4,7 +4,8 @@
 // in (tests hand in fakes), in this order: the user-interface language and
 // the family layer; the guide view's manager with the external object; the
 // single instance (a running guide gets an empty hand-over and this start
-// ends; one that shows no window ends it silently); the web engine check
+// ends; one that shows no window yet is waited for, up to 10 s, and this
+// start then ends silently); the web engine check
 // (string 121 when it is missing or too old); the tool launcher, the
 // profile and the window, which listens for later starts from its
 // creation. main runs PrepareWebEngine before the QApplication and the

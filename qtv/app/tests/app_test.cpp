@@ -697,7 +697,7 @@ TEST_F(TwoProcessTest, ListWaitsForTheOpenMessageBox) {
   EXPECT_EQ(titles(), (std::vector<std::string>{"m1"}));
 }
 
-TEST_F(TwoProcessTest, LockHeldWithoutListenerEndsTheSecondAtOnce) {
+TEST_F(TwoProcessTest, LockHeldWithoutListenerEndsTheSecondSilently) {
   platform::SingleInstance first(folders.instance_folder_path(), kInstanceName);
   ASSERT_EQ(first.FindPreviousInstance(), platform::SingleInstance::Found::first);
   write_list(dir / "N.ini", {});
