@@ -32,6 +32,34 @@ bool make_address(const std::string& path, sockaddr_un& addr) {
   return true;
 }
 
+// The address of `file` in `folder`. A path too long for an address goes
+// through an open descriptor of the folder ("/proc/self/fd/N/file"), held
+// until the socket is bound or connected.
+class SocketAddress {
+ public:
+  SocketAddress(const std::string& folder, const std::string& file) {
+    std::string path = folder + "/" + file;
+    if (path.size() >= sizeof addr_.sun_path) {
+      folder_fd_ = open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (folder_fd_ < 0) return;
+      path = "/proc/self/fd/" + std::to_string(folder_fd_) + "/" + file;
+    }
+    ok_ = make_address(path, addr_);
+  }
+  ~SocketAddress() {
+    if (folder_fd_ >= 0) close(folder_fd_);
+  }
+  SocketAddress(const SocketAddress&) = delete;
+  SocketAddress& operator=(const SocketAddress&) = delete;
+  bool ok() const { return ok_; }
+  const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&addr_); }
+
+ private:
+  sockaddr_un addr_{};
+  int folder_fd_ = -1;
+  bool ok_ = false;
+};
+
 // Reads exactly `len` bytes within the time limit.
 bool read_exact(int fd, void* buf, size_t len, int timeout_ms) {
   auto* p = static_cast<unsigned char*>(buf);
@@ -99,14 +127,14 @@ SingleInstance::Found SingleInstance::FindPreviousInstance() {
     return Found::first;
   }
   close(fd);
-  sockaddr_un addr;
-  if (!make_address(socket_path(), addr)) return Found::not_listening;
+  SocketAddress addr(folder_, name_ + ".sock");
+  if (!addr.ok()) return Found::not_listening;
   int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (s < 0) return Found::not_listening;
   // A listener whose queue is full makes connect wait: not for ever.
   struct timeval limit{kPeerTimeoutMs / 1000, 0};
   setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-  if (connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+  if (connect(s, addr.get(), sizeof(sockaddr_un)) != 0) {
     close(s);
     return Found::not_listening;
   }
@@ -150,12 +178,12 @@ bool SingleInstance::listen(std::function<void(const HandOver&)> on_message) {
   if (listen_fd_ >= 0) return true;
   // Only the holder of the lock owns the socket name.
   if (lock_fd_ < 0) return false;
-  sockaddr_un addr;
-  if (!make_address(socket_path(), addr)) return false;
+  SocketAddress addr(folder_, name_ + ".sock");
+  if (!addr.ok()) return false;
   int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (s < 0) return false;
   unlink(socket_path().c_str());  // left behind by an instance that crashed
-  if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(s, SOMAXCONN) != 0) {
+  if (bind(s, addr.get(), sizeof(sockaddr_un)) != 0 || ::listen(s, SOMAXCONN) != 0) {
     close(s);
     return false;
   }

@@ -203,6 +203,24 @@ TEST(SingleInstance, StartsWaitForTheHolderToListen) {
   }
 }
 
+// A socket address holds about a hundred bytes; a user's cache folder may
+// lie deeper than that. The hand-over works all the same.
+TEST(SingleInstance, DeepFolderStillHandsOver) {
+  ScratchDir dir;
+  std::string folder = dir.path();
+  while (folder.size() < 200) folder += "/a-rather-long-folder-name";
+  folder += "/Tovra/instance";
+  Probe first(folder, {"run"});
+  ASSERT_EQ(first.line(), "first");
+  struct stat st;
+  ASSERT_EQ(lstat((folder + "/" + kName + ".sock").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  Probe second(folder, {"run", "/deep.ini"});
+  EXPECT_EQ(second.line(), "handed-over");
+  EXPECT_EQ(second.wait_exit(), 0);
+  EXPECT_EQ(first.line(), "got L" + hex("/deep.ini"));
+}
+
 TEST(SingleInstance, KilledInstanceDoesNotBlockANewStart) {
   ScratchDir dir;
   std::string folder = dir / "tovra";
