@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
+#include "file_io.h"
+
 extern char** environ;
 
 namespace suite_test {
@@ -74,6 +78,13 @@ bool SecondStart::wait(const std::function<void()>& turn, std::chrono::milliseco
     turn();
   }
   return true;
+}
+
+void write_image_list(const std::string& path, const std::vector<std::string>& files) {
+  std::string text = "[Document Information]\nItemNum=" + std::to_string(files.size()) + "\n";
+  for (size_t i = 0; i < files.size(); ++i)
+    text += "[Image" + std::to_string(i + 1) + "]\nFileName=" + files[i] + "\n";
+  ASSERT_TRUE(write_file(path, std::string_view(text)));
 }
 
 }  // namespace suite_test

@@ -48,4 +48,8 @@ class SecondStart {
   int exit_code_ = -1;
 };
 
+// Writes the image list a start hands over ("-ini"): one entry per file,
+// in order.
+void write_image_list(const std::string& path, const std::vector<std::string>& files);
+
 }  // namespace suite_test

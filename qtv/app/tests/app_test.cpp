@@ -101,13 +101,6 @@ void write_bmp(const std::string& path, int w, int h) {
   ASSERT_TRUE(suite_test::write_file(path, suite_test::bmp_image(layout, pixels)));
 }
 
-void write_list(const std::string& path, const std::vector<std::string>& files) {
-  std::string text = "[Document Information]\nItemNum=" + std::to_string(files.size()) + "\n";
-  for (size_t i = 0; i < files.size(); ++i)
-    text += "[Image" + std::to_string(i + 1) + "]\nFileName=" + files[i] + "\n";
-  ASSERT_TRUE(suite_test::write_file(path, std::string_view(text)));
-}
-
 void save_artifact(const QImage& image, const char* name) {
   const char* bin = std::getenv("SUITE_BIN_DIR");
   if (!bin) return;
@@ -475,7 +468,7 @@ TEST_F(AppTest, DraggingCellZeroToTheGapBeforeThreeMovesOrCopiesIt) {
 TEST_F(AppTest, RecordsOfAnotherDocumentOnAFullViewChangeNothing) {
   write_bmp(img("one.bmp"), 16, 12);
   std::vector<std::string> files(512, img("one.bmp"));
-  write_list(dir / "full.ini", files);
+  suite_test::write_image_list(dir / "full.ini", files);
   start();
   ASSERT_EQ(doc()->LoadIniDocument(dir / "full.ini"), 512);
 
@@ -655,7 +648,7 @@ class TwoProcessTest : public AppTest {
 TEST_F(TwoProcessTest, SecondInstanceHandsItsListOver) {
   write_bmp(img("l1.bmp"), 20, 20);
   write_bmp(img("l2.bmp"), 20, 20);
-  write_list(dir / "L.ini", {img("l1.bmp"), img("l2.bmp")});
+  suite_test::write_image_list(dir / "L.ini", {img("l1.bmp"), img("l2.bmp")});
   start();
   start_second({"-ini", dir / "L.ini"});
   wait_for_second();
@@ -672,7 +665,7 @@ TEST_F(TwoProcessTest, AListPathOf300BytesArrivesWhole) {
   std::string list = folder + "/";
   list += std::string(300 - list.size() - 4, 'x') + ".ini";
   ASSERT_EQ(list.size(), 300u);
-  write_list(list, {img("w.bmp")});
+  suite_test::write_image_list(list, {img("w.bmp")});
   start();
   start_second({"/INI", list});
   wait_for_second();
@@ -682,7 +675,7 @@ TEST_F(TwoProcessTest, AListPathOf300BytesArrivesWhole) {
 
 TEST_F(TwoProcessTest, ListWaitsForTheOpenMessageBox) {
   write_bmp(img("m1.bmp"), 20, 20);
-  write_list(dir / "M.ini", {img("m1.bmp")});
+  suite_test::write_image_list(dir / "M.ini", {img("m1.bmp")});
   start();
   QDialog box(frame());
   box.setWindowModality(Qt::ApplicationModal);
@@ -700,7 +693,7 @@ TEST_F(TwoProcessTest, ListWaitsForTheOpenMessageBox) {
 TEST_F(TwoProcessTest, LockHeldWithoutListenerEndsTheSecondSilently) {
   platform::SingleInstance first(folders.instance_folder_path(), kInstanceName);
   ASSERT_EQ(first.FindPreviousInstance(), platform::SingleInstance::Found::first);
-  write_list(dir / "N.ini", {});
+  suite_test::write_image_list(dir / "N.ini", {});
   start_second({"-ini", dir / "N.ini"});
   wait_for_second();
   EXPECT_EQ(second->exit_code(), 0);

@@ -649,18 +649,6 @@ TEST_F(AppTest, HelpPagesNeedThePage) {
   EXPECT_EQ(prompter.prompts.size(), 2u);
 }
 
-namespace {
-
-// Writes an image list naming the files.
-void write_list(const std::string& path, const std::vector<std::string>& files) {
-  std::string text = "[Document Information]\nItemNum=" + std::to_string(files.size()) + "\n";
-  for (size_t i = 0; i < files.size(); ++i)
-    text += "[Image" + std::to_string(i + 1) + "]\nFileName=" + files[i] + "\n";
-  ASSERT_TRUE(suite_test::write_file(path, std::string_view(text)));
-}
-
-}  // namespace
-
 // A second sigilo, started as a real process with "-ini L" while this test
 // holds the first instance.
 class TwoProcessTest : public AppTest {
@@ -681,7 +669,7 @@ class TwoProcessTest : public AppTest {
 TEST_F(TwoProcessTest, SecondInstanceHandsItsListOver) {
   write_bmp(img("l1.bmp"), 20, 20, 0, 0, 0);
   write_bmp(img("l2.bmp"), 20, 20, 0, 0, 0);
-  write_list(dir / "L.ini", {img("l1.bmp"), img("l2.bmp")});
+  suite_test::write_image_list(dir / "L.ini", {img("l1.bmp"), img("l2.bmp")});
   start();
   frame()->showMinimized();
   ASSERT_TRUE(frame()->isMinimized());
@@ -695,7 +683,7 @@ TEST_F(TwoProcessTest, SecondInstanceHandsItsListOver) {
 
 TEST_F(TwoProcessTest, ListWaitsForTheOpenModalDialog) {
   write_bmp(img("m1.bmp"), 20, 20, 0, 0, 0);
-  write_list(dir / "M.ini", {img("m1.bmp")});
+  suite_test::write_image_list(dir / "M.ini", {img("m1.bmp")});
   start();
   QDialog box(frame());
   box.setWindowModality(Qt::ApplicationModal);
@@ -714,7 +702,7 @@ TEST_F(TwoProcessTest, LockHeldWithoutListenerEndsTheSecondSilently) {
   // An instance that is starting (or closing): the lock is held, nobody listens.
   platform::SingleInstance first(folders.instance_folder_path(), kInstanceName);
   ASSERT_EQ(first.FindPreviousInstance(), platform::SingleInstance::Found::first);
-  write_list(dir / "N.ini", {});
+  suite_test::write_image_list(dir / "N.ini", {});
   start_second({"-ini", dir / "N.ini"});
   wait_for_second();
   EXPECT_EQ(second->exit_code(), 0);
