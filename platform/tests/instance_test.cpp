@@ -291,6 +291,39 @@ TEST(SingleInstance, FolderIsPrivateAndOtherUsersAreRefused) {
   }
 }
 
+// A message whose connection closes unread (the listener went with it still
+// queued) is sent again once someone reads it; nothing is lost.
+TEST(SingleInstance, MessageClosedUnreadIsSentAgain) {
+  ScratchDir dir;
+  platform::SingleInstance first(dir / "tovra", kName);
+  ASSERT_EQ(first.FindPreviousInstance(), platform::SingleInstance::Found::first);
+  std::vector<std::string> got;
+  ASSERT_TRUE(first.listen([&](const platform::HandOver& h) { got.push_back(h.list_path); }));
+  platform::SingleInstance second(dir / "tovra", kName);
+  std::atomic<bool> done{false};
+  platform::Claim claim = platform::Claim::first;
+  std::thread start([&] {
+    claim = platform::ClaimInstance(second, platform::HandOver{true, "/again.ini"});
+    done = true;
+  });
+  // The first connection is taken once its message has arrived, and closed
+  // without reading or answering.
+  struct pollfd p{first.listen_fd(), POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 10000), 1);
+  int c = accept4(first.listen_fd(), nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(c, 0);
+  struct pollfd q{c, POLLIN, 0};
+  EXPECT_EQ(poll(&q, 1, 10000), 1);
+  close(c);
+  for (int rounds = 0; rounds < 200 && !done; ++rounds) {
+    poll(&p, 1, 50);
+    first.process_pending();
+  }
+  start.join();
+  EXPECT_EQ(claim, platform::Claim::handed_over);
+  EXPECT_EQ(got, std::vector<std::string>{"/again.ini"});
+}
+
 // Without a runtime folder the instance folder is the user's own, below the
 // cache: a folder another user made at a guessable name in a shared folder
 // changes nothing, and a second start still hands its list over.
