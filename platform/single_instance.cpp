@@ -1,6 +1,7 @@
 // single_instance.cpp - lock file and local socket.
 #include "single_instance.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -30,6 +32,34 @@ bool make_address(const std::string& path, sockaddr_un& addr) {
   return true;
 }
 
+// The address of `file` in `folder`. A path too long for an address goes
+// through an open descriptor of the folder ("/proc/self/fd/N/file"), held
+// until the socket is bound or connected.
+class SocketAddress {
+ public:
+  SocketAddress(const std::string& folder, const std::string& file) {
+    std::string path = folder + "/" + file;
+    if (path.size() >= sizeof addr_.sun_path) {
+      folder_fd_ = open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (folder_fd_ < 0) return;
+      path = "/proc/self/fd/" + std::to_string(folder_fd_) + "/" + file;
+    }
+    ok_ = make_address(path, addr_);
+  }
+  ~SocketAddress() {
+    if (folder_fd_ >= 0) close(folder_fd_);
+  }
+  SocketAddress(const SocketAddress&) = delete;
+  SocketAddress& operator=(const SocketAddress&) = delete;
+  bool ok() const { return ok_; }
+  const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&addr_); }
+
+ private:
+  sockaddr_un addr_{};
+  int folder_fd_ = -1;
+  bool ok_ = false;
+};
+
 // Reads exactly `len` bytes within the time limit.
 bool read_exact(int fd, void* buf, size_t len, int timeout_ms) {
   auto* p = static_cast<unsigned char*>(buf);
@@ -45,6 +75,23 @@ bool read_exact(int fd, void* buf, size_t len, int timeout_ms) {
     len -= static_cast<size_t>(n);
   }
   return true;
+}
+
+enum class Answer { byte, closed, late };
+
+// The receiver's one-byte answer: there, the connection closed without it,
+// or not within the time limit.
+Answer read_answer(int fd, unsigned char& answer, int timeout_ms) {
+  for (;;) {
+    struct pollfd pfd{fd, POLLIN, 0};
+    int r = poll(&pfd, 1, timeout_ms);
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0) return Answer::late;
+    if (r < 0) return Answer::closed;
+    ssize_t n = recv(fd, &answer, 1, 0);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return n == 1 ? Answer::byte : Answer::closed;
+  }
 }
 
 bool send_all(int fd, const void* buf, size_t len) {
@@ -80,11 +127,14 @@ SingleInstance::Found SingleInstance::FindPreviousInstance() {
     return Found::first;
   }
   close(fd);
-  sockaddr_un addr;
-  if (!make_address(socket_path(), addr)) return Found::not_listening;
+  SocketAddress addr(folder_, name_ + ".sock");
+  if (!addr.ok()) return Found::not_listening;
   int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (s < 0) return Found::not_listening;
-  if (connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+  // A listener whose queue is full makes connect wait: not for ever.
+  struct timeval limit{kPeerTimeoutMs / 1000, 0};
+  setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  if (connect(s, addr.get(), sizeof(sockaddr_un)) != 0) {
     close(s);
     return Found::not_listening;
   }
@@ -93,31 +143,47 @@ SingleInstance::Found SingleInstance::FindPreviousInstance() {
   return Found::running;
 }
 
-bool SingleInstance::hand_over(const HandOver& message) {
-  if (peer_fd_ < 0 || message.list_path.size() > kMaxHandOverPath) return false;
+bool SingleInstance::hand_over(const HandOver& message) { return send_hand_over(message) == Sent::taken; }
+
+SingleInstance::Sent SingleInstance::send_hand_over(const HandOver& message) {
+  if (peer_fd_ < 0 || message.list_path.size() > kMaxHandOverPath) return Sent::not_delivered;
   std::string packet(kMagic, sizeof kMagic);
   packet += static_cast<char>(message.has_list ? 1 : 0);
   std::uint32_t len = static_cast<std::uint32_t>(message.list_path.size());
   for (int i = 0; i < 4; ++i) packet += static_cast<char>((len >> (8 * i)) & 0xFF);
   packet += message.list_path;
-  bool ok = send_all(peer_fd_, packet.data(), packet.size());
-  unsigned char answer = 0;
-  ok = ok && read_exact(peer_fd_, &answer, 1, kAnswerTimeoutMs) && answer == 1;
+  Sent result = Sent::not_delivered;
+  if (send_all(peer_fd_, packet.data(), packet.size())) {
+    // The receiver answers after its callback; a connection closed without
+    // an answer was never read (the listener closed with it still queued).
+    unsigned char answer = 0;
+    switch (read_answer(peer_fd_, answer, kAnswerTimeoutMs)) {
+      case Answer::byte:
+        result = answer == 1 ? Sent::taken : Sent::unanswered;
+        break;
+      case Answer::closed:
+        result = Sent::not_delivered;
+        break;
+      case Answer::late:
+        result = Sent::unanswered;
+        break;
+    }
+  }
   close(peer_fd_);
   peer_fd_ = -1;
-  return ok;
+  return result;
 }
 
 bool SingleInstance::listen(std::function<void(const HandOver&)> on_message) {
   if (listen_fd_ >= 0) return true;
   // Only the holder of the lock owns the socket name.
   if (lock_fd_ < 0) return false;
-  sockaddr_un addr;
-  if (!make_address(socket_path(), addr)) return false;
+  SocketAddress addr(folder_, name_ + ".sock");
+  if (!addr.ok()) return false;
   int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (s < 0) return false;
   unlink(socket_path().c_str());  // left behind by an instance that crashed
-  if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(s, 8) != 0) {
+  if (bind(s, addr.get(), sizeof(sockaddr_un)) != 0 || ::listen(s, SOMAXCONN) != 0) {
     close(s);
     return false;
   }
@@ -167,6 +233,46 @@ bool SingleInstance::handle_connection(int fd) {
   unsigned char answer = 1;
   send_all(fd, &answer, 1);
   return true;
+}
+
+Claim ClaimInstance(SingleInstance& instance, const HandOver& message, std::chrono::milliseconds wait,
+                    const std::function<void()>& on_wait) {
+  // The holder of the lock may still be making its window (it listens once
+  // the window exists) or may be closing: this start tries again until the
+  // holder listens, the lock comes free (this start is then the first) or
+  // the time is up.
+  const auto end = std::chrono::steady_clock::now() + wait;
+  bool waiting = false;
+  int pause_ms = 5;
+  for (;;) {
+    switch (instance.FindPreviousInstance()) {
+      case SingleInstance::Found::first:
+        return Claim::first;
+      case SingleInstance::Found::running:
+        switch (instance.send_hand_over(message)) {
+          case SingleInstance::Sent::taken:
+            return Claim::handed_over;
+          case SingleInstance::Sent::unanswered:
+            // The holder has the message but did not answer in time: sending
+            // it again could open the list twice.
+            return Claim::unanswered;
+          case SingleInstance::Sent::not_delivered:
+            break;  // the listener went before it read the message
+        }
+        break;
+      case SingleInstance::Found::not_listening:
+        break;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) return Claim::unanswered;
+    if (!waiting) {
+      waiting = true;
+      if (on_wait) on_wait();
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+    poll(nullptr, 0, static_cast<int>(std::min<long long>(pause_ms, left + 1)));
+    pause_ms = std::min(pause_ms * 2, 50);
+  }
 }
 
 }  // namespace platform

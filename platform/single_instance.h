@@ -5,7 +5,10 @@
 // window exists stands for the window property. Both live in the per-user
 // instance folder (0700). The kernel drops the lock when a process dies, so
 // a crashed instance never blocks a new start; a socket file it leaves
-// behind is replaced by the next first instance.
+// behind is replaced by the next first instance. A start that finds the
+// lock held while its holder does not listen yet (the window is still being
+// made) waits for the holder (ClaimInstance), so starts that overlap lose
+// no list.
 //
 // Hand-over message (second instance to first, one per connection):
 //   4 bytes "TVH1", 1 byte flags (bit 0: a list path follows),
@@ -15,6 +18,7 @@
 // only peers of its own user id.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -49,6 +53,12 @@ class SingleInstance {
   // Second instance: sends the hand-over on the connection made by
   // FindPreviousInstance and waits for the answer. True when it was taken.
   bool hand_over(const HandOver& message);
+  enum class Sent {
+    taken,          // the receiver answered after its callback
+    not_delivered,  // no connection, or it closed before the receiver read it
+    unanswered,     // sent, but no answer in time (the receiver may have it)
+  };
+  Sent send_hand_over(const HandOver& message);
 
   // First instance: opens the socket (when the main window exists); each
   // message reaches `on_message` from process_pending().
@@ -74,5 +84,21 @@ class SingleInstance {
   int peer_fd_ = -1;  // connection of a second instance to the first
   std::function<void(const HandOver&)> on_message_;
 };
+
+// How long a start that finds the lock held waits for the holder to listen.
+inline constexpr std::chrono::milliseconds kHandOverWait{10000};
+
+// What a program's start-up does with the single instance.
+enum class Claim {
+  first,        // this start holds the lock: it goes on and opens its window
+  handed_over,  // the running instance took the message: this start ends
+  unanswered,   // the lock stayed held and nobody answered: this start ends
+};
+
+// The start-up's single-instance step, the same in every program: takes the
+// lock, or hands `message` to the instance that holds it. `on_wait` (may be
+// empty) runs once when this start begins to wait for the holder.
+Claim ClaimInstance(SingleInstance& instance, const HandOver& message,
+                    std::chrono::milliseconds wait = kHandOverWait, const std::function<void()>& on_wait = {});
 
 }  // namespace platform

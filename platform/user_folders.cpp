@@ -49,7 +49,12 @@ std::string UserFolders::temp_folder_path() const { return cache_home + "/Tovra/
 
 std::string UserFolders::instance_folder_path() const {
   if (!runtime_dir.empty()) return runtime_dir + "/tovra";
-  return "/tmp/tovra-" + std::to_string(geteuid());
+  // Without a runtime folder: below the user's own cache, never at a name
+  // in a shared folder that another user could take first.
+  std::string cache = cache_home;
+  if (cache.empty() && !home.empty()) cache = home + "/.cache";
+  if (cache.empty()) return {};
+  return cache + "/Tovra/instance";
 }
 
 std::string xdg_documents_dir(const UserFolders& folders) {

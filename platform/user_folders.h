@@ -25,7 +25,8 @@ struct UserFolders {
   // The private temporary folder: cache_home/Tovra/temp.
   std::string temp_folder_path() const;
   // The folder of lock files and sockets: runtime_dir/tovra, or, without a
-  // runtime folder, /tmp/tovra-<uid> (created private and owner-checked).
+  // runtime folder, cache_home/Tovra/instance (made private and
+  // owner-checked by the single instance); empty without either.
   std::string instance_folder_path() const;
 };
 

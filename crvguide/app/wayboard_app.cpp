@@ -77,16 +77,8 @@ CWayboardApp::Start CWayboardApp::InitInstance() {
   // 3. Command-line parameters have no effect.
   // 4. One guide window per user.
   instance_ = std::make_unique<platform::SingleInstance>(s_.folders.instance_folder_path(), kInstanceName);
-  switch (instance_->FindPreviousInstance()) {
-    case platform::SingleInstance::Found::running:
-      // The running guide comes to the front.
-      instance_->hand_over(platform::HandOver{});
-      return Start::exit;
-    case platform::SingleInstance::Found::not_listening:
-      return Start::exit;
-    case platform::SingleInstance::Found::first:
-      break;
-  }
+  // A running guide comes to the front.
+  if (platform::ClaimInstance(*instance_, platform::HandOver{}, s_.hand_over_wait) != platform::Claim::first) return Start::exit;
 
   // 5. The web engine must be there.
   if (!WebEngineIsUsable(s_.web->Version())) {

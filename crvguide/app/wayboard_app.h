@@ -4,7 +4,8 @@
 // in (tests hand in fakes), in this order: the user-interface language and
 // the family layer; the guide view's manager with the external object; the
 // single instance (a running guide gets an empty hand-over and this start
-// ends; one that shows no window ends it silently); the web engine check
+// ends; one that shows no window yet is waited for, up to 10 s, and this
+// start then ends silently); the web engine check
 // (string 121 when it is missing or too old); the tool launcher, the
 // profile and the window, which listens for later starts from its
 // creation. main runs PrepareWebEngine before the QApplication and the
@@ -12,11 +13,13 @@
 #pragma once
 
 #include <functional>
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "guide_help.h"
 #include "key_store.h"
+#include "single_instance.h"
 #include "sys_colors.h"
 #include "ui_language.h"
 #include "user_folders.h"
@@ -71,6 +74,8 @@ struct AppSeams {
   ui::ModalRunner* runner = nullptr;            // null: QDialog::exec
   SysColors colors = SysColors::classic();
   std::vector<ui::WindowRect> screens;          // empty: Qt's screens
+  // How long a start waits for a running guide that does not listen yet.
+  std::chrono::milliseconds hand_over_wait = platform::kHandOverWait;
 };
 
 class CWayboardApp {

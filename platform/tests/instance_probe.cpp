@@ -2,14 +2,17 @@
 // the two-process tests.
 //
 //   instance_probe <folder> <name> run [list-path]
+//     the start-up's claim: prints "waiting" when it finds the lock held
+//     without a listener and begins to wait; then
 //     first instance: prints "first", listens, prints "got <hex path>" for
 //     each hand-over, ends when its standard input closes;
-//     second instance: hands the list path over, prints "handed-over" or
-//     "refused", exits 0;
-//     lock held without listener: prints "silent" and exits 0.
+//     second instance: prints "handed-over" once the running instance took
+//     the list path, exits 0;
+//     nobody answered in time: prints "silent" and exits 0.
 //   instance_probe <folder> <name> hold
-//     takes the lock without listening, prints "first" or "busy", ends when
-//     its standard input closes.
+//     takes the lock without listening, prints "first" or "busy"; the line
+//     "listen" on its standard input opens the socket (it prints
+//     "listening"); ends when its standard input closes.
 #include <poll.h>
 #include <unistd.h>
 
@@ -34,27 +37,32 @@ int main(int argc, char** argv) {
   if (argc < 4) return 2;
   std::string mode = argv[3];
   platform::SingleInstance instance(argv[1], argv[2]);
-  platform::SingleInstance::Found found = instance.FindPreviousInstance();
+  auto print_message = [](const platform::HandOver& h) {
+    say("got " + std::string(h.has_list ? "L" : "-") + hex(h.list_path));
+  };
   if (mode == "hold") {
-    say(found == platform::SingleInstance::Found::first ? "first" : "busy");
+    say(instance.FindPreviousInstance() == platform::SingleInstance::Found::first ? "first" : "busy");
   } else {
-    if (found == platform::SingleInstance::Found::not_listening) {
-      say("silent");
-      return 0;
+    platform::HandOver h;
+    h.has_list = argc > 4;
+    if (h.has_list) h.list_path = argv[4];
+    switch (platform::ClaimInstance(instance, h, platform::kHandOverWait, [] { say("waiting"); })) {
+      case platform::Claim::handed_over:
+        say("handed-over");
+        return 0;
+      case platform::Claim::unanswered:
+        say("silent");
+        return 0;
+      case platform::Claim::first:
+        break;
     }
-    if (found == platform::SingleInstance::Found::running) {
-      platform::HandOver h;
-      h.has_list = argc > 4;
-      if (h.has_list) h.list_path = argv[4];
-      say(instance.hand_over(h) ? "handed-over" : "refused");
-      return 0;
-    }
-    if (!instance.listen([](const platform::HandOver& h) { say("got " + std::string(h.has_list ? "L" : "-") + hex(h.list_path)); })) {
+    if (!instance.listen(print_message)) {
       say("no-listen");
       return 1;
     }
     say("first");
   }
+  std::string input;
   for (;;) {
     struct pollfd p[2] = {{0, POLLIN, 0}, {instance.listen_fd(), POLLIN, 0}};
     int n = poll(p, instance.listen_fd() >= 0 ? 2 : 1, -1);
@@ -62,6 +70,12 @@ int main(int argc, char** argv) {
     if (p[0].revents) {
       char c;
       if (read(0, &c, 1) <= 0) break;
+      if (c != '\n') {
+        input += c;
+      } else {
+        if (input == "listen") say(instance.listen(print_message) ? "listening" : "no-listen");
+        input.clear();
+      }
     }
     if (instance.listen_fd() >= 0 && p[1].revents) instance.process_pending();
   }

@@ -2,6 +2,7 @@
 // silent end when nobody listens, a stale lock after SIGKILL, and the
 // privacy of the instance folder and socket.
 #include "single_instance.h"
+#include "user_folders.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -13,9 +14,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <memory>
+#include <set>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "test_support.h"
 #include "scratch_dir.h"
@@ -77,6 +83,11 @@ class Probe {
     }
     return {};
   }
+  // Writes one line to the probe's standard input.
+  bool send(const std::string& text) {
+    std::string l = text + "\n";
+    return write(to_child_, l.data(), l.size()) == static_cast<ssize_t>(l.size());
+  }
   void close_input() {
     if (to_child_ >= 0) close(to_child_);
     to_child_ = -1;
@@ -125,14 +136,89 @@ TEST(SingleInstance, SecondStartHandsOverLongPathByteExact) {
   EXPECT_EQ(first.wait_exit(), 0);
 }
 
-TEST(SingleInstance, LockHeldWithoutListenerEndsSilently) {
+TEST(SingleInstance, LockHeldWithoutListenerEndsSilentlyAfterTheWait) {
   ScratchDir dir;
   std::string folder = dir / "tovra";
   Probe holder(folder, {"hold"});
   ASSERT_EQ(holder.line(), "first");
+  const auto begin = std::chrono::steady_clock::now();
   Probe second(folder, {"run", "/some/list.ini"});
+  EXPECT_EQ(second.line(), "waiting");
   EXPECT_EQ(second.line(), "silent");
   EXPECT_EQ(second.wait_exit(), 0);
+  const auto waited = std::chrono::steady_clock::now() - begin;
+  EXPECT_GE(waited, platform::kHandOverWait - std::chrono::milliseconds(500));
+  EXPECT_LT(waited, platform::kHandOverWait + std::chrono::seconds(10));
+}
+
+// Starts that find the lock held while its holder does not listen yet (its
+// window is still being made) wait: when the holder begins to listen, every
+// one of them hands its list over; when the holder ends instead, one of them
+// becomes the first instance and takes the others' lists.
+TEST(SingleInstance, StartsWaitForTheHolderToListen) {
+  struct Case {
+    const char* what;
+    bool holder_listens;
+  } cases[] = {{"holder listens", true}, {"holder ends", false}};
+  constexpr int kStarts = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    std::string folder = dir / "tovra";
+    auto holder = std::make_unique<Probe>(folder, std::vector<std::string>{"hold"});
+    ASSERT_EQ(holder->line(), "first");
+    std::vector<std::unique_ptr<Probe>> starts;
+    std::vector<std::string> lists;
+    for (int i = 0; i < kStarts; ++i) {
+      lists.push_back("/lists/" + std::to_string(i) + ".ini");
+      starts.push_back(std::make_unique<Probe>(folder, std::vector<std::string>{"run", lists.back()}));
+    }
+    for (auto& s : starts) ASSERT_EQ(s->line(), "waiting");
+
+    Probe* receiver = holder.get();
+    std::set<std::string> expected;
+    if (c.holder_listens) {
+      ASSERT_TRUE(holder->send("listen"));
+      ASSERT_EQ(holder->line(), "listening");
+      for (auto& s : starts) EXPECT_EQ(s->line(), "handed-over");
+      for (const std::string& l : lists) expected.insert("got L" + hex(l));
+    } else {
+      holder->close_input();
+      EXPECT_EQ(holder->wait_exit(), 0);
+      receiver = nullptr;
+      for (int i = 0; i < kStarts; ++i) {
+        const std::string said = starts[i]->line();
+        if (said == "first" && !receiver) {
+          receiver = starts[i].get();
+          continue;
+        }
+        EXPECT_EQ(said, "handed-over") << "start " << i;
+        expected.insert("got L" + hex(lists[i]));
+      }
+      ASSERT_NE(receiver, nullptr);
+    }
+    std::set<std::string> got;
+    for (size_t i = 0; i < expected.size(); ++i) got.insert(receiver->line());
+    EXPECT_EQ(got, expected);
+  }
+}
+
+// A socket address holds about a hundred bytes; a user's cache folder may
+// lie deeper than that. The hand-over works all the same.
+TEST(SingleInstance, DeepFolderStillHandsOver) {
+  ScratchDir dir;
+  std::string folder = dir.path();
+  while (folder.size() < 200) folder += "/a-rather-long-folder-name";
+  folder += "/Tovra/instance";
+  Probe first(folder, {"run"});
+  ASSERT_EQ(first.line(), "first");
+  struct stat st;
+  ASSERT_EQ(lstat((folder + "/" + kName + ".sock").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  Probe second(folder, {"run", "/deep.ini"});
+  EXPECT_EQ(second.line(), "handed-over");
+  EXPECT_EQ(second.wait_exit(), 0);
+  EXPECT_EQ(first.line(), "got L" + hex("/deep.ini"));
 }
 
 TEST(SingleInstance, KilledInstanceDoesNotBlockANewStart) {
@@ -203,6 +289,88 @@ TEST(SingleInstance, FolderIsPrivateAndOtherUsersAreRefused) {
     EXPECT_EQ(WEXITSTATUS(status), open_folder ? 1 : 0);
     EXPECT_EQ(received, 0);
   }
+}
+
+// A message whose connection closes unread (the listener went with it still
+// queued) is sent again once someone reads it; nothing is lost.
+TEST(SingleInstance, MessageClosedUnreadIsSentAgain) {
+  ScratchDir dir;
+  platform::SingleInstance first(dir / "tovra", kName);
+  ASSERT_EQ(first.FindPreviousInstance(), platform::SingleInstance::Found::first);
+  std::vector<std::string> got;
+  ASSERT_TRUE(first.listen([&](const platform::HandOver& h) { got.push_back(h.list_path); }));
+  platform::SingleInstance second(dir / "tovra", kName);
+  std::atomic<bool> done{false};
+  platform::Claim claim = platform::Claim::first;
+  std::thread start([&] {
+    claim = platform::ClaimInstance(second, platform::HandOver{true, "/again.ini"});
+    done = true;
+  });
+  // The first connection is taken once its message has arrived, and closed
+  // without reading or answering.
+  struct pollfd p{first.listen_fd(), POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 10000), 1);
+  int c = accept4(first.listen_fd(), nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(c, 0);
+  struct pollfd q{c, POLLIN, 0};
+  EXPECT_EQ(poll(&q, 1, 10000), 1);
+  close(c);
+  for (int rounds = 0; rounds < 200 && !done; ++rounds) {
+    poll(&p, 1, 50);
+    first.process_pending();
+  }
+  start.join();
+  EXPECT_EQ(claim, platform::Claim::handed_over);
+  EXPECT_EQ(got, std::vector<std::string>{"/again.ini"});
+}
+
+// Without a runtime folder the instance folder is the user's own, below the
+// cache: a folder another user made at a guessable name in a shared folder
+// changes nothing, and a second start still hands its list over.
+TEST(SingleInstance, FallbackFolderIsTheUsersOwn) {
+  ScratchDir dir;
+  platform::UserFolders folders;
+  folders.home = dir / "home";
+  folders.cache_home = dir / "cache";
+  const std::string path = folders.instance_folder_path();
+  EXPECT_EQ(path.rfind(folders.cache_home + "/", 0), 0u) << path;
+  if (geteuid() != 0) GTEST_SKIP() << "another user id needs root";
+
+  // A user id of this run's own; root takes the shared name first.
+  const uid_t user = 40000 + static_cast<uid_t>(getpid() % 20000);
+  const std::string shared = "/tmp/tovra-" + std::to_string(user);
+  rmdir(shared.c_str());
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0) << shared;
+  ASSERT_EQ(chown(dir.path().c_str(), user, user), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(user) != 0 || setuid(user) != 0) _exit(10);
+    const std::string own = folders.instance_folder_path();
+    platform::SingleInstance first(own, kName);
+    if (first.FindPreviousInstance() != platform::SingleInstance::Found::first) _exit(11);
+    std::string got;
+    if (!first.listen([&](const platform::HandOver& h) { got = h.list_path; })) _exit(12);
+    struct stat st;
+    if (lstat(own.c_str(), &st) != 0 || (st.st_mode & 0777) != 0700 || st.st_uid != user) _exit(13);
+    platform::SingleInstance second(own, kName);
+    std::atomic<bool> done{false};
+    platform::Claim claim = platform::Claim::first;
+    std::thread start([&] {
+      claim = platform::ClaimInstance(second, platform::HandOver{true, "/l.ini"});
+      done = true;
+    });
+    for (int rounds = 0; rounds < 300 && !done; ++rounds) {
+      struct pollfd p{first.listen_fd(), POLLIN, 0};
+      if (poll(&p, 1, 100) > 0) first.process_pending();
+    }
+    start.join();
+    _exit(claim == platform::Claim::handed_over && got == "/l.ini" ? 0 : 14);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  rmdir(shared.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(SingleInstance, OversizedOrMalformedMessagesAreDropped) {

@@ -128,15 +128,7 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   const ui::CommandLine cmd = ui::ParseCommandLine(args);
 
   instance_ = std::make_unique<platform::SingleInstance>(s_.folders.instance_folder_path(), kInstanceName);
-  switch (instance_->FindPreviousInstance()) {
-    case platform::SingleInstance::Found::running:
-      instance_->hand_over(platform::HandOver{cmd.list_flag, cmd.list_path});
-      return Start::exit;
-    case platform::SingleInstance::Found::not_listening:
-      return Start::exit;
-    case platform::SingleInstance::Found::first:
-      break;
-  }
+  if (platform::ClaimInstance(*instance_, platform::HandOver{cmd.list_flag, cmd.list_path}, s_.hand_over_wait) != platform::Claim::first) return Start::exit;
 
   // Read only by the instance that stays.
   browser_path_ = GetIEPath();

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "command_routing.h"
 #include "key_store.h"
 #include "parvo_doc.h"
+#include "single_instance.h"
 #include "sys_colors.h"
 #include "user_folders.h"
 
@@ -59,6 +61,8 @@ struct AppServices {
   SysColors colors = SysColors::classic();
   // The album password (null: the desktop keyring, else the encrypted file).
   platform::SecretStore* secrets = nullptr;
+  // How long a start waits for a running instance that does not listen yet.
+  std::chrono::milliseconds hand_over_wait = platform::kHandOverWait;
 };
 
 class CParvoApp : public ui::CommandTarget {

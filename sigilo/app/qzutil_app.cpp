@@ -124,15 +124,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   if (!is_executable_file(page_editor_path_)) page_editor_path_.clear();
 
   instance_ = std::make_unique<platform::SingleInstance>(s_.folders.instance_folder_path(), kInstanceName);
-  switch (instance_->FindPreviousInstance()) {
-    case platform::SingleInstance::Found::running:
-      instance_->hand_over(platform::HandOver{cmd.list_flag, cmd.list_path});
-      return Start::exit;
-    case platform::SingleInstance::Found::not_listening:
-      return Start::exit;
-    case platform::SingleInstance::Found::first:
-      break;
-  }
+  if (platform::ClaimInstance(*instance_, platform::HandOver{cmd.list_flag, cmd.list_path}, s_.hand_over_wait) != platform::Claim::first) return Start::exit;
 
   profile_ = std::make_unique<platform::Profile>(*s_.user_store, std::string(LoadString(212)),
                                                  std::string(LoadString(57344)));

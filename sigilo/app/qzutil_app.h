@@ -9,6 +9,7 @@
 // document, menu, show, the list of the command line.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "command_target.h"
 #include "recent_files.h"
 #include "key_store.h"
+#include "single_instance.h"
 #include "sys_colors.h"
 #include "user_folders.h"
 
@@ -62,6 +64,8 @@ struct AppServices {
   platform::IdentityStore* identity_store = nullptr;  // null: the user's, in identity_store_folder()
   WizardRunner* wizard_runner = nullptr;  // null: the real sheets (SheetWizardRunner)
   SysColors colors = SysColors::classic();
+  // How long a start waits for a running instance that does not listen yet.
+  std::chrono::milliseconds hand_over_wait = platform::kHandOverWait;
 };
 
 class CQZutilApp : public CommandTarget {

@@ -28,6 +28,7 @@
 #include "modal_runner.h"
 #include "prompter.h"
 #include "scratch_dir.h"
+#include "second_start.h"
 #include "tool_launch_dlg.h"
 #include "tool_launcher.h"
 #include "wayboard_app.h"
@@ -474,9 +475,29 @@ TEST(WayboardStart, FirstStartShowsTheWindowAtHome) {
   app.window()->close();
   EXPECT_FALSE(std::filesystem::exists(socket));
   // A later start finds the lock held by a guide without a window and ends silently.
-  CWayboardApp second(f.seams());
+  AppSeams quick = f.seams();
+  quick.hand_over_wait = std::chrono::milliseconds(50);
+  CWayboardApp second(quick);
   EXPECT_EQ(second.InitInstance(), CWayboardApp::Start::exit);
   EXPECT_EQ(second.window(), nullptr);
+  EXPECT_TRUE(f.prompter.prompts.empty());
+}
+
+// A second guide started as a real program while this test's guide runs:
+// it ends with 0 and the running guide comes to the front.
+TEST(WayboardStart, SecondStartBringsTheRunningGuideForward) {
+  StartFixture f;
+  CWayboardApp app(f.seams());
+  ASSERT_EQ(app.InitInstance(), CWayboardApp::Start::run);
+  app.window()->showMinimized();
+  ASSERT_TRUE(app.window()->isMinimized());
+  suite_test::SecondStart second(
+      suite_test::built_program("crvguide"), {},
+      suite_test::UserEnvironment{f.dir / "home", f.dir / "config", f.dir / "cache", f.dir / "data", f.dir / "run"});
+  ASSERT_TRUE(second.started());
+  ASSERT_TRUE(second.wait([] { QTest::qWait(10); }));
+  EXPECT_EQ(second.exit_code(), 0);
+  EXPECT_FALSE(app.window()->isMinimized());
   EXPECT_TRUE(f.prompter.prompts.empty());
 }
 

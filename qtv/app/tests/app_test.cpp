@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -48,6 +47,7 @@
 #include "publish_target.h"
 #include "scratch_dir.h"
 #include "secret_store.h"
+#include "second_start.h"
 #include "single_instance.h"
 
 namespace fs = std::filesystem;
@@ -99,13 +99,6 @@ void write_bmp(const std::string& path, int w, int h) {
       pixels.push_back(static_cast<uint8_t>((x + y) * 4));
     }
   ASSERT_TRUE(suite_test::write_file(path, suite_test::bmp_image(layout, pixels)));
-}
-
-void write_list(const std::string& path, const std::vector<std::string>& files) {
-  std::string text = "[Document Information]\nItemNum=" + std::to_string(files.size()) + "\n";
-  for (size_t i = 0; i < files.size(); ++i)
-    text += "[Image" + std::to_string(i + 1) + "]\nFileName=" + files[i] + "\n";
-  ASSERT_TRUE(suite_test::write_file(path, std::string_view(text)));
 }
 
 void save_artifact(const QImage& image, const char* name) {
@@ -475,7 +468,7 @@ TEST_F(AppTest, DraggingCellZeroToTheGapBeforeThreeMovesOrCopiesIt) {
 TEST_F(AppTest, RecordsOfAnotherDocumentOnAFullViewChangeNothing) {
   write_bmp(img("one.bmp"), 16, 12);
   std::vector<std::string> files(512, img("one.bmp"));
-  write_list(dir / "full.ini", files);
+  suite_test::write_image_list(dir / "full.ini", files);
   start();
   ASSERT_EQ(doc()->LoadIniDocument(dir / "full.ini"), 512);
 
@@ -586,7 +579,9 @@ TEST_F(AppTest, ASecondInstanceReadsNothingFromTheMachineStore) {
   platform::SingleInstance first(folders.instance_folder_path(), kInstanceName);
   ASSERT_EQ(first.FindPreviousInstance(), platform::SingleInstance::Found::first);
   machine.reads = 0;
-  CParvoApp second(services());
+  AppServices quick = services();
+  quick.hand_over_wait = std::chrono::milliseconds(50);
+  CParvoApp second(quick);
   EXPECT_EQ(second.InitInstance({"-ini", dir / "L.ini"}), CParvoApp::Start::exit);
   EXPECT_EQ(machine.reads, 0);
   EXPECT_EQ(second.frame(), nullptr);
@@ -637,37 +632,27 @@ TEST_F(AppTest, PasteFollowsTheClipboard) {
 // A second qtv, started as a real process while this test holds the first.
 class TwoProcessTest : public AppTest {
  protected:
-  QProcess second;
+  std::unique_ptr<suite_test::SecondStart> second;
 
   void start_second(const std::vector<std::string>& args) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", QString::fromStdString(folders.home));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(folders.config_home));
-    env.insert("XDG_CACHE_HOME", QString::fromStdString(folders.cache_home));
-    env.insert("XDG_DATA_HOME", QString::fromStdString(folders.data_home));
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(folders.runtime_dir));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    second.setProcessEnvironment(env);
-    QStringList list;
-    for (const std::string& a : args) list << QString::fromStdString(a);
-    second.start(QString::fromStdString(suite_test::built_program("qtv")), list);
-    ASSERT_TRUE(second.waitForStarted());
+    second = std::make_unique<suite_test::SecondStart>(
+        suite_test::built_program("qtv"), args,
+        suite_test::UserEnvironment{folders.home, folders.config_home, folders.cache_home, folders.data_home,
+                                    folders.runtime_dir});
+    ASSERT_TRUE(second->started());
   }
-  void wait_for_second() {
-    for (int i = 0; i < 3000 && second.state() != QProcess::NotRunning; ++i) QTest::qWait(10);
-    ASSERT_EQ(second.state(), QProcess::NotRunning);
-  }
+  // Runs this process's event loop (the receiver) until the second ends.
+  void wait_for_second() { ASSERT_TRUE(second->wait([] { QTest::qWait(10); })); }
 };
 
 TEST_F(TwoProcessTest, SecondInstanceHandsItsListOver) {
   write_bmp(img("l1.bmp"), 20, 20);
   write_bmp(img("l2.bmp"), 20, 20);
-  write_list(dir / "L.ini", {img("l1.bmp"), img("l2.bmp")});
+  suite_test::write_image_list(dir / "L.ini", {img("l1.bmp"), img("l2.bmp")});
   start();
   start_second({"-ini", dir / "L.ini"});
   wait_for_second();
-  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(second->exit_code(), 0);
   EXPECT_EQ(titles(), (std::vector<std::string>{"l1", "l2"}));
   EXPECT_EQ(frame()->windowTitle(), QStringLiteral("全 2 画像 - Pictavo"));
 }
@@ -680,17 +665,17 @@ TEST_F(TwoProcessTest, AListPathOf300BytesArrivesWhole) {
   std::string list = folder + "/";
   list += std::string(300 - list.size() - 4, 'x') + ".ini";
   ASSERT_EQ(list.size(), 300u);
-  write_list(list, {img("w.bmp")});
+  suite_test::write_image_list(list, {img("w.bmp")});
   start();
   start_second({"/INI", list});
   wait_for_second();
-  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(second->exit_code(), 0);
   EXPECT_EQ(titles(), (std::vector<std::string>{"w"}));
 }
 
 TEST_F(TwoProcessTest, ListWaitsForTheOpenMessageBox) {
   write_bmp(img("m1.bmp"), 20, 20);
-  write_list(dir / "M.ini", {img("m1.bmp")});
+  suite_test::write_image_list(dir / "M.ini", {img("m1.bmp")});
   start();
   QDialog box(frame());
   box.setWindowModality(Qt::ApplicationModal);
@@ -698,21 +683,20 @@ TEST_F(TwoProcessTest, ListWaitsForTheOpenMessageBox) {
   ASSERT_EQ(QApplication::activeModalWidget(), &box);
   start_second({"-ini", dir / "M.ini"});
   wait_for_second();
-  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(second->exit_code(), 0);
   EXPECT_EQ(doc()->GetCount(), 0);
   box.close();
   for (int i = 0; i < 100 && doc()->GetCount() == 0; ++i) QTest::qWait(10);
   EXPECT_EQ(titles(), (std::vector<std::string>{"m1"}));
 }
 
-TEST_F(TwoProcessTest, LockHeldWithoutListenerEndsTheSecondAtOnce) {
+TEST_F(TwoProcessTest, LockHeldWithoutListenerEndsTheSecondSilently) {
   platform::SingleInstance first(folders.instance_folder_path(), kInstanceName);
   ASSERT_EQ(first.FindPreviousInstance(), platform::SingleInstance::Found::first);
-  write_list(dir / "N.ini", {});
+  suite_test::write_image_list(dir / "N.ini", {});
   start_second({"-ini", dir / "N.ini"});
-  ASSERT_TRUE(second.waitForFinished(30000));
-  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(second.exitCode(), 0);
+  wait_for_second();
+  EXPECT_EQ(second->exit_code(), 0);
 }
 
 TEST_F(AppTest, PublishingCommandsFollowTheDocumentAndTheFamilysPrograms) {

@@ -11,7 +11,6 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QProcess>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QDialog>
@@ -55,6 +54,7 @@
 #include "recent_files.h"
 #include "rwm_profile.h"
 #include "scratch_dir.h"
+#include "second_start.h"
 #include "single_instance.h"
 #include "sigilo_menus.h"
 #include "sigilo_strings.h"
@@ -651,64 +651,41 @@ TEST_F(AppTest, HelpPagesNeedThePage) {
   EXPECT_EQ(prompter.prompts.size(), 2u);
 }
 
-namespace {
-
-// Writes an image list naming the files.
-void write_list(const std::string& path, const std::vector<std::string>& files) {
-  std::string text = "[Document Information]\nItemNum=" + std::to_string(files.size()) + "\n";
-  for (size_t i = 0; i < files.size(); ++i)
-    text += "[Image" + std::to_string(i + 1) + "]\nFileName=" + files[i] + "\n";
-  ASSERT_TRUE(suite_test::write_file(path, std::string_view(text)));
-}
-
-}  // namespace
-
 // A second sigilo, started as a real process with "-ini L" while this test
 // holds the first instance.
 class TwoProcessTest : public AppTest {
  protected:
-  QProcess second;
+  std::unique_ptr<suite_test::SecondStart> second;
 
   void start_second(const std::vector<std::string>& args) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", QString::fromStdString(folders.home));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(folders.config_home));
-    env.insert("XDG_CACHE_HOME", QString::fromStdString(folders.cache_home));
-    env.insert("XDG_DATA_HOME", QString::fromStdString(folders.data_home));
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(folders.runtime_dir));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    second.setProcessEnvironment(env);
-    QStringList list;
-    for (const std::string& a : args) list << QString::fromStdString(a);
-    second.start(QString::fromStdString(suite_test::built_program("sigilo")), list);
-    ASSERT_TRUE(second.waitForStarted());
+    second = std::make_unique<suite_test::SecondStart>(
+        suite_test::built_program("sigilo"), args,
+        suite_test::UserEnvironment{folders.home, folders.config_home, folders.cache_home, folders.data_home,
+                                    folders.runtime_dir});
+    ASSERT_TRUE(second->started());
   }
   // Runs this process's event loop (the receiver) until the second ends.
-  void wait_for_second() {
-    for (int i = 0; i < 3000 && second.state() != QProcess::NotRunning; ++i) QTest::qWait(10);
-    ASSERT_EQ(second.state(), QProcess::NotRunning);
-  }
+  void wait_for_second() { ASSERT_TRUE(second->wait([] { QTest::qWait(10); })); }
 };
 
 TEST_F(TwoProcessTest, SecondInstanceHandsItsListOver) {
   write_bmp(img("l1.bmp"), 20, 20, 0, 0, 0);
   write_bmp(img("l2.bmp"), 20, 20, 0, 0, 0);
-  write_list(dir / "L.ini", {img("l1.bmp"), img("l2.bmp")});
+  suite_test::write_image_list(dir / "L.ini", {img("l1.bmp"), img("l2.bmp")});
   start();
   frame()->showMinimized();
   ASSERT_TRUE(frame()->isMinimized());
   start_second({"-ini", dir / "L.ini"});
   wait_for_second();
   EXPECT_FALSE(frame()->isMinimized());
-  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(second->exit_code(), 0);
   EXPECT_EQ(titles(), (std::vector<std::string>{"l1", "l2"}));
   EXPECT_EQ(frame()->windowTitle(), QStringLiteral("全 2 画像 - Sigilo２"));
 }
 
 TEST_F(TwoProcessTest, ListWaitsForTheOpenModalDialog) {
   write_bmp(img("m1.bmp"), 20, 20, 0, 0, 0);
-  write_list(dir / "M.ini", {img("m1.bmp")});
+  suite_test::write_image_list(dir / "M.ini", {img("m1.bmp")});
   start();
   QDialog box(frame());
   box.setWindowModality(Qt::ApplicationModal);
@@ -716,7 +693,7 @@ TEST_F(TwoProcessTest, ListWaitsForTheOpenModalDialog) {
   ASSERT_EQ(QApplication::activeModalWidget(), &box);
   start_second({"-ini", dir / "M.ini"});
   wait_for_second();
-  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(second->exit_code(), 0);
   EXPECT_EQ(doc()->GetCount(), 0);
   box.close();
   for (int i = 0; i < 100 && doc()->GetCount() == 0; ++i) QTest::qWait(10);
@@ -727,11 +704,10 @@ TEST_F(TwoProcessTest, LockHeldWithoutListenerEndsTheSecondSilently) {
   // An instance that is starting (or closing): the lock is held, nobody listens.
   platform::SingleInstance first(folders.instance_folder_path(), kInstanceName);
   ASSERT_EQ(first.FindPreviousInstance(), platform::SingleInstance::Found::first);
-  write_list(dir / "N.ini", {});
+  suite_test::write_image_list(dir / "N.ini", {});
   start_second({"-ini", dir / "N.ini"});
-  ASSERT_TRUE(second.waitForFinished(30000));
-  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(second.exitCode(), 0);
+  wait_for_second();
+  EXPECT_EQ(second->exit_code(), 0);
 }
 
 TEST_F(AppTest, FilesDroppedOnTheFrameAreOpened) {
