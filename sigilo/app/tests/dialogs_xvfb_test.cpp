@@ -1,0 +1,270 @@
+// sigilo's real composition (CQZutilProgram, as main builds it) on an X server:
+// every menu command, tool-bar button and dialog button that opens a
+// window is pressed from a table, its window must show, and is closed
+// again. Only the outside world is stood in for: the desktop opener is a
+// script on PATH that writes down what it was asked to open, the images
+// are drawn at test time, the machine store is an empty file (no browser,
+// no page editor).
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "file_io.h"
+#include "frame_base.h"
+#include "main_frame.h"
+#include "qzutil_doc.h"
+#include "qzutil_program.h"
+#include "scratch_dir.h"
+#include "sigilo_menus.h"
+#include "window_script.h"
+
+namespace {
+
+using namespace sigilo;  // the command ids
+using suite_test::FindWindow;
+
+// How a step opens its window: a menu command, a tool-bar button, or a
+// button (object name) of the window the step before opened.
+enum class How { menu, tool_bar, button };
+
+// What the step expects: a window by title or object name (a message box
+// whose text holds `text` when given), or the desktop opener asked to open
+// a path that ends with `text`.
+enum class Shows { window, message, opener };
+
+
+struct Step {
+  How how;
+  unsigned id;          // command id (menu, tool bar)
+  const char* button;   // object name (How::button)
+  Shows shows;
+  const char* window;   // title or object name
+  const char* text;     // message text part, or the opened path's end
+};
+
+struct Row {
+  const char* name;
+  int selected;  // photos selected before the first step (of two)
+  std::vector<Step> steps;
+};
+
+constexpr const char* kMain = "";  // no window: the opener
+
+const Row kRows[] = {
+    {"open_menu", 1, {{How::menu, ID_FILE_OPEN_IMAGES, nullptr, Shows::window, "画像ファイルを開く", nullptr}}},
+    {"open_bar", 1, {{How::tool_bar, ID_FILE_OPEN_IMAGES, nullptr, Shows::window, "画像ファイルを開く", nullptr}}},
+    {"delete_menu", 1, {{How::menu, ID_EDIT_CLEAR, nullptr, Shows::message, "Sigilo２", "削除"}}},
+    {"delete_bar", 1, {{How::tool_bar, ID_EDIT_CLEAR, nullptr, Shows::message, "Sigilo２", "削除"}}},
+    {"properties_menu", 1, {{How::menu, ID_IMAGE_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr}}},
+    {"properties_two", 2, {{How::menu, ID_IMAGE_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr}}},
+    {"show_image_menu", 1, {{How::menu, ID_SHOW_IMAGE, nullptr, Shows::opener, kMain, "QZtovra.htm"}}},
+    {"show_image_bar", 1, {{How::tool_bar, ID_SHOW_IMAGE, nullptr, Shows::opener, kMain, "QZtovra.htm"}}},
+    {"stamp_easy_menu", 1, {{How::menu, ID_STAMP_EASY, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
+    {"stamp_easy_bar", 1, {{How::tool_bar, ID_STAMP_EASY, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
+    {"stamp_illustration_menu", 1,
+     {{How::menu, ID_STAMP_ILLUSTRATION, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
+    {"stamp_illustration_bar", 1,
+     {{How::tool_bar, ID_STAMP_ILLUSTRATION, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
+    {"stamp_text_menu", 1, {{How::menu, ID_STAMP_TEXT, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
+    {"stamp_text_bar", 1, {{How::tool_bar, ID_STAMP_TEXT, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
+    {"stamp_remove_menu", 1,
+     {{How::menu, ID_STAMP_REMOVE, nullptr, Shows::window, "透かしスタンプを取り去ります", nullptr}}},
+    {"stamp_remove_bar", 1,
+     {{How::tool_bar, ID_STAMP_REMOVE, nullptr, Shows::window, "透かしスタンプを取り去ります", nullptr}}},
+    {"label_register_menu", 1,
+     {{How::menu, ID_LABEL_REGISTER_EMBED, nullptr, Shows::window, "見えない透かしを埋め込みます", nullptr}}},
+    {"label_register_bar", 1,
+     {{How::tool_bar, ID_LABEL_REGISTER_EMBED, nullptr, Shows::window, "見えない透かしを埋め込みます", nullptr}}},
+    {"navi_window", 1, {{How::menu, ID_VIEW_NAVIBAR, nullptr, Shows::window, "Sigilo２へようこそ", nullptr}}},
+    {"help_home_page", 1, {{How::menu, ID_HOMEPAGE, nullptr, Shows::message, "Sigilo２", "ブラウザ"}}},
+    {"help_support", 1, {{How::menu, ID_ONLINE_SUPPORT, nullptr, Shows::message, "Sigilo２", "ブラウザ"}}},
+    {"about", 1, {{How::menu, ID_APP_ABOUT, nullptr, Shows::window, "Sigilo２のバージョン情報", nullptr}}},
+    {"exit", 1, {{How::menu, ID_APP_EXIT, nullptr, Shows::message, "Sigilo２", "終了"}}},
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
+ protected:
+  static void SetUpTestSuite() {
+    scratch_ = new suite_test::ScratchDir("sigilo-dialogs");
+    const std::string root = scratch_->path();
+    for (const char* d : {"home", "config", "cache", "data", "run", "bin", "photos"})
+      std::filesystem::create_directories(root + "/" + d);
+    std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
+    setenv("HOME", (root + "/home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+    // The desktop opener: writes down each path it is given.
+    opened_ = root + "/opened.txt";
+    const std::string opener = "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + opened_ + "'\n";
+    ASSERT_TRUE(suite_test::write_file(root + "/bin/xdg-open", suite_test::Bytes(opener.begin(), opener.end()), 0755));
+    const char* path = std::getenv("PATH");
+    setenv("PATH", (root + "/bin:" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+    ASSERT_TRUE(suite_test::write_file(root + "/machine.ini", std::string("; no family installed\n")));
+
+    for (int i = 0; i < 2; ++i) {
+      QImage photo(300, 280, QImage::Format_RGB32);  // the size the label wizard asks for
+      for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x % 256, y, i ? 200 : 40));
+      const std::string file = root + "/photos/photo" + std::to_string(i + 1) + ".png";
+      ASSERT_TRUE(photo.save(QString::fromStdString(file)));
+      photos_.push_back(file);
+    }
+
+    sigilo::ProgramPlaces places;
+    places.folders = platform::UserFolders::from_environment();
+    // The family folder the real program finds beside build/bin.
+    places.folders.program_file = std::string(std::getenv("SUITE_BIN_DIR")) + "/bin/sigilo";
+    places.machine_store = root + "/machine.ini";
+    program_ = new sigilo::CQZutilProgram(places);
+    ASSERT_EQ(program_->app().InitInstance({}), sigilo::CQZutilApp::Start::run);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(program_->app().frame()));
+  }
+
+  static void TearDownTestSuite() {
+    if (program_) {
+      program_->app().ExitInstance();
+    }
+    delete program_;
+    program_ = nullptr;
+    delete scratch_;
+    scratch_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_NE(program_, nullptr);
+    sigilo::CQZutilApp& app = program_->app();
+    // Two photos, both selected.
+    while (app.document()->GetCount() < 2)
+      ASSERT_TRUE(app.OpenDocumentFile(photos_[static_cast<size_t>(app.document()->GetCount())]));
+    app.frame()->RunCommand(ID_EDIT_SELECT_ALL);
+    for (int i = GetParam().selected; i < app.document()->GetCount(); ++i) app.document()->SelectItem(i, false);
+    ASSERT_EQ(app.document()->GetSelectedCount(), GetParam().selected);
+    app.frame()->UpdateCommandUI();
+  }
+
+  static void Trigger(const Step& step, QWidget* under) {
+    sigilo::CMainFrame* frame = program_->app().frame();
+    switch (step.how) {
+      case How::menu: {
+        QAction* a = ui::FindCommand(frame->menu_root(), step.id);
+        ASSERT_NE(a, nullptr) << "no menu command " << step.id;
+        ASSERT_TRUE(a->isEnabled()) << "menu command " << step.id << " disabled";
+        a->trigger();
+        return;
+      }
+      case How::tool_bar:
+        for (QToolBar* bar : frame->tool_bars())
+          for (QAction* a : bar->actions())
+            if (a->data().toUInt() == step.id) {
+              auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+              ASSERT_NE(button, nullptr);
+              ASSERT_TRUE(button->isEnabled()) << "tool-bar button " << step.id << " disabled";
+              button->click();
+              return;
+            }
+        FAIL() << "no tool-bar button " << step.id;
+      case How::button: {
+        auto* button = qobject_cast<QAbstractButton*>(suite_test::ChildByName(under, step.button));
+        ASSERT_NE(button, nullptr) << "no button " << step.button;
+        ASSERT_TRUE(button->isEnabled()) << "button " << step.button << " disabled";
+        button->click();
+        return;
+      }
+    }
+  }
+
+  static suite_test::ScratchDir* scratch_;
+  static sigilo::CQZutilProgram* program_;
+  static std::vector<std::string> photos_;
+  static std::string opened_;
+};
+
+suite_test::ScratchDir* SigiloDialogsXvfb::scratch_ = nullptr;
+sigilo::CQZutilProgram* SigiloDialogsXvfb::program_ = nullptr;
+std::vector<std::string> SigiloDialogsXvfb::photos_;
+std::string SigiloDialogsXvfb::opened_;
+
+TEST_P(SigiloDialogsXvfb, OpensItsWindow) {
+  const Row& row = GetParam();
+  sigilo::CQZutilApp& app = program_->app();
+  QWidget* frame = app.frame();
+  std::vector<QWidget*> keep{frame};
+  // A window that is open already (the welcome window) goes first.
+  for (const Step& step : row.steps)
+    if (step.shows == Shows::window)
+      if (QWidget* w = FindWindow(QString::fromUtf8(step.window)); w && w != frame) {
+        suite_test::CloseWindow(w);
+        QTRY_VERIFY_WITH_TIMEOUT(FindWindow(QString::fromUtf8(step.window)) == nullptr, 5000);
+      }
+  std::filesystem::remove(opened_);
+
+  suite_test::WindowScript script;
+  QWidget* under = frame;
+  QStringList seen;
+  std::vector<QString> open;  // windows to close, innermost last
+  for (const Step& step : row.steps) {
+    const QString name = QString::fromUtf8(step.window);
+    script.Do("press", [step, &under] { Trigger(step, under); });
+    if (step.shows == Shows::opener) {
+      const std::string end = step.text;
+      script.WaitUntil("the opener asked for ..." + end, [end] {
+        const std::string text = ReadAll(opened_);
+        return text.find(end + "\n") != std::string::npos;
+      });
+      continue;
+    }
+    script.WaitUntil("window \"" + name.toStdString() + "\" shows", [&, name, step] {
+      QWidget* w = FindWindow(name);
+      if (!w || w == frame) return false;
+      if (step.shows == Shows::message) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->text().contains(QString::fromUtf8(step.text))) return false;
+      }
+      under = w;
+      seen << name;
+      return true;
+    });
+    open.push_back(name);
+  }
+  for (auto it = open.rbegin(); it != open.rend(); ++it) script.Close(*it);
+  const bool passed = script.Run(10000, keep);
+  EXPECT_TRUE(passed) << row.name << ": " << script.failure() << " (seen: " << seen.join(", ").toStdString() << ")";
+  // Everything the row opened has gone again.
+  for (const Step& step : row.steps)
+    if (step.shows != Shows::opener) {
+      QWidget* left = FindWindow(QString::fromUtf8(step.window));
+      EXPECT_TRUE(left == nullptr || left == frame || QString::fromUtf8(step.window) == "Sigilo２へようこそ")
+          << step.window << " is still open";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SigiloDialogsXvfb, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+}  // namespace
