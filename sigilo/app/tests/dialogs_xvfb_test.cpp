@@ -27,6 +27,12 @@
 #include <vector>
 
 #include "file_io.h"
+#include "identity_store.h"
+#include "key_store.h"
+#include "rwm_profile.h"
+#include "sigilo_strings.h"
+#include "utilities.h"
+#include "wizard_places.h"
 #include "frame_base.h"
 #include "main_frame.h"
 #include "qzutil_doc.h"
@@ -92,6 +98,17 @@ const Row kRows[] = {
      {{How::menu, ID_LABEL_REGISTER_EMBED, nullptr, Shows::window, "見えない透かしを埋め込みます", nullptr}}},
     {"label_register_bar", 1,
      {{How::tool_bar, ID_LABEL_REGISTER_EMBED, nullptr, Shows::window, "見えない透かしを埋め込みます", nullptr}}},
+    {"label_embed_registered_menu", 1,
+     {{How::menu, ID_LABEL_EMBED_REGISTERED, nullptr, Shows::window, "見えない透かしを埋め込みます", nullptr}}},
+    {"label_embed_registered_bar", 1,
+     {{How::tool_bar, ID_LABEL_EMBED_REGISTERED, nullptr, Shows::window, "見えない透かしを埋め込みます", nullptr}}},
+    {"label_extract_menu", 1,
+     {{How::menu, ID_LABEL_EXTRACT, nullptr, Shows::window, "見えない透かしを抽出します", nullptr}}},
+    {"label_extract_bar", 1,
+     {{How::tool_bar, ID_LABEL_EXTRACT, nullptr, Shows::window, "見えない透かしを抽出します", nullptr}}},
+    {"label_manager", 1, {{How::menu, ID_LABEL_MANAGE, nullptr, Shows::window, "透かしラベルの管理", nullptr}}},
+    {"extract_program", 1,
+     {{How::menu, ID_CREATE_EXTRACT_PROGRAM, nullptr, Shows::window, "QFileDialog", nullptr}}},
     {"navi_window", 1, {{How::menu, ID_VIEW_NAVIBAR, nullptr, Shows::window, "Sigilo２へようこそ", nullptr}}},
     {"help_home_page", 1, {{How::menu, ID_HOMEPAGE, nullptr, Shows::message, "Sigilo２", "ブラウザ"}}},
     {"help_support", 1, {{How::menu, ID_ONLINE_SUPPORT, nullptr, Shows::message, "Sigilo２", "ブラウザ"}}},
@@ -141,6 +158,25 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
     // The family folder the real program finds beside build/bin.
     places.folders.program_file = std::string(std::getenv("SUITE_BIN_DIR")) + "/bin/sigilo";
     places.machine_store = root + "/machine.ini";
+    {
+      // A label the user registered before (the label commands need one).
+      platform::FileKeyStore user_store(places.folders.profile_store_path());
+      platform::IniMachineStore machine(places.machine_store);
+      platform::Profile profile(user_store, std::string(sigilo::LoadString(212)),
+                                std::string(sigilo::LoadString(57344)));
+      platform::FileIdentityStore identity(places.folders.identity_store_folder());
+      const std::string install = GetInstallFolder(machine, places.folders.program_file);
+      sigilo::CRWMProfile labels(profile, identity,
+                                 sigilo::WizardPlaces{install, GetMyDocumentsFolder(places.folders, install),
+                                                      GetAppDataFolder(places.folders, install),
+                                                      GetTempFolder(places.folders)});
+      ASSERT_TRUE(labels.EnsureUserGuid());
+      sigilo::LabelFields fields;
+      fields.number = "0";
+      fields.date = "2024/03/05";
+      fields.name = "Owner";
+      ASSERT_EQ(labels.WriteLabelFile(labels.LabelPath("owner"), fields), 1);
+    }
     program_ = new sigilo::CQZutilProgram(places);
     ASSERT_EQ(program_->app().InitInstance({}), sigilo::CQZutilApp::Start::run);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(program_->app().frame()));

@@ -15,7 +15,9 @@ namespace suite_test {
 QWidget* FindWindow(const QString& name) {
   QWidget* found = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && (w->windowTitle() == name || w->objectName() == name)) found = w;
+    if (w->isVisible() &&
+        (w->windowTitle() == name || w->objectName() == name || QLatin1String(w->metaObject()->className()) == name))
+      found = w;
   return found;
 }
 

@@ -14,8 +14,8 @@
 
 namespace suite_test {
 
-// The visible top-level window whose title or object name is `name`
-// (the newest when several are), or null.
+// The visible top-level window whose title, object name or class name is
+// `name` (the newest when several are), or null.
 QWidget* FindWindow(const QString& name);
 
 // Closes a window as a user would without agreeing to anything: a message
