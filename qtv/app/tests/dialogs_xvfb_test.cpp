@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "help_fixture.h"
 #include "frame_base.h"
 #include "main_frame.h"
 #include "parvo_doc.h"
@@ -41,9 +42,10 @@ namespace {
 using namespace qtv::res;
 using suite_test::FindWindow;
 
-// How a step opens its window: a menu command, a tool-bar button, or a
-// button (object name) of the window the step before opened.
-enum class How { menu, tool_bar, button };
+// How a step opens its window: a menu command, a tool-bar button, a key
+// of the window's accelerators, or a button (object name) of the window
+// the step before opened.
+enum class How { menu, tool_bar, key, button };
 
 // What the step expects: a window by title or object name (a message box
 // whose text holds `text` when given), or the desktop opener asked to open
@@ -105,6 +107,8 @@ const Row kRows[] = {
     {"album_guide", 1, {{How::menu, ID_ALBUM_GUIDE, nullptr, Shows::opener, kMain, "Albora/albora.htm"}}},
     {"help_home_page", 1, {{How::menu, ID_HELP_HOME_PAGE, nullptr, Shows::message, "Pictavo", "ブラウザ"}}},
     {"help_support", 1, {{How::menu, ID_HELP_SUPPORT, nullptr, Shows::message, "Pictavo", "ブラウザ"}}},
+    {"help_topics", 1, {{How::menu, ID_HELP_FINDER, nullptr, Shows::window, "Test help", nullptr}}},
+    {"help_f1", 1, {{How::key, ID_HELP, nullptr, Shows::window, "Test help", nullptr}}},
     {"about", 1, {{How::menu, ID_APP_ABOUT, nullptr, Shows::window, "Pictavoのバージョン情報", nullptr}}},
     {"exit", 1, {{How::menu, ID_APP_EXIT, nullptr, Shows::message, "Pictavo", "終了"}}},
 };
@@ -148,8 +152,14 @@ class QtvDialogsXvfb : public ::testing::TestWithParam<Row> {
 
     qtv::ProgramPlaces places;
     places.folders = platform::UserFolders::from_environment();
-    // The family folder the real program finds beside build/bin.
-    places.folders.program_file = std::string(std::getenv("SUITE_BIN_DIR")) + "/bin/qtv";
+    // The family folder: the built data and stubs, and a help file.
+    const std::string build = std::getenv("SUITE_BIN_DIR");
+    const std::string family = root + "/family";
+    std::filesystem::create_directories(family + "/bin");
+    std::filesystem::create_directory_symlink(build + "/qtvdata", family + "/qtvdata");
+    ASSERT_FALSE(help_fixture::build_help_file(root + "/help", "qtv.chm").empty());
+    std::filesystem::copy_file(root + "/help/qtv.chm", family + "/bin/qtv.chm");
+    places.folders.program_file = family + "/bin/qtv";
     places.machine_store = root + "/machine.ini";
     program_ = new qtv::CParvoProgram(places);
     ASSERT_EQ(program_->app().InitInstance({}), qtv::CParvoApp::Start::run);
@@ -199,6 +209,13 @@ class QtvDialogsXvfb : public ::testing::TestWithParam<Row> {
               return;
             }
         FAIL() << "no tool-bar button " << step.id;
+      case How::key:
+        for (QAction* a : frame->accelerators())
+          if (a->data().toUInt() == step.id) {
+            a->trigger();
+            return;
+          }
+        FAIL() << "no key for " << step.id;
       case How::button: {
         auto* button = qobject_cast<QAbstractButton*>(suite_test::ChildByName(under, step.button));
         ASSERT_NE(button, nullptr) << "no button " << step.button;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "help_fixture.h"
 #include "identity_store.h"
 #include "key_store.h"
 #include "rwm_profile.h"
@@ -46,9 +47,10 @@ namespace {
 using namespace sigilo;  // the command ids
 using suite_test::FindWindow;
 
-// How a step opens its window: a menu command, a tool-bar button, or a
-// button (object name) of the window the step before opened.
-enum class How { menu, tool_bar, button };
+// How a step opens its window: a menu command, a tool-bar button, a key
+// of the window's accelerators, or a button (object name) of the window
+// the step before opened.
+enum class How { menu, tool_bar, key, button };
 
 // What the step expects: a window by title or object name (a message box
 // whose text holds `text` when given), or the desktop opener asked to open
@@ -112,6 +114,9 @@ const Row kRows[] = {
     {"navi_window", 1, {{How::menu, ID_VIEW_NAVIBAR, nullptr, Shows::window, "Sigilo２へようこそ", nullptr}}},
     {"help_home_page", 1, {{How::menu, ID_HOMEPAGE, nullptr, Shows::message, "Sigilo２", "ブラウザ"}}},
     {"help_support", 1, {{How::menu, ID_ONLINE_SUPPORT, nullptr, Shows::message, "Sigilo２", "ブラウザ"}}},
+    {"help_topics", 1, {{How::menu, ID_HELP_FINDER, nullptr, Shows::window, "Test help", nullptr}}},
+    {"help_f1", 1, {{How::key, ID_HELP, nullptr, Shows::window, "Test help", nullptr}}},
+    {"help_topics_bar", 1, {{How::tool_bar, ID_HELP_FINDER, nullptr, Shows::window, "Test help", nullptr}}},
     {"about", 1, {{How::menu, ID_APP_ABOUT, nullptr, Shows::window, "Sigilo２のバージョン情報", nullptr}}},
     {"exit", 1, {{How::menu, ID_APP_EXIT, nullptr, Shows::message, "Sigilo２", "終了"}}},
 };
@@ -155,8 +160,16 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
 
     sigilo::ProgramPlaces places;
     places.folders = platform::UserFolders::from_environment();
-    // The family folder the real program finds beside build/bin.
-    places.folders.program_file = std::string(std::getenv("SUITE_BIN_DIR")) + "/bin/sigilo";
+    // The family folder: the built data and stubs, and a help file.
+    const std::string build = std::getenv("SUITE_BIN_DIR");
+    const std::string family = root + "/family";
+    std::filesystem::create_directories(family + "/bin");
+    std::filesystem::create_directory_symlink(build + "/qlodata", family + "/qlodata");
+    std::filesystem::create_symlink(build + "/bin/QZtovra.bin", family + "/bin/QZtovra.bin");
+    std::filesystem::create_symlink(build + "/bin/QZtovra2.bin", family + "/bin/QZtovra2.bin");
+    ASSERT_FALSE(help_fixture::build_help_file(root + "/help", "sigilo.chm").empty());
+    std::filesystem::copy_file(root + "/help/sigilo.chm", family + "/bin/sigilo.chm");
+    places.folders.program_file = family + "/bin/sigilo";
     places.machine_store = root + "/machine.ini";
     {
       // A label the user registered before (the label commands need one).
@@ -225,6 +238,13 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
               return;
             }
         FAIL() << "no tool-bar button " << step.id;
+      case How::key:
+        for (QAction* a : frame->accelerators())
+          if (a->data().toUInt() == step.id) {
+            a->trigger();
+            return;
+          }
+        FAIL() << "no key for " << step.id;
       case How::button: {
         auto* button = qobject_cast<QAbstractButton*>(suite_test::ChildByName(under, step.button));
         ASSERT_NE(button, nullptr) << "no button " << step.button;
