@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "dimage.h"
 #include "file_io.h"
 #include "help_fixture.h"
 #include "frame_base.h"
@@ -251,6 +252,15 @@ TEST_P(QtvDialogsXvfb, OpensItsWindow) {
       }
   std::filesystem::remove(opened_);
 
+  // The picture the first photo shows now (a crop row must change it).
+  auto picture = [&app] {
+    const dDirectImage* im = app.document()->GetItem(0)->WorkingImage();
+    if (!im || im->empty()) return std::string();
+    return std::string(reinterpret_cast<const char*>(im->buffer()),
+                       static_cast<size_t>(im->line_size()) * static_cast<size_t>(im->height));
+  };
+  const std::string before = picture();
+
   suite_test::WindowScript script;
   QWidget* under = frame;
   TrimRange dragged;
@@ -319,6 +329,9 @@ TEST_P(QtvDialogsXvfb, OpensItsWindow) {
       EXPECT_DOUBLE_EQ(item->trim.top, dragged.top);
       EXPECT_DOUBLE_EQ(item->trim.bottom, dragged.bottom);
       EXPECT_EQ(item->trim_mode, 3);
+      // The photo is converted again from the range: it shows another picture.
+      EXPECT_FALSE(before.empty());
+      EXPECT_NE(picture(), before);
     }
   // Everything the row opened has gone again.
   for (const Step& step : row.steps)
