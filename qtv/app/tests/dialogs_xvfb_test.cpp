@@ -33,7 +33,9 @@
 #include "parvo_doc.h"
 #include "parvo_program.h"
 #include "photo_item.h"
+#include "key_store.h"
 #include "qtv_menus.h"
+#include "qtv_strings.h"
 #include "scratch_dir.h"
 #include "trim_dlg.h"
 #include "window_script.h"
@@ -49,19 +51,19 @@ using suite_test::FindWindow;
 enum class How { menu, tool_bar, key, button };
 
 // What the step expects: a window by title or object name (a message box
-// whose text holds `text` when given), or the desktop opener asked to open
-// a path that ends with `text`.
-enum class Shows { window, message, opener };
+// whose text holds `text` when given), the desktop opener asked to open a
+// path that ends with `text`, or nothing new (a wizard's Next).
+enum class Shows { window, message, opener, nothing };
 
-// How the window goes again: closed as a user who agrees to nothing, or,
-// for the crop dialog, a new range dragged and "設定(&S)" pressed, then OK
-// on the sheet under it.
-enum class Then { close, drag_range_and_ok };
+// How the window goes again: closed as a user who agrees to nothing (after
+// the steps below it), answered Yes or OK at once, or, for the crop dialog,
+// a new range dragged and "設定(&S)" pressed, then OK on the sheet under it.
+enum class Then { close, accept, drag_range_and_ok };
 
 struct Step {
   How how;
   unsigned id;          // command id (menu, tool bar)
-  const char* button;   // object name (How::button)
+  const char* button;   // object name or button text (How::button)
   Shows shows;
   const char* window;   // title or object name
   const char* text;     // message text part, or the opened path's end
@@ -97,6 +99,46 @@ const Row kRows[] = {
       {How::button, 0, "1018", Shows::window, "切り取り範囲", nullptr}}},
     {"properties_two", 2, {{How::menu, ID_EDIT_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr}}},
     {"environment", 1, {{How::menu, ID_ENVIRONMENT_SETTINGS, nullptr, Shows::window, "環境設定", nullptr}}},
+    {"home_page_browse", 1,
+     {{How::menu, ID_MAKE_HOME_PAGE, nullptr, Shows::window, "ホームページの作成", nullptr},
+      {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
+      {How::button, 0, "参照(&R)...", Shows::window, "フォルダの選択", nullptr}}},
+    {"save_images_browse", 1,
+     {{How::menu, ID_SAVE_IMAGES, nullptr, Shows::window, "画像の出力", nullptr},
+      {How::button, 0, "参照(&R)...", Shows::window, "フォルダの選択", nullptr}}},
+    // A site made: the browser question, Yes, the page in the browser (the
+    // desktop opener); then the view command, now enabled, shows it again.
+    {"home_page_made", 1,
+     {{How::menu, ID_MAKE_HOME_PAGE, nullptr, Shows::window, "ホームページの作成", nullptr},
+      {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
+      {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
+      {How::button, 0, "作成(&M)", Shows::nothing, kMain, nullptr},
+      {How::button, 0, "閉じる(&C)", Shows::message, "Pictavo", "ブラウザを起動", Then::accept},
+      {How::button, 0, nullptr, Shows::opener, kMain, "qtv_preview.htm"},
+      {How::menu, ID_VIEW_IN_BROWSER, nullptr, Shows::opener, kMain, "qtv_preview.htm"}}},
+    // i-mode images written: the upload question, Yes, the upload dialog and
+    // its buttons (the album pages, the refusal of empty fields).
+    {"upload", 1,
+     {{How::menu, ID_SAVE_IMAGES, nullptr, Shows::window, "画像の出力", nullptr},
+      {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
+      {How::button, 0, "作成(&M)", Shows::nothing, kMain, nullptr},
+      {How::button, 0, "閉じる(&C)", Shows::message, "Pictavo", "アップロードしますか", Then::accept},
+      {How::button, 0, nullptr, Shows::window, "画像の転送", nullptr},
+      {How::button, 0, "1019", Shows::opener, kMain, "Albora/sign-up.htm"},
+      {How::button, 0, "1016", Shows::opener, kMain, "Albora/albora.htm"},
+      {How::button, 0, "IDOK", Shows::message, "Pictavo", "パスワード", Then::accept},
+      {How::button, 0, "IDCANCEL", Shows::nothing, kMain, nullptr},
+      {How::tool_bar, ID_UPLOAD_TO_ALBUM, nullptr, Shows::window, "画像の転送", nullptr}}},
+    {"size_help", 1,
+     {{How::menu, ID_SIZE_IMODE_CUSTOM, nullptr, Shows::window, "画像サイズの設定", nullptr},
+      {How::button, 0, "IDHELP", Shows::window, "Test help", nullptr}}},
+    {"template_help", 1,
+     {{How::menu, ID_TEMPLATE_ADD, nullptr, Shows::window, "画像にテンプレートを追加", nullptr},
+      {How::button, 0, "IDHELP", Shows::window, "Test help", nullptr}}},
+    {"crop_help", 1,
+     {{How::menu, ID_EDIT_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr},
+      {How::button, 0, "1018", Shows::window, "切り取り範囲", nullptr},
+      {How::button, 0, "IDHELP", Shows::window, "Test help", nullptr}}},
     {"imode_size_menu", 1, {{How::menu, ID_SIZE_IMODE_CUSTOM, nullptr, Shows::window, "画像サイズの設定", nullptr}}},
     {"imode_size_bar", 1, {{How::tool_bar, ID_SIZE_IMODE_CUSTOM, nullptr, Shows::window, "画像サイズの設定", nullptr}}},
     {"jsky_size_menu", 1, {{How::menu, ID_SIZE_JSKY_CUSTOM, nullptr, Shows::window, "画像サイズの設定", nullptr}}},
@@ -162,6 +204,12 @@ class QtvDialogsXvfb : public ::testing::TestWithParam<Row> {
     std::filesystem::copy_file(root + "/help/qtv.chm", family + "/bin/qtv.chm");
     places.folders.program_file = family + "/bin/qtv";
     places.machine_store = root + "/machine.ini";
+    {
+      // The user has set the album service's address.
+      platform::FileKeyStore user_store(places.folders.profile_store_path());
+      platform::Profile profile(user_store, std::string(qtv::LoadString(265)), std::string(qtv::LoadString(57344)));
+      ASSERT_TRUE(profile.write_string("Options", "Album Server", "http://album.example"));
+    }
     program_ = new qtv::CParvoProgram(places);
     ASSERT_EQ(program_->app().InitInstance({}), qtv::CParvoApp::Start::run);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(program_->app().frame()));
@@ -218,6 +266,7 @@ class QtvDialogsXvfb : public ::testing::TestWithParam<Row> {
           }
         FAIL() << "no key for " << step.id;
       case How::button: {
+        if (!step.button) return;  // the window comes by itself
         auto* button = qobject_cast<QAbstractButton*>(suite_test::ChildByName(under, step.button));
         ASSERT_NE(button, nullptr) << "no button " << step.button;
         ASSERT_TRUE(button->isEnabled()) << "button " << step.button << " disabled";
@@ -265,10 +314,24 @@ TEST_P(QtvDialogsXvfb, OpensItsWindow) {
   QWidget* under = frame;
   TrimRange dragged;
   QStringList seen;
+  std::vector<QWidget*> shown;  // the windows the steps opened, newest last
   std::vector<QString> open;  // windows to close, innermost last
   for (const Step& step : row.steps) {
     const QString name = QString::fromUtf8(step.window);
-    script.Do("press", [step, &under] { Trigger(step, under); });
+    if (step.how == How::button && step.button) {
+      const QString button = QString::fromUtf8(step.button);
+      script.WaitUntil("button \"" + button.toStdString() + "\" can be pressed", [&under, button] {
+        auto* b = qobject_cast<QAbstractButton*>(suite_test::ChildByName(under, button));
+        return b && b->isVisible() && b->isEnabled();
+      });
+    }
+    script.Do("press", [step, &under] {
+      // Only what this step starts counts (a window that comes by itself
+      // was started by the step before).
+      if (step.shows == Shows::opener && !(step.how == How::button && !step.button)) std::filesystem::remove(opened_);
+      Trigger(step, under);
+    });
+    if (step.shows == Shows::nothing) continue;
     if (step.shows == Shows::opener) {
       const std::string end = step.text;
       script.WaitUntil("the opener asked for ..." + end, [end] {
@@ -285,6 +348,7 @@ TEST_P(QtvDialogsXvfb, OpensItsWindow) {
         if (!box || !box->text().contains(QString::fromUtf8(step.text))) return false;
       }
       under = w;
+      shown.push_back(w);
       seen << name;
       return true;
     });
@@ -314,11 +378,28 @@ TEST_P(QtvDialogsXvfb, OpensItsWindow) {
       open.pop_back();
       break;
     }
+    if (step.then == Then::accept) {
+      script.Do("yes to \"" + name.toStdString() + "\"", [name, &shown, &under, frame] {
+        // The next step acts on the window under the answered box.
+        shown.pop_back();
+        under = shown.empty() ? frame : shown.back();
+        auto* box = qobject_cast<QMessageBox*>(FindWindow(name));
+        ASSERT_NE(box, nullptr);
+        QAbstractButton* yes = nullptr;
+        for (QAbstractButton* b : box->buttons())
+          if (!yes && (box->buttonRole(b) == QMessageBox::YesRole || box->buttonRole(b) == QMessageBox::AcceptRole))
+            yes = b;
+        ASSERT_NE(yes, nullptr);
+        yes->click();
+      });
+      continue;
+    }
     open.push_back(name);
   }
   for (auto it = open.rbegin(); it != open.rend(); ++it) script.Close(*it);
   const bool passed = script.Run(10000, keep);
-  EXPECT_TRUE(passed) << row.name << ": " << script.failure() << " (seen: " << seen.join(", ").toStdString() << ")";
+  EXPECT_TRUE(passed) << row.name << ": " << script.failure() << " (seen: " << seen.join(", ").toStdString()
+                  << "; opener asked for: " << ReadAll(opened_) << ")";
   for (const Step& step : row.steps)
     if (step.then == Then::drag_range_and_ok && passed) {
       // The dragged range is the photo's, and the photo crops by it.
@@ -335,7 +416,7 @@ TEST_P(QtvDialogsXvfb, OpensItsWindow) {
     }
   // Everything the row opened has gone again.
   for (const Step& step : row.steps)
-    if (step.shows != Shows::opener) {
+    if (step.shows == Shows::window || step.shows == Shows::message) {
       QWidget* left = FindWindow(QString::fromUtf8(step.window));
       EXPECT_TRUE(left == nullptr || left == frame || QString::fromUtf8(step.window) == "Pictavoへようこそ")
           << step.window << " is still open";

@@ -41,7 +41,10 @@ void CloseWindow(QWidget* window) {
 
 QWidget* ChildByName(QWidget* window, const QString& name) {
   if (!window) return nullptr;
-  auto* child = window->findChild<QWidget*>(name);
+  QWidget* child = window->findChild<QWidget*>(name);
+  if (!child)
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+      if (b->text() == name && b->isVisible()) child = b;
   if (!child) return nullptr;
   for (QWidget* w = child; w && w != window; w = w->parentWidget())
     if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
@@ -102,7 +105,13 @@ bool WindowScript::Run(int wait_ms, const std::vector<QWidget*>& keep) {
       }
       if (!step.done()) {
         if (deadline.hasExpired()) {
-          failure_ = "timed out: " + step.what;
+          failure_ = "timed out: " + step.what + "; open windows:";
+          for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !w->inherits("QMenu"))
+            {
+              failure_ += " \"" + w->windowTitle().toStdString() + "\" (" + w->metaObject()->className() + ")";
+              if (auto* box = qobject_cast<QMessageBox*>(w)) failure_ += " saying \"" + box->text().toStdString() + "\"";
+            }
           unwinding = true;
         }
         return;

@@ -23,8 +23,9 @@ QWidget* FindWindow(const QString& name);
 // other window by its close button.
 void CloseWindow(QWidget* window);
 
-// A child of `window` by object name; a page of a tab widget on the way is
-// made current first, so the child can be clicked.
+// A child of `window` by object name, else a shown button by its text; a
+// page of a tab widget on the way is made current first, so the child can
+// be clicked.
 QWidget* ChildByName(QWidget* window, const QString& name);
 
 class WindowScript {
