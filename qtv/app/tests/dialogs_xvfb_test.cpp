@@ -51,14 +51,15 @@ using suite_test::FindWindow;
 enum class How { menu, tool_bar, key, button };
 
 // What the step expects: a window by title or object name (a message box
-// whose text holds `text` when given), the desktop opener asked to open a
-// path that ends with `text`, or nothing new (a wizard's Next).
+// whose text holds `text` when given), an outside program started (the
+// desktop opener, the page editor, ...: "<program> <arguments>" holds
+// `text`), or nothing new (a wizard's Next).
 enum class Shows { window, message, opener, nothing };
 
 // How the window goes again: closed as a user who agrees to nothing (after
-// the steps below it), answered Yes or OK at once, or, for the crop dialog,
+// the steps below it), answered Yes (or OK) or No at once, or, for the crop dialog,
 // a new range dragged and "設定(&S)" pressed, then OK on the sheet under it.
-enum class Then { close, accept, drag_range_and_ok };
+enum class Then { close, accept, answer_no, drag_range_and_ok };
 
 struct Step {
   How how;
@@ -106,16 +107,34 @@ const Row kRows[] = {
     {"save_images_browse", 1,
      {{How::menu, ID_SAVE_IMAGES, nullptr, Shows::window, "画像の出力", nullptr},
       {How::button, 0, "参照(&R)...", Shows::window, "フォルダの選択", nullptr}}},
-    // A site made: the browser question, Yes, the page in the browser (the
-    // desktop opener); then the view command, now enabled, shows it again.
+    // A site made: the page editor question, Yes, the editor with the
+    // page; the edit and view commands, now enabled, start editor and
+    // browser (the desktop opener).
     {"home_page_made", 1,
      {{How::menu, ID_MAKE_HOME_PAGE, nullptr, Shows::window, "ホームページの作成", nullptr},
       {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
       {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
       {How::button, 0, "作成(&M)", Shows::nothing, kMain, nullptr},
-      {How::button, 0, "閉じる(&C)", Shows::message, "Pictavo", "ブラウザを起動", Then::accept},
-      {How::button, 0, nullptr, Shows::opener, kMain, "qtv_preview.htm"},
-      {How::menu, ID_VIEW_IN_BROWSER, nullptr, Shows::opener, kMain, "qtv_preview.htm"}}},
+      {How::button, 0, "閉じる(&C)", Shows::message, "Pictavo", "Corvelを起動して", Then::accept},
+      {How::button, 0, nullptr, Shows::opener, kMain, "crvpage /"},
+      {How::menu, ID_EDIT_IN_PAGE_EDITOR, nullptr, Shows::opener, kMain, "crvpage /"},
+      {How::tool_bar, ID_EDIT_IN_PAGE_EDITOR, nullptr, Shows::opener, kMain, "crvpage /"},
+      {How::menu, ID_VIEW_IN_BROWSER, nullptr, Shows::opener, kMain, "qtv_preview.htm"},
+      {How::tool_bar, ID_VIEW_IN_BROWSER, nullptr, Shows::opener, kMain, "qtv_preview.htm"}}},
+    // No to the editor: the browser question, Yes, the page in the browser.
+    {"home_page_browser", 1,
+     {{How::menu, ID_MAKE_HOME_PAGE, nullptr, Shows::window, "ホームページの作成", nullptr},
+      {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
+      {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
+      {How::button, 0, "作成(&M)", Shows::nothing, kMain, nullptr},
+      {How::button, 0, "閉じる(&C)", Shows::message, "Pictavo", "Corvelを起動して", Then::answer_no},
+      {How::button, 0, nullptr, Shows::message, "Pictavo", "ブラウザを起動", Then::accept},
+      {How::button, 0, nullptr, Shows::opener, kMain, "qtv_preview.htm"}}},
+    {"send_page_editor", 1, {{How::menu, ID_SEND_TO_PAGE_EDITOR, nullptr, Shows::opener, kMain, "crvpage /i "}}},
+    {"send_page_editor_two", 2,
+     {{How::menu, ID_SEND_TO_PAGE_EDITOR, nullptr, Shows::message, "Pictavo", "複数の画像"}}},
+    {"send_photo_tool", 2, {{How::menu, ID_SEND_TO_PHOTO_TOOL, nullptr, Shows::opener, kMain, "fotx /i "}}},
+    {"file_transfer", 1, {{How::menu, ID_FILE_TRANSFER, nullptr, Shows::opener, kMain, "vantra"}}},
     // i-mode images written: the upload question, Yes, the upload dialog and
     // its buttons (the album pages, the refusal of empty fields).
     {"upload", 1,
@@ -178,11 +197,13 @@ class QtvDialogsXvfb : public ::testing::TestWithParam<Row> {
     setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
     // The desktop opener: writes down each path it is given.
     opened_ = root + "/opened.txt";
-    const std::string opener = "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + opened_ + "'\n";
-    ASSERT_TRUE(suite_test::write_file(root + "/bin/xdg-open", suite_test::Bytes(opener.begin(), opener.end()), 0755));
+    // The outside programs write down how they were started.
+    const std::string recorder = "#!/bin/sh\nprintf '%s %s\\n' \"$(basename \"$0\")\" \"$*\" >> '" + opened_ + "'\n";
+    const suite_test::Bytes program(recorder.begin(), recorder.end());
+    ASSERT_TRUE(suite_test::write_file(root + "/bin/xdg-open", program, 0755));
     const char* path = std::getenv("PATH");
     setenv("PATH", (root + "/bin:" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
-    ASSERT_TRUE(suite_test::write_file(root + "/machine.ini", std::string("; no family installed\n")));
+
 
     for (int i = 0; i < 2; ++i) {
       QImage photo(320, 240, QImage::Format_RGB32);
@@ -203,6 +224,14 @@ class QtvDialogsXvfb : public ::testing::TestWithParam<Row> {
     ASSERT_FALSE(help_fixture::build_help_file(root + "/help", "qtv.chm").empty());
     std::filesystem::copy_file(root + "/help/qtv.chm", family + "/bin/qtv.chm");
     places.folders.program_file = family + "/bin/qtv";
+    // The page editor and the file-transfer program in the family folder,
+    // the photo tool in its own.
+    std::filesystem::create_directories(root + "/ftr");
+    for (const std::string& p : {family + "/bin/crvpage", family + "/bin/vantra", root + "/ftr/fotx"})
+      ASSERT_TRUE(suite_test::write_file(p, program, 0755));
+    ASSERT_TRUE(suite_test::write_file(root + "/machine.ini", "[SOFTWARE\\Tovra\\Corvel\\7.0]\nTop=" + family +
+                                                                  "\n[SOFTWARE\\Tovra\\FTR\\3.5]\nInstall Directory=" +
+                                                                  root + "/ftr\n"));
     places.machine_store = root + "/machine.ini";
     {
       // The user has set the album service's address.
@@ -334,9 +363,8 @@ TEST_P(QtvDialogsXvfb, OpensItsWindow) {
     if (step.shows == Shows::nothing) continue;
     if (step.shows == Shows::opener) {
       const std::string end = step.text;
-      script.WaitUntil("the opener asked for ..." + end, [end] {
-        const std::string text = ReadAll(opened_);
-        return text.find(end + "\n") != std::string::npos;
+      script.WaitUntil("a program started with \"" + end + "\"", [end] {
+        return ReadAll(opened_).find(end) != std::string::npos;
       });
       continue;
     }
@@ -378,19 +406,23 @@ TEST_P(QtvDialogsXvfb, OpensItsWindow) {
       open.pop_back();
       break;
     }
-    if (step.then == Then::accept) {
-      script.Do("yes to \"" + name.toStdString() + "\"", [name, &shown, &under, frame] {
+    if (step.then == Then::accept || step.then == Then::answer_no) {
+      const bool yes_answer = step.then == Then::accept;
+      script.Do("answer \"" + name.toStdString() + "\"", [name, yes_answer, &shown, &under, frame] {
         // The next step acts on the window under the answered box.
         shown.pop_back();
         under = shown.empty() ? frame : shown.back();
         auto* box = qobject_cast<QMessageBox*>(FindWindow(name));
         ASSERT_NE(box, nullptr);
-        QAbstractButton* yes = nullptr;
-        for (QAbstractButton* b : box->buttons())
-          if (!yes && (box->buttonRole(b) == QMessageBox::YesRole || box->buttonRole(b) == QMessageBox::AcceptRole))
-            yes = b;
-        ASSERT_NE(yes, nullptr);
-        yes->click();
+        QAbstractButton* answer = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+          const QMessageBox::ButtonRole role = box->buttonRole(b);
+          if (!answer && (yes_answer ? role == QMessageBox::YesRole || role == QMessageBox::AcceptRole
+                                     : role == QMessageBox::NoRole))
+            answer = b;
+        }
+        ASSERT_NE(answer, nullptr);
+        answer->click();
       });
       continue;
     }
@@ -399,7 +431,7 @@ TEST_P(QtvDialogsXvfb, OpensItsWindow) {
   for (auto it = open.rbegin(); it != open.rend(); ++it) script.Close(*it);
   const bool passed = script.Run(10000, keep);
   EXPECT_TRUE(passed) << row.name << ": " << script.failure() << " (seen: " << seen.join(", ").toStdString()
-                  << "; opener asked for: " << ReadAll(opened_) << ")";
+                  << "; programs started: " << ReadAll(opened_) << ")";
   for (const Step& step : row.steps)
     if (step.then == Then::drag_range_and_ok && passed) {
       // The dragged range is the photo's, and the photo crops by it.
