@@ -2,9 +2,8 @@
 // every menu command, tool-bar button and dialog button that opens a
 // window is pressed from a table, its window must show, and is closed
 // again. Only the outside world is stood in for: the desktop opener is a
-// script on PATH that writes down what it was asked to open, the images
-// are drawn at test time, the machine store is an empty file (no browser,
-// no page editor).
+// script on PATH and the page editor a script in the family folder, both
+// writing down how they were started; the images are drawn at test time.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -53,8 +52,8 @@ using suite_test::FindWindow;
 enum class How { menu, tool_bar, key, button };
 
 // What the step expects: a window by title or object name (a message box
-// whose text holds `text` when given), or the desktop opener asked to open
-// a path that ends with `text`.
+// whose text holds `text` when given), or an outside program started (the
+// desktop opener, the page editor: "<program> <arguments>" holds `text`).
 enum class Shows { window, message, opener };
 
 
@@ -84,6 +83,11 @@ const Row kRows[] = {
     {"properties_two", 2, {{How::menu, ID_IMAGE_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr}}},
     {"show_image_menu", 1, {{How::menu, ID_SHOW_IMAGE, nullptr, Shows::opener, kMain, "QZtovra.htm"}}},
     {"show_image_bar", 1, {{How::tool_bar, ID_SHOW_IMAGE, nullptr, Shows::opener, kMain, "QZtovra.htm"}}},
+    {"send_thumbnails_menu", 1,
+     {{How::menu, ID_SEND_THUMBNAILS, nullptr, Shows::opener, kMain, "crvpage -i "}}},
+    {"send_thumbnails_bar", 1,
+     {{How::tool_bar, ID_SEND_THUMBNAILS, nullptr, Shows::opener, kMain, "crvpage -i "}}},
+    {"send_jpegs_menu", 1, {{How::menu, ID_SEND_JPEGS, nullptr, Shows::opener, kMain, "crvpage -i "}}},
     {"stamp_easy_menu", 1, {{How::menu, ID_STAMP_EASY, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
     {"stamp_easy_bar", 1, {{How::tool_bar, ID_STAMP_EASY, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
     {"stamp_illustration_menu", 1,
@@ -143,11 +147,13 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
     setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
     // The desktop opener: writes down each path it is given.
     opened_ = root + "/opened.txt";
-    const std::string opener = "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + opened_ + "'\n";
-    ASSERT_TRUE(suite_test::write_file(root + "/bin/xdg-open", suite_test::Bytes(opener.begin(), opener.end()), 0755));
+    // The outside programs write down how they were started.
+    const std::string recorder = "#!/bin/sh\nprintf '%s %s\\n' \"$(basename \"$0\")\" \"$*\" >> '" + opened_ + "'\n";
+    const suite_test::Bytes program(recorder.begin(), recorder.end());
+    ASSERT_TRUE(suite_test::write_file(root + "/bin/xdg-open", program, 0755));
     const char* path = std::getenv("PATH");
     setenv("PATH", (root + "/bin:" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
-    ASSERT_TRUE(suite_test::write_file(root + "/machine.ini", std::string("; no family installed\n")));
+
 
     for (int i = 0; i < 2; ++i) {
       QImage photo(300, 280, QImage::Format_RGB32);  // the size the label wizard asks for
@@ -170,6 +176,9 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
     ASSERT_FALSE(help_fixture::build_help_file(root + "/help", "sigilo.chm").empty());
     std::filesystem::copy_file(root + "/help/sigilo.chm", family + "/bin/sigilo.chm");
     places.folders.program_file = family + "/bin/sigilo";
+    // The page editor in the family folder.
+    ASSERT_TRUE(suite_test::write_file(family + "/bin/crvpage", program, 0755));
+    ASSERT_TRUE(suite_test::write_file(root + "/machine.ini", "[SOFTWARE\\Tovra\\Corvel\\7.0]\nTop=" + family + "\n"));
     places.machine_store = root + "/machine.ini";
     {
       // A label the user registered before (the label commands need one).
@@ -289,9 +298,8 @@ TEST_P(SigiloDialogsXvfb, OpensItsWindow) {
     script.Do("press", [step, &under] { Trigger(step, under); });
     if (step.shows == Shows::opener) {
       const std::string end = step.text;
-      script.WaitUntil("the opener asked for ..." + end, [end] {
-        const std::string text = ReadAll(opened_);
-        return text.find(end + "\n") != std::string::npos;
+      script.WaitUntil("a program started with \"" + end + "\"", [end] {
+        return ReadAll(opened_).find(end) != std::string::npos;
       });
       continue;
     }
