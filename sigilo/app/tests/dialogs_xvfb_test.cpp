@@ -53,17 +53,23 @@ enum class How { menu, tool_bar, key, button };
 
 // What the step expects: a window by title or object name (a message box
 // whose text holds `text` when given), or an outside program started (the
-// desktop opener, the page editor: "<program> <arguments>" holds `text`).
-enum class Shows { window, message, opener };
+// desktop opener, the page editor: "<program> <arguments>" holds `text`),
+// or nothing new (a wizard's Next).
+enum class Shows { window, message, opener, nothing };
 
+
+// How the window goes again: closed as a user who agrees to nothing (after
+// the steps below it), or answered Yes (or OK) at once.
+enum class Then { close, accept };
 
 struct Step {
   How how;
   unsigned id;          // command id (menu, tool bar)
-  const char* button;   // object name (How::button)
+  const char* button;   // object name or button text (How::button)
   Shows shows;
   const char* window;   // title or object name
-  const char* text;     // message text part, or the opened path's end
+  const char* text;     // message text part, or what the started program got
+  Then then = Then::close;
 };
 
 struct Row {
@@ -100,6 +106,25 @@ const Row kRows[] = {
      {{How::menu, ID_STAMP_REMOVE, nullptr, Shows::window, "透かしスタンプを取り去ります", nullptr}}},
     {"stamp_remove_bar", 1,
      {{How::tool_bar, ID_STAMP_REMOVE, nullptr, Shows::window, "透かしスタンプを取り去ります", nullptr}}},
+    {"illustration_select", 1,
+     {{How::menu, ID_STAMP_ILLUSTRATION, nullptr, Shows::window, "透かしスタンプを押します", nullptr},
+      {How::button, 0, "イラストの選択(&S)", Shows::window, "透かしスタンプの選択", nullptr},
+      {How::button, 0, "変更(&B)", Shows::window, "QFileDialog", nullptr}}},
+    {"illustration_select_help", 1,
+     {{How::menu, ID_STAMP_ILLUSTRATION, nullptr, Shows::window, "透かしスタンプを押します", nullptr},
+      {How::button, 0, "イラストの選択(&S)", Shows::window, "透かしスタンプの選択", nullptr},
+      {How::button, 0, "ヘルプ(&H)", Shows::window, "Test help", nullptr}}},
+    {"easy_stamp_browse", 1,
+     {{How::menu, ID_STAMP_EASY, nullptr, Shows::window, "透かしスタンプを押します", nullptr},
+      {How::button, 0, "次へ(&N) >", Shows::message, "Sigilo２", "欠けた画像", Then::accept},
+      {How::button, 0, "参照(&R)...", Shows::window, "QFileDialog", nullptr}}},
+    {"removal_browse", 1,
+     {{How::menu, ID_STAMP_REMOVE, nullptr, Shows::window, "透かしスタンプを取り去ります", nullptr},
+      {How::button, 0, "参照(&R)...", Shows::window, "QFileDialog", nullptr}}},
+    {"label_embed_browse", 1,
+     {{How::menu, ID_LABEL_EMBED_REGISTERED, nullptr, Shows::window, "見えない透かしを埋め込みます", nullptr},
+      {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
+      {How::button, 0, "参照(&B)...", Shows::window, "QFileDialog", nullptr}}},
     {"label_register_menu", 1,
      {{How::menu, ID_LABEL_REGISTER_EMBED, nullptr, Shows::window, "見えない透かしを埋め込みます", nullptr}}},
     {"label_register_bar", 1,
@@ -292,10 +317,19 @@ TEST_P(SigiloDialogsXvfb, OpensItsWindow) {
   suite_test::WindowScript script;
   QWidget* under = frame;
   QStringList seen;
+  std::vector<QWidget*> shown;  // the windows the steps opened, newest last
   std::vector<QString> open;  // windows to close, innermost last
   for (const Step& step : row.steps) {
     const QString name = QString::fromUtf8(step.window);
+    if (step.how == How::button) {
+      const QString button = QString::fromUtf8(step.button);
+      script.WaitUntil("button \"" + button.toStdString() + "\" can be pressed", [&under, button] {
+        auto* b = qobject_cast<QAbstractButton*>(suite_test::ChildByName(under, button));
+        return b && b->isVisible() && b->isEnabled();
+      });
+    }
     script.Do("press", [step, &under] { Trigger(step, under); });
+    if (step.shows == Shows::nothing) continue;
     if (step.shows == Shows::opener) {
       const std::string end = step.text;
       script.WaitUntil("a program started with \"" + end + "\"", [end] {
@@ -311,9 +345,30 @@ TEST_P(SigiloDialogsXvfb, OpensItsWindow) {
         if (!box || !box->text().contains(QString::fromUtf8(step.text))) return false;
       }
       under = w;
+      shown.push_back(w);
       seen << name;
       return true;
     });
+    if (step.then == Then::accept) {
+      const bool yes_answer = true;
+      script.Do("answer \"" + name.toStdString() + "\"", [name, yes_answer, &shown, &under, frame] {
+        // The next step acts on the window under the answered box.
+        shown.pop_back();
+        under = shown.empty() ? frame : shown.back();
+        auto* box = qobject_cast<QMessageBox*>(FindWindow(name));
+        ASSERT_NE(box, nullptr);
+        QAbstractButton* answer = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+          const QMessageBox::ButtonRole role = box->buttonRole(b);
+          if (!answer && (yes_answer ? role == QMessageBox::YesRole || role == QMessageBox::AcceptRole
+                                     : role == QMessageBox::NoRole))
+            answer = b;
+        }
+        ASSERT_NE(answer, nullptr);
+        answer->click();
+      });
+      continue;
+    }
     open.push_back(name);
   }
   for (auto it = open.rbegin(); it != open.rend(); ++it) script.Close(*it);
@@ -321,7 +376,7 @@ TEST_P(SigiloDialogsXvfb, OpensItsWindow) {
   EXPECT_TRUE(passed) << row.name << ": " << script.failure() << " (seen: " << seen.join(", ").toStdString() << ")";
   // Everything the row opened has gone again.
   for (const Step& step : row.steps)
-    if (step.shows != Shows::opener) {
+    if (step.shows == Shows::window || step.shows == Shows::message) {
       QWidget* left = FindWindow(QString::fromUtf8(step.window));
       EXPECT_TRUE(left == nullptr || left == frame || QString::fromUtf8(step.window) == "Sigilo２へようこそ")
           << step.window << " is still open";
