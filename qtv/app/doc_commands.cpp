@@ -37,7 +37,14 @@ bool is_document_command(unsigned id) {
 
 }  // namespace
 
-CParvoDocCommands::CParvoDocCommands(DocCommandServices services) : s_(std::move(services)) {}
+CParvoDocCommands::CParvoDocCommands(DocCommandServices services) : s_(std::move(services)) {
+  if (!s_.runner) {
+    own_runner_ = std::make_unique<ui::ExecModalRunner>();
+    s_.runner = own_runner_.get();
+  }
+}
+
+CParvoDocCommands::~CParvoDocCommands() = default;
 
 std::optional<ui::CommandState> CParvoDocCommands::QueryCommand(unsigned id) {
   if (!is_document_command(id)) return std::nullopt;
@@ -55,10 +62,7 @@ bool CParvoDocCommands::Handle(unsigned id, bool run) {
   return true;
 }
 
-int CParvoDocCommands::RunDialog(QDialog& dialog) {
-  if (s_.runner) return s_.runner->Run(dialog);
-  return dialog.exec();
-}
+int CParvoDocCommands::RunDialog(QDialog& dialog) { return s_.runner->Run(dialog); }
 
 int CParvoDocCommands::insert_index() const { return s_.view ? s_.view->insert_index() : -1; }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ struct DocCommandServices {
   CParvoView* view = nullptr;               // the insertion index
   QWidget* parent = nullptr;                // the dialogs' parent
   FileChooser* chooser = nullptr;           // the open command's chooser
-  ui::ModalRunner* runner = nullptr;        // null: QDialog::exec
+  ui::ModalRunner* runner = nullptr;        // null: QDialog::exec (the sheet's crop dialog too)
   platform::Profile* profile = nullptr;     // the dialogs' sizes and folders
   platform::HelpRouter* help = nullptr;     // the dialogs' help buttons
   platform::ProgressSink* progress = nullptr;
@@ -56,6 +57,7 @@ struct DocCommandServices {
 class CParvoDocCommands : public ui::CommandTarget, public DocumentWindow {
  public:
   explicit CParvoDocCommands(DocCommandServices services);
+  ~CParvoDocCommands() override;
 
   std::optional<ui::CommandState> QueryCommand(unsigned id) override;
   bool Handle(unsigned id, bool run) override;
@@ -74,6 +76,7 @@ class CParvoDocCommands : public ui::CommandTarget, public DocumentWindow {
  private:
   int RunDialog(QDialog& dialog);
   DocCommandServices s_;
+  std::unique_ptr<ui::ModalRunner> own_runner_;
 };
 
 

@@ -160,6 +160,10 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
     own_chooser_ = MakePhotoFileChooser();
     s_.chooser = own_chooser_.get();
   }
+  if (!s_.modal_runner) {
+    own_runner_ = std::make_unique<ui::ExecModalRunner>();
+    s_.modal_runner = own_runner_.get();
+  }
   if (!s_.help_display) {
     own_help_display_ = std::make_unique<ui::HelpViewer>(*s_.launcher);
     s_.help_display = own_help_display_.get();
@@ -270,10 +274,7 @@ void CParvoApp::RecentFilesChanged() {
 
 void CParvoApp::OnAppAbout() {
   CAboutDlg dlg(frame_.get());
-  if (s_.modal_runner)
-    s_.modal_runner->Run(dlg);
-  else
-    dlg.exec();
+  s_.modal_runner->Run(dlg);
 }
 
 void CParvoApp::OpenPage(const std::string& page) {

@@ -119,6 +119,7 @@ class CParvoApp : public ui::CommandTarget {
   std::unique_ptr<ui::CRecentFileList> recent_;
   std::unique_ptr<platform::Prompter> own_prompter_;
   std::unique_ptr<FileChooser> own_chooser_;
+  std::unique_ptr<ui::ModalRunner> own_runner_;
   std::unique_ptr<platform::HelpDisplay> own_help_display_;
   std::unique_ptr<platform::HelpRouter> help_router_;
   std::unique_ptr<CMainFrame> frame_;

@@ -390,7 +390,7 @@ bool CSizePropPage::eventFilter(QObject* watched, QEvent* event) {
 
 void CSizePropPage::OnTrimRange() {
   CPhotoItem* item = sheet_.m_pItem;
-  if (item == nullptr || sheet_.services.runner == nullptr) return;
+  if (item == nullptr) return;
   CTrimDlg dlg(sheet_.services.profile, this);
   dlg.m_strPath = m_strPath;
   dlg.m_nRotation = m_nRotation;
@@ -401,7 +401,9 @@ void CSizePropPage::OnTrimRange() {
   dlg.m_nSourceWidth = item->SourceWidth();
   dlg.m_nSourceHeight = item->SourceHeight();
   if (sheet_.services.help) dlg.onHelp = [this](uint32_t id) { sheet_.ShowHelp(id); };
-  if (sheet_.services.runner->Run(dlg) != QDialog::Accepted) return;
+  ui::ExecModalRunner exec;
+  ui::ModalRunner& runner = sheet_.services.runner ? *sheet_.services.runner : exec;
+  if (runner.Run(dlg) != QDialog::Accepted) return;
   CheckRadio(m_trim, 3);
   sheet_.m_trimRange = dlg.m_range;
   BuildTrimPreviews();

@@ -43,7 +43,7 @@ class CImagePropSheet;
 // What the sheet's pages reach besides the item and the settings.
 struct PropSheetServices {
   platform::Profile* profile = nullptr;    // the crop dialog's size
-  ui::ModalRunner* runner = nullptr;       // runs the crop dialog
+  ui::ModalRunner* runner = nullptr;       // runs the crop dialog (null: QDialog::exec)
   platform::HelpRouter* help = nullptr;    // help of the colour and size pages
   std::string data_folder;                 // "default.jpg" without an item
   std::string temp_folder;                 // the private temporary folder

@@ -1,17 +1,12 @@
-// main.cpp - sigilo: the stores, the launcher and the folders are made
-// here once and handed to the application object.
+// main.cpp - sigilo: the program's composition (CQZutilProgram) started
+// with the command line.
 #include <QApplication>
-#include <QPalette>
 
 #include <string>
 #include <vector>
 
 #include "app_setup.h"
-#include "key_store.h"
-#include "launcher.h"
-#include "qzutil_app.h"
-#include "sys_colors.h"
-#include "user_folders.h"
+#include "qzutil_program.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -20,21 +15,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
 
-  platform::UserFolders folders = platform::UserFolders::from_environment();
-  platform::FileKeyStore user_store(folders.profile_store_path());
-  platform::IniMachineStore machine_store;
-  platform::ProcessLauncher launcher;
-
-  sigilo::AppServices services;
-  services.user_store = &user_store;
-  services.machine_store = &machine_store;
-  services.launcher = &launcher;
-  services.folders = folders;
-  services.colors = SysColors::from_palette(QApplication::palette());
-
-  sigilo::CQZutilApp sigilo_app(services);
-  if (sigilo_app.InitInstance(args) == sigilo::CQZutilApp::Start::exit) return 0;
+  sigilo::CQZutilProgram program;
+  if (program.app().InitInstance(args) == sigilo::CQZutilApp::Start::exit) return 0;
   const int status = QApplication::exec();
-  sigilo_app.ExitInstance();
+  program.app().ExitInstance();
   return status;
 }

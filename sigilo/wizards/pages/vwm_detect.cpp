@@ -102,18 +102,16 @@ void CVWMDoutfile::Run() {
 
 // ---- Sheet -----------------------------------------------------------------
 
-struct CVWMDetect::Silent : FileChooser {
-  ChooserResult ChooseImages(QWidget*, const ChooserRequest& r) override { return {false, {}, r.preview}; }
-  bool ChooseFolder(QWidget*, const FolderRequest&, std::string&) override { return false; }
-};
-
 CVWMDetect::CVWMDetect(const WizardServices& services, std::vector<CThumbnailItem*> items, const QString& caption,
                        QWidget* parent, int start_page)
     : WizardSheet(caption, parent),
-      m_silent(std::make_unique<Silent>()),
       m_services(services),
       m_items(std::move(items)) {
-  if (!m_services.chooser) m_services.chooser = m_silent.get();
+  if (!m_services.chooser) {
+    // The desktop's folder dialog when the caller gives no chooser.
+    m_ownChooser = std::make_unique<QtFileChooser>();
+    m_services.chooser = m_ownChooser.get();
+  }
   m_dprofile = std::make_unique<CVWMDProfile>(*m_services.profile, m_services.places);
   addPage(new CVWMDfolder(*m_dprofile, *m_services.prompter, *m_services.chooser));
   addPage(new CVWMDoutfile(*m_dprofile, m_items, *m_services.prompter));

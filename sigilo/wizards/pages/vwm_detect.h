@@ -36,8 +36,7 @@ class CVWMDetect : public WizardSheet {
   CVWMDProfile& dprofile() { return *m_dprofile; }
 
  private:
-  struct Silent;
-  std::unique_ptr<Silent> m_silent;
+  std::unique_ptr<FileChooser> m_ownChooser;  // when the services have none
   WizardServices m_services;
   std::vector<CThumbnailItem*> m_items;
   std::unique_ptr<CVWMDProfile> m_dprofile;

@@ -11,13 +11,10 @@
 
 namespace sigilo {
 
-// Stand-ins for seams the caller left out: no progress shown, every folder
-// request cancelled.
-struct CVWMEmbed::Silent : platform::ProgressSink, FileChooser {
+// The progress of a sheet whose caller shows none.
+struct CVWMEmbed::Silent : platform::ProgressSink {
   void progress(int, std::uint32_t) override {}
   void set_current_title(const std::string&) override {}
-  ChooserResult ChooseImages(QWidget*, const ChooserRequest& r) override { return {false, {}, r.preview}; }
-  bool ChooseFolder(QWidget*, const FolderRequest&, std::string&) override { return false; }
 };
 
 CVWMEmbed::CVWMEmbed(const WizardServices& services, int mode, std::vector<CThumbnailItem*> items,
@@ -28,7 +25,11 @@ CVWMEmbed::CVWMEmbed(const WizardServices& services, int mode, std::vector<CThum
       m_mode(mode),
       m_items(std::move(items)) {
   if (!m_services.progress) m_services.progress = m_silent.get();
-  if (!m_services.chooser) m_services.chooser = m_silent.get();
+  if (!m_services.chooser) {
+    // The desktop's folder dialog when the caller gives no chooser.
+    m_ownChooser = std::make_unique<QtFileChooser>();
+    m_services.chooser = m_ownChooser.get();
+  }
   m_profile = std::make_unique<CVWMProfile>(*m_services.profile, m_services.places);
   m_dprofile = std::make_unique<CVWMDProfile>(*m_services.profile, m_services.places);
   constexpr unsigned kBackNext = PSWIZB_BACK | PSWIZB_NEXT;

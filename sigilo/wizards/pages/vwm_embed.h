@@ -59,6 +59,7 @@ class CVWMEmbed : public WizardSheet, public StampPageHost {
  private:
   struct Silent;
   std::unique_ptr<Silent> m_silent;
+  std::unique_ptr<FileChooser> m_ownChooser;  // when the services have none
   WizardServices m_services;
   int m_mode;
   std::vector<CThumbnailItem*> m_items;

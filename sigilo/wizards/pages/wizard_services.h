@@ -27,7 +27,7 @@ struct WizardServices {
   WizardPlaces places;                         // family, documents, app data, temp
   platform::Prompter* prompter = nullptr;      // message boxes
   platform::ProgressSink* progress = nullptr;  // the main frame's progress
-  FileChooser* chooser = nullptr;              // the folder browser
+  FileChooser* chooser = nullptr;              // the folder browser (null: the desktop's)
   SysColors colors = SysColors::classic();     // COLOR_APPWORKSPACE for previews
   QSize thumbnail_size{96, 96};                // the thumbnail window's
   std::function<void(unsigned)> help;          // help of a context id; may be empty

@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "file_io.h"
 #include "jvs_format.h"
@@ -18,6 +20,9 @@
 #include "sheet_test_util.h"
 #include "vwm_detect.h"
 #include "vwm_detect_pages.h"
+#include "vwm_embed.h"
+#include "window_script.h"
+#include "wizard_page_util.h"
 #include "vwm_profile.h"
 #include "vwm_run.h"
 #include "widget_test_util.h"
@@ -205,6 +210,45 @@ TEST(DetectSheet, FolderRulesAndAFolderThatCannotBeMade) {
   EXPECT_TRUE(sheet.isDone());
   EXPECT_EQ(sheettest::names_in(b.path("back")), (std::vector<std::string>{"a.jpg"}));
   EXPECT_EQ(sheettest::names_in(b.images), (std::vector<std::string>{"a.jpg"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A sheet built without a chooser browses with the desktop's folder dialog
+// (the removal sheet's folder page and the stamp sheet's, easy mode).
+TEST(SheetWithoutChooser, BrowsesWithTheFolderDialog) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<WizardSheet>(const WizardServices&, std::vector<CThumbnailItem*>)> make;
+  };
+  const Case cases[] = {
+      {"removal", [](const WizardServices& s, std::vector<CThumbnailItem*> items) {
+         return std::unique_ptr<WizardSheet>(new CVWMDetect(s, std::move(items)));
+       }},
+      {"easy stamp", [](const WizardServices& s, std::vector<CThumbnailItem*> items) {
+         return std::unique_ptr<WizardSheet>(
+             new CVWMEmbed(s, CVWMEmbed::kEasy, std::move(items), QStringLiteral("t"), nullptr, 1));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SheetBox b;
+    WizardServices services = b.services();
+    services.chooser = nullptr;
+    std::unique_ptr<WizardSheet> sheet = c.make(services, b.items());
+    sheet->show();
+    ASSERT_TRUE(sheet->start());
+    auto* page = dynamic_cast<OutFolderPage*>(sheet->activePage());
+    ASSERT_NE(page, nullptr);
+    suite_test::WindowScript script;
+    script.Do("browse", [page] { page->browseButton()->click(); });
+    script.WaitForWindow(QStringLiteral("QFileDialog"));
+    script.Close(QStringLiteral("QFileDialog"));
+    EXPECT_TRUE(script.Run(5000, {sheet.get()})) << script.failure();
+    EXPECT_TRUE(b.chooser.requests.empty());
+  }
 }
 
 }  // namespace

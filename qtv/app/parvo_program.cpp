@@ -1,0 +1,26 @@
+// parvo_program.cpp - qtv's composition.
+#include "parvo_program.h"
+
+#include <QApplication>
+#include <QPalette>
+
+#include "sys_colors.h"
+
+namespace qtv {
+
+CParvoProgram::CParvoProgram(ProgramPlaces places)
+    : user_store_(places.folders.profile_store_path()),
+      machine_store_(places.machine_store),
+      app_(Services(*this, places)) {}
+
+AppServices CParvoProgram::Services(CParvoProgram& program, const ProgramPlaces& places) {
+  AppServices services;
+  services.user_store = &program.user_store_;
+  services.machine_store = &program.machine_store_;
+  services.launcher = &program.launcher_;
+  services.folders = places.folders;
+  services.colors = SysColors::from_palette(QApplication::palette());
+  return services;
+}
+
+}  // namespace qtv

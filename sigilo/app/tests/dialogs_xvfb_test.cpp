@@ -1,0 +1,389 @@
+// sigilo's real composition (CQZutilProgram, as main builds it) on an X server:
+// every menu command, tool-bar button and dialog button that opens a
+// window is pressed from a table, its window must show, and is closed
+// again. Only the outside world is stood in for: the desktop opener is a
+// script on PATH and the page editor a script in the family folder, both
+// writing down how they were started; the images are drawn at test time.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "file_io.h"
+#include "help_fixture.h"
+#include "identity_store.h"
+#include "key_store.h"
+#include "rwm_profile.h"
+#include "sigilo_strings.h"
+#include "utilities.h"
+#include "wizard_places.h"
+#include "frame_base.h"
+#include "main_frame.h"
+#include "qzutil_doc.h"
+#include "qzutil_program.h"
+#include "scratch_dir.h"
+#include "sigilo_menus.h"
+#include "window_script.h"
+
+namespace {
+
+using namespace sigilo;  // the command ids
+using suite_test::FindWindow;
+
+// How a step opens its window: a menu command, a tool-bar button, a key
+// of the window's accelerators, or a button (object name) of the window
+// the step before opened.
+enum class How { menu, tool_bar, key, button };
+
+// What the step expects: a window by title or object name (a message box
+// whose text holds `text` when given), or an outside program started (the
+// desktop opener, the page editor: "<program> <arguments>" holds `text`),
+// or nothing new (a wizard's Next).
+enum class Shows { window, message, opener, nothing };
+
+
+// How the window goes again: closed as a user who agrees to nothing (after
+// the steps below it), or answered Yes (or OK) at once.
+enum class Then { close, accept };
+
+struct Step {
+  How how;
+  unsigned id;          // command id (menu, tool bar)
+  const char* button;   // object name or button text (How::button)
+  Shows shows;
+  const char* window;   // title or object name
+  const char* text;     // message text part, or what the started program got
+  Then then = Then::close;
+};
+
+struct Row {
+  const char* name;
+  int selected;  // photos selected before the first step (of two)
+  std::vector<Step> steps;
+};
+
+constexpr const char* kMain = "";  // no window: the opener
+
+const Row kRows[] = {
+    {"open_menu", 1, {{How::menu, ID_FILE_OPEN_IMAGES, nullptr, Shows::window, "画像ファイルを開く", nullptr}}},
+    {"open_bar", 1, {{How::tool_bar, ID_FILE_OPEN_IMAGES, nullptr, Shows::window, "画像ファイルを開く", nullptr}}},
+    {"delete_menu", 1, {{How::menu, ID_EDIT_CLEAR, nullptr, Shows::message, "Sigilo２", "削除"}}},
+    {"delete_bar", 1, {{How::tool_bar, ID_EDIT_CLEAR, nullptr, Shows::message, "Sigilo２", "削除"}}},
+    {"properties_menu", 1, {{How::menu, ID_IMAGE_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr}}},
+    {"properties_two", 2, {{How::menu, ID_IMAGE_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr}}},
+    {"show_image_menu", 1, {{How::menu, ID_SHOW_IMAGE, nullptr, Shows::opener, kMain, "QZtovra.htm"}}},
+    {"show_image_bar", 1, {{How::tool_bar, ID_SHOW_IMAGE, nullptr, Shows::opener, kMain, "QZtovra.htm"}}},
+    {"send_thumbnails_menu", 1,
+     {{How::menu, ID_SEND_THUMBNAILS, nullptr, Shows::opener, kMain, "crvpage -i "}}},
+    {"send_thumbnails_bar", 1,
+     {{How::tool_bar, ID_SEND_THUMBNAILS, nullptr, Shows::opener, kMain, "crvpage -i "}}},
+    {"send_jpegs_menu", 1, {{How::menu, ID_SEND_JPEGS, nullptr, Shows::opener, kMain, "crvpage -i "}}},
+    {"stamp_easy_menu", 1, {{How::menu, ID_STAMP_EASY, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
+    {"stamp_easy_bar", 1, {{How::tool_bar, ID_STAMP_EASY, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
+    {"stamp_illustration_menu", 1,
+     {{How::menu, ID_STAMP_ILLUSTRATION, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
+    {"stamp_illustration_bar", 1,
+     {{How::tool_bar, ID_STAMP_ILLUSTRATION, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
+    {"stamp_text_menu", 1, {{How::menu, ID_STAMP_TEXT, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
+    {"stamp_text_bar", 1, {{How::tool_bar, ID_STAMP_TEXT, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
+    {"stamp_remove_menu", 1,
+     {{How::menu, ID_STAMP_REMOVE, nullptr, Shows::window, "透かしスタンプを取り去ります", nullptr}}},
+    {"stamp_remove_bar", 1,
+     {{How::tool_bar, ID_STAMP_REMOVE, nullptr, Shows::window, "透かしスタンプを取り去ります", nullptr}}},
+    {"illustration_select", 1,
+     {{How::menu, ID_STAMP_ILLUSTRATION, nullptr, Shows::window, "透かしスタンプを押します", nullptr},
+      {How::button, 0, "イラストの選択(&S)", Shows::window, "透かしスタンプの選択", nullptr},
+      {How::button, 0, "変更(&B)", Shows::window, "QFileDialog", nullptr}}},
+    {"illustration_select_help", 1,
+     {{How::menu, ID_STAMP_ILLUSTRATION, nullptr, Shows::window, "透かしスタンプを押します", nullptr},
+      {How::button, 0, "イラストの選択(&S)", Shows::window, "透かしスタンプの選択", nullptr},
+      {How::button, 0, "ヘルプ(&H)", Shows::window, "Test help", nullptr}}},
+    {"easy_stamp_browse", 1,
+     {{How::menu, ID_STAMP_EASY, nullptr, Shows::window, "透かしスタンプを押します", nullptr},
+      {How::button, 0, "次へ(&N) >", Shows::message, "Sigilo２", "欠けた画像", Then::accept},
+      {How::button, 0, "参照(&R)...", Shows::window, "QFileDialog", nullptr}}},
+    {"removal_browse", 1,
+     {{How::menu, ID_STAMP_REMOVE, nullptr, Shows::window, "透かしスタンプを取り去ります", nullptr},
+      {How::button, 0, "参照(&R)...", Shows::window, "QFileDialog", nullptr}}},
+    {"label_embed_browse", 1,
+     {{How::menu, ID_LABEL_EMBED_REGISTERED, nullptr, Shows::window, "見えない透かしを埋め込みます", nullptr},
+      {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
+      {How::button, 0, "参照(&B)...", Shows::window, "QFileDialog", nullptr}}},
+    {"label_register_menu", 1,
+     {{How::menu, ID_LABEL_REGISTER_EMBED, nullptr, Shows::window, "見えない透かしを埋め込みます", nullptr}}},
+    {"label_register_bar", 1,
+     {{How::tool_bar, ID_LABEL_REGISTER_EMBED, nullptr, Shows::window, "見えない透かしを埋め込みます", nullptr}}},
+    {"label_embed_registered_menu", 1,
+     {{How::menu, ID_LABEL_EMBED_REGISTERED, nullptr, Shows::window, "見えない透かしを埋め込みます", nullptr}}},
+    {"label_embed_registered_bar", 1,
+     {{How::tool_bar, ID_LABEL_EMBED_REGISTERED, nullptr, Shows::window, "見えない透かしを埋め込みます", nullptr}}},
+    {"label_extract_menu", 1,
+     {{How::menu, ID_LABEL_EXTRACT, nullptr, Shows::window, "見えない透かしを抽出します", nullptr}}},
+    {"label_extract_bar", 1,
+     {{How::tool_bar, ID_LABEL_EXTRACT, nullptr, Shows::window, "見えない透かしを抽出します", nullptr}}},
+    {"label_manager", 1, {{How::menu, ID_LABEL_MANAGE, nullptr, Shows::window, "透かしラベルの管理", nullptr}}},
+    {"extract_program", 1,
+     {{How::menu, ID_CREATE_EXTRACT_PROGRAM, nullptr, Shows::window, "QFileDialog", nullptr}}},
+    {"navi_window", 1, {{How::menu, ID_VIEW_NAVIBAR, nullptr, Shows::window, "Sigilo２へようこそ", nullptr}}},
+    {"help_home_page", 1, {{How::menu, ID_HOMEPAGE, nullptr, Shows::message, "Sigilo２", "ブラウザ"}}},
+    {"help_support", 1, {{How::menu, ID_ONLINE_SUPPORT, nullptr, Shows::message, "Sigilo２", "ブラウザ"}}},
+    {"help_topics", 1, {{How::menu, ID_HELP_FINDER, nullptr, Shows::window, "Test help", nullptr}}},
+    {"help_f1", 1, {{How::key, ID_HELP, nullptr, Shows::window, "Test help", nullptr}}},
+    {"help_topics_bar", 1, {{How::tool_bar, ID_HELP_FINDER, nullptr, Shows::window, "Test help", nullptr}}},
+    {"about", 1, {{How::menu, ID_APP_ABOUT, nullptr, Shows::window, "Sigilo２のバージョン情報", nullptr}}},
+    {"exit", 1, {{How::menu, ID_APP_EXIT, nullptr, Shows::message, "Sigilo２", "終了"}}},
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
+ protected:
+  static void SetUpTestSuite() {
+    scratch_ = new suite_test::ScratchDir("sigilo-dialogs");
+    const std::string root = scratch_->path();
+    for (const char* d : {"home", "config", "cache", "data", "run", "bin", "photos"})
+      std::filesystem::create_directories(root + "/" + d);
+    std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
+    setenv("HOME", (root + "/home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+    // The desktop opener: writes down each path it is given.
+    opened_ = root + "/opened.txt";
+    // The outside programs write down how they were started.
+    const std::string recorder = "#!/bin/sh\nprintf '%s %s\\n' \"$(basename \"$0\")\" \"$*\" >> '" + opened_ + "'\n";
+    const suite_test::Bytes program(recorder.begin(), recorder.end());
+    ASSERT_TRUE(suite_test::write_file(root + "/bin/xdg-open", program, 0755));
+    const char* path = std::getenv("PATH");
+    setenv("PATH", (root + "/bin:" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+
+
+    for (int i = 0; i < 2; ++i) {
+      QImage photo(300, 280, QImage::Format_RGB32);  // the size the label wizard asks for
+      for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x % 256, y, i ? 200 : 40));
+      const std::string file = root + "/photos/photo" + std::to_string(i + 1) + ".png";
+      ASSERT_TRUE(photo.save(QString::fromStdString(file)));
+      photos_.push_back(file);
+    }
+
+    sigilo::ProgramPlaces places;
+    places.folders = platform::UserFolders::from_environment();
+    // The family folder: the built data and stubs, and a help file.
+    const std::string build = std::getenv("SUITE_BIN_DIR");
+    const std::string family = root + "/family";
+    std::filesystem::create_directories(family + "/bin");
+    std::filesystem::create_directory_symlink(build + "/qlodata", family + "/qlodata");
+    std::filesystem::create_symlink(build + "/bin/QZtovra.bin", family + "/bin/QZtovra.bin");
+    std::filesystem::create_symlink(build + "/bin/QZtovra2.bin", family + "/bin/QZtovra2.bin");
+    ASSERT_FALSE(help_fixture::build_help_file(root + "/help", "sigilo.chm").empty());
+    std::filesystem::copy_file(root + "/help/sigilo.chm", family + "/bin/sigilo.chm");
+    places.folders.program_file = family + "/bin/sigilo";
+    // The page editor in the family folder.
+    ASSERT_TRUE(suite_test::write_file(family + "/bin/crvpage", program, 0755));
+    ASSERT_TRUE(suite_test::write_file(root + "/machine.ini", "[SOFTWARE\\Tovra\\Corvel\\7.0]\nTop=" + family + "\n"));
+    places.machine_store = root + "/machine.ini";
+    {
+      // A label the user registered before (the label commands need one).
+      platform::FileKeyStore user_store(places.folders.profile_store_path());
+      platform::IniMachineStore machine(places.machine_store);
+      platform::Profile profile(user_store, std::string(sigilo::LoadString(212)),
+                                std::string(sigilo::LoadString(57344)));
+      platform::FileIdentityStore identity(places.folders.identity_store_folder());
+      const std::string install = GetInstallFolder(machine, places.folders.program_file);
+      sigilo::CRWMProfile labels(profile, identity,
+                                 sigilo::WizardPlaces{install, GetMyDocumentsFolder(places.folders, install),
+                                                      GetAppDataFolder(places.folders, install),
+                                                      GetTempFolder(places.folders)});
+      ASSERT_TRUE(labels.EnsureUserGuid());
+      sigilo::LabelFields fields;
+      fields.number = "0";
+      fields.date = "2024/03/05";
+      fields.name = "Owner";
+      ASSERT_EQ(labels.WriteLabelFile(labels.LabelPath("owner"), fields), 1);
+    }
+    program_ = new sigilo::CQZutilProgram(places);
+    ASSERT_EQ(program_->app().InitInstance({}), sigilo::CQZutilApp::Start::run);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(program_->app().frame()));
+  }
+
+  static void TearDownTestSuite() {
+    if (program_) {
+      program_->app().ExitInstance();
+    }
+    delete program_;
+    program_ = nullptr;
+    delete scratch_;
+    scratch_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_NE(program_, nullptr);
+    sigilo::CQZutilApp& app = program_->app();
+    // Two photos, both selected.
+    while (app.document()->GetCount() < 2)
+      ASSERT_TRUE(app.OpenDocumentFile(photos_[static_cast<size_t>(app.document()->GetCount())]));
+    app.frame()->RunCommand(ID_EDIT_SELECT_ALL);
+    for (int i = GetParam().selected; i < app.document()->GetCount(); ++i) app.document()->SelectItem(i, false);
+    ASSERT_EQ(app.document()->GetSelectedCount(), GetParam().selected);
+    app.frame()->UpdateCommandUI();
+  }
+
+  static void Trigger(const Step& step, QWidget* under) {
+    sigilo::CMainFrame* frame = program_->app().frame();
+    switch (step.how) {
+      case How::menu: {
+        QAction* a = ui::FindCommand(frame->menu_root(), step.id);
+        ASSERT_NE(a, nullptr) << "no menu command " << step.id;
+        ASSERT_TRUE(a->isEnabled()) << "menu command " << step.id << " disabled";
+        a->trigger();
+        return;
+      }
+      case How::tool_bar:
+        for (QToolBar* bar : frame->tool_bars())
+          for (QAction* a : bar->actions())
+            if (a->data().toUInt() == step.id) {
+              auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+              ASSERT_NE(button, nullptr);
+              ASSERT_TRUE(button->isEnabled()) << "tool-bar button " << step.id << " disabled";
+              button->click();
+              return;
+            }
+        FAIL() << "no tool-bar button " << step.id;
+      case How::key:
+        for (QAction* a : frame->accelerators())
+          if (a->data().toUInt() == step.id) {
+            a->trigger();
+            return;
+          }
+        FAIL() << "no key for " << step.id;
+      case How::button: {
+        auto* button = qobject_cast<QAbstractButton*>(suite_test::ChildByName(under, step.button));
+        ASSERT_NE(button, nullptr) << "no button " << step.button;
+        ASSERT_TRUE(button->isEnabled()) << "button " << step.button << " disabled";
+        button->click();
+        return;
+      }
+    }
+  }
+
+  static suite_test::ScratchDir* scratch_;
+  static sigilo::CQZutilProgram* program_;
+  static std::vector<std::string> photos_;
+  static std::string opened_;
+};
+
+suite_test::ScratchDir* SigiloDialogsXvfb::scratch_ = nullptr;
+sigilo::CQZutilProgram* SigiloDialogsXvfb::program_ = nullptr;
+std::vector<std::string> SigiloDialogsXvfb::photos_;
+std::string SigiloDialogsXvfb::opened_;
+
+TEST_P(SigiloDialogsXvfb, OpensItsWindow) {
+  const Row& row = GetParam();
+  sigilo::CQZutilApp& app = program_->app();
+  QWidget* frame = app.frame();
+  std::vector<QWidget*> keep{frame};
+  // A window that is open already (the welcome window) goes first.
+  for (const Step& step : row.steps)
+    if (step.shows == Shows::window)
+      if (QWidget* w = FindWindow(QString::fromUtf8(step.window)); w && w != frame) {
+        suite_test::CloseWindow(w);
+        QTRY_VERIFY_WITH_TIMEOUT(FindWindow(QString::fromUtf8(step.window)) == nullptr, 5000);
+      }
+  std::filesystem::remove(opened_);
+
+  suite_test::WindowScript script;
+  QWidget* under = frame;
+  QStringList seen;
+  std::vector<QWidget*> shown;  // the windows the steps opened, newest last
+  std::vector<QString> open;  // windows to close, innermost last
+  for (const Step& step : row.steps) {
+    const QString name = QString::fromUtf8(step.window);
+    if (step.how == How::button) {
+      const QString button = QString::fromUtf8(step.button);
+      script.WaitUntil("button \"" + button.toStdString() + "\" can be pressed", [&under, button] {
+        auto* b = qobject_cast<QAbstractButton*>(suite_test::ChildByName(under, button));
+        return b && b->isVisible() && b->isEnabled();
+      });
+    }
+    script.Do("press", [step, &under] { Trigger(step, under); });
+    if (step.shows == Shows::nothing) continue;
+    if (step.shows == Shows::opener) {
+      const std::string end = step.text;
+      script.WaitUntil("a program started with \"" + end + "\"", [end] {
+        return ReadAll(opened_).find(end) != std::string::npos;
+      });
+      continue;
+    }
+    script.WaitUntil("window \"" + name.toStdString() + "\" shows", [&, name, step] {
+      QWidget* w = FindWindow(name);
+      if (!w || w == frame) return false;
+      if (step.shows == Shows::message) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->text().contains(QString::fromUtf8(step.text))) return false;
+      }
+      under = w;
+      shown.push_back(w);
+      seen << name;
+      return true;
+    });
+    if (step.then == Then::accept) {
+      const bool yes_answer = true;
+      script.Do("answer \"" + name.toStdString() + "\"", [name, yes_answer, &shown, &under, frame] {
+        // The next step acts on the window under the answered box.
+        shown.pop_back();
+        under = shown.empty() ? frame : shown.back();
+        auto* box = qobject_cast<QMessageBox*>(FindWindow(name));
+        ASSERT_NE(box, nullptr);
+        QAbstractButton* answer = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+          const QMessageBox::ButtonRole role = box->buttonRole(b);
+          if (!answer && (yes_answer ? role == QMessageBox::YesRole || role == QMessageBox::AcceptRole
+                                     : role == QMessageBox::NoRole))
+            answer = b;
+        }
+        ASSERT_NE(answer, nullptr);
+        answer->click();
+      });
+      continue;
+    }
+    open.push_back(name);
+  }
+  for (auto it = open.rbegin(); it != open.rend(); ++it) script.Close(*it);
+  const bool passed = script.Run(10000, keep);
+  EXPECT_TRUE(passed) << row.name << ": " << script.failure() << " (seen: " << seen.join(", ").toStdString() << ")";
+  // Everything the row opened has gone again.
+  for (const Step& step : row.steps)
+    if (step.shows == Shows::window || step.shows == Shows::message) {
+      QWidget* left = FindWindow(QString::fromUtf8(step.window));
+      EXPECT_TRUE(left == nullptr || left == frame || QString::fromUtf8(step.window) == "Sigilo２へようこそ")
+          << step.window << " is still open";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SigiloDialogsXvfb, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+}  // namespace
