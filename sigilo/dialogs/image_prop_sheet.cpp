@@ -37,10 +37,7 @@ constexpr const char* kRenameFailed = "ファイル名を変更できません�
 constexpr int kFieldIds[5] = {IDC_PATH, IDC_FILE_SIZE, IDC_FORMAT, IDC_PIXEL_SIZE, IDC_STAMP_STATE};
 constexpr int kPreviewIds[4] = {IDC_PREVIEW_0, IDC_PREVIEW_90, IDC_PREVIEW_180, IDC_PREVIEW_270};
 
-struct ImageDeleter {
-  void operator()(dDirectImage* image) const { dDestroyDirectImage(image); }
-};
-using ImagePtr = std::unique_ptr<dDirectImage, ImageDeleter>;
+using ImagePtr = dImagePtr<dDirectImage>;
 
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 

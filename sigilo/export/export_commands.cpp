@@ -21,10 +21,6 @@ namespace {
 
 constexpr const char* kExportPage = "QZtovraCRV.htm";
 
-struct ImageDeleter {
-  void operator()(dDirectImage* image) const { dDestroyDirectImage(image); }
-};
-
 void ShowText(const ExportSeams& seams, int id) {
   seams.prompter->message(id, std::string(LoadString(id)), platform::PromptIcon::stop);
 }
@@ -124,10 +120,10 @@ ExportResult SendThumbnails(const ExportSeams& seams, const std::vector<ExportIm
     }
     ThumbnailSize(w, h, r.thumb_width, r.thumb_height);
     if (r.thumb_width <= 0) continue;
-    std::unique_ptr<dDirectImage, ImageDeleter> loaded(
+    dImagePtr<dDirectImage> loaded(
         LoadImageRotated(image.path, r.thumb_width, r.thumb_height, true, 0));
     if (!loaded) continue;
-    std::unique_ptr<dDirectImage, ImageDeleter> thumb(
+    dImagePtr<dDirectImage> thumb(
         dResizeImage(loaded.get(), r.thumb_width, r.thumb_height, 0));
     r.thumb_name = title + "-TN.jpg";
     if (!thumb || WriteJpegFile(folder + r.thumb_name, thumb.get()) <= 0) continue;
