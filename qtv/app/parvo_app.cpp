@@ -26,6 +26,7 @@
 #include "publish_commands.h"
 #include "publish_target.h"
 #include "qt_prompter.h"
+#include "qt_text.h"
 #include "qtv_menus.h"
 #include "qtv_strings.h"
 #include "qtv_utilities.h"
@@ -38,7 +39,7 @@ namespace qtv {
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using ui::qs;
 
 std::string if_executable(const std::string& path) {
   struct stat st {};

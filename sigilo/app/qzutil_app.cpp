@@ -25,6 +25,7 @@
 #include "preview_file_dialog.h"
 #include "prompter.h"
 #include "qt_prompter.h"
+#include "qt_text.h"
 #include "qzutil_doc.h"
 #include "qzutil_view.h"
 #include "recent_files.h"
@@ -53,7 +54,7 @@ class ContextHelpFilter : public QObject {
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using ui::qs;
 
 bool is_executable_file(const std::string& path) {
   struct stat st {};
