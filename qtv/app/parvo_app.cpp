@@ -8,9 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "album_upload.h"
 #include "command_line.h"
 #include "doc_commands.h"
@@ -42,10 +39,7 @@ namespace {
 using ui::qs;
 
 std::string if_executable(const std::string& path) {
-  struct stat st {};
-  const bool ok = !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                  ::access(path.c_str(), X_OK) == 0;
-  return ok ? path : std::string();
+  return platform::is_executable_file(path) ? path : std::string();
 }
 
 // The about box, dialog 100.

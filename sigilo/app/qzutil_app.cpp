@@ -7,9 +7,6 @@
 #include <QPushButton>
 #include <QApplication>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "command_line.h"
 #include "doc_commands.h"
 #include "file_chooser.h"
@@ -55,11 +52,6 @@ class ContextHelpFilter : public QObject {
 namespace {
 
 using ui::qs;
-
-bool is_executable_file(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
 
 // The stamped state of an image: its removal program beside it holds the
 // image's key record.
@@ -122,7 +114,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   ie_path_ = GetIEPath();
   netscape_path_ = GetNetscapePath(*s_.machine_store);
   page_editor_path_ = GetPageEditorExe(*s_.machine_store);
-  if (!is_executable_file(page_editor_path_)) page_editor_path_.clear();
+  if (!platform::is_executable_file(page_editor_path_)) page_editor_path_.clear();
 
   instance_ = std::make_unique<platform::SingleInstance>(s_.folders.instance_folder_path(), kInstanceName);
   switch (instance_->FindPreviousInstance()) {
