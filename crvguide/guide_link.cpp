@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "family.h"
+#include "launcher.h"
 
 namespace crvguide {
 
@@ -167,7 +168,7 @@ std::string TutorialPath(const std::string& name, const std::string& folder) {
   std::error_code ec;
   const fs::path real = fs::canonical(path, ec);
   if (ec || !LiesIn(real.string(), folder, true)) return {};
-  if (!IsRegularFile(real.string()) || access(real.c_str(), X_OK) != 0) return {};
+  if (!platform::is_executable_file(real.string())) return {};
   return path;
 }
 

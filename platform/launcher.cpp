@@ -39,12 +39,6 @@ void write_record(int fd, std::int32_t kind, std::int32_t value) {
   } while (n < 0 && errno == EINTR);
 }
 
-bool is_executable_file(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return access(path.c_str(), X_OK) == 0;
-}
-
 int spawn_detached(const std::string& path, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.reserve(args.size() + 2);
@@ -106,6 +100,12 @@ int spawn_detached(const std::string& path, const std::vector<std::string>& args
 }
 
 }  // namespace
+
+bool is_executable_file(const std::string& path) {
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return access(path.c_str(), X_OK) == 0;
+}
 
 std::string find_program(const std::string& name) {
   if (name.empty()) return {};

@@ -34,6 +34,10 @@ class ProcessLauncher : public Launcher {
   std::string opener_;
 };
 
+// Whether `path` names a regular file (links followed) that this user may
+// execute; false for an empty path, a folder or a missing file.
+bool is_executable_file(const std::string& path);
+
 // Looks `name` up in PATH (a name with a '/' is taken as it stands);
 // empty when no executable file is found.
 std::string find_program(const std::string& name);

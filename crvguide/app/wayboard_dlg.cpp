@@ -27,6 +27,7 @@
 #include "key_store.h"
 #include "modal_runner.h"
 #include "prompter.h"
+#include "qt_text.h"
 #include "task_icon_menu.h"
 #include "tool_launch_dlg.h"
 #include "tool_launcher.h"
@@ -36,7 +37,7 @@ namespace crvguide {
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using ui::qs;
 
 std::string load(int id) { return std::string(LoadString(id)); }
 

@@ -47,7 +47,7 @@ class CWebBrowser;
 
 // Command ids of the window (the tools are 32771..32778).
 enum WayboardCommand : int {
-  ID_ABOUT = 16,  // the about box (a system-menu command on the original platform)
+  ID_ABOUT = 16,  // the about box
   ID_LOGO_PANE = 32779,
   ID_BACK = 32780,
   ID_FORWARD = 32781,

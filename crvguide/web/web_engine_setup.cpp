@@ -1,7 +1,6 @@
 // web_engine_setup.cpp - sandbox rule, shared contexts, engine version.
 #include "web_engine_setup.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +9,8 @@
 #include <QLibraryInfo>
 #include <QVersionNumber>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
+
+#include "launcher.h"
 
 namespace crvguide {
 
@@ -30,9 +31,7 @@ int WebEngineVersion() { return WebEngineVersion(WebEngineHelperPath()); }
 
 int WebEngineVersion(const QString& helper_path) {
   const QByteArray path = helper_path.toLocal8Bit();
-  struct stat st;
-  if (path.isEmpty() || stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  if (access(path.constData(), X_OK) != 0) return 0;
+  if (!platform::is_executable_file(path.toStdString())) return 0;
   const QVersionNumber v = QVersionNumber::fromString(QString::fromLatin1(qWebEngineVersion()));
   return (v.majorVersion() & 0xFFFF) << 16 | (v.minorVersion() & 0xFFFF);
 }

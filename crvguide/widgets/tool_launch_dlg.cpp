@@ -6,6 +6,7 @@
 
 #include "crvguide_pictures.h"
 #include "crvguide_strings.h"
+#include "qt_text.h"
 #include "tool_launcher.h"
 
 namespace crvguide {
@@ -122,7 +123,7 @@ void CToolLaunchDlg::SetupDescriptions() {
   SetDescriptionControls(IDC_DESCRIPTION, 0);
   SetButtonImages(ImageList::FromMaskedStrip(LoadPicture(IDB_TOOL_BUTTONS), QSize(32, 32), kToolButtonsMask));
   for (const DescriptionRow& r : kDescriptions) {
-    AddDescription(r.index, QString::fromUtf8(LoadString(r.string).data(), qsizetype(LoadString(r.string).size())));
+    AddDescription(r.index, ui::qs(LoadString(r.string)));
     if (r.button != 0) MapDescription(r.button, r.index);
   }
 }

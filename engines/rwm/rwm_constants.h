@@ -3,8 +3,8 @@
 // Every mark, check value and label-list block this engine ever wrote depends
 // on these values: changing one makes earlier marks and blocks unreadable.
 // They are fixed once and frozen by the golden files of the tests. They are
-// format constants, not secrets. Marks made by the original Windows tool use
-// other values and are not readable here.
+// format constants, not secrets. Marks made by the Windows tool use other
+// values and are not readable here.
 #pragma once
 
 #include <cstdint>

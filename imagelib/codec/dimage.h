@@ -6,7 +6,8 @@
 // a freshly sized image is all zero bytes.
 //
 // Ownership: every function of this layer that returns an image returns a new
-// one; the caller frees it with dDestroyImage (or the typed destroy calls).
+// one; the caller owns it. Code above this layer holds pictures in a
+// dImagePtr (below) and never frees them by hand.
 //
 // Status conventions (see README.md): file reads give a value above 0 on
 // success, operations give 0 on success, probes give a type code or -1
@@ -16,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -223,6 +225,14 @@ dDirectImage* dCreateDirectImage(int w, int h, ARGB fill);
 void dDestroyImage(dImage* image);
 void dDestroyDirectImage(dDirectImage* image);
 void dDestroyPseudoImage(dPseudoImage* image);
+
+// The owner of a picture: frees it with dDestroyImage.
+//   dImagePtr<dDirectImage> img(dPromoteImage(src));
+struct dImageDeleter {
+  void operator()(dImage* image) const { dDestroyImage(image); }
+};
+template <class T = dImage>
+using dImagePtr = std::unique_ptr<T, dImageDeleter>;
 
 // Checks a claimed size against the caps (and an optional lower pixel
 // limit, 0 = none) before anything is allocated. 0 or dErrArgument /

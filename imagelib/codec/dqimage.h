@@ -24,6 +24,12 @@ struct dBMPImage {
 dBMPImage* dTransformBMPImage(const dImage* img, int bits);
 void dDestroyBMPImage(dBMPImage* bmp);
 
+// The owner of a dBMPImage: frees it with dDestroyBMPImage.
+struct dBMPImageDeleter {
+  void operator()(dBMPImage* bmp) const { dDestroyBMPImage(bmp); }
+};
+using dBMPImagePtr = std::unique_ptr<dBMPImage, dBMPImageDeleter>;
+
 // Copies the source rectangle of the picture onto the destination
 // rectangle, replacing what is there and scaling by the nearest pixel.
 void stretch_blt(QPainter& painter, const dBMPImage* bmp, int dx, int dy, int dw, int dh, int sx,

@@ -210,9 +210,8 @@ dDirectImage* load_turned(const std::string& path, int box_width, int box_height
     if (!image || box_width <= 0 || box_height <= 0)
         return image;
     if (rotation != 0) {
-        dDirectImage* turned = dRotate90Image(image, rotation);
-        dDestroyDirectImage(image);
-        image = turned;
+        const dImagePtr<dDirectImage> upright(image);
+        image = dRotate90Image(upright.get(), rotation);
     }
     return image;
 }
@@ -299,14 +298,12 @@ dDirectImage* ReadDcsImage(const std::string& path, int, int, ProgressReporter* 
         reader.mode = read_mode;
         if (reader.read(path.c_str()) <= 0)
             continue;
-        dDirectImage* picture = take_picture(reader);
+        dImagePtr<dDirectImage> picture(take_picture(reader));
         if (!picture)
             return nullptr;
-        if (dBlendBGImage(picture, ARGB{255, 255, 255, 255}, 255) != 0) {
-            dDestroyDirectImage(picture);
+        if (dBlendBGImage(picture.get(), ARGB{255, 255, 255, 255}, 255) != 0)
             return nullptr;
-        }
-        return picture;
+        return picture.release();
     }
     return nullptr;
 }
@@ -426,15 +423,13 @@ dDirectImage* LoadImageFitted(const std::string& path, int box_width, int box_he
                               bool fit_always, int rotation, ProgressReporter* progress,
                               ReadTrace* trace, MetafileReader metafile_reader)
 {
-    dDirectImage* image = load_turned(path, box_width, box_height, fit_always, rotation, progress,
-                                      trace, metafile_reader);
+    dImagePtr<dDirectImage> image(load_turned(path, box_width, box_height, fit_always, rotation,
+                                              progress, trace, metafile_reader));
     if (!image || box_width <= 0 || box_height <= 0)
-        return image;
+        return image.release();
     if (!fit_always && LiesWithinBox(image->width, image->height, box_width, box_height))
-        return image;
-    dDirectImage* fitted = ResizeKeepAspect(image, box_width, box_height, fit_always, 1);
-    dDestroyDirectImage(image);
-    return fitted;
+        return image.release();
+    return ResizeKeepAspect(image.get(), box_width, box_height, fit_always, 1);
 }
 
 dDirectImage* LoadImageRotated(const std::string& path, int box_width, int box_height,
@@ -474,17 +469,16 @@ dDirectImage* ReadBmpForPreview(const std::string& path)
 
 int ReencodeJpeg(const std::string& path)
 {
-    dDirectImage* image = nullptr;
+    dImagePtr<dDirectImage> image;
     {
         dJPGImageFile jpeg;
         if (jpeg.read(path.c_str()) <= 0)
             return 0;
-        image = take_picture(jpeg);
+        image.reset(take_picture(jpeg));
     }
     if (!image)
         return 0;
-    const int result = WriteJpegFile(path, image);
-    dDestroyDirectImage(image);
+    const int result = WriteJpegFile(path, image.get());
     return result > 0 ? result : 0;
 }
 
@@ -497,10 +491,8 @@ int ConvertToJpeg(const std::string& source_path, const std::string& jpeg_path,
         width = info.width;
         height = info.height;
     }
-    dDirectImage* image = LoadImageRotated(source_path, width, height, true, 0, progress);
+    dImagePtr<dDirectImage> image(LoadImageRotated(source_path, width, height, true, 0, progress));
     if (!image)
         return 0;
-    const int result = WriteJpegFile(jpeg_path, image);
-    dDestroyDirectImage(image);
-    return result;
+    return WriteJpegFile(jpeg_path, image.get());
 }

@@ -2,8 +2,8 @@
 // watermark tool, its wizards and the photo page builder read and write
 // image files.
 //
-// Every image returned is a new dDirectImage that the caller frees with
-// dDestroyDirectImage. Readers that report progress take the main frame's
+// Every image returned is a new dDirectImage that the caller owns (held in
+// a dImagePtr). Readers that report progress take the main frame's
 // ProgressReporter (null: no progress); the optional ReadTrace tells what a
 // read decided (decode scale, resolution level, decoded size). Writes go
 // through a temporary file in the target's folder renamed into place, so a

@@ -133,11 +133,10 @@ int eAnimDoc::load(const char* path, eIMonitor* monitor, int64_t max_pixels) {
                              [](const dGifPage& p) { return p.has_image; }));
 
   // The frame as the model draws it: the same picture a freeze makes.
-  dPseudoImage* pseudo = leaf_to_pseudo(leaf_);
+  const dImagePtr<dPseudoImage> pseudo(leaf_to_pseudo(leaf_));
   if (!pseudo) return map_status(dErrNoMemory);
-  const bool set = frame_.set_pseudo_image(pseudo, transparency_, true, frame_x_, frame_y_,
+  const bool set = frame_.set_pseudo_image(pseudo.get(), transparency_, true, frame_x_, frame_y_,
                                            canvas_w_, canvas_h_);
-  dDestroyImage(pseudo);
   if (!set) return map_status(dErrNoMemory);
   loaded_ = true;
   return 0;

@@ -638,13 +638,11 @@ bool vGeneric::freeze_animation() {
   if (doc.image_kind() == 5) {
     if (!img->set_image(anim_->to_direct_image(), 0, fx, fy, cw, ch)) return false;
   } else if (doc.image_kind() == 6) {
-    dPseudoImage* pseudo = anim_->to_pseudo_image();
+    const dImagePtr<dPseudoImage> pseudo(anim_->to_pseudo_image());
     if (!pseudo) return false;
     const int t = doc.transparency();
     const int mode = t >= 1 && t <= 3 ? t : 0;
-    const bool ok = img->set_pseudo_image(pseudo, mode, true, fx, fy, cw, ch);
-    dDestroyImage(pseudo);
-    if (!ok) return false;
+    if (!img->set_pseudo_image(pseudo.get(), mode, true, fx, fy, cw, ch)) return false;
   } else {
     return false;
   }

@@ -165,16 +165,12 @@ dDirectImage* vWmf::create_image(const vWmfSize* size) {
     return nullptr;
   vWmfHelper on_black, on_white;
   if (!on_black.render(*pic_, w, h, 0) || !on_white.render(*pic_, w, h, 255)) return nullptr;
-  dDirectImage* img = dCreateDirectImage();
-  if (!img) return nullptr;
-  if (img->set_dimension(w, h, 0) != 0) {
-    dDestroyImage(img);
-    return nullptr;
-  }
+  dImagePtr<dDirectImage> img(dCreateDirectImage());
+  if (!img || img->set_dimension(w, h, 0) != 0) return nullptr;
   std::memset(img->buffer(), 0, img->byte_size);
   wmf_merge_renders(on_black.bits(), on_white.bits(), on_black.stride(), w, h, img->buffer(),
                     img->line_size());
-  return img;
+  return img.release();
 }
 
 // ---------------------------------------------------------------- vWmfHelper

@@ -68,7 +68,7 @@ class vWmf {
   // that is not above 0 or is larger than the player draws.
   bool calc_size();
   // A new direct image at the given size, or the natural size when size is
-  // null; null on failure. The caller frees it with dDestroyImage.
+  // null; null on failure; the caller owns it.
   dDirectImage* create_image(const vWmfSize* size = nullptr);
 
   // The loaded picture, or null when empty.

@@ -11,8 +11,8 @@
 // Terms: "palette size" is header.clr_used; an index at or beyond it reads a
 // zero slot (black, alpha 0), never outside the table.
 //
-// Ownership: make_* and dib_to_* return new objects the caller deletes (the
-// codec images with dDestroyImage); nothing here keeps global state.
+// Ownership: make_* and dib_to_* return new objects the caller owns (the
+// codec images held in a dImagePtr); nothing here keeps global state.
 #pragma once
 
 #include <bit>

@@ -38,7 +38,7 @@ bool vImage::place(int width, int height, int offset_x, int offset_y, int min_wi
 bool vImage::set_image(dImage* image, int transparency, int offset_x, int offset_y, int min_width,
                        int min_height) {
   clear();
-  std::unique_ptr<dImage, ImageDeleter> owned(image);
+  dImagePtr<> owned(image);
   if (!owned || owned->empty()) return false;
   if (!place(owned->width, owned->height, offset_x, offset_y, min_width, min_height)) {
     clear();
@@ -115,7 +115,7 @@ bool vImage::resize(int width, int height) {
   if (x0 < INT_MIN || x0 > INT_MAX || y0 < INT_MIN || y0 > INT_MAX || cw > INT_MAX || ch > INT_MAX)
     return false;
 
-  std::unique_ptr<dImage, ImageDeleter> copy(to_image());
+  dImagePtr<> copy(to_image());
   if (!copy) return false;
   if (!is_dib_) {
     dImage* scaled = dResizeImage(copy.get(), int(x1 - x0), int(y1 - y0), dInterArea);
@@ -123,7 +123,7 @@ bool vImage::resize(int width, int height) {
     const int cls = transparency();
     return set_image(scaled, cls, int(x0), int(y0), int(cw), int(ch));
   }
-  std::unique_ptr<dPseudoImage, ImageDeleter> scaled(
+  dImagePtr<dPseudoImage> scaled(
       dResizeImage(static_cast<const dPseudoImage*>(copy.get()), int(x1 - x0), int(y1 - y0)));
   if (!scaled) return false;
   const int mode = transparency();

@@ -173,13 +173,10 @@ class vImage {
   int offset_y() const { return offset_y_; }
 
  private:
-  struct ImageDeleter {
-    void operator()(dImage* p) const { dDestroyImage(p); }
-  };
   bool place(int width, int height, int offset_x, int offset_y, int min_width, int min_height);
 
   bool is_dib_ = false;
-  std::unique_ptr<dImage, ImageDeleter> image_;
+  dImagePtr<> image_;
   std::unique_ptr<kexIndexDib> dib_;
   int canvas_width_ = 0;
   int canvas_height_ = 0;

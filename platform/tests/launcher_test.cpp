@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -93,6 +94,27 @@ TEST(ProcessLauncher, OpenHandsTheDocumentToTheOpener) {
   ProcessLauncher no_opener(dir / "no-such-opener");
   EXPECT_EQ(no_opener.open("http://example.invalid/"), 0);
   EXPECT_FALSE(has_unreaped_child());
+}
+
+TEST(IsExecutableFile, OnlyRegularFilesThisUserMayRun) {
+  ScratchDir dir;
+  ASSERT_TRUE(suite_test::write_file(dir / "tool", "#!/bin/sh\n"));
+  ASSERT_TRUE(suite_test::write_file(dir / "text", "plain"));
+  ASSERT_EQ(chmod((dir / "tool").c_str(), 0755), 0);
+  ASSERT_EQ(chmod((dir / "text").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
+  ASSERT_EQ(symlink((dir / "tool").c_str(), (dir / "link").c_str()), 0);
+  ASSERT_EQ(symlink((dir / "gone").c_str(), (dir / "dangling").c_str()), 0);
+  const struct {
+    std::string path;
+    bool executable;
+  } rows[] = {{dir / "tool", true},       {dir / "link", true},      {dir / "text", false},
+              {dir / "folder", false},    {dir / "dangling", false}, {dir / "missing", false},
+              {"", false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.path);
+    EXPECT_EQ(platform::is_executable_file(r.path), r.executable);
+  }
 }
 
 TEST(FormatMessage, FillsPlacesInOrder) {

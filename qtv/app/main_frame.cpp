@@ -9,6 +9,7 @@
 #include "key_store.h"
 #include "parvo_view.h"
 #include "prompter.h"
+#include "qt_text.h"
 #include "qtv_menus.h"
 #include "qtv_strings.h"
 
@@ -16,7 +17,7 @@ namespace qtv {
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using ui::qs;
 
 constexpr const char* kSettings = "Settings";
 

@@ -8,9 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "album_upload.h"
 #include "command_line.h"
 #include "doc_commands.h"
@@ -26,6 +23,7 @@
 #include "publish_commands.h"
 #include "publish_target.h"
 #include "qt_prompter.h"
+#include "qt_text.h"
 #include "qtv_menus.h"
 #include "qtv_strings.h"
 #include "qtv_utilities.h"
@@ -38,13 +36,10 @@ namespace qtv {
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using ui::qs;
 
 std::string if_executable(const std::string& path) {
-  struct stat st {};
-  const bool ok = !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                  ::access(path.c_str(), X_OK) == 0;
-  return ok ? path : std::string();
+  return platform::is_executable_file(path) ? path : std::string();
 }
 
 // The about box, dialog 100.

@@ -73,8 +73,7 @@ void DrawCell(QPainter& p, const CPhotoItem& item, const CConvertSettings& setti
   if (g.picture.isEmpty()) return;
   // The palette picture through the codec's display transform, copied
   // pixel for pixel.
-  std::unique_ptr<dBMPImage, void (*)(dBMPImage*)> bmp(dTransformBMPImage(item.ConvertedImage(), 8),
-                                                      &dDestroyBMPImage);
+  const dBMPImagePtr bmp(dTransformBMPImage(item.ConvertedImage(), 8));
   if (bmp) stretch_blt(p, bmp.get(), g.picture.left(), g.picture.top(), pw, ph, 0, 0, pw, ph);
   QRect ring = g.picture;
   for (int i = 0; i < settings.frame_rings; ++i) {

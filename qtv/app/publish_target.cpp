@@ -1,6 +1,7 @@
 // publish_target.cpp - the publishing commands in the window.
 #include "publish_target.h"
 
+#include "launcher.h"
 #include "modal_runner.h"
 #include "parvo_doc.h"
 #include "upload_dlg.h"
@@ -61,7 +62,7 @@ std::optional<ui::CommandState> CPublishTarget::QueryCommand(unsigned id) {
   const PublishPrograms programs = s_.programs();
   return ui::CommandState{IsPublishCommandEnabled(int(id), state_, programs, s_.doc->GetCount() > 0,
                                                   s_.doc->GetSelectedCount(),
-                                                  IsExecutableFile(programs.file_transfer))};
+                                                  platform::is_executable_file(programs.file_transfer))};
 }
 
 bool CPublishTarget::Handle(unsigned id, bool run) {

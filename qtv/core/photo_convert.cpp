@@ -21,6 +21,9 @@
 
 namespace {
 
+using DirectPtr = dImagePtr<dDirectImage>;
+using PseudoPtr = dImagePtr<dPseudoImage>;
+
 constexpr int kLadder[] = {128, 64, 32, 16, 8};
 
 dDitherArg MakeDitherArg(const dColormap* map, int count, bool dither) {
@@ -31,60 +34,45 @@ dDitherArg MakeDitherArg(const dColormap* map, int count, bool dither) {
   return a;
 }
 
-dPseudoImage* Dither(const dDirectImage* image, const dColormap* map, int count, bool dither) {
+PseudoPtr Dither(const dDirectImage* image, const dColormap* map, int count, bool dither) {
   dDitherArg a = MakeDitherArg(map, count, dither);
-  return dDitherImage(image, &a);
+  return PseudoPtr(dDitherImage(image, &a));
 }
 
 // Level correction (bit 0) and sharpening (bit 1) of the effect word; the
 // image is replaced by each new result.
-void PostProcessImage(dDirectImage*& image, int effect) {
+void PostProcessImage(DirectPtr& image, int effect) {
   if (image == nullptr) return;
   if (effect & EFFECT_AUTO_LEVEL) {
-    dDirectImage* levelled = AutoLevelImage(image);
-    if (levelled != nullptr && levelled != image) {
-      dDestroyDirectImage(image);
-      image = levelled;
-    }
+    dDirectImage* levelled = AutoLevelImage(image.get());
+    if (levelled != nullptr && levelled != image.get()) image.reset(levelled);
   }
   if (effect & EFFECT_SHARPEN) {
-    dDirectImage* sharp = dPVSSharpenImage(image, 1.0, 0.5, 0.0, 1.0);
-    if (sharp != nullptr) {
-      dDestroyDirectImage(image);
-      image = sharp;
-    }
+    DirectPtr sharp(dPVSSharpenImage(image.get(), 1.0, 0.5, 0.0, 1.0));
+    if (sharp != nullptr) image = std::move(sharp);
   }
 }
 
 // Black and white: error diffusion into the two-entry map, or the local
 // contrast conversion with a plain threshold.
-dPseudoImage* BilevelPicture(const dDirectImage* image, bool dither, const dColormap& bw) {
+PseudoPtr BilevelPicture(const dDirectImage* image, bool dither, const dColormap& bw) {
   if (dither) return Dither(image, &bw, 2, true);
-  dDirectImage* bilevel = MakeBilevelImage(image);
-  dPseudoImage* result = dBilevelImage(bilevel != nullptr ? bilevel : image, 128, nullptr, 0);
-  dDestroyDirectImage(bilevel);
-  return result;
+  DirectPtr bilevel(MakeBilevelImage(image));
+  return PseudoPtr(dBilevelImage(bilevel != nullptr ? bilevel.get() : image, 128, nullptr, 0));
 }
 
 // The w x h region at (x, y) of image, moved inside it. A picture smaller
-// than w x h is first stretched to cover it. Takes image over; null on
-// failure.
-dDirectImage* CropInside(dDirectImage* image, int w, int h, int64_t x, int64_t y) {
+// than w x h is first stretched to cover it. Null on failure.
+DirectPtr CropInside(DirectPtr image, int w, int h, int64_t x, int64_t y) {
   if (image == nullptr) return nullptr;
   if (image->width < w || image->height < h) {
-    dDirectImage* bigger = dResizeImage(image, std::max(image->width, w), std::max(image->height, h), dInterBilinear);
-    dDestroyDirectImage(image);
-    if (bigger == nullptr) return nullptr;
-    image = bigger;
+    image.reset(dResizeImage(image.get(), std::max(image->width, w), std::max(image->height, h), dInterBilinear));
+    if (image == nullptr) return nullptr;
   }
   x = std::clamp<int64_t>(x, 0, image->width - w);
   y = std::clamp<int64_t>(y, 0, image->height - h);
-  dDirectImage* crop = dCropImage(image, int(x), int(y), w, h);
-  dDestroyDirectImage(image);
-  if (crop != nullptr && (crop->width != w || crop->height != h)) {
-    dDestroyDirectImage(crop);
-    return nullptr;
-  }
+  DirectPtr crop(dCropImage(image.get(), int(x), int(y), w, h));
+  if (crop != nullptr && (crop->width != w || crop->height != h)) return nullptr;
   return crop;
 }
 
@@ -116,7 +104,7 @@ void ShowPhotoThrough(dPseudoImage* r, const dPseudoImage* photo) {
 
 // The template picture as a direct image the converted picture's size, or
 // null when the template is skipped.
-dDirectImage* TemplateImage(const std::string& path, const dPseudoImage* converted) {
+DirectPtr TemplateImage(const std::string& path, const dPseudoImage* converted) {
   bool gif = path.size() >= 3;
   if (gif) {
     std::string tail = path.substr(path.size() - 3);
@@ -130,19 +118,16 @@ dDirectImage* TemplateImage(const std::string& path, const dPseudoImage* convert
     dImageInfo info;
     if (file.get_imageinfo(info) != 0 || !info.gif.transparent_flag) return nullptr;
     if (file.image == nullptr || file.image->color_class() == 1) return nullptr;
-    dDirectImage* t = dPromoteImage(file.image);
+    DirectPtr t(dPromoteImage(file.image));
     if (t == nullptr) return nullptr;
-    if (t->width != converted->width || t->height != converted->height) {
-      dDirectImage* sized = dResizeImage(t, converted->width, converted->height, dInterBilinear);
-      dDestroyDirectImage(t);
-      t = sized;
-    }
+    if (t->width != converted->width || t->height != converted->height)
+      t.reset(dResizeImage(t.get(), converted->width, converted->height, dInterBilinear));
     return t;
   }
   vWmf wmf;
   if (!wmf.read_file(path)) return nullptr;
   vWmfSize size{converted->width, converted->height};
-  return wmf.create_image(&size);
+  return DirectPtr(wmf.create_image(&size));
 }
 
 }  // namespace
@@ -150,24 +135,24 @@ dDirectImage* TemplateImage(const std::string& path, const dPseudoImage* convert
 dPseudoImage* ReduceForColorMode(const dDirectImage* image, const CConvertSettings& s, bool dither) {
   switch (s.color_mode) {
     case COLOR_MODE_BILEVEL:
-      return BilevelPicture(image, dither, s.map_bw);
+      return BilevelPicture(image, dither, s.map_bw).release();
     case COLOR_MODE_GREY4:
-      return Dither(image, &s.map_grey4, 4, dither);
+      return Dither(image, &s.map_grey4, 4, dither).release();
     case COLOR_MODE_GREY16:
-      return Dither(image, &s.map_grey16, 16, dither);
+      return Dither(image, &s.map_grey16, 16, dither).release();
     case COLOR_MODE_332:
-      return Dither(image, &s.map332, 256, dither);
+      return Dither(image, &s.map332, 256, dither).release();
     default:
-      return Dither(image, nullptr, 256, dither);
+      return Dither(image, nullptr, 256, dither).release();
   }
 }
 
 void CPhotoItem::PostProcess() { PostProcessImage(working_, current_effect_); }
 
-dDirectImage* CPhotoItem::LoadWorking(int w, int h, int effect, TrimRange* range) {
+DirectPtr CPhotoItem::LoadWorking(int w, int h, int effect, TrimRange* range) {
   if (w <= 0 || h <= 0) return nullptr;
   auto load = [&](int bw, int bh) {
-    return LoadImageFitted(path_, bw, bh, true, rotation, host_.progress, nullptr, &LoadMetafileImage);
+    return DirectPtr(LoadImageFitted(path_, bw, bh, true, rotation, host_.progress, nullptr, &LoadMetafileImage));
   };
   int64_t sw = source_width_, sh = source_height_;
   if (rotation == 1 || rotation == 3) std::swap(sw, sh);
@@ -176,7 +161,7 @@ dDirectImage* CPhotoItem::LoadWorking(int w, int h, int effect, TrimRange* range
     sh = 72;
   }
 
-  dDirectImage* image = nullptr;
+  DirectPtr image;
   switch (trim_mode) {
     case 1: {
       // Cover the target: scale by the larger of w / sw and h / sh.
@@ -188,18 +173,17 @@ dDirectImage* CPhotoItem::LoadWorking(int w, int h, int effect, TrimRange* range
         bh = h;
         bw = sw * h / sh;
       }
-      dDirectImage* loaded = load(BoxSide(bw), BoxSide(bh));
+      DirectPtr loaded = load(BoxSide(bw), BoxSide(bh));
       if (loaded == nullptr) return nullptr;
       int64_t x = (int64_t(loaded->width) - w) / 2, y = (int64_t(loaded->height) - h) / 2;
-      image = CropInside(loaded, w, h, x, y);
+      image = CropInside(std::move(loaded), w, h, x, y);
       if (image != nullptr) PostProcessImage(image, effect);
       break;
     }
     case 2: {
-      dDirectImage* loaded = load(w, h);
+      DirectPtr loaded = load(w, h);
       if (loaded == nullptr) return nullptr;
-      image = dResizeImage(loaded, w, h, dInterBilinear);
-      dDestroyDirectImage(loaded);
+      image.reset(dResizeImage(loaded.get(), w, h, dInterBilinear));
       if (image != nullptr) PostProcessImage(image, effect);
       break;
     }
@@ -221,32 +205,29 @@ dDirectImage* CPhotoItem::LoadWorking(int w, int h, int effect, TrimRange* range
       }
       int bw = BoxSide(w / std::fabs(r.right - r.left));
       int bh = BoxSide(h / std::fabs(r.bottom - r.top));
-      dDirectImage* loaded = load(bw, bh);
+      DirectPtr loaded = load(bw, bh);
       if (loaded == nullptr) return nullptr;
       int64_t x = int64_t(loaded->width * r.left), y = int64_t(loaded->height * r.top);
-      image = CropInside(loaded, w, h, x, y);
+      image = CropInside(std::move(loaded), w, h, x, y);
       if (image != nullptr) PostProcessImage(image, effect);
       break;
     }
     default: {
-      dDirectImage* loaded = load(w, h);
+      DirectPtr loaded = load(w, h);
       if (loaded == nullptr) return nullptr;
       PostProcessImage(loaded, effect);
-      image = dCreateColor1Image(w, h, ARGB{255, 255, 255, 255});
+      image.reset(dCreateColor1Image(w, h, ARGB{255, 255, 255, 255}));
       if (image != nullptr &&
-          dCopyImage(image, (w - loaded->width) / 2, (h - loaded->height) / 2, loaded, 0, 0, loaded->width,
-                     loaded->height, 255) != 0) {
-        dDestroyDirectImage(image);
-        image = nullptr;
-      }
-      dDestroyDirectImage(loaded);
+          dCopyImage(image.get(), (w - loaded->width) / 2, (h - loaded->height) / 2, loaded.get(), 0, 0,
+                     loaded->width, loaded->height, 255) != 0)
+        image.reset();
       break;
     }
   }
   return image;
 }
 
-dPseudoImage* CPhotoItem::ReduceForMode(dDirectImage* image, int effect, bool with_progress) {
+PseudoPtr CPhotoItem::ReduceForMode(dDirectImage* image, int effect, bool with_progress) {
   ProgressReporter* progress = with_progress ? host_.progress : nullptr;
   dMonitorArg arg;
   if (progress != nullptr) {
@@ -254,7 +235,7 @@ dPseudoImage* CPhotoItem::ReduceForMode(dDirectImage* image, int effect, bool wi
     arg = progress->monitor_arg();
     image->set_monitor_arg(&arg);
   }
-  dPseudoImage* result = ReduceForColorMode(image, *settings_, (effect & EFFECT_DITHER) != 0);
+  PseudoPtr result(ReduceForColorMode(image, *settings_, (effect & EFFECT_DITHER) != 0));
   if (progress != nullptr) {
     progress->read_done();
     image->set_monitor_arg(nullptr);
@@ -262,27 +243,22 @@ dPseudoImage* CPhotoItem::ReduceForMode(dDirectImage* image, int effect, bool wi
   return result;
 }
 
-void CPhotoItem::OverlayTemplate(const std::string& path, dPseudoImage*& converted, int effect) {
+void CPhotoItem::OverlayTemplate(const std::string& path, PseudoPtr& converted, int effect) {
   if (converted == nullptr || settings_ == nullptr) return;
-  dDirectImage* t = TemplateImage(path, converted);
+  DirectPtr t = TemplateImage(path, converted.get());
   if (t == nullptr) return;
-  dPseudoImage* r = nullptr;
+  PseudoPtr r;
   if (settings_->color_mode == COLOR_MODE_ADAPTIVE) {
-    dDirectImage* p = dPromoteImage(converted);
+    DirectPtr p(dPromoteImage(converted.get()));
     if (p != nullptr &&
-        dJCompositeImage(p, p, 0, 0, p->width, p->height, t, nullptr, 0, 0, 255, 1, 2) == 0)
-      r = Dither(p, nullptr, 256, (effect & EFFECT_DITHER) != 0);
-    dDestroyDirectImage(p);
+        dJCompositeImage(p.get(), p.get(), 0, 0, p->width, p->height, t.get(), nullptr, 0, 0, 255, 1, 2) == 0)
+      r = Dither(p.get(), nullptr, 256, (effect & EFFECT_DITHER) != 0);
   } else {
     const dColormap& map = converted->colormap();
-    r = Dither(t, &map, map.count(), true);
-    if (r != nullptr) ShowPhotoThrough(r, converted);
+    r = Dither(t.get(), &map, map.count(), true);
+    if (r != nullptr) ShowPhotoThrough(r.get(), converted.get());
   }
-  dDestroyDirectImage(t);
-  if (r != nullptr) {
-    dDestroyPseudoImage(converted);
-    converted = r;
-  }
+  if (r != nullptr) converted = std::move(r);
 }
 
 void CPhotoItem::OverlayGifTemplate(const std::string& path) { OverlayTemplate(path, converted_, current_effect_); }
@@ -300,7 +276,7 @@ bool CPhotoItem::ConvertImages(int w, int h, int count_index, TrimRange* range, 
     if (im.working == nullptr) return false;
     im.loaded = true;
   }
-  im.converted = ReduceForMode(im.working, im.effect, !im.loaded);
+  im.converted = ReduceForMode(im.working.get(), im.effect, !im.loaded);
   if (im.converted == nullptr) return true;
 
   for (const std::string& t : templates_) OverlayTemplate(t, im.converted, im.effect);
@@ -308,58 +284,46 @@ bool CPhotoItem::ConvertImages(int w, int h, int count_index, TrimRange* range, 
   int mode = settings_->color_mode;
   if ((mode == COLOR_MODE_332 || mode == COLOR_MODE_ADAPTIVE) && count_index > 0 && count_index <= 7) {
     const dColormap* map = count_index == 6 ? &settings_->map_grey4 : count_index == 7 ? &settings_->map_bw : nullptr;
-    dDirectImage* p = dPromoteImage(im.converted);
-    dPseudoImage* fewer = p != nullptr ? Dither(p, map, 256 >> count_index, false) : nullptr;
-    dDestroyDirectImage(p);
-    if (fewer != nullptr) {
-      dDestroyPseudoImage(im.converted);
-      im.converted = fewer;
-    }
+    DirectPtr p(dPromoteImage(im.converted.get()));
+    PseudoPtr fewer = p != nullptr ? Dither(p.get(), map, 256 >> count_index, false) : nullptr;
+    if (fewer != nullptr) im.converted = std::move(fewer);
   }
   return true;
 }
 
 bool CPhotoItem::Convert(int width, int height) {
   Images im;
-  im.working = working_;
+  im.working = std::move(working_);
   im.effect = current_effect_;
   bool ok = ConvertImages(width, height, color_count_index, &trim, im);
-  working_ = im.working;
+  working_ = std::move(im.working);
   current_effect_ = im.effect;
-  if (converted_ != im.converted) {
-    dDestroyPseudoImage(converted_);
-    converted_ = im.converted;
-  }
+  converted_ = std::move(im.converted);
   return ok;
 }
 
 int CPhotoItem::ReduceToLimit(const std::string& path, int limit, const dPseudoImage* converted, int effect,
                               std::string& bytes) {
-  dDirectImage* p = dPromoteImage(converted);
+  DirectPtr p(dPromoteImage(converted));
   if (p == nullptr) return -1;
   int last = -1;
   std::string candidate;
   for (int count : kLadder) {
-    dPseudoImage* fewer = Dither(p, nullptr, count, false);
+    PseudoPtr fewer = Dither(p.get(), nullptr, count, false);
     if (fewer == nullptr) continue;
-    int size = Encode(path, fewer, candidate);
-    dDestroyPseudoImage(fewer);
+    int size = Encode(path, fewer.get(), candidate);
     if (size < 0) continue;
     last = size;
     bytes.swap(candidate);
     ladder_count_ = count;
-    if (size <= limit) {
-      dDestroyDirectImage(p);
-      return last;
-    }
+    if (size <= limit) return last;
   }
   // Still too large: black and white from the converted picture, so the
   // templates stay.
-  dPseudoImage* bw = BilevelPicture(p, (effect & EFFECT_DITHER) != 0, settings_->map_bw);
-  dDestroyDirectImage(p);
+  PseudoPtr bw = BilevelPicture(p.get(), (effect & EFFECT_DITHER) != 0, settings_->map_bw);
+  p.reset();
   if (bw == nullptr) return last;
-  int size = Encode(path, bw, candidate);
-  dDestroyPseudoImage(bw);
+  int size = Encode(path, bw.get(), candidate);
   if (size < 0) return -1;
   bytes.swap(candidate);
   ladder_count_ = 2;

@@ -28,21 +28,18 @@ constexpr int max_block = 2048;
 dDirectImage* AutoLevelImage(dDirectImage* image) {
   if (!image || image->empty() || image->width < min_level_side || image->height < min_level_side)
     return image;
-  dDirectImage* copy = dCreateDirectImage(image);
+  dImagePtr<dDirectImage> copy(dCreateDirectImage(image));
   if (!copy) return image;
   int hist[3][256];
-  if (dCreateHistogram(copy, hist[0], hist[1], hist[2]) != 0) {
-    dDestroyDirectImage(copy);
-    return image;
-  }
+  if (dCreateHistogram(copy.get(), hist[0], hist[1], hist[2]) != 0) return image;
   uint8_t map[3][256];
   for (int c = 0; c < 3; ++c) {
     int low = 0, high = 0;
     dGetHistogramRange(&low, &high, hist[c], level_clip_percent, level_clip_percent, 1);
     if (dCreateLinearmap(map[c], low, high, 0, 255) != 0) dCreateLinearmap(map[c], 0, 255, 0, 255);
   }
-  dContrastImage(copy, map[0], map[1], map[2]);
-  return copy;
+  dContrastImage(copy.get(), map[0], map[1], map[2]);
+  return copy.release();
 }
 
 dDirectImage* MakeBilevelImage(const dDirectImage* image) {

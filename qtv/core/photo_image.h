@@ -4,7 +4,7 @@
 // automatic level correction and the black-and-white conversion with its
 // local contrast filter.
 //
-// Images returned are new; the caller frees them with dDestroyDirectImage.
+// Images returned are new; the caller owns them (held in a dImagePtr).
 // Metafile text is drawn only inside a QGuiApplication (offscreen in tests
 // and tools); without one, shapes and bitmaps are still drawn.
 #pragma once

@@ -80,19 +80,14 @@ CPhotoItem::CPhotoItem(const std::string& path) : encoder_(&EncodeImageByExtensi
   path_ = path;
 }
 
-CPhotoItem::~CPhotoItem() {
-  dDestroyDirectImage(working_);
-  dDestroyPseudoImage(converted_);
-}
+CPhotoItem::~CPhotoItem() = default;
 
 void CPhotoItem::SetDefaults() {
   path_.clear();
   selected_ = 0;
   settings_ = nullptr;
-  dDestroyDirectImage(working_);
-  working_ = nullptr;
-  dDestroyPseudoImage(converted_);
-  converted_ = nullptr;
+  working_.reset();
+  converted_.reset();
   source_width_ = source_height_ = source_type_ = -1;
   output_size_ = -1;
   current_effect_ = 0;
@@ -199,12 +194,8 @@ void CPhotoItem::ReportLoadFailure() {
 }
 
 bool CPhotoItem::Reconvert(bool reload_source) {
-  if (reload_source) {
-    dDestroyDirectImage(working_);
-    working_ = nullptr;
-  }
-  dDestroyPseudoImage(converted_);
-  converted_ = nullptr;
+  if (reload_source) working_.reset();
+  converted_.reset();
   int zoom = settings_ ? settings_->zoom : 1;
   int w = settings_ ? settings_->target_width : 0;
   int h = settings_ ? settings_->target_height : 0;
@@ -227,7 +218,7 @@ int CPhotoItem::WriteImage(const std::string& path, bool limit_on, int page_size
   // At zoom 2 the file gets a fresh picture at the target size; the view's
   // pictures and the shared settings stay as they are.
   Images fresh;
-  const dPseudoImage* picture = converted_;
+  const dPseudoImage* picture = converted_.get();
   int effect = current_effect_;
   if (settings_->zoom == 2) {
     TrimRange range = trim;
@@ -235,11 +226,8 @@ int CPhotoItem::WriteImage(const std::string& path, bool limit_on, int page_size
       ReportLoadFailure();
       return -1;
     }
-    if (fresh.converted == nullptr) {
-      dDestroyDirectImage(fresh.working);
-      return -1;
-    }
-    picture = fresh.converted;
+    if (fresh.converted == nullptr) return -1;
+    picture = fresh.converted.get();
     effect = fresh.effect;
   }
 
@@ -253,12 +241,10 @@ int CPhotoItem::WriteImage(const std::string& path, bool limit_on, int page_size
   }
   if (result >= 0 && !bytes.empty() && WritePagePicture(path, bytes) < 0) result = -1;
   if (result >= 0) output_size_ = size;
-  dDestroyDirectImage(fresh.working);
-  dDestroyPseudoImage(fresh.converted);
   return result;
 }
 
-dPseudoImage* CPhotoItem::ConvertForSize(int width, int height) {
+dImagePtr<dPseudoImage> CPhotoItem::ConvertForSize(int width, int height) {
   if (converted_ == nullptr || settings_ == nullptr) return nullptr;
   if (width == -1 && height == -1) {
     width = settings_->target_width;
@@ -270,14 +256,13 @@ dPseudoImage* CPhotoItem::ConvertForSize(int width, int height) {
     ReportLoadFailure();
     return nullptr;
   }
-  dDestroyDirectImage(fresh.working);
-  return fresh.converted;
+  return std::move(fresh.converted);
 }
 
 int CPhotoItem::ReduceColorsToLimit(const std::string& path, int limit) {
   if (converted_ == nullptr || settings_ == nullptr) return -1;
   std::string bytes;
-  int size = ReduceToLimit(path, limit, converted_, current_effect_, bytes);
+  int size = ReduceToLimit(path, limit, converted_.get(), current_effect_, bytes);
   if (size < 0 || bytes.empty()) return size;
   return WritePagePicture(path, bytes) < 0 ? -1 : size;
 }

@@ -90,9 +90,9 @@ class CPhotoItem {
   // limit, 2 written but still over it.
   int WriteImage(const std::string& path, bool limit_on, int page_size);
   // A converted picture of width x height (-1 x -1: the target size) for
-  // previews, at colour count index 0; the caller frees it. Null when the
-  // item has no converted picture or the conversion fails.
-  dPseudoImage* ConvertForSize(int width, int height);
+  // previews, at colour count index 0. Null when the item has no converted
+  // picture or the conversion fails.
+  dImagePtr<dPseudoImage> ConvertForSize(int width, int height);
 
   // Applies the current effect word's correction bits to the working picture.
   void PostProcess();
@@ -119,8 +119,8 @@ class CPhotoItem {
   void SetHost(const PhotoItemHost& host) { host_ = host; }
   void SetPageEncoder(PagePictureEncoder encoder) { encoder_ = std::move(encoder); }
 
-  const dDirectImage* WorkingImage() const { return working_; }
-  const dPseudoImage* ConvertedImage() const { return converted_; }
+  const dDirectImage* WorkingImage() const { return working_.get(); }
+  const dPseudoImage* ConvertedImage() const { return converted_.get(); }
   bool IsSelected() const { return selected_ != 0; }
   int SourceWidth() const { return source_width_; }
   int SourceHeight() const { return source_height_; }
@@ -142,15 +142,15 @@ class CPhotoItem {
   // Pictures of one conversion: the working picture (reused when given),
   // the converted one and the effect word they were made with.
   struct Images {
-    dDirectImage* working = nullptr;
-    dPseudoImage* converted = nullptr;
+    dImagePtr<dDirectImage> working;
+    dImagePtr<dPseudoImage> converted;
     int effect = 0;
     bool loaded = false;
   };
   bool ConvertImages(int width, int height, int color_count_index, TrimRange* range, Images& out);
-  dDirectImage* LoadWorking(int width, int height, int effect, TrimRange* range);
-  dPseudoImage* ReduceForMode(dDirectImage* image, int effect, bool with_progress);
-  void OverlayTemplate(const std::string& path, dPseudoImage*& converted, int effect);
+  dImagePtr<dDirectImage> LoadWorking(int width, int height, int effect, TrimRange* range);
+  dImagePtr<dPseudoImage> ReduceForMode(dDirectImage* image, int effect, bool with_progress);
+  void OverlayTemplate(const std::string& path, dImagePtr<dPseudoImage>& converted, int effect);
   int ReduceToLimit(const std::string& path, int limit, const dPseudoImage* converted, int effect,
                     std::string& bytes);
   int Encode(const std::string& path, const dPseudoImage* image, std::string& bytes);
@@ -160,8 +160,8 @@ class CPhotoItem {
   std::string title_;
   int selected_ = 0;
   CConvertSettings* settings_ = nullptr;
-  dDirectImage* working_ = nullptr;
-  dPseudoImage* converted_ = nullptr;
+  dImagePtr<dDirectImage> working_;
+  dImagePtr<dPseudoImage> converted_;
   int source_width_ = -1;
   int source_height_ = -1;
   int source_type_ = -1;

@@ -17,14 +17,8 @@
 
 namespace qtv {
 
-struct DirectImageFree {
-  void operator()(dDirectImage* p) const { dDestroyDirectImage(p); }
-};
-struct PseudoImageFree {
-  void operator()(dPseudoImage* p) const { dDestroyPseudoImage(p); }
-};
-using DirectPtr = std::unique_ptr<dDirectImage, DirectImageFree>;
-using PseudoPtr = std::unique_ptr<dPseudoImage, PseudoImageFree>;
+using DirectPtr = dImagePtr<dDirectImage>;
+using PseudoPtr = dImagePtr<dPseudoImage>;
 
 // ---- colour page ----------------------------------------------------------------
 

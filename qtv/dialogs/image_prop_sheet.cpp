@@ -19,6 +19,7 @@
 #include "image_static.h"
 #include "modal_runner.h"
 #include "photo_dialog_rules.h"
+#include "qt_text.h"
 #include "qtv_strings.h"
 #include "trim_dlg.h"
 #include "utilities.h"
@@ -27,14 +28,14 @@ namespace qtv {
 
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+using ui::qs;
 
 // A 64-bit size in a text whose place is "%ld".
 QString FormatBytes(int id, long long bytes) {
   std::string text(LoadString(id));
   const size_t at = text.find("%ld");
   if (at != std::string::npos) text.replace(at, 3, std::to_string(bytes));
-  return Q(text);
+  return qs(text);
 }
 
 // A preview static of the box size.
@@ -111,14 +112,14 @@ CInfoPropPage::CInfoPropPage(CImagePropSheet& sheet) : CPropPage(kInfoPageId, sh
 
   const CPhotoItem* item = sheet_.m_pItem;
   if (item == nullptr) return;
-  fields_[0]->setText(Q(item->GetPath()));
-  fields_[1]->setText(Q(item->GetTypeName()));
-  m_editTitle->setText(Q(item->GetTitle()));
+  fields_[0]->setText(qs(item->GetPath()));
+  fields_[1]->setText(qs(item->GetTypeName()));
+  m_editTitle->setText(qs(item->GetTitle()));
   const long long bytes = GetFileByteSize(item->GetPath());
-  fields_[2]->setText(bytes < 0 ? Q(LoadString(207)) : Q(FormatString(194, {std::to_string(bytes)})));
+  fields_[2]->setText(bytes < 0 ? qs(LoadString(207)) : qs(FormatString(194, {std::to_string(bytes)})));
   fields_[3]->setText(item->SourceWidth() < 0 && item->SourceHeight() < 0
-                          ? Q(LoadString(207))
-                          : Q(FormatString(206, {std::to_string(item->SourceWidth()),
+                          ? qs(LoadString(207))
+                          : qs(FormatString(206, {std::to_string(item->SourceWidth()),
                                                  std::to_string(item->SourceHeight())})));
 }
 
@@ -484,7 +485,7 @@ CImagePropSheet::CImagePropSheet(CPhotoItem* item, CConvertSettings* settings, b
       m_nGroupFlag(group ? 1 : 0),
       m_nCaptionId(caption_id),
       services(services_in) {
-  setWindowTitle(Q(LoadString(caption_id)));
+  setWindowTitle(qs(LoadString(caption_id)));
   if (item) m_trimRange = item->trim;
   auto* layout = new QVBoxLayout(this);
   tabs_ = new QTabWidget(this);

@@ -8,13 +8,14 @@
 #include <QSpinBox>
 
 #include "photo_dialog_rules.h"
+#include "qt_text.h"
 #include "qtv_strings.h"
 
 namespace qtv {
 
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+using ui::qs;
 
 uint32_t TypedValue(const CSizeSpinBox* spin) {
   bool ok = false;
@@ -47,11 +48,11 @@ CImageSizeDlg::CImageSizeDlg(QWidget* parent) : QDialog(parent) {
   m_check = new QCheckBox(QStringLiteral("縦横比を固定する(&A)"), this);
   m_check->setObjectName(QStringLiteral("1020"));
   m_check->setGeometry(12, 76, 200, 24);
-  auto* ok = new QPushButton(Q(LoadString(1)), this);
+  auto* ok = new QPushButton(qs(LoadString(1)), this);
   ok->setObjectName(QStringLiteral("IDOK"));
   ok->setDefault(true);
   ok->setGeometry(192, 12, 96, 26);
-  auto* cancel = new QPushButton(Q(LoadString(2)), this);
+  auto* cancel = new QPushButton(qs(LoadString(2)), this);
   cancel->setObjectName(QStringLiteral("IDCANCEL"));
   cancel->setGeometry(192, 44, 96, 26);
   auto* help = new QPushButton(QStringLiteral("ヘルプ(&H)"), this);

@@ -16,6 +16,7 @@
 #include "key_store.h"
 #include "photo_dialog_rules.h"
 #include "progress_sink.h"
+#include "qt_text.h"
 #include "qtv_strings.h"
 #include "qtv_utilities.h"
 
@@ -23,14 +24,14 @@ namespace qtv {
 
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+using ui::qs;
 
 // The file name without folder and extension.
 QString FileTitle(const std::string& path) {
   std::string name = path.substr(path.find_last_of('/') + 1);
   const size_t dot = name.find_last_of('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return Q(name);
+  return qs(name);
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -83,7 +84,7 @@ int CTemplateListBox::AddTemplateFile(const std::string& path) {
   ThumbItem item;
   item.thumb.reset(dPromoteImage(composed.get()));
   if (!item.thumb) return -2;
-  item.path = Q(path);
+  item.path = qs(path);
   item.title = FileTitle(path);
   return AppendItem(std::move(item));
 }
@@ -163,7 +164,7 @@ void CAddTemplateDlg::OnInitDialog() {
 
 void CAddTemplateDlg::FillList() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  m_editFolder->setText(Q(m_strFolder));
+  m_editFolder->setText(qs(m_strFolder));
   m_list->ResetContent();
   std::vector<std::string> names;
   ListTemplateFiles(names, m_strFolder);
@@ -189,8 +190,8 @@ void CAddTemplateDlg::OnBrowse() {
   request.prompt = QString::fromUtf8(kBrowsePrompt);
   request.initial_folder = m_strFolder;
   request.caption = QStringLiteral("フォルダの選択");
-  request.ok_text = Q(LoadString(1));
-  request.cancel_text = Q(LoadString(2));
+  request.ok_text = qs(LoadString(1));
+  request.cancel_text = qs(LoadString(2));
   std::string chosen;
   if (!m_chooser.ChooseFolder(this, request, chosen)) return;
   if (WithoutSlash(chosen) == WithoutSlash(m_strFolder)) return;

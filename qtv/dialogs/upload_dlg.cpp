@@ -8,6 +8,7 @@
 
 #include "modal_runner.h"
 #include "prompter.h"
+#include "qt_text.h"
 #include "qtv_strings.h"
 #include "secret_store.h"
 
@@ -15,7 +16,7 @@ namespace qtv {
 
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+using ui::qs;
 
 constexpr int kFillBothFields = 134;
 
@@ -58,7 +59,7 @@ CUploadDlg::CUploadDlg(platform::Prompter& prompter, QWidget* parent) : QDialog(
   m_ok->setObjectName(QStringLiteral("IDOK"));
   m_ok->setDefault(true);
   m_ok->setGeometry(312, 14, 98, 28);
-  auto* cancel = new QPushButton(Q(LoadString(2)), this);
+  auto* cancel = new QPushButton(qs(LoadString(2)), this);
   cancel->setObjectName(QStringLiteral("IDCANCEL"));
   cancel->setGeometry(312, 48, 98, 28);
   auto* help = new QPushButton(QStringLiteral("ヘルプ(&H)"), this);

@@ -1,9 +1,6 @@
 // publish_commands.cpp - the publishing commands and their enable rule.
 #include "publish_commands.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "browser_page.h"
 #include "convert_settings.h"
 #include "key_store.h"
@@ -43,10 +40,6 @@ std::string FileTransferProgram(const std::string& page_editor_folder) {
   return folder + "bin/vantra";
 }
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat st;
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
 
 bool IsPublishCommandEnabled(int id, const PublishState& state, const PublishPrograms& programs, bool has_items,
                              int selected, bool file_transfer_runs) {

@@ -61,10 +61,9 @@ std::string FileTransferProgram(const std::string& page_editor_folder);
 
 // Whether command `id` is enabled; `has_items` and `selected` describe the
 // document. `file_transfer_runs` is whether the file-transfer program is an
-// executable file now (IsExecutableFile). True for other ids.
+// executable file now (platform::is_executable_file). True for other ids.
 bool IsPublishCommandEnabled(int id, const PublishState& state, const PublishPrograms& programs, bool has_items,
                              int selected, bool file_transfer_runs);
-bool IsExecutableFile(const std::string& path);
 
 // The photos and the document's conversion choices a command works on.
 struct PublishDocument {

@@ -101,7 +101,7 @@ int FileColours(const std::string& path) {
   else
     return 0;
   if (file->read(path.c_str()) <= 0 || file->image == nullptr) return 0;
-  dDirectImage* p = dPromoteImage(file->image);
+  const dImagePtr<dDirectImage> p(dPromoteImage(file->image));
   if (p == nullptr) return 0;
   std::set<uint32_t> colours;
   for (int y = 0; y < p->height; ++y)
@@ -109,7 +109,6 @@ int FileColours(const std::string& path) {
       const ARGB& c = p->at(x, y);
       colours.insert(uint32_t(c.red) << 24 | uint32_t(c.green) << 16 | uint32_t(c.blue) << 8 | c.alpha);
     }
-  dDestroyDirectImage(p);
   return int(colours.size());
 }
 

@@ -17,6 +17,7 @@
 #include "file_chooser.h"
 #include "key_store.h"
 #include "prompter.h"
+#include "qt_text.h"
 #include "qtv_strings.h"
 #include "utilities.h"
 
@@ -24,9 +25,10 @@ namespace qtv {
 
 namespace {
 
-QString Str(int id) { return QString::fromUtf8(LoadString(id).data(), int(LoadString(id).size())); }
+using ui::qs;
+
+QString Str(int id) { return qs(LoadString(id)); }
 QString U(const char* text) { return QString::fromUtf8(text); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QLabel* MakeLabel(QWidget* page, const char* text, const QRect& box) {
   auto* label = new QLabel(U(text), page);
@@ -101,9 +103,9 @@ bool CWebCreateOption::onSetActive() {
   const CWebCreateSettings& s = m_owner.settings();
   m_sizeLimit->setChecked(s.size_limit != 0);
   m_indexPage->setChecked(s.index_page != 0);
-  m_indexFile->setText(Q(s.index_file));
+  m_indexFile->setText(qs(s.index_file));
   Check(m_ext, s.html_ext == 1 ? 1 : 0);
-  m_indexTitle->setText(Q(s.index_title));
+  m_indexTitle->setText(qs(s.index_title));
   Check(m_pageSize, s.page_size == 1 ? 1 : 0);
   EnableLimitControls();
   EnableIndexControls();
@@ -160,7 +162,7 @@ bool CWebCreateFolder::onSetActive() {
   sheet()->setWizardButtons(m_owner.settings().images_only
                                 ? WizardSheet::PSWIZB_NEXT
                                 : WizardSheet::PSWIZB_BACK | WizardSheet::PSWIZB_NEXT);
-  m_folder->setText(Q(m_owner.settings().output_folder));
+  m_folder->setText(qs(m_owner.settings().output_folder));
   return true;
 }
 
@@ -178,7 +180,7 @@ void CWebCreateFolder::OnBrowse() {
     if (chooser->ChooseFolder(this, request, chosen)) folder = chosen;
   }
   AddTrailingBackslash(folder);
-  m_folder->setText(Q(folder));
+  m_folder->setText(qs(folder));
 }
 
 int CWebCreateFolder::onWizardNext() {
@@ -214,7 +216,7 @@ bool CWebCreateList::onSetActive() {
   sheet()->setFinishButtonText(Str(124));
   m_state->setText(Str(251));
   sheet()->setWizardButtons(WizardSheet::PSWIZB_BACK | WizardSheet::PSWIZB_FINISH);
-  m_folder->setText(Q(m_owner.settings().output_folder));
+  m_folder->setText(qs(m_owner.settings().output_folder));
   FillFileList();
   m_done = false;
   return true;
@@ -224,7 +226,7 @@ void CWebCreateList::FillFileList() {
   m_rows = qtv::FillFileList(m_owner.Job());
   m_list->clear();
   for (const FileRow& r : m_rows) {
-    auto* item = new QTreeWidgetItem(m_list, {Q(r.title), Q(r.image_name), Q(r.page_name), Q(r.size), Q(r.status)});
+    auto* item = new QTreeWidgetItem(m_list, {qs(r.title), qs(r.image_name), qs(r.page_name), qs(r.size), qs(r.status)});
     item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
   }
   for (int c = 0; c < 5; ++c) m_list->resizeColumnToContents(c);
@@ -233,8 +235,8 @@ void CWebCreateList::FillFileList() {
 void CWebCreateList::ShowRow(size_t row) {
   QTreeWidgetItem* item = m_list->topLevelItem(int(row));
   if (item == nullptr) return;
-  item->setText(3, Q(m_rows[row].size));
-  item->setText(4, Q(m_rows[row].status));
+  item->setText(3, qs(m_rows[row].size));
+  item->setText(4, qs(m_rows[row].status));
   m_list->scrollToItem(item);
   m_list->viewport()->update();
   WizardSheet::repaintNow();

@@ -6,6 +6,7 @@
 
 #include "key_store.h"
 #include "prompter.h"
+#include "qt_text.h"
 #include "qzutil_view.h"
 #include "sigilo_menus.h"
 #include "sigilo_strings.h"
@@ -16,7 +17,7 @@ namespace sigilo {
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using ui::qs;
 
 ui::FrameConfig frame_config(const FrameServices& s) {
   ui::FrameConfig c;

@@ -1,10 +1,11 @@
 #include "preview_file_dialog.h"
 
+#include "qt_text.h"
 #include "sigilo_strings.h"
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using ui::qs;
 
 }  // namespace
 

@@ -7,9 +7,6 @@
 #include <QPushButton>
 #include <QApplication>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "command_line.h"
 #include "doc_commands.h"
 #include "file_chooser.h"
@@ -25,6 +22,7 @@
 #include "preview_file_dialog.h"
 #include "prompter.h"
 #include "qt_prompter.h"
+#include "qt_text.h"
 #include "qzutil_doc.h"
 #include "qzutil_view.h"
 #include "recent_files.h"
@@ -53,12 +51,7 @@ class ContextHelpFilter : public QObject {
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-bool is_executable_file(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
+using ui::qs;
 
 // The stamped state of an image: its removal program beside it holds the
 // image's key record.
@@ -121,7 +114,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   ie_path_ = GetIEPath();
   netscape_path_ = GetNetscapePath(*s_.machine_store);
   page_editor_path_ = GetPageEditorExe(*s_.machine_store);
-  if (!is_executable_file(page_editor_path_)) page_editor_path_.clear();
+  if (!platform::is_executable_file(page_editor_path_)) page_editor_path_.clear();
 
   instance_ = std::make_unique<platform::SingleInstance>(s_.folders.instance_folder_path(), kInstanceName);
   if (platform::ClaimInstance(*instance_, platform::HandOver{cmd.list_flag, cmd.list_path}, s_.hand_over_wait) != platform::Claim::first) return Start::exit;

@@ -91,7 +91,7 @@ void CQZutilView::DrawItem(QPainter& p, int index, QPoint origin, bool) {
   p.drawText(cap, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextSingleLine, text);
 
   if (const dDirectImage* thumb = item->thumbnail()) {
-    std::unique_ptr<dBMPImage, void (*)(dBMPImage*)> bmp(dTransformBMPImage(thumb, 24), &dDestroyBMPImage);
+    const dBMPImagePtr bmp(dTransformBMPImage(thumb, 24));
     if (bmp) {
       const int w = g.thumbnail.right - g.thumbnail.left, h = g.thumbnail.bottom - g.thumbnail.top;
       stretch_blt(p, bmp.get(), g.thumbnail.left, g.thumbnail.top, w, h, 0, 0, bmp->image.width(),

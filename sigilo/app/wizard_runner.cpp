@@ -1,6 +1,7 @@
 #include "wizard_runner.h"
 
 #include "extract_program_command.h"
+#include "qt_text.h"
 #include "rwm_detect.h"
 #include "rwm_embed.h"
 #include "rwm_label_manager_dlg.h"
@@ -12,7 +13,7 @@ namespace sigilo {
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using ui::qs;
 
 WizardOutcome OutcomeOf(WizardSheet& sheet) {
   const int result = sheet.exec();

@@ -24,6 +24,7 @@
 #include "image_file.h"
 #include "image_static.h"
 #include "prompter.h"
+#include "qt_text.h"
 #include "rotation_rules.h"
 #include "sigilo_strings.h"
 #include "thumbnail_item.h"
@@ -37,12 +38,9 @@ constexpr const char* kRenameFailed = "ファイル名を変更できません�
 constexpr int kFieldIds[5] = {IDC_PATH, IDC_FILE_SIZE, IDC_FORMAT, IDC_PIXEL_SIZE, IDC_STAMP_STATE};
 constexpr int kPreviewIds[4] = {IDC_PREVIEW_0, IDC_PREVIEW_90, IDC_PREVIEW_180, IDC_PREVIEW_270};
 
-struct ImageDeleter {
-  void operator()(dDirectImage* image) const { dDestroyDirectImage(image); }
-};
-using ImagePtr = std::unique_ptr<dDirectImage, ImageDeleter>;
+using ImagePtr = dImagePtr<dDirectImage>;
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+using ui::qs;
 
 }  // namespace
 
@@ -77,14 +75,14 @@ CInfoPropPage::CInfoPropPage(CThumbnailItem& item, platform::Prompter& prompter,
 
   // Initialisation from the item.
   const long long bytes = GetFileByteSize(item_.GetPath());
-  fields_[0]->setText(Q(item_.GetPath()));
-  fields_[1]->setText(bytes < 0 ? Q(LoadString(204)) : Q(FormatString(190, {std::to_string(bytes)})));
-  fields_[2]->setText(Q(item_.type_name));
+  fields_[0]->setText(qs(item_.GetPath()));
+  fields_[1]->setText(bytes < 0 ? qs(LoadString(204)) : qs(FormatString(190, {std::to_string(bytes)})));
+  fields_[2]->setText(qs(item_.type_name));
   fields_[3]->setText(item_.width < 0 && item_.height < 0
-                          ? Q(LoadString(204))
-                          : Q(FormatString(203, {std::to_string(item_.width), std::to_string(item_.height)})));
-  fields_[4]->setText(Q(LoadString(item_.GetStamped() == 1 ? 61276 : 61277)));
-  title_->setText(Q(item_.GetTitle()));
+                          ? qs(LoadString(204))
+                          : qs(FormatString(203, {std::to_string(item_.width), std::to_string(item_.height)})));
+  fields_[4]->setText(qs(LoadString(item_.GetStamped() == 1 ? 61276 : 61277)));
+  title_->setText(qs(item_.GetTitle()));
 }
 
 QLabel* CInfoPropPage::Field(int id) const {
@@ -100,7 +98,7 @@ void CInfoPropPage::OnOK() {
   const bool taken = title_taken_ && title_taken_(edited);
   if (taken || item_.Rename(edited) == 0) {
     prompter_.message(0, kRenameFailed, platform::PromptIcon::stop);
-    title_->setText(Q(old));
+    title_->setText(qs(old));
   }
 }
 
@@ -207,7 +205,7 @@ CImagePropSheet::CImagePropSheet(CThumbnailItem& item, const CThumbFrameMetrics&
                                  platform::Prompter& prompter, std::function<bool(const std::string&)> title_taken,
                                  ARGB workspace, QWidget* parent)
     : QDialog(parent) {
-  setWindowTitle(Q(LoadString(152)));
+  setWindowTitle(qs(LoadString(152)));
   auto* layout = new QVBoxLayout(this);
   tabs_ = new QTabWidget(this);
   if (!several) {

@@ -43,8 +43,6 @@ bool is_regular_file(const std::string& path) {
 
 }  // namespace
 
-void CThumbnailItem::DestroyImage::operator()(dDirectImage* image) const { dDestroyDirectImage(image); }
-
 CThumbnailItem::CThumbnailItem(std::string path) : path_(std::move(path)) {}
 
 CThumbnailItem::CThumbnailItem(const FrameRecord& record)
@@ -102,13 +100,10 @@ int CThumbnailItem::BuildThumbnail(bool rebuild, const ItemServices& services) {
 bool CThumbnailItem::MakeThumbnail(int w, int h, const ItemServices& services) {
   WaitCursor wait(services.listener);
   if (thumbnail_) return true;
-  dDirectImage* loaded = LoadImageFitted(path_, w, h, true, rotation, services.progress);
+  const dImagePtr<dDirectImage> loaded(LoadImageFitted(path_, w, h, true, rotation, services.progress));
   if (!loaded) return false;
-  dDirectImage* composite = dCreateDirectImage(w, h, services.workspace);
-  if (!composite) {
-    dDestroyDirectImage(loaded);
-    return false;
-  }
+  dImagePtr<dDirectImage> composite(dCreateDirectImage(w, h, services.workspace));
+  if (!composite) return false;
   const int ox = (w - loaded->width) / 2, oy = (h - loaded->height) / 2;
   for (int y = 0; y < loaded->height; ++y) {
     const int ty = oy + y;
@@ -121,8 +116,7 @@ bool CThumbnailItem::MakeThumbnail(int w, int h, const ItemServices& services) {
       composite->at(tx, ty) = p;
     }
   }
-  dDestroyDirectImage(loaded);
-  thumbnail_.reset(composite);
+  thumbnail_ = std::move(composite);
   return true;
 }
 

@@ -102,15 +102,11 @@ class CThumbnailItem {
   std::vector<std::string> extra_strings;
 
  private:
-  struct DestroyImage {
-    void operator()(dDirectImage* image) const;
-  };
-
   int stamped_ = 0;
   std::string path_;
   std::string title_;
   bool selected_ = false;
-  std::unique_ptr<dDirectImage, DestroyImage> thumbnail_;
+  dImagePtr<dDirectImage> thumbnail_;
 };
 
 }  // namespace sigilo

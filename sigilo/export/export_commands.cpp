@@ -23,10 +23,6 @@ namespace {
 
 constexpr const char* kExportPage = "QZtovraCRV.htm";
 
-struct ImageDeleter {
-  void operator()(dDirectImage* image) const { dDestroyDirectImage(image); }
-};
-
 void ShowText(const ExportSeams& seams, int id) {
   seams.prompter->message(id, std::string(LoadString(id)), platform::PromptIcon::stop);
 }
@@ -57,14 +53,14 @@ bool PutJpeg(const ExportSeams& seams, const std::string& source, const std::str
 
 // The whole picture of a file that is not a JPEG, read once for both its
 // JPEG copy and its thumbnail (as ConvertToJpeg reads it).
-std::unique_ptr<dDirectImage, ImageDeleter> ReadWhole(const ExportSeams& seams, const std::string& source) {
+dImagePtr<dDirectImage> ReadWhole(const ExportSeams& seams, const std::string& source) {
   dImageInfo info;
   int w = 0, h = 0;
   if (ReadImageInfo(info, source) == 0) {
     w = info.width;
     h = info.height;
   }
-  return std::unique_ptr<dDirectImage, ImageDeleter>(LoadImageRotated(source, w, h, true, 0, seams.progress));
+  return dImagePtr<dDirectImage>(LoadImageRotated(source, w, h, true, 0, seams.progress));
 }
 
 ExportResult StartEditor(const ExportSeams& seams, const std::string& editor, const std::string& page) {
@@ -124,7 +120,7 @@ ExportResult SendThumbnails(const ExportSeams& seams, const std::vector<ExportIm
     const bool jpeg = IsJpeg(image.path);
     // A JPEG is copied and read again at thumbnail scale (cheap); anything
     // else is read once, written as the JPEG copy and shrunk from there.
-    std::unique_ptr<dDirectImage, ImageDeleter> whole;
+    dImagePtr<dDirectImage> whole;
     if (jpeg) {
       if (!PutJpeg(seams, image.path, folder + r.image_name)) continue;
     } else {
@@ -149,12 +145,11 @@ ExportResult SendThumbnails(const ExportSeams& seams, const std::vector<ExportIm
     }
     ThumbnailSize(w, h, r.thumb_width, r.thumb_height);
     if (r.thumb_width <= 0) continue;
-    std::unique_ptr<dDirectImage, ImageDeleter> loaded;
+    dImagePtr<dDirectImage> loaded;
     if (!whole) loaded.reset(LoadImageRotated(image.path, r.thumb_width, r.thumb_height, true, 0, seams.progress));
     const dDirectImage* source = whole ? whole.get() : loaded.get();
     if (!source) continue;
-    std::unique_ptr<dDirectImage, ImageDeleter> thumb(
-        dResizeImage(source, r.thumb_width, r.thumb_height, 0));
+    dImagePtr<dDirectImage> thumb(dResizeImage(source, r.thumb_width, r.thumb_height, 0));
     r.thumb_name = title + "-TN.jpg";
     if (!thumb || WriteJpegFile(folder + r.thumb_name, thumb.get()) <= 0) continue;
     records.push_back(std::move(r));

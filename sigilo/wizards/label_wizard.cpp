@@ -203,11 +203,9 @@ constexpr std::size_t kWorkBmpCap = std::size_t{1} << 30;
 
 // The image at full size, unturned, as a 24-bit BMP at `bmp`.
 bool write_work_bmp(const std::string& source, const std::string& bmp) {
-  dDirectImage* image = LoadImageFitted(source, 0, 0, false, 0);
+  const dImagePtr<dDirectImage> image(LoadImageFitted(source, 0, 0, false, 0));
   if (!image) return false;
-  int written = WriteBmpFile(bmp, image);
-  dDestroyDirectImage(image);
-  return written > 0;
+  return WriteBmpFile(bmp, image.get()) > 0;
 }
 
 bool write_output(const std::string& bmp, const std::string& out, int file_type) {
@@ -216,11 +214,9 @@ bool write_output(const std::string& bmp, const std::string& out, int file_type)
     if (read_regular_file(bmp, 0, kWorkBmpCap, bytes) != BASE_READ_OK) return false;
     return write_whole(out, bytes, BASE_MODE_KEEP);
   }
-  dDirectImage* image = LoadImageFitted(bmp, 0, 0, false, 0);
+  const dImagePtr<dDirectImage> image(LoadImageFitted(bmp, 0, 0, false, 0));
   if (!image) return false;
-  int written = WriteJpegFile(out, image);
-  dDestroyDirectImage(image);
-  return written > 0;
+  return WriteJpegFile(out, image.get()) > 0;
 }
 
 }  // namespace

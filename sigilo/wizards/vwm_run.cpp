@@ -34,10 +34,6 @@ int StampedMark(const CVWMDProfile& dprofile, const std::string& path) {
   return dprofile.GetStampInfo(path, name) == 1 ? 1 : 0;
 }
 
-struct DestroyImage {
-  void operator()(dDirectImage* image) const { dDestroyDirectImage(image); }
-};
-
 }  // namespace
 
 std::string FileTitleOf(const std::string& path) { return fs::path(path).stem().string(); }
@@ -73,7 +69,7 @@ RowResult RunStampRow(CVWMProfile& profile, const CVWMDProfile& dprofile, const 
   if (item.rotation == 0 && item.type_code == kJpegType) {
     written = CopyFileBlocks(source, temp, nullptr) == 1;
   } else {
-    std::unique_ptr<dDirectImage, DestroyImage> image(
+    dImagePtr<dDirectImage> image(
         LoadImageRotated(source, row.shown_w, row.shown_h, false, item.rotation));
     written = image && item.SaveAsJpeg(temp, image.get()) == 0;
   }

@@ -12,7 +12,7 @@
 
 #include "dimagefile.h"
 #include "image_file.h"
-#include "image_ptr.h"
+#include "dimage.h"
 #include "jpc.h"
 #include "oracle.h"
 #include "rwf_bmp.h"
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Interop, BmpReadByInvisibleEngine, ::testing::Values(Wr
 // the marked BMP written as the JPEG output, that file read at full size
 // and written to a BMP again for detection.
 TEST_P(InvisibleMarkSurvivesTheJpegWriter, LabelReadBack) {
-  using Image = suite_test::image_ptr<dDirectImage>;
+  using Image = dImagePtr<dDirectImage>;
   const Writer writer = GetParam();
   const ScratchDir scratch("interop");
   const uint8_t key[8] = {0x0F, 0x1E, 0x2D, 0x3C, 0x4B, 0x5A, 0x69, 0x78};

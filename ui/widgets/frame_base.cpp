@@ -24,12 +24,13 @@
 #include "grid_view.h"
 #include "placement.h"
 #include "prompter.h"
+#include "qt_text.h"
 
 namespace ui {
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using ui::qs;
 
 constexpr const char* kSettings = "Settings";
 

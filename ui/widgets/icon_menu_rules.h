@@ -98,8 +98,9 @@ int SeparatorHeight(int menuHeight);
 // plus 4 when the item has an icon and that is higher.
 QSize MeasureMenuItem(int textExtent, bool hasIcon, QSize icon, int menuHeight);
 
-// Where the parts of an item with rectangle r (right and bottom exclusive in
-// the Part's terms; here a QRect) lie for icon size w x h.
+// Where the parts of an item with rectangle r lie for icon size w x h. The
+// corners below are written (left, top) - (right, bottom), right and bottom
+// exclusive; the fields themselves are QRects.
 struct MenuItemLayout {
   QRect highlight;   // what the highlight fills when selected
   int g = 0;         // vertical offset of the icon column

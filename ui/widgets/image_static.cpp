@@ -43,9 +43,8 @@ void CImageStatic::SetImageStretched(const dImage* img) {
 }
 
 void CImageStatic::SetImagePromoted(const dImage* img) {
-  dDirectImage* direct = img ? dPromoteImage(img) : nullptr;
-  SetImage(direct);
-  dDestroyDirectImage(direct);
+  const dImagePtr<dDirectImage> direct(img ? dPromoteImage(img) : nullptr);
+  SetImage(direct.get());
 }
 
 void CImageStatic::paintEvent(QPaintEvent*) {

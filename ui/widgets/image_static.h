@@ -36,14 +36,11 @@ class CImageStatic : public QWidget {
   virtual void drawOverlay(QPainter& painter);
 
  private:
-  struct DisplayDeleter {
-    void operator()(dBMPImage* b) const { dDestroyBMPImage(b); }
-  };
   // Makes the display copy; false (and the control cleared) when the image
   // is null, empty or cannot be converted.
   bool takeDisplay(const dImage* img);
   void clear();
 
-  std::unique_ptr<dBMPImage, DisplayDeleter> m_pDisplay;
+  dBMPImagePtr m_pDisplay;
   QRect m_rcDest;
 };

@@ -173,12 +173,10 @@ class ThumbDelegate : public QAbstractItemDelegate {
     }
     // The thumbnail, through the 24-bit display copy.
     if (item->thumb) {
-      dBMPImage* bmp = dTransformBMPImage(item->thumb.get(), 24);
-      if (bmp) {
-        stretch_blt(*p, bmp, l.thumbBox.x(), l.thumbBox.y(), l.thumbBox.width(), l.thumbBox.height(), 0, 0,
-                    bmp->image.width(), bmp->image.height());
-        dDestroyBMPImage(bmp);
-      }
+      const dBMPImagePtr bmp(dTransformBMPImage(item->thumb.get(), 24));
+      if (bmp)
+        stretch_blt(*p, bmp.get(), l.thumbBox.x(), l.thumbBox.y(), l.thumbBox.width(), l.thumbBox.height(), 0,
+                    0, bmp->image.width(), bmp->image.height());
     }
     // The outline around the box grown by the inset.
     const QRect o = l.outline;

@@ -57,10 +57,7 @@ struct ThumbCellLayout {
 };
 ThumbCellLayout LayoutThumbCell(const ThumbMetrics& m, QPoint origin);
 
-struct DirectImageDestroy {
-  void operator()(dDirectImage* p) const { dDestroyDirectImage(p); }
-};
-using ThumbImagePtr = std::unique_ptr<dDirectImage, DirectImageDestroy>;
+using ThumbImagePtr = dImagePtr<dDirectImage>;
 
 // The thumbnail of a picture: fitted (bilinear) and centred on a box-sized
 // image filled with the workspace colour. Null when it cannot be made.

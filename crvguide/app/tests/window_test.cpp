@@ -27,6 +27,7 @@
 #include "launcher.h"
 #include "modal_runner.h"
 #include "prompter.h"
+#include "qt_text.h"
 #include "scratch_dir.h"
 #include "second_start.h"
 #include "tool_launch_dlg.h"
@@ -39,10 +40,7 @@ using namespace crvguide;
 
 namespace {
 
-QString str(int id) {
-  const std::string_view s = LoadString(id);
-  return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
+QString str(int id) { return ui::qs(LoadString(id)); }
 
 const std::vector<ui::WindowRect> kScreens{{0, 0, 1920, 1080}};
 

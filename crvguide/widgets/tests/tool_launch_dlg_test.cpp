@@ -15,6 +15,7 @@
 #include "family.h"
 #include "launcher.h"
 #include "prompter.h"
+#include "qt_text.h"
 #include "skin_bitmap.h"
 #include "tool_launcher.h"
 #include "widget_test_util.h"
@@ -23,10 +24,7 @@ using namespace crvguide;
 
 namespace {
 
-QString str(int id) {
-  const std::string_view s = LoadString(id);
-  return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
+QString str(int id) { return ui::qs(LoadString(id)); }
 
 struct Fixture {
   platform::RecordingLauncher starter;

@@ -11,7 +11,7 @@
 
 #include "dimagefile.h"
 #include "dimageop.h"
-#include "image_ptr.h"
+#include "dimage.h"
 #include "oracle.h"
 
 using namespace codec_test;
@@ -19,7 +19,7 @@ using namespace codec_test;
 namespace {
 
 template <class T>
-using Owned = suite_test::image_ptr<T>;
+using Owned = dImagePtr<T>;
 
 enum Kind { Noise, Smooth, Few };
 

@@ -7,7 +7,7 @@
 
 #include "dimagefile.h"
 #include "dimageop.h"
-#include "image_ptr.h"
+#include "dimage.h"
 #include "oracle.h"
 
 using namespace codec_test;
@@ -23,7 +23,7 @@ std::unique_ptr<dDirectImage> numbered(int w, int h) {
 }
 
 template <class T>
-using Owned = suite_test::image_ptr<T>;
+using Owned = dImagePtr<T>;
 
 }  // namespace
 

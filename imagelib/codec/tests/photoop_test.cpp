@@ -9,7 +9,7 @@
 
 #include "dimagefile.h"
 #include "dimageop.h"
-#include "image_ptr.h"
+#include "dimage.h"
 #include "oracle.h"
 
 using namespace codec_test;
@@ -17,7 +17,7 @@ using namespace codec_test;
 namespace {
 
 template <class T>
-using Owned = suite_test::image_ptr<T>;
+using Owned = dImagePtr<T>;
 
 // Rings and stripes with some noise: edges in every direction.
 std::unique_ptr<dDirectImage> busy_picture(int w, int h, unsigned seed, bool with_alpha) {

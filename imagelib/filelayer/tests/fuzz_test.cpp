@@ -98,13 +98,11 @@ TEST(FileLayerFuzz, MutatedBmpFiles)
         dImageInfo info;
         ReadImageInfo(info, path);
         GetImageTypeCode(path);
-        dDirectImage* image = LoadImageFitted(path, 16, 16, false, int(n % 4));
-        Touch(image, sum);
+        dImagePtr<dDirectImage> image(LoadImageFitted(path, 16, 16, false, int(n % 4)));
+        Touch(image.get(), sum);
         loaded += image != nullptr;
-        dDestroyDirectImage(image);
-        image = ReadBmpForPreview(path);
-        Touch(image, sum);
-        dDestroyDirectImage(image);
+        image.reset(ReadBmpForPreview(path));
+        Touch(image.get(), sum);
     }
     EXPECT_GT(loaded, 0);
     RecordProperty("pixel_sum", std::to_string(sum));
@@ -135,13 +133,12 @@ TEST(FileLayerFuzz, MutatedMifContainers)
         dImageInfo info;
         ASSERT_EQ(ReadImageInfo(info, path), 0);
         ASSERT_EQ(info.type, 21);
-        dDirectImage* image = ReadMifImage(path, 0, 0);
-        Touch(image, sum);
+        const dImagePtr<dDirectImage> image(ReadMifImage(path, 0, 0));
+        Touch(image.get(), sum);
         if (image) {
             ++loaded;
             EXPECT_EQ(image->width, info.width);
         }
-        dDestroyDirectImage(image);
     }
     EXPECT_GT(loaded, 0);
     RecordProperty("pixel_sum", std::to_string(sum));

@@ -2,7 +2,7 @@
 // time by ImageMagick and by hand (MIF containers, placeable WMF).
 #include "image_file.h"
 #include "file_io.h"
-#include "image_ptr.h"
+#include "dimage.h"
 #include "run_command.h"
 #include "scratch_dir.h"
 
@@ -28,7 +28,7 @@ using platform::RecordingProgressSink;
 
 namespace {
 
-using Image = suite_test::image_ptr<dDirectImage>;
+using Image = dImagePtr<dDirectImage>;
 
 std::string Quote(const std::string& s)
 {

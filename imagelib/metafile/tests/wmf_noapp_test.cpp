@@ -9,7 +9,7 @@
 
 #include "dimage.h"
 #include "file_io.h"
-#include "image_ptr.h"
+#include "dimage.h"
 #include "scratch_dir.h"
 #include "wmf_fixtures.h"
 
@@ -28,7 +28,7 @@ TEST(WmfNoApp, ShapesDrawnTextLeftOut) {
   vWmf wmf;
   ASSERT_TRUE(wmf.read_file(path));
   const vWmfSize size{100, 100};
-  const suite_test::image_ptr<dDirectImage> img(wmf.create_image(&size));
+  const dImagePtr<dDirectImage> img(wmf.create_image(&size));
   ASSERT_NE(img, nullptr);
   EXPECT_EQ(img->at(30, 25).alpha, 255);
   int text_pixels = 0;

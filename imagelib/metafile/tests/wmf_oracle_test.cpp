@@ -19,7 +19,7 @@
 #include <set>
 
 #include "dimage.h"
-#include "image_ptr.h"
+#include "dimage.h"
 #include "run_command.h"
 #include "wmf_fixtures.h"
 #include "wmf_test_env.h"
@@ -74,7 +74,7 @@ QImage ours(const std::string& path, int w, int h) {
   vWmf wmf;
   if (!wmf.read_file(path)) return QImage();
   const vWmfSize size{w, h};
-  const suite_test::image_ptr<dDirectImage> img(wmf.create_image(&size));
+  const dImagePtr<dDirectImage> img(wmf.create_image(&size));
   if (!img) return QImage();
   return QImage(img->buffer(), img->width, img->height, img->line_size(), QImage::Format_ARGB32).copy();
 }

@@ -12,7 +12,7 @@
 #include <random>
 
 #include "dimage.h"
-#include "image_ptr.h"
+#include "dimage.h"
 #include "mfplay_p.h"
 #include "wmf_fixtures.h"
 #include "wmf_test_env.h"
@@ -23,7 +23,7 @@ namespace {
 
 const auto* const env = ::testing::AddGlobalTestEnvironment(new qt_app_env("wmf_test"));
 
-using image_ptr = suite_test::image_ptr<dDirectImage>;
+using image_ptr = dImagePtr<dDirectImage>;
 
 image_ptr render(const suite_test::ScratchDir& dir, const fixture& fx) {
   vWmf wmf;

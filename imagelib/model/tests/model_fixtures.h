@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "dimage.h"
-#include "image_ptr.h"
+#include "dimage.h"
 #include "kexdib.h"
 
 namespace model_test {
 
-// A codec image freed with dDestroyImage.
+// A codec image and its owner.
 template <typename T>
-using Owned = suite_test::image_ptr<T>;
+using Owned = dImagePtr<T>;
 
 // Direct picture w x h: pixel (x, y) has red x, green y, blue 77 and an
 // alpha by rule: 1 opaque, 2 alpha 0 where x + y is even (else 255), 3 the

@@ -43,7 +43,7 @@ TEST(VimageTool, CompositeOverColourMatchesImageMagick) {
   ASSERT_TRUE(suite_test::tool_installed("compare"));
   ScratchDir s("vimage-tool");
   // 8-bit RGBA: colour ramps under an alpha ramp with holes and opaque spots.
-  dDirectImage* img = dCreateDirectImage(64, 48, ARGB{0, 0, 0, 255});
+  dImagePtr<dDirectImage> img(dCreateDirectImage(64, 48, ARGB{0, 0, 0, 255}));
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 64; ++x) {
       uint8_t a = uint8_t((x * 4 + y * 3) % 256);
@@ -51,11 +51,10 @@ TEST(VimageTool, CompositeOverColourMatchesImageMagick) {
       if ((x * y) % 13 == 1) a = 255;
       img->at(x, y) = ARGB{uint8_t(x * 4), uint8_t(y * 5), uint8_t(255 - x * 3), a};
     }
-  write_png(img, s / "rgba.png");
-  dDestroyImage(img);
+  write_png(img.get(), s / "rgba.png");
   // A palette PNG whose entries carry alphas (tRNS): read as a pseudo image
   // with transparent pixels, drawn as a palette DIB through the view buffer.
-  dPseudoImage* pal = dCreatePseudoImage();
+  dImagePtr<dPseudoImage> pal(dCreatePseudoImage());
   ASSERT_EQ(pal->set_dimension(40, 30, 0), 0);
   dColormap map(12);
   for (int k = 0; k < 12; ++k)
@@ -66,8 +65,7 @@ TEST(VimageTool, CompositeOverColourMatchesImageMagick) {
       const int k = (x / 3 + y / 2) % 12;
       pal->index_at(x, y) = uint8_t(k), pal->alpha_at(x, y) = map[k].alpha;
     }
-  write_png(pal, s / "pal.png");
-  dDestroyImage(pal);
+  write_png(pal.get(), s / "pal.png");
   struct Row {
     const char* file;
     const char* bg;
@@ -93,20 +91,18 @@ TEST(VimageTool, StretchMatchesImageMagickSample) {
   ASSERT_TRUE(suite_test::tool_installed("convert"));
   ASSERT_TRUE(suite_test::tool_installed("compare"));
   ScratchDir s("vimage-tool");
-  dDirectImage* rgb = dCreateDirectImage(37, 23, ARGB{0, 0, 0, 255});
+  dImagePtr<dDirectImage> rgb(dCreateDirectImage(37, 23, ARGB{0, 0, 0, 255}));
   for (int y = 0; y < 23; ++y)
     for (int x = 0; x < 37; ++x) rgb->at(x, y) = ARGB{uint8_t(x * 7), uint8_t(y * 11), uint8_t(x * y), 255};
-  write_png(rgb, s / "rgb.png");
-  dDestroyImage(rgb);
-  dPseudoImage* pal = dCreatePseudoImage();
+  write_png(rgb.get(), s / "rgb.png");
+  dImagePtr<dPseudoImage> pal(dCreatePseudoImage());
   ASSERT_EQ(pal->set_dimension(29, 19, 0), 0);
   dColormap map(40);
   for (int k = 0; k < 40; ++k) map.set(k, uint8_t(k * 6), uint8_t(255 - k * 5), uint8_t(k * k % 256));
   ASSERT_EQ(pal->set_colormap(map), 0);
   for (int y = 0; y < 19; ++y)
     for (int x = 0; x < 29; ++x) pal->index_at(x, y) = uint8_t((x * 3 + y * 7) % 40), pal->alpha_at(x, y) = 255;
-  write_png(pal, s / "pal.png");
-  dDestroyImage(pal);
+  write_png(pal.get(), s / "pal.png");
   struct Row {
     const char* file;
     int w, h, factor;
@@ -138,9 +134,8 @@ TEST(VimageTool, RefusesUnreadableFilesAndBadArguments) {
   EXPECT_EQ(run(tool + " draw '" + s / "junk.png" + "' 10 10 '" + s / "o.png" + "' 2>/dev/null"), 1);
   EXPECT_EQ(run(tool + " draw '" + s / "missing.png" + "' 10 10 '" + s / "o.png" + "' 2>/dev/null"), 1);
   EXPECT_FALSE(suite_test::file_exists(s / "o.png"));
-  dDirectImage* white = dCreateDirectImage(4, 4, ARGB{255, 255, 255, 255});
-  write_png(white, s / "white.png");
-  dDestroyImage(white);
+  dImagePtr<dDirectImage> white(dCreateDirectImage(4, 4, ARGB{255, 255, 255, 255}));
+  write_png(white.get(), s / "white.png");
   EXPECT_EQ(run(tool + " draw '" + s / "white.png" + "' 10 10 '" + s / "no-folder/o.png" + "' 2>/dev/null"), 1)
       << "an output that cannot be written";
   EXPECT_EQ(run(tool + " draw --depth 16 x 10 10 o.png 2>/dev/null"), 2);

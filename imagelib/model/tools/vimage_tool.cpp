@@ -99,8 +99,7 @@ int decode_command(int argc, char** argv) {
     return 1;
   }
   const vImage& image = *g.image();
-  std::unique_ptr<dDirectImage, void (*)(dDirectImage*)> picture(image.to_direct_image(),
-                                                                  dDestroyDirectImage);
+  const dImagePtr<dDirectImage> picture(image.to_direct_image());
   if (!picture) {
     std::fprintf(stderr, "vimage-tool: %s: no memory for the picture\n", argv[2]);
     return 1;

@@ -7,7 +7,7 @@
 #include "dimageop.h"
 #include "photo_image.h"
 #include "file_io.h"
-#include "image_ptr.h"
+#include "dimage.h"
 #include "run_command.h"
 #include "scratch_dir.h"
 
@@ -17,7 +17,7 @@ using suite_test::read_file;
 using suite_test::ScratchDir;
 using suite_test::write_file;
 template <class T>
-using Owned = suite_test::image_ptr<T>;
+using Owned = dImagePtr<T>;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "progress_sink.h"
 #include "run_command.h"
 #include "file_io.h"
-#include "image_ptr.h"
+#include "dimage.h"
 #include "scratch_dir.h"
 #include "wmf_fixtures.h"
 #include "wmf_test_env.h"
@@ -20,7 +20,7 @@ using suite_test::read_file;
 using suite_test::ScratchDir;
 using suite_test::write_file;
 template <class T>
-using Owned = suite_test::image_ptr<T>;
+using Owned = dImagePtr<T>;
 
 namespace {
 

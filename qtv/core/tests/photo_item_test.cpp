@@ -19,7 +19,7 @@
 #include "dimageop.h"
 #include "file_io.h"
 #include "image_file.h"
-#include "image_ptr.h"
+#include "dimage.h"
 #include "key_store.h"
 #include "photo_image.h"
 #include "photo_item.h"
@@ -32,7 +32,7 @@
 using suite_test::command_output;
 using suite_test::ScratchDir;
 template <class T>
-using Owned = suite_test::image_ptr<T>;
+using Owned = dImagePtr<T>;
 
 namespace {
 

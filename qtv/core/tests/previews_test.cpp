@@ -11,7 +11,7 @@
 #include "dimagefile.h"
 #include "dimageop.h"
 #include "file_io.h"
-#include "image_ptr.h"
+#include "dimage.h"
 #include "photo_dialog_rules.h"
 #include "photo_image.h"
 #include "photo_previews.h"
@@ -26,7 +26,7 @@ namespace {
 ARGB Rgb(int r, int g, int b) { return ARGB{uint8_t(b), uint8_t(g), uint8_t(r), 255}; }
 
 std::string WriteSource(const ScratchDir& dir, const std::string& name, int w, int h) {
-  suite_test::image_ptr<dDirectImage> img(dCreateDirectImage(w, h, Rgb(0, 0, 0)));
+  dImagePtr<dDirectImage> img(dCreateDirectImage(w, h, Rgb(0, 0, 0)));
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) img->at(x, y) = Rgb((x * 255) / w, (y * 255) / h, ((x + y) * 3) & 255);
   dPNGImageFile png;
@@ -55,7 +55,7 @@ size_t FileCount(const std::string& folder) { return suite_test::list_folder(fol
 
 // A converted photo (palette picture) of the settings' mode.
 PseudoPtr Photo(const CConvertSettings& s, int w, int h, bool dither = false) {
-  suite_test::image_ptr<dDirectImage> img(dCreateDirectImage(w, h, Rgb(0, 0, 0)));
+  dImagePtr<dDirectImage> img(dCreateDirectImage(w, h, Rgb(0, 0, 0)));
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) img->at(x, y) = Rgb((x * 255) / w, 255 - (y * 255) / h, (x * y) & 255);
   return PseudoPtr(ReduceForColorMode(img.get(), s, dither));
@@ -64,7 +64,7 @@ PseudoPtr Photo(const CConvertSettings& s, int w, int h, bool dither = false) {
 // A GIF template: a red frame 8 wide round a transparent (or grey) centre.
 std::string WriteGifTemplate(const ScratchDir& dir, const std::string& name, bool transparent, int w = 96,
                              int h = 72) {
-  suite_test::image_ptr<dPseudoImage> t(dCreatePseudoImage());
+  dImagePtr<dPseudoImage> t(dCreatePseudoImage());
   t->set_dimension(w, h);
   dColormap map(2);
   map.set(0, 255, 0, 0);
@@ -183,7 +183,7 @@ TEST(PalettePreviews, GreysBlackAndWhiteAndMeasuredSizes) {
     if (count == 256) {
       same.reset(dCreatePseudoImage(F.get()));
     } else {
-      suite_test::image_ptr<dDirectImage> f(dPromoteImage(F.get()));
+      dImagePtr<dDirectImage> f(dPromoteImage(F.get()));
       dDitherArg a;
       a.colormap = count == 4 ? &settings.map_grey4 : count == 2 ? &settings.map_bw : nullptr;
       a.count = count;

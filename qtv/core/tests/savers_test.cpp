@@ -12,7 +12,7 @@
 #include "photo_image.h"
 #include "run_command.h"
 #include "file_io.h"
-#include "image_ptr.h"
+#include "dimage.h"
 #include "scratch_dir.h"
 
 using suite_test::command_output;
@@ -21,7 +21,7 @@ using suite_test::read_file;
 using suite_test::ScratchDir;
 using suite_test::write_file;
 template <class T>
-using Owned = suite_test::image_ptr<T>;
+using Owned = dImagePtr<T>;
 
 namespace {
 

@@ -247,7 +247,7 @@ TEST(TrimDialog, PortraitDefaultAndAPhotoThatCannotBeLoaded) {
 namespace {
 
 std::string WriteGif(const ScratchDir& dir, const std::string& name, bool transparent) {
-  suite_test::image_ptr<dPseudoImage> t(dCreatePseudoImage());
+  dImagePtr<dPseudoImage> t(dCreatePseudoImage());
   t->set_dimension(40, 30);
   dColormap map(2);
   map.set(0, 255, 0, 0);
@@ -510,7 +510,7 @@ TEST(PropSheet, ItemSheetPagesAndGrabs) {
   dDitherArg four;
   four.colormap = &s.settings.map_grey4;
   four.count = 4;
-  suite_test::image_ptr<dPseudoImage> F4(dDitherImage(promoted.get(), &four));
+  dImagePtr<dPseudoImage> F4(dDitherImage(promoted.get(), &four));
   EXPECT_EQ(pal->MeasuredSize(6), SaveGifImage(check, F4.get()));
   for (QRgb c : GrabColours(pal->Preview(1073)))
     EXPECT_TRUE(c == 0 || c == 0x555555 || c == 0xAAAAAA || c == 0xFFFFFF) << std::hex << c;

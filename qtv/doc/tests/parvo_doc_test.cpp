@@ -14,7 +14,7 @@
 
 #include "dimagefile.h"
 #include "frame_format.h"
-#include "image_ptr.h"
+#include "dimage.h"
 #include "key_store.h"
 #include "parvo_commands.h"
 #include "prompter.h"
@@ -29,7 +29,7 @@ namespace {
 
 // A small photo written by the codec.
 std::string WritePhoto(const ScratchDir& dir, const std::string& name, int w = 40, int h = 30) {
-  suite_test::image_ptr<dDirectImage> img(dCreateDirectImage(w, h, ARGB{0, 0, 0, 255}));
+  dImagePtr<dDirectImage> img(dCreateDirectImage(w, h, ARGB{0, 0, 0, 255}));
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) img->at(x, y) = ARGB{uint8_t(x * 6), uint8_t(y * 8), uint8_t(x * y), 255};
   dPNGImageFile png;

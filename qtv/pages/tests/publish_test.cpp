@@ -617,12 +617,12 @@ TEST(PublishFileTransfer, OnlyAnExecutableVantra) {
   b.programs.file_transfer = FileTransferProgram(folder);
   EXPECT_EQ(b.programs.file_transfer, folder + "bin/vantra");
   EXPECT_EQ(FileTransferProgram(""), "");
-  EXPECT_FALSE(IsExecutableFile(b.programs.file_transfer));
+  EXPECT_FALSE(platform::is_executable_file(b.programs.file_transfer));
   ASSERT_TRUE(suite_test::write_file(b.programs.file_transfer, "not a program"));
-  EXPECT_FALSE(IsExecutableFile(b.programs.file_transfer));
+  EXPECT_FALSE(platform::is_executable_file(b.programs.file_transfer));
   fs::remove(b.programs.file_transfer);
   testing_support::install_recorder(ARG_RECORDER, b.programs.file_transfer);
-  EXPECT_TRUE(IsExecutableFile(b.programs.file_transfer));
+  EXPECT_TRUE(platform::is_executable_file(b.programs.file_transfer));
 
   b.state.last_output_folder = b.f.out();
   PublishCommands(b.state, b.seams).OnFileTransfer(b.programs);

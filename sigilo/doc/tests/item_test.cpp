@@ -170,14 +170,13 @@ TEST(ThumbnailItem, SelectionPathAndJpeg) {
   EXPECT_EQ(item.rotation, 0);
 
   suite_test::ScratchDir dir("sigilo_doc");
-  dDirectImage* image = dCreateDirectImage(40, 30, kRed);
+  const dImagePtr<dDirectImage> image(dCreateDirectImage(40, 30, kRed));
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(item.SaveAsJpeg((dir / "out.jpg"), nullptr), -1);
   EXPECT_EQ(item.jpeg_bytes, -1);
-  EXPECT_EQ(item.SaveAsJpeg((dir / "no/such/folder.jpg"), image), -1);
-  EXPECT_EQ(item.SaveAsJpeg((dir / "out.jpg"), image), 0);
+  EXPECT_EQ(item.SaveAsJpeg((dir / "no/such/folder.jpg"), image.get()), -1);
+  EXPECT_EQ(item.SaveAsJpeg((dir / "out.jpg"), image.get()), 0);
   EXPECT_EQ(item.jpeg_bytes, static_cast<int>(suite_test::read_text((dir / "out.jpg")).size()));
-  dDestroyDirectImage(image);
 }
 
 TEST(ThumbnailItem, RenameMovesImageAndRemovalProgram) {

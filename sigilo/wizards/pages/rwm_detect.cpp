@@ -7,6 +7,7 @@
 
 #include "dialog_units.h"
 #include "prompter.h"
+#include "qt_text.h"
 #include "sigilo_strings.h"
 #include "thumbnail_item.h"
 #include "utilities.h"
@@ -15,12 +16,12 @@ namespace sigilo {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::qs;
 
 }  // namespace
 
 CRWMDetect::CRWMDetect(const LabelScreenEnv& env, int captionId, bool singleImage, QWidget* parent, int startPage)
-    : WizardSheet(Q(std::string(LoadString(captionId))), parent),
+    : WizardSheet(qs(std::string(LoadString(captionId))), parent),
       m_singleImage(singleImage),
       m_env(env),
       m_profile(env.profile, env.identity, env.places) {
@@ -81,8 +82,8 @@ void CRWMDoutfile::FillList() {
     row.display_title = "(" + std::to_string(++n) + ") " + item->GetTitle();
     row.path = item->GetPath();
     auto* line = new QTreeWidgetItem(m_files);
-    line->setText(0, Q(row.display_title));
-    line->setText(1, Q(GetImageFileName(row.path)));
+    line->setText(0, qs(row.display_title));
+    line->setText(1, qs(GetImageFileName(row.path)));
     m_rows.push_back(std::move(row));
   }
   for (int c = 0; c < 4; ++c) m_files->resizeColumnToContents(c);
@@ -114,8 +115,8 @@ void CRWMDoutfile::Run() {
         },
         [this](std::size_t i) {
           QTreeWidgetItem* line = m_files->topLevelItem(int(i));
-          line->setText(2, Q(m_rows[i].label_column));
-          line->setText(3, Q(m_rows[i].status));
+          line->setText(2, qs(m_rows[i].label_column));
+          line->setText(3, qs(m_rows[i].status));
           WizardSheet::repaintNow();
         });
     for (int c = 0; c < 4; ++c) m_files->resizeColumnToContents(c);
@@ -139,9 +140,9 @@ void CRWMDoutfile::ShowDetails() {
   m_date->clear();
   const LabelExtractRow& row = m_rows[std::size_t(index)];
   if (row.display_title.empty() || row.title.empty()) return;
-  m_title->setText(QString::fromUtf8("透かしラベル：") + Q(row.title));
-  m_date->setText(QString::fromUtf8("作成日付：") + Q(row.fields.date));
-  for (const std::string& text : LabelTextLines(row.fields)) m_texts->addItem(Q(text));
+  m_title->setText(QString::fromUtf8("透かしラベル：") + qs(row.title));
+  m_date->setText(QString::fromUtf8("作成日付：") + qs(row.fields.date));
+  for (const std::string& text : LabelTextLines(row.fields)) m_texts->addItem(qs(text));
 }
 
 }  // namespace sigilo

@@ -17,6 +17,7 @@
 #include "dialog_units.h"
 #include "file_chooser.h"
 #include "prompter.h"
+#include "qt_text.h"
 #include "sigilo_strings.h"
 #include "thumbnail_item.h"
 #include "utilities.h"
@@ -31,7 +32,7 @@ constexpr const char kFolderPrompt[] = "ファイルの保存場所を選択し�
 constexpr const char kCannotCreate[] =
     "%s を作成することができません。\n[戻る] ボタンを押して、保存場所を再設定してください。";
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::qs;
 
 void Tell(platform::Prompter& prompter, const LabelCheck& check) { prompter.message(0, check.text, check.icon); }
 
@@ -40,7 +41,7 @@ void Tell(platform::Prompter& prompter, const LabelCheck& check) { prompter.mess
 // ---- CRWMEmbed --------------------------------------------------------------
 
 CRWMEmbed::CRWMEmbed(const LabelScreenEnv& env, int captionId, int mode, QWidget* parent, int startPage)
-    : WizardSheet(Q(std::string(LoadString(captionId))), parent),
+    : WizardSheet(qs(std::string(LoadString(captionId))), parent),
       m_env(env),
       m_mode(mode),
       m_profile(env.profile, env.identity, env.places) {
@@ -110,7 +111,7 @@ bool CRWMyourname::onSetActive() {
   EnableCombos();
   for (int f = 0; f < kLabelFieldCount; ++f) {
     m_combos[f]->clear();
-    for (const std::string& entry : LabelHistory(m_embed.env().profile, f)) m_combos[f]->addItem(Q(entry));
+    for (const std::string& entry : LabelHistory(m_embed.env().profile, f)) m_combos[f]->addItem(qs(entry));
     m_combos[f]->setCurrentIndex(-1);  // the history is offered, not typed in
   }
   return true;
@@ -173,7 +174,7 @@ bool CRWMlabellist::ShowLabel(const std::string& title, LabelFields& fields) {
     m_embed.env().prompter.message(0, kRwmReadFailed, platform::PromptIcon::stop);
   }
   for (int f = 0; f < kLabelFieldCount; ++f)
-    m_texts[f]->setText(QString::fromUtf8(LabelFieldCaption(f)) + Q(LabelFieldText(fields, f)));
+    m_texts[f]->setText(QString::fromUtf8(LabelFieldCaption(f)) + qs(LabelFieldText(fields, f)));
   return ok;
 }
 
@@ -186,7 +187,7 @@ bool CRWMlabellist::onSetActive() {
     m_embed.env().prompter.message(0, kRwmNoLabels, platform::PromptIcon::stop);
     return false;
   }
-  for (const LabelRow& row : rows) m_list->addItem(Q(row.title));
+  for (const LabelRow& row : rows) m_list->addItem(qs(row.title));
   m_list->setCurrentRow(0);
   LabelFields fields;
   ShowLabel(SelectedTitle(), fields);
@@ -230,7 +231,7 @@ CRWMfolder::CRWMfolder(CRWMEmbed& sheet) : WizardPage(IDD), m_embed(sheet) {
 
 bool CRWMfolder::onSetActive() {
   const CRWMProfile& store = m_embed.profile();
-  m_folder->setText(Q(store.m_outFolder));
+  m_folder->setText(qs(store.m_outFolder));
   (store.m_fileType == 1 ? m_bmp : m_jpeg)->setChecked(true);
   sheet()->setWizardButtons(WizardSheet::PSWIZB_BACK | WizardSheet::PSWIZB_NEXT);
   return true;
@@ -242,7 +243,7 @@ void CRWMfolder::OnBrowse() {
   std::string chosen;
   if (!m_embed.env().chooser.ChooseFolder(this, {QString::fromUtf8(kFolderPrompt), start}, chosen)) return;
   AddTrailingBackslash(chosen);
-  m_folder->setText(Q(chosen));
+  m_folder->setText(qs(chosen));
 }
 
 int CRWMfolder::onWizardNext() {
@@ -286,11 +287,11 @@ bool CRWMoutfile::onSetActive() {
   m_status->setText(QString::fromUtf8("以下のファイルが作成されます。"));
   sheet()->setWizardButtons(WizardSheet::PSWIZB_BACK | WizardSheet::PSWIZB_FINISH);
   const CRWMProfile& store = m_embed.profile();
-  m_folder->setText(Q(store.m_outFolder));
-  m_title->setText(QString::fromUtf8("透かしラベル：") + Q(store.m_labelTitle));
-  m_date->setText(QString::fromUtf8("作成日付：") + Q(store.m_label.date));
+  m_folder->setText(qs(store.m_outFolder));
+  m_title->setText(QString::fromUtf8("透かしラベル：") + qs(store.m_labelTitle));
+  m_date->setText(QString::fromUtf8("作成日付：") + qs(store.m_label.date));
   m_texts->clear();
-  for (const std::string& line : LabelTextLines(store.m_label)) m_texts->addItem(Q(line));
+  for (const std::string& line : LabelTextLines(store.m_label)) m_texts->addItem(qs(line));
   FillList();
   m_finishPressed = false;
   return true;
@@ -314,8 +315,8 @@ void CRWMoutfile::FillList() {
   m_rows = PlanLabelEmbed(items, store.m_outFolder, store.m_fileType);
   for (const LabelEmbedRow& row : m_rows) {
     auto* line = new QTreeWidgetItem(m_files);
-    line->setText(0, Q(row.display_title));
-    line->setText(1, Q(row.out_name));
+    line->setText(0, qs(row.display_title));
+    line->setText(1, qs(row.out_name));
     if (row.exists) line->setText(2, QString::fromUtf8(kRwmOverwriteNotice));
   }
   for (int c = 0; c < 3; ++c) m_files->resizeColumnToContents(c);
@@ -364,7 +365,7 @@ void CRWMoutfile::Run() {
           } else {
             line->setText(1, QString::fromUtf8(kRwmStopped));
           }
-          line->setText(2, Q(r.status));
+          line->setText(2, qs(r.status));
           WizardSheet::repaintNow();
         });
     for (int c = 0; c < 3; ++c) m_files->resizeColumnToContents(c);

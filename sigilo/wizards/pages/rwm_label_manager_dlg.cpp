@@ -8,6 +8,7 @@
 
 #include "dialog_units.h"
 #include "prompter.h"
+#include "qt_text.h"
 
 namespace sigilo {
 
@@ -17,7 +18,7 @@ constexpr const char kChooseFirst[] = "リストボックスから、選んで�
 constexpr const char kDeleteQuestion[] = "削除された透かしラベルは復元することができません。\n削除しても良いですか？";
 constexpr int kColumns = 8;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::qs;
 
 }  // namespace
 
@@ -75,9 +76,9 @@ void CRWMLabelManagerDlg::Fill() {
   const bool listed = ListLabelRows(m_profile, rows);
   for (const LabelRow& row : rows) {
     auto* line = new QTreeWidgetItem(m_list);
-    line->setText(0, Q(row.title));
-    line->setText(1, Q(row.fields.date));
-    for (int f = 0; f < kLabelFieldCount; ++f) line->setText(2 + f, Q(LabelFieldText(row.fields, f)));
+    line->setText(0, qs(row.title));
+    line->setText(1, qs(row.fields.date));
+    for (int f = 0; f < kLabelFieldCount; ++f) line->setText(2 + f, qs(LabelFieldText(row.fields, f)));
   }
   m_delete->setEnabled(listed && LabelDeleteEnabled(rows));
   for (int c = 0; c < kColumns; ++c) m_list->resizeColumnToContents(c);

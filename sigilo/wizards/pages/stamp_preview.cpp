@@ -23,11 +23,8 @@ QSize PreviewScaledSize(int width, int height, QSize box) {
 dDirectImage* MakeStampPreview(const dDirectImage* picture, QSize box, ARGB background) {
   if (!picture || picture->width <= 0 || picture->height <= 0 || box.isEmpty()) return nullptr;
   const QSize s = PreviewScaledSize(picture->width, picture->height, box);
-  struct Free {
-    void operator()(dDirectImage* p) const { dDestroyDirectImage(p); }
-  };
-  std::unique_ptr<dDirectImage, Free> scaled(dResizeImage(picture, s.width(), s.height(), dInterArea));
-  std::unique_ptr<dDirectImage, Free> canvas(dCreateColor1Image(box.width(), box.height(), background));
+  dImagePtr<dDirectImage> scaled(dResizeImage(picture, s.width(), s.height(), dInterArea));
+  dImagePtr<dDirectImage> canvas(dCreateColor1Image(box.width(), box.height(), background));
   if (!scaled || !canvas) return nullptr;
   const int x = (box.width() - s.width()) / 2, y = (box.height() - s.height()) / 2;
   if (dCopyImage(canvas.get(), x, y, scaled.get(), 0, 0, s.width(), s.height(), 255) != 0) return nullptr;

@@ -16,7 +16,7 @@ QSize PreviewScaledSize(int width, int height, QSize box);
 
 // The preview of a picture: scaled as PreviewScaledSize says and centred
 // on a box-sized image filled with `background`. Null when the picture is
-// null or empty. The caller frees the result (dDestroyImage).
+// null or empty. The caller owns the result.
 dDirectImage* MakeStampPreview(const dDirectImage* picture, QSize box, ARGB background);
 
 }  // namespace sigilo

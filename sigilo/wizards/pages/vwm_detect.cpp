@@ -7,6 +7,7 @@
 
 #include "dialog_units.h"
 #include "file_chooser.h"
+#include "qt_text.h"
 #include "thumbnail_item.h"
 #include "vwm_detect_pages.h"
 #include "vwm_profile.h"
@@ -16,7 +17,7 @@ namespace sigilo {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::qs;
 
 }  // namespace
 
@@ -46,7 +47,7 @@ bool CVWMDoutfile::onSetActive() {
   sheet()->setFinishButtonText(QString::fromUtf8("作成(&M)"));
   sheet()->setWizardButtons(WizardSheet::PSWIZB_BACK | WizardSheet::PSWIZB_FINISH);
   m_message->setText(QString::fromUtf8("以下のファイルが作成されます。"));
-  m_edit->setText(Q(m_dprofile.m_outFolder));
+  m_edit->setText(qs(m_dprofile.m_outFolder));
   FillList();
   m_ran = false;
   return true;
@@ -64,7 +65,7 @@ void CVWMDoutfile::FillList() {
   m_list->clear();
   for (size_t i = 0; i < m_rows.size(); ++i) {
     const RemovalRow& r = m_rows[i];
-    auto* row = new QTreeWidgetItem(m_list, {Q(r.title_col), Q(r.name_col), Q(r.status)});
+    auto* row = new QTreeWidgetItem(m_list, {qs(r.title_col), qs(r.name_col), qs(r.status)});
     row->setData(0, Qt::UserRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(m_items[i])));
   }
   FitColumns(m_list);
@@ -88,9 +89,9 @@ void CVWMDoutfile::Run() {
     CThumbnailItem& item = *m_items[i];
     RowResult r = RunRemovalRow(m_dprofile, m_rows[i], item.GetPath(), int(i) + 1);
     ApplyItemUpdate(item, r.item);
-    row->setText(0, Q(r.title_col));
-    row->setText(1, Q(r.name_col));
-    row->setText(2, Q(r.status));
+    row->setText(0, qs(r.title_col));
+    row->setText(1, qs(r.name_col));
+    row->setText(2, qs(r.status));
     WizardSheet::repaintNow();
   }
   FitColumns(m_list);

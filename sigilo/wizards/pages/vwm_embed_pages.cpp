@@ -15,6 +15,7 @@
 #include "dialog_units.h"
 #include "image_static.h"
 #include "prompter.h"
+#include "qt_text.h"
 #include "stamp_page_host.h"
 #include "thumbnail_item.h"
 #include "utilities.h"
@@ -38,7 +39,7 @@ constexpr char kRunning[] = "ファイルを作成しています。";
 constexpr char kFinished[] = "ファイルが作成されました。「ステータス」 欄を確認してください。";
 constexpr char kLastTemplate[] = "最後に使用した透かしｽﾀﾝﾌﾟ.qzt";
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::qs;
 
 }  // namespace
 
@@ -125,8 +126,8 @@ bool CVWMseltemp::onSetActive() {
   std::vector<std::string> names;
   ListFilesByExt(names, folder, "qzt");
   auto add = [this](const std::string& path) {
-    auto* item = new QListWidgetItem(Q(FileTitleOf(path)));
-    item->setData(Qt::UserRole, Q(path));
+    auto* item = new QListWidgetItem(qs(FileTitleOf(path)));
+    item->setData(Qt::UserRole, qs(path));
     m_list->addItem(item);
     return item;
   };
@@ -155,14 +156,14 @@ void CVWMseltemp::ShowTemplate() {
     m_host.prompter().message(0, kReadFailed, platform::PromptIcon::stop);
     return;
   }
-  m_position->setText(Q(SeltempPositionText(p.m_position)));
-  m_density->setText(Q(SeltempDensityText(p.m_density)));
-  m_color->setText(Q(SeltempColorText(p.m_negative, p.m_color)));
+  m_position->setText(qs(SeltempPositionText(p.m_position)));
+  m_density->setText(qs(SeltempDensityText(p.m_density)));
+  m_color->setText(qs(SeltempColorText(p.m_negative, p.m_color)));
   QSize picture;
   int w = 0, h = 0;
   if (ShowProfileStampPreview(p, m_host.sysColors(), m_preview, picture) &&
       StampPixelSize(picture.width(), picture.height(), p.m_color, p.m_size, w, h))
-    m_size->setText(Q(StampSizeText(w, h)));
+    m_size->setText(qs(StampSizeText(w, h)));
   else
     m_size->clear();
 }
@@ -233,8 +234,8 @@ bool CVWMoutfile::onSetActive() {
   m_message->setText(QString::fromUtf8(kListed));
   int w = 0, h = 0;
   StampPixelSize(m_picture.width(), m_picture.height(), p.m_color, p.m_size, w, h);
-  m_summary->setText(Q(OutputSummaryText(w, h, p.m_position, p.m_density)));
-  m_edit->setText(Q(p.m_outFolder));
+  m_summary->setText(qs(OutputSummaryText(w, h, p.m_position, p.m_density)));
+  m_edit->setText(qs(p.m_outFolder));
   FillList();
   m_ran = false;
   return true;
@@ -255,7 +256,7 @@ void CVWMoutfile::FillList() {
   m_list->clear();
   for (size_t i = 0; i < m_rows.size(); ++i) {
     const StampRow& r = m_rows[i];
-    auto* row = new QTreeWidgetItem(m_list, {Q(r.title_col), Q(r.size_col), Q(r.jpeg_col), Q(r.exe_col), Q(r.status)});
+    auto* row = new QTreeWidgetItem(m_list, {qs(r.title_col), qs(r.size_col), qs(r.jpeg_col), qs(r.exe_col), qs(r.status)});
     row->setData(0, Qt::UserRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(m_items[i])));
   }
   FitColumns(m_list);
@@ -280,10 +281,10 @@ void CVWMoutfile::Run() {
     CThumbnailItem& item = *m_items[i];
     RowResult r = RunStampRow(p, m_dprofile, m_rows[i], item, int(i) + 1);
     ApplyItemUpdate(item, r.item);
-    row->setText(0, Q(r.title_col));
-    row->setText(2, Q(r.jpeg_col));
-    row->setText(3, Q(r.exe_col));
-    row->setText(4, Q(r.status));
+    row->setText(0, qs(r.title_col));
+    row->setText(2, qs(r.jpeg_col));
+    row->setText(3, qs(r.exe_col));
+    row->setText(4, qs(r.status));
     WizardSheet::repaintNow();
   }
   FitColumns(m_list);

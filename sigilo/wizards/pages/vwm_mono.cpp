@@ -66,10 +66,7 @@ bool CVWMmono::onSetActive() {
 }
 
 void CVWMmono::ShowStampPreview() {
-  struct Free {
-    void operator()(dDirectImage* p) const { dDestroyDirectImage(p); }
-  };
-  std::unique_ptr<dDirectImage, Free> picture(ReadBmpForPreview(m_path));
+  dImagePtr<dDirectImage> picture(ReadBmpForPreview(m_path));
   if (!picture) {
     m_preview->SetImage(nullptr);
     m_size->clear();
@@ -77,7 +74,7 @@ void CVWMmono::ShowStampPreview() {
   }
   const QColor ws = m_host.sysColors().get(COLOR_APPWORKSPACE);
   const ARGB background{uint8_t(ws.blue()), uint8_t(ws.green()), uint8_t(ws.red()), 255};
-  std::unique_ptr<dDirectImage, Free> shown(MakeStampPreview(picture.get(), m_preview->size(), background));
+  dImagePtr<dDirectImage> shown(MakeStampPreview(picture.get(), m_preview->size(), background));
   m_preview->SetImage(shown.get());
   m_size->setText(QString::fromUtf8("スタンプのサイズ：\n幅 %1ピクセル X 高さ %2ピクセル")
                       .arg(picture->width)

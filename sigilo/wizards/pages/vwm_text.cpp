@@ -199,10 +199,7 @@ void CVWMtext::ShowPreview() {
   const int ww = std::max(m_preview->width() / 3, 1), wh = std::max(m_preview->height() / 3, 1);
   const int x = std::min(3 * m_hscroll->value(), std::max(m_image.width() - ww, 0));
   const int y = std::min(3 * m_vscroll->value(), std::max(m_image.height() - wh, 0));
-  struct Free {
-    void operator()(dDirectImage* p) const { dDestroyDirectImage(p); }
-  };
-  std::unique_ptr<dDirectImage, Free> window(dCreateColor1Image(ww, wh, ARGB{255, 255, 0, 255}));
+  dImagePtr<dDirectImage> window(dCreateColor1Image(ww, wh, ARGB{255, 255, 0, 255}));
   if (!window) return;
   const int cw = std::min(ww, m_image.width() - x), ch = std::min(wh, m_image.height() - y);
   for (int j = 0; j < ch; ++j)

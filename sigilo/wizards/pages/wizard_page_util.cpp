@@ -32,10 +32,6 @@ namespace {
 constexpr char kNoFolder[] = "出力先フォルダーが指定されていません。\n出力先フォルダーを指定してください。";
 constexpr char kCannotMake[] = "%s を作成することができません。\n[戻る] ボタンを押して、保存場所を再設定してください。";
 
-struct FreeImage {
-  void operator()(dDirectImage* p) const { dDestroyDirectImage(p); }
-};
-
 }  // namespace
 
 std::string WithOneSlash(std::string folder) {
@@ -118,7 +114,7 @@ std::string ProfilePreviewPath(const CVWMProfile& profile) {
 bool ShowProfileStampPreview(const CVWMProfile& profile, const SysColors& colors, CImageStatic* control,
                              QSize& picture) {
   const std::string file = ProfilePreviewPath(profile);
-  std::unique_ptr<dDirectImage, FreeImage> image;
+  dImagePtr<dDirectImage> image;
   if (!file.empty()) {
     if (profile.MakeStampPreview(file) != 1) CopyFileBlocks(profile.m_stampFile, file, nullptr);
     image.reset(ReadBmpForPreview(file));
@@ -134,7 +130,7 @@ bool ShowProfileStampPreview(const CVWMProfile& profile, const SysColors& colors
   picture = QSize(image->width, image->height);
   const QColor ws = colors.get(COLOR_APPWORKSPACE);
   const ARGB background{uint8_t(ws.blue()), uint8_t(ws.green()), uint8_t(ws.red()), 255};
-  std::unique_ptr<dDirectImage, FreeImage> shown(MakeStampPreview(image.get(), control->size(), background));
+  dImagePtr<dDirectImage> shown(MakeStampPreview(image.get(), control->size(), background));
   control->SetImage(shown.get());
   return true;
 }

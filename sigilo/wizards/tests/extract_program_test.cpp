@@ -201,7 +201,7 @@ TEST(ExtractProgramBuilder, FailuresLeaveAnExistingTargetAsItWas) {
   }
 }
 
-// The acceptance road: two labels, one embedded in a 24-bit BMP and in a
+// The whole road: two labels, one embedded in a 24-bit BMP and in a
 // JPEG written from it; the program built from the real stub reads them
 // under an empty environment.
 TEST(ExtractProgramBuilder, BuiltProgramReadsMarkedImages) {

@@ -11,14 +11,14 @@
 #include <memory>
 
 #include "dimage.h"
-#include "image_ptr.h"
+#include "dimage.h"
 
 // Saves a grab as build/tests/artifacts/<name>.png for a look by eye (the
 // name may hold folders);
 // false when it cannot be written.
 bool save_artifact(const QImage& image, const QString& name);
 
-using DirectImagePtr = suite_test::image_ptr<dDirectImage>;
+using DirectImagePtr = dImagePtr<dDirectImage>;
 
 // A direct image whose pixel (x, y) has red x, green y, blue c, opaque.
 DirectImagePtr gradient_image(int w, int h, uint8_t blue);
