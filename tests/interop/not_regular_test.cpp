@@ -54,10 +54,8 @@ const Opener kOpeners[] = {
      }},
     {"FileLayerLoad", "photo.mif",
      [](const std::string& path, const ScratchDir&) {
-       dDirectImage* image = LoadImageFitted(path, 32, 32, true, 0);
-       const bool refused = image == nullptr;
-       dDestroyDirectImage(image);
-       return refused;
+       const dImagePtr<dDirectImage> image(LoadImageFitted(path, 32, 32, true, 0));
+       return image == nullptr;
      }},
     {"QtvInfoMif", "photo.mif",
      [](const std::string& path, const ScratchDir&) {
