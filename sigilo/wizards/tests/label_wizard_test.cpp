@@ -327,6 +327,11 @@ TEST(LabelWizard, EmbedBmpKeepsOutputOnFailure) {
 // engine's "already marked" text and write nothing.
 TEST(LabelWizard, TurnedMarkedPictureIsNotMarkedAgain) {
   RunBox b;
+  // a fixed identity (so a fixed owner key), the label sealed again under it
+  LabelFields sealed;
+  ASSERT_TRUE(b.store.ReadLabelFile(b.store.LabelPath("夕焼け"), sealed));
+  b.identity.identity = {0x56, 0x1d, 0x0e, 0x77, 0x20, 0x3a, 0x9c, 0x44, 0x08, 0xe1, 0x6b, 0x2f, 0x90, 0x13, 0xc5, 0x6a};
+  ASSERT_EQ(b.store.WriteLabelFile(b.store.LabelPath("夕焼け"), sealed), 1);
   const int w = 480, h = 400;
   std::vector<uint8_t> px = suite_test::make_smooth_image(w, h, 3, 12);
   ASSERT_TRUE(b.store.LoadOwnerKey());
