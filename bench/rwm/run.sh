@@ -1,7 +1,19 @@
 #!/usr/bin/env bash
 # Robustness bench of the invisible-watermark engine.
 #
-#   bench/rwm/run.sh [build folder] [photo folder] [timing runs] [all|photos]
+#   bench/rwm/run.sh [build folder] [photo folder|wallpapers] [timing runs] [all|photos] [old build folder]
+#
+# "wallpapers" (the default when /usr/share/wallpapers exists and no folder
+# is given) takes the camera photographs of plasma-workspace-wallpapers:
+# the largest picture of each wallpaper whose EXIF names a camera maker.
+# Every attack on a photograph is followed by a JPEG save at quality 92,
+# as an editor would save it. Each picture's unmarked original and marked
+# copy are read once more under /usr/bin/time (CPU time and peak memory as
+# a multiple of the picture's bytes), with the old build's rwm-tool beside
+# the new one when an old build folder is given; the overwrite table marks
+# each picture, turns or scales it, and embeds a second label under the
+# same owner key wherever the first one still reads. RWM_BENCH_KEYS=1
+# takes one owner key instead of three (a shorter run).
 #
 # Makes the test images (ImageMagick's built-in and generated pictures and
 # pictures shipped in Debian packages) and, when a photo folder is given,
@@ -23,7 +35,9 @@ build=${1:-$root/build}
 photos=${2:-}
 truns=${3:-5}
 sets=${4:-all}
-[ -z "$photos" ] || [ -d "$photos" ] || { echo "run.sh: $photos is not a folder" >&2; exit 1; }
+old_build=${5:-}
+[ -z "$photos" ] && [ -d /usr/share/wallpapers ] && photos=wallpapers
+[ -z "$photos" ] || [ "$photos" = wallpapers ] || [ -d "$photos" ] || { echo "run.sh: $photos is not a folder" >&2; exit 1; }
 tool=$build/bin/rwm-tool
 [ -x "$tool" ] || { echo "run.sh: $tool missing (cmake --build --preset default --target rwm-tool)" >&2; exit 1; }
 for p in convert cjpeg djpeg /usr/bin/time; do command -v $p >/dev/null || { echo "run.sh: $p missing (tools/setup)" >&2; exit 1; }; done
@@ -33,6 +47,11 @@ trap 'rm -rf "$work"' EXIT
 # a private copy, so a rebuild during the run does not disturb it
 cp "$tool" "$work/rwm-tool"
 tool=$work/rwm-tool
+old_tool=
+if [ -n "$old_build" ]; then
+  [ -x "$old_build/bin/rwm-tool" ] || { echo "run.sh: $old_build/bin/rwm-tool missing" >&2; exit 1; }
+  cp "$old_build/bin/rwm-tool" "$work/rwm-tool-old"; old_tool=$work/rwm-tool-old
+fi
 img=$work/img
 mkdir -p "$img"
 
@@ -70,6 +89,16 @@ for f in /usr/share/doc/nodejs/contributing/doc_img/*.png /usr/share/doc/valgrin
 done
 fi
 # photographs: named photo-*, scaled to 1000 pixels on the long side
+if [ "$photos" = wallpapers ]; then
+  # the camera photographs among the wallpapers, the largest size of each
+  photos=$work/wallpapers; mkdir -p "$photos"
+  for d in /usr/share/wallpapers/*/contents/images; do
+    f=$(ls "$d"/*.jpg 2>/dev/null | sort -V | tail -1 || true)
+    [ -n "$f" ] || continue
+    [ -n "$(identify -format '%[EXIF:Make]' "$f" 2>/dev/null)" ] || continue
+    ln -s "$f" "$photos/$(basename "$(dirname "$(dirname "$d")")").jpg"
+  done
+fi
 if [ -n "$photos" ]; then
   for f in "$photos"/*.jpg "$photos"/*.jpeg "$photos"/*.JPG "$photos"/*.png "$photos"/*.PNG; do
     [ -f "$f" ] || continue
@@ -81,6 +110,8 @@ fi
 
 keys=(0123456789ABCDEF 5A17C0FFEE000042 F00DFACE13572468)
 labels=(1234 40001 65534)
+nkeys=${RWM_BENCH_KEYS:-3}
+keys=("${keys[@]:0:$nkeys}"); labels=("${labels[@]:0:$nkeys}")
 
 # ---- attacks ------------------------------------------------------------------
 # name|kind|argument ; kind: im = convert options, jpeg = cjpeg quality
@@ -123,6 +154,10 @@ attacks=(
   "median|im|-median 3"
 )
 
+# user + system seconds and peak resident kB of one process, by /usr/bin/time
+# (the last line: time writes a line of its own before it when the status is not 0)
+cpu() { /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" > /dev/null 2>&1 || true; tail -1 "$work/time" | awk '{ printf "%.3f %d\n", $1 + $2, $3 }'; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 now() { date +%s.%N; }
 size_of() { identify -format '%w %h\n' "$1" 2>/dev/null || echo '0 0'; }
 
@@ -131,7 +166,7 @@ size_of() { identify -format '%w %h\n' "$1" 2>/dev/null || echo '0 0'; }
 stub=$build/bin/QZtovra2.bin
 ex_reads=0; ex_same=0
 if [ -x "$stub" ]; then
-  for k in 0 1 2; do "$tool" extractor --key "${keys[$k]}" "$stub" "$work/extract-$k.bin"; done
+  for ((k = 0; k < ${#keys[@]}; k++)); do "$tool" extractor --key "${keys[$k]}" "$stub" "$work/extract-$k.bin"; done
 fi
 # the label number the extraction program prints for one image, or -
 # (its exit status tells registered from unregistered labels: not wanted here)
@@ -156,7 +191,7 @@ for src in "$img"/*.bmp; do
     out=$("$tool" detect --key "$key" "$src" | tail -1 || true)
     fp_reads=$((fp_reads + 1)); [ "${out%% *}" = 551 ] && fp=$((fp + 1))
   done
-  for k in 0 1 2; do
+  for ((k = 0; k < ${#keys[@]}; k++)); do
     key=${keys[$k]}; label=${labels[$k]}
     # unmarked original under this key: must read nothing
     out=$("$tool" detect --key "$key" "$src" | tail -1 || true)
@@ -170,12 +205,13 @@ for src in "$img"/*.bmp; do
       continue
     fi
     psnr=$("$tool" psnr "$src" "$marked")
+    [ "$k" = 0 ] && cp "$marked" "$work/marked-$base.bmp"
     t2=$(now)
     "$tool" detect --key "$key" "$marked" > /dev/null || true
     t3=$(now)
     printf '%s\t%s\t0\t%s\t%.3f\t%.3f\n' "$base" "$k" "$psnr" "$(echo "$t1 - $t0" | bc)" "$(echo "$t3 - $t2" | bc)" >> "$embed_log"
     # wrong key on the marked image
-    wk=${keys[$(((k + 1) % 3))]}
+    wk=${keys[$(((k + 1) % 3))]:-5A17C0FFEE000042}
     out=$("$tool" detect --key "$wk" "$marked" | tail -1 || true)
     fp_reads=$((fp_reads + 1)); [ "${out%% *}" = 551 ] && fp=$((fp + 1))
     for a in "${attacks[@]}"; do
@@ -191,6 +227,10 @@ for src in "$img"/*.bmp; do
               { convert "$marked" "$@" -type truecolor BMP3:"$work/b.bmp" 2>/dev/null &&
                 cjpeg -quality "$q" "$work/b.bmp" > "$work/a.jpg" && djpeg -bmp "$work/a.jpg" > "$att"; } || true ;;
       esac
+      # a photograph is saved again by the editor that changed it
+      if [ -f "$att" ] && [[ $base == photo-* ]] && [ "$kind" != jpeg ] && [ "$kind" != imjpeg ]; then
+        { cjpeg -quality 92 "$att" > "$work/a.jpg" && djpeg -bmp "$work/a.jpg" > "$att"; } || rm -f "$att"
+      fi
       read -r aw ah < <(size_of "$att")
       out=$("$tool" detect --key "$key" "$att" | tail -1 || true)
       if [ "$aw" -lt 256 ] || [ "$ah" -lt 256 ] || [ "$aw" -gt 4999 ] || [ "$ah" -gt 4999 ]; then outcome=small
@@ -207,11 +247,57 @@ for src in "$img"/*.bmp; do
   done
 done
 
+# ---- unmarked beside marked reads, and embedding, per picture --------------------
+# one process each, in turns (old build, then new, on the same picture), so
+# the machine's load falls on both; kB of peak resident memory
+reads=$work/reads.tsv   # image W H tool unmarked_s unmarked_kB marked_s marked_kB embed_s embed_kB
+: > "$reads"
+for src in "$img"/*.bmp; do
+  base=$(basename "$src" .bmp)
+  [ -f "$work/marked-$base.bmp" ] || continue
+  read -r W H < <(size_of "$src")
+  for t in ${old_tool:+old} new; do
+    tt=$tool; [ $t = old ] && tt=$old_tool
+    read -r us um < <(cpu "$tt" detect --key "${keys[0]}" "$src")
+    read -r ms mm < <(cpu "$tt" detect --key "${keys[0]}" "$work/marked-$base.bmp")
+    read -r es em < <(cpu "$tt" embed --key "${keys[0]}" --label "${labels[0]}" "$src" "$work/e.bmp")
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$base" "$W" "$H" "$t" "$us" "$um" "$ms" "$mm" "$es" "$em" >> "$reads"
+  done
+done
+
+# ---- overwrite: a second label under the same owner key -------------------------
+# each picture's marked copy (key 0) turned or scaled (photographs then saved
+# as JPEG quality 92); wherever the first label reads, embedding another
+# label under the same key must give 512, write nothing and leave the input
+ow=$work/overwrite.tsv   # attack image tool outcome(refused|overwritten:code|unread)
+: > "$ow"
+ow_attacks=("rotate 5|-background gray50 -rotate 5" "rotate 12|-background gray50 -rotate 12"
+            "rotate 20|-background gray50 -rotate 20" "scale 0.7|-resize 70%" "scale 1.3|-resize 130%")
+for m in "$work"/marked-*.bmp; do
+  [ -f "$m" ] || continue
+  base=$(basename "$m" .bmp); base=${base#marked-}
+  for a in "${ow_attacks[@]}"; do
+    IFS='|' read -r aname arg <<< "$a"
+    convert "$m" $arg -type truecolor BMP3:"$work/o.bmp" 2>/dev/null || continue
+    if [[ $base == photo-* ]]; then cjpeg -quality 92 "$work/o.bmp" > "$work/o.jpg" && djpeg -bmp "$work/o.jpg" > "$work/o.bmp"; fi
+    for t in ${old_tool:+old} new; do
+      tt=$tool; [ $t = old ] && tt=$old_tool
+      out=$("$tt" detect --key "${keys[0]}" "$work/o.bmp" | tail -1 || true)
+      if [ "$out" != "551 ${labels[0]}" ]; then printf '%s\t%s\t%s\tunread\n' "$aname" "$base" "$t" >> "$ow"; continue; fi
+      cp "$work/o.bmp" "$work/o-in.bmp"; rm -f "$work/o-out.bmp"
+      code=$("$tt" embed --key "${keys[0]}" --label 777 "$work/o-in.bmp" "$work/o-out.bmp" | tail -1 || true)
+      if [ "$code" = 512 ] && [ ! -e "$work/o-out.bmp" ] && cmp -s "$work/o.bmp" "$work/o-in.bmp"; then outcome=refused
+      else outcome=overwritten:$code; fi
+      printf '%s\t%s\t%s\t%s\n' "$aname" "$base" "$t" "$outcome" >> "$ow"
+    done
+  done
+done
+
+# the per-case results stay in the build folder for a closer look
+mkdir -p "$build/rwm-bench"
+cp "$results" "$embed_log" "$reads" "$ow" "$build/rwm-bench/"
 
 # ---- timing: 4000 x 3000 -------------------------------------------------------
-# user + system seconds and peak resident kB of one process, by /usr/bin/time
-cpu() { /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" > /dev/null 2>&1 || true; awk '{ printf "%.3f %d\n", $1 + $2, $3 }' "$work/time"; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 timing() {
   big=$work/big.bmp
   first=$(ls "$photos"/*.jpg "$photos"/*.jpeg "$photos"/*.JPG "$photos"/*.png "$photos"/*.PNG 2>/dev/null | head -1 || true)
@@ -247,7 +333,7 @@ table=$work/table.md
   for set in generated photographs; do
     if [ $set = photographs ] && ! ls "$img"/photo-*.bmp >/dev/null 2>&1; then continue; fi
     if [ $set = generated ] && ! ls "$img"/*.bmp | grep -qv '/photo-'; then continue; fi
-    echo "$set:"
+    if [ $set = photographs ]; then echo "photographs (every attack but the JPEG ones followed by a JPEG save at quality 92):"; else echo "$set:"; fi
     echo
     echo "| attack | detected | wrong labels | too small to read (< 256) |"
     echo "|---|---|---|---|"
@@ -267,7 +353,25 @@ table=$work/table.md
     echo "Extraction program: not built, not compared."
   fi
   echo
-  echo "| image | size | embed results (3 keys) | PSNR dB (mean) | embed s | detect s |"
+  echo "Reads of each picture's unmarked original beside its marked copy (key ${keys[0]}), one process each under \`/usr/bin/time\` (CPU = user + system s; memory = peak resident set over the picture's bytes, width x height x 3)${old_tool:+, old build beside new in turns}:"
+  echo
+  echo "| image | size | build | unmarked s | marked s | unmarked / marked | unmarked memory / picture | marked memory / picture | embed s | embed memory / picture |"
+  echo "|---|---|---|---|---|---|---|---|---|---|"
+  awk -F'\t' '{ b = $2 * $3 * 3; printf "| %s | %sx%s | %s | %.2f | %.2f | %.1f | %.2f | %.2f | %.2f | %.2f |\n", $1, $2, $3, $4, $5, $7, ($7 > 0 ? $5 / $7 : 0), $6 * 1024 / b, $8 * 1024 / b, $9, $10 * 1024 / b }' "$reads"
+  echo
+  echo "Overwrite: marked pictures (key ${keys[0]}) turned or scaled${old_tool:+ (photographs then JPEG 92)}; where the label still reads, a second label is embedded under the same key (refused: 512, no output, input unchanged):"
+  echo
+  echo "| change | build | label read | refused | overwritten |"
+  echo "|---|---|---|---|---|"
+  for a in "${ow_attacks[@]}"; do
+    IFS='|' read -r aname arg <<< "$a"
+    for t in ${old_tool:+old} new; do
+      awk -F'\t' -v a="$aname" -v t=$t '$1 == a && $3 == t { n++; if ($4 != "unread") r++; if ($4 == "refused") f++; if ($4 ~ /^overwritten/) o++ }
+        END { printf "| %s | %s | %d of %d | %d | %d |\n", a, t, r, n, f, o }' "$ow"
+    done
+  done
+  echo
+  echo "| image | size | embed results (${#keys[@]} keys) | PSNR dB (mean) | embed s | detect s |"
   echo "|---|---|---|---|---|---|"
   for src in "$img"/*.bmp; do
     base=$(basename "$src" .bmp)
@@ -290,6 +394,3 @@ awk -v b="$begin" -v e="$end" -v t="$table" '
   $0 == e { skip = 0 }
   !skip { print }' "$readme" > "$work/readme" && cp "$work/readme" "$readme"
 cat "$table"
-# the per-case results stay in the build folder for a closer look
-mkdir -p "$build/rwm-bench"
-cp "$results" "$embed_log" "$build/rwm-bench/"

@@ -11,12 +11,15 @@ int rwm_embed_pixels(uint8_t* pixels, int planes, int width, int height,
     if (!pixels || !owner_key || !label) return RWM_ERR_NULL;
     if (planes != 1 && planes != 3) return RWM_ERR_BMP_READ;
     const int layout = planes == 1 ? 0 : 1;
+    // The check is the very read of rwm_detect_file: whatever a reader would
+    // take for this owner's label (after a turn or a scaling too) is kept.
     uint8_t scratch[2] = {0, 0};
-    int r = rwd_detect_keyed(pixels, planes, width, height, layout, owner_key, scratch, RWD_NO_COARSE);
+    int r = rwd_detect_keyed(pixels, planes, width, height, layout, owner_key, scratch, 0);
     if (r == RWM_FOUND || r == RWM_UNDECODABLE) return RWM_ERR_ALREADY_MARKED;
     if (r == RWM_ERR_NOMEM) return RWM_ERR_NOMEM;
     r = rwe_embed_keyed(pixels, planes, width, height, layout, owner_key, label, 0x20);
     if (r != RWM_OK && r != RWM_WEAK) return r;
+    // the new mark is read back in the geometry it was written in
     uint8_t back[2] = {0, 0};
     r = rwd_detect_keyed(pixels, planes, width, height, layout, owner_key, back, RWD_NO_COARSE);
     if (r == RWM_ERR_NOMEM) return RWM_ERR_NOMEM;

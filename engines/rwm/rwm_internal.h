@@ -262,9 +262,10 @@ void rwe_payload_bits(uint8_t bits[RWM_CODE_N], const uint8_t label[2]);
 // Template table: 128x128 bytes (row = image row mod 128).
 void rwe_template_pattern(uint8_t* table);
 
-// Detection flag of the embedding entries: no coarse registration search.
-// Their two reads (is the picture already marked? does the new mark read
-// back?) look at pictures that were not turned or scaled since marking.
+// Detection flag of the embedding entries' read-back of a new mark: no
+// coarse registration search and one translation estimate, since the
+// picture is read in the geometry it was just marked in. The check before
+// embedding runs the full read of rwm_detect_file.
 constexpr unsigned RWD_NO_COARSE = 0x100;
 int rwd_detect_keyed(const uint8_t* pixels, int planes, int width, int height, int layout,
                      const uint8_t* owner_key, uint8_t* label, unsigned flags);

@@ -582,18 +582,53 @@ inline bool rwr_place(const ratio_plane& rp, const rwr_map& M, const float* t, f
     return true;
 }
 
-float rwr_grid_score(const ratio_plane& rp, const rwr_map& M)
+// The template points in lanes of four (two zero points pad the last lane).
+struct template_lanes {
+    float t0[56], t1[56];
+    template_lanes()
+    {
+        for (int t = 0; t < 56; ++t) {
+            t0[t] = t < NT ? rwr_template_points[t][0] : 0.0f;
+            t1[t] = t < NT ? rwr_template_points[t][1] : 0.0f;
+        }
+    }
+};
+typedef int32_t rwr_i4 __attribute__((vector_size(16)));
+
+// Score of a grid map: the mean of the filtered ratio at the template
+// points M places inside the accumulator (at least 16 of them, else 0).
+// Four points are placed at a time, each lane with the arithmetic of
+// rwr_place in its order (contraction is off), rounded half up as v >= 0
+// and u > -N/2 allow, and the ratios are summed in template order.
+float rwr_grid_score_lanes(const ratio_plane& rp, const rwr_map& M, const template_lanes& tl)
 {
+    const float s = float(rp.n) / 128.0f;
+    const float lim = float(rp.n / 2 - 3);
+    const float nf = float(rp.n);
+    int32_t at[56], ok[56];
+    for (int g = 0; g < 56; g += 4) {
+        const rw_v4 t0 = rw_v4_load(tl.t0 + g), t1 = rw_v4_load(tl.t1 + g);
+        rw_v4 x = s * (M.m00 * t0 + M.m01 * t1), y = s * (M.m10 * t0 + M.m11 * t1);
+        const rwr_i4 conj = y < 0.0f;
+        x = conj ? -x : x;
+        y = conj ? -y : y;
+        const rwr_i4 in = (y >= 0.0f) & (y < lim) & (x > -lim) & (x < lim);
+        // outside lanes may hold any value; they are never looked up
+        const rw_v4 vy = in ? y + 0.5f : rw_v4{0, 0, 0, 0};
+        const rw_v4 ux = in ? x + 0.5f + nf : rw_v4{0, 0, 0, 0};
+        const rwr_i4 v = __builtin_convertvector(vy, rwr_i4), u = __builtin_convertvector(ux, rwr_i4);
+        const rwr_i4 idx = v * rp.cols + (u - rp.n + rp.n / 2);
+        std::memcpy(at + g, &idx, sizeof idx);
+        std::memcpy(ok + g, &in, sizeof in);
+    }
     float sum = 0;
     int n = 0;
-    for (int t = 0; t < NT; ++t) {
-        float u, v;
-        bool conj;
-        if (!rwr_place(rp, M, rwr_template_points[t], &u, &v, &conj)) continue;
-        // v >= 0 and u > -N/2: rounding half up without the library call
-        sum += rp.at(rp.zmax, int(v + 0.5f), int(u + 0.5f + float(rp.n)) - rp.n);
-        ++n;
-    }
+    const float* z = rp.zmax.p;
+    for (int t = 0; t < NT; ++t)
+        if (ok[t]) {
+            sum += z[at[t]];
+            ++n;
+        }
     return n >= 16 ? sum / float(n) : 0.0f;
 }
 
@@ -681,6 +716,7 @@ int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int s
         cosv[k] = std::cos(-0.81f + float(k) * step);
         sinv[k] = std::sin(-0.81f + float(k) * step);
     }
+    const template_lanes lanes;
     candidate best[RWR_COARSE_MAX];
     int nbest = 0;
     for (int a = 0; a < 5; ++a)
@@ -690,7 +726,7 @@ int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int s
                 float phi = -0.81f + float(k) * step, c = cosv[k], s = sinv[k];
                 float dx = sig * aspects[a][0], dy = sig * aspects[a][1];
                 rwr_map M{dx * c, -dx * s, dy * s, dy * c};
-                float sc = rwr_grid_score(rp, M);
+                float sc = rwr_grid_score_lanes(rp, M, lanes);
                 if (sc <= 0) continue;
                 // neighbours on the grid are one hypothesis: keep the better
                 int near = -1;

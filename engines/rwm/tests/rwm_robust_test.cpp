@@ -1,8 +1,11 @@
 // Robustness of the invisible-watermark engine through its entry points:
 // shifts, crops, mirror, turns, rotations and scaling of a marked image, and
 // no detections on unmarked images or under other owner keys.
+#include "rwf_bmp.h"
 #include "rwm.h"
 #include "rwm_test_util.h"
+
+#include "file_io.h"
 
 #include "run_command.h"
 #include "scratch_dir.h"
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -225,6 +229,56 @@ TEST(RwmRoundTrip, StripOfAMarkInAFlatFieldIsReadWithErasures)
         EXPECT_EQ(lab[0], out[0]);
         EXPECT_EQ(lab[1], out[1]);
     }
+}
+
+// A picture marked and then turned or scaled still carries its owner's
+// label wherever detection reads it, and embedding must then refuse it
+// (512) before anything is written: a second label of the same owner key
+// would otherwise replace the first. Smooth pictures are the hard case:
+// only the full registration search reads them after these changes.
+TEST(RwmOverwrite, EveryReadableMarkRefusesASecondLabelOfTheSameKey)
+{
+    const int W = 480, H = 400;
+    struct picture_case {
+        const char* name;
+        bool smooth;
+        unsigned seed;
+    };
+    const picture_case pictures[] = {{"smooth a", true, 12}, {"smooth b", true, 34}, {"textured", false, 99}};
+    const geo_case changes[] = {{"rotate 5", 4, 5, 0},         {"rotate 12", 4, 12, 0},       {"rotate 20", 4, 20, 0},
+                                {"scale 0.7", 5, 0.7, 0.7}, {"scale 1.3", 5, 1.3, 1.3}};
+    const suite_test::ScratchDir dir("rwm-overwrite");
+    const std::string in = dir / "changed.bmp", out = dir / "again.bmp";
+    const std::vector<uint8_t> first = label_field(4660), second = label_field(999);
+    int reads = 0, smooth_reads = 0;
+    for (const auto& p : pictures) {
+        std::vector<uint8_t> px = p.smooth ? rwt::make_smooth_image(W, H, 3, p.seed) : rwt::make_image(W, H, 3, p.seed);
+        ASSERT_EQ(0, rwm_embed_pixels(px.data(), 3, W, H, KEY_A, first.data())) << p.name;
+        for (const auto& g : changes) {
+            SCOPED_TRACE(testing::Message() << p.name << ", " << g.name);
+            int w, h;
+            std::vector<uint8_t> a = attack(px, W, H, g, &w, &h);
+            ASSERT_EQ(RWF_BMP_OK, rwf_bmp_write(a.data(), 3, w, h, 2835, 2835, in.c_str()));
+            const suite_test::Bytes before = suite_test::read_file(in);
+            ASSERT_FALSE(before.empty());
+            uint8_t read[2] = {0, 0};
+            int r = rwm_detect_file(rwm_detect_args{in.c_str(), KEY_A, read});
+            if (r != 0) continue;
+            ASSERT_EQ(first[0], read[0]);
+            ASSERT_EQ(first[1], read[1]);
+            ++reads;
+            smooth_reads += p.smooth;
+            EXPECT_EQ(512, rwm_embed_file(rwm_embed_args{in.c_str(), out.c_str(), KEY_A, second.data()}));
+            EXPECT_FALSE(suite_test::file_exists(out));
+            // and in place: the file stays as it was
+            EXPECT_EQ(512, rwm_embed_file(rwm_embed_args{in.c_str(), in.c_str(), KEY_A, second.data()}));
+            EXPECT_TRUE(before == suite_test::read_file(in));
+            std::remove(out.c_str());
+        }
+    }
+    // the textured picture reads after every change, the smooth ones after most
+    EXPECT_GE(reads - smooth_reads, 5);
+    EXPECT_GE(smooth_reads, 6);
 }
 
 }  // namespace

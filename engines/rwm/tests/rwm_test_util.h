@@ -5,6 +5,7 @@
 #include "rwm.h"
 
 #include "bmp_fixture.h"
+#include "test_pictures.h"
 
 #include <cmath>
 #include <cstdint>
@@ -70,30 +71,7 @@ inline std::vector<uint8_t> bmp_file(int w, int h, int bpp, const std::vector<ui
     return suite_test::bmp_image(l, pixels);
 }
 
-// Bicubic-free resampling for tests: nearest-neighbour image under the
-// spatial map x_out = A x_in about the image centre (output same size).
-inline std::vector<uint8_t> warp(const std::vector<uint8_t>& src, int w, int h, int planes, double a00, double a01,
-                                 double a10, double a11, int ow, int oh)
-{
-    double det = a00 * a11 - a01 * a10;
-    double i00 = a11 / det, i01 = -a01 / det, i10 = -a10 / det, i11 = a00 / det;
-    std::vector<uint8_t> out(size_t(ow) * oh * planes, 128);
-    for (int y = 0; y < oh; ++y)
-        for (int x = 0; x < ow; ++x) {
-            double X = x - ow / 2.0 + 0.5, Y = y - oh / 2.0 + 0.5;
-            double sx = i00 * X + i01 * Y + w / 2.0 - 0.5, sy = i10 * X + i11 * Y + h / 2.0 - 0.5;
-            // bilinear
-            int ix = int(std::floor(sx)), iy = int(std::floor(sy));
-            double fx = sx - ix, fy = sy - iy;
-            if (ix < 0 || iy < 0 || ix + 1 >= w || iy + 1 >= h) continue;
-            for (int c = 0; c < planes; ++c) {
-                auto at = [&](int yy, int xx) { return double(src[(size_t(yy) * w + xx) * planes + c]); };
-                double v = (1 - fy) * ((1 - fx) * at(iy, ix) + fx * at(iy, ix + 1)) +
-                           fy * ((1 - fx) * at(iy + 1, ix) + fx * at(iy + 1, ix + 1));
-                out[(size_t(y) * ow + x) * planes + c] = uint8_t(std::lround(v));
-            }
-        }
-    return out;
-}
+using suite_test::make_smooth_image;
+using suite_test::warp;
 
 }  // namespace rwt

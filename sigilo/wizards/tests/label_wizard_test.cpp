@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "image_file.h"
 #include "image_fixtures.h"
+#include "rwm.h"
+#include "test_pictures.h"
 #include "utilities.h"
 #include "wizard_test_util.h"
 
@@ -317,6 +320,53 @@ TEST(LabelWizard, EmbedBmpKeepsOutputOnFailure) {
   EXPECT_FALSE(std::filesystem::exists(b.work));
 }
 
+
+// A smooth picture marked with the registered label and then turned by 12
+// degrees still reads as that label in the extraction wizard; registering a
+// new label and embedding it into that picture must refuse it with the
+// engine's "already marked" text and write nothing.
+TEST(LabelWizard, TurnedMarkedPictureIsNotMarkedAgain) {
+  RunBox b;
+  // a fixed identity (so a fixed owner key), the label sealed again under it
+  LabelFields sealed;
+  ASSERT_TRUE(b.store.ReadLabelFile(b.store.LabelPath("夕焼け"), sealed));
+  b.identity.identity = {0x56, 0x1d, 0x0e, 0x77, 0x20, 0x3a, 0x9c, 0x44, 0x08, 0xe1, 0x6b, 0x2f, 0x90, 0x13, 0xc5, 0x6a};
+  ASSERT_EQ(b.store.WriteLabelFile(b.store.LabelPath("夕焼け"), sealed), 1);
+  const int w = 480, h = 400;
+  std::vector<uint8_t> px = suite_test::make_smooth_image(w, h, 3, 12);
+  ASSERT_TRUE(b.store.LoadOwnerKey());
+  uint8_t field[2] = {0, 0};
+  CRWMProfile::PackBits(field, static_cast<unsigned>(LabelNumberValue(b.store.m_label.number)), 16);
+  ASSERT_EQ(rwm_embed_pixels(px.data(), 3, w, h, b.store.m_ownerKey, field), 0);
+  const double t = 12 * M_PI / 180;
+  std::vector<uint8_t> turned = suite_test::warp(px, w, h, 3, std::cos(t), -std::sin(t), std::sin(t), std::cos(t), w, h);
+  std::string picture = b.path("turned.png");
+  stubtest::write_png(picture, turned, w, h);
+  std::vector<LabelExtractRow> x = b.extract({picture});
+  ASSERT_EQ(x[0].status, "抽出成功");
+  EXPECT_EQ(x[0].label_column, "夕焼け");
+
+  NewLabel l;
+  l.typed_title = "朝焼け";
+  l.checked[kFieldName] = true;
+  l.texts[kFieldName] = "別人";
+  l.date = "2024/03/06";
+  ASSERT_TRUE(RegisterNewLabel(b.store, b.profile, l).ok());
+  EXPECT_EQ(LabelNumberValue(b.store.m_label.number), 1);
+  const suite_test::Bytes before = suite_test::read_file(picture);
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    std::vector<LabelEmbedRow> rows = PlanLabelEmbed({{"turned", picture}}, b.out, type);
+    std::vector<LabelRunResult> r = RunLabelEmbed(b.store, rows, type, b.work, {});
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_FALSE(r[0].ok);
+    EXPECT_EQ(r[0].status, "作成中止：すでに埋め込みのある画像です");
+    EXPECT_EQ(r[0].status, CRWMProfile::GetResultText(512, 1));
+    EXPECT_FALSE(std::filesystem::exists(rows[0].out_path));
+  }
+  EXPECT_EQ(suite_test::read_file(picture), before);
+  EXPECT_FALSE(std::filesystem::exists(b.work));
+}
 }  // namespace
 
 namespace {

@@ -18,6 +18,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -30,9 +31,11 @@
 #include "key_store.h"
 #include "page_test_util.h"
 #include "run_command.h"
+#include "rwm.h"
 #include "rwm_detect.h"
 #include "rwm_embed.h"
 #include "rwm_label_manager_dlg.h"
+#include "test_pictures.h"
 #include "thumbnail_item.h"
 #include "widget_test_util.h"
 
@@ -392,6 +395,63 @@ TEST(LabelEmbedWizard, BmpOutputKeepsAnExistingFileOnFailure) {
   EXPECT_EQ(suite_test::read_file(marked), before);
   EXPECT_EQ(item->GetPath(), again);
   EXPECT_FALSE(fs::exists(s.work()));
+  EXPECT_EQ(sheet.m_bDone, 1);
+}
+
+// The registration wizard over a smooth picture that carries the owner's
+// registered label and was turned by 12 degrees since: the extraction
+// wizard reads the label, so embedding the new label is refused with the
+// engine's 512 text and no output file is written.
+TEST(LabelEmbedWizard, NewLabelIsNotEmbeddedOverATurnedMark) {
+  RunScreens s;
+  // a fixed identity (so a fixed owner key), the label sealed again under it
+  CRWMProfile st = s.labels();
+  LabelFields sealed;
+  ASSERT_TRUE(st.ReadLabelFile(st.LabelPath("夕焼け"), sealed));
+  s.identity.identity = {0x56, 0x1d, 0x0e, 0x77, 0x20, 0x3a, 0x9c, 0x44, 0x08, 0xe1, 0x6b, 0x2f, 0x90, 0x13, 0xc5, 0x6a};
+  ASSERT_EQ(st.WriteLabelFile(st.LabelPath("夕焼け"), sealed), 1);
+  const int w = 480, h = 400;
+  std::vector<uint8_t> px = suite_test::make_smooth_image(w, h, 3, 12);
+  ASSERT_TRUE(st.LoadOwnerKey());
+  const uint8_t field[2] = {0, 0};  // "夕焼け", label 0
+  ASSERT_EQ(rwm_embed_pixels(px.data(), 3, w, h, st.m_ownerKey, field), 0);
+  const double t = 12 * M_PI / 180;
+  const std::string picture = s.path("turned.png");
+  stubtest::write_png(picture, suite_test::warp(px, w, h, 3, std::cos(t), -std::sin(t), std::sin(t), std::cos(t), w, h),
+                      w, h);
+  const suite_test::Bytes before = suite_test::read_file(picture);
+  s.item(picture, "turned");
+  {
+    CRWMDetect detect(s.env, 61284, false);
+    detect.SetItemList(s.item_list());
+    ASSERT_TRUE(detect.start());
+    detect.pressFinish();
+    ASSERT_EQ(column(detect.m_outfile->files(), 2), std::vector<std::string>{"夕焼け"});
+  }
+
+  CRWMEmbed sheet(s.env, 61283, 1);
+  sheet.SetItemList(s.item_list());
+  ASSERT_TRUE(sheet.start());
+  sheet.show();
+  ASSERT_EQ(sheet.activePage(), sheet.m_yourname);
+  sheet.m_yourname->titleEdit()->setText(QStringLiteral("朝焼け"));
+  sheet.m_yourname->combo(kFieldName)->setEditText(QStringLiteral("別人"));
+  sheet.pressNext();
+  ASSERT_EQ(sheet.activePage(), sheet.m_folder);
+  sheet.m_folder->folderEdit()->setText(QString::fromStdString(s.out));
+  sheet.m_folder->bmpButton()->setChecked(true);
+  sheet.pressNext();
+  ASSERT_EQ(sheet.activePage(), sheet.m_outfile);
+  EXPECT_EQ(sheet.profile().m_labelTitle, "朝焼け");
+  sheet.pressFinish();
+  CRWMoutfile* page = sheet.m_outfile;
+  save_artifact(sheet.grab().toImage(), QStringLiteral("wizards/rwm_outfile_marked"));
+  EXPECT_EQ(column(page->files(), 1), std::vector<std::string>{"作成中止"});
+  EXPECT_EQ(column(page->files(), 2), std::vector<std::string>{"作成中止：すでに埋め込みのある画像です"});
+  EXPECT_EQ(column(page->files(), 2), std::vector<std::string>{CRWMProfile::GetResultText(512, 1)});
+  EXPECT_FALSE(fs::exists(s.out + "turned~WM.bmp"));
+  EXPECT_EQ(suite_test::read_file(picture), before);
+  EXPECT_EQ(s.items[0]->GetPath(), picture);
   EXPECT_EQ(sheet.m_bDone, 1);
 }
 
