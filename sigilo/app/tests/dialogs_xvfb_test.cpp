@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -49,7 +50,9 @@ using suite_test::FindWindow;
 // How a step opens its window: a menu command, a tool-bar button, a key
 // of the window's accelerators, or a button (object name) of the window
 // the step before opened.
-enum class How { menu, tool_bar, key, button };
+// item: the entry of that text (`button`) made current in a list of the
+// window.
+enum class How { menu, tool_bar, key, button, item };
 
 // What the step expects: a window by title or object name (a message box
 // whose text holds `text` when given), or an outside program started (the
@@ -116,6 +119,7 @@ const Row kRows[] = {
       {How::button, 0, "ヘルプ(&H)", Shows::window, "Test help", nullptr}}},
     {"easy_stamp_browse", 1,
      {{How::menu, ID_STAMP_EASY, nullptr, Shows::window, "透かしスタンプを押します", nullptr},
+      {How::item, 0, "ハート（赤・中央）", Shows::nothing, nullptr, nullptr},
       {How::button, 0, "次へ(&N) >", Shows::message, "Sigilo２", "欠けた画像", Then::accept},
       {How::button, 0, "参照(&R)...", Shows::window, "QFileDialog", nullptr}}},
     {"removal_browse", 1,
@@ -279,6 +283,16 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
             return;
           }
         FAIL() << "no key for " << step.id;
+      case How::item: {
+        for (QListWidget* list : under->findChildren<QListWidget*>()) {
+          const QList<QListWidgetItem*> found = list->findItems(QString::fromUtf8(step.button), Qt::MatchExactly);
+          if (!found.isEmpty()) {
+            list->setCurrentItem(found.front());
+            return;
+          }
+        }
+        FAIL() << "no list entry " << step.button;
+      }
       case How::button: {
         auto* button = qobject_cast<QAbstractButton*>(suite_test::ChildByName(under, step.button));
         ASSERT_NE(button, nullptr) << "no button " << step.button;
