@@ -56,13 +56,13 @@ save_jpeg() { cjpeg -quality "$1" "$2" > "$work/a.jpg" && djpeg -bmp "$work/a.jp
 cases=("scale 0.6|0|60%|92" "rot 3 + 80% + jpeg 80|3|80%|80" "rot 10 + 125% + jpeg 70|10|125%|70"
        "rot 3 + 80% + jpeg 92|3|80%|92" "rot 10 + 125% + jpeg 92|10|125%|92")
 
-echo "| photograph | change | (a) template ratio true / beside | (b) closest map % (decodes) | (c) estimate at true offset | (d) wrong bits fold / plane / vote | true map + offset decodes | detector |"
-echo "|---|---|---|---|---|---|---|---|"
+echo "| photograph | change | (a) template ratio true / beside | (b) closest map % (decodes) | finer coarse map % (reads) | (c) estimate at true offset | (d) wrong bits fold / plane / vote | true map + offset decodes | detector |"
+echo "|---|---|---|---|---|---|---|---|---|"
 for f in "$work"/ph/*; do
   b=$(basename "$f"); name=${b%.*}
   src=$work/src.bmp marked=$work/m.bmp
   convert "$f" -auto-orient -background gray50 -flatten -resize 1000x1000 -alpha off -type truecolor BMP3:"$src" 2>/dev/null || continue
-  [ "$("$tool" embed --key "$key" --label "$label" "$src" "$marked" | tail -1)" = 0 ] || { echo "| $name | not marked | | | | | | |"; continue; }
+  [ "$("$tool" embed --key "$key" --label "$label" "$src" "$marked" | tail -1)" = 0 ] || { echo "| $name | not marked | | | | | | | |"; continue; }
   read -r w0 h0 < <(size_of "$marked")
   for c in "${cases[@]}"; do
     IFS='|' read -r cname turn scale q <<< "$c"
@@ -75,15 +75,17 @@ for f in "$work"/ph/*; do
     read -r w2 h2 < <(size_of "$work/a.bmp")
     sx=$(echo "scale=8; $w2 / $w1" | bc) sy=$(echo "scale=8; $h2 / $h1" | bc)
     rep=$out/$name-${cname//[ %+]/_}.txt
-    "$truemap" --key "$key" --label "$label" --rotate "$turn" --scale "$sx,$sy" "$marked" "$work/a.bmp" > "$rep" || { echo "| $name | $cname | failed | | | | | |"; continue; }
+    "$truemap" --key "$key" --label "$label" --rotate "$turn" --scale "$sx,$sy" "$marked" "$work/a.bmp" > "$rep" || { echo "| $name | $cname | failed | | | | | | |"; continue; }
     tmpl=$(sed -n 's/^(a) .*mean ratio \([0-9.]*\),.*beside it: \([0-9.]*\),.*/\1 \/ \2/p' "$rep")
     fit=$(sed -n 's/^closest map of the search: \([0-9.]*\) %.*/\1/p' "$rep")
     dec=$(grep -E '^  (registered|coarse)' "$rep" | grep -c ' decoded label' || true)
+    fine=$(sed -n 's/^closest finer map: \([0-9.]*\) %.*/\1/p' "$rep")
+    freads=$(sed -n 's/^stages .*finer=\([a-z]*\).*/\1/p' "$rep")
     est=$(sed -n 's/^    estimate at the true translation: //p' "$rep")
     bits=$(awk '/^  (fold|plane|vote) /{printf "%s%s", sep, $4; sep=" / "}' "$rep")
     truth=$(sed -n 's/^stages .*bits=\([a-z]*\).*/\1/p' "$rep")
     det=$(sed -n 's/^detector: \([0-9]*\) label \([0-9]*\)/\1 \2/p' "$rep")
     [ "${det%% *}" = 0 ] && det="read ${det#* }" || det="${det%% *}"
-    echo "| $name | $cname | $tmpl | $fit ($dec of the search's maps) | $est | $bits | $truth | $det |"
+    echo "| $name | $cname | $tmpl | $fit ($dec of the search's maps) | $fine ($freads) | $est | $bits | $truth | $det |"
   done
 done

@@ -224,7 +224,17 @@ std::string search(rwtm_search* out, const context& cx, const rwr_map& F)
 struct ratio_spectrum {
     int n = 0;
     std::vector<float> zmax;  // rows 0..n/2-1, columns u + n/2
+    std::vector<float> z;     // the ratio itself
     float at(int v, int u) const { return zmax[size_t(v) * n + size_t(u + n / 2)]; }
+    // bilinear sample of the ratio at (v, u), 0 <= v < n/2 - 1
+    float lerp(float v, float u) const
+    {
+        const float uu = u + float(n / 2);
+        const int v0 = int(v), u0 = int(std::floor(uu));
+        const float fv = v - float(v0), fu = uu - float(u0);
+        auto Z = [&](int a, int b) { return z[size_t(a) * n + size_t(b)]; };
+        return (1 - fv) * ((1 - fu) * Z(v0, u0) + fu * Z(v0, u0 + 1)) + fv * ((1 - fu) * Z(v0 + 1, u0) + fu * Z(v0 + 1, u0 + 1));
+    }
 };
 
 std::string spectrum_ratio(ratio_spectrum* rs, const uint8_t* grey, int width, int height)
@@ -275,6 +285,7 @@ std::string spectrum_ratio(ratio_spectrum* rs, const uint8_t* grey, int width, i
                 }
             rs->zmax[size_t(v) * n + u] = m;
         }
+    rs->z = std::move(z);
     return {};
 }
 
@@ -301,6 +312,119 @@ float template_score(const ratio_spectrum& rs, const rwr_map& F, int* points, in
         if (z >= 3.0f) ++*peaks;
     }
     return *points ? sum / float(*points) : 0.0f;
+}
+
+// Mean of the unfiltered ratio, sampled between bins, at the template
+// points F places (0 when fewer than 16 fall inside).
+float fine_score(const ratio_spectrum& rs, const rwr_map& F)
+{
+    const float s = float(rs.n) / 128.0f, lim = float(rs.n / 2 - 3);
+    float sum = 0;
+    int n = 0;
+    for (int t = 0; t < 54; ++t) {
+        const float t0 = rwr_template_points[t][0], t1 = rwr_template_points[t][1];
+        float x = s * (F.m00 * t0 + F.m10 * t1), y = s * (F.m01 * t0 + F.m11 * t1);
+        if (y < 0) {
+            x = -x;
+            y = -y;
+        }
+        if (!(y < lim && x > -lim && x < lim)) continue;
+        sum += rs.lerp(y, x);
+        ++n;
+    }
+    return n >= 16 ? sum / float(n) : 0.0f;
+}
+
+// The map among F P(d, g) (P a turn by d and a scaling by exp(g), both
+// within +-0.012 in steps of 0.001) whose template points score best.
+rwr_map fine_map(const ratio_spectrum& rs, const rwr_map& F)
+{
+    rwr_map best = F;
+    float bs = -1;
+    for (int i = -12; i <= 12; ++i)
+        for (int j = -12; j <= 12; ++j) {
+            const float d = 0.001f * float(i), g = std::exp(0.001f * float(j));
+            const float c = g * std::cos(d), sn = g * std::sin(d);
+            // F times [[c, -sn], [sn, c]]
+            rwr_map M{F.m00 * c + F.m01 * sn, -F.m00 * sn + F.m01 * c, F.m10 * c + F.m11 * sn, -F.m10 * sn + F.m11 * c};
+            float sc = fine_score(rs, M);
+            if (sc > bs) {
+                bs = sc;
+                best = M;
+            }
+        }
+    return best;
+}
+
+// The mark repeats every 128 pixels along both axes of the marked
+// picture, so the autocorrelation of the changed picture's fine detail
+// (picture less its 5 x 5 mean) peaks at the lags A (128, 0) and
+// A (0, 128), A the change (F's inverse). Gives those two peaks and the
+// strongest lag elsewhere (outside 12 lags of the origin and of the two),
+// each over the spread of the autocorrelation, as z values.
+std::string lattice_peaks(float z[3], const uint8_t* grey, int width, int height, const rwr_map& F)
+{
+    rwr_map A;
+    if (rwr_invert(&A, &F) != RWM_OK) return "the map is singular";
+    const int n = (width >= 512 && height >= 512) ? 512 : 256;
+    std::vector<float> hp(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int s = 0, c = 0;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    int yy = y + dy, xx = x + dx;
+                    if (yy < 0 || yy >= height || xx < 0 || xx >= width) continue;
+                    s += grey[size_t(yy) * width + xx];
+                    ++c;
+                }
+            hp[size_t(y) * width + x] = float(grey[size_t(y) * width + x]) - float(s) / float(c);
+        }
+    std::vector<float> power(size_t(n) * n), re(size_t(n) * n), im(size_t(n) * n);
+    for (int by = 0; by < height; by += n)
+        for (int bx = 0; bx < width; bx += n) {
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    int iy = by + y, ix = bx + x;
+                    re[size_t(y) * n + x] = (iy < height && ix < width) ? hp[size_t(iy) * width + ix] : 0.0f;
+                    im[size_t(y) * n + x] = 0;
+                }
+            if (rws_fft2d(n, n, 0, re.data(), im.data())) return "spectrum transform refused";
+            for (size_t i = 0; i < power.size(); ++i) power[i] += re[i] * re[i] + im[i] * im[i];
+        }
+    std::fill(im.begin(), im.end(), 0.0f);
+    if (rws_fft2d(n, n, 1, power.data(), im.data())) return "spectrum transform refused";
+    auto ac = [&](int ly, int lx) { return power[size_t((ly % n + n) % n) * n + size_t((lx % n + n) % n)]; };
+    // lags of the tile lattice under the change: (x, y) = A (128, 0), A (0, 128)
+    const float lag[2][2] = {{128 * A.m10, 128 * A.m00}, {128 * A.m11, 128 * A.m01}};
+    double s1 = 0, s2 = 0;
+    long cnt = 0;
+    float other = 0;
+    for (int ly = -n / 2 + 1; ly < n / 2; ++ly)
+        for (int lx = -n / 2 + 1; lx < n / 2; ++lx) {
+            if (ly * ly + lx * lx < 144) continue;
+            bool near = false;
+            for (const auto& l : lag)
+                for (int sg = -1; sg <= 1; sg += 2) {
+                    float dy = ly - sg * l[0], dx = lx - sg * l[1];
+                    near = near || dy * dy + dx * dx < 144;
+                }
+            const float v = ac(ly, lx);
+            s1 += v;
+            s2 += double(v) * v;
+            ++cnt;
+            if (!near) other = std::max(other, v);
+        }
+    const double mean = s1 / double(cnt), sd = std::sqrt(std::max(1e-12, s2 / double(cnt) - mean * mean));
+    for (int k = 0; k < 2; ++k) {
+        const int ly = int(std::lround(lag[k][0])), lx = int(std::lround(lag[k][1]));
+        float best = -1e30f;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) best = std::max(best, ac(ly + dy, lx + dx));
+        z[k] = float((best - mean) / sd);
+    }
+    z[2] = float((other - mean) / sd);
+    return {};
 }
 
 // Normalised correlation of plane[p + k] with marked[p] over every step-th
@@ -476,6 +600,9 @@ std::string rwtm_run(rwtm_report* rep, const uint8_t* marked, int mw, int mh, co
         }
     }
 
+    err = lattice_peaks(rep->lattice, changed, cw, ch, F);
+    if (!err.empty()) return err;
+
     // true translation under the true map
     double oy = 0, ox = 0;
     err = align(&oy, &ox, &rep->align_corr, marked, mw, mh, changed, cw, ch, F);
@@ -509,6 +636,10 @@ std::string rwtm_run(rwtm_report* rep, const uint8_t* marked, int mw, int mh, co
         rep->coarse[i].map_error = map_error(cf[i], F);
         int p, k;
         rep->coarse_scores[i] = template_score(rs, cf[i], &p, &k);
+        const rwr_map fm = fine_map(rs, cf[i]);
+        err = search(&rep->fine[i], cx, fm);
+        if (!err.empty()) return err;
+        rep->fine[i].map_error = map_error(fm, F);
     }
 
     // (c) the true map with the detector's estimates

@@ -40,6 +40,10 @@ struct rwtm_report {
     // 3 or more; the same under maps turned or scaled away from the truth
     float template_score = 0, template_off = 0;
     int template_points = 0, template_peaks = 0, template_off_peaks = 0;
+    // the mark's own 128-pixel period in the autocorrelation of the changed
+    // picture's fine detail: z of the two lattice lags and of the strongest
+    // lag elsewhere
+    float lattice[3] = {0, 0, 0};
     // (b) registration: its result and the searches under its map and the
     // coarse search's maps
     int reg_result = 0, reg_matches = 0;
@@ -47,6 +51,10 @@ struct rwtm_report {
     int coarse_count = 0;
     rwtm_search coarse[3];
     float coarse_scores[3] = {0, 0, 0};  // template score under each coarse map
+    // each coarse map refined on a finer grid (turns and scalings of 0.1 %
+    // steps within 1.2 %) by the unfiltered ratio between bins: what a
+    // finer last step of the coarse search would find
+    rwtm_search fine[3];
     // (c) the true map with the detector's translation estimates
     rwtm_search truth_estimated;
     // true translation: the mark's origin in the plane resampled under the

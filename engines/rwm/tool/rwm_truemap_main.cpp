@@ -5,11 +5,12 @@
 // ImageMagick's -rotate) followed by a scaling by SX across and SY down
 // (about the centre; the offset is found by aligning the pictures). Prints
 // the figures of every stage and a last line
-//   stages peaks=yes|no fit=yes|no translation=yes|no bits=yes|no detector=N
+//   stages peaks=yes|no fit=yes|no translation=yes|no bits=yes|no finer=yes|no detector=N
 // (peaks: the template stands above maps beside the true one; fit: a map of
 // registration or the coarse search within 0.5 % of the true map;
 // translation: one of the three estimates under the true map within half a
 // pixel of the true offset; bits: the true map and offset decode the label;
+// finer: a coarse map refined on the finer grid reads the label;
 // detector: rwm_detect_pixels' result, 0 found).
 // Exit status 0 when the stages ran, 2 on a usage or input error.
 #include "rwf_bmp.h"
@@ -127,13 +128,20 @@ int main(int argc, char** argv)
     std::printf("(a) template under the true map: mean ratio %.2f, %d of %d points at 3 or more; maps beside it: "
                 "%.2f, %d points\n",
                 r.template_score, r.template_peaks, r.template_points, r.template_off, r.template_off_peaks);
+    std::printf("    tile period in the autocorrelation: lattice lags z %.1f and %.1f, strongest lag elsewhere z %.1f\n",
+                r.lattice[0], r.lattice[1], r.lattice[2]);
     std::printf("(b) registration result %d, %d matches\n", r.reg_result, r.reg_matches);
     print_search("registered", r.reg);
     for (int i = 0; i < r.coarse_count; ++i) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "coarse %d", i + 1);
         print_search(name, r.coarse[i]);
         std::printf("             template ratio under it %.2f\n", r.coarse_scores[i]);
+    }
+    for (int i = 0; i < r.coarse_count; ++i) {
+        char name[24];
+        std::snprintf(name, sizeof name, "finer %d", i + 1);
+        print_search(name, r.fine[i]);
     }
     std::printf("(c) true translation: row %.3f column %.3f set %d sign %d (alignment correlation %.4f)\n", r.origin_y,
                 r.origin_x, r.set, r.sign, r.align_corr);
@@ -154,9 +162,17 @@ int main(int argc, char** argv)
     for (int i = 0; i < r.coarse_count; ++i) best_fit = std::fmin(best_fit, r.coarse[i].map_error);
     best_fit /= std::fabs(F.m00) + std::fabs(F.m01) + std::fabs(F.m10) + std::fabs(F.m11);
     std::printf("closest map of the search: %.2f %% of the true map's size away\n", 100.0 * best_fit);
+    float best_fine = 1e9f;
+    bool fine_reads = false;
+    for (int i = 0; i < r.coarse_count; ++i) {
+        best_fine = std::fmin(best_fine, r.fine[i].map_error);
+        fine_reads = fine_reads || (r.fine[i].decoded && r.fine[i].label == unsigned(label));
+    }
+    best_fine /= std::fabs(F.m00) + std::fabs(F.m01) + std::fabs(F.m10) + std::fabs(F.m11);
+    std::printf("closest finer map: %.2f %% of the true map's size away\n", 100.0 * best_fine);
     const bool peaks = r.template_score > r.template_off;
-    std::printf("stages peaks=%s fit=%s translation=%s bits=%s detector=%d\n", peaks ? "yes" : "no",
+    std::printf("stages peaks=%s fit=%s translation=%s bits=%s finer=%s detector=%d\n", peaks ? "yes" : "no",
                 best_fit <= 0.005f ? "yes" : "no", r.truth_estimated.true_estimate >= 0 ? "yes" : "no",
-                r.truth_decoded ? "yes" : "no", r.detector_result);
+                r.truth_decoded ? "yes" : "no", fine_reads ? "yes" : "no", r.detector_result);
     return 0;
 }
