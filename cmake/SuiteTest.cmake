@@ -1,12 +1,23 @@
-# suite_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENV <VAR=value...>])
+# suite_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENV <VAR=value...>]
+#                [TIMEOUT <seconds>])
 #
 # Builds one GoogleTest program and registers each of its test cases with
 # CTest. Test programs run in their module's folder of the build tree, so
 # nothing they write lands in the sources; they find their fixtures through
 # SUITE_SRC_DIR (the module's test source folder) and the build through
 # SUITE_BIN_DIR. Every test program links the suite's test support.
+# Each test case may run TIMEOUT seconds (default 120: most cases take well
+# under a second, the slowest outside the long programs under a minute on a
+# loaded machine; three times as long in the sanitized build): a hung case
+# fails in minutes instead of holding the run.
 function(suite_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  if(SUITE_SANITIZE)
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main suite_test_support ${T_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -17,5 +28,6 @@ function(suite_add_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
-    NO_PRETTY_VALUES)
+    NO_PRETTY_VALUES
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()

@@ -49,3 +49,18 @@ wait_for() {
 }
 # Waits until `windows "$1"` gives $2.
 wait_windows() { wait_for has_windows "$1" "$2"; }
+
+# A digest of what window $1 shows now (its pixels only), empty when it
+# cannot be read.
+window_digest() { import -window "$1" miff:- 2>/dev/null | identify -format '%#' - 2>/dev/null; }
+# Whether window $1 shows something other than the digest $2.
+window_differs() { d=$(window_digest "$1"); [ -n "$d" ] && [ "$d" != "$2" ]; }
+# Waits until window $1 shows something other than it did when its digest
+# was $2: a key's effect (the next page, a selection) has been drawn.
+wait_redrawn() { wait_for window_differs "$1" "$2"; }
+# The X window that has the keyboard focus is $1.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# The number of visible windows of the program whose process is $1 (its
+# menus and dialogs included).
+program_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
+has_program_windows() { [ "$(program_windows "$1")" -ge "$2" ]; }

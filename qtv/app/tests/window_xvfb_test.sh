@@ -45,8 +45,9 @@ welcome=$(xdotool search --onlyvisible --name '^Pictavoへようこそ$' | head 
 xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove $((X + 200)) $((Y + 300)) click 1
+selection=$(window_digest "$main")
 xdotool key ctrl+a
-sleep 0.3
+wait_redrawn "$main" "$selection" || fail "Ctrl+A selected nothing to be seen"
 xdotool key Delete
 wait_windows '^Pictavo$' 1 || fail "Delete asked nothing"
 import -window root "$artifacts/xvfb_delete.png" || true

@@ -55,45 +55,64 @@ for column in 0 1 2; do
   [ "$yellow" -eq 0 ] || fail "yellow in cell $column before stamping ($yellow pixels)"
 done
 
-# The keyboard goes to the main window (no window manager here).
+# The keyboard goes to the main window (no window manager here). Each key
+# waits for what the one before it shows: the menu, the wizard, each page.
 xdotool windowfocus --sync "$main"
+wait_for has_focus "$main" || fail "the main window did not take the focus"
 xdotool key ctrl+a
 # 透かしスタンプ(&S) > テキスト スタンプ(&T)...
+shown=$(program_windows "$first")
 xdotool key alt+s
-sleep 0.5
+wait_for has_program_windows "$first" $((shown + 1)) || fail "the stamp menu did not open"
 xdotool key t
 wait_for has_windows '^透かしスタンプを押します$' 1 || fail "the text stamp wizard did not open"
 wizard=$(xdotool search --onlyvisible --name '^透かしスタンプを押します$' | head -1)
 xdotool windowfocus --sync "$wizard"
-sleep 0.5
+wait_for has_focus "$wizard" || fail "the wizard did not take the focus"
 # Text page: the focus starts on Next; two tabs reach the text.
 xdotool key Tab Tab
 xdotool type --delay 30 "TEST"
+page=$(window_digest "$wizard")
 xdotool key alt+n
-sleep 1
+wait_redrawn "$wizard" "$page" || fail "the colour page did not show"
 # Colour, size and position as they come.
-for page in colour size position; do
+for next in size position folder; do
+  page=$(window_digest "$wizard")
   xdotool key Return
-  sleep 1
+  wait_redrawn "$wizard" "$page" || fail "the $next page did not show"
 done
 # Output folder: the field has the focus.
 xdotool key ctrl+a
 xdotool type --delay 10 "$work/out/"
+page=$(window_digest "$wizard")
 xdotool key Return
-sleep 1
-# 作成(&M): the run.
+wait_redrawn "$wizard" "$page" || fail "the page before the run did not show"
+# 作成(&M): the run. It has ended when every output is there and the page
+# stands still (two readings alike).
+page=$(window_digest "$wizard")
 xdotool key Return
 outputs_written() {
   for n in a b c; do [ -f "$work/out/$n.jpg" ] && [ -f "$work/out/$n.exe" ] || return 1; done
 }
 wait_for outputs_written || fail "the outputs were not written: $(ls "$work/out")"
-sleep 1
+run_shown() {
+  a=$(window_digest "$wizard")
+  [ -n "$a" ] && [ "$a" != "$page" ] && [ "$a" = "$(window_digest "$wizard")" ]
+}
+wait_for run_shown || fail "the run page did not settle"
 import -window root "$artifacts/sigilo_xvfb_stamp_run.png" || true
 # 閉じる(&C)
 xdotool key Return
 wait_for has_windows '^透かしスタンプを押します$' 0 || fail "the wizard did not close"
-sleep 1
 
+# The captions turn yellow as the thumbnails are drawn again.
+captions_yellow() {
+  import -window root "$artifacts/sigilo_xvfb_stamped.png" || return 1
+  for column in 0 1 2; do
+    [ "$(yellow_in_column "$artifacts/sigilo_xvfb_stamped.png" $column)" -gt 100 ] || return 1
+  done
+}
+wait_for captions_yellow
 import -window root "$artifacts/sigilo_xvfb_stamped.png" || fail "no screenshot"
 # Each caption's text ("[1] a") stands on yellow: a few hundred pixels.
 for column in 0 1 2; do
