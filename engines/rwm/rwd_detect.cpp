@@ -701,8 +701,13 @@ bool rwd_bbox(bbox* bb, const rwr_map& F, int width, int height)
 // block grid can raise a peak of its own above the mark's (a textured render
 // at quality 50: the mark's peak second, 752 against 920).
 constexpr int RWD_ESTIMATES = 3;
+
+// Whole-pixel measurements of a search's translation estimates: the
+// plane holds the whole-pixel resampling until the first sub-pixel one, so
+// the estimates not yet measured take theirs before it (have[e]).
+struct whole_stats;
 int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map& G, const bbox& bb, rw_plane& plane,
-                  const float* fold, const rws_estimate_out& est, const rwc_layout* lay);
+                  const float* fold, const rws_estimate_out* est, int e, int nalt, whole_stats* ws, const rwc_layout* lay);
 
 // One search under the map F (G its inverse) with up to 'estimates'
 // translation estimates; word receives the decoded message of the last
@@ -723,9 +728,10 @@ int rwd_search(uint8_t word[RWM_CODE_N], rw_plane& plane, const analysis_plane& 
     if (nalt < 0) return RWM_ERR_NOMEM;
     // the first estimate's result stands unless a later one finds the label
     int r = RWM_NOT_FOUND;
+    rw_buf<whole_stats> ws;
+    if (!ws.alloc(1)) return RWM_ERR_NOMEM;
     for (int e = 0; e < nalt; ++e) {
-        if (e > 0) rwd_resample(&plane, a, G, bb, 0, 0);  // the previous one left sub-pixel samples
-        int q = rwd_search_at(word, a, G, bb, plane, fold.p, alt[e], lay);
+        int q = rwd_search_at(word, a, G, bb, plane, fold.p, alt, e, nalt, ws.p, lay);
         if (q == RWM_FOUND || q == RWM_ERR_NOMEM) return q;
         if (e == 0) r = q;
     }
@@ -736,10 +742,16 @@ int rwd_search(uint8_t word[RWM_CODE_N], rw_plane& plane, const analysis_plane& 
 // (plain, then as a slot vote), the plane again resampled at the
 // estimate's sub-pixel fractions (plain, then vote). plane holds the
 // whole-pixel resampling on entry.
+struct whole_stats {
+    bit_stats st[RWS_MAX_ALTERNATES], vt[RWS_MAX_ALTERNATES];
+    bool have[RWS_MAX_ALTERNATES];
+};
+
 int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map& G, const bbox& bb, rw_plane& plane,
-                  const float* fold, const rws_estimate_out& est, const rwc_layout* lay)
+                  const float* fold, const rws_estimate_out* alt, int e, int nalt, whole_stats* ws, const rwc_layout* lay)
 {
     const int Wr = plane.cols, Hr = plane.rows;
+    const rws_estimate_out& est = alt[e];
 
     // Each measurement of the whole plane is followed by a slot vote when it
     // fails; a vote only ever adds a find, a failed vote leaves the result
@@ -750,13 +762,23 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
     rwd_accumulate(&st, nullptr, fold, 128, 128, 128, est.row, est.col, est.sign, set);
     int r = rwd_decide(word, st, lay);
     if (r == RWM_FOUND) return r;
-    rwd_accumulate(&st, &vt, plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
-    r = rwd_decide(word, st, lay);
+    if (!ws->have[e]) rwd_accumulate(&ws->st[e], &ws->vt[e], plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
+    ws->have[e] = true;
+    r = rwd_decide(word, ws->st[e], lay);
     if (r == RWM_FOUND) return r;
-    if (rwd_decide(voted, vt, lay) == RWM_FOUND) {
+    if (rwd_decide(voted, ws->vt[e], lay) == RWM_FOUND) {
         std::memcpy(word, voted, RWM_CODE_N);
         return RWM_FOUND;
     }
+    // without a fraction the sub-pixel plane is the whole-pixel one, whose
+    // plain measurement (word and result) stands as it would again
+    if (est.row_frac == 0 && est.col_frac == 0) return r;
+    for (int k = e + 1; k < nalt; ++k)
+        if (!ws->have[k]) {
+            rwd_accumulate(&ws->st[k], &ws->vt[k], plane.data, Wr, Hr, Wr, alt[k].row, alt[k].col, alt[k].sign,
+                           &lay->set[alt[k].set]);
+            ws->have[k] = true;
+        }
     rwd_resample(&plane, a, G, bb, est.row_frac, est.col_frac);
     rwd_accumulate(&st, &vt, plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
     r = rwd_decide(word, st, lay);
