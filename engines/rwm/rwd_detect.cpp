@@ -125,57 +125,6 @@ inline void rwd_cubic_kernel4(rw_v4 f, rw_v4 w[4])
     w[3] = f * f * (f - 1);
 }
 
-// rwd_bicubic at the neighbourhood of (iy, ix) with the kernel weights
-// given: the four rows' pixels are regrouped by column so that one vector
-// operation forms the four row sums (lane r: row r, the same operations in
-// the same order), which are then added as rwd_bicubic adds them.
-inline float rwd_bicubic4(const analysis_plane& a, int iy, int ix, float wx0, float wx1, float wx2, float wx3,
-                          float wy0, float wy1, float wy2, float wy3)
-{
-    const uint8_t* p = a.px.p + size_t(iy - 1 + 2) * a.stride + size_t(ix - 1 + 2);
-    rwd_u8x16 r[4];
-    for (int k = 0; k < 4; ++k) {
-        uint32_t u;
-        std::memcpy(&u, p + size_t(k) * a.stride, 4);
-        const rwd_i32x4 v = {int32_t(u), 0, 0, 0};
-        std::memcpy(&r[k], &v, sizeof v);
-    }
-    // rows 0 and 1, 2 and 3 interleaved by byte, then both by byte pair:
-    // byte 4c + k is row k, column c
-    const rwd_u8x16 r01 = __builtin_shufflevector(r[0], r[1], 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    const rwd_u8x16 r23 = __builtin_shufflevector(r[2], r[3], 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    rwd_u16x8 h01, h23;
-    std::memcpy(&h01, &r01, sizeof h01);
-    std::memcpy(&h23, &r23, sizeof h23);
-    const rwd_u16x8 q = __builtin_shufflevector(h01, h23, 0, 8, 1, 9, 2, 10, 3, 11);
-    rwd_u8x16 b;
-    std::memcpy(&b, &q, sizeof b);
-    const rwd_u8x16 z8 = {};
-    const rwd_u16x8 z16 = {};
-    const rwd_u8x16 lo8 = __builtin_shufflevector(b, z8, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    const rwd_u8x16 hi8 = __builtin_shufflevector(b, z8, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
-    rwd_u16x8 lo, hi;
-    std::memcpy(&lo, &lo8, sizeof lo);
-    std::memcpy(&hi, &hi8, sizeof hi);
-    const rwd_u16x8 c0 = __builtin_shufflevector(lo, z16, 0, 8, 1, 9, 2, 10, 3, 11);
-    const rwd_u16x8 c1 = __builtin_shufflevector(lo, z16, 4, 12, 5, 13, 6, 14, 7, 15);
-    const rwd_u16x8 c2 = __builtin_shufflevector(hi, z16, 0, 8, 1, 9, 2, 10, 3, 11);
-    const rwd_u16x8 c3 = __builtin_shufflevector(hi, z16, 4, 12, 5, 13, 6, 14, 7, 15);
-    rwd_i32x4 i0, i1, i2, i3;
-    std::memcpy(&i0, &c0, sizeof i0);
-    std::memcpy(&i1, &c1, sizeof i1);
-    std::memcpy(&i2, &c2, sizeof i2);
-    std::memcpy(&i3, &c3, sizeof i3);
-    const rw_v4 rs = wx0 * __builtin_convertvector(i0, rw_v4) + wx1 * __builtin_convertvector(i1, rw_v4) +
-                     wx2 * __builtin_convertvector(i2, rw_v4) + wx3 * __builtin_convertvector(i3, rw_v4);
-    float sum = 0;
-    sum += wy0 * rs[0];
-    sum += wy1 * rs[1];
-    sum += wy2 * rs[2];
-    sum += wy3 * rs[3];
-    return sum;
-}
-
 struct bbox {
     int min_x, min_y, max_x, max_y;
 };
@@ -476,8 +425,8 @@ void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_
         const float Y = float(y) + dy;
         int x = bb.min_x;
         if constexpr (std::endian::native == std::endian::little) {
-            // four output pixels at a time: source positions and kernel
-            // weights lane by lane, then each sample by rwd_bicubic4
+            // four output pixels at a time: source positions, kernel
+            // weights and the samples themselves lane by lane
             const rw_v4 m01Y = {G.m01 * Y, G.m01 * Y, G.m01 * Y, G.m01 * Y};
             const rw_v4 m11Y = {G.m11 * Y, G.m11 * Y, G.m11 * Y, G.m11 * Y};
             for (; lanes && x + 4 <= bb.max_x; x += 4) {
@@ -490,10 +439,28 @@ void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_
                 rw_v4 wx[4], wy[4];
                 rwd_cubic_kernel4(fx, wx);
                 rwd_cubic_kernel4(fy, wy);
+                // lane j: the four bytes of neighbourhood row r of its
+                // sample as one 32-bit word (byte c: column c); a lane
+                // outside the picture reads the plane's first pixel and
+                // gives 0
+                const uint8_t* p[4];
                 for (int j = 0; j < 4; ++j)
-                    out[x + j] = in[j] ? rwd_bicubic4(a, iy[j], ix[j], wx[0][j], wx[1][j], wx[2][j], wx[3][j], wy[0][j],
-                                                      wy[1][j], wy[2][j], wy[3][j])
-                                       : 0.0f;
+                    p[j] = in[j] ? a.px.p + size_t(iy[j] - 1 + 2) * a.stride + size_t(ix[j] - 1 + 2) : a.px.p;
+                rw_v4 sum = {0, 0, 0, 0};
+                for (int r = 0; r < 4; ++r) {
+                    uint32_t u[4];
+                    for (int j = 0; j < 4; ++j) std::memcpy(&u[j], p[j] + size_t(r) * a.stride, 4);
+                    rwd_i32x4 q;
+                    std::memcpy(&q, u, sizeof q);
+                    rw_v4 c[4];
+                    for (int k = 0; k < 4; ++k)
+                        c[k] = __builtin_convertvector((q >> (8 * k)) & 0xff, rw_v4);
+                    // rwd_bicubic's row sum and its weighted addition, lane by lane
+                    const rw_v4 rs = wx[0] * c[0] + wx[1] * c[1] + wx[2] * c[2] + wx[3] * c[3];
+                    sum += wy[r] * rs;
+                }
+                const rw_v4 zero = {0, 0, 0, 0};
+                rw_v4_store(out + x, in ? sum : zero);
             }
         }
         for (; x < bb.max_x; ++x) {
