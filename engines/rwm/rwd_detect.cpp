@@ -769,7 +769,7 @@ bool near_identity(const rwr_map& F)
 }  // namespace
 
 int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int layout,
-               const uint8_t* seed, uint8_t* label, unsigned flags)
+               const uint8_t* seed, uint8_t* label, unsigned flags, uint8_t** release)
 {
     (void)planes;
     if (height < RW_MIN_SIDE || width < RW_MIN_SIDE || height > RW_MAX_SIDE || width > RW_MAX_SIDE) return RWM_ERR_SIZE;
@@ -780,6 +780,11 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
     rw_buf<rwc_layout> lay;
     if (!lay.alloc(1) || !rwd_get_plane(&a, pixels, width, height, layout)) return RWM_ERR_NOMEM;
     rwc_build_layouts(lay.p, seed);
+    if (release) {
+        std::free(*release);
+        *release = nullptr;
+        pixels = nullptr;
+    }
 
     // the embedding entries' reads look at pictures in their marked geometry
     // and need no further estimates either
@@ -833,12 +838,12 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
 }
 
 int rwd_detect_keyed(const uint8_t* pixels, int planes, int width, int height, int layout,
-                     const uint8_t* owner_key, uint8_t* label, unsigned flags)
+                     const uint8_t* owner_key, uint8_t* label, unsigned flags, uint8_t** release)
 {
     if (!owner_key) return RWM_ERR_NULL;
     uint8_t seed[16];
     rwk_make_seed(seed, owner_key);
-    return rwd_detect(pixels, planes, width, height, layout, seed, label, (flags & ~1u) | 8u);
+    return rwd_detect(pixels, planes, width, height, layout, seed, label, (flags & ~1u) | 8u, release);
 }
 
 int rwd_resample_grey(rw_plane* out, const uint8_t* grey, int width, int height, const rwr_map& F, const rwr_map& G,
