@@ -12,6 +12,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 struct analysis_plane {
@@ -448,10 +452,17 @@ void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_
                     p[j] = in[j] ? a.px.p + size_t(iy[j] - 1 + 2) * a.stride + size_t(ix[j] - 1 + 2) : a.px.p;
                 rw_v4 sum = {0, 0, 0, 0};
                 for (int r = 0; r < 4; ++r) {
-                    uint32_t u[4];
+                    int32_t u[4];
                     for (int j = 0; j < 4; ++j) std::memcpy(&u[j], p[j] + size_t(r) * a.stride, 4);
-                    rwd_i32x4 q;
-                    std::memcpy(&q, u, sizeof q);
+#if defined(__SSE2__)
+                    // in registers (four narrow stores read back as one
+                    // vector would stall the load)
+                    const __m128i q01 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(u[0]), _mm_cvtsi32_si128(u[1]));
+                    const __m128i q23 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(u[2]), _mm_cvtsi32_si128(u[3]));
+                    const rwd_i32x4 q = rwd_i32x4(_mm_unpacklo_epi64(q01, q23));
+#else
+                    const rwd_i32x4 q = {u[0], u[1], u[2], u[3]};
+#endif
                     rw_v4 c[4];
                     for (int k = 0; k < 4; ++k)
                         c[k] = __builtin_convertvector((q >> (8 * k)) & 0xff, rw_v4);
