@@ -188,13 +188,13 @@ for src in "$img"/*.bmp; do
   base=$(basename "$src" .bmp)
   read -r W H < <(size_of "$src")
   for key in "${fp_keys[@]}"; do
-    out=$("$tool" detect --key "$key" "$src" | tail -1 || true)
+    out=$("$tool" detect --key "$key" "$src" 2>/dev/null | tail -1 || true)
     fp_reads=$((fp_reads + 1)); [ "${out%% *}" = 551 ] && fp=$((fp + 1))
   done
   for ((k = 0; k < ${#keys[@]}; k++)); do
     key=${keys[$k]}; label=${labels[$k]}
     # unmarked original under this key: must read nothing
-    out=$("$tool" detect --key "$key" "$src" | tail -1 || true)
+    out=$("$tool" detect --key "$key" "$src" 2>/dev/null | tail -1 || true)
     fp_reads=$((fp_reads + 1)); [ "${out%% *}" = 551 ] && fp=$((fp + 1))
     marked=$work/m.bmp
     t0=$(now)
@@ -212,7 +212,7 @@ for src in "$img"/*.bmp; do
     printf '%s\t%s\t0\t%s\t%.3f\t%.3f\n' "$base" "$k" "$psnr" "$(echo "$t1 - $t0" | bc)" "$(echo "$t3 - $t2" | bc)" >> "$embed_log"
     # wrong key on the marked image
     wk=${keys[$(((k + 1) % 3))]:-5A17C0FFEE000042}
-    out=$("$tool" detect --key "$wk" "$marked" | tail -1 || true)
+    out=$("$tool" detect --key "$wk" "$marked" 2>/dev/null | tail -1 || true)
     fp_reads=$((fp_reads + 1)); [ "${out%% *}" = 551 ] && fp=$((fp + 1))
     for a in "${attacks[@]}"; do
       IFS='|' read -r aname kind arg <<< "$a"
@@ -232,7 +232,7 @@ for src in "$img"/*.bmp; do
         { cjpeg -quality 92 "$att" > "$work/a.jpg" && djpeg -bmp "$work/a.jpg" > "$att"; } || rm -f "$att"
       fi
       read -r aw ah < <(size_of "$att")
-      out=$("$tool" detect --key "$key" "$att" | tail -1 || true)
+      out=$("$tool" detect --key "$key" "$att" 2>/dev/null | tail -1 || true)
       if [ "$aw" -lt 256 ] || [ "$ah" -lt 256 ] || [ "$aw" -gt 4999 ] || [ "$ah" -gt 4999 ]; then outcome=small
       elif [ "$out" = "551 $label" ]; then outcome=found
       elif [ "${out%% *}" = 551 ]; then outcome=wrong
@@ -282,10 +282,10 @@ for m in "$work"/marked-*.bmp; do
     if [[ $base == photo-* ]]; then cjpeg -quality 92 "$work/o.bmp" > "$work/o.jpg" && djpeg -bmp "$work/o.jpg" > "$work/o.bmp"; fi
     for t in ${old_tool:+old} new; do
       tt=$tool; [ $t = old ] && tt=$old_tool
-      out=$("$tt" detect --key "${keys[0]}" "$work/o.bmp" | tail -1 || true)
+      out=$("$tt" detect --key "${keys[0]}" "$work/o.bmp" 2>/dev/null | tail -1 || true)
       if [ "$out" != "551 ${labels[0]}" ]; then printf '%s\t%s\t%s\tunread\n' "$aname" "$base" "$t" >> "$ow"; continue; fi
       cp "$work/o.bmp" "$work/o-in.bmp"; rm -f "$work/o-out.bmp"
-      code=$("$tt" embed --key "${keys[0]}" --label 777 "$work/o-in.bmp" "$work/o-out.bmp" | tail -1 || true)
+      code=$("$tt" embed --key "${keys[0]}" --label 777 "$work/o-in.bmp" "$work/o-out.bmp" 2>/dev/null | tail -1 || true)
       if [ "$code" = 512 ] && [ ! -e "$work/o-out.bmp" ] && cmp -s "$work/o.bmp" "$work/o-in.bmp"; then outcome=refused
       else outcome=overwritten:$code; fi
       printf '%s\t%s\t%s\t%s\n' "$aname" "$base" "$t" "$outcome" >> "$ow"

@@ -12,6 +12,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 struct analysis_plane {
@@ -123,57 +127,6 @@ inline void rwd_cubic_kernel4(rw_v4 f, rw_v4 w[4])
     w[1] = f * f * (f - 2) + 1;
     w[2] = f * (f * (1 - f) + 1);
     w[3] = f * f * (f - 1);
-}
-
-// rwd_bicubic at the neighbourhood of (iy, ix) with the kernel weights
-// given: the four rows' pixels are regrouped by column so that one vector
-// operation forms the four row sums (lane r: row r, the same operations in
-// the same order), which are then added as rwd_bicubic adds them.
-inline float rwd_bicubic4(const analysis_plane& a, int iy, int ix, float wx0, float wx1, float wx2, float wx3,
-                          float wy0, float wy1, float wy2, float wy3)
-{
-    const uint8_t* p = a.px.p + size_t(iy - 1 + 2) * a.stride + size_t(ix - 1 + 2);
-    rwd_u8x16 r[4];
-    for (int k = 0; k < 4; ++k) {
-        uint32_t u;
-        std::memcpy(&u, p + size_t(k) * a.stride, 4);
-        const rwd_i32x4 v = {int32_t(u), 0, 0, 0};
-        std::memcpy(&r[k], &v, sizeof v);
-    }
-    // rows 0 and 1, 2 and 3 interleaved by byte, then both by byte pair:
-    // byte 4c + k is row k, column c
-    const rwd_u8x16 r01 = __builtin_shufflevector(r[0], r[1], 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    const rwd_u8x16 r23 = __builtin_shufflevector(r[2], r[3], 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    rwd_u16x8 h01, h23;
-    std::memcpy(&h01, &r01, sizeof h01);
-    std::memcpy(&h23, &r23, sizeof h23);
-    const rwd_u16x8 q = __builtin_shufflevector(h01, h23, 0, 8, 1, 9, 2, 10, 3, 11);
-    rwd_u8x16 b;
-    std::memcpy(&b, &q, sizeof b);
-    const rwd_u8x16 z8 = {};
-    const rwd_u16x8 z16 = {};
-    const rwd_u8x16 lo8 = __builtin_shufflevector(b, z8, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    const rwd_u8x16 hi8 = __builtin_shufflevector(b, z8, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
-    rwd_u16x8 lo, hi;
-    std::memcpy(&lo, &lo8, sizeof lo);
-    std::memcpy(&hi, &hi8, sizeof hi);
-    const rwd_u16x8 c0 = __builtin_shufflevector(lo, z16, 0, 8, 1, 9, 2, 10, 3, 11);
-    const rwd_u16x8 c1 = __builtin_shufflevector(lo, z16, 4, 12, 5, 13, 6, 14, 7, 15);
-    const rwd_u16x8 c2 = __builtin_shufflevector(hi, z16, 0, 8, 1, 9, 2, 10, 3, 11);
-    const rwd_u16x8 c3 = __builtin_shufflevector(hi, z16, 4, 12, 5, 13, 6, 14, 7, 15);
-    rwd_i32x4 i0, i1, i2, i3;
-    std::memcpy(&i0, &c0, sizeof i0);
-    std::memcpy(&i1, &c1, sizeof i1);
-    std::memcpy(&i2, &c2, sizeof i2);
-    std::memcpy(&i3, &c3, sizeof i3);
-    const rw_v4 rs = wx0 * __builtin_convertvector(i0, rw_v4) + wx1 * __builtin_convertvector(i1, rw_v4) +
-                     wx2 * __builtin_convertvector(i2, rw_v4) + wx3 * __builtin_convertvector(i3, rw_v4);
-    float sum = 0;
-    sum += wy0 * rs[0];
-    sum += wy1 * rs[1];
-    sum += wy2 * rs[2];
-    sum += wy3 * rs[3];
-    return sum;
 }
 
 struct bbox {
@@ -476,8 +429,8 @@ void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_
         const float Y = float(y) + dy;
         int x = bb.min_x;
         if constexpr (std::endian::native == std::endian::little) {
-            // four output pixels at a time: source positions and kernel
-            // weights lane by lane, then each sample by rwd_bicubic4
+            // four output pixels at a time: source positions, kernel
+            // weights and the samples themselves lane by lane
             const rw_v4 m01Y = {G.m01 * Y, G.m01 * Y, G.m01 * Y, G.m01 * Y};
             const rw_v4 m11Y = {G.m11 * Y, G.m11 * Y, G.m11 * Y, G.m11 * Y};
             for (; lanes && x + 4 <= bb.max_x; x += 4) {
@@ -490,10 +443,35 @@ void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_
                 rw_v4 wx[4], wy[4];
                 rwd_cubic_kernel4(fx, wx);
                 rwd_cubic_kernel4(fy, wy);
+                // lane j: the four bytes of neighbourhood row r of its
+                // sample as one 32-bit word (byte c: column c); a lane
+                // outside the picture reads the plane's first pixel and
+                // gives 0
+                const uint8_t* p[4];
                 for (int j = 0; j < 4; ++j)
-                    out[x + j] = in[j] ? rwd_bicubic4(a, iy[j], ix[j], wx[0][j], wx[1][j], wx[2][j], wx[3][j], wy[0][j],
-                                                      wy[1][j], wy[2][j], wy[3][j])
-                                       : 0.0f;
+                    p[j] = in[j] ? a.px.p + size_t(iy[j] - 1 + 2) * a.stride + size_t(ix[j] - 1 + 2) : a.px.p;
+                rw_v4 sum = {0, 0, 0, 0};
+                for (int r = 0; r < 4; ++r) {
+                    int32_t u[4];
+                    for (int j = 0; j < 4; ++j) std::memcpy(&u[j], p[j] + size_t(r) * a.stride, 4);
+#if defined(__SSE2__)
+                    // in registers (four narrow stores read back as one
+                    // vector would stall the load)
+                    const __m128i q01 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(u[0]), _mm_cvtsi32_si128(u[1]));
+                    const __m128i q23 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(u[2]), _mm_cvtsi32_si128(u[3]));
+                    const rwd_i32x4 q = rwd_i32x4(_mm_unpacklo_epi64(q01, q23));
+#else
+                    const rwd_i32x4 q = {u[0], u[1], u[2], u[3]};
+#endif
+                    rw_v4 c[4];
+                    for (int k = 0; k < 4; ++k)
+                        c[k] = __builtin_convertvector((q >> (8 * k)) & 0xff, rw_v4);
+                    // rwd_bicubic's row sum and its weighted addition, lane by lane
+                    const rw_v4 rs = wx[0] * c[0] + wx[1] * c[1] + wx[2] * c[2] + wx[3] * c[3];
+                    sum += wy[r] * rs;
+                }
+                const rw_v4 zero = {0, 0, 0, 0};
+                rw_v4_store(out + x, in ? sum : zero);
             }
         }
         for (; x < bb.max_x; ++x) {
@@ -701,8 +679,13 @@ bool rwd_bbox(bbox* bb, const rwr_map& F, int width, int height)
 // block grid can raise a peak of its own above the mark's (a textured render
 // at quality 50: the mark's peak second, 752 against 920).
 constexpr int RWD_ESTIMATES = 3;
+
+// Whole-pixel measurements of a search's translation estimates: the
+// plane holds the whole-pixel resampling until the first sub-pixel one, so
+// the estimates not yet measured take theirs before it (have[e]).
+struct whole_stats;
 int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map& G, const bbox& bb, rw_plane& plane,
-                  const float* fold, const rws_estimate_out& est, const rwc_layout* lay);
+                  const float* fold, const rws_estimate_out* est, int e, int nalt, whole_stats* ws, const rwc_layout* lay);
 
 // One search under the map F (G its inverse) with up to 'estimates'
 // translation estimates; word receives the decoded message of the last
@@ -723,9 +706,10 @@ int rwd_search(uint8_t word[RWM_CODE_N], rw_plane& plane, const analysis_plane& 
     if (nalt < 0) return RWM_ERR_NOMEM;
     // the first estimate's result stands unless a later one finds the label
     int r = RWM_NOT_FOUND;
+    rw_buf<whole_stats> ws;
+    if (!ws.alloc(1)) return RWM_ERR_NOMEM;
     for (int e = 0; e < nalt; ++e) {
-        if (e > 0) rwd_resample(&plane, a, G, bb, 0, 0);  // the previous one left sub-pixel samples
-        int q = rwd_search_at(word, a, G, bb, plane, fold.p, alt[e], lay);
+        int q = rwd_search_at(word, a, G, bb, plane, fold.p, alt, e, nalt, ws.p, lay);
         if (q == RWM_FOUND || q == RWM_ERR_NOMEM) return q;
         if (e == 0) r = q;
     }
@@ -736,10 +720,16 @@ int rwd_search(uint8_t word[RWM_CODE_N], rw_plane& plane, const analysis_plane& 
 // (plain, then as a slot vote), the plane again resampled at the
 // estimate's sub-pixel fractions (plain, then vote). plane holds the
 // whole-pixel resampling on entry.
+struct whole_stats {
+    bit_stats st[RWS_MAX_ALTERNATES], vt[RWS_MAX_ALTERNATES];
+    bool have[RWS_MAX_ALTERNATES];
+};
+
 int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map& G, const bbox& bb, rw_plane& plane,
-                  const float* fold, const rws_estimate_out& est, const rwc_layout* lay)
+                  const float* fold, const rws_estimate_out* alt, int e, int nalt, whole_stats* ws, const rwc_layout* lay)
 {
     const int Wr = plane.cols, Hr = plane.rows;
+    const rws_estimate_out& est = alt[e];
 
     // Each measurement of the whole plane is followed by a slot vote when it
     // fails; a vote only ever adds a find, a failed vote leaves the result
@@ -750,13 +740,23 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
     rwd_accumulate(&st, nullptr, fold, 128, 128, 128, est.row, est.col, est.sign, set);
     int r = rwd_decide(word, st, lay);
     if (r == RWM_FOUND) return r;
-    rwd_accumulate(&st, &vt, plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
-    r = rwd_decide(word, st, lay);
+    if (!ws->have[e]) rwd_accumulate(&ws->st[e], &ws->vt[e], plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
+    ws->have[e] = true;
+    r = rwd_decide(word, ws->st[e], lay);
     if (r == RWM_FOUND) return r;
-    if (rwd_decide(voted, vt, lay) == RWM_FOUND) {
+    if (rwd_decide(voted, ws->vt[e], lay) == RWM_FOUND) {
         std::memcpy(word, voted, RWM_CODE_N);
         return RWM_FOUND;
     }
+    // without a fraction the sub-pixel plane is the whole-pixel one, whose
+    // plain measurement (word and result) stands as it would again
+    if (est.row_frac == 0 && est.col_frac == 0) return r;
+    for (int k = e + 1; k < nalt; ++k)
+        if (!ws->have[k]) {
+            rwd_accumulate(&ws->st[k], &ws->vt[k], plane.data, Wr, Hr, Wr, alt[k].row, alt[k].col, alt[k].sign,
+                           &lay->set[alt[k].set]);
+            ws->have[k] = true;
+        }
     rwd_resample(&plane, a, G, bb, est.row_frac, est.col_frac);
     rwd_accumulate(&st, &vt, plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
     r = rwd_decide(word, st, lay);
@@ -780,7 +780,7 @@ bool near_identity(const rwr_map& F)
 }  // namespace
 
 int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int layout,
-               const uint8_t* seed, uint8_t* label, unsigned flags)
+               const uint8_t* seed, uint8_t* label, unsigned flags, uint8_t** release)
 {
     (void)planes;
     if (height < RW_MIN_SIDE || width < RW_MIN_SIDE || height > RW_MAX_SIDE || width > RW_MAX_SIDE) return RWM_ERR_SIZE;
@@ -791,6 +791,11 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
     rw_buf<rwc_layout> lay;
     if (!lay.alloc(1) || !rwd_get_plane(&a, pixels, width, height, layout)) return RWM_ERR_NOMEM;
     rwc_build_layouts(lay.p, seed);
+    if (release) {
+        std::free(*release);
+        *release = nullptr;
+        pixels = nullptr;
+    }
 
     // the embedding entries' reads look at pictures in their marked geometry
     // and need no further estimates either
@@ -844,12 +849,12 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
 }
 
 int rwd_detect_keyed(const uint8_t* pixels, int planes, int width, int height, int layout,
-                     const uint8_t* owner_key, uint8_t* label, unsigned flags)
+                     const uint8_t* owner_key, uint8_t* label, unsigned flags, uint8_t** release)
 {
     if (!owner_key) return RWM_ERR_NULL;
     uint8_t seed[16];
     rwk_make_seed(seed, owner_key);
-    return rwd_detect(pixels, planes, width, height, layout, seed, label, (flags & ~1u) | 8u);
+    return rwd_detect(pixels, planes, width, height, layout, seed, label, (flags & ~1u) | 8u, release);
 }
 
 int rwd_resample_grey(rw_plane* out, const uint8_t* grey, int width, int height, const rwr_map& F, const rwr_map& G,

@@ -267,8 +267,11 @@ void rwe_template_pattern(uint8_t* table);
 // picture is read in the geometry it was just marked in. The check before
 // embedding runs the full read of rwm_detect_file.
 constexpr unsigned RWD_NO_COARSE = 0x100;
+// With release given, *release (a malloc'ed block: the caller's pixels) is
+// freed and set to null once the core has made its own grey plane, so a
+// file's pixels do not stay beside the detector's working memory.
 int rwd_detect_keyed(const uint8_t* pixels, int planes, int width, int height, int layout,
-                     const uint8_t* owner_key, uint8_t* label, unsigned flags);
+                     const uint8_t* owner_key, uint8_t* label, unsigned flags, uint8_t** release = nullptr);
 // The detector's resampling of a grey picture under F (G its inverse) at
 // the sub-pixel shift (dy, dx) into out, by the paths detection takes or,
 // with pixelwise, by the plain one-sample-at-a-time bicubic interpolation
@@ -277,7 +280,7 @@ int rwd_detect_keyed(const uint8_t* pixels, int planes, int width, int height, i
 int rwd_resample_grey(rw_plane* out, const uint8_t* grey, int width, int height, const rwr_map& F, const rwr_map& G,
                       float dy, float dx, bool pixelwise);
 int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int layout,
-               const uint8_t* seed, uint8_t* label, unsigned flags);
+               const uint8_t* seed, uint8_t* label, unsigned flags, uint8_t** release = nullptr);
 
 // Largest resampled plane the detector builds (elements, 4 bytes each). The
 // marked geometry of a genuine mark is at most 4999 x 4999 pixels, turned

@@ -242,6 +242,80 @@ long vote_cell(const rwr_map& M)
     return cell;
 }
 
+// Vote counts of every cell, as a byte table saturating at 255 would hold
+// them, in half the memory: four bits a cell count up to 14; a cell that
+// reaches 15 keeps its count in a small open-addressed table beside.
+struct vote_table {
+    rw_buf<uint8_t> nib;      // cell c: bits 4 (c & 1) .. of byte c / 2
+    rw_buf<uint32_t> key;     // cell + 1 of an overflow slot, 0 when free
+    rw_buf<uint8_t> count;    // its count, 15..255
+    size_t cap = 0, used = 0;
+    bool init()
+    {
+        return nib.alloc(VOTE_CELLS / 2 + 1) && grow(4096);
+    }
+    size_t slot(size_t c) const
+    {
+        size_t i = (c * 0x9E3779B97F4A7C15ull >> 20) & (cap - 1);
+        while (key[i] != 0 && key[i] != uint32_t(c + 1)) i = (i + 1) & (cap - 1);
+        return i;
+    }
+    bool grow(size_t n)
+    {
+        rw_buf<uint32_t> ok;
+        rw_buf<uint8_t> oc;
+        const size_t old = cap;
+        std::swap(ok.p, key.p);
+        std::swap(ok.mapped, key.mapped);
+        std::swap(oc.p, count.p);
+        std::swap(oc.mapped, count.mapped);
+        if (!key.alloc(n) || !count.alloc(n)) return false;
+        cap = n;
+        for (size_t i = 0; i < old; ++i)
+            if (ok[i] != 0) {
+                size_t j = slot(ok[i] - 1);
+                key[j] = ok[i];
+                count[j] = oc[i];
+            }
+        return true;
+    }
+    int get(size_t c) const
+    {
+        int n = (nib[c >> 1] >> (4 * (c & 1))) & 15;
+        return n < 15 ? n : count[slot(c)];
+    }
+    // One more vote unless the count is 255; the counts before and after,
+    // or false without memory.
+    bool add(size_t c, int* before, int* after)
+    {
+        uint8_t& b = nib[c >> 1];
+        const int sh = int(4 * (c & 1));
+        const int n = (b >> sh) & 15;
+        if (n < 14) {
+            b = uint8_t(b + (1 << sh));
+            *before = n;
+            *after = n + 1;
+            return true;
+        }
+        if (n == 14) {
+            if (2 * (used + 1) > cap && !grow(2 * cap)) return false;
+            b = uint8_t(b | (15 << sh));
+            size_t i = slot(c);
+            key[i] = uint32_t(c + 1);
+            count[i] = 15;
+            ++used;
+            *before = 14;
+            *after = 15;
+            return true;
+        }
+        uint8_t& v = count[slot(c)];
+        *before = v;
+        if (v < 255) ++v;
+        *after = v;
+        return true;
+    }
+};
+
 // The map sending template points a, b to observed points p, q; false when
 // the template points are collinear with the origin.
 bool pair_map(const float* a, const float* b, const peak& p, const peak& q, rwr_map* M)
@@ -412,8 +486,8 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
     acc.rows = acc.n / 2;
     acc.cols = acc.n;
     if (!acc.a.alloc(size_t(acc.rows) * acc.cols)) return RWM_ERR_NOMEM;
-    rw_buf<uint8_t> votes;
-    if (!votes.alloc(VOTE_CELLS)) return RWM_ERR_NOMEM;
+    vote_table votes;
+    if (!votes.init()) return RWM_ERR_NOMEM;
     if (!rwr_block_spectrum(&acc, plane, stride, height, width)) return RWM_ERR_NOMEM;
     const float B = float(height) * float(width) / (float(acc.n) * float(acc.n));
 
@@ -426,13 +500,17 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
     // voting; the histogram of vote counts is kept as the votes come in
     size_t hist[256] = {0};
     hist[0] = VOTE_CELLS;
+    bool short_of_memory = false;
     auto vote = [&](long c) {
-        if (c < 0) return;
-        uint8_t& v = votes[size_t(c)];
-        if (v == 255) return;
-        --hist[v];
-        ++v;
-        ++hist[v];
+        int before, after;
+        if (c < 0 || short_of_memory) return;
+        if (!votes.add(size_t(c), &before, &after)) {
+            short_of_memory = true;
+            return;
+        }
+        if (before == after) return;
+        --hist[before];
+        ++hist[after];
     };
     for (int i = 0; i < NT; ++i)
         for (int k = i + 1; k < NT; ++k)
@@ -444,6 +522,7 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
                     rwr_map N{-M.m00, -M.m01, -M.m10, -M.m11};
                     vote(vote_cell(N));
                 }
+    if (short_of_memory) return RWM_ERR_NOMEM;
     int threshold = -1;
     size_t above = 0;
     const size_t need = VOTE_CELLS * 5 / 10000;  // 0.05 percent of the cells
@@ -471,7 +550,7 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
                     float sc = (M.m11 + M.m10) * (M.m11 + M.m10) + (M.m01 + M.m00) * (M.m01 + M.m00);
                     if (!(sc >= 0.32f && sc <= 8.82f)) continue;
                     long c = vote_cell(M);
-                    if (c < 0 || int(votes[size_t(c)]) < threshold) continue;
+                    if (c < 0 || votes.get(size_t(c)) < threshold) continue;
                     pair_sums sums;
                     int H = rwr_count_matches(M, pts, np, &grid, &sums);
                     double score = rwr_score(sums);

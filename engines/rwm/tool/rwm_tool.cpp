@@ -4,10 +4,12 @@
 //   rwm-tool psnr A.bmp B.bmp               (PSNR in dB of B against A)
 //   rwm-tool extractor --key HEX16 STUB OUT (the label-extraction program
 //       STUB with an empty label list of that owner key behind it)
-// Exit status 0 when the call succeeded (for detect: a label was found).
+// Exit status 0 when the call succeeded (for detect: a label was found);
+// otherwise the reason is written to stderr.
 #include "rwf_bmp.h"
 #include "rwm.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -44,10 +46,14 @@ int psnr(const char* a, const char* b)
 {
     uint8_t *pa = nullptr, *pb = nullptr;
     int na, wa, ha, nb, wb, hb, xr, yr;
-    if (rwf_bmp_read(&pa, &na, &wa, &ha, &xr, &yr, a) || rwf_bmp_read(&pb, &nb, &wb, &hb, &xr, &yr, b) || na != nb ||
-        wa != wb || ha != hb) {
+    const char* bad = rwf_bmp_read(&pa, &na, &wa, &ha, &xr, &yr, a)   ? a
+                      : rwf_bmp_read(&pb, &nb, &wb, &hb, &xr, &yr, b) ? b
+                                                                      : nullptr;
+    if (bad || na != nb || wa != wb || ha != hb) {
         std::free(pa);
         std::free(pb);
+        if (bad) std::fprintf(stderr, "rwm-tool: %s: cannot read the picture (not a supported BMP)\n", bad);
+        else std::fprintf(stderr, "rwm-tool: %s and %s differ in size or colour planes\n", a, b);
         std::printf("error\n");
         return 2;
     }
@@ -70,20 +76,34 @@ int extractor(const uint8_t key[8], const char* stub_path, const char* out_path)
 {
     constexpr long kListOffset = 150000;
     FILE* in = std::fopen(stub_path, "rb");
-    if (!in) return 2;
+    if (!in) {
+        std::fprintf(stderr, "rwm-tool: %s: cannot open the stub: %s\n", stub_path, std::strerror(errno));
+        return 2;
+    }
     static unsigned char image[kListOffset];
     size_t n = std::fread(image, 1, sizeof image, in);
     bool longer = std::fgetc(in) != EOF;
     std::fclose(in);
-    if (n == 0 || longer) return 2;
+    if (n == 0 || longer) {
+        std::fprintf(stderr, "rwm-tool: %s: the stub is %s\n", stub_path,
+                     n == 0 ? "empty or unreadable" : "longer than the label list's offset of 150000 bytes");
+        return 2;
+    }
     uint8_t* block = nullptr;
     size_t len = 0;
-    if (rwm_make_label_list(&block, &len, key, "2026/12/16", 0, nullptr) != 0) return 2;
+    if (int r = rwm_make_label_list(&block, &len, key, "2026/12/16", 0, nullptr); r != 0) {
+        std::fprintf(stderr, "rwm-tool: label list not made: %d %s\n", r, rwm_result_text(r));
+        return 2;
+    }
     FILE* out = std::fopen(out_path, "wb");
     bool ok = out && std::fwrite(image, 1, sizeof image, out) == sizeof image && std::fwrite(block, 1, len, out) == len;
+    const int err = errno;
     if (out && std::fclose(out) != 0) ok = false;
     std::free(block);
-    if (!ok || chmod(out_path, 0755) != 0) return 2;
+    if (!ok || chmod(out_path, 0755) != 0) {
+        std::fprintf(stderr, "rwm-tool: %s: cannot write the program: %s\n", out_path, std::strerror(ok ? errno : err));
+        return 2;
+    }
     return 0;
 }
 
@@ -121,6 +141,7 @@ int main(int argc, char** argv)
         rwm_put_bits(field, unsigned(label), 16);
         int r = rwm_embed_file(rwm_embed_args{files[0], files[1], key, field});
         std::printf("%d\n", r);
+        if (r != 0) std::fprintf(stderr, "rwm-tool: %s -> %s: %d %s\n", files[0], files[1], r, rwm_result_text(r));
         return r == 0 ? 0 : 1;
     }
     if (!std::strcmp(cmd, "detect")) {
@@ -132,6 +153,7 @@ int main(int argc, char** argv)
             return 0;
         }
         std::printf("%d\n", r);
+        std::fprintf(stderr, "rwm-tool: %s: %d %s\n", files[0], r, rwm_result_text(r));
         return 1;
     }
     return usage();
