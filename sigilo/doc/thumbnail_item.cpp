@@ -20,7 +20,7 @@ namespace {
 // Shows string 136 for the file.
 void report_unreadable(const ItemServices& services, const std::string& path) {
   if (services.prompter)
-    services.prompter->message(136, FormatString(136, {GetImageFileName(path)}));
+    services.prompter->message(IDS_READ_FAILED, FormatString(IDS_READ_FAILED, {GetImageFileName(path)}));
 }
 
 class WaitCursor {

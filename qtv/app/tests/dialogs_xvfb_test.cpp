@@ -236,7 +236,7 @@ class QtvDialogsXvfb : public ::testing::TestWithParam<Row> {
     {
       // The user has set the album service's address.
       platform::FileKeyStore user_store(places.folders.profile_store_path());
-      platform::Profile profile(user_store, std::string(qtv::LoadString(265)), std::string(qtv::LoadString(57344)));
+      platform::Profile profile(user_store, std::string(qtv::LoadString(qtv::IDS_PROFILE_KEY)), std::string(qtv::LoadString(qtv::IDS_APP_TITLE)));
       ASSERT_TRUE(profile.write_string("Options", "Album Server", "http://album.example"));
     }
     program_ = new qtv::CParvoProgram(places);
