@@ -16,9 +16,10 @@ TEST(CrvguideStrings, SortedUniqueAndLookedUpById) {
     EXPECT_TRUE(crvguide::HasString(id));
     EXPECT_FALSE(crvguide::LoadString(id).empty());
   }
-  EXPECT_FALSE(crvguide::HasString(1));
-  constexpr int kNoSuchString = 32787;
-  EXPECT_TRUE(crvguide::LoadString(kNoSuchString).empty());
+  for (int missing : {1, 32787}) {
+    EXPECT_FALSE(crvguide::HasString(missing));
+    EXPECT_TRUE(crvguide::LoadString(missing).empty());
+  }
 }
 
 TEST(CrvguideStrings, KnownTexts) {

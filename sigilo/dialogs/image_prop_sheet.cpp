@@ -181,7 +181,7 @@ void CSizePropPage::ChooseOrientation(int orientation) {
 // each pair's second is the first turned twice more.
 bool CSizePropPage::BuildPreviews() {
   for (int pass = 0; pass < 2; ++pass) {
-    ImagePtr picture(LoadImageFitted(path_, box_width_, box_height_, true, pass));
+    ImagePtr picture(LoadImageFitted(path_, box_width_, box_height_, Fit::always, pass));
     if (!picture) return false;
     if (picture->width != box_width_ || picture->height != box_height_) {
       ImagePtr padded(dCreateDirectImage(box_width_, box_height_, workspace_));

@@ -134,7 +134,7 @@ TEST(ImagePropSheet, ClickOnAPreviewChoosesAndOKWritesTheRotation) {
     auto& sheet = static_cast<sigilo::CImagePropSheet&>(d);
     sheet.Tabs()->setCurrentIndex(1);
     QTest::mouseClick(sheet.SizePage()->Preview(sigilo::IDC_PREVIEW_270), Qt::LeftButton);
-    auto* radio = sheet.SizePage()->findChild<QRadioButton*>(QStringLiteral("301"));
+    auto* radio = sheet.SizePage()->findChild<QRadioButton*>(QString::number(sigilo::IDC_RADIO_0 + 3));
     ASSERT_NE(radio, nullptr);
     EXPECT_TRUE(radio->isChecked());
     EXPECT_EQ(radio->text().toStdString(), "270°(&4)");
