@@ -15,14 +15,14 @@ struct ToolRow {
 
 // One row per tool: command, its start, the string naming it.
 constexpr ToolRow kTools[] = {
-    {ID_TOOL_CRVPAGE, &CToolLauncher::RunPageEditor, 103},
-    {ID_TOOL_DRAVIX, &CToolLauncher::RunDravix, 104},
-    {ID_TOOL_MOVARA, &CToolLauncher::RunMovara, 105},
-    {ID_TOOL_REELIX, &CToolLauncher::RunReelix, 106},
-    {ID_TOOL_GLIMMO, &CToolLauncher::RunGlimmo, 107},
-    {ID_TOOL_VANTRA, &CToolLauncher::RunFileTransfer, 108},
-    {ID_TOOL_QTV, &CToolLauncher::RunQtv, 109},
-    {ID_TOOL_SIGILO, &CToolLauncher::RunSigilo, 110},
+    {ID_TOOL_CRVPAGE, &CToolLauncher::RunPageEditor, crvguide::IDS_TOOL_CRVPAGE},
+    {ID_TOOL_DRAVIX, &CToolLauncher::RunDravix, crvguide::IDS_TOOL_DRAVIX},
+    {ID_TOOL_MOVARA, &CToolLauncher::RunMovara, crvguide::IDS_TOOL_MOVARA},
+    {ID_TOOL_REELIX, &CToolLauncher::RunReelix, crvguide::IDS_TOOL_REELIX},
+    {ID_TOOL_GLIMMO, &CToolLauncher::RunGlimmo, crvguide::IDS_TOOL_GLIMMO},
+    {ID_TOOL_VANTRA, &CToolLauncher::RunFileTransfer, crvguide::IDS_TOOL_VANTRA},
+    {ID_TOOL_QTV, &CToolLauncher::RunQtv, crvguide::IDS_TOOL_QTV},
+    {ID_TOOL_SIGILO, &CToolLauncher::RunSigilo, crvguide::IDS_TOOL_SIGILO},
 };
 
 }  // namespace

@@ -67,8 +67,8 @@ std::string LanguageCodeOfId(int id) {
 }
 
 std::string GetSettingsKeyPath() {
-  return "Software\\" + std::string(LoadString(17409)) + "\\" + std::string(LoadString(17410)) + "\\" +
-         std::string(LoadString(17411)) + "\\Settings";
+  return "Software\\" + std::string(LoadString(IDS_KEY_COMPANY)) + "\\" + std::string(LoadString(IDS_KEY_PRODUCT)) + "\\" +
+         std::string(LoadString(IDS_KEY_VERSION)) + "\\Settings";
 }
 
 int LocaleLanguageId(const EnvReader& env) {

@@ -43,7 +43,8 @@ std::string load(int id) { return std::string(LoadString(id)); }
 
 constexpr const char* kWindowSection = "Window";
 constexpr const char* kConfigSection = "Config";
-constexpr int kButtonTextIds[] = {111, 112, 113, 114, 115, 116, 117};  // in bar order
+constexpr int kButtonTextIds[] = {IDS_BUTTON_BACK,    IDS_BUTTON_FORWARD,  IDS_BUTTON_STOP, IDS_BUTTON_REFRESH,
+                                   IDS_BUTTON_HOME,    IDS_BUTTON_SETTINGS, IDS_BUTTON_TOOLS};  // in bar order
 constexpr QRgb kTaskMenuBackground = 0xFF9EBEE5u;                     // RGB(158, 190, 229)
 
 // The bar's picture of button `index` (counting buttons only), the mask
@@ -187,7 +188,7 @@ CSettingsDlg::CSettingsDlg(bool top_most, QWidget* parent) : QDialog(parent) {
   setObjectName(QString::number(IDD));
   setWindowTitle(QStringLiteral("Wayboardの設定"));
   check_ = new QCheckBox(QStringLiteral("Wayboardを常に手前に表示する(&T)"), this);
-  check_->setObjectName(QStringLiteral("1014"));
+  check_->setObjectName(QString::number(IDC_TOP_MOST));
   check_->setChecked(top_most);
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   auto* cancel = new QPushButton(QStringLiteral("キャンセル(&C)"), this);
@@ -259,7 +260,7 @@ CWayboardDlg::CWayboardDlg(WayboardServices services, QWidget* parent) : QMainWi
   // Linux has no system menu to extend: the about box is the one item of
   // the context menu of the two bars.
   about_menu_ = new QMenu(this);
-  QAction* about = about_menu_->addAction(qs(LoadString(101)));
+  QAction* about = about_menu_->addAction(qs(LoadString(IDS_ABOUT_MENU)));
   about->setData(ID_ABOUT);
   connect(about, &QAction::triggered, this, &CWayboardDlg::OnAbout);
   for (QWidget* bar : {static_cast<QWidget*>(tool_bar_), static_cast<QWidget*>(status_bar_)}) {

@@ -103,7 +103,7 @@ class CLogoStatusBar : public QStatusBar {
   QWidget* logo_pane_;
 };
 
-// Settings (dialog 139): the stay-on-top check box (1014).
+// Settings (dialog 139): the stay-on-top check box (IDC_TOP_MOST).
 class CSettingsDlg : public QDialog {
   Q_OBJECT
  public:

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "named_ids.h"
+
 TEST(CrvguideStrings, SortedUniqueAndLookedUpById) {
   const std::vector<int> ids = crvguide::StringIds();
   ASSERT_FALSE(ids.empty());
@@ -12,8 +16,10 @@ TEST(CrvguideStrings, SortedUniqueAndLookedUpById) {
     EXPECT_TRUE(crvguide::HasString(id));
     EXPECT_FALSE(crvguide::LoadString(id).empty());
   }
-  EXPECT_FALSE(crvguide::HasString(1));
-  EXPECT_TRUE(crvguide::LoadString(32787).empty());
+  for (int missing : {1, 32787}) {
+    EXPECT_FALSE(crvguide::HasString(missing));
+    EXPECT_TRUE(crvguide::LoadString(missing).empty());
+  }
 }
 
 TEST(CrvguideStrings, KnownTexts) {
@@ -35,7 +41,26 @@ TEST(CrvguideStrings, KnownTexts) {
     SCOPED_TRACE(r.id);
     EXPECT_EQ(crvguide::LoadString(r.id), r.text);
   }
-  EXPECT_EQ(crvguide::FormatString(122, {"Pictavo"}),
+  EXPECT_EQ(crvguide::FormatString(crvguide::IDS_TOOL_NOT_INSTALLED, {"Pictavo"}),
             "『Pictavo』 は現在インストールされていません。\n\n"
             "プログラムを追加するには、ユーザーズ・ガイドの「インストールと始動」を参照してください。");
+}
+
+// The table is keyed by the names of crvguide_ids.h: each name has a text, no two
+// names share an id, and every text has a name there or is a command's,
+// keyed by its id as tool_launcher.h or wayboard_dlg.h names it.
+TEST(CrvguideStrings, EveryNamedIdHasItsText) {
+  const auto named = suite_test::ReadNamedIds(CRVGUIDE_IDS_HEADER, "IDS_");
+  ASSERT_GE(named.size(), 10u);
+  std::set<int> values;
+  for (const auto& n : named) {
+    SCOPED_TRACE(n.name);
+    EXPECT_TRUE(crvguide::HasString(n.value));
+    EXPECT_TRUE(values.insert(n.value).second) << "id " << n.value << " has two names";
+  }
+  std::set<int> commands;
+  for (const char* path : {CRVGUIDE_TOOL_COMMANDS_HEADER, CRVGUIDE_WINDOW_COMMANDS_HEADER})
+    for (const auto& n : suite_test::ReadNamedIds(path, "ID_")) commands.insert(n.value);
+  ASSERT_FALSE(commands.empty());
+  for (int id : crvguide::StringIds()) EXPECT_TRUE(values.count(id) || commands.count(id)) << "string " << id << " has no name";
 }

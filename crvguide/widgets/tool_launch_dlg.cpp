@@ -13,9 +13,11 @@ namespace crvguide {
 
 namespace {
 
-constexpr int kFrames[] = {1009, 1010, 1011, 1012, 1013, 1015};
-// The position of a button is its image in bitmap 1017.
-constexpr int kButtons[] = {1001, 1006, 1002, 1003, 1004, 1005, 1007, 1008};
+constexpr int kFrames[] = {IDC_FRAME_PAGES, IDC_FRAME_TRANSFER, IDC_FRAME_PICTURES,
+                           IDC_FRAME_MEDIA, IDC_FRAME_PHONE,    IDC_FRAME_MARKS};
+// The position of a button is its image in bitmap IDB_TOOL_BUTTONS.
+constexpr int kButtons[] = {IDC_TOOL_CRVPAGE, IDC_TOOL_VANTRA, IDC_TOOL_DRAVIX, IDC_TOOL_MOVARA,
+                            IDC_TOOL_REELIX,  IDC_TOOL_GLIMMO, IDC_TOOL_QTV,    IDC_TOOL_SIGILO};
 
 // Description index, string, button (0: the default text).
 struct DescriptionRow {
@@ -24,8 +26,15 @@ struct DescriptionRow {
   int button;
 };
 constexpr DescriptionRow kDescriptions[] = {
-    {0, 123, 0},    {1, 124, 1001}, {2, 134, 1006}, {3, 125, 1002}, {4, 126, 1003},
-    {5, 127, 1004}, {6, 133, 1005}, {7, 135, 1007}, {8, 136, 1008},
+    {0, IDS_DESCRIBE_DEFAULT, 0},
+    {1, IDS_DESCRIBE_CRVPAGE, IDC_TOOL_CRVPAGE},
+    {2, IDS_DESCRIBE_VANTRA, IDC_TOOL_VANTRA},
+    {3, IDS_DESCRIBE_DRAVIX, IDC_TOOL_DRAVIX},
+    {4, IDS_DESCRIBE_MOVARA, IDC_TOOL_MOVARA},
+    {5, IDS_DESCRIBE_REELIX, IDC_TOOL_REELIX},
+    {6, IDS_DESCRIBE_GLIMMO, IDC_TOOL_GLIMMO},
+    {7, IDS_DESCRIBE_QTV, IDC_TOOL_QTV},
+    {8, IDS_DESCRIBE_SIGILO, IDC_TOOL_SIGILO},
 };
 
 // The template, in resource order (pixels; the dialog is not resizable).
@@ -38,28 +47,28 @@ struct Item {
 };
 constexpr int kW = 540, kH = 420;
 const Item kTemplate[] = {
-    {Kind::frame, 1009, {10, 10, 255, 76}, ""},
+    {Kind::frame, IDC_FRAME_PAGES, {10, 10, 255, 76}, ""},
     {Kind::label, -1, {18, 15, 240, 16}, "ホームページを作成・編集します"},
-    {Kind::button, 1001, {18, 35, 240, 42}, "Corvel(&B)"},
-    {Kind::frame, 1010, {275, 10, 255, 76}, ""},
+    {Kind::button, IDC_TOOL_CRVPAGE, {18, 35, 240, 42}, "Corvel(&B)"},
+    {Kind::frame, IDC_FRAME_TRANSFER, {275, 10, 255, 76}, ""},
     {Kind::label, -1, {283, 15, 240, 16}, "サーバーにファイルを転送します"},
-    {Kind::button, 1006, {283, 35, 240, 42}, "ファイル転送(&F)"},
-    {Kind::frame, 1011, {10, 94, 520, 76}, ""},
+    {Kind::button, IDC_TOOL_VANTRA, {283, 35, 240, 42}, "ファイル転送(&F)"},
+    {Kind::frame, IDC_FRAME_PICTURES, {10, 94, 520, 76}, ""},
     {Kind::label, -1, {18, 99, 240, 16}, "イメージを作成・編集します"},
-    {Kind::button, 1002, {18, 119, 240, 42}, "Dravix デザイナー(&W)"},
-    {Kind::button, 1003, {283, 119, 240, 42}, "Movara(&A)"},
-    {Kind::frame, 1012, {10, 178, 520, 76}, ""},
+    {Kind::button, IDC_TOOL_DRAVIX, {18, 119, 240, 42}, "Dravix デザイナー(&W)"},
+    {Kind::button, IDC_TOOL_MOVARA, {283, 119, 240, 42}, "Movara(&A)"},
+    {Kind::frame, IDC_FRAME_MEDIA, {10, 178, 520, 76}, ""},
     {Kind::label, -1, {18, 183, 240, 16}, "リッチメディアを作成・編集します"},
-    {Kind::button, 1004, {18, 203, 240, 42}, "Reelix(&V)"},
-    {Kind::button, 1005, {283, 203, 240, 42}, "Glimmo(&H)"},
-    {Kind::frame, 1013, {10, 262, 255, 76}, ""},
+    {Kind::button, IDC_TOOL_REELIX, {18, 203, 240, 42}, "Reelix(&V)"},
+    {Kind::button, IDC_TOOL_GLIMMO, {283, 203, 240, 42}, "Glimmo(&H)"},
+    {Kind::frame, IDC_FRAME_PHONE, {10, 262, 255, 76}, ""},
     {Kind::label, -1, {18, 267, 240, 16}, "携帯電話向けの写真を作成します"},
-    {Kind::button, 1007, {18, 287, 240, 42}, "Pictavo(&I)"},
-    {Kind::frame, 1015, {275, 262, 255, 76}, ""},
+    {Kind::button, IDC_TOOL_QTV, {18, 287, 240, 42}, "Pictavo(&I)"},
+    {Kind::frame, IDC_FRAME_MARKS, {275, 262, 255, 76}, ""},
     {Kind::label, -1, {283, 267, 240, 16}, "写真に電子透かしを埋め込みます"},
-    {Kind::button, 1008, {283, 287, 240, 42}, "Sigilo２(&D)"},
+    {Kind::button, IDC_TOOL_SIGILO, {283, 287, 240, 42}, "Sigilo２(&D)"},
     {Kind::label, -1, {10, 348, 100, 16}, "解説"},
-    {Kind::text, 1016, {10, 366, 420, 46}, "ここには、説明用のテキストが表示されます"},
+    {Kind::text, IDC_DESCRIPTION, {10, 366, 420, 46}, "ここには、説明用のテキストが表示されます"},
     {Kind::button, 2, {440, 386, 90, 26}, "キャンセル(&C)"},
 };
 
@@ -104,14 +113,14 @@ CToolLaunchDlg::CToolLaunchDlg(CToolLauncher& launcher, QWidget* parent)
 
 int CToolLaunchDlg::CommandOfButton(int id) {
   switch (id) {
-    case 1001: return ID_TOOL_CRVPAGE;
-    case 1002: return ID_TOOL_DRAVIX;
-    case 1003: return ID_TOOL_MOVARA;
-    case 1004: return ID_TOOL_REELIX;
-    case 1005: return ID_TOOL_GLIMMO;
-    case 1006: return ID_TOOL_VANTRA;
-    case 1007: return ID_TOOL_QTV;
-    case 1008: return ID_TOOL_SIGILO;
+    case IDC_TOOL_CRVPAGE: return ID_TOOL_CRVPAGE;
+    case IDC_TOOL_DRAVIX: return ID_TOOL_DRAVIX;
+    case IDC_TOOL_MOVARA: return ID_TOOL_MOVARA;
+    case IDC_TOOL_REELIX: return ID_TOOL_REELIX;
+    case IDC_TOOL_GLIMMO: return ID_TOOL_GLIMMO;
+    case IDC_TOOL_VANTRA: return ID_TOOL_VANTRA;
+    case IDC_TOOL_QTV: return ID_TOOL_QTV;
+    case IDC_TOOL_SIGILO: return ID_TOOL_SIGILO;
     default: return 0;
   }
 }
@@ -129,7 +138,7 @@ void CToolLaunchDlg::SetupDescriptions() {
 }
 
 bool CToolLaunchDlg::IsLargeButton(int id) const {
-  return (id >= 1001 && id <= 1008) || CNaviDialog::IsLargeButton(id);
+  return (id >= IDC_TOOL_CRVPAGE && id <= IDC_TOOL_SIGILO) || CNaviDialog::IsLargeButton(id);
 }
 
 void CToolLaunchDlg::OnCommand(int id) {

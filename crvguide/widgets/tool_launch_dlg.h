@@ -15,11 +15,10 @@ namespace crvguide {
 class CToolLaunchDlg : public CNaviDialog {
  public:
   static constexpr int IDD = 138;
-  static constexpr int IDC_DESCRIPTION = 1016;
 
   explicit CToolLaunchDlg(CToolLauncher& launcher, QWidget* parent = nullptr);
 
-  // The tool command of a button (1001..1008), 0 for another id.
+  // The tool command of a button (IDC_TOOL_*), 0 for another id.
   static int CommandOfButton(int id);
 
  protected:

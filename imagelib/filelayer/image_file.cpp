@@ -420,36 +420,36 @@ dDirectImage* ReadMetafileImage(const std::string& path, int, int, ProgressRepor
 }
 
 dDirectImage* LoadImageFitted(const std::string& path, int box_width, int box_height,
-                              bool fit_always, int rotation, ProgressReporter* progress,
+                              Fit fit, int rotation, ProgressReporter* progress,
                               ReadTrace* trace, MetafileReader metafile_reader)
 {
-    dImagePtr<dDirectImage> image(load_turned(path, box_width, box_height, fit_always, rotation,
-                                              progress, trace, metafile_reader));
+    dImagePtr<dDirectImage> image(load_turned(path, box_width, box_height, fit == Fit::always,
+                                              rotation, progress, trace, metafile_reader));
     if (!image || box_width <= 0 || box_height <= 0)
         return image.release();
-    if (!fit_always && LiesWithinBox(image->width, image->height, box_width, box_height))
+    if (fit == Fit::when_larger && LiesWithinBox(image->width, image->height, box_width, box_height))
         return image.release();
-    return ResizeKeepAspect(image.get(), box_width, box_height, fit_always, 1);
+    return ResizeKeepAspect(image.get(), box_width, box_height, fit, dInterArea);
 }
 
 dDirectImage* LoadImageRotated(const std::string& path, int box_width, int box_height,
-                               bool fit_always, int rotation, ProgressReporter* progress,
+                               Fit fit, int rotation, ProgressReporter* progress,
                                ReadTrace* trace, MetafileReader metafile_reader)
 {
-    return load_turned(path, box_width, box_height, fit_always, rotation, progress, trace,
+    return load_turned(path, box_width, box_height, fit == Fit::always, rotation, progress, trace,
                        metafile_reader);
 }
 
 dDirectImage* ResizeKeepAspect(const dDirectImage* image, int box_width, int box_height,
-                               bool fit_always, int interpolation)
+                               Fit fit, dInterType interpolation)
 {
     if (!image || image->empty() || box_width <= 0 || box_height <= 0)
         return nullptr;
-    if (!fit_always && LiesWithinBox(image->width, image->height, box_width, box_height))
+    if (fit == Fit::when_larger && LiesWithinBox(image->width, image->height, box_width, box_height))
         return dCreateDirectImage(image);
     int width = 0, height = 0;
     FitKeepAspect(image->width, image->height, box_width, box_height, &width, &height);
-    return dResizeImage(image, width, height, dInterType(interpolation));
+    return dResizeImage(image, width, height, interpolation);
 }
 
 int WriteJpegFile(const std::string& path, const dDirectImage* image)
@@ -491,7 +491,7 @@ int ConvertToJpeg(const std::string& source_path, const std::string& jpeg_path,
         width = info.width;
         height = info.height;
     }
-    dImagePtr<dDirectImage> image(LoadImageRotated(source_path, width, height, true, 0, progress));
+    dImagePtr<dDirectImage> image(LoadImageRotated(source_path, width, height, Fit::always, 0, progress));
     if (!image)
         return 0;
     return WriteJpegFile(jpeg_path, image.get());

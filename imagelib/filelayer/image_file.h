@@ -11,6 +11,7 @@
 #pragma once
 
 #include "dimage.h"
+#include "dimageop.h"
 #include "exif_date.h"
 #include "image_rules.h"
 #include "image_types.h"
@@ -69,30 +70,36 @@ dDirectImage* ReadMetafileImage(const std::string& path, int box_width, int box_
 using MetafileReader = dDirectImage* (*)(const std::string& path, int box_width, int box_height,
                                          bool fit_always, ProgressReporter* progress);
 
+// Whether a picture is fitted into a box even when it already lies within.
+enum class Fit : bool {
+    when_larger = false,  // a picture within the box is kept as it is
+    always = true,        // fitted to the box, enlarged when smaller
+};
+
 // Reads any supported file (reader chosen by GetImageTypeCode; for rotations
 // 1 and 3 the box is passed with its sides swapped), reports 1810 afterwards,
 // turns the picture by rotation quarter turns (as dRotate90Image counts them)
-// and fits it into the box: when fit_always is off and the turned picture
+// and fits it into the box: with Fit::when_larger, when the turned picture
 // already lies within the box it is returned as it is, otherwise
 // ResizeKeepAspect fits it. A box side of 0 or less returns the picture as
 // read, neither turned nor fitted. Null when the file cannot be read.
 // WMF and EMF files go to metafile_reader when one is given (with the box
 // as the other readers get it), else to ReadMetafileImage.
 dDirectImage* LoadImageFitted(const std::string& path, int box_width, int box_height,
-                              bool fit_always, int rotation,
+                              Fit fit, int rotation,
                               ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr,
                               MetafileReader metafile_reader = nullptr);
 // The same without the fitting step.
 dDirectImage* LoadImageRotated(const std::string& path, int box_width, int box_height,
-                               bool fit_always, int rotation,
+                               Fit fit, int rotation,
                                ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr,
                                MetafileReader metafile_reader = nullptr);
 
 // New image of image fitted into the box keeping its aspect (FitKeepAspect),
-// or a copy when fit_always is off and it already lies within the box;
-// interpolation is a dInterType value. Null on failure.
+// or a copy with Fit::when_larger when it already lies within the box.
+// Null on failure.
 dDirectImage* ResizeKeepAspect(const dDirectImage* image, int box_width, int box_height,
-                               bool fit_always, int interpolation);
+                               Fit fit, dInterType interpolation);
 
 // Writes image as a baseline JPEG (standard tables, 2x2 colour sampling,
 // quality 90). Gives the bytes written; 0 or less is a failure.

@@ -245,14 +245,56 @@ void vGeneric::size(int& width, int& height) const {
 
 bool vGeneric::set_file_size(int bytes) { return prop_ && prop_->set_file_size(bytes); }
 
-// Pseudo pictures become palette DIBs and stay with the file object; direct
-// ones are taken over.
-bool vGeneric::take_pseudo_or_direct(dImageFile& file, int mode, bool alpha, int direct_class) {
+namespace {
+
+// How a palette picture's see-through pixels go into its palette DIB (the
+// mode of make_index_dib).
+enum class IndexKey : int {
+  by_alpha = 0,     // pixels of alpha 0 take the transparent index
+  every_index = 1,  // every index copied as it is; a 1-bit picture stays 1-bit
+};
+
+// Which entry is that transparent index (make_index_dib's use_alpha).
+enum class KeyEntry : bool {
+  added = false,       // an entry added after the map
+  first_clear = true,  // the first map entry whose alpha is 0
+};
+
+}  // namespace
+
+struct vGeneric::TakeRule {
+  const char* step;            // the step's name in a vLoadTrace
+  int filetype;                // vFile*
+  IndexKey key;                // for a palette picture
+  KeyEntry entry;              // for a palette picture
+  vTransparency direct_class;  // given to a direct picture
+};
+
+namespace {
+
+// The formats whose file object holds either a palette picture (made into
+// a palette DIB; the picture stays with the file object) or a direct one
+// (taken over).
+constexpr vGeneric::TakeRule kTakePng{"take_png", vFilePNG, IndexKey::by_alpha, KeyEntry::first_clear,
+                                      vTransparencyUnknown};
+constexpr vGeneric::TakeRule kTakeBmp{"take_bmp", vFileBMP, IndexKey::every_index, KeyEntry::added,
+                                      vTransparencyOpaque};
+constexpr vGeneric::TakeRule kTakeTiff{"take_tiff", vFileTIFF, IndexKey::by_alpha, KeyEntry::added,
+                                       vTransparencyUnknown};
+constexpr vGeneric::TakeRule kTakeFpx{"take_fpx", vFileFPX, IndexKey::every_index, KeyEntry::added,
+                                      vTransparencyOpaque};
+constexpr vGeneric::TakeRule kTakePcd{"take_pcd", vFilePCD, IndexKey::every_index, KeyEntry::added,
+                                      vTransparencyOpaque};
+
+}  // namespace
+
+bool vGeneric::take_pseudo_or_direct(dImageFile& file, const TakeRule& rule) {
   if (!file.image) return false;
   auto img = std::unique_ptr<vImage>(new (std::nothrow) vImage);
   if (!img) return false;
   if (file.image->type() == 3) {
-    if (!img->set_pseudo_image(static_cast<const dPseudoImage*>(file.image), mode, alpha, 0, 0, 0, 0))
+    if (!img->set_pseudo_image(static_cast<const dPseudoImage*>(file.image), static_cast<int>(rule.key),
+                               rule.entry == KeyEntry::first_clear, 0, 0, 0, 0))
       return false;
   } else {
     dImage* picture = file.image;
@@ -264,9 +306,22 @@ bool vGeneric::take_pseudo_or_direct(dImageFile& file, int mode, bool alpha, int
                     ? dCreateDirectImage(static_cast<const dDirectImage*>(file.image))
                     : nullptr;
     }
-    if (!img->set_image(picture, direct_class, 0, 0, 0, 0)) return false;
+    if (!img->set_image(picture, rule.direct_class, 0, 0, 0, 0)) return false;
   }
   image_ = std::move(img);
+  return true;
+}
+
+bool vGeneric::take_by_rule(dImageFile& file, const TakeRule& rule, std::unique_ptr<vImageProp> prop) {
+  took(rule.step);
+  release();
+  if (prop) {
+    dImageInfo info;
+    if (file.get_imageinfo(info) != 0 || !prop->set_imageinfo(&info)) return fail();
+  }
+  if (!take_pseudo_or_direct(file, rule)) return fail();
+  prop_ = std::move(prop);
+  filetype_ = rule.filetype;
   return true;
 }
 
@@ -306,7 +361,7 @@ bool vGeneric::take_jpeg(dJPGImageFile& file) {
     picture = dCreateDirectImage(static_cast<const dDirectImage*>(picture));
   }
   auto img = std::make_unique<vImage>();
-  if (!img->set_image(picture, 1, 0, 0, 0, 0)) return fail();
+  if (!img->set_image(picture, vTransparencyOpaque, 0, 0, 0, 0)) return fail();
   image_ = std::move(img);
   prop_ = std::move(prop);
   filetype_ = vFileJPEG;
@@ -314,15 +369,7 @@ bool vGeneric::take_jpeg(dJPGImageFile& file) {
 }
 
 bool vGeneric::take_png(dPNGImageFile& file) {
-  took("take_png");
-  release();
-  auto prop = std::make_unique<vPngProp>();
-  dImageInfo info;
-  if (file.get_imageinfo(info) != 0 || !prop->set_imageinfo(&info)) return fail();
-  if (!take_pseudo_or_direct(file, 0, true, 0)) return fail();
-  prop_ = std::move(prop);
-  filetype_ = vFilePNG;
-  return true;
+  return take_by_rule(file, kTakePng, std::make_unique<vPngProp>());
 }
 
 bool vGeneric::take_ftr(dFTRImageFile& file) {
@@ -337,54 +384,32 @@ bool vGeneric::take_ftr(dFTRImageFile& file) {
   file.image = nullptr;
   file.owned = false;
   auto img = std::make_unique<vImage>();
-  if (!img->set_image(picture, 0, 0, 0, 0, 0)) return fail();
+  if (!img->set_image(picture, vTransparencyUnknown, 0, 0, 0, 0)) return fail();
   image_ = std::move(img);
   prop_ = std::move(prop);
   filetype_ = vFileFTR;
   return true;
 }
 
+// The record comes after the picture, and a file without one still loads.
 bool vGeneric::take_bmp(dBMPImageFile& file) {
-  took("take_bmp");
-  release();
-  if (!take_pseudo_or_direct(file, 1, false, 1)) return fail();
+  if (!take_by_rule(file, kTakeBmp, nullptr)) return false;
   auto prop = std::make_unique<vBmpProp>();
   dImageInfo info;
   file.get_imageinfo(info);
   prop->vImageProp::set_imageinfo(&info);
   if (info.kind == dInfoBMP) prop->bmp_flag = uint8_t(info.bmp.flag);
   prop_ = std::move(prop);
-  filetype_ = vFileBMP;
   return true;
 }
 
 bool vGeneric::take_tiff(dTIFImageFile& file) {
-  took("take_tiff");
-  release();
-  auto prop = std::make_unique<vTiffProp>();
-  dImageInfo info;
-  if (file.get_imageinfo(info) != 0 || !prop->set_imageinfo(&info)) return fail();
-  if (!take_pseudo_or_direct(file, 0, false, 0)) return fail();
-  prop_ = std::move(prop);
-  filetype_ = vFileTIFF;
-  return true;
+  return take_by_rule(file, kTakeTiff, std::make_unique<vTiffProp>());
 }
 
-bool vGeneric::take_fpx(dFPXImageFile& file) {
-  took("take_fpx");
-  release();
-  if (!take_pseudo_or_direct(file, 1, false, 1)) return fail();
-  filetype_ = vFileFPX;
-  return true;
-}
+bool vGeneric::take_fpx(dFPXImageFile& file) { return take_by_rule(file, kTakeFpx, nullptr); }
 
-bool vGeneric::take_pcd(dPCDImageFile& file) {
-  took("take_pcd");
-  release();
-  if (!take_pseudo_or_direct(file, 1, false, 1)) return fail();
-  filetype_ = vFilePCD;
-  return true;
-}
+bool vGeneric::take_pcd(dPCDImageFile& file) { return take_by_rule(file, kTakePcd, nullptr); }
 
 bool vGeneric::within_limit(int width, int height) const {
   return dCheckDimension(width, height, max_pixels_) == 0;
@@ -397,7 +422,7 @@ bool vGeneric::take_wmf(vWmf& wmf) {
   dDirectImage* picture = wmf.create_image(nullptr);
   if (!picture) return fail();
   auto img = std::make_unique<vImage>();
-  if (!img->set_image(picture, 0, 0, 0, 0, 0)) return fail();
+  if (!img->set_image(picture, vTransparencyUnknown, 0, 0, 0, 0)) return fail();
   image_ = std::move(img);
   prop_ = std::make_unique<vWmfProp>();
   filetype_ = vFileWMF;
@@ -636,7 +661,7 @@ bool vGeneric::freeze_animation() {
   doc.frame_offset(fx, fy);
   auto img = std::make_unique<vImage>();
   if (doc.image_kind() == 5) {
-    if (!img->set_image(anim_->to_direct_image(), 0, fx, fy, cw, ch)) return false;
+    if (!img->set_image(anim_->to_direct_image(), vTransparencyUnknown, fx, fy, cw, ch)) return false;
   } else if (doc.image_kind() == 6) {
     const dImagePtr<dPseudoImage> pseudo(anim_->to_pseudo_image());
     if (!pseudo) return false;

@@ -181,6 +181,10 @@ class vGeneric {
   // A test hook: what loads and draws do is recorded there.
   void set_trace(vLoadTrace* trace) { trace_ = trace; }
 
+  // How a format whose file object holds a palette or a direct picture is
+  // taken; the table of those formats is in vgeneric.cpp.
+  struct TakeRule;
+
   // Take steps: the decoded picture of a file object into this vGeneric.
   bool take_gif(vGifImageFile& file);
   bool take_jpeg(dJPGImageFile& file);
@@ -201,7 +205,10 @@ class vGeneric {
   bool read_as(const char* kind, Read read, bool (vGeneric::*take)(File&));
   void took(const char* step) const;
   bool fail();
-  bool take_pseudo_or_direct(dImageFile& file, int mode, bool alpha, int direct_class);
+  // Takes the file's picture as `rule` says, then its property record when
+  // one is given (false when the file has no record of that kind).
+  bool take_by_rule(dImageFile& file, const TakeRule& rule, std::unique_ptr<vImageProp> prop);
+  bool take_pseudo_or_direct(dImageFile& file, const TakeRule& rule);
   bool read_gif_path(const char* path);
   bool take_xbm(const wXbitmap& xbm);
   bool within_limit(int width, int height) const;

@@ -239,7 +239,7 @@ void mf_dc::fill_path_now(const QPainterPath& dev, bool fill, bool stroke) {
   if (stroke) stroke_device(dev);
 }
 
-void mf_dc::draw(const QPainterPath& logical, bool fill, bool stroke, const QRectF* box) {
+void mf_dc::draw(const QPainterPath& logical, Figure figure, const QRectF* box) {
   if (!transform_ok()) return;
   const QTransform t = full();
   QPainterPath dev = t.map(logical);
@@ -248,8 +248,7 @@ void mf_dc::draw(const QPainterPath& logical, bool fill, bool stroke, const QRec
     path.addPath(dev);
     return;
   }
-  if (fill) fill_device(dev, st.brush);
-  if (!stroke) return;
+  if (figure == Figure::filled) fill_device(dev, st.brush);
   // A box figure's outline runs from its left to one pixel before its right
   // edge (and likewise top to bottom), so a frame drawn round the whole
   // picture stays inside it. Only for boxes that stay axis-aligned.
@@ -325,7 +324,7 @@ void mf_dc::polylines(const std::vector<std::vector<QPointF>>& lines) {
     p.moveTo(l[0]);
     for (size_t i = 1; i < l.size(); ++i) p.lineTo(l[i]);
   }
-  draw(p, false, true);
+  draw(p, Figure::outline);
 }
 
 void mf_dc::polygons(const std::vector<std::vector<QPointF>>& polys) {
@@ -336,7 +335,7 @@ void mf_dc::polygons(const std::vector<std::vector<QPointF>>& polys) {
     for (size_t i = 1; i < poly.size(); ++i) p.lineTo(poly[i]);
     p.closeSubpath();
   }
-  draw(p, true, true);
+  draw(p, Figure::filled);
 }
 
 void mf_dc::beziers(const std::vector<QPointF>& pts, bool use_cur) {
@@ -358,25 +357,25 @@ void mf_dc::beziers(const std::vector<QPointF>& pts, bool use_cur) {
         path.cubicTo(dev.elementAt(k), dev.elementAt(k + 1), dev.elementAt(k + 2));
     return;
   }
-  draw(p, false, true);
+  draw(p, Figure::outline);
 }
 
 void mf_dc::rectangle(QRectF r) {
   QPainterPath p;
   p.addRect(r.normalized());
-  draw(p, true, true, &r);
+  draw(p, Figure::filled, &r);
 }
 
 void mf_dc::round_rect(QRectF r, double cw, double ch) {
   QPainterPath p;
   p.addRoundedRect(r.normalized(), std::fabs(cw) / 2, std::fabs(ch) / 2);
-  draw(p, true, true, &r);
+  draw(p, Figure::filled, &r);
 }
 
 void mf_dc::ellipse(QRectF r) {
   QPainterPath p;
   p.addEllipse(r.normalized());
-  draw(p, true, true, &r);
+  draw(p, Figure::filled, &r);
 }
 
 void mf_dc::arc(QRectF box, QPointF start, QPointF end, int kind) {
@@ -412,7 +411,7 @@ void mf_dc::arc(QRectF box, QPointF start, QPointF end, int kind) {
     if (kind == 1) p.closeSubpath();
   }
   const bool closed = kind == 1 || kind == 2;
-  draw(p, closed, true, &b);
+  draw(p, closed ? Figure::filled : Figure::outline, &b);
 }
 
 void mf_dc::angle_arc(QPointF c, double r, double start_deg, double sweep_deg) {
@@ -422,7 +421,7 @@ void mf_dc::angle_arc(QPointF c, double r, double start_deg, double sweep_deg) {
   p.moveTo(st.cur);
   p.arcTo(b, start_deg, sweep_deg);
   st.cur = p.currentPosition();
-  draw(p, false, true);
+  draw(p, Figure::outline);
 }
 
 void mf_dc::set_pixel(QPointF p, QColor c) {

@@ -132,9 +132,12 @@ class mf_dc {
   bool path_done = false;
 
   // Primitives in logical units.
+  // A figure is always outlined with the pen; a filled one is painted with
+  // the brush first.
+  enum class Figure : bool { outline = false, filled = true };
   // box: the bounding box of a box figure (rectangle, ellipse, arc ...),
   // whose outline GDI keeps inside the box's right and bottom edges.
-  void draw(const QPainterPath& logical, bool fill, bool stroke, const QRectF* box = nullptr);
+  void draw(const QPainterPath& logical, Figure figure, const QRectF* box = nullptr);
   void move_to(QPointF p);
   void line_to(QPointF p);
   void polyline(const std::vector<QPointF>& pts, bool use_cur);

@@ -68,7 +68,7 @@ int CParvoDocCommands::insert_index() const { return s_.view ? s_.view->insert_i
 
 bool CParvoDocCommands::choose_images(const std::string& folder, bool& preview, std::vector<std::string>& paths) {
   ChooserRequest request;
-  request.filter = std::string(LoadString(139));
+  request.filter = std::string(LoadString(IDS_OPEN_FILTER));
   request.initial_folder = folder;
   request.preview = preview;
   const ChooserResult r = s_.chooser->ChooseImages(s_.parent, request);

@@ -30,10 +30,10 @@ ui::FrameConfig frame_config(const MainFrameServices& s) {
   c.resources = &resources();
   c.main_id = IDR_MAINFRAME;
   c.icon_bars = {IDR_MAINFRAME, IDR_IMAGE_SETTINGS_BAR, IDR_MENU_ICONS};
-  c.app_title = std::string(LoadString(57344));
+  c.app_title = std::string(LoadString(IDS_APP_TITLE));
   c.app_icon = app_icon();
-  c.progress_file_text = std::string(LoadString(192));
-  c.progress_general_text = std::string(LoadString(193));
+  c.progress_file_text = std::string(LoadString(IDS_PROCESSING_FILE));
+  c.progress_general_text = std::string(LoadString(IDS_OPENING_TEMPLATE));
   return c;
 }
 
@@ -42,20 +42,20 @@ ui::FrameConfig frame_config(const MainFrameServices& s) {
 std::array<std::string, 4> PaneTextsOf(const CConvertSettings& s) {
   std::array<std::string, 4> t;
   switch (s.device) {
-    case DEVICE_IMODE: t[0] = LoadString(157); break;
-    case DEVICE_QUIRL: t[0] = LoadString(163); break;
-    case DEVICE_JSKY: t[0] = LoadString(158); break;
+    case DEVICE_IMODE: t[0] = LoadString(IDS_DEVICE_IMODE); break;
+    case DEVICE_QUIRL: t[0] = LoadString(IDS_DEVICE_QUIRL); break;
+    case DEVICE_JSKY: t[0] = LoadString(IDS_DEVICE_JSKY); break;
     default: break;
   }
   switch (s.color_mode) {
-    case COLOR_MODE_BILEVEL: t[1] = LoadString(159); break;
-    case COLOR_MODE_GREY4: t[1] = LoadString(156); break;
-    case COLOR_MODE_GREY16: t[1] = LoadString(155); break;
-    case COLOR_MODE_332: t[1] = LoadString(154); break;
-    case COLOR_MODE_ADAPTIVE: t[1] = LoadString(262); break;
+    case COLOR_MODE_BILEVEL: t[1] = LoadString(IDS_COLOR_BILEVEL); break;
+    case COLOR_MODE_GREY4: t[1] = LoadString(IDS_COLOR_GREY4); break;
+    case COLOR_MODE_GREY16: t[1] = LoadString(IDS_COLOR_GREY16); break;
+    case COLOR_MODE_332: t[1] = LoadString(IDS_COLOR_332); break;
+    case COLOR_MODE_ADAPTIVE: t[1] = LoadString(IDS_COLOR_ADAPTIVE); break;
     default: break;
   }
-  t[2] = FormatString(162, {std::to_string(s.target_width), std::to_string(s.target_height)});
+  t[2] = FormatString(IDS_IMAGE_SIZE, {std::to_string(s.target_width), std::to_string(s.target_height)});
   t[3] = LoadString(s.zoom == 1 ? 160 : 161);
   return t;
 }
@@ -67,13 +67,13 @@ CMainFrame::CMainFrame(const MainFrameServices& services) : ui::CFrameBase(frame
   view_->on_context_menu_about_to_show = [this](QMenu* m) { UpdateMenuStates(m); };
   setCentralWidget(view_);
   BuildMenus();
-  AddResourceToolBar(IDR_MAINFRAME, qs(LoadString(123)), res::ID_VIEW_TOOLBAR);
-  AddResourceToolBar(IDR_IMAGE_SETTINGS_BAR, qs(LoadString(153)), res::ID_VIEW_IMAGE_BAR);
+  AddResourceToolBar(IDR_MAINFRAME, qs(LoadString(IDS_TOOLBAR_TITLE)), res::ID_VIEW_TOOLBAR);
+  AddResourceToolBar(IDR_IMAGE_SETTINGS_BAR, qs(LoadString(IDS_IMAGE_SETTINGS)), res::ID_VIEW_IMAGE_BAR);
   BuildStatusBar({qs(LoadString(res::ID_INDICATOR_DEVICE)), qs(LoadString(res::ID_INDICATOR_COLOR)),
                   qs(LoadString(res::ID_INDICATOR_SIZE)), qs(LoadString(res::ID_INDICATOR_ZOOM))});
   BuildAccelerators();
-  CreateNaviBar(qs(LoadString(191)), welcome_picture(), 1023, res::ID_VIEW_NAVIBAR);
-  SetDocumentTitle(FormatString(130, {"0"}));
+  CreateNaviBar(qs(LoadString(IDS_WELCOME)), welcome_picture(), IDC_NAVI_CHECK, res::ID_VIEW_NAVIBAR);
+  SetDocumentTitle(FormatString(IDS_TITLE, {"0"}));
   ApplyImageBarSetting();
 }
 
@@ -111,7 +111,7 @@ void CMainFrame::UpdatePanes() {
 bool CMainFrame::QueryClose() {
   if (!doc_ || doc_->GetCount() == 0) return true;
   const platform::PromptAnswer a = config_.prompter->ask(platform::Prompt{
-      183, std::string(LoadString(183)), platform::PromptButtons::yes_no, platform::PromptIcon::none});
+      IDS_ASK_EXIT, std::string(LoadString(IDS_ASK_EXIT)), platform::PromptButtons::yes_no, platform::PromptIcon::none});
   return a == platform::PromptAnswer::yes;
 }
 

@@ -52,17 +52,17 @@ class CAboutDlg : public QDialog {
     icon->setPixmap(QPixmap::fromImage(app_icon()));
     icon->setGeometry(12, 12, 32, 32);
     auto* version = new QLabel(QStringLiteral("Pictavo　バージョン 1.3"), this);
-    version->setObjectName(QStringLiteral("1066"));
+    version->setObjectName(QString::number(IDC_ABOUT_VERSION));
     version->setGeometry(56, 12, 300, 20);
     auto* text = new QPlainTextEdit(this);
-    text->setObjectName(QStringLiteral("1024"));
+    text->setObjectName(QString::number(IDC_ABOUT_NOTICES));
     text->setReadOnly(true);
-    QString notices = qs(LoadString(127));
+    QString notices = qs(LoadString(IDS_NOTICES));
     notices.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text->setPlainText(notices);
     text->setGeometry(12, 52, 420, 160);
     auto* close = new QPushButton(QStringLiteral("閉じる"), this);
-    close->setObjectName(QStringLiteral("1"));
+    close->setObjectName(QString::number(IDC_ABOUT_CLOSE));
     close->setDefault(true);
     close->setGeometry(352, 222, 80, 26);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -75,9 +75,9 @@ class PhotoChooser : public QtFileChooser {
  public:
   ChooserResult ChooseImages(QWidget* parent, const ChooserRequest& request) override {
     PreviewDialogSetup setup;
-    setup.title = qs(LoadString(257));
+    setup.title = qs(LoadString(IDS_OPEN_TITLE));
     setup.open_text = QStringLiteral("開く(&O)");
-    setup.cancel_text = qs(LoadString(2));
+    setup.cancel_text = qs(LoadString(IDS_CANCEL));
     setup.filter = QString::fromStdString(request.filter);
     setup.preview_id = 1093;
     setup.size_id = 1094;
@@ -131,8 +131,8 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   editor_path_ = if_executable(GetPageEditorExe(*s_.machine_store, true));
   photo_tool_path_ = if_executable(GetPhotoToolExe(*s_.machine_store));
 
-  profile_ = std::make_unique<platform::Profile>(*s_.user_store, std::string(LoadString(265)),
-                                                 std::string(LoadString(57344)));
+  profile_ = std::make_unique<platform::Profile>(*s_.user_store, std::string(LoadString(IDS_PROFILE_KEY)),
+                                                 std::string(LoadString(IDS_APP_TITLE)));
   recent_ = std::make_unique<ui::CRecentFileList>(*profile_);
   recent_->ReadList();
 
@@ -147,7 +147,7 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   fs.use_icon_menu = use_icon_menu_;
   frame_ = std::make_unique<CMainFrame>(fs);
   if (!s_.prompter) {
-    own_prompter_ = std::make_unique<QtPrompter>(qs(LoadString(57344)), frame_.get());
+    own_prompter_ = std::make_unique<QtPrompter>(qs(LoadString(IDS_APP_TITLE)), frame_.get());
     s_.prompter = own_prompter_.get();
   }
   frame_->set_prompter(s_.prompter);
@@ -275,23 +275,23 @@ void CParvoApp::OnAppAbout() {
 void CParvoApp::OpenPage(const std::string& page) {
   // The opener starts even for a missing page, so the page is looked at first.
   if (FileExists(page) && ShellOpenFile(*s_.launcher, page)) return;
-  s_.prompter->message(135, std::string(LoadString(135)));
+  s_.prompter->message(IDS_NO_BROWSER, std::string(LoadString(IDS_NO_BROWSER)));
 }
 
 void CParvoApp::OnAlbumSignUp() {
-  OpenPage(GetDataFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(122)));
+  OpenPage(GetDataFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(IDS_PAGE_SIGN_UP)));
 }
 
 void CParvoApp::OnAlbumGuide() {
-  OpenPage(GetDataFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(121)));
+  OpenPage(GetDataFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(IDS_PAGE_ALBORA)));
 }
 
 void CParvoApp::OnHelpHomePage() {
-  OpenPage(GetInstallFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(268)));
+  OpenPage(GetInstallFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(IDS_HOME_PAGE)));
 }
 
 void CParvoApp::OnHelpSupport() {
-  OpenPage(GetInstallFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(269)));
+  OpenPage(GetInstallFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(IDS_SUPPORT_PAGE)));
 }
 
 void CParvoApp::OnHelp() { help_router_->ShowHelp(IDR_MAINFRAME, platform::HelpCommand::context); }

@@ -52,7 +52,7 @@ std::vector<int> SheetPages(bool group, int caption_id, int color_mode) {
   if (!group) pages.push_back(kInfoPageId);
   pages.push_back(kColorPageId);
   pages.push_back(kSizePageId);
-  if ((color_mode == COLOR_MODE_332 || color_mode == COLOR_MODE_ADAPTIVE) && caption_id == kItemSheetCaption)
+  if ((color_mode == COLOR_MODE_332 || color_mode == COLOR_MODE_ADAPTIVE) && caption_id == IDS_PROPERTIES)
     pages.push_back(kPalettePageId);
   return pages;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "photo_item.h"
+#include "qtv_ids.h"
 
 namespace qtv {
 
@@ -43,9 +44,8 @@ enum PropPageId : int {
   kSizePageId = 105,
   kPalettePageId = 106,
 };
-// Captions of the sheet (string ids).
-constexpr int kItemSheetCaption = 152;      // "画像のプロパティ"
-constexpr int kDefaultsSheetCaption = 131;  // "環境設定"
+// The sheet's caption is IDS_PROPERTIES for photos, IDS_ENVIRONMENT for the
+// defaults.
 
 // The pages in order: information unless the sheet stands for several items
 // or the defaults (group), colour, size, and palette only in the item sheet

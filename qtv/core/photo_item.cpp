@@ -10,9 +10,9 @@
 #include "image_file.h"
 #include "photo_image.h"
 #include "prompter.h"
+#include "qtv_strings.h"
 #include "utilities.h"
 
-const char kLoadFailedMessage[] = "画像ファイル %s の読み込みに失敗しました。";
 
 namespace {
 
@@ -188,8 +188,7 @@ bool CPhotoItem::ReadImageInfo() {
 
 void CPhotoItem::ReportLoadFailure() {
   if (host_.prompter == nullptr) return;
-  host_.prompter->message(kLoadFailedMessageId,
-                          platform::format_message(kLoadFailedMessage, {GetImageFileName(path_)}),
+  host_.prompter->message(qtv::IDS_READ_FAILED, qtv::FormatString(qtv::IDS_READ_FAILED, {GetImageFileName(path_)}),
                           platform::PromptIcon::exclamation);
 }
 

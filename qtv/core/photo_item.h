@@ -28,9 +28,6 @@ namespace platform {
 class Prompter;
 }
 
-// Message 136, formatted with the source's file name.
-constexpr int kLoadFailedMessageId = 136;
-extern const char kLoadFailedMessage[];
 
 // What the document hands each item: the frame's progress and the prompter.
 struct PhotoItemHost {

@@ -94,10 +94,10 @@ CInfoPropPage::CInfoPropPage(CImagePropSheet& sheet) : CPropPage(kInfoPageId, sh
   grid->addWidget(title_label, 0, 0);
   m_editTitle = new QLineEdit(this);
   title_label->setBuddy(m_editTitle);
-  m_editTitle->setObjectName(QStringLiteral("1031"));
+  m_editTitle->setObjectName(QString::number(IDC_TITLE_EDIT));
   grid->addWidget(m_editTitle, 0, 1);
   const char* labels[4] = {"場所", "画像形式", "ファイルサイズ", "画像サイズ"};
-  const int ids[4] = {1025, 1060, 1059, 1061};
+  const int ids[4] = {IDC_PATH, IDC_FORMAT, IDC_FILE_SIZE, IDC_PIXEL_SIZE};
   for (int i = 0; i < 4; ++i) {
     grid->addWidget(new QLabel(QString::fromUtf8(labels[i]), this), i + 1, 0, Qt::AlignTop);
     fields_[i] = new QLabel(this);
@@ -116,15 +116,15 @@ CInfoPropPage::CInfoPropPage(CImagePropSheet& sheet) : CPropPage(kInfoPageId, sh
   fields_[1]->setText(qs(item->GetTypeName()));
   m_editTitle->setText(qs(item->GetTitle()));
   const long long bytes = GetFileByteSize(item->GetPath());
-  fields_[2]->setText(bytes < 0 ? qs(LoadString(207)) : qs(FormatString(194, {std::to_string(bytes)})));
+  fields_[2]->setText(bytes < 0 ? qs(LoadString(IDS_UNKNOWN)) : qs(FormatString(IDS_BYTES, {std::to_string(bytes)})));
   fields_[3]->setText(item->SourceWidth() < 0 && item->SourceHeight() < 0
-                          ? qs(LoadString(207))
-                          : qs(FormatString(206, {std::to_string(item->SourceWidth()),
+                          ? qs(LoadString(IDS_UNKNOWN))
+                          : qs(FormatString(IDS_PIXEL_SIZE, {std::to_string(item->SourceWidth()),
                                                  std::to_string(item->SourceHeight())})));
 }
 
 QLabel* CInfoPropPage::Field(int id) const {
-  const int ids[4] = {1025, 1060, 1059, 1061};
+  const int ids[4] = {IDC_PATH, IDC_FORMAT, IDC_FILE_SIZE, IDC_PIXEL_SIZE};
   for (int i = 0; i < 4; ++i)
     if (ids[i] == id) return fields_[i];
   return nullptr;
@@ -158,18 +158,21 @@ CColorPropPage::CColorPropPage(CImagePropSheet& sheet) : CPropPage(kColorPageId,
     int off_static, on_static, off_radio, on_radio;
     const char *off_text, *on_text;
   } options[3] = {
-      {"自動レベル補正 <A>", m_level, 1006, 1007, 1049, 1050, "なし(&N)", "あり(&A)"},
-      {"輪郭強調 <B>", m_sharpen, 1009, 1010, 1051, 1052, "なし(&U)", "あり(&S)"},
-      {"減色方法 <C>", m_dither, 1004, 1005, 1045, 1046, "ディザなし(&T)", "ディザあり(&D)"},
+      {"自動レベル補正 <A>", m_level, IDC_LEVEL_OFF, IDC_LEVEL_ON, IDC_LEVEL_OFF_RADIO, IDC_LEVEL_ON_RADIO, "なし(&N)",
+       "あり(&A)"},
+      {"輪郭強調 <B>", m_sharpen, IDC_SHARPEN_OFF, IDC_SHARPEN_ON, IDC_SHARPEN_OFF_RADIO, IDC_SHARPEN_ON_RADIO,
+       "なし(&U)", "あり(&S)"},
+      {"減色方法 <C>", m_dither, IDC_DITHER_OFF, IDC_DITHER_ON, IDC_DITHER_OFF_RADIO, IDC_DITHER_ON_RADIO,
+       "ディザなし(&T)", "ディザあり(&D)"},
   };
   for (int i = 0; i < 3; ++i) {
     const Option& o = options[i];
     auto* box = new QGroupBox(QString::fromUtf8(o.title), this);
     auto* g = new QGridLayout(box);
-    m_statics[o.off_static - 1004] = MakeStatic(box, o.off_static, w, h, this);
-    m_statics[o.on_static - 1004] = MakeStatic(box, o.on_static, w, h, this);
-    g->addWidget(m_statics[o.off_static - 1004], 0, 0, Qt::AlignCenter);
-    g->addWidget(m_statics[o.on_static - 1004], 0, 1, Qt::AlignCenter);
+    m_statics[o.off_static - IDC_DITHER_OFF] = MakeStatic(box, o.off_static, w, h, this);
+    m_statics[o.on_static - IDC_DITHER_OFF] = MakeStatic(box, o.on_static, w, h, this);
+    g->addWidget(m_statics[o.off_static - IDC_DITHER_OFF], 0, 0, Qt::AlignCenter);
+    g->addWidget(m_statics[o.on_static - IDC_DITHER_OFF], 0, 1, Qt::AlignCenter);
     g->addWidget(MakeRadio(box, o.group, o.off_radio, o.off_text, 0), 1, 0, Qt::AlignCenter);
     g->addWidget(MakeRadio(box, o.group, o.on_radio, o.on_text, 1), 1, 1, Qt::AlignCenter);
     layout->addWidget(box, i / 2, i % 2);
@@ -180,10 +183,11 @@ CColorPropPage::CColorPropPage(CImagePropSheet& sheet) : CPropPage(kColorPageId,
   }
   auto* result = new QGroupBox(QStringLiteral("変換結果 <A> + <B> + <C>"), this);
   auto* rg = new QHBoxLayout(result);
-  m_statics[1008 - 1004] = MakeStatic(result, 1008, w, h, this);
-  rg->addWidget(m_statics[1008 - 1004], 0, Qt::AlignCenter);
+  m_statics[IDC_COLOR_RESULT - IDC_DITHER_OFF] = MakeStatic(result, IDC_COLOR_RESULT, w, h, this);
+  rg->addWidget(m_statics[IDC_COLOR_RESULT - IDC_DITHER_OFF], 0, Qt::AlignCenter);
   auto* modes = new QVBoxLayout;
-  const int mode_ids[kColorModeCount] = {1041, 1042, 1043, 1044, 1047};
+  const int mode_ids[kColorModeCount] = {IDC_MODE_BILEVEL, IDC_MODE_GREY4, IDC_MODE_GREY16, IDC_MODE_332,
+                                         IDC_MODE_ADAPTIVE};
   const char* mode_texts[kColorModeCount] = {"2階調白黒(&2)", "4階調グレー(&4)", "16階調グレー(&W)", "256色カラー(&C)",
                                               "4096色カラー(&F)"};
   for (int m = 0; m < kColorModeCount; ++m) modes->addWidget(MakeRadio(result, m_modes, mode_ids[m], mode_texts[m], m));
@@ -197,12 +201,12 @@ CColorPropPage::CColorPropPage(CImagePropSheet& sheet) : CPropPage(kColorPageId,
   m_bSource = LoadPreviewSource(path, m_nTargetWidth, m_nTargetHeight, item ? item->rotation : 0, m_source);
   RenderOptionPreviews();
   RenderResult();
-  if (sheet_.m_nCaptionId == kItemSheetCaption)
+  if (sheet_.m_nCaptionId == IDS_PROPERTIES)
     for (int m = 0; m < kColorModeCount; ++m) m_modes->button(m)->setEnabled(m == m_words.mode());
 }
 
 CImageStatic* CColorPropPage::Preview(int id) const {
-  return id >= 1004 && id <= 1010 ? m_statics[id - 1004] : nullptr;
+  return id >= IDC_DITHER_OFF && id <= IDC_SHARPEN_ON ? m_statics[id - IDC_DITHER_OFF] : nullptr;
 }
 
 void CColorPropPage::SetOptionRadios() {
@@ -219,19 +223,19 @@ void CColorPropPage::ReadOptionRadios() {
 
 void CColorPropPage::RenderOptionPreviews() {
   OptionPreviews o = qtv::RenderOptionPreviews(m_source, *sheet_.m_pSettings, m_words.mode());
-  Show(Preview(1006), o.level_off);
-  Show(Preview(1007), o.level_on);
-  Show(Preview(1009), o.sharpen_off);
-  Show(Preview(1010), o.sharpen_on);
-  Show(Preview(1004), o.no_dither);
-  Show(Preview(1005), o.dither);
+  Show(Preview(IDC_LEVEL_OFF), o.level_off);
+  Show(Preview(IDC_LEVEL_ON), o.level_on);
+  Show(Preview(IDC_SHARPEN_OFF), o.sharpen_off);
+  Show(Preview(IDC_SHARPEN_ON), o.sharpen_on);
+  Show(Preview(IDC_DITHER_OFF), o.no_dither);
+  Show(Preview(IDC_DITHER_ON), o.dither);
 }
 
 void CColorPropPage::RenderResult() {
   // The result is shown in the colour mode being edited.
   CConvertSettings settings = *sheet_.m_pSettings;
   settings.color_mode = m_words.mode();
-  Show(Preview(1008), qtv::RenderResult(m_source, settings, m_words.current()));
+  Show(Preview(IDC_COLOR_RESULT), qtv::RenderResult(m_source, settings, m_words.current()));
 }
 
 void CColorPropPage::SelectMode(int mode) {
@@ -247,9 +251,9 @@ void CColorPropPage::ClickPreview(int id) {
     int id;
     QButtonGroup* group;
     int index, bit;
-  } clicks[] = {{1006, m_level, 0, EFFECT_AUTO_LEVEL}, {1007, m_level, 1, EFFECT_AUTO_LEVEL},
-                {1009, m_sharpen, 0, EFFECT_SHARPEN},  {1010, m_sharpen, 1, EFFECT_SHARPEN},
-                {1004, m_dither, 0, EFFECT_DITHER},    {1005, m_dither, 1, EFFECT_DITHER}};
+  } clicks[] = {{IDC_LEVEL_OFF, m_level, 0, EFFECT_AUTO_LEVEL},  {IDC_LEVEL_ON, m_level, 1, EFFECT_AUTO_LEVEL},
+                {IDC_SHARPEN_OFF, m_sharpen, 0, EFFECT_SHARPEN}, {IDC_SHARPEN_ON, m_sharpen, 1, EFFECT_SHARPEN},
+                {IDC_DITHER_OFF, m_dither, 0, EFFECT_DITHER},    {IDC_DITHER_ON, m_dither, 1, EFFECT_DITHER}};
   for (const Click& c : clicks)
     if (c.id == id) {
       m_words.SetBit(c.bit, c.index == 1);
@@ -260,8 +264,8 @@ void CColorPropPage::ClickPreview(int id) {
 
 bool CColorPropPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress)
-    for (int id = 1004; id <= 1010; ++id)
-      if (watched == m_statics[id - 1004] && id != 1008) {
+    for (int id = IDC_DITHER_OFF; id <= IDC_SHARPEN_ON; ++id)
+      if (watched == m_statics[id - IDC_DITHER_OFF] && id != IDC_COLOR_RESULT) {
         ClickPreview(id);
         return true;
       }
@@ -277,7 +281,9 @@ bool CColorPropPage::OnCommandHelp() { return sheet_.ShowHelp(PageHelpId(PageId(
 // --- size page -----------------------------------------------------------------------------
 
 namespace {
-constexpr int kSizeStaticIds[8] = {1000, 1001, 1002, 1003, 1011, 1012, 1013, 1014};
+constexpr int kSizeStaticIds[8] = {IDC_ROTATE_PREVIEW_0,     IDC_ROTATE_PREVIEW_0 + 1, IDC_ROTATE_PREVIEW_0 + 2,
+                                   IDC_ROTATE_PREVIEW_0 + 3, IDC_TRIM_PREVIEW_0,       IDC_TRIM_PREVIEW_0 + 1,
+                                   IDC_TRIM_PREVIEW_0 + 2,   IDC_TRIM_PREVIEW_0 + 3};
 }
 
 CSizePropPage::CSizePropPage(CImagePropSheet& sheet) : CPropPage(kSizePageId, sheet) {
@@ -298,9 +304,9 @@ CSizePropPage::CSizePropPage(CImagePropSheet& sheet) : CPropPage(kSizePageId, sh
   m_rotate = new QButtonGroup(this);
   const char* rotate_texts[4] = {"0°(&1)", "90°(&2)", "180°(&3)", "270°(&4)"};
   for (int i = 0; i < 4; ++i) {
-    m_statics[i] = MakeStatic(rotate, 1000 + i, w, h, this);
+    m_statics[i] = MakeStatic(rotate, IDC_ROTATE_PREVIEW_0 + i, w, h, this);
     rg->addWidget(m_statics[i], 0, i, Qt::AlignCenter);
-    rg->addWidget(MakeRadio(rotate, m_rotate, 1037 + i, rotate_texts[i], i), 1, i, Qt::AlignCenter);
+    rg->addWidget(MakeRadio(rotate, m_rotate, IDC_ROTATE_RADIO_0 + i, rotate_texts[i], i), 1, i, Qt::AlignCenter);
   }
   layout->addWidget(rotate);
   auto* trim = new QGroupBox(QStringLiteral("切り取り"), this);
@@ -308,12 +314,12 @@ CSizePropPage::CSizePropPage(CImagePropSheet& sheet) : CPropPage(kSizePageId, sh
   m_trim = new QButtonGroup(this);
   const char* trim_texts[4] = {"全体(&A)", "余白なし(&B)", "変形(&C)", "範囲(&D)"};
   for (int i = 0; i < 4; ++i) {
-    m_statics[4 + i] = MakeStatic(trim, 1011 + i, w, h, this);
+    m_statics[4 + i] = MakeStatic(trim, IDC_TRIM_PREVIEW_0 + i, w, h, this);
     tg->addWidget(m_statics[4 + i], 0, i, Qt::AlignCenter);
-    tg->addWidget(MakeRadio(trim, m_trim, 1053 + i, trim_texts[i], i), 1, i, Qt::AlignCenter);
+    tg->addWidget(MakeRadio(trim, m_trim, IDC_TRIM_RADIO_0 + i, trim_texts[i], i), 1, i, Qt::AlignCenter);
   }
   m_btnRange = new QPushButton(QStringLiteral("..."), trim);
-  m_btnRange->setObjectName(QStringLiteral("1018"));
+  m_btnRange->setObjectName(QString::number(IDC_TRIM_RANGE));
   m_btnRange->setFixedWidth(32);
   tg->addWidget(m_btnRange, 1, 4);
   layout->addWidget(trim);
@@ -367,15 +373,15 @@ bool CSizePropPage::BuildTrimPreviews() {
 }
 
 void CSizePropPage::ClickPreview(int id) {
-  if (id >= 1000 && id <= 1003) {
-    const int index = id - 1000;
+  if (id >= IDC_ROTATE_PREVIEW_0 && id <= IDC_ROTATE_PREVIEW_0 + 3) {
+    const int index = id - IDC_ROTATE_PREVIEW_0;
     if (m_rotate->checkedId() == index) return;
     CheckRadio(m_rotate, index);
     GetRotation();
     BuildTrimPreviews();
-  } else if (id >= 1011 && id <= 1014) {
+  } else if (id >= IDC_TRIM_PREVIEW_0 && id <= IDC_TRIM_PREVIEW_0 + 3) {
     if (!Preview(id)->isEnabled()) return;
-    CheckRadio(m_trim, id - 1011);
+    CheckRadio(m_trim, id - IDC_TRIM_PREVIEW_0);
   }
 }
 
@@ -431,11 +437,11 @@ CPalettePropPage::CPalettePropPage(CImagePropSheet& sheet) : CPropPage(kPaletteP
   const char* texts[8] = {"256色(&1)", "128色(&2)", "64色(&3)", "32色(&4)", "16色(&5)", "8色(&6)", "4色(&7)", "2色(&8)"};
   for (int i = 0; i < 8; ++i) {
     auto* cell = new QVBoxLayout;
-    m_statics[i] = MakeStatic(this, 1067 + i, 96, 72, this);
+    m_statics[i] = MakeStatic(this, IDC_PALETTE_PREVIEW_0 + i, 96, 72, this);
     cell->addWidget(m_statics[i], 0, Qt::AlignCenter);
-    cell->addWidget(MakeRadio(this, m_count, 1075 + i, texts[i], i), 0, Qt::AlignCenter);
+    cell->addWidget(MakeRadio(this, m_count, IDC_PALETTE_RADIO_0 + i, texts[i], i), 0, Qt::AlignCenter);
     m_texts[i] = new QLabel(this);
-    m_texts[i]->setObjectName(QString::number(1084 + i));
+    m_texts[i]->setObjectName(QString::number(IDC_PALETTE_SIZE_0 + i));
     m_texts[i]->setAlignment(Qt::AlignCenter);
     cell->addWidget(m_texts[i]);
     layout->addLayout(cell, i / 4, i % 4);
@@ -458,8 +464,12 @@ CPalettePropPage::CPalettePropPage(CImagePropSheet& sheet) : CPropPage(kPaletteP
   }
 }
 
-CImageStatic* CPalettePropPage::Preview(int id) const { return id >= 1067 && id <= 1074 ? m_statics[id - 1067] : nullptr; }
-QLabel* CPalettePropPage::SizeText(int id) const { return id >= 1084 && id <= 1091 ? m_texts[id - 1084] : nullptr; }
+CImageStatic* CPalettePropPage::Preview(int id) const {
+  return id >= IDC_PALETTE_PREVIEW_0 && id < IDC_PALETTE_PREVIEW_0 + 8 ? m_statics[id - IDC_PALETTE_PREVIEW_0] : nullptr;
+}
+QLabel* CPalettePropPage::SizeText(int id) const {
+  return id >= IDC_PALETTE_SIZE_0 && id < IDC_PALETTE_SIZE_0 + 8 ? m_texts[id - IDC_PALETTE_SIZE_0] : nullptr;
+}
 
 bool CPalettePropPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress)

@@ -71,7 +71,7 @@ class CInfoPropPage : public CPropPage {
   explicit CInfoPropPage(CImagePropSheet& sheet);
   void OnOK() override;
   QLineEdit* TitleEdit() const { return m_editTitle; }
-  QLabel* Field(int id) const;  // 1025, 1059, 1060, 1061
+  QLabel* Field(int id) const;  // IDC_PATH, IDC_FORMAT, IDC_FILE_SIZE, IDC_PIXEL_SIZE
 
  private:
   QLineEdit* m_editTitle;
@@ -84,7 +84,7 @@ class CColorPropPage : public CPropPage {
   void OnOK() override;
   bool OnCommandHelp() override;
 
-  CImageStatic* Preview(int id) const;  // 1004..1010
+  CImageStatic* Preview(int id) const;  // IDC_DITHER_OFF..IDC_SHARPEN_ON
   QButtonGroup* ModeRadios() const { return m_modes; }
   int Mode() const { return m_words.mode(); }
   int CurrentWord() const { return m_words.current(); }
@@ -106,7 +106,7 @@ class CColorPropPage : public CPropPage {
   PreviewSource m_source;
   bool m_bSource = false;
   int m_nTargetWidth, m_nTargetHeight;
-  CImageStatic* m_statics[7];  // 1004..1010 by id - 1004
+  CImageStatic* m_statics[7];  // by id - IDC_DITHER_OFF
   QButtonGroup* m_level;
   QButtonGroup* m_sharpen;
   QButtonGroup* m_dither;
@@ -119,14 +119,14 @@ class CSizePropPage : public CPropPage {
   void OnOK() override;
   bool OnCommandHelp() override;
 
-  CImageStatic* Preview(int id) const;  // 1000..1003, 1011..1014
+  CImageStatic* Preview(int id) const;  // IDC_ROTATE_PREVIEW_0 + 0..3, IDC_TRIM_PREVIEW_0 + 0..3
   QButtonGroup* RotationRadios() const { return m_rotate; }
   QButtonGroup* TrimRadios() const { return m_trim; }
   QPushButton* RangeButton() const { return m_btnRange; }
   // The rotation of the rotation radio, with the turned source size.
   int GetRotation();
   void ClickPreview(int id);
-  // Opens the crop dialog (button 1018).
+  // Opens the crop dialog (button IDC_TRIM_RANGE).
   void OnTrimRange();
   bool BuildTrimPreviews();
   bool BuildRotatePreviews();
@@ -141,7 +141,7 @@ class CSizePropPage : public CPropPage {
   int m_nTargetWidth, m_nTargetHeight;
   std::string m_strPath;
   int m_nColorMode;
-  CImageStatic* m_statics[8];  // 1000..1003, 1011..1014
+  CImageStatic* m_statics[8];  // the turns', then the trim modes' previews
   QButtonGroup* m_rotate;
   QButtonGroup* m_trim;
   QPushButton* m_btnRange;
@@ -151,8 +151,8 @@ class CPalettePropPage : public CPropPage {
  public:
   explicit CPalettePropPage(CImagePropSheet& sheet);
   void OnOK() override;
-  CImageStatic* Preview(int id) const;  // 1067..1074
-  QLabel* SizeText(int id) const;       // 1084..1091
+  CImageStatic* Preview(int id) const;  // IDC_PALETTE_PREVIEW_0 + 0..7
+  QLabel* SizeText(int id) const;       // IDC_PALETTE_SIZE_0 + 0..7
   long long MeasuredSize(int index) const { return sizes_[index]; }
   QButtonGroup* CountRadios() const { return m_count; }
 

@@ -32,13 +32,13 @@ CImageSizeDlg::CImageSizeDlg(QWidget* parent) : QDialog(parent) {
   auto* wl = new QLabel(QStringLiteral("幅(&W):"), this);
   wl->setGeometry(12, 14, 70, 24);
   m_spinWidth = new CSizeSpinBox(this);
-  m_spinWidth->setObjectName(QStringLiteral("1033"));
+  m_spinWidth->setObjectName(QString::number(IDC_WIDTH));
   m_spinWidth->setGeometry(86, 14, 90, 24);
   wl->setBuddy(m_spinWidth);
   auto* hl = new QLabel(QStringLiteral("高さ(&H):"), this);
   hl->setGeometry(12, 44, 70, 24);
   m_spinHeight = new CSizeSpinBox(this);
-  m_spinHeight->setObjectName(QStringLiteral("1027"));
+  m_spinHeight->setObjectName(QString::number(IDC_HEIGHT));
   m_spinHeight->setGeometry(86, 44, 90, 24);
   hl->setBuddy(m_spinHeight);
   for (CSizeSpinBox* s : {m_spinWidth, m_spinHeight}) {
@@ -46,13 +46,13 @@ CImageSizeDlg::CImageSizeDlg(QWidget* parent) : QDialog(parent) {
     s->setKeyboardTracking(true);
   }
   m_check = new QCheckBox(QStringLiteral("縦横比を固定する(&A)"), this);
-  m_check->setObjectName(QStringLiteral("1020"));
+  m_check->setObjectName(QString::number(IDC_KEEP_RATIO));
   m_check->setGeometry(12, 76, 200, 24);
-  auto* ok = new QPushButton(qs(LoadString(1)), this);
+  auto* ok = new QPushButton(qs(LoadString(IDS_OK)), this);
   ok->setObjectName(QStringLiteral("IDOK"));
   ok->setDefault(true);
   ok->setGeometry(192, 12, 96, 26);
-  auto* cancel = new QPushButton(qs(LoadString(2)), this);
+  auto* cancel = new QPushButton(qs(LoadString(IDS_CANCEL)), this);
   cancel->setObjectName(QStringLiteral("IDCANCEL"));
   cancel->setGeometry(192, 44, 96, 26);
   auto* help = new QPushButton(QStringLiteral("ヘルプ(&H)"), this);

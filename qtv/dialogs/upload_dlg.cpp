@@ -18,8 +18,6 @@ namespace {
 
 using ui::qs;
 
-constexpr int kFillBothFields = 134;
-
 // Overwrites what the edit held before it is cleared.
 void WipeEdit(QLineEdit* edit) {
   edit->setText(QString(edit->text().size(), QChar(u' ')));
@@ -36,30 +34,30 @@ CUploadDlg::CUploadDlg(platform::Prompter& prompter, QWidget* parent) : QDialog(
   auto* idLabel = new QLabel(QStringLiteral("メンバーID(&M)"), m_group);
   idLabel->setGeometry(10, 26, 100, 24);
   m_memberId = new QLineEdit(m_group);
-  m_memberId->setObjectName(QStringLiteral("1032"));
+  m_memberId->setObjectName(QString::number(IDC_MEMBER_ID));
   m_memberId->setGeometry(114, 26, 164, 24);
   idLabel->setBuddy(m_memberId);
   auto* pwLabel = new QLabel(QStringLiteral("パスワード(&P)"), m_group);
   pwLabel->setGeometry(10, 60, 100, 24);
   m_password = new QLineEdit(m_group);
-  m_password->setObjectName(QStringLiteral("1029"));
+  m_password->setObjectName(QString::number(IDC_PASSWORD));
   m_password->setGeometry(114, 60, 164, 24);
   m_password->setEchoMode(QLineEdit::NoEcho);
   m_password->setAttribute(Qt::WA_InputMethodEnabled, false);
   pwLabel->setBuddy(m_password);
 
   m_signUp = new QPushButton(QStringLiteral("メンバー登録(&R)"), this);
-  m_signUp->setObjectName(QStringLiteral("1019"));
+  m_signUp->setObjectName(QString::number(IDC_SIGN_UP));
   m_signUp->setGeometry(10, 120, 140, 28);
   m_about = new QPushButton(QStringLiteral("Alboraサービスとは(&A)"), this);
-  m_about->setObjectName(QStringLiteral("1016"));
+  m_about->setObjectName(QString::number(IDC_ABOUT_ALBORA));
   m_about->setGeometry(158, 120, 142, 28);
 
   m_ok = new QPushButton(QStringLiteral("アップロード(&U)"), this);
   m_ok->setObjectName(QStringLiteral("IDOK"));
   m_ok->setDefault(true);
   m_ok->setGeometry(312, 14, 98, 28);
-  auto* cancel = new QPushButton(qs(LoadString(2)), this);
+  auto* cancel = new QPushButton(qs(LoadString(IDS_CANCEL)), this);
   cancel->setObjectName(QStringLiteral("IDCANCEL"));
   cancel->setGeometry(312, 48, 98, 28);
   auto* help = new QPushButton(QStringLiteral("ヘルプ(&H)"), this);
@@ -98,7 +96,7 @@ void CUploadDlg::accept() {
   std::string password = m_password->text().toStdString();
   if (id.empty() || password.empty()) {
     platform::WipeSecret(password);
-    m_prompter.message(kFillBothFields, std::string(LoadString(kFillBothFields)));
+    m_prompter.message(IDS_FILL_BOTH_FIELDS, std::string(LoadString(IDS_FILL_BOTH_FIELDS)));
     return;
   }
   m_strMemberID = id;

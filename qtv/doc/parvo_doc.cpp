@@ -22,20 +22,6 @@ constexpr char kDefaultImageDirectory[] = "Default Image Directory";
 constexpr char kPreviewFile[] = "Preview File";
 constexpr char kSamplePhoto[] = "default.jpg";
 
-// String ids of the document's messages and captions.
-enum : int {
-  IDS_TITLE = 130,
-  IDS_ENVIRONMENT = 131,
-  IDS_PROPERTIES = 152,
-  IDS_CLEAR_TEMPLATES = 177,
-  IDS_DELETE = 178,
-  IDS_NO_IMAGES = 184,
-  IDS_SELECT_TO_ADD_TEMPLATE = 186,
-  IDS_SELECT_TO_CLEAR_TEMPLATES = 187,
-  IDS_PROFILE_KEY = 265,
-  IDS_APP_TITLE = 57344,
-};
-
 constexpr int kTrimRange = 3;
 
 // The profile of qtv: registry key string 265, application title 57344.

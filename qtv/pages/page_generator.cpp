@@ -17,15 +17,6 @@ namespace qtv {
 namespace {
 
 // Status and column texts.
-constexpr int kIndexRowTitle = 173;
-constexpr int kNone = 174;
-constexpr int kWorking = 175;
-constexpr int kDone = 169;
-constexpr int kDoneReduced = 170;
-constexpr int kDoneOverLimit = 171;
-constexpr int kFailed = 172;
-constexpr int kOpenFailed = 133;
-constexpr int kIndexTitleDefault = 129;
 
 std::string Text(int id) { return std::string(LoadString(id)); }
 
@@ -95,7 +86,7 @@ std::string KeyLink(const std::string& page, int key, int device, const std::str
 bool WriteThumbnailPage(const PageJob& job, const std::vector<FileRow>& rows, const std::string& path) {
   const std::string& out = job.settings->output_folder;
   PageText page;
-  page.Head(std::string(LoadString(150)), Text(kIndexTitleDefault));
+  page.Head(std::string(LoadString(IDS_META_INDEX)), Text(IDS_INDEX_TITLE));
   page.Line("</HEAD>");
   page.Line("<BODY>");
   page.Line("<CENTER>");
@@ -116,9 +107,9 @@ bool WriteThumbnailPage(const PageJob& job, const std::vector<FileRow>& rows, co
 
 std::string StatusOf(int result, int device, int page_size) {
   switch (result) {
-    case 0: return Text(kDone);
-    case 1: return Text(kDoneReduced);
-    default: return FormatString(kDoneOverLimit, {std::to_string(LimitKilobytes(device, page_size))});
+    case 0: return Text(IDS_DONE);
+    case 1: return Text(IDS_DONE_REDUCED);
+    default: return FormatString(IDS_DONE_OVER_LIMIT, {std::to_string(LimitKilobytes(device, page_size))});
   }
 }
 
@@ -158,8 +149,8 @@ std::vector<FileRow> FillFileList(const PageJob& job) {
   std::set<std::string> used;
   if (pages && s.index_page) {
     FileRow row;
-    row.title = Text(kIndexRowTitle);
-    row.image_name = Text(kNone);
+    row.title = Text(IDS_INDEX_ROW_TITLE);
+    row.image_name = Text(IDS_NONE);
     row.page_name = UniqueBase(IndexFileBase(s.index_file), used) + ext;
     rows.push_back(row);
   }
@@ -170,7 +161,7 @@ std::vector<FileRow> FillFileList(const PageJob& job) {
     FileRow row;
     row.title = "(" + std::to_string(number++) + ") " + item->GetTitle();
     row.image_name = base + PictureExtensionOf(job.device);
-    row.page_name = pages ? base + ext : Text(kNone);
+    row.page_name = pages ? base + ext : Text(IDS_NONE);
     row.item = item;
     rows.push_back(row);
   }
@@ -228,7 +219,7 @@ CreateResult CreateFiles(const PageJob& job, std::vector<FileRow>& rows,
            TemplateResult::ok;
     }
     if (!ok) {
-      if (job.prompter) job.prompter->message(kOpenFailed, Text(kOpenFailed));
+      if (job.prompter) job.prompter->message(IDS_OPEN_FAILED, Text(IDS_OPEN_FAILED));
       return CreateResult::open_failed;
     }
   }
@@ -241,13 +232,13 @@ CreateResult CreateFiles(const PageJob& job, std::vector<FileRow>& rows,
     FileRow& row = rows[r];
     if (row.item == nullptr) continue;
     row.size.clear();
-    row.status = Text(kWorking);
+    row.status = Text(IDS_WORKING);
     changed(r);
 
     const std::string image_path = out + row.image_name;
     const int result = row.item->WriteImage(image_path, limit, s.page_size);
     if (result < 0) {
-      row.status = Text(kFailed);
+      row.status = Text(IDS_FAILED);
       changed(r);
       continue;
     }
@@ -280,7 +271,7 @@ CreateResult CreateFiles(const PageJob& job, std::vector<FileRow>& rows,
       page.Line("</HTML>");
       const long long page_bytes = page.Write(out + row.page_name);
       if (page_bytes < 0) {
-        row.status = Text(kFailed);
+        row.status = Text(IDS_FAILED);
         changed(r);
         continue;
       }
@@ -297,13 +288,13 @@ CreateResult CreateFiles(const PageJob& job, std::vector<FileRow>& rows,
     // page lost to a full disk is never linked. The preview's list: a
     // failure shows when the preview opens.
     if (!temp.empty())
-      WriteLinkPage(temp + kLinkPageName, written_pages, false, Text(kIndexTitleDefault), meta, out);
+      WriteLinkPage(temp + kLinkPageName, written_pages, false, Text(IDS_INDEX_TITLE), meta, out);
     if (index_row) {
       if (WriteLinkPage(out + rows[0].page_name, written_pages, false, s.index_title, meta, "")) {
         rows[0].size = Num(GetFileByteSize(out + rows[0].page_name));
-        rows[0].status = Text(kDone);
+        rows[0].status = Text(IDS_DONE);
       } else {
-        rows[0].status = Text(kFailed);
+        rows[0].status = Text(IDS_FAILED);
       }
       changed(0);
     }

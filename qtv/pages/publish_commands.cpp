@@ -16,17 +16,6 @@ namespace qtv {
 
 namespace {
 
-constexpr int kCaptionSaveImages = 137;
-constexpr int kCaptionHomePage = 138;
-constexpr int kOpenFailed = 133;
-constexpr int kNoBrowser = 135;
-constexpr int kWriteFailed = 172;
-constexpr int kAskBrowser = 176;
-constexpr int kSendFailed = 182;
-constexpr int kAskEditor = 185;
-constexpr int kOnePhotoOnly = 188;
-constexpr int kAskUpload = 189;
-
 using platform::PromptAnswer;
 using platform::PromptButtons;
 using platform::PromptIcon;
@@ -84,7 +73,7 @@ std::string PublishCommands::PageToEdit(const CWebCreateSettings& used, const Pu
 void PublishCommands::OnMakeHomePage(const PublishDocument& doc, const PublishPrograms& programs) {
   if (doc.items.empty()) return;
   CWebCreateSettings used;
-  if (!seams_.wizard->Run(kCaptionHomePage, doc, used)) return;
+  if (!seams_.wizard->Run(IDS_HOME_PAGE_CAPTION, doc, used)) return;
 
   const std::string& temp = seams_.temp_folder;
   const std::string preview = temp + kPreviewPageName;
@@ -93,7 +82,7 @@ void PublishCommands::OnMakeHomePage(const PublishDocument& doc, const PublishPr
                                    {{"%OUTPUT_PATH%", used.output_folder},
                                     {"%CONTENTS_FILE%", temp + kLinkPageName},
                                     {"%QTV_PATH%", seams_.html_folder}}) != TemplateResult::ok) {
-    Message(kOpenFailed);
+    Message(IDS_OPEN_FAILED);
     return;
   }
   state_.pages_ready = true;
@@ -104,14 +93,14 @@ void PublishCommands::OnMakeHomePage(const PublishDocument& doc, const PublishPr
 
   if (!programs.page_editor.empty()) {
     PromptAnswer a = seams_.prompter->ask(
-        {kAskEditor, std::string(LoadString(kAskEditor)), PromptButtons::yes_no_cancel, PromptIcon::question});
+        {IDS_ASK_EDITOR, std::string(LoadString(IDS_ASK_EDITOR)), PromptButtons::yes_no_cancel, PromptIcon::question});
     if (a == PromptAnswer::yes) {
       OnEditInPageEditor(programs);
       return;
     }
     if (a != PromptAnswer::no) return;
   }
-  if (seams_.prompter->ask({kAskBrowser, std::string(LoadString(kAskBrowser)), PromptButtons::yes_no,
+  if (seams_.prompter->ask({IDS_ASK_BROWSER, std::string(LoadString(IDS_ASK_BROWSER)), PromptButtons::yes_no,
                             PromptIcon::question}) == PromptAnswer::yes)
     OnViewInBrowser(programs);
 }
@@ -120,7 +109,7 @@ void PublishCommands::OnViewInBrowser(const PublishPrograms& programs) {
   if (!state_.pages_ready) return;
   if (platform::ShowPageInBrowser(*seams_.launcher, programs.ie_path, programs.browser_path, state_.page_to_view) ==
       platform::BrowserResult::no_browser)
-    Message(kNoBrowser, PromptIcon::stop);
+    Message(IDS_NO_BROWSER, PromptIcon::stop);
 }
 
 void PublishCommands::OnEditInPageEditor(const PublishPrograms& programs) {
@@ -132,7 +121,7 @@ void PublishCommands::OnSaveImages(const PublishDocument& doc, const PublishProg
   (void)programs;
   if (doc.items.empty()) return;
   CWebCreateSettings used;
-  if (!seams_.wizard->Run(kCaptionSaveImages, doc, used)) return;
+  if (!seams_.wizard->Run(IDS_SAVE_IMAGES_CAPTION, doc, used)) return;
 
   if (doc.device != DEVICE_IMODE) {
     state_.pages_ready = false;
@@ -148,7 +137,7 @@ void PublishCommands::OnSaveImages(const PublishDocument& doc, const PublishProg
           TemplateResult::ok ||
       CopyTemplate(html + "connect.htm", temp + kConnectPageName, {{"%UPLOAD_FILE%", temp + kUploadPageName}}) !=
           TemplateResult::ok) {
-    Message(kOpenFailed);
+    Message(IDS_OPEN_FAILED);
     return;
   }
   state_.pages_ready = false;
@@ -156,7 +145,7 @@ void PublishCommands::OnSaveImages(const PublishDocument& doc, const PublishProg
   state_.page_to_view = temp + kConnectPageName;
   state_.last_output_folder = used.output_folder;
 
-  if (seams_.prompter->ask({kAskUpload, std::string(LoadString(kAskUpload)), PromptButtons::yes_no,
+  if (seams_.prompter->ask({IDS_ASK_UPLOAD, std::string(LoadString(IDS_ASK_UPLOAD)), PromptButtons::yes_no,
                             PromptIcon::question}) == PromptAnswer::yes)
     OnUploadToAlbum();
 }
@@ -183,21 +172,21 @@ void PublishCommands::OnUploadToAlbum() {
   platform::WipeSecret(prefix);
   if (!filled) {
     RemoveUploadPages(temp);
-    Message(kOpenFailed);
+    Message(IDS_OPEN_FAILED);
     return;
   }
-  if (seams_.launcher->open(state_.page_to_view) == 0) Message(kNoBrowser);
+  if (seams_.launcher->open(state_.page_to_view) == 0) Message(IDS_NO_BROWSER);
 }
 
 bool PublishCommands::SendPhoto(CPhotoItem& item, int device, const std::string& program) {
   const std::string name = FileBaseOfTitle(item.GetTitle()) + PictureExtensionOf(device);
   const std::string path = MakeUniqueFileName(name, seams_.temp_folder, false);
   if (seams_.temp_folder.empty() || item.WriteImage(path, false, 0) < 0) {
-    Message(kWriteFailed);
+    Message(IDS_FAILED);
     return false;
   }
   if (seams_.launcher->start(program, {"/i", path}) == 0) {
-    Message(kSendFailed);
+    Message(IDS_SEND_FAILED);
     return false;
   }
   return true;
@@ -206,7 +195,7 @@ bool PublishCommands::SendPhoto(CPhotoItem& item, int device, const std::string&
 void PublishCommands::OnSendToPageEditor(const PublishDocument& doc, const PublishPrograms& programs) {
   if (programs.page_editor.empty() || doc.selected.empty()) return;
   if (doc.selected.size() > 1) {
-    Message(kOnePhotoOnly);
+    Message(IDS_ONE_PHOTO_ONLY);
     return;
   }
   SendPhoto(*doc.selected.front(), doc.device, programs.page_editor);

@@ -218,7 +218,7 @@ int Pages(int argc, char** argv) {
   std::string folder = settings.output_folder;
   RemoveTrailingBackslash(folder);
   if (!IsFolder(folder) && mkdir(folder.c_str(), 0777) != 0) {
-    std::fprintf(stderr, "%s\n", qtv::FormatString(181, {folder}).c_str());
+    std::fprintf(stderr, "%s\n", qtv::FormatString(qtv::IDS_CANNOT_CREATE, {folder}).c_str());
     return 1;
   }
 
@@ -343,7 +343,7 @@ int UploadPages(int argc, char** argv) {
   platform::WipeSecret(prefix);
   if (!ok) {
     qtv::RemoveUploadPages(temp);
-    std::fprintf(stderr, "%s\n", qtv::LoadString(133).data());
+    std::fprintf(stderr, "%s\n", qtv::LoadString(qtv::IDS_OPEN_FAILED).data());
     return 1;
   }
   std::printf("%s%s\n%s%s\n", temp.c_str(), qtv::kUploadPageName, temp.c_str(), qtv::kThumbnailPageName);

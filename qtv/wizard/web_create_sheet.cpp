@@ -256,7 +256,7 @@ bool CWebCreateList::onWizardFinish() {
   // One missing level is made; more is the user's to fix on the folder page.
   if (!IsFolder(folder) && ::mkdir(folder.c_str(), 0777) != 0) {
     if (platform::Prompter* p = m_owner.context().prompter)
-      p->ask(platform::Prompt{181, FormatString(181, {folder}), platform::PromptButtons::ok,
+      p->ask(platform::Prompt{IDS_CANNOT_CREATE, FormatString(IDS_CANNOT_CREATE, {folder}), platform::PromptButtons::ok,
                               platform::PromptIcon::stop});
     return false;
   }

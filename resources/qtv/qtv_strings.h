@@ -1,13 +1,16 @@
 // qtv_strings.h - qtv's string table.
 //
 // Every text the photo page builder shows or uses as a name, by its id (ids
-// belong to this program; sigilo and crvguide have their own tables). Texts
-// are UTF-8; "%s" and "%d" are filled with FormatString.
+// belong to this program and are named in qtv_ids.h; sigilo and crvguide
+// have their own tables). Texts are UTF-8; "%s" and "%d" are filled with
+// FormatString.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "qtv_ids.h"
 
 namespace qtv {
 

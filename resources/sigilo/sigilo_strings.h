@@ -1,13 +1,15 @@
 // sigilo_strings.h - sigilo's string table.
 //
 // Every text the program shows or uses as a name, by its id (ids belong to
-// this program; qtv has its own table). Texts are UTF-8; "%s" and "%d" are
-// filled with FormatString.
+// this program and are named in sigilo_ids.h; qtv has its own table). Texts
+// are UTF-8; "%s" and "%d" are filled with FormatString.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "sigilo_ids.h"
 
 namespace sigilo {
 

@@ -108,10 +108,10 @@ bool CQZutilDocCommands::Handle(unsigned id, bool run) {
 
 void CQZutilDocCommands::OnFileOpen() {
   ChooserRequest request;
-  request.filter = std::string(LoadString(139));
-  request.initial_folder = s_.profile->get_string(kOptions, LoadString(227));
+  request.filter = std::string(LoadString(IDS_OPEN_FILTER));
+  request.initial_folder = s_.profile->get_string(kOptions, LoadString(IDS_KEY_DEFAULT_FOLDER));
   if (request.initial_folder.empty()) request.initial_folder = s_.documents_folder;
-  request.preview = s_.profile->get_int(kOptions, LoadString(229), 1) != 0;
+  request.preview = s_.profile->get_int(kOptions, LoadString(IDS_KEY_PREVIEW_FILE), 1) != 0;
   const ChooserResult result = s_.chooser->ChooseImages(s_.parent, request);
   if (!result.accepted || result.files.empty()) return;
   bool recent_changed = false;
@@ -121,8 +121,8 @@ void CQZutilDocCommands::OnFileOpen() {
       recent_changed = true;
     }
   }
-  s_.profile->write_string(kOptions, LoadString(227), GetFolderOfPath(result.files.back()));
-  s_.profile->write_int(kOptions, LoadString(229), result.preview ? 1 : 0);
+  s_.profile->write_string(kOptions, LoadString(IDS_KEY_DEFAULT_FOLDER), GetFolderOfPath(result.files.back()));
+  s_.profile->write_int(kOptions, LoadString(IDS_KEY_PREVIEW_FILE), result.preview ? 1 : 0);
   if (recent_changed && s_.recent_changed) s_.recent_changed();
   if (s_.idle_status) s_.idle_status();
   s_.doc->UpdateAllViews(HINT_LIST_CHANGED);
@@ -130,7 +130,7 @@ void CQZutilDocCommands::OnFileOpen() {
 
 void CQZutilDocCommands::OnEditDelete() {
   const platform::PromptAnswer a = s_.prompter->ask(
-      platform::Prompt{174, std::string(LoadString(174)), platform::PromptButtons::yes_no, platform::PromptIcon::none});
+      platform::Prompt{IDS_DELETE, std::string(LoadString(IDS_DELETE)), platform::PromptButtons::yes_no, platform::PromptIcon::none});
   if (a == platform::PromptAnswer::yes) s_.doc->RemoveSelectedItems();
 }
 
@@ -221,7 +221,7 @@ ExportSeams Seams(const DocCommandServices& s) {
 // Without a safe temporary folder nothing can be written: string 132.
 bool HaveTempFolder(const DocCommandServices& s) {
   if (!s.temp_folder.empty()) return true;
-  s.prompter->message(132, std::string(LoadString(132)), platform::PromptIcon::stop);
+  s.prompter->message(IDS_HTML_FAILED, std::string(LoadString(IDS_HTML_FAILED)), platform::PromptIcon::stop);
   return false;
 }
 
@@ -255,14 +255,14 @@ void CQZutilDocCommands::OnSendJpegs() {
 
 // ---- Wizard doors -------------------------------------------------------------
 
-void CQZutilDocCommands::OnStampEasy() { OpenWizard(WizardKind::stamp, 61207, kStampModeEasy); }
-void CQZutilDocCommands::OnStampIllustration() { OpenWizard(WizardKind::stamp, 61207, kStampModeIllustration); }
-void CQZutilDocCommands::OnStampText() { OpenWizard(WizardKind::stamp, 61207, kStampModeText); }
-void CQZutilDocCommands::OnStampRemove() { OpenWizard(WizardKind::stamp_removal, 61220, 0); }
+void CQZutilDocCommands::OnStampEasy() { OpenWizard(WizardKind::stamp, IDS_STAMP_CAPTION, kStampModeEasy); }
+void CQZutilDocCommands::OnStampIllustration() { OpenWizard(WizardKind::stamp, IDS_STAMP_CAPTION, kStampModeIllustration); }
+void CQZutilDocCommands::OnStampText() { OpenWizard(WizardKind::stamp, IDS_STAMP_CAPTION, kStampModeText); }
+void CQZutilDocCommands::OnStampRemove() { OpenWizard(WizardKind::stamp_removal, IDS_REMOVAL_CAPTION, 0); }
 void CQZutilDocCommands::OnLabelEmbedRegistered() { RunLabelEmbed(kLabelModeRegistered); }
 void CQZutilDocCommands::OnLabelRegisterEmbed() { RunLabelEmbed(kLabelModeRegister); }
-void CQZutilDocCommands::RunLabelEmbed(int mode) { OpenWizard(WizardKind::label_embed, 61283, mode); }
-void CQZutilDocCommands::OnLabelExtract() { OpenWizard(WizardKind::label_extract, 61284, 0); }
+void CQZutilDocCommands::RunLabelEmbed(int mode) { OpenWizard(WizardKind::label_embed, IDS_LABEL_EMBED_CAPTION, mode); }
+void CQZutilDocCommands::OnLabelExtract() { OpenWizard(WizardKind::label_extract, IDS_LABEL_EXTRACT_CAPTION, 0); }
 void CQZutilDocCommands::OnLabelManage() { OpenWizard(WizardKind::label_manager, 0, 0); }
 void CQZutilDocCommands::OnCreateExtractProgram() { OpenWizard(WizardKind::extract_program, 0, 0); }
 

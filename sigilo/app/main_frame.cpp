@@ -28,10 +28,10 @@ ui::FrameConfig frame_config(const FrameServices& s) {
   c.resources = &resources();
   c.main_id = IDR_MAINFRAME;
   c.icon_bars = {IDR_MAINFRAME};
-  c.app_title = std::string(LoadString(57344));
+  c.app_title = std::string(LoadString(IDS_APP_TITLE));
   c.app_icon = app_icon();
-  c.progress_file_text = std::string(LoadString(188));
-  c.progress_general_text = std::string(LoadString(189));
+  c.progress_file_text = std::string(LoadString(IDS_PROCESSING_FILE));
+  c.progress_general_text = std::string(LoadString(IDS_PROCESSING));
   return c;
 }
 
@@ -46,11 +46,11 @@ CMainFrame::CMainFrame(const FrameServices& services)
   view_->on_hover_changed = [this] { UpdatePanes(); };
   setCentralWidget(view_);
   BuildMenus();
-  AddResourceToolBar(IDR_MAINFRAME, qs(LoadString(123)), ID_VIEW_TOOLBAR);
-  BuildStatusBar({qs(LoadString(32776)), qs(LoadString(32775))});
+  AddResourceToolBar(IDR_MAINFRAME, qs(LoadString(IDS_TOOLBAR_TITLE)), ID_VIEW_TOOLBAR);
+  BuildStatusBar({qs(LoadString(IDS_PANE_IMAGE_SIZE)), qs(LoadString(IDS_PANE_FRAME_SIZE))});
   BuildAccelerators();
-  CreateNaviBar(qs(LoadString(187)), welcome_picture(), 284, ID_VIEW_NAVIBAR);
-  SetDocumentTitle(FormatString(130, {"0"}));
+  CreateNaviBar(qs(LoadString(IDS_WELCOME)), welcome_picture(), IDC_NAVI_CHECK, ID_VIEW_NAVIBAR);
+  SetDocumentTitle(FormatString(IDS_TITLE, {"0"}));
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -75,7 +75,7 @@ void CMainFrame::UpdatePanes() {
 bool CMainFrame::QueryClose() {
   if (!doc_ || doc_->GetCount() == 0) return true;
   const platform::PromptAnswer a = config_.prompter->ask(
-      platform::Prompt{179, std::string(LoadString(179)), platform::PromptButtons::yes_no, platform::PromptIcon::none});
+      platform::Prompt{IDS_ASK_EXIT, std::string(LoadString(IDS_ASK_EXIT)), platform::PromptButtons::yes_no, platform::PromptIcon::none});
   return a == platform::PromptAnswer::yes;
 }
 

@@ -13,9 +13,9 @@ using ui::qs;
 
 CPreviewFileDialog* PreviewFileChooser::MakeImageDialog(QWidget* parent, const ChooserRequest& request) {
   PreviewDialogSetup setup;
-  setup.title = qs(sigilo::LoadString(254));
-  setup.open_text = qs(sigilo::LoadString(143));
-  setup.cancel_text = qs(sigilo::LoadString(142));
+  setup.title = qs(sigilo::LoadString(sigilo::IDS_OPEN_TITLE));
+  setup.open_text = qs(sigilo::LoadString(sigilo::IDS_OPEN));
+  setup.cancel_text = qs(sigilo::LoadString(sigilo::IDS_CANCEL));
   setup.filter = QString::fromStdString(request.filter);
   auto* dialog = new CPreviewFileDialog(setup, parent);
   dialog->setFileMode(QFileDialog::ExistingFiles);

@@ -79,7 +79,7 @@ class CAboutDlg : public QDialog {
     auto* text = new QPlainTextEdit(this);
     text->setObjectName(QStringLiteral("edit285"));
     text->setReadOnly(true);
-    QString notices = qs(LoadString(127));
+    QString notices = qs(LoadString(IDS_NOTICES));
     notices.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text->setPlainText(notices);
     text->setGeometry(12, 52, 420, 160);
@@ -119,8 +119,8 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   instance_ = std::make_unique<platform::SingleInstance>(s_.folders.instance_folder_path(), kInstanceName);
   if (platform::ClaimInstance(*instance_, platform::HandOver{cmd.list_flag, cmd.list_path}, s_.hand_over_wait) != platform::Claim::first) return Start::exit;
 
-  profile_ = std::make_unique<platform::Profile>(*s_.user_store, std::string(LoadString(212)),
-                                                 std::string(LoadString(57344)));
+  profile_ = std::make_unique<platform::Profile>(*s_.user_store, std::string(LoadString(IDS_PROFILE_KEY)),
+                                                 std::string(LoadString(IDS_APP_TITLE)));
   recent_ = std::make_unique<CRecentFileList>(*profile_);
   recent_->ReadList();
 
@@ -133,7 +133,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   fs.use_icon_menu = use_icon_menu_;
   frame_ = std::make_unique<CMainFrame>(fs);
   if (!s_.prompter) {
-    own_prompter_ = std::make_unique<QtPrompter>(qs(LoadString(57344)), frame_.get());
+    own_prompter_ = std::make_unique<QtPrompter>(qs(LoadString(IDS_APP_TITLE)), frame_.get());
     s_.prompter = own_prompter_.get();
   }
   // The frame asks 179 through the same prompter.
@@ -257,12 +257,12 @@ void CQZutilApp::OpenHelpPage(int string_id) {
   const std::string page = GetInstallFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(string_id));
   // The opener starts even for a missing page, so the page is looked at first.
   if (FileExists(page) && ShellOpenFile(*s_.launcher, page)) return;
-  s_.prompter->message(135, std::string(LoadString(135)));
+  s_.prompter->message(IDS_NO_BROWSER, std::string(LoadString(IDS_NO_BROWSER)));
 }
 
-void CQZutilApp::OnHelpHomePage() { OpenHelpPage(256); }
+void CQZutilApp::OnHelpHomePage() { OpenHelpPage(IDS_HOME_PAGE); }
 
-void CQZutilApp::OnHelpSupport() { OpenHelpPage(257); }
+void CQZutilApp::OnHelpSupport() { OpenHelpPage(IDS_SUPPORT_PAGE); }
 
 void CQZutilApp::OnHelp() {
   // The frame's help context is its resource id.

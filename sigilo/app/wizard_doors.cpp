@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include "sigilo_ids.h"
+
 namespace sigilo {
 
 int CheckSelection(WizardKind kind, int item_count, const std::vector<SelectedImage>& selected) {
   if (kind == WizardKind::label_manager || kind == WizardKind::extract_program) return 0;
   if (selected.empty()) {
-    if (item_count == 0) return 180;
+    if (item_count == 0) return IDS_NO_IMAGES;
     return kind == WizardKind::stamp_removal ? 183 : 182;
   }
   auto any_below = [&selected](int side) {
@@ -17,14 +19,14 @@ int CheckSelection(WizardKind kind, int item_count, const std::vector<SelectedIm
   };
   switch (kind) {
     case WizardKind::stamp:
-      return any_below(kStampMinSide) ? 61279 : 0;
+      return any_below(kStampMinSide) ? IDS_STAMP_TOO_SMALL : 0;
     case WizardKind::label_embed:
-      if (any_below(kLabelMinSide)) return 61309;
+      if (any_below(kLabelMinSide)) return IDS_LABEL_TOO_SMALL;
       for (const SelectedImage& s : selected)
-        if (s.stamped) return 61326;
+        if (s.stamped) return IDS_LABEL_STAMPED;
       return 0;
     case WizardKind::label_extract:
-      return any_below(kLabelMinSide) ? 61309 : 0;
+      return any_below(kLabelMinSide) ? IDS_LABEL_TOO_SMALL : 0;
     default:
       return 0;
   }

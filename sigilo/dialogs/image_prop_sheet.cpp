@@ -49,7 +49,7 @@ using ui::qs;
 CInfoPropPage::CInfoPropPage(CThumbnailItem& item, platform::Prompter& prompter,
                              std::function<bool(const std::string&)> title_taken, QWidget* parent)
     : QWidget(parent), item_(item), prompter_(prompter), title_taken_(std::move(title_taken)) {
-  setObjectName(QStringLiteral("103"));
+  setObjectName(QString::number(IDD_INFO_PAGE));
   auto* layout = new QVBoxLayout(this);
   auto* name_group = new QGroupBox(QStringLiteral("画像のファイル名(&F)"), this);
   auto* name_layout = new QVBoxLayout(name_group);
@@ -76,12 +76,12 @@ CInfoPropPage::CInfoPropPage(CThumbnailItem& item, platform::Prompter& prompter,
   // Initialisation from the item.
   const long long bytes = GetFileByteSize(item_.GetPath());
   fields_[0]->setText(qs(item_.GetPath()));
-  fields_[1]->setText(bytes < 0 ? qs(LoadString(204)) : qs(FormatString(190, {std::to_string(bytes)})));
+  fields_[1]->setText(bytes < 0 ? qs(LoadString(IDS_UNKNOWN)) : qs(FormatString(IDS_BYTES, {std::to_string(bytes)})));
   fields_[2]->setText(qs(item_.type_name));
   fields_[3]->setText(item_.width < 0 && item_.height < 0
-                          ? qs(LoadString(204))
-                          : qs(FormatString(203, {std::to_string(item_.width), std::to_string(item_.height)})));
-  fields_[4]->setText(qs(LoadString(item_.GetStamped() == 1 ? 61276 : 61277)));
+                          ? qs(LoadString(IDS_UNKNOWN))
+                          : qs(FormatString(IDS_PIXEL_SIZE, {std::to_string(item_.width), std::to_string(item_.height)})));
+  fields_[4]->setText(qs(LoadString(item_.GetStamped() == 1 ? IDS_STAMP_REMOVABLE : IDS_STAMP_NOT_REMOVABLE)));
   title_->setText(qs(item_.GetTitle()));
 }
 
@@ -107,7 +107,7 @@ void CInfoPropPage::OnOK() {
 CSizePropPage::CSizePropPage(CThumbnailItem& item, const CThumbFrameMetrics& metrics, ARGB workspace,
                              QWidget* parent)
     : QWidget(parent), item_(item), workspace_(workspace) {
-  setObjectName(QStringLiteral("105"));
+  setObjectName(QString::number(IDD_SIZE_PAGE));
   path_ = item_.GetPath();
   width_ = item_.width < 0 ? 96 : item_.width;
   height_ = item_.height < 0 ? 96 : item_.height;
@@ -181,7 +181,7 @@ void CSizePropPage::ChooseOrientation(int orientation) {
 // each pair's second is the first turned twice more.
 bool CSizePropPage::BuildPreviews() {
   for (int pass = 0; pass < 2; ++pass) {
-    ImagePtr picture(LoadImageFitted(path_, box_width_, box_height_, true, pass));
+    ImagePtr picture(LoadImageFitted(path_, box_width_, box_height_, Fit::always, pass));
     if (!picture) return false;
     if (picture->width != box_width_ || picture->height != box_height_) {
       ImagePtr padded(dCreateDirectImage(box_width_, box_height_, workspace_));
@@ -205,7 +205,7 @@ CImagePropSheet::CImagePropSheet(CThumbnailItem& item, const CThumbFrameMetrics&
                                  platform::Prompter& prompter, std::function<bool(const std::string&)> title_taken,
                                  ARGB workspace, QWidget* parent)
     : QDialog(parent) {
-  setWindowTitle(qs(LoadString(152)));
+  setWindowTitle(qs(LoadString(IDS_PROPERTIES)));
   auto* layout = new QVBoxLayout(this);
   tabs_ = new QTabWidget(this);
   if (!several) {

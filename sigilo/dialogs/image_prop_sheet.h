@@ -1,10 +1,11 @@
 // image_prop_sheet.h - the property sheet of one of sigilo's image items.
 //
-// An information page (103, "画像情報": file place, size, format, pixel size,
-// stamp state, and the title, which OK renames) and a rotation page (105,
-// "画像回転表示": the picture in four quarter turns, a radio each). Several
-// selected images get the rotation page alone. OK and Cancel, no Apply; the
-// pages write the item only when OK is pressed, so Cancel changes nothing.
+// An information page (IDD_INFO_PAGE, "画像情報": file place, size, format,
+// pixel size, stamp state, and the title, which OK renames) and a rotation
+// page (IDD_SIZE_PAGE, "画像回転表示": the picture in four quarter turns, a
+// radio each). Several selected images get the rotation page alone. OK and
+// Cancel, no Apply; the pages write the item only when OK is pressed, so
+// Cancel changes nothing.
 #pragma once
 
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "dimage.h"
+#include "sigilo_ids.h"
 
 class CImageStatic;
 class QButtonGroup;
@@ -27,21 +29,6 @@ namespace sigilo {
 
 class CThumbFrameMetrics;
 class CThumbnailItem;
-
-// Control ids of the pages, as the string table and help know them.
-enum PropControl : int {
-  IDC_TITLE_EDIT = 292,
-  IDC_PATH = 286,
-  IDC_FILE_SIZE = 304,
-  IDC_FORMAT = 305,
-  IDC_PIXEL_SIZE = 306,
-  IDC_STAMP_STATE = 307,
-  IDC_PREVIEW_0 = 273,
-  IDC_PREVIEW_90 = 274,
-  IDC_PREVIEW_180 = 275,
-  IDC_PREVIEW_270 = 276,
-  IDC_RADIO_0 = 298,
-};
 
 class CInfoPropPage : public QWidget {
  public:
@@ -71,7 +58,7 @@ class CSizePropPage : public QWidget {
   void ChooseOrientation(int orientation);
   int Orientation() const { return orientation_; }
   int Rotation() const { return rotation_; }
-  CImageStatic* Preview(int id) const;  // 273..276
+  CImageStatic* Preview(int id) const;  // IDC_PREVIEW_0..IDC_PREVIEW_270
   QButtonGroup* Radios() const { return radios_; }
   bool previews_built = false;
 
@@ -88,7 +75,7 @@ class CSizePropPage : public QWidget {
   int width_ = 96, height_ = 96;
   int box_width_ = 96, box_height_ = 96;
   std::string path_;
-  CImageStatic* previews_[4];  // 273, 274, 275, 276 (orientations 0..3)
+  CImageStatic* previews_[4];  // IDC_PREVIEW_0..IDC_PREVIEW_270 (orientations 0..3)
   QButtonGroup* radios_;
 };
 

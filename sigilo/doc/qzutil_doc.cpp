@@ -16,7 +16,7 @@ namespace {
 
 // The profile of sigilo: registry key string 212, application title 57344.
 platform::Profile sigilo_profile(platform::KeyStore& store) {
-  return platform::Profile(store, std::string(LoadString(212)), std::string(LoadString(57344)));
+  return platform::Profile(store, std::string(LoadString(IDS_PROFILE_KEY)), std::string(LoadString(IDS_APP_TITLE)));
 }
 
 constexpr char kOptions[] = "Options";
@@ -29,14 +29,14 @@ CQZutilDoc::CQZutilDoc(const Seams& seams) : seams_(seams), metrics_(seams.capti
   services_.listener = seams.listener;
   services_.workspace = seams.workspace;
   if (seams.profile_store) {
-    const int r = sigilo_profile(*seams.profile_store).get_int(kOptions, LoadString(225), 0);
+    const int r = sigilo_profile(*seams.profile_store).get_int(kOptions, LoadString(IDS_KEY_ROTATE_MODE), 0);
     default_rotation_ = std::clamp(r, 0, 3);
   }
 }
 
 CQZutilDoc::~CQZutilDoc() {
   if (seams_.profile_store)
-    sigilo_profile(*seams_.profile_store).write_int(kOptions, LoadString(225), default_rotation_);
+    sigilo_profile(*seams_.profile_store).write_int(kOptions, LoadString(IDS_KEY_ROTATE_MODE), default_rotation_);
 }
 
 void CQZutilDoc::set_listener(DocumentListener* listener) {
@@ -58,7 +58,7 @@ bool CQZutilDoc::AddImageFile(const std::string& path, int index) {
   for (const auto& it : items_) {
     if (GetImageFileTitle(it->GetPath()) == title) {
       if (seams_.prompter)
-        seams_.prompter->message(61274, std::string(LoadString(61274)), platform::PromptIcon::stop);
+        seams_.prompter->message(IDS_SAME_TITLE, std::string(LoadString(IDS_SAME_TITLE)), platform::PromptIcon::stop);
       return false;
     }
   }
@@ -208,7 +208,7 @@ void CQZutilDoc::RebuildThumbnails(bool rebuild) {
 
 void CQZutilDoc::UpdateTitle() {
   title_count_ = GetCount();
-  title_ = FormatString(130, {std::to_string(title_count_)});
+  title_ = FormatString(IDS_TITLE, {std::to_string(title_count_)});
   if (seams_.listener) seams_.listener->on_title_changed(title_);
 }
 

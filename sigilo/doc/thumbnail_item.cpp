@@ -20,7 +20,7 @@ namespace {
 // Shows string 136 for the file.
 void report_unreadable(const ItemServices& services, const std::string& path) {
   if (services.prompter)
-    services.prompter->message(136, FormatString(136, {GetImageFileName(path)}));
+    services.prompter->message(IDS_READ_FAILED, FormatString(IDS_READ_FAILED, {GetImageFileName(path)}));
 }
 
 class WaitCursor {
@@ -100,7 +100,7 @@ int CThumbnailItem::BuildThumbnail(bool rebuild, const ItemServices& services) {
 bool CThumbnailItem::MakeThumbnail(int w, int h, const ItemServices& services) {
   WaitCursor wait(services.listener);
   if (thumbnail_) return true;
-  const dImagePtr<dDirectImage> loaded(LoadImageFitted(path_, w, h, true, rotation, services.progress));
+  const dImagePtr<dDirectImage> loaded(LoadImageFitted(path_, w, h, Fit::always, rotation, services.progress));
   if (!loaded) return false;
   dImagePtr<dDirectImage> composite(dCreateDirectImage(w, h, services.workspace));
   if (!composite) return false;

@@ -60,7 +60,7 @@ dImagePtr<dDirectImage> ReadWhole(const ExportSeams& seams, const std::string& s
     w = info.width;
     h = info.height;
   }
-  return dImagePtr<dDirectImage>(LoadImageRotated(source, w, h, true, 0, seams.progress));
+  return dImagePtr<dDirectImage>(LoadImageRotated(source, w, h, Fit::always, 0, seams.progress));
 }
 
 ExportResult StartEditor(const ExportSeams& seams, const std::string& editor, const std::string& page) {
@@ -146,7 +146,7 @@ ExportResult SendThumbnails(const ExportSeams& seams, const std::vector<ExportIm
     ThumbnailSize(w, h, r.thumb_width, r.thumb_height);
     if (r.thumb_width <= 0) continue;
     dImagePtr<dDirectImage> loaded;
-    if (!whole) loaded.reset(LoadImageRotated(image.path, r.thumb_width, r.thumb_height, true, 0, seams.progress));
+    if (!whole) loaded.reset(LoadImageRotated(image.path, r.thumb_width, r.thumb_height, Fit::always, 0, seams.progress));
     const dDirectImage* source = whole ? whole.get() : loaded.get();
     if (!source) continue;
     dImagePtr<dDirectImage> thumb(dResizeImage(source, r.thumb_width, r.thumb_height, 0));

@@ -17,8 +17,8 @@ std::string Num(int v) { return std::to_string(v); }
 
 std::string PreviewPage(const std::vector<PreviewRecord>& records) {
   std::string p = "<HTML>\n<HEAD>\n";
-  p += std::string(LoadString(148)) + "\n";
-  p += "<TITLE>" + HtmlEscape(LoadString(149)) + "</TITLE>\n";
+  p += std::string(LoadString(IDS_HTML_META)) + "\n";
+  p += "<TITLE>" + HtmlEscape(LoadString(IDS_HTML_TITLE)) + "</TITLE>\n";
   p += "</HEAD>\n<BODY>\n<CENTER>\n";
   for (const PreviewRecord& r : records) {
     p += "<IMG src=\"" + HtmlEscape(r.src) + "\" height=\"" + Num(r.height) + "\" width=\"" + Num(r.width) +

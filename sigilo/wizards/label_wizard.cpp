@@ -203,7 +203,7 @@ constexpr std::size_t kWorkBmpCap = std::size_t{1} << 30;
 
 // The image at full size, unturned, as a 24-bit BMP at `bmp`.
 bool write_work_bmp(const std::string& source, const std::string& bmp) {
-  const dImagePtr<dDirectImage> image(LoadImageFitted(source, 0, 0, false, 0));
+  const dImagePtr<dDirectImage> image(LoadImageFitted(source, 0, 0, Fit::when_larger, 0));
   if (!image) return false;
   return WriteBmpFile(bmp, image.get()) > 0;
 }
@@ -214,7 +214,7 @@ bool write_output(const std::string& bmp, const std::string& out, int file_type)
     if (read_regular_file(bmp, 0, kWorkBmpCap, bytes) != BASE_READ_OK) return false;
     return write_whole(out, bytes, BASE_MODE_KEEP);
   }
-  const dImagePtr<dDirectImage> image(LoadImageFitted(bmp, 0, 0, false, 0));
+  const dImagePtr<dDirectImage> image(LoadImageFitted(bmp, 0, 0, Fit::when_larger, 0));
   if (!image) return false;
   return WriteJpegFile(out, image.get()) > 0;
 }

@@ -70,7 +70,7 @@ RowResult RunStampRow(CVWMProfile& profile, const CVWMDProfile& dprofile, const 
     written = CopyFileBlocks(source, temp, nullptr) == 1;
   } else {
     dImagePtr<dDirectImage> image(
-        LoadImageRotated(source, row.shown_w, row.shown_h, false, item.rotation));
+        LoadImageRotated(source, row.shown_w, row.shown_h, Fit::when_larger, item.rotation));
     written = image && item.SaveAsJpeg(temp, image.get()) == 0;
   }
   if (!written) {

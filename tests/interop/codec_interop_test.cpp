@@ -212,7 +212,7 @@ TEST_P(InvisibleMarkSurvivesTheJpegWriter, LabelReadBack) {
       Image source = as_image(px);
       ASSERT_GT(WriteBmpFile(work, source.get()), 0);
       ASSERT_EQ(rwm_embed_file(rwm_embed_args{work.c_str(), work.c_str(), key, label}), 0);
-      marked.reset(LoadImageRotated(work, 0, 0, false, 0));
+      marked.reset(LoadImageRotated(work, 0, 0, Fit::when_larger, 0));
       ASSERT_NE(marked, nullptr);
     }
 
@@ -237,7 +237,7 @@ TEST_P(InvisibleMarkSurvivesTheJpegWriter, LabelReadBack) {
       decoded.reset(dCreateDirectImage(d));
     } else {
       ASSERT_GT(WriteJpegFile(jpeg, marked.get()), 0);
-      decoded.reset(LoadImageRotated(jpeg, 0, 0, false, 0));
+      decoded.reset(LoadImageRotated(jpeg, 0, 0, Fit::when_larger, 0));
     }
     ASSERT_NE(decoded, nullptr);
     ASSERT_EQ(decoded->width, r.w);

@@ -54,7 +54,7 @@ const Opener kOpeners[] = {
      }},
     {"FileLayerLoad", "photo.mif",
      [](const std::string& path, const ScratchDir&) {
-       const dImagePtr<dDirectImage> image(LoadImageFitted(path, 32, 32, true, 0));
+       const dImagePtr<dDirectImage> image(LoadImageFitted(path, 32, 32, Fit::always, 0));
        return image == nullptr;
      }},
     {"QtvInfoMif", "photo.mif",

@@ -88,7 +88,7 @@ struct Path {
 };
 
 double resize_mean(const std::string& path, int inter) {
-  Direct full(LoadImageRotated(path, 0, 0, false, 0));
+  Direct full(LoadImageRotated(path, 0, 0, Fit::when_larger, 0));
   if (!full) return -1;
   Direct small(dResizeImage(full.get(), 32, 32, inter));
   return small ? mean_of(*small) : -1;
@@ -139,7 +139,7 @@ TEST_P(ShrunkTransparency, LooksLikeTheFullSizePicture) {
   const Path& p = GetParam();
   ScratchDir dir("transp");
   const std::string file = p.metafile ? write_wmf_fixture(dir) : write_png_fixture(dir);
-  Direct full(LoadImageRotated(file, 0, 0, false, 0));
+  Direct full(LoadImageRotated(file, 0, 0, Fit::when_larger, 0));
   ASSERT_NE(full, nullptr);
   const double full_mean = mean_of(*full);
   // The fixture is mostly background: its full-size picture is light.

@@ -224,8 +224,11 @@ struct Row {
 };
 
 QString ToolName(int command) {
-  static const std::map<int, int> names = {{32771, 103}, {32772, 104}, {32773, 105}, {32774, 106},
-                                           {32775, 107}, {32776, 108}, {32777, 109}, {32778, 110}};
+  using namespace crvguide;
+  static const std::map<int, int> names = {
+      {ID_TOOL_CRVPAGE, IDS_TOOL_CRVPAGE}, {ID_TOOL_DRAVIX, IDS_TOOL_DRAVIX}, {ID_TOOL_MOVARA, IDS_TOOL_MOVARA},
+      {ID_TOOL_REELIX, IDS_TOOL_REELIX},   {ID_TOOL_GLIMMO, IDS_TOOL_GLIMMO}, {ID_TOOL_VANTRA, IDS_TOOL_VANTRA},
+      {ID_TOOL_QTV, IDS_TOOL_QTV},         {ID_TOOL_SIGILO, IDS_TOOL_SIGILO}};
   return Utf8(crvguide::LoadString(names.at(command)));
 }
 
@@ -287,7 +290,7 @@ TEST_F(ProgramTest, EveryCommandThatOpensAWindowOpensIt) {
                   {{program, QStringLiteral("crvpage.chm"), {}}}});
   rows.push_back({"help link", [] { ClickInPage("help"); }, {{program, QStringLiteral("crvpage.chm"), {}}}});
   rows.push_back(
-      {"tutorial link", [] { ClickInPage("tutorial"); }, {{program, Utf8(crvguide::LoadString(137)).left(10), {}}}});
+      {"tutorial link", [] { ClickInPage("tutorial"); }, {{program, Utf8(crvguide::LoadString(crvguide::IDS_TUTORIAL_NOT_INSTALLED)).left(10), {}}}});
 
   int index = 0;
   for (Row& row : rows) {

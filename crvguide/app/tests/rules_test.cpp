@@ -168,7 +168,7 @@ TEST(Prompts, TheProgramsCommandStrings) {
   for (int id = 32780; id <= 32786; ++id) {
     SCOPED_TRACE(id);
     EXPECT_TRUE(crvguide::LoadPromptText(strings, id, prompt));
-    EXPECT_EQ(prompt, std::string(crvguide::LoadString(id - 32780 + 111)));
+    EXPECT_EQ(prompt, std::string(crvguide::LoadString(id - 32780 + crvguide::IDS_BUTTON_BACK)));
     EXPECT_FALSE(crvguide::LoadTipText(strings, id, tip));
   }
 }

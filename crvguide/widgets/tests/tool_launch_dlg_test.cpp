@@ -42,7 +42,7 @@ struct Fixture {
     dlg.setTickSource([this] { return tick += 20; });
     dlg.show();
   }
-  QString description() const { return qobject_cast<QLabel*>(dlg.GetDlgItem(1016))->text(); }
+  QString description() const { return qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_DESCRIPTION))->text(); }
   // Moves the mouse to a point of the dialog.
   void move(QPoint p) {
     cursor = dlg.mapToGlobal(p);
@@ -123,7 +123,7 @@ TEST(ToolLaunchDlg, TextsImagesAndColours) {
   EXPECT_EQ(rgb_at(g, 4, 4), rgb3(158, 190, 229));
   EXPECT_EQ(rgb_at(g, 10, 10), rgb3(158, 190, 229));  // the frame's rounded corner
   EXPECT_EQ(rgb_at(g, 13, 10), GetSchemeColor(16) & 0xFFFFFF);  // its outline
-  const QWidget* text = dlg.GetDlgItem(1016);
+  const QWidget* text = dlg.GetDlgItem(IDC_DESCRIPTION);
   EXPECT_FALSE(dlg.IsInsideFrame(text));
   EXPECT_EQ(rgb_at(g, text->geometry().right() - 1, text->geometry().bottom() - 1), rgb3(158, 190, 229));
   // The frame markers are hidden.
@@ -148,7 +148,7 @@ TEST(ToolLaunchDlg, DescriptionOfTheButtonUnderTheMouse) {
   // A disabled button gives the default text.
   f.move(f.centre(1001));
   QTRY_COMPARE(f.description(), str(124));
-  f.dlg.GetDlgItem(1007)->setEnabled(false);
+  f.dlg.GetDlgItem(IDC_TOOL_QTV)->setEnabled(false);
   f.move(f.centre(1007));
   QTRY_COMPARE(f.description(), str(123));
   EXPECT_EQ(f.dlg.CurrentDescription(), 0);
@@ -175,7 +175,7 @@ TEST(ToolLaunchDlg, EachButtonStartsItsTool) {
   EXPECT_EQ(f.starter.calls.size(), 8u);
   // A start that succeeds closes the dialog with OK.
   f.starter.result = 1;
-  QTest::mouseClick(f.dlg.GetDlgItem(1007), Qt::LeftButton);
+  QTest::mouseClick(f.dlg.GetDlgItem(IDC_TOOL_QTV), Qt::LeftButton);
   EXPECT_FALSE(f.dlg.isVisible());
   EXPECT_EQ(f.dlg.result(), QDialog::Accepted);
   EXPECT_EQ(f.prompter.prompts.size(), 8u);

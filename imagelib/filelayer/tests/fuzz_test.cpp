@@ -98,7 +98,7 @@ TEST(FileLayerFuzz, MutatedBmpFiles)
         dImageInfo info;
         ReadImageInfo(info, path);
         GetImageTypeCode(path);
-        dImagePtr<dDirectImage> image(LoadImageFitted(path, 16, 16, false, int(n % 4)));
+        dImagePtr<dDirectImage> image(LoadImageFitted(path, 16, 16, Fit::when_larger, int(n % 4)));
         Touch(image.get(), sum);
         loaded += image != nullptr;
         image.reset(ReadBmpForPreview(path));

@@ -222,7 +222,7 @@ TEST(ImageFileTypes, TypeNameAndSizeOfEveryFormat)
         }
         EXPECT_EQ(info.type, r.code);
         // Every format loads at its size.
-        Image image(LoadImageRotated(r.file, 0, 0, false, 0));
+        Image image(LoadImageRotated(r.file, 0, 0, Fit::when_larger, 0));
         if (r.file == dir / "broken.mif") {
             EXPECT_EQ(image, nullptr);
             continue;
@@ -237,7 +237,7 @@ TEST(ImageFileTypes, TypeNameAndSizeOfEveryFormat)
     std::string name;
     GetImageTypeName(GetImageTypeCode(dir / "notes.txt"), name);
     EXPECT_EQ(name, "不明");
-    EXPECT_EQ(LoadImageFitted(dir / "notes.txt", 10, 10, true, 0), nullptr);
+    EXPECT_EQ(LoadImageFitted(dir / "notes.txt", 10, 10, Fit::always, 0), nullptr);
 }
 
 TEST(ImageFileTypes, ExtensionsDecideOnlyForFilesTheProbeDoesNotKnow)
@@ -284,7 +284,7 @@ TEST(ImageFileTypes, FlashPixAndFilesThatDoNotRead)
         SCOPED_TRACE(file);
         RecordingProgressSink sink;
         ProgressReporter reporter(&sink);
-        EXPECT_EQ(LoadImageFitted(file, 100, 100, true, 1, &reporter), nullptr);
+        EXPECT_EQ(LoadImageFitted(file, 100, 100, Fit::always, 1, &reporter), nullptr);
         ASSERT_EQ(sink.reports.size(), 1u);
         EXPECT_EQ(sink.reports[0].code, 1810);
         EXPECT_EQ(sink.reports[0].arg, 0u);
@@ -339,7 +339,7 @@ TEST(LoadImageFitted, DecodeScaleRuleSeenThroughTheTrace)
                                         << " rot " << r.rotation);
         const std::string path = Make(dir, "big.jpg", r.w, r.h, "-quality 70");
         ReadTrace trace;
-        Image image(LoadImageFitted(path, r.bw, r.bh, false, r.rotation, nullptr, &trace));
+        Image image(LoadImageFitted(path, r.bw, r.bh, Fit::when_larger, r.rotation, nullptr, &trace));
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(trace.dec_scale, r.divisor);
         EXPECT_EQ(trace.decoded_width, r.dw);
@@ -379,23 +379,23 @@ TEST(LoadImageFitted, RotationAndFitting)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.bw << "x" << r.bh << " fit " << r.fit << " rot " << r.rotation);
-        Image image(LoadImageFitted(path, r.bw, r.bh, r.fit, r.rotation));
+        Image image(LoadImageFitted(path, r.bw, r.bh, r.fit ? Fit::always : Fit::when_larger, r.rotation));
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->width, r.w);
         EXPECT_EQ(image->height, r.h);
     }
     // Without a box a half turn is not made: the red corner stays top left;
     // with one it goes to the bottom right.
-    Image unturned(LoadImageFitted(path, 0, 0, false, 2));
+    Image unturned(LoadImageFitted(path, 0, 0, Fit::when_larger, 2));
     ASSERT_NE(unturned, nullptr);
     EXPECT_GT(unturned->at(1, 1).red, 200);
     EXPECT_LT(unturned->at(88, 38).red, 200);
-    Image half(LoadImageFitted(path, 100, 50, false, 2));
+    Image half(LoadImageFitted(path, 100, 50, Fit::when_larger, 2));
     ASSERT_NE(half, nullptr);
     EXPECT_LT(half->at(1, 1).red, 200);
     EXPECT_GT(half->at(88, 38).red, 200);
     // A quarter turn clockwise brings the red top-left corner to the top right.
-    Image turned(LoadImageRotated(path, 500, 500, false, 1));
+    Image turned(LoadImageRotated(path, 500, 500, Fit::when_larger, 1));
     ASSERT_NE(turned, nullptr);
     ASSERT_EQ(turned->width, 40);
     ASSERT_EQ(turned->height, 90);
@@ -407,23 +407,23 @@ TEST(ResizeKeepAspect, CopyOrFit)
 {
     Image source(dCreateDirectImage(90, 40, ARGB{1, 2, 3, 255}));
     ASSERT_NE(source, nullptr);
-    Image copy(ResizeKeepAspect(source.get(), 100, 100, false, 1));
+    Image copy(ResizeKeepAspect(source.get(), 100, 100, Fit::when_larger, dInterArea));
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy.get(), source.get());
     EXPECT_EQ(copy->width, 90);
     EXPECT_EQ(copy->at(89, 39).green, 2);
-    Image fitted(ResizeKeepAspect(source.get(), 100, 100, true, 1));
+    Image fitted(ResizeKeepAspect(source.get(), 100, 100, Fit::always, dInterArea));
     ASSERT_NE(fitted, nullptr);
     EXPECT_EQ(fitted->width, 100);
     EXPECT_EQ(fitted->height, 44);
-    EXPECT_EQ(ResizeKeepAspect(nullptr, 10, 10, true, 1), nullptr);
-    EXPECT_EQ(ResizeKeepAspect(source.get(), 0, 10, true, 1), nullptr);
+    EXPECT_EQ(ResizeKeepAspect(nullptr, 10, 10, Fit::always, dInterArea), nullptr);
+    EXPECT_EQ(ResizeKeepAspect(source.get(), 0, 10, Fit::always, dInterArea), nullptr);
 }
 
 TEST(WriteJpegFile, BaselineStandardTablesTwoByTwoSamplingQuality90)
 {
     ScratchDir dir;
-    Image image(LoadImageRotated(Make(dir, "src.bmp", 64, 48), 0, 0, false, 0));
+    Image image(LoadImageRotated(Make(dir, "src.bmp", 64, 48), 0, 0, Fit::when_larger, 0));
     ASSERT_NE(image, nullptr);
     const std::string out = dir / "out.jpg";
     const int written = WriteJpegFile(out, image.get());
@@ -446,7 +446,7 @@ TEST(WriteJpegFile, BaselineStandardTablesTwoByTwoSamplingQuality90)
 TEST(WriteBmpFile, TwentyFourBitFile)
 {
     ScratchDir dir;
-    Image image(LoadImageRotated(Make(dir, "src.bmp", 33, 21), 0, 0, false, 0));
+    Image image(LoadImageRotated(Make(dir, "src.bmp", 33, 21), 0, 0, Fit::when_larger, 0));
     ASSERT_NE(image, nullptr);
     const std::string out = dir / "out.bmp";
     const int written = WriteBmpFile(out, image.get());
@@ -612,7 +612,7 @@ TEST(ImageFileProgress, LongReadReportsEveryCallbackThenDone)
 
     RecordingProgressSink sink;
     ProgressReporter reporter(&sink);
-    Image image(LoadImageFitted(path, 0, 0, false, 0, &reporter));
+    Image image(LoadImageFitted(path, 0, 0, Fit::when_larger, 0, &reporter));
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(sink.titles_set, std::vector<std::string>({"長い.jpg"}));
     ASSERT_EQ(sink.reports.size(), records.size() + 1);
@@ -642,7 +642,7 @@ TEST(ImageFileProgress, EveryReaderNamesTheFileFirstAndEndsWithDone)
         SCOPED_TRACE(file);
         RecordingProgressSink sink;
         ProgressReporter reporter(&sink);
-        Image image(LoadImageFitted(file, 64, 64, false, 0, &reporter));
+        Image image(LoadImageFitted(file, 64, 64, Fit::when_larger, 0, &reporter));
         ASSERT_NE(image, nullptr);
         const std::string name = file.substr(file.rfind('/') + 1);
         ASSERT_FALSE(sink.titles_set.empty());
@@ -678,7 +678,7 @@ TEST(ImageFileProgress, AbortStopsTheReadAndStillEndsWithDone)
     ProgressReporter reporter(&sink);
     sink.reporter = &reporter;
     reporter.state.abort_flag = 1;   // left over from an earlier read: cleared
-    EXPECT_EQ(LoadImageFitted(path, 100, 100, false, 0, &reporter), nullptr);
+    EXPECT_EQ(LoadImageFitted(path, 100, 100, Fit::when_larger, 0, &reporter), nullptr);
     ASSERT_EQ(sink.reports.size(), 4u);
     EXPECT_EQ(sink.reports[0].code, 1809);
     EXPECT_EQ(sink.reports[1].code, 1809);
@@ -692,7 +692,7 @@ TEST(ImageFileProgress, MetafileReportsZeroThenDone)
     write_file(dir / "m.wmf", PlaceableWmf());
     RecordingProgressSink sink;
     ProgressReporter reporter(&sink);
-    Image image(LoadImageFitted(dir / "m.wmf", 50, 50, false, 0, &reporter));
+    Image image(LoadImageFitted(dir / "m.wmf", 50, 50, Fit::when_larger, 0, &reporter));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(sink.titles_set, std::vector<std::string>({"m.wmf"}));
     ASSERT_EQ(sink.reports.size(), 2u);
@@ -705,7 +705,7 @@ TEST(ImageFileMetafile, PaintedPixelsOpaqueRestTransparent)
 {
     ScratchDir dir;
     write_file(dir / "m.wmf", PlaceableWmf());
-    Image image(LoadImageRotated(dir / "m.wmf", 0, 0, false, 0));
+    Image image(LoadImageRotated(dir / "m.wmf", 0, 0, Fit::when_larger, 0));
     ASSERT_NE(image, nullptr);
     // The rectangle covers x 1/6..5/6 and y 1/6..5/6 of the picture.
     const ARGB centre = image->at(image->width / 2, image->height / 2);
@@ -734,7 +734,7 @@ TEST(ImageFilePhotoCd, LevelChosenForTheBox)
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.bw << "x" << r.bh);
         ReadTrace trace;
-        Image image(LoadImageRotated(path, r.bw, r.bh, false, 0, nullptr, &trace));
+        Image image(LoadImageRotated(path, r.bw, r.bh, Fit::when_larger, 0, nullptr, &trace));
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(trace.level, r.level);
         EXPECT_EQ(image->width, 96 << r.level);

@@ -549,7 +549,7 @@ TEST_F(AppTest, AlbumAndHelpPagesGoToTheOpener) {
     EXPECT_TRUE(launcher.calls.empty());
     ASSERT_EQ(prompter.prompts.size(), 1u);
     EXPECT_EQ(prompter.prompts[0].string_id, 135);
-    EXPECT_EQ(prompter.prompts[0].text, std::string(LoadString(135)));
+    EXPECT_EQ(prompter.prompts[0].text, std::string(LoadString(IDS_NO_BROWSER)));
     // Present: opened by the desktop's opener.
     fs::create_directories(fs::path(r.page).parent_path());
     ASSERT_TRUE(suite_test::write_file(r.page, std::string_view("<html></html>")));

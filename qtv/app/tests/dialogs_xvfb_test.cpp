@@ -79,6 +79,12 @@ struct Row {
 
 constexpr const char* kMain = "";  // no window: the opener
 
+// Object names of the buttons the steps press: their control ids.
+const std::string kBrowseButton = std::to_string(qtv::IDC_BROWSE);
+const std::string kCropButton = std::to_string(qtv::IDC_TRIM_RANGE);
+const std::string kSignUpButton = std::to_string(qtv::IDC_SIGN_UP);
+const std::string kAboutServiceButton = std::to_string(qtv::IDC_ABOUT_ALBORA);
+
 const Row kRows[] = {
     {"open_menu", 1, {{How::menu, ID_FILE_OPEN_IMAGES, nullptr, Shows::window, "画像ファイルを開く", nullptr}}},
     {"open_bar", 1, {{How::tool_bar, ID_FILE_OPEN_IMAGES, nullptr, Shows::window, "画像ファイルを開く", nullptr}}},
@@ -90,14 +96,14 @@ const Row kRows[] = {
     {"delete_bar", 1, {{How::tool_bar, ID_EDIT_CLEAR, nullptr, Shows::message, "Pictavo", "削除"}}},
     {"template_menu", 1,
      {{How::menu, ID_TEMPLATE_ADD, nullptr, Shows::window, "画像にテンプレートを追加", nullptr},
-      {How::button, 0, "1015", Shows::window, "フォルダの選択", nullptr}}},
+      {How::button, 0, kBrowseButton.c_str(), Shows::window, "フォルダの選択", nullptr}}},
     {"template_bar", 1, {{How::tool_bar, ID_TEMPLATE_ADD, nullptr, Shows::window, "画像にテンプレートを追加", nullptr}}},
     {"properties_crop", 1,
      {{How::menu, ID_EDIT_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr},
-      {How::button, 0, "1018", Shows::window, "切り取り範囲", nullptr, Then::drag_range_and_ok}}},
+      {How::button, 0, kCropButton.c_str(), Shows::window, "切り取り範囲", nullptr, Then::drag_range_and_ok}}},
     {"properties_crop_cancel", 1,
      {{How::menu, ID_EDIT_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr},
-      {How::button, 0, "1018", Shows::window, "切り取り範囲", nullptr}}},
+      {How::button, 0, kCropButton.c_str(), Shows::window, "切り取り範囲", nullptr}}},
     {"properties_two", 2, {{How::menu, ID_EDIT_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr}}},
     {"environment", 1, {{How::menu, ID_ENVIRONMENT_SETTINGS, nullptr, Shows::window, "環境設定", nullptr}}},
     {"home_page_browse", 1,
@@ -143,8 +149,8 @@ const Row kRows[] = {
       {How::button, 0, "作成(&M)", Shows::nothing, kMain, nullptr},
       {How::button, 0, "閉じる(&C)", Shows::message, "Pictavo", "アップロードしますか", Then::accept},
       {How::button, 0, nullptr, Shows::window, "画像の転送", nullptr},
-      {How::button, 0, "1019", Shows::opener, kMain, "Albora/sign-up.htm"},
-      {How::button, 0, "1016", Shows::opener, kMain, "Albora/albora.htm"},
+      {How::button, 0, kSignUpButton.c_str(), Shows::opener, kMain, "Albora/sign-up.htm"},
+      {How::button, 0, kAboutServiceButton.c_str(), Shows::opener, kMain, "Albora/albora.htm"},
       {How::button, 0, "IDOK", Shows::message, "Pictavo", "パスワード", Then::accept},
       {How::button, 0, "IDCANCEL", Shows::nothing, kMain, nullptr},
       {How::tool_bar, ID_UPLOAD_TO_ALBUM, nullptr, Shows::window, "画像の転送", nullptr}}},
@@ -156,7 +162,7 @@ const Row kRows[] = {
       {How::button, 0, "IDHELP", Shows::window, "Test help", nullptr}}},
     {"crop_help", 1,
      {{How::menu, ID_EDIT_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr},
-      {How::button, 0, "1018", Shows::window, "切り取り範囲", nullptr},
+      {How::button, 0, kCropButton.c_str(), Shows::window, "切り取り範囲", nullptr},
       {How::button, 0, "IDHELP", Shows::window, "Test help", nullptr}}},
     {"imode_size_menu", 1, {{How::menu, ID_SIZE_IMODE_CUSTOM, nullptr, Shows::window, "画像サイズの設定", nullptr}}},
     {"imode_size_bar", 1, {{How::tool_bar, ID_SIZE_IMODE_CUSTOM, nullptr, Shows::window, "画像サイズの設定", nullptr}}},
@@ -236,7 +242,7 @@ class QtvDialogsXvfb : public ::testing::TestWithParam<Row> {
     {
       // The user has set the album service's address.
       platform::FileKeyStore user_store(places.folders.profile_store_path());
-      platform::Profile profile(user_store, std::string(qtv::LoadString(265)), std::string(qtv::LoadString(57344)));
+      platform::Profile profile(user_store, std::string(qtv::LoadString(qtv::IDS_PROFILE_KEY)), std::string(qtv::LoadString(qtv::IDS_APP_TITLE)));
       ASSERT_TRUE(profile.write_string("Options", "Album Server", "http://album.example"));
     }
     program_ = new qtv::CParvoProgram(places);

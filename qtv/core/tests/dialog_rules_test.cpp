@@ -58,11 +58,11 @@ TEST(SheetPagesTest, ByGroupCaptionAndMode) {
   const std::vector<int> four{103, 102, 105, 106}, three{103, 102, 105}, group{102, 105};
   for (int mode = 0; mode < kColorModeCount; ++mode) {
     SCOPED_TRACE(mode);
-    EXPECT_EQ(SheetPages(false, kItemSheetCaption, mode), mode >= 3 ? four : three);
+    EXPECT_EQ(SheetPages(false, IDS_PROPERTIES, mode), mode >= 3 ? four : three);
     std::vector<int> group_pages = group;
     if (mode >= 3) group_pages.push_back(106);
-    EXPECT_EQ(SheetPages(true, kItemSheetCaption, mode), group_pages);
-    EXPECT_EQ(SheetPages(true, kDefaultsSheetCaption, mode), group);  // never the palette page
+    EXPECT_EQ(SheetPages(true, IDS_PROPERTIES, mode), group_pages);
+    EXPECT_EQ(SheetPages(true, IDS_ENVIRONMENT, mode), group);  // never the palette page
   }
 }
 

@@ -105,7 +105,7 @@ TEST(MetafileReader, FileLayerLoadsMetafilesThroughIt) {
   // The photo builder's loader renders at 96 x 47 and fits nothing more.
   ReadTrace trace;
   Owned<dDirectImage> img(
-      LoadImageFitted(dir / "wide.emf", 96, 72, true, 0, nullptr, &trace, &LoadMetafileImage));
+      LoadImageFitted(dir / "wide.emf", 96, 72, Fit::always, 0, nullptr, &trace, &LoadMetafileImage));
   ASSERT_NE(img, nullptr);
   EXPECT_EQ(trace.decoded_width, 96);
   EXPECT_EQ(trace.decoded_height, 47);
@@ -114,14 +114,14 @@ TEST(MetafileReader, FileLayerLoadsMetafilesThroughIt) {
   // Quarter turn: the reader gets the box turned (72 x 96) and the result
   // is turned back.
   Owned<dDirectImage> turned(
-      LoadImageRotated(dir / "wide.emf", 96, 72, true, 1, nullptr, &trace, &LoadMetafileImage));
+      LoadImageRotated(dir / "wide.emf", 96, 72, Fit::always, 1, nullptr, &trace, &LoadMetafileImage));
   ASSERT_NE(turned, nullptr);
   EXPECT_EQ(trace.decoded_width, 72);
   EXPECT_EQ(trace.decoded_height, 35);
   EXPECT_EQ(turned->width, 35);
   EXPECT_EQ(turned->height, 72);
   // The watermark tool's natural-size reader stays the default.
-  Owned<dDirectImage> natural(LoadImageFitted(dir / "wide.emf", 96, 72, true, 0, nullptr, &trace));
+  Owned<dDirectImage> natural(LoadImageFitted(dir / "wide.emf", 96, 72, Fit::always, 0, nullptr, &trace));
   ASSERT_NE(natural, nullptr);
   EXPECT_EQ(trace.decoded_width, 191);
   EXPECT_EQ(trace.decoded_height, 95);

@@ -396,7 +396,7 @@ TEST(PhotoConvert, TrimOneAndTwoTakeTheExpectedRegion) {
     std::string src = WriteSource(dir, "g.png", c.sw, c.sh, Colourful);
     Fixture f(src, 4, c.trim);
     ASSERT_TRUE(f.Load());
-    Owned<dDirectImage> loaded(LoadImageFitted(src, c.load_w, c.load_h, true, 0));
+    Owned<dDirectImage> loaded(LoadImageFitted(src, c.load_w, c.load_h, Fit::always, 0));
     ASSERT_EQ(loaded->width, c.load_w);
     ASSERT_EQ(loaded->height, c.load_h);
     ExpectRegion(loaded.get(), c.x, c.y, f.item.WorkingImage());
@@ -404,7 +404,7 @@ TEST(PhotoConvert, TrimOneAndTwoTakeTheExpectedRegion) {
   std::string src = WriteSource(dir, "g.png", 300, 400, Colourful);
   Fixture f(src, 4, 2);
   ASSERT_TRUE(f.Load());
-  Owned<dDirectImage> loaded(LoadImageFitted(src, 96, 72, true, 0));
+  Owned<dDirectImage> loaded(LoadImageFitted(src, 96, 72, Fit::always, 0));
   Owned<dDirectImage> exact(dResizeImage(loaded.get(), 96, 72, dInterBilinear));
   ExpectRegion(exact.get(), 0, 0, f.item.WorkingImage());
 }
@@ -420,7 +420,7 @@ TEST(PhotoConvert, TrimThreeResetsAndKeepsTheRange) {
   EXPECT_EQ(f.item.trim.bottom, 1);
   EXPECT_EQ(f.item.trim.source_width, 400);
   EXPECT_EQ(f.item.trim.aspect, 0.75);
-  Owned<dDirectImage> loaded(LoadImageFitted(src, 144, 72, true, 0));
+  Owned<dDirectImage> loaded(LoadImageFitted(src, 144, 72, Fit::always, 0));
   ExpectRegion(loaded.get(), 0, 0, f.item.WorkingImage());
 
   // A stored range is kept ...

@@ -475,7 +475,7 @@ std::set<QRgb> GrabColours(CImageStatic* s) {
 
 TEST(PropSheet, ItemSheetPagesAndGrabs) {
   SheetFixture s(3);
-  CImagePropSheet sheet(&s.item, &s.settings, false, kItemSheetCaption, s.services);
+  CImagePropSheet sheet(&s.item, &s.settings, false, IDS_PROPERTIES, s.services);
   EXPECT_EQ(sheet.windowTitle(), QStringLiteral("画像のプロパティ"));
   ASSERT_EQ(sheet.GetPageCount(), 4);
   sheet.show();
@@ -486,17 +486,17 @@ TEST(PropSheet, ItemSheetPagesAndGrabs) {
     save_artifact(Grab(sheet), QStringLiteral("qtv/prop_sheet_%1").arg(names[i]));
   }
   // Information.
-  EXPECT_EQ(sheet.InfoPage()->Field(1061)->text(), QStringLiteral("幅 640 ピクセル  ×  高さ 480 ピクセル"));
-  EXPECT_EQ(sheet.InfoPage()->Field(1059)->text(),
+  EXPECT_EQ(sheet.InfoPage()->Field(IDC_PIXEL_SIZE)->text(), QStringLiteral("幅 640 ピクセル  ×  高さ 480 ピクセル"));
+  EXPECT_EQ(sheet.InfoPage()->Field(IDC_FILE_SIZE)->text(),
             QString::fromStdString(std::to_string(GetFileByteSize(s.item.GetPath())) + " バイト"));
   // Colour: only the current mode can be chosen in the item sheet.
   for (int m = 0; m < kColorModeCount; ++m) EXPECT_EQ(sheet.ColorPage()->ModeRadios()->button(m)->isEnabled(), m == 3);
   // Size: three identical trim previews for a photo of the target's shape.
   CSizePropPage* size = sheet.SizePage();
-  const QImage whole = Grab(*size->Preview(1011));
-  EXPECT_EQ(whole, Grab(*size->Preview(1012)));
-  EXPECT_EQ(whole, Grab(*size->Preview(1013)));
-  EXPECT_TRUE(size->Preview(1014)->hasImage());
+  const QImage whole = Grab(*size->Preview(IDC_TRIM_PREVIEW_0));
+  EXPECT_EQ(whole, Grab(*size->Preview(IDC_TRIM_PREVIEW_0 + 1)));
+  EXPECT_EQ(whole, Grab(*size->Preview(IDC_TRIM_PREVIEW_0 + 2)));
+  EXPECT_TRUE(size->Preview(IDC_TRIM_PREVIEW_0 + 3)->hasImage());
   // Palette: sizes of the same pictures saved, four greys, black and white.
   CPalettePropPage* pal = sheet.PalettePage();
   PseudoPtr F(s.item.ConvertForSize(-1, -1));
@@ -512,10 +512,10 @@ TEST(PropSheet, ItemSheetPagesAndGrabs) {
   four.count = 4;
   dImagePtr<dPseudoImage> F4(dDitherImage(promoted.get(), &four));
   EXPECT_EQ(pal->MeasuredSize(6), SaveGifImage(check, F4.get()));
-  for (QRgb c : GrabColours(pal->Preview(1073)))
+  for (QRgb c : GrabColours(pal->Preview(IDC_PALETTE_PREVIEW_0 + 6)))
     EXPECT_TRUE(c == 0 || c == 0x555555 || c == 0xAAAAAA || c == 0xFFFFFF) << std::hex << c;
-  for (QRgb c : GrabColours(pal->Preview(1074))) EXPECT_TRUE(c == 0 || c == 0xFFFFFF) << std::hex << c;
-  EXPECT_GE(GrabColours(pal->Preview(1074)).size(), 2u);
+  for (QRgb c : GrabColours(pal->Preview(IDC_PALETTE_PREVIEW_0 + 7))) EXPECT_TRUE(c == 0 || c == 0xFFFFFF) << std::hex << c;
+  EXPECT_GE(GrabColours(pal->Preview(IDC_PALETTE_PREVIEW_0 + 7)).size(), 2u);
   // No measuring file remains in the temporary folder.
   EXPECT_TRUE(suite_test::list_folder(s.temp.path()).empty());
   sheet.reject();
@@ -524,7 +524,7 @@ TEST(PropSheet, ItemSheetPagesAndGrabs) {
 TEST(PropSheet, MeasuringWithATemporaryFolderThatRefusesLeavesNothing) {
   SheetFixture s(4);
   s.services.temp_folder = s.temp / "missing";  // nothing can be written there
-  CImagePropSheet sheet(&s.item, &s.settings, false, kItemSheetCaption, s.services);
+  CImagePropSheet sheet(&s.item, &s.settings, false, IDS_PROPERTIES, s.services);
   ASSERT_NE(sheet.PalettePage(), nullptr);
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(sheet.PalettePage()->MeasuredSize(i), 0);
@@ -537,7 +537,7 @@ TEST(PropSheet, CropRangeThenCancelLeavesTheItemAsItWas) {
   SheetFixture s(3);
   s.item.trim_mode = 0;
   const std::vector<uint8_t> before = s.item.PackRecord();
-  CImagePropSheet sheet(&s.item, &s.settings, false, kItemSheetCaption, s.services);
+  CImagePropSheet sheet(&s.item, &s.settings, false, IDS_PROPERTIES, s.services);
   s.runner.script = [&](QDialog& d) {
     auto& dlg = static_cast<CTrimDlg&>(d);
     CTrimWnd* wnd = dlg.TrimWnd();
@@ -554,7 +554,7 @@ TEST(PropSheet, CropRangeThenCancelLeavesTheItemAsItWas) {
   EXPECT_EQ(s.item.PackRecord(), before);
 
   // The same with OK writes the range and the trim mode.
-  CImagePropSheet again(&s.item, &s.settings, false, kItemSheetCaption, s.services);
+  CImagePropSheet again(&s.item, &s.settings, false, IDS_PROPERTIES, s.services);
   again.SizePage()->OnTrimRange();
   again.accept();
   EXPECT_EQ(s.item.trim_mode, 3);
@@ -565,17 +565,17 @@ TEST(PropSheet, CropRangeThenCancelLeavesTheItemAsItWas) {
 TEST(PropSheet, GroupSheetKeepsTrimModeThreeWithoutTheRangeChoice) {
   SheetFixture s(1);
   s.item.trim_mode = 3;
-  CImagePropSheet sheet(&s.item, &s.settings, true, kItemSheetCaption, s.services);
+  CImagePropSheet sheet(&s.item, &s.settings, true, IDS_PROPERTIES, s.services);
   ASSERT_EQ(sheet.GetPageCount(), 2);
   EXPECT_EQ(sheet.InfoPage(), nullptr);
   CSizePropPage* size = sheet.SizePage();
   EXPECT_FALSE(size->TrimRadios()->button(3)->isEnabled());
   EXPECT_FALSE(size->RangeButton()->isEnabled());
-  EXPECT_FALSE(size->Preview(1014)->isEnabled());
+  EXPECT_FALSE(size->Preview(IDC_TRIM_PREVIEW_0 + 3)->isEnabled());
   EXPECT_EQ(size->TrimRadios()->checkedId(), -1);
-  size->ClickPreview(1014);  // disabled: nothing chosen
+  size->ClickPreview(IDC_TRIM_PREVIEW_0 + 3);  // disabled: nothing chosen
   EXPECT_EQ(size->TrimRadios()->checkedId(), -1);
-  size->ClickPreview(1001);  // a quarter turn
+  size->ClickPreview(IDC_ROTATE_PREVIEW_0 + 1);  // a quarter turn
   sheet.accept();
   EXPECT_EQ(s.item.trim_mode, 3);
   EXPECT_EQ(s.item.rotation, 1);
@@ -594,7 +594,7 @@ TEST(PropSheet, HelpOfATwoPageSheet) {
     bool group;
     int caption;
     uint32_t color, size;
-  } rows[] = {{true, kDefaultsSheetCaption, 0x2006C, 0x2006D}, {false, kItemSheetCaption, 0x20066, 0x20069}};
+  } rows[] = {{true, IDS_ENVIRONMENT, 0x2006C, 0x2006D}, {false, IDS_PROPERTIES, 0x20066, 0x20069}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.group);
     display.calls.clear();
@@ -614,18 +614,18 @@ TEST(PropSheet, DefaultsSheetKeepsEachModesWord) {
   SheetFixture s(3);
   const int words[kColorModeCount] = {3, 7, 5, 5, 5};
   std::copy(std::begin(words), std::end(words), s.item.effects);
-  CImagePropSheet sheet(&s.item, &s.settings, true, kDefaultsSheetCaption, s.services);
+  CImagePropSheet sheet(&s.item, &s.settings, true, IDS_ENVIRONMENT, s.services);
   ASSERT_EQ(sheet.GetPageCount(), 2);
   EXPECT_EQ(sheet.PalettePage(), nullptr);  // never in the defaults sheet
   CColorPropPage* color = sheet.ColorPage();
   for (int m = 0; m < kColorModeCount; ++m) EXPECT_TRUE(color->ModeRadios()->button(m)->isEnabled());
-  color->ClickPreview(1010);  // sharpening on: mode 3's word 7
+  color->ClickPreview(IDC_SHARPEN_ON);  // sharpening on: mode 3's word 7
   EXPECT_EQ(color->CurrentWord(), 7);
   color->SelectMode(0);
   EXPECT_EQ(color->CurrentWord(), 3);
-  EXPECT_TRUE(color->Preview(1004)->hasImage());
-  color->ClickPreview(1005);  // dither on: mode 0's word 7
-  color->ClickPreview(1006);  // level off: 6
+  EXPECT_TRUE(color->Preview(IDC_DITHER_OFF)->hasImage());
+  color->ClickPreview(IDC_DITHER_ON);  // dither on: mode 0's word 7
+  color->ClickPreview(IDC_LEVEL_OFF);  // level off: 6
   color->SelectMode(3);
   EXPECT_EQ(color->CurrentWord(), 7);
   color->SelectMode(0);
@@ -644,10 +644,10 @@ TEST(PropSheet, ColourPreviewBoxes) {
     SCOPED_TRACE(r.tw);
     SheetFixture s(2);
     s.settings.SetTargetSize(r.tw, r.th);
-    CImagePropSheet sheet(&s.item, &s.settings, false, kItemSheetCaption, s.services);
+    CImagePropSheet sheet(&s.item, &s.settings, false, IDS_PROPERTIES, s.services);
     EXPECT_TRUE(sheet.ColorPage()->sourceLoaded());
-    EXPECT_EQ(sheet.ColorPage()->Preview(1008)->size(), QSize(r.w, r.h));
-    EXPECT_EQ(sheet.ColorPage()->Preview(1008)->destRect().size(), QSize(r.w, r.h));
+    EXPECT_EQ(sheet.ColorPage()->Preview(IDC_COLOR_RESULT)->size(), QSize(r.w, r.h));
+    EXPECT_EQ(sheet.ColorPage()->Preview(IDC_COLOR_RESULT)->destRect().size(), QSize(r.w, r.h));
   }
 }
 

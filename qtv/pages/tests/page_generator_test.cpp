@@ -154,9 +154,9 @@ TEST(PageRun, StatusesByLimitResult) {
   } cases[] = {
       {DEVICE_IMODE, 0, fits, S(169)},
       {DEVICE_IMODE, 0, reduced, S(170)},
-      {DEVICE_IMODE, 0, over, qtv::FormatString(171, {"5"})},
-      {DEVICE_IMODE, 1, over, qtv::FormatString(171, {"10"})},
-      {DEVICE_JSKY, 0, over, qtv::FormatString(171, {"6"})},
+      {DEVICE_IMODE, 0, over, qtv::FormatString(qtv::IDS_DONE_OVER_LIMIT, {"5"})},
+      {DEVICE_IMODE, 1, over, qtv::FormatString(qtv::IDS_DONE_OVER_LIMIT, {"10"})},
+      {DEVICE_JSKY, 0, over, qtv::FormatString(qtv::IDS_DONE_OVER_LIMIT, {"6"})},
       {DEVICE_JSKY, 1, reduced, S(170)},
       {DEVICE_QUIRL, 0, over, S(169)},
       {DEVICE_QUIRL, 1, reduced, S(169)},

@@ -168,7 +168,7 @@ TEST(WebCreateSheet, FinishMakesOneMissingLevel) {
   ASSERT_EQ(w.f.prompter.prompts.size(), 1u);
   EXPECT_EQ(w.f.prompter.prompts[0].string_id, 181);
   EXPECT_EQ(w.f.prompter.prompts[0].icon, platform::PromptIcon::stop);
-  EXPECT_EQ(w.f.prompter.prompts[0].text, qtv::FormatString(181, {w.f.out() + "a/b"}));
+  EXPECT_EQ(w.f.prompter.prompts[0].text, qtv::FormatString(qtv::IDS_CANNOT_CREATE, {w.f.out() + "a/b"}));
   EXPECT_EQ(s.activePage(), s.listPage());
   EXPECT_FALSE(s.listPage()->isDone());
   EXPECT_TRUE(s.backButton()->isVisible() && s.backButton()->isEnabled());

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "named_ids.h"
+
 TEST(QtvStrings, SortedUniqueAndLookedUpById) {
   const std::vector<int> ids = qtv::StringIds();
   ASSERT_FALSE(ids.empty());
@@ -12,13 +16,14 @@ TEST(QtvStrings, SortedUniqueAndLookedUpById) {
     EXPECT_TRUE(qtv::HasString(id));
     EXPECT_FALSE(qtv::LoadString(id).empty());
   }
-  EXPECT_FALSE(qtv::HasString(3));
-  EXPECT_TRUE(qtv::LoadString(3).empty());
-  EXPECT_EQ(qtv::FormatString(130, {"0"}), "全 0 画像");
-  EXPECT_EQ(qtv::FormatString(136, {"Sea.jpg"}), "画像ファイル Sea.jpg の読み込みに失敗しました。");
-  EXPECT_EQ(qtv::FormatString(171, {"10"}),
+  constexpr int kNoSuchString = 3;
+  EXPECT_FALSE(qtv::HasString(kNoSuchString));
+  EXPECT_TRUE(qtv::LoadString(kNoSuchString).empty());
+  EXPECT_EQ(qtv::FormatString(qtv::IDS_TITLE, {"0"}), "全 0 画像");
+  EXPECT_EQ(qtv::FormatString(qtv::IDS_READ_FAILED, {"Sea.jpg"}), "画像ファイル Sea.jpg の読み込みに失敗しました。");
+  EXPECT_EQ(qtv::FormatString(qtv::IDS_DONE_OVER_LIMIT, {"10"}),
             "作成完了（ファイルサイズを10Kバイト以内に調整できません）");
-  EXPECT_EQ(qtv::FormatString(162, {"96", "72"}), "幅 96 × 高さ 72");
+  EXPECT_EQ(qtv::FormatString(qtv::IDS_IMAGE_SIZE, {"96", "72"}), "幅 96 × 高さ 72");
 }
 
 TEST(QtvStrings, KnownTexts) {
@@ -48,8 +53,27 @@ TEST(QtvStrings, KnownTexts) {
     EXPECT_EQ(qtv::LoadString(r.id), r.text);
   }
   // The META blocks: one line per tag, no trailing line feed.
-  EXPECT_EQ(qtv::LoadString(149),
+  EXPECT_EQ(qtv::LoadString(qtv::IDS_META_JSKY),
             "<META name=\"GENERATOR\" content=\"Tovra Pictavo V1.1.0\">\n"
             "<META name=\"Tovra:DeviceType\" content=\"j-sky\">");
-  EXPECT_NE(qtv::LoadString(151).find("_Quirl_"), std::string_view::npos);
+  EXPECT_NE(qtv::LoadString(qtv::IDS_META_QUIRL).find("_Quirl_"), std::string_view::npos);
+}
+
+// The table is keyed by the names of qtv_ids.h: each name has a text, no two
+// names share an id, and every text has a name there or is a command's,
+// keyed by its id as qtv_menus.h names it.
+TEST(QtvStrings, EveryNamedIdHasItsText) {
+  const auto named = suite_test::ReadNamedIds(QTV_IDS_HEADER, "IDS_");
+  ASSERT_GE(named.size(), 10u);
+  std::set<int> values;
+  for (const auto& n : named) {
+    SCOPED_TRACE(n.name);
+    EXPECT_TRUE(qtv::HasString(n.value));
+    EXPECT_TRUE(values.insert(n.value).second) << "id " << n.value << " has two names";
+  }
+  std::set<int> commands;
+  for (const char* path : {QTV_MENUS_HEADER})
+    for (const auto& n : suite_test::ReadNamedIds(path, "ID_")) commands.insert(n.value);
+  ASSERT_FALSE(commands.empty());
+  for (int id : qtv::StringIds()) EXPECT_TRUE(values.count(id) || commands.count(id)) << "string " << id << " has no name";
 }

@@ -879,21 +879,22 @@ TEST_F(AppTest, F1ShowsTheMainWindowPageOfTheHelpFile) {
 // Shift+F1: the next click on a control shows the string of its id, when
 // the program has one, as a pop-up at the pointer; none shows otherwise.
 TEST_F(AppTest, ContextHelpShowsTheControlsString) {
-  ASSERT_TRUE(HasString(132));
-  ASSERT_FALSE(HasString(292));
+  // A control whose id has a string, and one (the title edit) whose id has none.
+  ASSERT_TRUE(HasString(IDS_HTML_FAILED));
+  ASSERT_FALSE(HasString(IDC_TITLE_EDIT));
   start();
   auto* with_text = new QLabel(frame());
-  with_text->setObjectName(QStringLiteral("132"));
+  with_text->setObjectName(QString::number(IDS_HTML_FAILED));
   auto* inner = new QLabel(with_text);  // a child finds its control's id
   auto* without = new QLabel(frame());
-  without->setObjectName(QStringLiteral("292"));
+  without->setObjectName(QString::number(IDC_TITLE_EDIT));
   frame()->RunCommand(ID_CONTEXT_HELP);
   QHelpEvent e1(QEvent::WhatsThis, QPoint(1, 1), QPoint(40, 50));
   QApplication::sendEvent(inner, &e1);
   QHelpEvent e2(QEvent::WhatsThis, QPoint(1, 1), QPoint(60, 70));
   QApplication::sendEvent(without, &e2);
   QWhatsThis::leaveWhatsThisMode();
-  EXPECT_EQ(help.calls, (std::vector<std::string>{"popup\t" + std::string(LoadString(132)) + "\t40\t50"}));
+  EXPECT_EQ(help.calls, (std::vector<std::string>{"popup\t" + std::string(LoadString(IDS_HTML_FAILED)) + "\t40\t50"}));
 }
 
 // F1 while a menu is open: the help context is the command under the pointer.
@@ -929,24 +930,24 @@ TEST(SelectionCheck, RefusalsComeInTheirOrder) {
   };
   const SelectedImage plain{300, 300, false}, stamped{300, 300, true};
   const Row rows[] = {
-      {"empty document, stamp", K::stamp, 0, {}, 180},
-      {"empty document, removal", K::stamp_removal, 0, {}, 180},
-      {"empty document, label", K::label_embed, 0, {}, 180},
-      {"empty document, extraction", K::label_extract, 0, {}, 180},
-      {"nothing selected, stamp", K::stamp, 3, {}, 182},
-      {"nothing selected, removal", K::stamp_removal, 3, {}, 183},
-      {"nothing selected, label", K::label_embed, 3, {}, 182},
-      {"nothing selected, extraction", K::label_extract, 3, {}, 182},
-      {"15 x 200 stamp", K::stamp, 2, {plain, {15, 200, false}}, 61279},
-      {"200 x 15 stamp", K::stamp, 1, {{200, 15, false}}, 61279},
+      {"empty document, stamp", K::stamp, 0, {}, IDS_NO_IMAGES},
+      {"empty document, removal", K::stamp_removal, 0, {}, IDS_NO_IMAGES},
+      {"empty document, label", K::label_embed, 0, {}, IDS_NO_IMAGES},
+      {"empty document, extraction", K::label_extract, 0, {}, IDS_NO_IMAGES},
+      {"nothing selected, stamp", K::stamp, 3, {}, IDS_SELECT_TO_STAMP},
+      {"nothing selected, removal", K::stamp_removal, 3, {}, IDS_SELECT_TO_REMOVE},
+      {"nothing selected, label", K::label_embed, 3, {}, IDS_SELECT_TO_STAMP},
+      {"nothing selected, extraction", K::label_extract, 3, {}, IDS_SELECT_TO_STAMP},
+      {"15 x 200 stamp", K::stamp, 2, {plain, {15, 200, false}}, IDS_STAMP_TOO_SMALL},
+      {"200 x 15 stamp", K::stamp, 1, {{200, 15, false}}, IDS_STAMP_TOO_SMALL},
       {"16 x 16 stamp", K::stamp, 1, {{16, 16, false}}, 0},
       {"15 x 200 removal", K::stamp_removal, 1, {{15, 200, true}}, 0},
-      {"255 x 300 unstamped label", K::label_embed, 1, {{255, 300, false}}, 61309},
-      {"300 x 300 stamped label", K::label_embed, 1, {stamped}, 61326},
-      {"255 x 300 stamped label", K::label_embed, 2, {stamped, {255, 300, true}}, 61309},
+      {"255 x 300 unstamped label", K::label_embed, 1, {{255, 300, false}}, IDS_LABEL_TOO_SMALL},
+      {"300 x 300 stamped label", K::label_embed, 1, {stamped}, IDS_LABEL_STAMPED},
+      {"255 x 300 stamped label", K::label_embed, 2, {stamped, {255, 300, true}}, IDS_LABEL_TOO_SMALL},
       {"256 x 256 label", K::label_embed, 1, {{256, 256, false}}, 0},
       {"stamped 300 x 300 extraction", K::label_extract, 1, {stamped}, 0},
-      {"300 x 255 extraction", K::label_extract, 1, {{300, 255, false}}, 61309},
+      {"300 x 255 extraction", K::label_extract, 1, {{300, 255, false}}, IDS_LABEL_TOO_SMALL},
       {"manager, empty document", K::label_manager, 0, {}, 0},
       {"program builder, empty document", K::extract_program, 0, {}, 0},
   };
@@ -1137,14 +1138,14 @@ TEST_F(DoorTest, DoorsHandTheirWizardsCaptionModeAndSelection) {
     bool one_image, items;
   };
   const Row rows[] = {
-      {ID_STAMP_EASY, true, WizardKind::stamp, 61207, 2, false, true},
-      {ID_STAMP_ILLUSTRATION, true, WizardKind::stamp, 61207, 0, false, true},
-      {ID_STAMP_TEXT, true, WizardKind::stamp, 61207, 1, false, true},
-      {ID_STAMP_REMOVE, true, WizardKind::stamp_removal, 61220, 0, false, true},
-      {ID_LABEL_EMBED_REGISTERED, true, WizardKind::label_embed, 61283, 0, false, true},
-      {ID_LABEL_REGISTER_EMBED, true, WizardKind::label_embed, 61283, 1, false, true},
-      {ID_LABEL_EXTRACT, true, WizardKind::label_extract, 61284, 0, false, true},
-      {ID_LABEL_EXTRACT, false, WizardKind::label_extract, 61284, 0, true, true},
+      {ID_STAMP_EASY, true, WizardKind::stamp, IDS_STAMP_CAPTION, 2, false, true},
+      {ID_STAMP_ILLUSTRATION, true, WizardKind::stamp, IDS_STAMP_CAPTION, 0, false, true},
+      {ID_STAMP_TEXT, true, WizardKind::stamp, IDS_STAMP_CAPTION, 1, false, true},
+      {ID_STAMP_REMOVE, true, WizardKind::stamp_removal, IDS_REMOVAL_CAPTION, 0, false, true},
+      {ID_LABEL_EMBED_REGISTERED, true, WizardKind::label_embed, IDS_LABEL_EMBED_CAPTION, 0, false, true},
+      {ID_LABEL_REGISTER_EMBED, true, WizardKind::label_embed, IDS_LABEL_EMBED_CAPTION, 1, false, true},
+      {ID_LABEL_EXTRACT, true, WizardKind::label_extract, IDS_LABEL_EXTRACT_CAPTION, 0, false, true},
+      {ID_LABEL_EXTRACT, false, WizardKind::label_extract, IDS_LABEL_EXTRACT_CAPTION, 0, true, true},
       {ID_LABEL_MANAGE, true, WizardKind::label_manager, 0, 0, false, false},
       {ID_CREATE_EXTRACT_PROGRAM, true, WizardKind::extract_program, 0, 0, false, false},
   };
@@ -1229,10 +1230,10 @@ TEST_F(DoorTest, RefusalsShowTheirMessageAndOpenNothing) {
     int message;
   };
   const Row rows[] = {
-      {ID_STAMP_TEXT, {0, 2}, 61279},
-      {ID_LABEL_REGISTER_EMBED, {1}, 61309},
-      {ID_LABEL_REGISTER_EMBED, {2}, 61326},
-      {ID_LABEL_REGISTER_EMBED, {1, 2}, 61309},
+      {ID_STAMP_TEXT, {0, 2}, IDS_STAMP_TOO_SMALL},
+      {ID_LABEL_REGISTER_EMBED, {1}, IDS_LABEL_TOO_SMALL},
+      {ID_LABEL_REGISTER_EMBED, {2}, IDS_LABEL_STAMPED},
+      {ID_LABEL_REGISTER_EMBED, {1, 2}, IDS_LABEL_TOO_SMALL},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.command);

@@ -213,8 +213,8 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
       // A label the user registered before (the label commands need one).
       platform::FileKeyStore user_store(places.folders.profile_store_path());
       platform::IniMachineStore machine(places.machine_store);
-      platform::Profile profile(user_store, std::string(sigilo::LoadString(212)),
-                                std::string(sigilo::LoadString(57344)));
+      platform::Profile profile(user_store, std::string(sigilo::LoadString(sigilo::IDS_PROFILE_KEY)),
+                                std::string(sigilo::LoadString(sigilo::IDS_APP_TITLE)));
       platform::FileIdentityStore identity(places.folders.identity_store_folder());
       const std::string install = GetInstallFolder(machine, places.folders.program_file);
       sigilo::CRWMProfile labels(profile, identity,

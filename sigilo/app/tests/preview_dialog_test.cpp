@@ -107,7 +107,7 @@ class PreviewDialogTest : public ::testing::Test {
 
   std::unique_ptr<CPreviewFileDialog> make(bool preview = true) {
     ChooserRequest request;
-    request.filter = std::string(sigilo::LoadString(139));
+    request.filter = std::string(sigilo::LoadString(sigilo::IDS_OPEN_FILTER));
     request.initial_folder = dir.path() + "/";
     request.preview = preview;
     return std::unique_ptr<CPreviewFileDialog>(PreviewFileChooser::MakeImageDialog(nullptr, request));
@@ -280,7 +280,7 @@ TEST_F(PreviewDialogTest, StartsWithThePreviewSwitchOff) {
 TEST_F(PreviewDialogTest, ChooserReturnsFilesAndThePreviewSwitch) {
   PreviewFileChooser chooser;
   ChooserRequest request;
-  request.filter = std::string(sigilo::LoadString(139));
+  request.filter = std::string(sigilo::LoadString(sigilo::IDS_OPEN_FILTER));
   request.initial_folder = dir.path() + "/";
   request.preview = true;
 

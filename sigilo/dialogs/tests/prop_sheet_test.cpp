@@ -133,8 +133,8 @@ TEST(ImagePropSheet, ClickOnAPreviewChoosesAndOKWritesTheRotation) {
   runner.script = [](QDialog& d) {
     auto& sheet = static_cast<sigilo::CImagePropSheet&>(d);
     sheet.Tabs()->setCurrentIndex(1);
-    QTest::mouseClick(sheet.SizePage()->Preview(276), Qt::LeftButton);
-    auto* radio = sheet.SizePage()->findChild<QRadioButton*>(QStringLiteral("301"));
+    QTest::mouseClick(sheet.SizePage()->Preview(sigilo::IDC_PREVIEW_270), Qt::LeftButton);
+    auto* radio = sheet.SizePage()->findChild<QRadioButton*>(QString::number(sigilo::IDC_RADIO_0 + 3));
     ASSERT_NE(radio, nullptr);
     EXPECT_TRUE(radio->isChecked());
     EXPECT_EQ(radio->text().toStdString(), "270°(&4)");
@@ -173,18 +173,18 @@ TEST(ImagePropSheet, InformationTexts) {
   item->SetStamped(1);
   auto sheet = f.Sheet(*item, false);
   auto* info = sheet->InfoPage();
-  EXPECT_EQ(info->Field(286)->text().toStdString(), f.dir / "wide.bmp");
-  EXPECT_EQ(info->Field(304)->text().toStdString(),
+  EXPECT_EQ(info->Field(sigilo::IDC_PATH)->text().toStdString(), f.dir / "wide.bmp");
+  EXPECT_EQ(info->Field(sigilo::IDC_FILE_SIZE)->text().toStdString(),
             std::to_string(suite_test::read_file(f.dir / "wide.bmp").size()) + " バイト");
-  EXPECT_EQ(info->Field(306)->text().toStdString(), "幅 200 ピクセル  ×  高さ 100 ピクセル");
-  EXPECT_EQ(info->Field(307)->text().toStdString(), "透かしスタンプが押された、透かしスタンプを取り去ることのできる画像");
+  EXPECT_EQ(info->Field(sigilo::IDC_PIXEL_SIZE)->text().toStdString(), "幅 200 ピクセル  ×  高さ 100 ピクセル");
+  EXPECT_EQ(info->Field(sigilo::IDC_STAMP_STATE)->text().toStdString(), "透かしスタンプが押された、透かしスタンプを取り去ることのできる画像");
   EXPECT_EQ(info->TitleEdit()->text().toStdString(), "wide");
 
   sigilo::CThumbnailItem gone(f.dir / "gone.bmp");  // sizes -1, no file
   auto sheet2 = f.Sheet(gone, false);
-  EXPECT_EQ(sheet2->InfoPage()->Field(304)->text().toStdString(), "不明");
-  EXPECT_EQ(sheet2->InfoPage()->Field(306)->text().toStdString(), "不明");
-  EXPECT_EQ(sheet2->InfoPage()->Field(307)->text().toStdString(), std::string(sigilo::LoadString(61277)));
+  EXPECT_EQ(sheet2->InfoPage()->Field(sigilo::IDC_FILE_SIZE)->text().toStdString(), "不明");
+  EXPECT_EQ(sheet2->InfoPage()->Field(sigilo::IDC_PIXEL_SIZE)->text().toStdString(), "不明");
+  EXPECT_EQ(sheet2->InfoPage()->Field(sigilo::IDC_STAMP_STATE)->text().toStdString(), std::string(sigilo::LoadString(sigilo::IDS_STAMP_NOT_REMOVABLE)));
   EXPECT_FALSE(sheet2->SizePage()->previews_built);
 }
 

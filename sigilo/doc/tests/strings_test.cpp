@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "named_ids.h"
+
 TEST(SigiloStrings, SortedUniqueAndLookedUpById) {
   const std::vector<int> ids = sigilo::StringIds();
   ASSERT_FALSE(ids.empty());
@@ -12,11 +16,12 @@ TEST(SigiloStrings, SortedUniqueAndLookedUpById) {
     EXPECT_TRUE(sigilo::HasString(id));
     EXPECT_FALSE(sigilo::LoadString(id).empty());
   }
-  EXPECT_FALSE(sigilo::HasString(1));
-  EXPECT_TRUE(sigilo::LoadString(1).empty());
-  EXPECT_EQ(sigilo::FormatString(130, {"12"}), "全 12 画像");
-  EXPECT_EQ(sigilo::FormatString(136, {"a.jpg"}), "画像ファイル a.jpg の読み込みに失敗しました。");
-  EXPECT_EQ(sigilo::LoadString(212), "Tovra\\Corvel\\7.0");
+  constexpr int kNoSuchString = 1;
+  EXPECT_FALSE(sigilo::HasString(kNoSuchString));
+  EXPECT_TRUE(sigilo::LoadString(kNoSuchString).empty());
+  EXPECT_EQ(sigilo::FormatString(sigilo::IDS_TITLE, {"12"}), "全 12 画像");
+  EXPECT_EQ(sigilo::FormatString(sigilo::IDS_READ_FAILED, {"a.jpg"}), "画像ファイル a.jpg の読み込みに失敗しました。");
+  EXPECT_EQ(sigilo::LoadString(sigilo::IDS_PROFILE_KEY), "Tovra\\Corvel\\7.0");
 }
 
 TEST(SigiloStrings, KnownTexts) {
@@ -40,5 +45,19 @@ TEST(SigiloStrings, KnownTexts) {
     SCOPED_TRACE(r.id);
     EXPECT_EQ(sigilo::LoadString(r.id), r.text);
   }
-  EXPECT_NE(sigilo::LoadString(135).find("\n"), std::string_view::npos);
+  EXPECT_NE(sigilo::LoadString(sigilo::IDS_NO_BROWSER).find("\n"), std::string_view::npos);
+}
+
+// The table is keyed by the names of sigilo_ids.h: each name has a text, no
+// two names share an id, and no text is left without a name.
+TEST(SigiloStrings, EveryNamedIdHasItsText) {
+  const auto named = suite_test::ReadNamedIds(SIGILO_IDS_HEADER, "IDS_");
+  ASSERT_GE(named.size(), 10u);
+  std::set<int> values;
+  for (const auto& n : named) {
+    SCOPED_TRACE(n.name);
+    EXPECT_TRUE(sigilo::HasString(n.value));
+    EXPECT_TRUE(values.insert(n.value).second) << "id " << n.value << " has two names";
+  }
+  for (int id : sigilo::StringIds()) EXPECT_TRUE(values.count(id)) << "string " << id << " has no name";
 }

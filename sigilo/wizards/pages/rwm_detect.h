@@ -1,7 +1,7 @@
 // rwm_detect.h - the label extraction wizard: one page that reads the
 // label of each selected image and shows its owner texts on a click.
 //
-//   CRWMDetect sheet(env, 61284, selected.size() == 1);
+//   CRWMDetect sheet(env, IDS_LABEL_EXTRACT_CAPTION, selected.size() == 1);
 //   sheet.SetItemList(selected);
 //   sheet.exec();
 //

@@ -2,7 +2,7 @@
 // registered one chosen (mode 0), the output folder and type, and the
 // embedding run over the selected images.
 //
-//   CRWMEmbed sheet(env, 61283, mode);
+//   CRWMEmbed sheet(env, IDS_LABEL_EMBED_CAPTION, mode);
 //   sheet.SetItemList(selected);
 //   if (sheet.exec() == WizardSheet::Finish && sheet.m_bDone) ...
 //

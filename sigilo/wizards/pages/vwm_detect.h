@@ -22,8 +22,7 @@ class CVWMDProfile;
 
 class CVWMDetect : public WizardSheet {
  public:
-  // The caption the document passes (string 61220).
-  static constexpr int kCaptionId = 61220;
+  // The caption the document passes (string IDS_REMOVAL_CAPTION).
   static constexpr const char* kCaption = "透かしスタンプを取り去ります";
 
   // As CVWMEmbed's: `items` in selection order, kept alive by the caller;

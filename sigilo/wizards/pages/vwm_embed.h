@@ -28,8 +28,7 @@ class CVWMProfile;
 class CVWMEmbed : public WizardSheet, public StampPageHost {
  public:
   enum Mode : int { kIllustration = 0, kText = 1, kEasy = 2 };
-  // The caption the document passes (string 61207).
-  static constexpr int kCaptionId = 61207;
+  // The caption the document passes (string IDS_STAMP_CAPTION).
   static constexpr const char* kCaption = "透かしスタンプを押します";
 
   // `items`: the selected items, in selection order; the caller keeps them

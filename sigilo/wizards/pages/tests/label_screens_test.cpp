@@ -33,6 +33,7 @@
 #include "run_command.h"
 #include "rwm.h"
 #include "rwm_detect.h"
+#include "sigilo_ids.h"
 #include "rwm_embed.h"
 #include "rwm_label_manager_dlg.h"
 #include "test_pictures.h"
@@ -134,7 +135,7 @@ TEST(LabelEmbedWizard, NewLabelRegisteredWithdrawnAndKept) {
   s.profile.write_string("Options", "RWM name1", "山田");
   s.profile.write_string("Options", "RWM LabelTitle", "前回");  // never withdrawn by this sheet
   s.put("前回", 0);
-  CRWMEmbed sheet(s.env, 61283, 1);
+  CRWMEmbed sheet(s.env, IDS_LABEL_EMBED_CAPTION, 1);
   EXPECT_EQ(sheet.windowTitle(), QStringLiteral("見えない透かしを埋め込みます"));
   ASSERT_EQ(sheet.pageCount(), 3);
   ASSERT_TRUE(sheet.start());
@@ -204,7 +205,7 @@ TEST(LabelEmbedWizard, NewLabelChecksKeepThePage) {
     SCOPED_TRACE(c.message);
     Screens s;
     s.put("taken", 0);
-    CRWMEmbed sheet(s.env, 61283, 1);
+    CRWMEmbed sheet(s.env, IDS_LABEL_EMBED_CAPTION, 1);
     ASSERT_TRUE(sheet.start());
     CRWMyourname* page = sheet.m_yourname;
     page->titleEdit()->setText(QString::fromUtf8(c.title));
@@ -225,7 +226,7 @@ TEST(LabelEmbedWizard, RegisteredModeWithoutLabelsShowsNothing) {
   Screens s;
   fs::create_directories(s.labels().LabelFolder());
   suite_test::write_file(s.labels().LabelPath("forged"), suite_test::Bytes{'0', '\r', '\n'});
-  CRWMEmbed sheet(s.env, 61283, 0);
+  CRWMEmbed sheet(s.env, IDS_LABEL_EMBED_CAPTION, 0);
   EXPECT_EQ(sheet.pageCount(), 0);
   EXPECT_EQ(s.texts(), std::vector<std::string>{"現在登録されているラベルはありません。"});
   EXPECT_EQ(s.prompts.prompts[0].icon, PromptIcon::stop);
@@ -244,11 +245,11 @@ TEST(LabelScreens, UnreadableIdentityOpensNothing) {
     s.chooser.saves = {s.path("x.exe")};
     const std::string w = what;
     if (w == "embed new" || w == "embed registered") {
-      CRWMEmbed sheet(s.env, 61283, w == "embed new" ? 1 : 0);
+      CRWMEmbed sheet(s.env, IDS_LABEL_EMBED_CAPTION, w == "embed new" ? 1 : 0);
       EXPECT_EQ(sheet.pageCount(), 0);
       EXPECT_EQ(sheet.exec(), WizardSheet::Cancel);
     } else if (w == "detect") {
-      CRWMDetect sheet(s.env, 61284, true);
+      CRWMDetect sheet(s.env, IDS_LABEL_EXTRACT_CAPTION, true);
       EXPECT_EQ(sheet.pageCount(), 0);
       EXPECT_EQ(sheet.exec(), WizardSheet::Cancel);
     } else if (w == "manager") {
@@ -311,7 +312,7 @@ TEST(LabelEmbedWizard, RegisteredLabelIntoJpegThenExtracted) {
   s.put("朝焼け", 1, "別人");
   s.item(s.png, "photo");
   s.item(s.jpg, "wide");
-  CRWMEmbed sheet(s.env, 61283, 0);
+  CRWMEmbed sheet(s.env, IDS_LABEL_EMBED_CAPTION, 0);
   sheet.SetItemList(s.item_list());
   ASSERT_TRUE(sheet.start());
   CRWMlabellist* list = sheet.m_labellist;
@@ -354,7 +355,7 @@ TEST(LabelEmbedWizard, RegisteredLabelIntoJpegThenExtracted) {
   sheet.pressFinish();
   EXPECT_EQ(sheet.result(), WizardSheet::Finish);
 
-  CRWMDetect detect(s.env, 61284, false);
+  CRWMDetect detect(s.env, IDS_LABEL_EXTRACT_CAPTION, false);
   EXPECT_EQ(detect.windowTitle(), QStringLiteral("見えない透かしを抽出します"));
   detect.SetItemList(s.item_list());
   ASSERT_TRUE(detect.start());
@@ -371,7 +372,7 @@ TEST(LabelEmbedWizard, BmpOutputKeepsAnExistingFileOnFailure) {
   RunScreens s;
   s.item(s.png, "photo");
   {
-    CRWMEmbed first(s.env, 61283, 0);
+    CRWMEmbed first(s.env, IDS_LABEL_EMBED_CAPTION, 0);
     first.SetItemList(s.item_list());
     s.walk(first, s.out, true);
     first.pressFinish();
@@ -384,7 +385,7 @@ TEST(LabelEmbedWizard, BmpOutputKeepsAnExistingFileOnFailure) {
   const suite_test::Bytes before = suite_test::read_file(marked);
   s.items.clear();
   CThumbnailItem* item = s.item(again, "photo");
-  CRWMEmbed sheet(s.env, 61283, 0);
+  CRWMEmbed sheet(s.env, IDS_LABEL_EMBED_CAPTION, 0);
   sheet.SetItemList(s.item_list());
   s.walk(sheet, s.out, true);
   CRWMoutfile* page = sheet.m_outfile;
@@ -422,14 +423,14 @@ TEST(LabelEmbedWizard, NewLabelIsNotEmbeddedOverATurnedMark) {
   const suite_test::Bytes before = suite_test::read_file(picture);
   s.item(picture, "turned");
   {
-    CRWMDetect detect(s.env, 61284, false);
+    CRWMDetect detect(s.env, IDS_LABEL_EXTRACT_CAPTION, false);
     detect.SetItemList(s.item_list());
     ASSERT_TRUE(detect.start());
     detect.pressFinish();
     ASSERT_EQ(column(detect.m_outfile->files(), 2), std::vector<std::string>{"夕焼け"});
   }
 
-  CRWMEmbed sheet(s.env, 61283, 1);
+  CRWMEmbed sheet(s.env, IDS_LABEL_EMBED_CAPTION, 1);
   sheet.SetItemList(s.item_list());
   ASSERT_TRUE(sheet.start());
   sheet.show();
@@ -460,7 +461,7 @@ TEST(LabelEmbedWizard, NewLabelIsNotEmbeddedOverATurnedMark) {
 TEST(LabelEmbedWizard, FolderPageAndUncreatableFolder) {
   RunScreens s;
   s.item(s.png, "photo");
-  CRWMEmbed sheet(s.env, 61283, 0);
+  CRWMEmbed sheet(s.env, IDS_LABEL_EMBED_CAPTION, 0);
   sheet.SetItemList(s.item_list());
   ASSERT_TRUE(sheet.start());
   sheet.pressNext();
@@ -513,7 +514,7 @@ TEST(LabelDetectWizard, RowsStatusesAndDetails) {
   s.item(s.jpg, "wide");
   s.item(bad, "broken");
   s.item(s.out + "photo~WM.jpg", "photo~WM");
-  CRWMDetect sheet(s.env, 61284, false);
+  CRWMDetect sheet(s.env, IDS_LABEL_EXTRACT_CAPTION, false);
   sheet.SetItemList(s.item_list());
   ASSERT_TRUE(sheet.start());
   sheet.show();
@@ -554,7 +555,7 @@ TEST(LabelDetectWizard, RowsStatusesAndDetails) {
     s.prompts.answers = {PromptAnswer::yes};
     dlg.OnDelete();
   }
-  CRWMDetect again(s.env, 61284, true);
+  CRWMDetect again(s.env, IDS_LABEL_EXTRACT_CAPTION, true);
   again.SetItemList({s.items[2].get()});
   ASSERT_TRUE(again.start());
   again.pressFinish();
@@ -567,7 +568,7 @@ TEST(LabelDetectWizard, NoTemporaryFolderFailsEachRow) {
   RunScreens s;
   s.env.places.temp_folder.clear();
   s.item(s.png, "photo");
-  CRWMDetect sheet(s.env, 61284, true);
+  CRWMDetect sheet(s.env, IDS_LABEL_EXTRACT_CAPTION, true);
   sheet.SetItemList(s.item_list());
   ASSERT_TRUE(sheet.start());
   sheet.pressFinish();
