@@ -340,14 +340,21 @@ int CVWMDProfile::IsStamped(const std::string& image) const {
 }
 
 int CVWMDProfile::GetStampInfo(const std::string& image, std::string& name) const {
+  return ReadKeptName(image, name) == 0 ? 1 : 0;
+}
+
+int CVWMDProfile::ReadKeptName(const std::string& image, std::string& name) const {
   name.clear();
   std::string record;
-  if (image.empty() || !ReadKeyRecord(image, record)) return 0;
+  if (image.empty() || !ReadKeyRecord(image, record)) return JVS_NO_REMOVAL_PROGRAM;
   jvs_dat dat{};
-  if (jvs_parse_dat(bytes_of(record), record.size(), &dat, nullptr) != 0) return 0;
+  int code = jvs_parse_dat(bytes_of(record), record.size(), &dat, nullptr);
+  // The record reader's 201 is about the kept name: no picture is read.
+  if (code == JVS_CANNOT_OPEN) return JVS_BAD_NAME;
+  if (code != 0) return code;
   name = dat.name;
   jvs_free_dat(&dat);
-  return 1;
+  return 0;
 }
 
 std::string CVWMDProfile::GetResultText(int code) {

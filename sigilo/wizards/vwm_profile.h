@@ -132,6 +132,10 @@ class CVWMDProfile {
   int IsStamped(const std::string& image) const;
   // 1 and the name kept in the key record, else 0 and an empty name.
   int GetStampInfo(const std::string& image, std::string& name) const;
+  // 0 and the kept name; else 2001 without a usable removal program, 2002
+  // for a record whose kept name is no plain file name, or the record
+  // reader's code, with an empty name.
+  int ReadKeptName(const std::string& image, std::string& name) const;
 
   static std::string GetResultText(int code);
 
