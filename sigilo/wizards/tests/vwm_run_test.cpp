@@ -277,6 +277,9 @@ TEST(VwmRun, RemovalOfARecordWithARefusedNameReportsTheName) {
     EXPECT_EQ(names_in(t.src), (std::set<std::string>{"a.jpg"}));
     EXPECT_EQ(suite_test::read_file(stamped), stamped_bytes);
     EXPECT_EQ(suite_test::read_file(program), edited);
+    // The removal call alone (wiz-tool remove) says the same.
+    EXPECT_EQ(t.d->RemoveStamp(stamped, t.src + "/r.jpg"), JVS_BAD_NAME);
+    EXPECT_EQ(names_in(t.src), (std::set<std::string>{"a.jpg"}));
   }
 }
 
