@@ -173,10 +173,13 @@ std::vector<RemovalRow> PlanRemovalRows(const std::vector<RemovalSource>& source
     RemovalRow r;
     ++n;
     r.title_col = RowLabel(n, s.title);
-    if (!s.has_name || !jvs_name_ok(s.kept_name.data(), s.kept_name.size())) {
+    bool bad_name = s.bad_name || (s.has_name && !jvs_name_ok(s.kept_name.data(), s.kept_name.size()));
+    if (!s.has_name || bad_name) {
       r.cannot = true;
       r.name_col = kTextCannotMake;
-      r.status = CVWMDProfile::GetResultText(203);
+      // A refused kept name is a name problem, not an unstamped picture.
+      if (bad_name) r.cannot_code = JVS_BAD_NAME;
+      r.status = CVWMDProfile::GetResultText(bad_name ? JVS_BAD_NAME : 203);
       rows.push_back(std::move(r));
       continue;
     }

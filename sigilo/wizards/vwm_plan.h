@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "jvs_texts.h"
 #include "vwm_profile.h"
 
 namespace sigilo {
@@ -72,13 +73,16 @@ struct RemovalSource {
   std::string title;
   bool has_name = false;  // GetStampInfo read a kept name
   std::string kept_name;
+  bool bad_name = false;  // the key record's kept name is no plain file name
 };
 
 struct RemovalRow {
   std::string title_col, name_col, status;
   std::string out_path;
-  // Not run: no usable kept name (fails with 2001) or an earlier row's output.
+  // Not run: no usable kept name (fails with `cannot_code`) or an earlier
+  // row's output.
   bool cannot = false;
+  int cannot_code = JVS_NO_REMOVAL_PROGRAM;
   bool refused = false;
 };
 

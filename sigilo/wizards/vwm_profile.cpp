@@ -329,6 +329,12 @@ const std::uint8_t* bytes_of(const std::string& s) { return reinterpret_cast<con
 int CVWMDProfile::RemoveStamp(const std::string& stamped_jpeg, const std::string& out_jpeg) const {
   std::string record;
   if (!ReadKeyRecord(stamped_jpeg, record)) return JVS_NO_REMOVAL_PROGRAM;
+  // The engine's 201 would not tell a refused kept name from an unreadable
+  // picture: the record is checked first.
+  jvs_dat dat{};
+  int parsed = jvs_parse_dat(bytes_of(record), record.size(), &dat, nullptr);
+  if (parsed == JVS_CANNOT_OPEN) return JVS_BAD_NAME;
+  if (parsed == 0) jvs_free_dat(&dat);
   int code = jvs_remove_file_mem(stamped_jpeg.c_str(), out_jpeg.c_str(), bytes_of(record), record.size(), nullptr);
   return code;
 }
@@ -340,14 +346,21 @@ int CVWMDProfile::IsStamped(const std::string& image) const {
 }
 
 int CVWMDProfile::GetStampInfo(const std::string& image, std::string& name) const {
+  return ReadKeptName(image, name) == 0 ? 1 : 0;
+}
+
+int CVWMDProfile::ReadKeptName(const std::string& image, std::string& name) const {
   name.clear();
   std::string record;
-  if (image.empty() || !ReadKeyRecord(image, record)) return 0;
+  if (image.empty() || !ReadKeyRecord(image, record)) return JVS_NO_REMOVAL_PROGRAM;
   jvs_dat dat{};
-  if (jvs_parse_dat(bytes_of(record), record.size(), &dat, nullptr) != 0) return 0;
+  int code = jvs_parse_dat(bytes_of(record), record.size(), &dat, nullptr);
+  // The record reader's 201 is about the kept name: no picture is read.
+  if (code == JVS_CANNOT_OPEN) return JVS_BAD_NAME;
+  if (code != 0) return code;
   name = dat.name;
   jvs_free_dat(&dat);
-  return 1;
+  return 0;
 }
 
 std::string CVWMDProfile::GetResultText(int code) {

@@ -125,13 +125,18 @@ class CVWMDProfile {
   // regular file, it has 60,000 bytes or fewer, or more than 64 MiB behind
   // them. Nothing is written: each call has its own copy.
   int ReadKeyRecord(const std::string& image, std::string& record) const;
-  // The engine's removal code, or 2001 without a usable removal program.
+  // The engine's removal code, 2001 without a usable removal program, or
+  // 2002 for a key record whose kept name is no plain file name.
   int RemoveStamp(const std::string& stamped_jpeg, const std::string& out_jpeg) const;
   // 1 when the removal program's key record belongs to the image, 0 when
   // not, 2001 without a usable removal program.
   int IsStamped(const std::string& image) const;
   // 1 and the name kept in the key record, else 0 and an empty name.
   int GetStampInfo(const std::string& image, std::string& name) const;
+  // 0 and the kept name; else 2001 without a usable removal program, 2002
+  // for a record whose kept name is no plain file name, or the record
+  // reader's code, with an empty name.
+  int ReadKeptName(const std::string& image, std::string& name) const;
 
   static std::string GetResultText(int code);
 

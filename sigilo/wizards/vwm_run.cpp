@@ -97,6 +97,14 @@ RowResult RunStampRow(CVWMProfile& profile, const CVWMDProfile& dprofile, const 
   return r;
 }
 
+RemovalSource ReadRemovalSource(const CVWMDProfile& dprofile, const std::string& path, const std::string& title) {
+  RemovalSource s{path, title, false, {}};
+  int code = dprofile.ReadKeptName(path, s.kept_name);
+  s.has_name = code == 0;
+  s.bad_name = code == JVS_BAD_NAME;
+  return s;
+}
+
 RowResult RunRemovalRow(const CVWMDProfile& dprofile, const RemovalRow& row, const std::string& item_path,
                         int row_number) {
   RowResult r;
@@ -110,7 +118,7 @@ RowResult RunRemovalRow(const CVWMDProfile& dprofile, const RemovalRow& row, con
     r.item.stamped = dprofile.IsStamped(item_path) == 1 ? 1 : 0;
     return r;
   };
-  if (row.cannot) return fail(JVS_NO_REMOVAL_PROGRAM);
+  if (row.cannot) return fail(row.cannot_code);
   if (row.refused) return fail(1030);
 
   bool into_source = row.out_path == item_path || SamePlace(row.out_path, item_path);

@@ -45,6 +45,10 @@ RowResult RunStampRow(CVWMProfile& profile, const CVWMDProfile& dprofile, const 
 RowResult RunRemovalRow(const CVWMDProfile& dprofile, const RemovalRow& row, const std::string& item_path,
                         int row_number);
 
+// One selected image of the removal list, its kept name read from its
+// removal program.
+RemovalSource ReadRemovalSource(const CVWMDProfile& dprofile, const std::string& path, const std::string& title);
+
 // Applies an update to an item.
 void ApplyItemUpdate(CThumbnailItem& item, const ItemUpdate& update);
 

@@ -38,6 +38,7 @@
 #include "wayboard_program.h"
 #include "web_browser.h"
 #include "web_engine_setup.h"
+#include "window_script.h"
 
 namespace {
 
@@ -105,6 +106,9 @@ class WindowDriver : public QObject {
         if ((f & Qt::WindowType_Mask) != Qt::Dialog || !(f & Qt::WindowCloseButtonHint) ||
             (f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)))
           not_dialogs << title;
+        // And so are the hints the window manager reads on the X server.
+        if (const std::string problem = suite_test::DialogHintsProblem(w); !problem.empty())
+          not_dialogs << title + QStringLiteral(": ") + QString::fromStdString(problem);
       }
       ++next_;
       QPointer<QWidget> target(w);

@@ -331,6 +331,7 @@ TEST_P(SigiloDialogsXvfb, OpensItsWindow) {
   suite_test::WindowScript script;
   QWidget* under = frame;
   QStringList seen;
+  QStringList not_dialogs;  // dialogs whose window-manager hints are not a dialog's
   std::vector<QWidget*> shown;  // the windows the steps opened, newest last
   std::vector<QString> open;  // windows to close, innermost last
   for (const Step& step : row.steps) {
@@ -361,6 +362,9 @@ TEST_P(SigiloDialogsXvfb, OpensItsWindow) {
       under = w;
       shown.push_back(w);
       seen << name;
+      if (qobject_cast<QDialog*>(w))
+        if (const std::string problem = suite_test::DialogHintsProblem(w); !problem.empty())
+          not_dialogs << name + QStringLiteral(": ") + QString::fromStdString(problem);
       return true;
     });
     if (step.then == Then::accept) {
@@ -387,6 +391,9 @@ TEST_P(SigiloDialogsXvfb, OpensItsWindow) {
   }
   for (auto it = open.rbegin(); it != open.rend(); ++it) script.Close(*it);
   const bool passed = script.Run(10000, keep);
+  // Every dialog the row opened is a dialog to the window manager: close
+  // button only.
+  EXPECT_TRUE(not_dialogs.isEmpty()) << not_dialogs.join("; ").toStdString();
   EXPECT_TRUE(passed) << row.name << ": " << script.failure() << " (seen: " << seen.join(", ").toStdString() << ")";
   // Everything the row opened has gone again.
   for (const Step& step : row.steps)

@@ -57,9 +57,7 @@ void CVWMDoutfile::FillList() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::vector<RemovalSource> sources;
   for (CThumbnailItem* item : m_items) {
-    RemovalSource s{item->GetPath(), item->GetTitle(), false, {}};
-    s.has_name = m_dprofile.GetStampInfo(item->GetPath(), s.kept_name) == 1;
-    sources.push_back(std::move(s));
+    sources.push_back(ReadRemovalSource(m_dprofile, item->GetPath(), item->GetTitle()));
   }
   m_rows = PlanRemovalRows(sources, m_dprofile.m_outFolder);
   m_list->clear();

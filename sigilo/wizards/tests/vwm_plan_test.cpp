@@ -195,9 +195,13 @@ TEST(VwmPlan, RemovalRows) {
   for (int i : {2, 3}) {
     EXPECT_TRUE(rows[i].cannot) << i;
     EXPECT_EQ(rows[i].name_col, "作成不可") << i;
-    EXPECT_EQ(rows[i].status, "作成中止：透かしｽﾀﾝﾌﾟが押されていない画像ﾌｧｲﾙです") << i;
     EXPECT_EQ(rows[i].out_path, "") << i;
   }
+  // No kept name: not stamped; a kept name that is no file name: the name.
+  EXPECT_EQ(rows[2].status, "作成中止：透かしｽﾀﾝﾌﾟが押されていない画像ﾌｧｲﾙです");
+  EXPECT_EQ(rows[2].cannot_code, JVS_NO_REMOVAL_PROGRAM);
+  EXPECT_EQ(rows[3].status, "作成中止：画像ﾌｧｲﾙの名前が使えません");
+  EXPECT_EQ(rows[3].cannot_code, JVS_BAD_NAME);
   EXPECT_TRUE(rows[4].refused);  // one kept name for two rows
   EXPECT_EQ(rows[4].name_col, "作成中止");
   EXPECT_EQ(rows[4].status, kWriteFailed);

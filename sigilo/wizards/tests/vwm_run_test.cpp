@@ -8,13 +8,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
 
 #include "image_fixtures.h"
+#include "jvs_format.h"
 #include "jvs_texts.h"
+#include "rc4v.h"
 #include "wizard_test_util.h"
 
 using namespace sigilo;
@@ -225,6 +228,59 @@ TEST(VwmRun, RemovalFailures) {
   EXPECT_EQ(names_in(t.out), (std::set<std::string>{"a.exe", "a.jpg"}));
   EXPECT_EQ(suite_test::read_file(a), before);
   EXPECT_EQ(names_in(t.src), (std::set<std::string>{"a.jpg", "lone.jpg"}));
+}
+
+// A removal program whose key record keeps a name that is no plain file
+// name: the picture is fine, the name is what is refused, in the list and in
+// the run, and nothing in either folder changes.
+TEST(VwmRun, RemovalOfARecordWithARefusedNameReportsTheName) {
+  RunBox t;
+  std::string a = t.src + "/a.jpg";
+  write_photo(a, 320, 240);
+  auto it = t.item(a);
+  RowResult s = RunStampRow(*t.p, *t.d, t.plan(*it, t.out + "/"), *it, 1);
+  ASSERT_EQ(s.code, 0);
+  const std::string stamped = t.out + "/a.jpg", program = t.out + "/a.exe";
+  const Bytes whole = suite_test::read_file(program);
+  ASSERT_GT(whole.size(), kRemovalRecordOffset);
+  const Bytes stamped_bytes = suite_test::read_file(stamped);
+  const std::string bad_name_text = CVWMDProfile::GetResultText(JVS_BAD_NAME);
+  ASSERT_EQ(bad_name_text, "作成中止：画像ﾌｧｲﾙの名前が使えません");
+
+  for (const std::string name : {"../x.jpg", "a/b.jpg", ".", "..", "line\nbreak.jpg", ""}) {
+    SCOPED_TRACE(name);
+    // The same record with another kept name.
+    jvs_keys keys = jvs_default_keys();
+    Bytes record(whole.begin() + kRemovalRecordOffset, whole.end());
+    Bytes plain(record.size());
+    rc4v_crypt(record.data(), plain.data(), keys.record_key, sizeof keys.record_key, record.size());
+    size_t pixels = size_t(plain[40] | plain[41] << 8) * size_t(plain[44] | plain[45] << 8);
+    plain.resize(48 + pixels);
+    plain.push_back(uint8_t(name.size()));
+    plain.insert(plain.end(), name.begin(), name.end());
+    record.resize(plain.size());
+    rc4v_crypt(plain.data(), record.data(), keys.record_key, sizeof keys.record_key, plain.size());
+    Bytes edited = whole;
+    edited.resize(kRemovalRecordOffset + record.size());
+    std::copy(record.begin(), record.end(), edited.begin() + kRemovalRecordOffset);
+    ASSERT_TRUE(suite_test::write_file(program, edited, 0755));
+
+    RemovalSource src = ReadRemovalSource(*t.d, stamped, "a");
+    auto rows = PlanRemovalRows({src}, t.src + "/");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name_col, kTextCannotMake);
+    EXPECT_EQ(rows[0].status, bad_name_text);
+    RowResult r = RunRemovalRow(*t.d, rows[0], stamped, 1);
+    EXPECT_EQ(r.code, JVS_BAD_NAME);
+    EXPECT_EQ(r.status, bad_name_text);
+    EXPECT_EQ(names_in(t.out), (std::set<std::string>{"a.exe", "a.jpg"}));
+    EXPECT_EQ(names_in(t.src), (std::set<std::string>{"a.jpg"}));
+    EXPECT_EQ(suite_test::read_file(stamped), stamped_bytes);
+    EXPECT_EQ(suite_test::read_file(program), edited);
+    // The removal call alone (wiz-tool remove) says the same.
+    EXPECT_EQ(t.d->RemoveStamp(stamped, t.src + "/r.jpg"), JVS_BAD_NAME);
+    EXPECT_EQ(names_in(t.src), (std::set<std::string>{"a.jpg"}));
+  }
 }
 
 TEST(VwmRun, RemovalReplacesAnExistingKeptName) {

@@ -5,12 +5,65 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 namespace suite_test {
+
+namespace {
+
+// One property of a window as xprop prints it, or an empty text.
+QString XProperty(QWidget* w, const char* name) {
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), QString::fromLatin1(name)});
+  if (!xprop.waitForFinished(10000) || xprop.exitStatus() != QProcess::NormalExit || xprop.exitCode() != 0) return {};
+  return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+}
+
+// The numbers of "NAME(TYPE) = 0x3, 0x26, ...".
+std::vector<unsigned> Numbers(const QString& line) {
+  std::vector<unsigned> out;
+  const int eq = line.indexOf(QLatin1Char('='));
+  if (eq < 0) return out;
+  for (const QString& part : line.mid(eq + 1).split(QLatin1Char(','))) {
+    bool ok = false;
+    const unsigned v = part.trimmed().toUInt(&ok, 0);
+    if (!ok) return {};
+    out.push_back(v);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string DialogHintsProblem(QWidget* dialog) {
+  // _MOTIF_WM_HINTS bits: flags, functions, decorations.
+  constexpr unsigned kHintFunctions = 1u << 0, kHintDecorations = 1u << 1;
+  constexpr unsigned kFuncAll = 1u << 0, kFuncMove = 1u << 2, kFuncMinimize = 1u << 3, kFuncMaximize = 1u << 4,
+                     kFuncClose = 1u << 5;
+  constexpr unsigned kDecorAll = 1u << 0, kDecorTitle = 1u << 3, kDecorMinimize = 1u << 5,
+                     kDecorMaximize = 1u << 6;
+  const QString motif = XProperty(dialog, "_MOTIF_WM_HINTS");
+  const std::vector<unsigned> hints = Numbers(motif);
+  const std::string shown = " (" + motif.toStdString() + ")";
+  if (hints.size() < 3) return "no Motif hints" + shown;
+  const unsigned flags = hints[0], functions = hints[1], decorations = hints[2];
+  if ((flags & (kHintFunctions | kHintDecorations)) != (kHintFunctions | kHintDecorations))
+    return "Motif hints without functions or decorations" + shown;
+  if (functions & (kFuncAll | kFuncMinimize | kFuncMaximize)) return "minimise or maximise allowed" + shown;
+  if ((functions & (kFuncClose | kFuncMove)) != (kFuncClose | kFuncMove)) return "no close or move" + shown;
+  if (decorations & (kDecorAll | kDecorMinimize | kDecorMaximize)) return "minimise or maximise button" + shown;
+  if (!(decorations & kDecorTitle)) return "no title bar" + shown;
+  const QString type = XProperty(dialog, "_NET_WM_WINDOW_TYPE");
+  if (!QRegularExpression(QStringLiteral("= _NET_WM_WINDOW_TYPE_DIALOG\\b")).match(type).hasMatch())
+    return "not typed a dialog (" + type.toStdString() + ")";
+  return {};
+}
 
 QWidget* FindWindow(const QString& name) {
   QWidget* found = nullptr;

@@ -28,6 +28,13 @@ void CloseWindow(QWidget* window);
 // be clicked.
 QWidget* ChildByName(QWidget* window, const QString& name);
 
+// What a window manager would find wrong with a shown dialog on an X
+// server, from its _MOTIF_WM_HINTS and _NET_WM_WINDOW_TYPE as xprop reads
+// them: empty when the hints offer closing and moving and no minimising or
+// maximising, and the window is typed a dialog; else what is wrong, with
+// the property.
+std::string DialogHintsProblem(QWidget* dialog);
+
 class WindowScript {
  public:
   // Posted to the event loop: it may run a modal dialog.

@@ -141,13 +141,15 @@ TEST(DetectSheet, RestoresIntoTheImagesFolderRowByRow) {
   const std::string not_stamped = "作成中止：透かしｽﾀﾝﾌﾟが押されていない画像ﾌｧｲﾙです";
   EXPECT_EQ(column(out->list(), 0), (std::vector<std::string>{"(1) a~1", "(2) c~1", "(3) lone", "(4) x~1"}));
   EXPECT_EQ(column(out->list(), 1), (std::vector<std::string>{"a.jpg", "c.jpg", "作成不可", "作成不可"}));
-  EXPECT_EQ(column(out->list(), 2), (std::vector<std::string>{overwrite, overwrite, not_stamped, not_stamped}));
+  // The record keeping "../x.jpg" is refused for its name, not as unstamped.
+  const std::string bad_name = "作成中止：画像ﾌｧｲﾙの名前が使えません";
+  EXPECT_EQ(column(out->list(), 2), (std::vector<std::string>{overwrite, overwrite, not_stamped, bad_name}));
   grab(sheet, "wizards/doutfile_page");
 
   sheet.pressFinish();
   EXPECT_TRUE(sheet.isDone());
   const std::string cannot = "作成中止：ｽﾀﾝﾌﾟを除去できませんでした";
-  EXPECT_EQ(column(out->list(), 2), (std::vector<std::string>{"作成完了", not_stamped, cannot, cannot}));
+  EXPECT_EQ(column(out->list(), 2), (std::vector<std::string>{"作成完了", not_stamped, cannot, bad_name}));
   EXPECT_EQ(column(out->list(), 1), (std::vector<std::string>{"a.jpg", "作成中止", "作成中止", "作成中止"}));
   EXPECT_EQ(column(out->list(), 0), (std::vector<std::string>{"(1) a", "(2) c~1", "(3) lone", "(4) x~1"}));
   EXPECT_EQ(out->message()->text(), U("ファイルが作成されました。「ステータス」 欄を確認してください。"));

@@ -1,0 +1,57 @@
+// The shared dialog bricks on a real X server: what the window manager
+// reads from each shown dialog. Qt writes the Motif hints from the window
+// flags; a dialog offers closing and moving, never minimising or
+// maximising, and says it is a dialog (read back with xprop).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "file_chooser.h"
+#include "key_store.h"
+#include "preview_dialog.h"
+#include "qt_prompter.h"
+#include "resizable_dlg.h"
+#include "window_script.h"
+#include "wizard_sheet.h"
+
+namespace {
+
+TEST(DialogBricksOnX, MotifHintsOfferCloseOnly) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run on an X server (QT_QPA_PLATFORM=xcb)";
+  QWidget owner;
+  owner.resize(200, 100);
+  owner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+  platform::MemoryKeyStore store;
+  platform::Profile profile{store, "x", "y"};
+  platform::Prompt prompt;
+  prompt.text = "?";
+  PreviewDialogSetup setup;
+  for (QWidget* parent : {static_cast<QWidget*>(nullptr), &owner}) {
+    std::vector<std::pair<const char*, std::unique_ptr<QWidget>>> dialogs;
+    dialogs.emplace_back("wizard sheet", std::make_unique<WizardSheet>(QStringLiteral("w"), parent));
+    dialogs.emplace_back("resizable dialog", std::make_unique<CResizableDlgBase>(100, &profile, parent));
+    dialogs.emplace_back("message box",
+                         std::unique_ptr<QWidget>(QtPrompter(QStringLiteral("t"), parent).make_box(prompt)));
+    dialogs.emplace_back("open dialog", std::make_unique<CPreviewFileDialog>(setup, parent));
+    dialogs.emplace_back("folder dialog", std::unique_ptr<QWidget>(QtFileChooser::MakeFolderDialog(parent, {})));
+    dialogs.emplace_back("save dialog", std::unique_ptr<QWidget>(QtFileChooser::MakeSaveDialog(parent, {})));
+    for (auto& [name, dialog] : dialogs) {
+      SCOPED_TRACE(std::string(name) + (parent ? " (owned)" : ""));
+      dialog->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+      EXPECT_EQ(suite_test::DialogHintsProblem(dialog.get()), "");
+      dialog->hide();
+    }
+  }
+}
+
+}  // namespace
