@@ -8,7 +8,7 @@
 #include <QApplication>
 
 #include "command_line.h"
-#include "doc_commands.h"
+#include "sigilo_doc_commands.h"
 #include "file_chooser.h"
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -18,14 +18,14 @@
 #include "help_router.h"
 #include "help_viewer.h"
 #include "launcher.h"
-#include "main_frame.h"
+#include "sigilo_main_frame.h"
 #include "preview_file_dialog.h"
 #include "prompter.h"
 #include "qt_prompter.h"
 #include "qt_text.h"
 #include "qzutil_doc.h"
 #include "qzutil_view.h"
-#include "recent_files.h"
+#include "recent_file_list.h"
 #include "sigilo_menus.h"
 #include "sigilo_strings.h"
 #include "single_instance.h"
@@ -121,7 +121,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
 
   profile_ = std::make_unique<platform::Profile>(*s_.user_store, std::string(LoadString(212)),
                                                  std::string(LoadString(57344)));
-  recent_ = std::make_unique<CRecentFileList>(*profile_);
+  recent_ = std::make_unique<ui::CRecentFileList>(*profile_);
   recent_->ReadList();
 
   use_icon_menu_ = cmd.use_icon_menu;
@@ -271,10 +271,10 @@ void CQZutilApp::OnHelp() {
 
 void CQZutilApp::OnHelpFinder() { help_router_->ShowHelp(0, platform::HelpCommand::finder); }
 
-std::optional<CommandState> CQZutilApp::QueryCommand(unsigned id) {
-  if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + CRecentFileList::kSize) {
+std::optional<ui::CommandState> CQZutilApp::QueryCommand(unsigned id) {
+  if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + ui::CRecentFileList::kSize) {
     const size_t i = id - ID_FILE_MRU_FILE1;
-    return CommandState{recent_ && i < recent_->entries().size()};
+    return ui::CommandState{recent_ && i < recent_->entries().size()};
   }
   switch (id) {
     case ID_APP_ABOUT:
@@ -283,14 +283,14 @@ std::optional<CommandState> CQZutilApp::QueryCommand(unsigned id) {
     case ID_HELP:
     case ID_HELP_FINDER:
     case ID_CONTEXT_HELP:
-      return CommandState{true};
+      return ui::CommandState{true};
     default:
       return std::nullopt;
   }
 }
 
 bool CQZutilApp::Handle(unsigned id, bool run) {
-  if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + CRecentFileList::kSize) {
+  if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + ui::CRecentFileList::kSize) {
     if (!run) return true;
     const int i = static_cast<int>(id - ID_FILE_MRU_FILE1);
     const std::string path = recent_->entries()[static_cast<size_t>(i)];

@@ -25,15 +25,15 @@
 #include <filesystem>
 
 #include "bmp_fixture.h"
-#include "doc_commands.h"
+#include "qtv_doc_commands.h"
 #include "file_chooser.h"
 #include "file_io.h"
 #include "help_display.h"
 #include "icon_menu.h"
-#include "image_prop_sheet.h"
+#include "qtv_image_prop_sheet.h"
 #include "key_store.h"
 #include "launcher.h"
-#include "main_frame.h"
+#include "qtv_main_frame.h"
 #include "navi_window.h"
 #include "recent_file_list.h"
 #include "modal_runner.h"

@@ -25,7 +25,7 @@
 #include "file_chooser.h"
 #include "file_io.h"
 #include "help_router.h"
-#include "image_prop_sheet.h"
+#include "qtv_image_prop_sheet.h"
 #include "image_size_dlg.h"
 #include "image_static.h"
 #include "key_store.h"

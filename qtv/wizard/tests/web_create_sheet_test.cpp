@@ -18,7 +18,7 @@
 #include "file_chooser.h"
 #include "file_io.h"
 #include "key_store.h"
-#include "page_test_util.h"
+#include "qtv_page_test_util.h"
 #include "qtv_strings.h"
 #include "web_create_sheet.h"
 #include "widget_test_util.h"

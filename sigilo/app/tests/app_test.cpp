@@ -33,7 +33,7 @@
 #include <set>
 
 #include "bmp_fixture.h"
-#include "doc_commands.h"
+#include "sigilo_doc_commands.h"
 #include "file_chooser.h"
 #include "file_io.h"
 #include "help_display.h"
@@ -42,16 +42,16 @@
 #include "key_store.h"
 #include "launcher.h"
 #include "help_fixture.h"
-#include "image_prop_sheet.h"
+#include "sigilo_image_prop_sheet.h"
 #include "image_static.h"
-#include "main_frame.h"
+#include "sigilo_main_frame.h"
 #include "modal_runner.h"
-#include "navi_bar.h"
+#include "navi_window.h"
 #include "prompter.h"
 #include "qzutil_app.h"
 #include "qzutil_doc.h"
 #include "qzutil_view.h"
-#include "recent_files.h"
+#include "recent_file_list.h"
 #include "rwm_profile.h"
 #include "scratch_dir.h"
 #include "second_start.h"
@@ -1117,7 +1117,7 @@ TEST_F(DoorTest, EveryMenuAndToolBarCommandHasAHandlerAndARule) {
     if (id != 0) ids.insert(id);
   EXPECT_EQ(ids.size(), 28u);  // menu 116's commands; 118 and the tool bar repeat some
   for (unsigned id : ids) {
-    CommandTarget* owner = frame()->OwnerOf(id);
+    ui::CommandTarget* owner = frame()->OwnerOf(id);
     ASSERT_NE(owner, nullptr) << "no rule for " << id;
     EXPECT_TRUE(owner->HasHandler(id)) << "no handler for " << id;
   }

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "page_test_util.h"
+#include "sigilo_page_test_util.h"
 #include "vwm_color_size.h"
 #include "vwm_profile.h"
 #include "widget_test_util.h"

@@ -29,7 +29,7 @@
 #include "identity_store.h"
 #include "image_fixtures.h"
 #include "key_store.h"
-#include "page_test_util.h"
+#include "sigilo_page_test_util.h"
 #include "run_command.h"
 #include "rwm.h"
 #include "rwm_detect.h"

@@ -20,7 +20,7 @@
 #include "file_io.h"
 #include "jvs.h"
 #include "image_static.h"
-#include "page_test_util.h"
+#include "sigilo_page_test_util.h"
 #include "run_command.h"
 #include "vwm_text.h"
 #include "widget_test_util.h"

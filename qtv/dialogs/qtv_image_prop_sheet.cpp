@@ -1,5 +1,5 @@
-// image_prop_sheet.cpp - the photo property sheet and its four pages.
-#include "image_prop_sheet.h"
+// qtv_image_prop_sheet.cpp - the photo property sheet and its four pages.
+#include "qtv_image_prop_sheet.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-// main_frame.h - qtv's main window, on the shared frame (frame_base.h).
+// qtv_main_frame.h - qtv's main window, on the shared frame (frame_base.h).
 //
 // What qtv's frame adds: the image-settings tool bar 117 on the standard
 // bar's row, shown by "Image" of "Settings" and written back on close; four

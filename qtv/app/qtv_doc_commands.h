@@ -1,4 +1,4 @@
-// doc_commands.h - the photo document's commands in the window, and the
+// qtv_doc_commands.h - the photo document's commands in the window, and the
 // window side of the document (its DocumentWindow seam).
 //
 // CParvoDocCommands routes the document's menu, tool-bar and accelerator

@@ -1,4 +1,4 @@
-#include "doc_commands.h"
+#include "qtv_doc_commands.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -6,7 +6,7 @@
 
 #include "file_chooser.h"
 #include "help_router.h"
-#include "image_prop_sheet.h"
+#include "qtv_image_prop_sheet.h"
 #include "image_size_dlg.h"
 #include "modal_runner.h"
 #include "parvo_commands.h"

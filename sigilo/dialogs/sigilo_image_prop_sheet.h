@@ -1,4 +1,4 @@
-// image_prop_sheet.h - the property sheet of one of sigilo's image items.
+// sigilo_image_prop_sheet.h - the property sheet of one of sigilo's image items.
 //
 // An information page (103, "画像情報": file place, size, format, pixel size,
 // stamp state, and the title, which OK renames) and a rotation page (105,

@@ -1,5 +1,5 @@
-// image_prop_sheet.cpp - the image property sheet and its two pages.
-#include "image_prop_sheet.h"
+// sigilo_image_prop_sheet.cpp - the image property sheet and its two pages.
+#include "sigilo_image_prop_sheet.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-// image_prop_sheet.h - the photo item's property sheet: information (103
+// qtv_image_prop_sheet.h - the photo item's property sheet: information (103
 // "画像情報"), colour (102 "カラー変換設定"), size (105 "サイズ変換設定") and,
 // for colour modes 3 and 4 in the item sheet, palette (106 "減色設定").
 //

@@ -1,4 +1,4 @@
-// page_test_util.h - a host for the stamp source pages over scratch
+// sigilo_page_test_util.h - a host for the stamp source pages over scratch
 // folders, the memory profile store and the recording seams.
 #pragma once
 
