@@ -67,11 +67,11 @@ int CParvoDocCommands::RunDialog(QDialog& dialog) { return s_.runner->Run(dialog
 int CParvoDocCommands::insert_index() const { return s_.view ? s_.view->insert_index() : -1; }
 
 bool CParvoDocCommands::choose_images(const std::string& folder, bool& preview, std::vector<std::string>& paths) {
-  ChooserRequest request;
+  ui::ChooserRequest request;
   request.filter = std::string(LoadString(139));
   request.initial_folder = folder;
   request.preview = preview;
-  const ChooserResult r = s_.chooser->ChooseImages(s_.parent, request);
+  const ui::ChooserResult r = s_.chooser->ChooseImages(s_.parent, request);
   preview = r.preview;
   if (!r.accepted) return false;
   paths = r.files;

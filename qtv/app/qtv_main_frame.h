@@ -26,7 +26,7 @@ std::array<std::string, 4> PaneTextsOf(const CConvertSettings& settings);
 struct MainFrameServices {
   platform::Profile* profile = nullptr;    // "Settings" of the program's profile
   platform::Prompter* prompter = nullptr;  // 183 on close
-  SysColors colors = SysColors::classic();
+  ui::SysColors colors = ui::SysColors::classic();
   bool use_icon_menu = true;
 };
 

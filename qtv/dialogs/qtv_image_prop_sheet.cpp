@@ -39,8 +39,8 @@ QString FormatBytes(int id, long long bytes) {
 }
 
 // A preview static of the box size.
-CImageStatic* MakeStatic(QWidget* parent, int id, int w, int h, QObject* filter) {
-  auto* s = new CImageStatic(parent);
+ui::CImageStatic* MakeStatic(QWidget* parent, int id, int w, int h, QObject* filter) {
+  auto* s = new ui::CImageStatic(parent);
   s->setObjectName(QString::number(id));
   s->setFixedSize(w, h);
   s->installEventFilter(filter);
@@ -65,7 +65,7 @@ void CheckRadio(QButtonGroup* group, int index) {
 }
 
 template <class P>
-void Show(CImageStatic* s, const P& picture) {
+void Show(ui::CImageStatic* s, const P& picture) {
   if (picture)
     s->SetImagePromoted(picture.get());
   else
@@ -201,7 +201,7 @@ CColorPropPage::CColorPropPage(CImagePropSheet& sheet) : CPropPage(kColorPageId,
     for (int m = 0; m < kColorModeCount; ++m) m_modes->button(m)->setEnabled(m == m_words.mode());
 }
 
-CImageStatic* CColorPropPage::Preview(int id) const {
+ui::CImageStatic* CColorPropPage::Preview(int id) const {
   return id >= 1004 && id <= 1010 ? m_statics[id - 1004] : nullptr;
 }
 
@@ -338,7 +338,7 @@ CSizePropPage::CSizePropPage(CImagePropSheet& sheet) : CPropPage(kSizePageId, sh
   BuildTrimPreviews();
 }
 
-CImageStatic* CSizePropPage::Preview(int id) const {
+ui::CImageStatic* CSizePropPage::Preview(int id) const {
   for (int i = 0; i < 8; ++i)
     if (kSizeStaticIds[i] == id) return m_statics[i];
   return nullptr;
@@ -458,7 +458,7 @@ CPalettePropPage::CPalettePropPage(CImagePropSheet& sheet) : CPropPage(kPaletteP
   }
 }
 
-CImageStatic* CPalettePropPage::Preview(int id) const { return id >= 1067 && id <= 1074 ? m_statics[id - 1067] : nullptr; }
+ui::CImageStatic* CPalettePropPage::Preview(int id) const { return id >= 1067 && id <= 1074 ? m_statics[id - 1067] : nullptr; }
 QLabel* CPalettePropPage::SizeText(int id) const { return id >= 1084 && id <= 1091 ? m_texts[id - 1084] : nullptr; }
 
 bool CPalettePropPage::eventFilter(QObject* watched, QEvent* event) {

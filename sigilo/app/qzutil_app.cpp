@@ -133,7 +133,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   fs.use_icon_menu = use_icon_menu_;
   frame_ = std::make_unique<CMainFrame>(fs);
   if (!s_.prompter) {
-    own_prompter_ = std::make_unique<QtPrompter>(qs(LoadString(57344)), frame_.get());
+    own_prompter_ = std::make_unique<ui::QtPrompter>(qs(LoadString(57344)), frame_.get());
     s_.prompter = own_prompter_.get();
   }
   // The frame asks 179 through the same prompter.
@@ -182,7 +182,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   seams.listener = frame_.get();
   seams.profile_store = s_.user_store;
   seams.caption_height = QFontMetrics(frame_->view()->font()).height();
-  const QColor ws = s_.colors.get(COLOR_APPWORKSPACE);
+  const QColor ws = s_.colors.get(ui::COLOR_APPWORKSPACE);
   seams.workspace = ARGB{static_cast<uint8_t>(ws.blue()), static_cast<uint8_t>(ws.green()),
                          static_cast<uint8_t>(ws.red()), 255};
   doc_ = std::make_unique<CQZutilDoc>(seams);

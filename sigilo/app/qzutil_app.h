@@ -29,7 +29,9 @@ class Prompter;
 class SingleInstance;
 }  // namespace platform
 
+namespace ui {
 class FileChooser;  // file_chooser.h (ui/widgets)
+}  // namespace ui
 namespace platform {
 class IdentityStore;
 }
@@ -57,13 +59,13 @@ struct AppServices {
   platform::Launcher* launcher = nullptr;       // required
   platform::UserFolders folders;
   platform::Prompter* prompter = nullptr;  // null: a Qt message box over the frame
-  FileChooser* chooser = nullptr;          // null: the open dialog with preview
+  ui::FileChooser* chooser = nullptr;          // null: the open dialog with preview
   StampProbe* stamp_probe = nullptr;       // null: the removal programs beside the images
   platform::HelpDisplay* help_display = nullptr;  // null: the help window
   ui::ModalRunner* modal_runner = nullptr;         // null: QDialog::exec
   platform::IdentityStore* identity_store = nullptr;  // null: the user's, in identity_store_folder()
   WizardRunner* wizard_runner = nullptr;  // null: the real sheets (SheetWizardRunner)
-  SysColors colors = SysColors::classic();
+  ui::SysColors colors = ui::SysColors::classic();
   // How long a start waits for a running instance that does not listen yet.
   std::chrono::milliseconds hand_over_wait = platform::kHandOverWait;
 };
@@ -126,7 +128,7 @@ class CQZutilApp : public ui::CommandTarget {
   std::unique_ptr<platform::Profile> profile_;
   std::unique_ptr<ui::CRecentFileList> recent_;
   std::unique_ptr<platform::Prompter> own_prompter_;
-  std::unique_ptr<FileChooser> own_chooser_;
+  std::unique_ptr<ui::FileChooser> own_chooser_;
   std::unique_ptr<StampProbe> own_probe_;
   std::unique_ptr<platform::HelpDisplay> own_help_display_;
   std::unique_ptr<platform::IdentityStore> own_identity_;

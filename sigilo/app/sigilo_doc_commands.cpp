@@ -107,12 +107,12 @@ bool CQZutilDocCommands::Handle(unsigned id, bool run) {
 }
 
 void CQZutilDocCommands::OnFileOpen() {
-  ChooserRequest request;
+  ui::ChooserRequest request;
   request.filter = std::string(LoadString(139));
   request.initial_folder = s_.profile->get_string(kOptions, LoadString(227));
   if (request.initial_folder.empty()) request.initial_folder = s_.documents_folder;
   request.preview = s_.profile->get_int(kOptions, LoadString(229), 1) != 0;
-  const ChooserResult result = s_.chooser->ChooseImages(s_.parent, request);
+  const ui::ChooserResult result = s_.chooser->ChooseImages(s_.parent, request);
   if (!result.accepted || result.files.empty()) return;
   bool recent_changed = false;
   for (const std::string& path : result.files) {

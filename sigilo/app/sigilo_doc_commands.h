@@ -21,7 +21,9 @@ class Profile;
 class Prompter;
 }  // namespace platform
 
+namespace ui {
 class FileChooser;  // file_chooser.h (ui/widgets)
+}  // namespace ui
 namespace platform {
 class Launcher;
 }
@@ -43,7 +45,7 @@ struct DocCommandServices {
   CQZutilDoc* doc = nullptr;
   platform::Prompter* prompter = nullptr;
   platform::Profile* profile = nullptr;  // "Options"
-  FileChooser* chooser = nullptr;
+  ui::FileChooser* chooser = nullptr;
   ui::CRecentFileList* recent = nullptr;     // may be null
   QWidget* parent = nullptr;             // owner of the file dialog
   std::string documents_folder;          // when "Default Image Directory" is empty

@@ -30,7 +30,7 @@ struct FrameServices {
   platform::Profile* profile = nullptr;    // "Settings" of the program's profile
   platform::Prompter* prompter = nullptr;  // 179 on close
   std::string temp_folder;                 // the private temporary folder, ends in "/"
-  SysColors colors = SysColors::classic();
+  ui::SysColors colors = ui::SysColors::classic();
   bool use_icon_menu = true;
 };
 

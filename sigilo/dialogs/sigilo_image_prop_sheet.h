@@ -14,7 +14,9 @@
 
 #include "dimage.h"
 
+namespace ui {
 class CImageStatic;
+}  // namespace ui
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -71,7 +73,7 @@ class CSizePropPage : public QWidget {
   void ChooseOrientation(int orientation);
   int Orientation() const { return orientation_; }
   int Rotation() const { return rotation_; }
-  CImageStatic* Preview(int id) const;  // 273..276
+  ui::CImageStatic* Preview(int id) const;  // 273..276
   QButtonGroup* Radios() const { return radios_; }
   bool previews_built = false;
 
@@ -88,7 +90,7 @@ class CSizePropPage : public QWidget {
   int width_ = 96, height_ = 96;
   int box_width_ = 96, box_height_ = 96;
   std::string path_;
-  CImageStatic* previews_[4];  // 273, 274, 275, 276 (orientations 0..3)
+  ui::CImageStatic* previews_[4];  // 273, 274, 275, 276 (orientations 0..3)
   QButtonGroup* radios_;
 };
 

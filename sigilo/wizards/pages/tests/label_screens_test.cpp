@@ -57,7 +57,7 @@ struct Screens {
   platform::Profile profile{store, "Tovra\\Corvel\\7.0", "Sigilo２"};
   platform::MemoryIdentityStore identity;
   platform::RecordingPrompter prompts;
-  QueuedFileChooser chooser;
+  ui::QueuedFileChooser chooser;
   LabelScreenEnv env{profile, identity, folders.places, prompts, chooser};
   std::vector<std::unique_ptr<CThumbnailItem>> items;
 
@@ -175,7 +175,7 @@ TEST(LabelEmbedWizard, NewLabelRegisteredWithdrawnAndKept) {
   sheet.pressNext();
   EXPECT_TRUE(s.registered("夕焼け"));
   sheet.pressCancel();
-  EXPECT_EQ(sheet.result(), WizardSheet::Cancel);
+  EXPECT_EQ(sheet.result(), ui::WizardSheet::Cancel);
   EXPECT_TRUE(s.registered("夕焼け"));
   EXPECT_TRUE(s.registered("前回"));
   EXPECT_TRUE(s.prompts.prompts.empty()) << s.texts().front();
@@ -229,7 +229,7 @@ TEST(LabelEmbedWizard, RegisteredModeWithoutLabelsShowsNothing) {
   EXPECT_EQ(sheet.pageCount(), 0);
   EXPECT_EQ(s.texts(), std::vector<std::string>{"現在登録されているラベルはありません。"});
   EXPECT_EQ(s.prompts.prompts[0].icon, PromptIcon::stop);
-  EXPECT_EQ(sheet.exec(), WizardSheet::Cancel);
+  EXPECT_EQ(sheet.exec(), ui::WizardSheet::Cancel);
   EXPECT_FALSE(sheet.isVisible());
 }
 
@@ -246,11 +246,11 @@ TEST(LabelScreens, UnreadableIdentityOpensNothing) {
     if (w == "embed new" || w == "embed registered") {
       CRWMEmbed sheet(s.env, 61283, w == "embed new" ? 1 : 0);
       EXPECT_EQ(sheet.pageCount(), 0);
-      EXPECT_EQ(sheet.exec(), WizardSheet::Cancel);
+      EXPECT_EQ(sheet.exec(), ui::WizardSheet::Cancel);
     } else if (w == "detect") {
       CRWMDetect sheet(s.env, 61284, true);
       EXPECT_EQ(sheet.pageCount(), 0);
-      EXPECT_EQ(sheet.exec(), WizardSheet::Cancel);
+      EXPECT_EQ(sheet.exec(), ui::WizardSheet::Cancel);
     } else if (w == "manager") {
       CRWMLabelManagerDlg dlg(s.env);
       EXPECT_FALSE(dlg.canOpen());
@@ -352,7 +352,7 @@ TEST(LabelEmbedWizard, RegisteredLabelIntoJpegThenExtracted) {
   EXPECT_EQ(s.profile.get_string("Options", "RWM OutFolder"), s.out);
   EXPECT_EQ(s.profile.get_string("Options", "RWM LabelTitle"), "夕焼け");
   sheet.pressFinish();
-  EXPECT_EQ(sheet.result(), WizardSheet::Finish);
+  EXPECT_EQ(sheet.result(), ui::WizardSheet::Finish);
 
   CRWMDetect detect(s.env, 61284, false);
   EXPECT_EQ(detect.windowTitle(), QStringLiteral("見えない透かしを抽出します"));
@@ -672,7 +672,7 @@ TEST(ExtractProgramCommand, SavesAProgramThatReadsTheMark) {
   s.chooser.saves = {program};
   EXPECT_EQ(CreateExtractProgram(s.env), ExtractProgramOutcome::written);
   ASSERT_EQ(s.chooser.save_requests.size(), 1u);
-  const SaveRequest& req = s.chooser.save_requests[0];
+  const ui::SaveRequest& req = s.chooser.save_requests[0];
   EXPECT_EQ(req.filter, "ｱﾌﾟﾘｹｰｼｮﾝﾌｧｲﾙ (*.exe)|*.exe||");
   EXPECT_EQ(req.default_name, "透かしラベル抽出プログラム.exe");
   EXPECT_EQ(req.default_suffix, "exe");
