@@ -72,7 +72,7 @@ struct AppSeams {
   std::string family_folder;                    // the family's install folder
   EnvReader env;                                // null: the process's environment
   ui::ModalRunner* runner = nullptr;            // null: QDialog::exec
-  SysColors colors = SysColors::classic();
+  ui::SysColors colors = ui::SysColors::classic();
   std::vector<ui::WindowRect> screens;          // empty: Qt's screens
   // How long a start waits for a running guide that does not listen yet.
   std::chrono::milliseconds hand_over_wait = platform::kHandOverWait;

@@ -134,7 +134,7 @@ struct WayboardServices {
   // Makes the view inside the window; null, or a null answer: no view, and
   // the browser commands do nothing.
   std::function<CWebBrowser*(QWidget* parent)> make_browser;
-  SysColors colors = SysColors::classic();
+  ui::SysColors colors = ui::SysColors::classic();
   // The screens' available areas, the primary first; empty: Qt's screens.
   std::vector<ui::WindowRect> screens;
 };

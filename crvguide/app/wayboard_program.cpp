@@ -28,7 +28,7 @@ AppSeams WayboardProgram::Seams() {
   seams.web = web_.get();
   seams.folders = folders_;
   seams.family_folder = family_folder_;
-  seams.colors = SysColors::from_palette(QApplication::palette());
+  seams.colors = ui::SysColors::from_palette(QApplication::palette());
   return seams;
 }
 

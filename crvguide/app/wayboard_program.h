@@ -39,7 +39,7 @@ class WayboardProgram {
   platform::FileKeyStore user_store_;
   platform::IniMachineStore machine_store_;
   platform::ProcessLauncher launcher_;
-  QtPrompter prompter_;
+  ui::QtPrompter prompter_;
   ui::HelpViewer help_;
   std::unique_ptr<WebViewFactory> web_;
   std::string family_folder_;

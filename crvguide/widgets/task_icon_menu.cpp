@@ -2,21 +2,21 @@
 
 namespace crvguide {
 
-IconMenuLook CCrvTaskIconMenu::TaskLook(const SysColors& colors, QColor background) {
-  IconMenuLook look;
+ui::IconMenuLook CCrvTaskIconMenu::TaskLook(const ui::SysColors& colors, QColor background) {
+  ui::IconMenuLook look;
   look.iconSize = QSize(32, 32);
   look.colors = colors;
-  look.colors.set(COLOR_MENU, background);
+  look.colors.set(ui::COLOR_MENU, background);
   look.iconDither = false;
   look.separatorLine = false;
   look.disabledIcon = false;
   return look;
 }
 
-CCrvTaskIconMenu::CCrvTaskIconMenu(const ResourceSet& resources, const SysColors& colors)
-    : CCvlIconMenu(resources, TaskLook(colors, colors.get(COLOR_MENU))) {}
+CCrvTaskIconMenu::CCrvTaskIconMenu(const ui::ResourceSet& resources, const ui::SysColors& colors)
+    : ui::CCvlIconMenu(resources, TaskLook(colors, colors.get(ui::COLOR_MENU))) {}
 
-CCrvTaskIconMenu::CCrvTaskIconMenu(const ResourceSet& resources, QColor background, const SysColors& colors)
-    : CCvlIconMenu(resources, TaskLook(colors, background)) {}
+CCrvTaskIconMenu::CCrvTaskIconMenu(const ui::ResourceSet& resources, QColor background, const ui::SysColors& colors)
+    : ui::CCvlIconMenu(resources, TaskLook(colors, background)) {}
 
 }  // namespace crvguide

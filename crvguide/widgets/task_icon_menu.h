@@ -15,17 +15,17 @@
 
 namespace crvguide {
 
-class CCrvTaskIconMenu : public CCvlIconMenu {
+class CCrvTaskIconMenu : public ui::CCvlIconMenu {
  public:
-  explicit CCrvTaskIconMenu(const ResourceSet& resources, const SysColors& colors = SysColors::classic());
-  CCrvTaskIconMenu(const ResourceSet& resources, QColor background,
-                   const SysColors& colors = SysColors::classic());
+  explicit CCrvTaskIconMenu(const ui::ResourceSet& resources, const ui::SysColors& colors = ui::SysColors::classic());
+  CCrvTaskIconMenu(const ui::ResourceSet& resources, QColor background,
+                   const ui::SysColors& colors = ui::SysColors::classic());
 
-  QColor backgroundColor() const { return style()->look().colors.get(COLOR_MENU); }
-  QColor textColor() const { return style()->look().colors.get(COLOR_MENUTEXT); }
+  QColor backgroundColor() const { return style()->look().colors.get(ui::COLOR_MENU); }
+  QColor textColor() const { return style()->look().colors.get(ui::COLOR_MENUTEXT); }
 
   // The look of the task menu over a colour table and a background.
-  static IconMenuLook TaskLook(const SysColors& colors, QColor background);
+  static ui::IconMenuLook TaskLook(const ui::SysColors& colors, QColor background);
 };
 
 }  // namespace crvguide

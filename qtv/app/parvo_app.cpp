@@ -10,12 +10,12 @@
 
 #include "album_upload.h"
 #include "command_line.h"
-#include "doc_commands.h"
+#include "qtv_doc_commands.h"
 #include "file_chooser.h"
 #include "help_router.h"
 #include "help_viewer.h"
 #include "launcher.h"
-#include "main_frame.h"
+#include "qtv_main_frame.h"
 #include "modal_runner.h"
 #include "parvo_view.h"
 #include "preview_dialog.h"
@@ -71,10 +71,10 @@ class CAboutDlg : public QDialog {
 };
 
 // The open command's chooser: the shared dialog with preview in qtv's words.
-class PhotoChooser : public QtFileChooser {
+class PhotoChooser : public ui::QtFileChooser {
  public:
-  ChooserResult ChooseImages(QWidget* parent, const ChooserRequest& request) override {
-    PreviewDialogSetup setup;
+  ui::ChooserResult ChooseImages(QWidget* parent, const ui::ChooserRequest& request) override {
+    ui::PreviewDialogSetup setup;
     setup.title = qs(LoadString(IDS_OPEN_TITLE));
     setup.open_text = QStringLiteral("開く(&O)");
     setup.cancel_text = qs(LoadString(IDS_CANCEL));
@@ -82,11 +82,11 @@ class PhotoChooser : public QtFileChooser {
     setup.preview_id = 1093;
     setup.size_id = 1094;
     setup.check_id = 1092;
-    CPreviewFileDialog dialog(setup, parent);
+    ui::CPreviewFileDialog dialog(setup, parent);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setDirectory(QString::fromStdString(request.initial_folder));
     dialog.m_preview = request.preview ? 1 : 0;
-    ChooserResult result;
+    ui::ChooserResult result;
     const int answer = dialog.exec();
     result.preview = dialog.m_preview != 0;
     if (answer != QDialog::Accepted) return result;
@@ -98,7 +98,7 @@ class PhotoChooser : public QtFileChooser {
 
 }  // namespace
 
-std::unique_ptr<FileChooser> MakePhotoFileChooser() { return std::make_unique<PhotoChooser>(); }
+std::unique_ptr<ui::FileChooser> MakePhotoFileChooser() { return std::make_unique<PhotoChooser>(); }
 
 CParvoApp::CParvoApp(AppServices services) : s_(std::move(services)) {}
 
@@ -147,7 +147,7 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   fs.use_icon_menu = use_icon_menu_;
   frame_ = std::make_unique<CMainFrame>(fs);
   if (!s_.prompter) {
-    own_prompter_ = std::make_unique<QtPrompter>(qs(LoadString(IDS_APP_TITLE)), frame_.get());
+    own_prompter_ = std::make_unique<ui::QtPrompter>(qs(LoadString(IDS_APP_TITLE)), frame_.get());
     s_.prompter = own_prompter_.get();
   }
   frame_->set_prompter(s_.prompter);

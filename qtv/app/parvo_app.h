@@ -31,7 +31,9 @@ class Prompter;
 class SecretStore;
 class SingleInstance;
 }  // namespace platform
+namespace ui {
 class FileChooser;
+}  // namespace ui
 class QMimeData;
 namespace ui {
 class CRecentFileList;
@@ -53,12 +55,12 @@ struct AppServices {
   platform::Launcher* launcher = nullptr;       // required
   platform::UserFolders folders;
   platform::Prompter* prompter = nullptr;         // null: a Qt message box over the frame
-  FileChooser* chooser = nullptr;                 // null: the open dialog with preview
+  ui::FileChooser* chooser = nullptr;                 // null: the open dialog with preview
   platform::HelpDisplay* help_display = nullptr;  // null: the help window
   ui::ModalRunner* modal_runner = nullptr;        // null: QDialog::exec
   // The drag loop (null: QDrag); tests drop the mime data themselves.
   std::function<DropEffect(QMimeData*)> drag_loop;
-  SysColors colors = SysColors::classic();
+  ui::SysColors colors = ui::SysColors::classic();
   // The album password (null: the desktop keyring, else the encrypted file).
   platform::SecretStore* secrets = nullptr;
   // How long a start waits for a running instance that does not listen yet.
@@ -118,7 +120,7 @@ class CParvoApp : public ui::CommandTarget {
   std::unique_ptr<platform::Profile> profile_;
   std::unique_ptr<ui::CRecentFileList> recent_;
   std::unique_ptr<platform::Prompter> own_prompter_;
-  std::unique_ptr<FileChooser> own_chooser_;
+  std::unique_ptr<ui::FileChooser> own_chooser_;
   std::unique_ptr<ui::ModalRunner> own_runner_;
   std::unique_ptr<platform::HelpDisplay> own_help_display_;
   std::unique_ptr<platform::HelpRouter> help_router_;
@@ -135,6 +137,6 @@ class CParvoApp : public ui::CommandTarget {
 // The open dialog with preview in qtv's words: title "画像ファイルを開く",
 // controls 1093, 1094 and 1092.
 class PhotoFileChooser;
-std::unique_ptr<FileChooser> MakePhotoFileChooser();
+std::unique_ptr<ui::FileChooser> MakePhotoFileChooser();
 
 }  // namespace qtv

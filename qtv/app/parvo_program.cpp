@@ -19,7 +19,7 @@ AppServices CParvoProgram::Services(CParvoProgram& program, const ProgramPlaces&
   services.machine_store = &program.machine_store_;
   services.launcher = &program.launcher_;
   services.folders = places.folders;
-  services.colors = SysColors::from_palette(QApplication::palette());
+  services.colors = ui::SysColors::from_palette(QApplication::palette());
   return services;
 }
 

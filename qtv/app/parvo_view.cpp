@@ -57,7 +57,7 @@ QVariant CParvoMimeData::retrieveData(const QString& type, QMetaType) const {
   return QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size()));
 }
 
-CParvoView::CParvoView(SysColors colors, QWidget* parent) : ui::CGridView(colors, parent) {
+CParvoView::CParvoView(ui::SysColors colors, QWidget* parent) : ui::CGridView(colors, parent) {
   // No hover index: the pointer is followed only while a button is held.
   viewport()->setMouseTracking(false);
   SetContextMenu(&resources(), IDR_CONTEXT_MENU, {IDR_MAINFRAME, IDR_IMAGE_SETTINGS_BAR, IDR_MENU_ICONS});

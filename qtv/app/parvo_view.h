@@ -50,7 +50,7 @@ class CParvoMimeData : public QMimeData {
 class CParvoView : public ui::CGridView {
   Q_OBJECT
  public:
-  explicit CParvoView(SysColors colors, QWidget* parent = nullptr);
+  explicit CParvoView(ui::SysColors colors, QWidget* parent = nullptr);
   ~CParvoView() override;
 
   void SetDocument(CParvoDoc* doc);

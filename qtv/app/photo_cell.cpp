@@ -54,19 +54,19 @@ QString ElidedCellCaption(int number, const CPhotoItem& item, const QFont& font,
 }
 
 void DrawCell(QPainter& p, const CPhotoItem& item, const CConvertSettings& settings, int x, int y, int number,
-              const SysColors& colors, const QFont& font) {
+              const ui::SysColors& colors, const QFont& font) {
   int pw = 0, ph = 0;
   picture_size(item, pw, ph);
   const PhotoCellGeometry g = CellGeometry(settings, x, y, pw, ph);
-  p.fillRect(g.box, colors.get(COLOR_APPWORKSPACE));
-  if (item.IsSelected()) inside_frame(p, g.box, g.border, colors.get(COLOR_HIGHLIGHT));
+  p.fillRect(g.box, colors.get(ui::COLOR_APPWORKSPACE));
+  if (item.IsSelected()) inside_frame(p, g.box, g.border, colors.get(ui::COLOR_HIGHLIGHT));
 
   // Caption: centred on one line, cut with an ellipsis at the end, never
   // clipped to its rectangle.
   if (g.caption.width() > 0) {
     const QString text = ElidedCellCaption(number, item, font, g.caption.width());
     p.setFont(font);
-    p.setPen(colors.get(COLOR_HIGHLIGHTTEXT));
+    p.setPen(colors.get(ui::COLOR_HIGHLIGHTTEXT));
     p.drawText(g.caption, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextSingleLine, text);
   }
 
@@ -78,14 +78,14 @@ void DrawCell(QPainter& p, const CPhotoItem& item, const CConvertSettings& setti
   QRect ring = g.picture;
   for (int i = 0; i < settings.frame_rings; ++i) {
     ring.adjust(-1, -1, 1, 1);
-    inside_frame(p, ring, 1, colors.get(COLOR_WINDOWTEXT));
+    inside_frame(p, ring, 1, colors.get(ui::COLOR_WINDOWTEXT));
   }
 }
 
 void DrawFrame(QPainter& p, const CPhotoItem& item, const CConvertSettings& settings, int x, int y,
-               const SysColors& colors) {
+               const ui::SysColors& colors) {
   const PhotoCellGeometry g = CellGeometry(settings, x, y, 0, 0);
-  inside_frame(p, g.box, g.border, colors.get(item.IsSelected() ? COLOR_HIGHLIGHT : COLOR_APPWORKSPACE));
+  inside_frame(p, g.box, g.border, colors.get(item.IsSelected() ? ui::COLOR_HIGHLIGHT : ui::COLOR_APPWORKSPACE));
 }
 
 }  // namespace qtv

@@ -37,8 +37,8 @@ QString CellCaption(int number, const CPhotoItem& item);
 QString ElidedCellCaption(int number, const CPhotoItem& item, const QFont& font, int width);
 
 void DrawCell(QPainter& p, const CPhotoItem& item, const CConvertSettings& settings, int x, int y, int number,
-              const SysColors& colors, const QFont& font);
+              const ui::SysColors& colors, const QFont& font);
 void DrawFrame(QPainter& p, const CPhotoItem& item, const CConvertSettings& settings, int x, int y,
-               const SysColors& colors);
+               const ui::SysColors& colors);
 
 }  // namespace qtv

@@ -13,7 +13,9 @@
 #include "command_routing.h"
 #include "publish_commands.h"
 
+namespace ui {
 class FileChooser;
+}  // namespace ui
 class QWidget;
 namespace platform {
 class Launcher;
@@ -38,7 +40,7 @@ struct PublishTargetServices {
   platform::Launcher* launcher = nullptr;
   platform::Profile* profile = nullptr;
   platform::SecretStore* secrets = nullptr;
-  FileChooser* chooser = nullptr;  // the wizard's folder chooser
+  ui::FileChooser* chooser = nullptr;  // the wizard's folder chooser
   std::string documents_folder;
   std::string temp_folder;  // ends in "/"
   std::string html_folder;  // data folder + "Html/"

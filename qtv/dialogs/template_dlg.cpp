@@ -48,7 +48,7 @@ std::string WithoutSlash(std::string folder) {
 
 // --- list -------------------------------------------------------------------------
 
-CTemplateListBox::CTemplateListBox(const SysColors& colors, QWidget* parent) : CThumbListBox(colors, parent) {}
+CTemplateListBox::CTemplateListBox(const ui::SysColors& colors, QWidget* parent) : ui::CThumbListBox(colors, parent) {}
 
 void CTemplateListBox::SetBasePicture(const dPseudoImage* base) {
   m_ownedBase.reset();
@@ -57,10 +57,10 @@ void CTemplateListBox::SetBasePicture(const dPseudoImage* base) {
 
 void CTemplateListBox::SetCellSize(int width, int height, bool caption) {
   const int caption_height =
-      caption ? ThumbMetrics::kFrameWidth + QFontMetrics(font()).size(Qt::TextSingleLine, QStringLiteral(" ")).height()
+      caption ? ui::ThumbMetrics::kFrameWidth + QFontMetrics(font()).size(Qt::TextSingleLine, QStringLiteral(" ")).height()
               : 0;
   const TemplateCell c = TemplateCellFor(width, height, caption_height);
-  ThumbMetrics m;
+  ui::ThumbMetrics m;
   m.cellWidth = c.cell_width;
   m.cellHeight = c.cell_height;
   m.thumbWidth = c.thumb_width;
@@ -81,7 +81,7 @@ int CTemplateListBox::AddTemplateFile(const std::string& path) {
   PseudoPtr composed =
       ComposeTemplate(path, *m_pBase, m_pSettings->color_mode, metrics().thumbWidth, metrics().thumbHeight);
   if (!composed) return -1;
-  ThumbItem item;
+  ui::ThumbItem item;
   item.thumb.reset(dPromoteImage(composed.get()));
   if (!item.thumb) return -2;
   item.path = qs(path);
@@ -91,9 +91,9 @@ int CTemplateListBox::AddTemplateFile(const std::string& path) {
 
 // --- dialog -------------------------------------------------------------------------
 
-CAddTemplateDlg::CAddTemplateDlg(platform::Profile* profile, FileChooser& chooser, platform::ProgressSink* progress,
+CAddTemplateDlg::CAddTemplateDlg(platform::Profile* profile, ui::FileChooser& chooser, platform::ProgressSink* progress,
                                  std::string default_folder, QWidget* parent)
-    : CResizableDlgBase(IDD, profile, parent),
+    : ui::CResizableDlgBase(IDD, profile, parent),
       m_chooser(chooser),
       m_pProgress(progress),
       m_strDefaultFolder(std::move(default_folder)) {
@@ -109,7 +109,7 @@ CAddTemplateDlg::CAddTemplateDlg(platform::Profile* profile, FileChooser& choose
   m_btnBrowse = new QPushButton(QStringLiteral("変更(&R)..."), this);
   m_btnBrowse->setObjectName(QString::number(IDC_BROWSE));
   m_btnBrowse->setGeometry(346, 23, 96, 26);
-  m_list = new CTemplateListBox(SysColors::from_palette(QApplication::palette()), this);
+  m_list = new CTemplateListBox(ui::SysColors::from_palette(QApplication::palette()), this);
   m_list->setObjectName(QString::number(IDC_TEMPLATE_LIST));
   m_list->setGeometry(8, 64, 444, 250);
   m_btnOk = new QPushButton(QStringLiteral("追加(&A)"), this);
@@ -123,13 +123,13 @@ CAddTemplateDlg::CAddTemplateDlg(platform::Profile* profile, FileChooser& choose
   help->setObjectName(QStringLiteral("IDHELP"));
   help->setGeometry(356, 324, 96, 26);
 
-  AddAnchor(m_list, ANCHOR_STRETCH_RIGHT | ANCHOR_STRETCH_DOWN);
-  AddAnchor(group, ANCHOR_STRETCH_RIGHT);
-  AddAnchor(m_editFolder, ANCHOR_STRETCH_RIGHT);
-  AddAnchor(m_btnBrowse, ANCHOR_MOVE_RIGHT);
-  AddAnchor(m_btnOk, ANCHOR_MOVE_DOWN);
-  AddAnchor(cancel, ANCHOR_MOVE_DOWN);
-  AddAnchor(help, ANCHOR_MOVE_RIGHT | ANCHOR_MOVE_DOWN);
+  AddAnchor(m_list, ui::ANCHOR_STRETCH_RIGHT | ui::ANCHOR_STRETCH_DOWN);
+  AddAnchor(group, ui::ANCHOR_STRETCH_RIGHT);
+  AddAnchor(m_editFolder, ui::ANCHOR_STRETCH_RIGHT);
+  AddAnchor(m_btnBrowse, ui::ANCHOR_MOVE_RIGHT);
+  AddAnchor(m_btnOk, ui::ANCHOR_MOVE_DOWN);
+  AddAnchor(cancel, ui::ANCHOR_MOVE_DOWN);
+  AddAnchor(help, ui::ANCHOR_MOVE_RIGHT | ui::ANCHOR_MOVE_DOWN);
 
   connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -144,7 +144,7 @@ CAddTemplateDlg::CAddTemplateDlg(platform::Profile* profile, FileChooser& choose
 
 void CAddTemplateDlg::setVisible(bool visible) {
   const bool first = visible && !isVisible() && !m_bInitialised;
-  CResizableDlgBase::setVisible(visible);
+  ui::CResizableDlgBase::setVisible(visible);
   if (first) OnInitDialog();
 }
 
@@ -186,7 +186,7 @@ void CAddTemplateDlg::OnSelectionChanged() {
 }
 
 void CAddTemplateDlg::OnBrowse() {
-  FolderRequest request;
+  ui::FolderRequest request;
   request.prompt = QString::fromUtf8(kBrowsePrompt);
   request.initial_folder = m_strFolder;
   request.caption = QStringLiteral("フォルダの選択");
@@ -211,7 +211,7 @@ void CAddTemplateDlg::accept() {
 }
 
 void CAddTemplateDlg::hideEvent(QHideEvent* event) {
-  CResizableDlgBase::hideEvent(event);
+  ui::CResizableDlgBase::hideEvent(event);
   if (!event->spontaneous() && m_bInitialised && profile()) profile()->write_string(kSection, kFolderEntry, m_strFolder);
 }
 

@@ -20,7 +20,9 @@
 #include "resizable_dlg.h"
 #include "thumb_list_box.h"
 
+namespace ui {
 class FileChooser;
+}  // namespace ui
 class QLineEdit;
 class QPushButton;
 namespace platform {
@@ -29,9 +31,9 @@ class ProgressSink;
 
 namespace qtv {
 
-class CTemplateListBox : public CThumbListBox {
+class CTemplateListBox : public ui::CThumbListBox {
  public:
-  explicit CTemplateListBox(const SysColors& colors, QWidget* parent = nullptr);
+  explicit CTemplateListBox(const ui::SysColors& colors, QWidget* parent = nullptr);
 
   void SetSettings(const CConvertSettings* settings) { m_pSettings = settings; }
   // Borrowed; replaced by an owned smaller copy when SetCellSize halves.
@@ -51,14 +53,14 @@ class CTemplateListBox : public CThumbListBox {
   PseudoPtr m_ownedBase;
 };
 
-class CAddTemplateDlg : public CResizableDlgBase {
+class CAddTemplateDlg : public ui::CResizableDlgBase {
  public:
   static constexpr int IDD = 101;
   static constexpr const char* kFolderEntry = "Template Directory";
   static constexpr const char* kBrowsePrompt = "テンプレート ファイルの場所を選択してください";
 
   // default_folder: the data folder followed by "i-mode/お天気".
-  CAddTemplateDlg(platform::Profile* profile, FileChooser& chooser, platform::ProgressSink* progress,
+  CAddTemplateDlg(platform::Profile* profile, ui::FileChooser& chooser, platform::ProgressSink* progress,
                   std::string default_folder, QWidget* parent = nullptr);
 
   // Set by the caller before the dialog is shown (not owned).
@@ -84,7 +86,7 @@ class CAddTemplateDlg : public CResizableDlgBase {
   void OnBrowse();
   void OnSelectionChanged();
 
-  FileChooser& m_chooser;
+  ui::FileChooser& m_chooser;
   platform::ProgressSink* m_pProgress;
   std::string m_strDefaultFolder;
   std::string m_strFolder;

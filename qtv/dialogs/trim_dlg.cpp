@@ -64,7 +64,7 @@ Qt::CursorShape CTrimTracker::CursorFor(int hit) {
 
 // --- crop window -------------------------------------------------------------------
 
-CTrimWnd::CTrimWnd(QWidget* parent) : CImageStatic(parent) { setMouseTracking(true); }
+CTrimWnd::CTrimWnd(QWidget* parent) : ui::CImageStatic(parent) { setMouseTracking(true); }
 
 void CTrimWnd::SetTarget(int tw, int th) {
   m_nTargetWidth = tw;
@@ -80,7 +80,7 @@ void CTrimWnd::SetSource(int width, int height, int rotation) {
 }
 
 void CTrimWnd::SetImage(const dImage* img) {
-  CImageStatic::SetImage(img);
+  ui::CImageStatic::SetImage(img);
   FitTracker();
   update();
 }
@@ -117,7 +117,7 @@ void CTrimWnd::mousePressEvent(QMouseEvent* event) {
       m_rcDragStart = m_tracker.m_rect;
     }
   }
-  CImageStatic::mousePressEvent(event);
+  ui::CImageStatic::mousePressEvent(event);
 }
 
 void CTrimWnd::mouseMoveEvent(QMouseEvent* event) {
@@ -128,7 +128,7 @@ void CTrimWnd::mouseMoveEvent(QMouseEvent* event) {
   } else {
     setCursor(m_bTracker ? CTrimTracker::CursorFor(m_tracker.HitTest(p)) : Qt::ArrowCursor);
   }
-  CImageStatic::mouseMoveEvent(event);
+  ui::CImageStatic::mouseMoveEvent(event);
 }
 
 void CTrimWnd::mouseReleaseEvent(QMouseEvent* event) {
@@ -139,12 +139,12 @@ void CTrimWnd::mouseReleaseEvent(QMouseEvent* event) {
     if (!(m_tracker.m_rect == m_rcDragStart)) RectToRange(m_tracker.m_rect, m_rcImage, m_range);
     update();
   }
-  CImageStatic::mouseReleaseEvent(event);
+  ui::CImageStatic::mouseReleaseEvent(event);
 }
 
 // --- dialog ---------------------------------------------------------------------------
 
-CTrimDlg::CTrimDlg(platform::Profile* profile, QWidget* parent) : CResizableDlgBase(IDD, profile, parent) {
+CTrimDlg::CTrimDlg(platform::Profile* profile, QWidget* parent) : ui::CResizableDlgBase(IDD, profile, parent) {
   // The base's shared size is not used: this dialog keeps its own.
   m_bSaveSize = 0;
   setWindowTitle(QStringLiteral("切り取り範囲"));
@@ -167,15 +167,15 @@ CTrimDlg::CTrimDlg(platform::Profile* profile, QWidget* parent) : CResizableDlgB
   connect(help, &QPushButton::clicked, this, [this] {
     if (onHelp) onHelp(0x20000u + IDD);
   });
-  AddAnchor(m_wndTrim, ANCHOR_STRETCH_RIGHT | ANCHOR_STRETCH_DOWN);
-  AddAnchor(m_btnOk, ANCHOR_MOVE_DOWN);
-  AddAnchor(cancel, ANCHOR_MOVE_DOWN);
-  AddAnchor(help, ANCHOR_MOVE_RIGHT | ANCHOR_MOVE_DOWN);
+  AddAnchor(m_wndTrim, ui::ANCHOR_STRETCH_RIGHT | ui::ANCHOR_STRETCH_DOWN);
+  AddAnchor(m_btnOk, ui::ANCHOR_MOVE_DOWN);
+  AddAnchor(cancel, ui::ANCHOR_MOVE_DOWN);
+  AddAnchor(help, ui::ANCHOR_MOVE_RIGHT | ui::ANCHOR_MOVE_DOWN);
 }
 
 void CTrimDlg::setVisible(bool visible) {
   const bool first = visible && !isVisible() && !m_bInitialised;
-  CResizableDlgBase::setVisible(visible);
+  ui::CResizableDlgBase::setVisible(visible);
   if (first) OnInitDialog();
 }
 
@@ -207,7 +207,7 @@ void CTrimDlg::LoadPreview() {
 }
 
 void CTrimDlg::resizeEvent(QResizeEvent* event) {
-  CResizableDlgBase::resizeEvent(event);
+  ui::CResizableDlgBase::resizeEvent(event);
   if (!m_bInitialised) return;
   const TrimRange& r = m_wndTrim->Range();
   if (r.left == 0 && r.right == 0 && r.top == 0 && r.bottom == 0) return;
@@ -215,7 +215,7 @@ void CTrimDlg::resizeEvent(QResizeEvent* event) {
 }
 
 void CTrimDlg::hideEvent(QHideEvent* event) {
-  CResizableDlgBase::hideEvent(event);
+  ui::CResizableDlgBase::hideEvent(event);
   if (event->spontaneous() || !m_bSaveTrimSize || !profile()) return;
   profile()->write_int(kSection, kTrimWidthEntry, width());
   profile()->write_int(kSection, kTrimHeightEntry, height());

@@ -46,7 +46,7 @@ class CTrimTracker {
 };
 
 // The crop window: the photo as an image static with the tracker over it.
-class CTrimWnd : public CImageStatic {
+class CTrimWnd : public ui::CImageStatic {
  public:
   explicit CTrimWnd(QWidget* parent = nullptr);
 
@@ -84,7 +84,7 @@ class CTrimWnd : public CImageStatic {
   TrimRect m_rcDragStart;
 };
 
-class CTrimDlg : public CResizableDlgBase {
+class CTrimDlg : public ui::CResizableDlgBase {
  public:
   static constexpr int IDD = 104;
   static constexpr int IDC_TRIM_WND = 1035;

@@ -55,36 +55,36 @@ void EnableGroup(QButtonGroup* group, bool on) {
 
 // ------------------------------------------------------------------ options
 
-CWebCreateOption::CWebCreateOption(CWebCreateSheet& sheet) : WizardPage(IDD), m_owner(sheet) {
+CWebCreateOption::CWebCreateOption(CWebCreateSheet& sheet) : ui::WizardPage(IDD), m_owner(sheet) {
   setWindowTitle(U("オプションの選択"));
-  setMinimumSize(DluSize(294, 171));
+  setMinimumSize(ui::DluSize(294, 171));
   m_sizeLimit = new QCheckBox(U("全機種で表示可能なホームページを作成(&S)"), this);
-  m_sizeLimit->setGeometry(DluRect(7, 7, 280, 11));
+  m_sizeLimit->setGeometry(ui::DluRect(7, 7, 280, 11));
   m_limitText = MakeLabel(this,
                           "携帯電話では、１画面のページ（画像とHTMLの合計）が大きすぎると表示できない機種があります。"
                           "オンにすると、i-modeでは5Kバイトまたは10Kバイト以内、J-Skyでは6Kバイト以内に収まるように"
                           "画像の色数を減らします。画質が落ちることがあります。",
-                          DluRect(19, 20, 268, 34));
+                          ui::DluRect(19, 20, 268, 34));
   m_limitText->setWordWrap(true);
   m_limitText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  m_pageSizeLabel = MakeLabel(this, "サイズ上限 :", DluRect(19, 58, 52, 11));
+  m_pageSizeLabel = MakeLabel(this, "サイズ上限 :", ui::DluRect(19, 58, 52, 11));
   m_pageSize = new QButtonGroup(this);
-  MakeRadio(this, m_pageSize, 0, "5Kバイト(&F)", DluRect(74, 58, 62, 11));
-  MakeRadio(this, m_pageSize, 1, "10Kバイト(&T)", DluRect(140, 58, 66, 11));
+  MakeRadio(this, m_pageSize, 0, "5Kバイト(&F)", ui::DluRect(74, 58, 62, 11));
+  MakeRadio(this, m_pageSize, 1, "10Kバイト(&T)", ui::DluRect(140, 58, 66, 11));
 
   m_indexPage = new QCheckBox(U("目次ページを作成(&L)"), this);
-  m_indexPage->setGeometry(DluRect(7, 80, 200, 11));
-  m_titleLabel = MakeLabel(this, "目次タイトル(&T) :", DluRect(19, 96, 72, 11));
+  m_indexPage->setGeometry(ui::DluRect(7, 80, 200, 11));
+  m_titleLabel = MakeLabel(this, "目次タイトル(&T) :", ui::DluRect(19, 96, 72, 11));
   m_indexTitle = new QLineEdit(this);
-  m_indexTitle->setGeometry(DluRect(94, 94, 160, 14));
+  m_indexTitle->setGeometry(ui::DluRect(94, 94, 160, 14));
   m_titleLabel->setBuddy(m_indexTitle);
-  m_fileLabel = MakeLabel(this, "ファイル名(&F) :", DluRect(19, 114, 72, 11));
+  m_fileLabel = MakeLabel(this, "ファイル名(&F) :", ui::DluRect(19, 114, 72, 11));
   m_indexFile = new QLineEdit(this);
-  m_indexFile->setGeometry(DluRect(94, 112, 90, 14));
+  m_indexFile->setGeometry(ui::DluRect(94, 112, 90, 14));
   m_fileLabel->setBuddy(m_indexFile);
   m_ext = new QButtonGroup(this);
-  MakeRadio(this, m_ext, 0, "htm (&V)", DluRect(190, 113, 42, 11));
-  MakeRadio(this, m_ext, 1, "html (&W)", DluRect(234, 113, 50, 11));
+  MakeRadio(this, m_ext, 0, "htm (&V)", ui::DluRect(190, 113, 42, 11));
+  MakeRadio(this, m_ext, 1, "html (&W)", ui::DluRect(234, 113, 50, 11));
 
   connect(m_sizeLimit, &QCheckBox::clicked, this, [this] { OnCheckSizeLimit(); });
   connect(m_indexPage, &QCheckBox::clicked, this, [this] { OnCheckIndexPage(); });
@@ -99,7 +99,7 @@ void CWebCreateOption::onInitPage() {
 }
 
 bool CWebCreateOption::onSetActive() {
-  sheet()->setWizardButtons(WizardSheet::PSWIZB_NEXT);
+  sheet()->setWizardButtons(ui::WizardSheet::PSWIZB_NEXT);
   const CWebCreateSettings& s = m_owner.settings();
   m_sizeLimit->setChecked(s.size_limit != 0);
   m_indexPage->setChecked(s.index_page != 0);
@@ -142,26 +142,26 @@ int CWebCreateOption::onWizardNext() {
 
 // ------------------------------------------------------------------- folder
 
-CWebCreateFolder::CWebCreateFolder(CWebCreateSheet& sheet) : WizardPage(IDD), m_owner(sheet) {
+CWebCreateFolder::CWebCreateFolder(CWebCreateSheet& sheet) : ui::WizardPage(IDD), m_owner(sheet) {
   setWindowTitle(U("出力フォルダの選択"));
-  setMinimumSize(DluSize(294, 171));
+  setMinimumSize(ui::DluSize(294, 171));
   auto* text = MakeLabel(this,
                          "作成したファイルを保存するフォルダを指定してください。"
                          "フォルダがない場合は、[作成] ボタンを押したときに作成されます。",
-                         DluRect(7, 7, 280, 30));
+                         ui::DluRect(7, 7, 280, 30));
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_folder = new QLineEdit(this);
-  m_folder->setGeometry(DluRect(7, 44, 220, 14));
+  m_folder->setGeometry(ui::DluRect(7, 44, 220, 14));
   m_browse = new QPushButton(U("参照(&R)..."), this);
-  m_browse->setGeometry(DluRect(232, 43, 55, 16));
+  m_browse->setGeometry(ui::DluRect(232, 43, 55, 16));
   connect(m_browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
 }
 
 bool CWebCreateFolder::onSetActive() {
   sheet()->setWizardButtons(m_owner.settings().images_only
-                                ? WizardSheet::PSWIZB_NEXT
-                                : WizardSheet::PSWIZB_BACK | WizardSheet::PSWIZB_NEXT);
+                                ? ui::WizardSheet::PSWIZB_NEXT
+                                : ui::WizardSheet::PSWIZB_BACK | ui::WizardSheet::PSWIZB_NEXT);
   m_folder->setText(qs(m_owner.settings().output_folder));
   return true;
 }
@@ -169,8 +169,8 @@ bool CWebCreateFolder::onSetActive() {
 void CWebCreateFolder::OnBrowse() {
   std::string folder = m_folder->text().toStdString();
   RemoveTrailingBackslash(folder);
-  if (FileChooser* chooser = m_owner.context().chooser) {
-    FolderRequest request;
+  if (ui::FileChooser* chooser = m_owner.context().chooser) {
+    ui::FolderRequest request;
     request.prompt = Str(140);
     request.initial_folder = folder;
     request.caption = Str(256);
@@ -192,13 +192,13 @@ int CWebCreateFolder::onWizardNext() {
 
 // --------------------------------------------------------------------- list
 
-CWebCreateList::CWebCreateList(CWebCreateSheet& sheet) : WizardPage(IDD), m_owner(sheet) {
+CWebCreateList::CWebCreateList(CWebCreateSheet& sheet) : ui::WizardPage(IDD), m_owner(sheet) {
   setWindowTitle(U("出力ファイルの確認"));
-  setMinimumSize(DluSize(294, 171));
+  setMinimumSize(ui::DluSize(294, 171));
   m_state = new QLabel(this);
-  m_state->setGeometry(DluRect(7, 5, 280, 11));
+  m_state->setGeometry(ui::DluRect(7, 5, 280, 11));
   m_list = new QTreeWidget(this);
-  m_list->setGeometry(DluRect(7, 18, 280, 118));
+  m_list->setGeometry(ui::DluRect(7, 18, 280, 118));
   m_list->setRootIsDecorated(false);
   m_list->setUniformRowHeights(true);
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -206,16 +206,16 @@ CWebCreateList::CWebCreateList(CWebCreateSheet& sheet) : WizardPage(IDD), m_owne
   m_list->setHeaderLabels({Str(164), Str(165), Str(166), Str(167), Str(168)});
   m_list->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
   m_list->header()->setStretchLastSection(false);
-  MakeLabel(this, "出力フォルダ :", DluRect(7, 144, 60, 11));
+  MakeLabel(this, "出力フォルダ :", ui::DluRect(7, 144, 60, 11));
   m_folder = new QLineEdit(this);
   m_folder->setReadOnly(true);
-  m_folder->setGeometry(DluRect(68, 142, 219, 14));
+  m_folder->setGeometry(ui::DluRect(68, 142, 219, 14));
 }
 
 bool CWebCreateList::onSetActive() {
   sheet()->setFinishButtonText(Str(124));
   m_state->setText(Str(251));
-  sheet()->setWizardButtons(WizardSheet::PSWIZB_BACK | WizardSheet::PSWIZB_FINISH);
+  sheet()->setWizardButtons(ui::WizardSheet::PSWIZB_BACK | ui::WizardSheet::PSWIZB_FINISH);
   m_folder->setText(qs(m_owner.settings().output_folder));
   FillFileList();
   m_done = false;
@@ -239,7 +239,7 @@ void CWebCreateList::ShowRow(size_t row) {
   item->setText(4, qs(m_rows[row].status));
   m_list->scrollToItem(item);
   m_list->viewport()->update();
-  WizardSheet::repaintNow();
+  ui::WizardSheet::repaintNow();
 }
 
 void CWebCreateList::CreateFiles() {
@@ -263,7 +263,7 @@ bool CWebCreateList::onWizardFinish() {
   m_done = true;
   sheet()->runBatch([this] {
     m_state->setText(Str(253));
-    WizardSheet::repaintNow();
+    ui::WizardSheet::repaintNow();
     CreateFiles();
     m_state->setText(Str(252));
     if (m_owner.context().profile) m_owner.settings().Save(*m_owner.context().profile);
@@ -284,7 +284,7 @@ CWebCreateSettings ReadSettings(const WebCreateContext& c) {
 
 CWebCreateSheet::CWebCreateSheet(int caption_id, const WebCreateContext& context, std::span<CPhotoItem* const> items,
                                  int target_width, int target_height, int device, QWidget* parent)
-    : WizardSheet(Str(caption_id), parent),
+    : ui::WizardSheet(Str(caption_id), parent),
       m_items(items.begin(), items.end()),
       m_context(context),
       m_settings(ReadSettings(context)),

@@ -17,7 +17,9 @@
 #include "wizard_sheet.h"
 
 class CPhotoItem;
+namespace ui {
 class FileChooser;
+}  // namespace ui
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -41,12 +43,12 @@ struct WebCreateContext {
   std::string temp_folder;  // the private temporary folder, ends in "/"
   std::string html_folder;  // the data folder + "Html/"
   platform::Prompter* prompter = nullptr;
-  FileChooser* chooser = nullptr;
+  ui::FileChooser* chooser = nullptr;
 };
 
 class CWebCreateSheet;
 
-class CWebCreateOption : public WizardPage {
+class CWebCreateOption : public ui::WizardPage {
  public:
   static constexpr int IDD = 114;
   explicit CWebCreateOption(CWebCreateSheet& sheet);
@@ -85,7 +87,7 @@ class CWebCreateOption : public WizardPage {
   QLabel* m_fileLabel;
 };
 
-class CWebCreateFolder : public WizardPage {
+class CWebCreateFolder : public ui::WizardPage {
  public:
   static constexpr int IDD = 115;
   explicit CWebCreateFolder(CWebCreateSheet& sheet);
@@ -103,7 +105,7 @@ class CWebCreateFolder : public WizardPage {
   QPushButton* m_browse;
 };
 
-class CWebCreateList : public WizardPage {
+class CWebCreateList : public ui::WizardPage {
  public:
   static constexpr int IDD = 113;
   explicit CWebCreateList(CWebCreateSheet& sheet);
@@ -132,7 +134,7 @@ class CWebCreateList : public WizardPage {
   std::vector<FileRow> m_rows;
 };
 
-class CWebCreateSheet : public WizardSheet {
+class CWebCreateSheet : public ui::WizardSheet {
  public:
   // Caption 138: options, folder and list pages; any other (137): folder and
   // list pages, images only.

@@ -6,8 +6,8 @@ namespace crvguide {
 
 namespace {
 
-const MenuTemplateItem kToolMenu[] = {
-    {MF_POPUP | MF_END, 0, "tool"},
+const ui::MenuTemplateItem kToolMenu[] = {
+    {ui::MF_POPUP | ui::MF_END, 0, "tool"},
     {0, 32771, "Corvel(&B)"},
     {0, 32773, "Movara(&A)"},
     {0, 32772, "Dravix デザイナー(&W)"},
@@ -15,19 +15,19 @@ const MenuTemplateItem kToolMenu[] = {
     {0, 32775, "Glimmo(&H)"},
     {0, 32777, "Pictavo(&I)"},
     {0, 32778, "Sigilo２(&D)"},
-    {MF_END, 32776, "ファイル転送(&F)"},
+    {ui::MF_END, 32776, "ファイル転送(&F)"},
 };
 
 const unsigned kToolBarButtons[] = {32771, 32773, 32772, 32774, 32775, 32776, 32777, 32778};
 
 QImage tool_bar_strip() { return LoadPicture(IDR_TOOL_BAR); }
 
-const MenuResource kMenus[] = {{IDR_TOOL_MENU, kToolMenu}};
-const ToolbarResource kToolbars[] = {{IDR_TOOL_BAR, QSize(32, 32), kToolBarButtons, &tool_bar_strip}};
-const ResourceSet kResources{kMenus, {}, kToolbars};
+const ui::MenuResource kMenus[] = {{IDR_TOOL_MENU, kToolMenu}};
+const ui::ToolbarResource kToolbars[] = {{IDR_TOOL_BAR, QSize(32, 32), kToolBarButtons, &tool_bar_strip}};
+const ui::ResourceSet kResources{kMenus, {}, kToolbars};
 
 }  // namespace
 
-const ResourceSet& resources() { return kResources; }
+const ui::ResourceSet& resources() { return kResources; }
 
 }  // namespace crvguide

@@ -40,6 +40,6 @@ QImage LoadPicture(int id);
 QImage LoadWindowPicture(int id);
 
 // Menu 132 and tool bar 129.
-const ResourceSet& resources();
+const ui::ResourceSet& resources();
 
 }  // namespace crvguide

@@ -11,8 +11,8 @@ namespace {
 using namespace res;
 
 // Main menu 116, in resource order.
-constexpr MenuTemplateItem kMainMenu[] = {
-    {MF_POPUP, 0, "ファイル(&F)"},
+constexpr ui::MenuTemplateItem kMainMenu[] = {
+    {ui::MF_POPUP, 0, "ファイル(&F)"},
     {0, ID_FILE_OPEN_IMAGES, "画像ファイルを開く(&O)...\tCtrl+O"},
     {0, 0, ""},
     {0, ID_MAKE_HOME_PAGE, "ホームページを作成(&W)...\tCtrl+W"},
@@ -25,8 +25,8 @@ constexpr MenuTemplateItem kMainMenu[] = {
     {0, 0, ""},
     {0, ID_FILE_MRU_FILE1, "最近使ったﾌｧｲﾙ"},  // replaced by the recent files
     {0, 0, ""},
-    {MF_END, ID_APP_EXIT, "Pictavoの終了(&X)"},
-    {MF_POPUP, 0, "編集(&E)"},
+    {ui::MF_END, ID_APP_EXIT, "Pictavoの終了(&X)"},
+    {ui::MF_POPUP, 0, "編集(&E)"},
     {0, ID_EDIT_CUT, "切り取り(&T)\tCtrl+X"},
     {0, ID_EDIT_COPY, "コピー(&C)\tCtrl+C"},
     {0, ID_EDIT_PASTE, "貼り付け(&P)\tCtrl+V"},
@@ -37,32 +37,32 @@ constexpr MenuTemplateItem kMainMenu[] = {
     {0, ID_TEMPLATE_ADD, "テンプレートの追加(&A)..."},
     {0, ID_TEMPLATE_CLEAR, "テンプレートの消去(&C)"},
     {0, 0, ""},
-    {MF_POPUP, 0, "送る(&S)"},
+    {ui::MF_POPUP, 0, "送る(&S)"},
     {0, ID_SEND_TO_PAGE_EDITOR, "Corvelへ(&H)"},
-    {MF_END, ID_SEND_TO_PHOTO_TOOL, "Fotoraへ(&D)"},
+    {ui::MF_END, ID_SEND_TO_PHOTO_TOOL, "Fotoraへ(&D)"},
     {0, 0, ""},
     {0, ID_EDIT_PROPERTIES, "プロパティ(&R)"},
     {0, 0, ""},
-    {MF_END, ID_ENVIRONMENT_SETTINGS, "環境設定(&O)..."},
-    {MF_POPUP, 0, "表示(&V)"},
-    {MF_POPUP, 0, "ツール バー(&T)"},
+    {ui::MF_END, ID_ENVIRONMENT_SETTINGS, "環境設定(&O)..."},
+    {ui::MF_POPUP, 0, "表示(&V)"},
+    {ui::MF_POPUP, 0, "ツール バー(&T)"},
     {0, ID_VIEW_TOOLBAR, "標準(&S)"},
-    {MF_END, ID_VIEW_IMAGE_BAR, "画像設定(&I)"},
+    {ui::MF_END, ID_VIEW_IMAGE_BAR, "画像設定(&I)"},
     {0, ID_VIEW_STATUS_BAR, "ステータス バー(&S)"},
     {0, ID_VIEW_NAVIBAR, "ナビゲーション ウィンドウ(&N)"},
     {0, 0, ""},
     {0, ID_ZOOM_NORMAL, "ズーム 標準(&N)\tCtrl+PgUp"},
-    {MF_END, ID_ZOOM_DOUBLE, "ズーム 2倍(&D)\tCtrl+PgDn"},
-    {MF_POPUP, 0, "画像設定(&I)"},
+    {ui::MF_END, ID_ZOOM_DOUBLE, "ズーム 2倍(&D)\tCtrl+PgDn"},
+    {ui::MF_POPUP, 0, "画像設定(&I)"},
     {0, ID_COLOR_MODE_4096, "4096色カラー(&T)"},
     {0, ID_COLOR_MODE_256, "256色カラー(&C)"},
     {0, ID_COLOR_MODE_GRAY16, "16階調グレースケール(&G)"},
     {0, ID_COLOR_MODE_GRAY4, "4階調グレースケール(&F)"},
     {0, ID_COLOR_MODE_MONO, "2階調白黒(&M)"},
     {0, 0, ""},
-    {MF_POPUP, 0, "iモード(&I)"},
+    {ui::MF_POPUP, 0, "iモード(&I)"},
     {0, ID_SIZE_IMODE_STANDARD, "共通サイズ 96×72(&D)"},
-    {MF_POPUP, 0, "待受画面サイズ(&W)"},
+    {ui::MF_POPUP, 0, "待受画面サイズ(&W)"},
     {0, 32811, "D502i/D209i"},
     {0, 32812, "ER209i"},
     {0, 32813, "F502i/F502it/F209i"},
@@ -82,11 +82,11 @@ constexpr MenuTemplateItem kMainMenu[] = {
     {0, 32825, "F503i"},
     {0, 32826, "N503i"},
     {0, 32827, "P503i"},
-    {MF_END, 32828, "SO503i"},
-    {MF_END, ID_SIZE_IMODE_CUSTOM, "サイズ指定(&S)..."},
-    {MF_POPUP, 0, "J-Sky(&J)"},
+    {ui::MF_END, 32828, "SO503i"},
+    {ui::MF_END, ID_SIZE_IMODE_CUSTOM, "サイズ指定(&S)..."},
+    {ui::MF_POPUP, 0, "J-Sky(&J)"},
     {0, ID_SIZE_JSKY_STANDARD, "共通サイズ 96×72(&D)"},
-    {MF_POPUP, 0, "壁紙サイズ(&W)"},
+    {ui::MF_POPUP, 0, "壁紙サイズ(&W)"},
     {0, 32833, "J-DN02"},
     {0, 32836, "J-K03"},
     {0, 32840, "J-N03"},
@@ -96,25 +96,25 @@ constexpr MenuTemplateItem kMainMenu[] = {
     {0, 32832, "J-SH03"},
     {0, 32838, "J-SH04"},
     {0, 32839, "J-SH05"},
-    {MF_END, 32835, "J-T04"},
-    {MF_END, ID_SIZE_JSKY_CUSTOM, "サイズ指定(&S)..."},
-    {MF_POPUP | MF_END, 0, "Quirl(&Q)"},
+    {ui::MF_END, 32835, "J-T04"},
+    {ui::MF_END, ID_SIZE_JSKY_CUSTOM, "サイズ指定(&S)..."},
+    {ui::MF_POPUP | ui::MF_END, 0, "Quirl(&Q)"},
     {0, ID_SIZE_QUIRL_STANDARD, "Palmscape 153×115(&P)"},
-    {MF_END, ID_SIZE_QUIRL_CUSTOM, "サイズ指定(&S)..."},
-    {MF_POPUP, 0, "アルバム(&A)"},
+    {ui::MF_END, ID_SIZE_QUIRL_CUSTOM, "サイズ指定(&S)..."},
+    {ui::MF_POPUP, 0, "アルバム(&A)"},
     {0, ID_ALBUM_SIGN_UP, "メンバー登録(&R)..."},
-    {MF_END, ID_ALBUM_GUIDE, "Alboraサービスとは(&A)..."},
-    {MF_POPUP | MF_END, 0, "ヘルプ(&H)"},
+    {ui::MF_END, ID_ALBUM_GUIDE, "Alboraサービスとは(&A)..."},
+    {ui::MF_POPUP | ui::MF_END, 0, "ヘルプ(&H)"},
     {0, ID_HELP_FINDER, "トピックの検索(&H)..."},
     {0, ID_HELP_HOME_PAGE, "ホームページ(&W)..."},
     {0, ID_HELP_SUPPORT, "オンライン・サポート(&S)..."},
     {0, 0, ""},
-    {MF_END, ID_APP_ABOUT, "バージョン情報(&A)..."},
+    {ui::MF_END, ID_APP_ABOUT, "バージョン情報(&A)..."},
 };
 
 // Context menu 118 of the photo view: one pop-up, shown on its own.
-constexpr MenuTemplateItem kContextMenu[] = {
-    {MF_POPUP | MF_END, 0, ""},
+constexpr ui::MenuTemplateItem kContextMenu[] = {
+    {ui::MF_POPUP | ui::MF_END, 0, ""},
     {0, ID_EDIT_CUT, "切り取り(&T)\tCtrl+X"},
     {0, ID_EDIT_COPY, "コピー(&C)\tCtrl+C"},
     {0, ID_EDIT_PASTE, "貼り付け(&P)\tCtrl+V"},
@@ -125,14 +125,14 @@ constexpr MenuTemplateItem kContextMenu[] = {
     {0, ID_TEMPLATE_ADD, "テンプレートの追加(&A)..."},
     {0, ID_TEMPLATE_CLEAR, "テンプレートの消去(&C)"},
     {0, 0, ""},
-    {MF_POPUP, 0, "送る(&S)"},
+    {ui::MF_POPUP, 0, "送る(&S)"},
     {0, ID_SEND_TO_PAGE_EDITOR, "Corvelへ(&H)"},
-    {MF_END, ID_SEND_TO_PHOTO_TOOL, "Fotoraへ(&D)"},
+    {ui::MF_END, ID_SEND_TO_PHOTO_TOOL, "Fotoraへ(&D)"},
     {0, 0, ""},
-    {MF_END, ID_EDIT_PROPERTIES, "プロパティ(&R)"},
+    {ui::MF_END, ID_EDIT_PROPERTIES, "プロパティ(&R)"},
 };
 
-constexpr AccelEntry kAccelerators[] = {
+constexpr ui::AccelEntry kAccelerators[] = {
     {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN_IMAGES},
     {Qt::CTRL | Qt::Key_W, ID_MAKE_HOME_PAGE},
     {Qt::CTRL | Qt::Key_I, ID_SAVE_IMAGES},
@@ -172,17 +172,17 @@ constexpr unsigned kMenuIconButtons[] = {
     32831, 32832, 32833, 32834, 32835, 32836, 32837, 32838, 32839, 32840,
 };
 
-const MenuResource kMenus[] = {{IDR_MAINFRAME, kMainMenu}, {IDR_CONTEXT_MENU, kContextMenu}};
-const AccelResource kAccelTables[] = {{IDR_MAINFRAME, kAccelerators}};
-const ToolbarResource kToolbars[] = {
+const ui::MenuResource kMenus[] = {{IDR_MAINFRAME, kMainMenu}, {IDR_CONTEXT_MENU, kContextMenu}};
+const ui::AccelResource kAccelTables[] = {{IDR_MAINFRAME, kAccelerators}};
+const ui::ToolbarResource kToolbars[] = {
     {IDR_MAINFRAME, QSize(16, 16), kStandardButtons, &standard_bar_bitmap},
     {IDR_IMAGE_SETTINGS_BAR, QSize(16, 16), kImageButtons, &image_bar_bitmap},
     {IDR_MENU_ICONS, QSize(16, 16), kMenuIconButtons, &menu_icon_bitmap},
 };
-const ResourceSet kResources{kMenus, kAccelTables, kToolbars};
+const ui::ResourceSet kResources{kMenus, kAccelTables, kToolbars};
 
 }  // namespace
 
-const ResourceSet& resources() { return kResources; }
+const ui::ResourceSet& resources() { return kResources; }
 
 }  // namespace qtv

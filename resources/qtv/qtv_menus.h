@@ -79,7 +79,7 @@ enum Command : unsigned {
 }  // namespace res
 
 // Menus 116 and 118, accelerators 116, tool bars 116, 117 and 119.
-const ResourceSet& resources();
+const ui::ResourceSet& resources();
 
 // The tool bars' button pictures: strips of 16 x 16 images side by side in
 // the four greys of tool-bar pictures and a few colours.

@@ -248,7 +248,7 @@ constexpr PhoneScreen kScreens[] = {
 };
 
 QImage strip(int bar) {
-  const ToolbarResource* res = resources().toolbar(bar);
+  const ui::ToolbarResource* res = resources().toolbar(bar);
   int n = 0;
   for (unsigned id : res->buttons)
     if (id != 0) ++n;

@@ -6,48 +6,48 @@ namespace sigilo {
 namespace {
 
 // Main menu 116, in resource order.
-constexpr MenuTemplateItem kMainMenu[] = {
-    {MF_POPUP, 0, "ファイル(&F)"},
+constexpr ui::MenuTemplateItem kMainMenu[] = {
+    {ui::MF_POPUP, 0, "ファイル(&F)"},
     {0, ID_FILE_OPEN_IMAGES, "画像ファイルをサムネイル ウィンドウ上に開く(&O)...\tCtrl+O"},
     {0, ID_EDIT_CLEAR, "画像ファイルをサムネイル ウィンドウ上から削除する(&C)\tDel"},
     {0, ID_FILE_MRU_FILE1, "最近使ったﾌｧｲﾙ"},  // replaced by the recent files
-    {MF_END, ID_APP_EXIT, "Sigilo２の終了(&X)\tAlt+F4"},
-    {MF_POPUP, 0, "編集(&E)"},
+    {ui::MF_END, ID_APP_EXIT, "Sigilo２の終了(&X)\tAlt+F4"},
+    {ui::MF_POPUP, 0, "編集(&E)"},
     {0, ID_EDIT_SELECT_ALL, "すべて選択(&A)\tCtrl+A"},
     {0, ID_SHOW_IMAGE, "実画像表示(&I)"},
-    {MF_POPUP, 0, "Corvelに送る(&H)"},
+    {ui::MF_POPUP, 0, "Corvelに送る(&H)"},
     {0, ID_SEND_THUMBNAILS, "サムネイル形式(&H)"},
-    {MF_END, ID_SEND_JPEGS, "JPEGファイル形式(&J)"},
-    {MF_END, ID_IMAGE_PROPERTIES, "プロパティ(&P)...\tAlt+Enter"},
-    {MF_POPUP, 0, "表示(&V)"},
+    {ui::MF_END, ID_SEND_JPEGS, "JPEGファイル形式(&J)"},
+    {ui::MF_END, ID_IMAGE_PROPERTIES, "プロパティ(&P)...\tAlt+Enter"},
+    {ui::MF_POPUP, 0, "表示(&V)"},
     {0, ID_VIEW_TOOLBAR, "ツール バー(&T)"},
     {0, ID_VIEW_STATUS_BAR, "ステータス バー(&S)"},
     {0, ID_VIEW_NAVIBAR, "ナビゲーション ウィンドウ(&N)"},
-    {MF_POPUP | MF_END, 0, "画像表示枠サイズ(&Z)"},
+    {ui::MF_POPUP | ui::MF_END, 0, "画像表示枠サイズ(&Z)"},
     {0, ID_FRAME_SIZE_1, "128 x 128 (&1)"},
     {0, ID_FRAME_SIZE_2, "256 x 256 (&2)"},
-    {MF_END, ID_FRAME_SIZE_3, "512 x 512 (&3)"},
-    {MF_POPUP, 0, "透かしスタンプ(&S)"},
+    {ui::MF_END, ID_FRAME_SIZE_3, "512 x 512 (&3)"},
+    {ui::MF_POPUP, 0, "透かしスタンプ(&S)"},
     {0, ID_STAMP_EASY, "簡単スタンプ(&E)..."},
     {0, ID_STAMP_ILLUSTRATION, "イラスト スタンプ(&I)..."},
     {0, ID_STAMP_TEXT, "テキスト スタンプ(&T)..."},
-    {MF_END, ID_STAMP_REMOVE, "除去(&D)..."},
-    {MF_POPUP, 0, "見えない透かし(&R)"},
+    {ui::MF_END, ID_STAMP_REMOVE, "除去(&D)..."},
+    {ui::MF_POPUP, 0, "見えない透かし(&R)"},
     {0, ID_LABEL_REGISTER_EMBED, "透かしラベルの登録と埋め込み(&P)..."},
     {0, ID_LABEL_EMBED_REGISTERED, "登録済み透かしラベルの埋め込み(&E)..."},
     {0, ID_LABEL_EXTRACT, "透かしラベルの抽出(&D)..."},
     {0, ID_LABEL_MANAGE, "透かしラベルの管理(&C)..."},
-    {MF_END, ID_CREATE_EXTRACT_PROGRAM, "抽出プログラムの作成(&O)..."},
-    {MF_POPUP | MF_END, 0, "ヘルプ(&H)"},
+    {ui::MF_END, ID_CREATE_EXTRACT_PROGRAM, "抽出プログラムの作成(&O)..."},
+    {ui::MF_POPUP | ui::MF_END, 0, "ヘルプ(&H)"},
     {0, ID_HELP_FINDER, "トピックの検索(&H)..."},
     {0, ID_HOMEPAGE, "ホームページ(&W)..."},
     {0, ID_ONLINE_SUPPORT, "オンライン・サポート(&S)..."},
-    {MF_END, ID_APP_ABOUT, "バージョン情報(&A)..."},
+    {ui::MF_END, ID_APP_ABOUT, "バージョン情報(&A)..."},
 };
 
 // Context menu 118 of the thumbnail window: one pop-up, shown on its own.
-constexpr MenuTemplateItem kContextMenu[] = {
-    {MF_POPUP | MF_END, 0, ""},
+constexpr ui::MenuTemplateItem kContextMenu[] = {
+    {ui::MF_POPUP | ui::MF_END, 0, ""},
     {0, ID_EDIT_CLEAR, "サムネイル ウィンドウから削除(&C)\tDel"},
     {0, 0, ""},
     {0, ID_STAMP_EASY, "簡単スタンプ(&E)..."},
@@ -60,14 +60,14 @@ constexpr MenuTemplateItem kContextMenu[] = {
     {0, ID_LABEL_EXTRACT, "透かしラベルの抽出(&D)..."},
     {0, 0, ""},
     {0, ID_SHOW_IMAGE, "実画像表示(&R)"},
-    {MF_POPUP, 0, "Corvelに送る(&H)"},
+    {ui::MF_POPUP, 0, "Corvelに送る(&H)"},
     {0, ID_SEND_THUMBNAILS, "サムネイル形式(&H)"},
-    {MF_END, ID_SEND_JPEGS, "JPEGファイル形式(&J)"},
+    {ui::MF_END, ID_SEND_JPEGS, "JPEGファイル形式(&J)"},
     {0, 0, ""},
-    {MF_END, ID_IMAGE_PROPERTIES, "プロパティ(&P)...\tAlt+Enter"},
+    {ui::MF_END, ID_IMAGE_PROPERTIES, "プロパティ(&P)...\tAlt+Enter"},
 };
 
-constexpr AccelEntry kAccelerators[] = {
+constexpr ui::AccelEntry kAccelerators[] = {
     {Qt::CTRL | Qt::Key_A, ID_EDIT_SELECT_ALL},
     {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN_IMAGES},
     {QKeyCombination(Qt::Key_Delete), ID_EDIT_CLEAR},
@@ -87,13 +87,13 @@ constexpr unsigned kToolbarButtons[] = {
     ID_SEND_THUMBNAILS, ID_HELP_FINDER,
 };
 
-const MenuResource kMenus[] = {{IDR_MAINFRAME, kMainMenu}, {IDR_CONTEXT_MENU, kContextMenu}};
-const AccelResource kAccelTables[] = {{IDR_MAINFRAME, kAccelerators}};
-const ToolbarResource kToolbars[] = {{IDR_MAINFRAME, QSize(16, 16), kToolbarButtons, &toolbar_bitmap}};
-const ResourceSet kResources{kMenus, kAccelTables, kToolbars};
+const ui::MenuResource kMenus[] = {{IDR_MAINFRAME, kMainMenu}, {IDR_CONTEXT_MENU, kContextMenu}};
+const ui::AccelResource kAccelTables[] = {{IDR_MAINFRAME, kAccelerators}};
+const ui::ToolbarResource kToolbars[] = {{IDR_MAINFRAME, QSize(16, 16), kToolbarButtons, &toolbar_bitmap}};
+const ui::ResourceSet kResources{kMenus, kAccelTables, kToolbars};
 
 }  // namespace
 
-const ResourceSet& resources() { return kResources; }
+const ui::ResourceSet& resources() { return kResources; }
 
 }  // namespace sigilo

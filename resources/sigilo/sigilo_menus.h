@@ -51,7 +51,7 @@ enum Command : unsigned {
 };
 
 // Menus 116 and 118, accelerators 116 and tool bar 116.
-const ResourceSet& resources();
+const ui::ResourceSet& resources();
 
 // The tool bar's button pictures: 15 images of 16 x 16 side by side, in
 // the four greys of tool-bar pictures and a few colours.

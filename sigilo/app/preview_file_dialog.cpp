@@ -11,22 +11,22 @@ using ui::qs;
 
 // ---- sigilo's chooser ------------------------------------------------------
 
-CPreviewFileDialog* PreviewFileChooser::MakeImageDialog(QWidget* parent, const ChooserRequest& request) {
-  PreviewDialogSetup setup;
+ui::CPreviewFileDialog* PreviewFileChooser::MakeImageDialog(QWidget* parent, const ui::ChooserRequest& request) {
+  ui::PreviewDialogSetup setup;
   setup.title = qs(sigilo::LoadString(sigilo::IDS_OPEN_TITLE));
   setup.open_text = qs(sigilo::LoadString(sigilo::IDS_OPEN));
   setup.cancel_text = qs(sigilo::LoadString(sigilo::IDS_CANCEL));
   setup.filter = QString::fromStdString(request.filter);
-  auto* dialog = new CPreviewFileDialog(setup, parent);
+  auto* dialog = new ui::CPreviewFileDialog(setup, parent);
   dialog->setFileMode(QFileDialog::ExistingFiles);
   dialog->setDirectory(QString::fromStdString(request.initial_folder));
   dialog->m_preview = request.preview ? 1 : 0;
   return dialog;
 }
 
-ChooserResult PreviewFileChooser::ChooseImages(QWidget* parent, const ChooserRequest& request) {
-  std::unique_ptr<CPreviewFileDialog> dialog(MakeImageDialog(parent, request));
-  ChooserResult result;
+ui::ChooserResult PreviewFileChooser::ChooseImages(QWidget* parent, const ui::ChooserRequest& request) {
+  std::unique_ptr<ui::CPreviewFileDialog> dialog(MakeImageDialog(parent, request));
+  ui::ChooserResult result;
   const int answer = dialog->exec();
   result.preview = dialog->m_preview != 0;
   if (answer != QDialog::Accepted) return result;

@@ -8,9 +8,9 @@
 // The real chooser of sigilo's open command: images through
 // CPreviewFileDialog (title 254, buttons 143 and 142), folders as
 // QtFileChooser asks for them.
-class PreviewFileChooser : public QtFileChooser {
+class PreviewFileChooser : public ui::QtFileChooser {
  public:
-  ChooserResult ChooseImages(QWidget* parent, const ChooserRequest& request) override;
+  ui::ChooserResult ChooseImages(QWidget* parent, const ui::ChooserRequest& request) override;
   // The dialog ChooseImages runs, unshown; the caller owns it.
-  static CPreviewFileDialog* MakeImageDialog(QWidget* parent, const ChooserRequest& request);
+  static ui::CPreviewFileDialog* MakeImageDialog(QWidget* parent, const ui::ChooserRequest& request);
 };

@@ -8,7 +8,7 @@
 #include <QApplication>
 
 #include "command_line.h"
-#include "doc_commands.h"
+#include "sigilo_doc_commands.h"
 #include "file_chooser.h"
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -18,14 +18,14 @@
 #include "help_router.h"
 #include "help_viewer.h"
 #include "launcher.h"
-#include "main_frame.h"
+#include "sigilo_main_frame.h"
 #include "preview_file_dialog.h"
 #include "prompter.h"
 #include "qt_prompter.h"
 #include "qt_text.h"
 #include "qzutil_doc.h"
 #include "qzutil_view.h"
-#include "recent_files.h"
+#include "recent_file_list.h"
 #include "sigilo_menus.h"
 #include "sigilo_strings.h"
 #include "single_instance.h"
@@ -121,7 +121,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
 
   profile_ = std::make_unique<platform::Profile>(*s_.user_store, std::string(LoadString(IDS_PROFILE_KEY)),
                                                  std::string(LoadString(IDS_APP_TITLE)));
-  recent_ = std::make_unique<CRecentFileList>(*profile_);
+  recent_ = std::make_unique<ui::CRecentFileList>(*profile_);
   recent_->ReadList();
 
   use_icon_menu_ = cmd.use_icon_menu;
@@ -133,7 +133,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   fs.use_icon_menu = use_icon_menu_;
   frame_ = std::make_unique<CMainFrame>(fs);
   if (!s_.prompter) {
-    own_prompter_ = std::make_unique<QtPrompter>(qs(LoadString(IDS_APP_TITLE)), frame_.get());
+    own_prompter_ = std::make_unique<ui::QtPrompter>(qs(LoadString(IDS_APP_TITLE)), frame_.get());
     s_.prompter = own_prompter_.get();
   }
   // The frame asks 179 through the same prompter.
@@ -182,7 +182,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   seams.listener = frame_.get();
   seams.profile_store = s_.user_store;
   seams.caption_height = QFontMetrics(frame_->view()->font()).height();
-  const QColor ws = s_.colors.get(COLOR_APPWORKSPACE);
+  const QColor ws = s_.colors.get(ui::COLOR_APPWORKSPACE);
   seams.workspace = ARGB{static_cast<uint8_t>(ws.blue()), static_cast<uint8_t>(ws.green()),
                          static_cast<uint8_t>(ws.red()), 255};
   doc_ = std::make_unique<CQZutilDoc>(seams);
@@ -271,10 +271,10 @@ void CQZutilApp::OnHelp() {
 
 void CQZutilApp::OnHelpFinder() { help_router_->ShowHelp(0, platform::HelpCommand::finder); }
 
-std::optional<CommandState> CQZutilApp::QueryCommand(unsigned id) {
-  if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + CRecentFileList::kSize) {
+std::optional<ui::CommandState> CQZutilApp::QueryCommand(unsigned id) {
+  if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + ui::CRecentFileList::kSize) {
     const size_t i = id - ID_FILE_MRU_FILE1;
-    return CommandState{recent_ && i < recent_->entries().size()};
+    return ui::CommandState{recent_ && i < recent_->entries().size()};
   }
   switch (id) {
     case ID_APP_ABOUT:
@@ -283,14 +283,14 @@ std::optional<CommandState> CQZutilApp::QueryCommand(unsigned id) {
     case ID_HELP:
     case ID_HELP_FINDER:
     case ID_CONTEXT_HELP:
-      return CommandState{true};
+      return ui::CommandState{true};
     default:
       return std::nullopt;
   }
 }
 
 bool CQZutilApp::Handle(unsigned id, bool run) {
-  if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + CRecentFileList::kSize) {
+  if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + ui::CRecentFileList::kSize) {
     if (!run) return true;
     const int i = static_cast<int>(id - ID_FILE_MRU_FILE1);
     const std::string path = recent_->entries()[static_cast<size_t>(i)];

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "command_target.h"
-#include "recent_files.h"
+#include "command_routing.h"
+#include "recent_file_list.h"
 #include "key_store.h"
 #include "single_instance.h"
 #include "sys_colors.h"
@@ -29,7 +29,9 @@ class Prompter;
 class SingleInstance;
 }  // namespace platform
 
+namespace ui {
 class FileChooser;  // file_chooser.h (ui/widgets)
+}  // namespace ui
 namespace platform {
 class IdentityStore;
 }
@@ -57,18 +59,18 @@ struct AppServices {
   platform::Launcher* launcher = nullptr;       // required
   platform::UserFolders folders;
   platform::Prompter* prompter = nullptr;  // null: a Qt message box over the frame
-  FileChooser* chooser = nullptr;          // null: the open dialog with preview
+  ui::FileChooser* chooser = nullptr;          // null: the open dialog with preview
   StampProbe* stamp_probe = nullptr;       // null: the removal programs beside the images
   platform::HelpDisplay* help_display = nullptr;  // null: the help window
   ui::ModalRunner* modal_runner = nullptr;         // null: QDialog::exec
   platform::IdentityStore* identity_store = nullptr;  // null: the user's, in identity_store_folder()
   WizardRunner* wizard_runner = nullptr;  // null: the real sheets (SheetWizardRunner)
-  SysColors colors = SysColors::classic();
+  ui::SysColors colors = ui::SysColors::classic();
   // How long a start waits for a running instance that does not listen yet.
   std::chrono::milliseconds hand_over_wait = platform::kHandOverWait;
 };
 
-class CQZutilApp : public CommandTarget {
+class CQZutilApp : public ui::CommandTarget {
  public:
   enum class Start { run, exit };
 
@@ -99,7 +101,7 @@ class CQZutilApp : public CommandTarget {
   // its parents' is); false when nothing shows.
   bool ShowControlHelp(QWidget* widget, const QPoint& global);
 
-  std::optional<CommandState> QueryCommand(unsigned id) override;
+  std::optional<ui::CommandState> QueryCommand(unsigned id) override;
   bool Handle(unsigned id, bool run) override;
 
   const std::string& ie_path() const { return ie_path_; }
@@ -109,7 +111,7 @@ class CQZutilApp : public CommandTarget {
 
   CMainFrame* frame() const { return frame_.get(); }
   CQZutilDoc* document() const { return doc_.get(); }
-  CRecentFileList* recent_files() const { return recent_.get(); }
+  ui::CRecentFileList* recent_files() const { return recent_.get(); }
   platform::Profile* profile() const { return profile_.get(); }
   LabelFileState* label_state() const { return labels_.get(); }
   // Closes the frame's listener and destroys frame and document.
@@ -124,9 +126,9 @@ class CQZutilApp : public CommandTarget {
   bool use_icon_menu_ = true;
   std::unique_ptr<platform::SingleInstance> instance_;
   std::unique_ptr<platform::Profile> profile_;
-  std::unique_ptr<CRecentFileList> recent_;
+  std::unique_ptr<ui::CRecentFileList> recent_;
   std::unique_ptr<platform::Prompter> own_prompter_;
-  std::unique_ptr<FileChooser> own_chooser_;
+  std::unique_ptr<ui::FileChooser> own_chooser_;
   std::unique_ptr<StampProbe> own_probe_;
   std::unique_ptr<platform::HelpDisplay> own_help_display_;
   std::unique_ptr<platform::IdentityStore> own_identity_;

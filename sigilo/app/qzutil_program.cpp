@@ -19,7 +19,7 @@ AppServices CQZutilProgram::Services(CQZutilProgram& program, const ProgramPlace
   services.machine_store = &program.machine_store_;
   services.launcher = &program.launcher_;
   services.folders = places.folders;
-  services.colors = SysColors::from_palette(QApplication::palette());
+  services.colors = ui::SysColors::from_palette(QApplication::palette());
   return services;
 }
 

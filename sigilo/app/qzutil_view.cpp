@@ -23,7 +23,7 @@ class CQZutilView::Selection : public ui::GridDocument {
   CQZutilDoc& doc_;
 };
 
-CQZutilView::CQZutilView(SysColors colors, QWidget* parent) : ui::CGridView(colors, parent) {
+CQZutilView::CQZutilView(ui::SysColors colors, QWidget* parent) : ui::CGridView(colors, parent) {
   SetContextMenu(&resources(), IDR_CONTEXT_MENU, {IDR_MAINFRAME});
 }
 
@@ -71,8 +71,8 @@ void CQZutilView::DrawItem(QPainter& p, int index, QPoint origin, bool) {
   if (!item) return;
   const CellGeometry g = item->Draw(origin.x(), origin.y(), index);
   const QRect ring(QPoint(g.ring.left, g.ring.top), QPoint(g.ring.right - 1, g.ring.bottom - 1));
-  p.fillRect(ring, colors().get(COLOR_APPWORKSPACE));
-  if (g.selected) inside_frame(p, ring, g.ring_pen, colors().get(COLOR_HIGHLIGHTTEXT));
+  p.fillRect(ring, colors().get(ui::COLOR_APPWORKSPACE));
+  if (g.selected) inside_frame(p, ring, g.ring_pen, colors().get(ui::COLOR_HIGHLIGHTTEXT));
 
   // Caption: centred, cut with an ellipsis at the end; a stamped item's text
   // stands on yellow in black.
@@ -85,7 +85,7 @@ void CQZutilView::DrawItem(QPainter& p, int index, QPoint origin, bool) {
     p.fillRect(back, QColor(255, 255, 0));
     p.setPen(Qt::black);
   } else {
-    p.setPen(colors().get(COLOR_HIGHLIGHTTEXT));
+    p.setPen(colors().get(ui::COLOR_HIGHLIGHTTEXT));
   }
   p.setFont(font());
   p.drawText(cap, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextSingleLine, text);
@@ -102,7 +102,7 @@ void CQZutilView::DrawItem(QPainter& p, int index, QPoint origin, bool) {
   for (const ui::GridRect& r : g.frame_lines) {
     // Each frame line a 1-pixel rectangle around the thumbnail.
     const QRect fr(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
-    inside_frame(p, fr, 1, colors().get(COLOR_WINDOWTEXT));
+    inside_frame(p, fr, 1, colors().get(ui::COLOR_WINDOWTEXT));
   }
 }
 

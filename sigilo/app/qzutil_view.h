@@ -28,7 +28,7 @@ using ui::CopyMenuPlain;
 class CQZutilView : public ui::CGridView {
   Q_OBJECT
  public:
-  CQZutilView(SysColors colors, QWidget* parent = nullptr);
+  CQZutilView(ui::SysColors colors, QWidget* parent = nullptr);
   ~CQZutilView() override;
 
   void SetDocument(CQZutilDoc* doc);

@@ -15,9 +15,9 @@ namespace {
 
 using ui::qs;
 
-WizardOutcome OutcomeOf(WizardSheet& sheet) {
+WizardOutcome OutcomeOf(ui::WizardSheet& sheet) {
   const int result = sheet.exec();
-  return WizardOutcome{result == WizardSheet::Finish, sheet.isDone()};
+  return WizardOutcome{result == ui::WizardSheet::Finish, sheet.isDone()};
 }
 
 }  // namespace
@@ -44,13 +44,13 @@ WizardOutcome SheetWizardRunner::Run(const WizardRequest& request) {
       CRWMEmbed sheet(env, request.caption_id, request.mode, parent_);
       sheet.SetItemList(request.items);
       const int result = sheet.exec();
-      return WizardOutcome{result == WizardSheet::Finish, sheet.m_bDone != 0};
+      return WizardOutcome{result == ui::WizardSheet::Finish, sheet.m_bDone != 0};
     }
     case WizardKind::label_extract: {
       CRWMDetect sheet(env, request.caption_id, request.one_image, parent_);
       sheet.SetItemList(request.items);
       const int result = sheet.exec();
-      return WizardOutcome{result == WizardSheet::Finish, sheet.m_bDone != 0};
+      return WizardOutcome{result == ui::WizardSheet::Finish, sheet.m_bDone != 0};
     }
     case WizardKind::label_manager: {
       CRWMLabelManagerDlg dialog(env, parent_);

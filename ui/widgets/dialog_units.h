@@ -9,7 +9,11 @@
 #include <QRect>
 #include <QSize>
 
+namespace ui {
+
 constexpr int DluX(int units) { return units * 3 / 2; }
 constexpr int DluY(int units) { return units * 3 / 2; }
 inline QRect DluRect(int x, int y, int w, int h) { return QRect(DluX(x), DluY(y), DluX(w), DluY(h)); }
 inline QSize DluSize(int w, int h) { return QSize(DluX(w), DluY(h)); }
+
+}  // namespace ui

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace ui {
+
 namespace {
 
 std::string trim(const std::string& s) {
@@ -129,3 +131,5 @@ bool QtFileChooser::ChooseSaveFile(QWidget* parent, const SaveRequest& request, 
   path = chosen.front().toStdString();
   return true;
 }
+
+}  // namespace ui

@@ -16,6 +16,8 @@
 class QFileDialog;
 class QWidget;
 
+namespace ui {
+
 struct ChooserRequest {
   std::string filter;          // string-table form: "name|patterns|...||"
   std::string initial_folder;  // ends in "/"
@@ -126,3 +128,5 @@ class QueuedFileChooser : public FileChooser {
     return true;
   }
 };
+
+}  // namespace ui

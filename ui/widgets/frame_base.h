@@ -36,14 +36,15 @@
 class QLabel;
 class QProgressBar;
 class QToolBar;
-class CCvlIconMenu;
-struct ResourceSet;
 namespace platform {
 class Profile;
 class Prompter;
 }  // namespace platform
 
 namespace ui {
+
+class CCvlIconMenu;
+struct ResourceSet;
 
 class CHandOverReceiver;
 class CNaviBar;

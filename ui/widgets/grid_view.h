@@ -30,9 +30,10 @@
 
 class QMenu;
 class QMimeData;
-struct ResourceSet;
 
 namespace ui {
+
+struct ResourceSet;
 
 // The document as the view sees it: a count and a selection.
 class GridDocument : public SelectionTarget {

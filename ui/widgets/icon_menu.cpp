@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QStyleOptionMenuItem>
 
+namespace ui {
+
 // ---------------------------------------------------------------- style
 
 IconMenuStyle::IconMenuStyle(IconMenuLook look) : look_(std::move(look)) {}
@@ -358,3 +360,5 @@ bool CCvlIconMenu::ModifyIconItem(const QString* text, unsigned id, int toolbarI
   if (const ToolbarResource* bar = resources_.toolbar(toolbarId)) setCommandIcon(a, *bar);
   return true;
 }
+
+}  // namespace ui

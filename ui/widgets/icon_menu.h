@@ -26,6 +26,8 @@
 
 class QMenuBar;
 
+namespace ui {
+
 // How the pop-ups look. crvguide's task menu takes 32 x 32 icons, its own
 // background (COLOR_MENU) and text (COLOR_MENUTEXT) colours, no dither in
 // the icon column, separators without a line and an empty icon box for a
@@ -118,3 +120,5 @@ class CCvlIconMenu {
   std::unique_ptr<IconMenuStyle> style_;
   std::unique_ptr<QMenu> root_;
 };
+
+}  // namespace ui

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace ui {
+
 namespace {
 
 QString before_tab(const QString& text) {
@@ -225,3 +227,5 @@ QImage EmbossIcon(const QImage& mapped, int index, QSize icon, const SysColors& 
       if (shape(x, y)) out.setPixel(x, y, shadow);
   return out;
 }
+
+}  // namespace ui

@@ -21,6 +21,8 @@
 
 #include "sys_colors.h"
 
+namespace ui {
+
 enum MenuFlag : unsigned {
   MF_GRAYED = 0x01,
   MF_DISABLED = 0x02,
@@ -138,3 +140,5 @@ QImage MaskedToolbarIcon(const QImage& mapped, int index, QSize icon, const SysC
 // COLOR_BTNFACE square the shape is painted in COLOR_BTNHIGHLIGHT one pixel
 // right and down, then in COLOR_BTNSHADOW in place.
 QImage EmbossIcon(const QImage& mapped, int index, QSize icon, const SysColors& colors);
+
+}  // namespace ui

@@ -4,6 +4,8 @@
 
 #include "dimageop.h"
 
+namespace ui {
+
 CImageStatic::CImageStatic(QWidget* parent) : QWidget(parent) { setAutoFillBackground(true); }
 
 CImageStatic::~CImageStatic() = default;
@@ -57,3 +59,5 @@ void CImageStatic::paintEvent(QPaintEvent*) {
 }
 
 void CImageStatic::drawOverlay(QPainter&) {}
+
+}  // namespace ui

@@ -16,6 +16,8 @@
 
 #include "dqimage.h"
 
+namespace ui {
+
 class CImageStatic : public QWidget {
  public:
   explicit CImageStatic(QWidget* parent = nullptr);
@@ -44,3 +46,5 @@ class CImageStatic : public QWidget {
   dBMPImagePtr m_pDisplay;
   QRect m_rcDest;
 };
+
+}  // namespace ui

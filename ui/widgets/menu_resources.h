@@ -10,6 +10,8 @@
 
 #include "icon_menu_rules.h"
 
+namespace ui {
+
 struct MenuResource {
   int id;
   std::span<const MenuTemplateItem> items;
@@ -54,3 +56,5 @@ struct ResourceSet {
     return nullptr;
   }
 };
+
+}  // namespace ui

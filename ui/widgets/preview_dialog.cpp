@@ -13,6 +13,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+namespace ui {
+
 
 namespace {
 
@@ -228,3 +230,5 @@ void CPreviewFileDialog::ShowImageSize() {
     size_->hide();
   }
 }
+
+}  // namespace ui

@@ -24,6 +24,8 @@
 class QCheckBox;
 class QLabel;
 
+namespace ui {
+
 class CPreviewStatic : public QWidget {
  public:
   // Pictures larger than this on a side are shrunk once after loading.
@@ -108,3 +110,5 @@ class CPreviewFileDialog : public QFileDialog {
   QLabel* size_ = nullptr;
   QCheckBox* check_ = nullptr;
 };
+
+}  // namespace ui

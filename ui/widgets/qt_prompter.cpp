@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace ui {
+
 using platform::PromptAnswer;
 using platform::PromptButtons;
 using platform::PromptIcon;
@@ -85,3 +87,5 @@ PromptAnswer QtPrompter::ask(const platform::Prompt& prompt) {
   QAbstractButton* esc = box->escapeButton();
   return esc ? PromptAnswer(esc->property("answer").toInt()) : PromptAnswer::no;
 }
+
+}  // namespace ui

@@ -15,6 +15,8 @@
 class QMessageBox;
 class QWidget;
 
+namespace ui {
+
 class QtPrompter : public platform::Prompter {
  public:
   QtPrompter(QString title, QWidget* parent = nullptr);
@@ -31,3 +33,5 @@ class QtPrompter : public platform::Prompter {
   QString title_;
   QWidget* parent_;
 };
+
+}  // namespace ui

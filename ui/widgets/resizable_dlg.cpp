@@ -7,6 +7,8 @@
 
 #include "key_store.h"
 
+namespace ui {
+
 AnchorRect ApplyAnchor(AnchorRect rc, int dx, int dy, unsigned flags) {
   if (flags & ANCHOR_STRETCH_RIGHT) {
     rc.right += dx;
@@ -95,3 +97,5 @@ void CResizableDlgBase::hideEvent(QHideEvent* event) {
   m_lastClient = QSize();
   m_bResized = 0;
 }
+
+}  // namespace ui

@@ -22,6 +22,8 @@ namespace platform {
 class Profile;
 }
 
+namespace ui {
+
 // Anchor flags, any combination; 0 anchors nothing.
 enum AnchorFlag : unsigned {
   ANCHOR_MOVE_RIGHT = 1,     // move right by the width change
@@ -86,3 +88,5 @@ class CResizableDlgBase : public QDialog {
   std::vector<Anchor> m_anchors;
   int m_nIDTemplate;
 };
+
+}  // namespace ui

@@ -2,6 +2,8 @@
 
 #include <QPalette>
 
+namespace ui {
+
 SysColors SysColors::from_palette(const QPalette& p) {
   SysColors c;
   c.set(COLOR_MENU, p.color(QPalette::Active, QPalette::Window));
@@ -38,3 +40,5 @@ SysColors SysColors::classic() {
   c.set(COLOR_3DLIGHT, QColor(223, 223, 223));
   return c;
 }
+
+}  // namespace ui

@@ -11,6 +11,8 @@
 
 class QPalette;
 
+namespace ui {
+
 // The indices of the classic system colours the widgets use.
 enum SysColorIndex : int {
   COLOR_MENU = 4,
@@ -45,3 +47,5 @@ class SysColors {
  private:
   QColor colors_[kCount];
 };
+
+}  // namespace ui

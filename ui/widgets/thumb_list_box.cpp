@@ -9,6 +9,8 @@
 #include "dqimage.h"
 #include "image_file.h"
 
+namespace ui {
+
 ThumbMetrics ComputeThumbMetrics(int thumbWidth, int thumbHeight, int captionHeight) {
   ThumbMetrics m;
   m.thumbWidth = qMax(thumbWidth, 1);
@@ -257,3 +259,5 @@ bool CThumbListBox::GetItemPath(int index, QString& path) const {
 int CThumbListBox::GetCount() const { return model_.rowCount(); }
 
 void CThumbListBox::ResetContent() { model_.clear(); }
+
+}  // namespace ui

@@ -25,6 +25,8 @@
 #include "dimage.h"
 #include "sys_colors.h"
 
+namespace ui {
+
 struct ThumbMetrics {
   static constexpr int kFrameWidth = 2;  // the selection frame
   static constexpr int kMargin = 5;
@@ -131,3 +133,5 @@ class CThumbListBox : public QListView {
   std::unique_ptr<QAbstractItemDelegate> delegate_;
   ImageInfoFunction imageInfo_;
 };
+
+}  // namespace ui

@@ -10,6 +10,8 @@
 
 #include "dialog_units.h"
 
+namespace ui {
+
 WizardPage::WizardPage(int id, QWidget* parent) : QWidget(parent), m_id(id) {}
 
 WizardPage::~WizardPage() = default;
@@ -238,3 +240,5 @@ void WizardSheet::runBatch(const std::function<void()>& work) {
 }
 
 void WizardSheet::repaintNow() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+}  // namespace ui

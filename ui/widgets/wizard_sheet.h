@@ -27,6 +27,8 @@
 
 class QPushButton;
 class QStackedWidget;
+
+namespace ui {
 class WizardSheet;
 
 class WizardPage : public QWidget {
@@ -154,3 +156,5 @@ class WizardSheet : public QDialog {
   bool m_ranOnce = false;  // a run has finished
   std::function<void()> m_bell;
 };
+
+}  // namespace ui

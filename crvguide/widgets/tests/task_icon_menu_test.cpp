@@ -25,23 +25,23 @@ QImage grab_popup(QMenu* pop, const char* name) {
   return g;
 }
 
-const MenuTemplateItem kTestMenu[] = {
-    {MF_POPUP | MF_END, 0, "test"},
+const ui::MenuTemplateItem kTestMenu[] = {
+    {ui::MF_POPUP | ui::MF_END, 0, "test"},
     {0, 32771, "Corvel(&B)"},
     {0, 0, ""},
-    {MF_GRAYED, 32772, "Dravix デザイナー(&W)"},
-    {MF_POPUP | MF_END, 0, "more(&M)"},
-    {MF_END, 32773, "Movara(&A)"},
+    {ui::MF_GRAYED, 32772, "Dravix デザイナー(&W)"},
+    {ui::MF_POPUP | ui::MF_END, 0, "more(&M)"},
+    {ui::MF_END, 32773, "Movara(&A)"},
 };
-const MenuResource kTestMenus[] = {{7, kTestMenu}};
+const ui::MenuResource kTestMenus[] = {{7, kTestMenu}};
 
 }  // namespace
 
 TEST(TaskIconMenu, ColoursOfTheConstructors) {
-  const SysColors classic = SysColors::classic();
+  const ui::SysColors classic = ui::SysColors::classic();
   CCrvTaskIconMenu plain(resources());
-  EXPECT_EQ(plain.backgroundColor(), classic.get(COLOR_MENU));
-  EXPECT_EQ(plain.textColor(), classic.get(COLOR_MENUTEXT));
+  EXPECT_EQ(plain.backgroundColor(), classic.get(ui::COLOR_MENU));
+  EXPECT_EQ(plain.textColor(), classic.get(ui::COLOR_MENUTEXT));
   CCrvTaskIconMenu own(resources(), kBackground);
   EXPECT_EQ(own.backgroundColor(), kBackground);
   EXPECT_EQ(own.style()->look().iconSize, QSize(32, 32));
@@ -57,12 +57,12 @@ TEST(TaskIconMenu, ToolMenuWithLargeIcons) {
   const unsigned order[] = {32771, 32773, 32772, 32774, 32775, 32777, 32778, 32776};
   const int images[] = {0, 1, 2, 3, 4, 6, 7, 5};
   ASSERT_EQ(acts.size(), 8);
-  const SysColors& c = menu.style()->look().colors;
-  const QImage strip = MapSysColorBitmap(LoadPicture(IDR_TOOL_BAR), c);
+  const ui::SysColors& c = menu.style()->look().colors;
+  const QImage strip = ui::MapSysColorBitmap(LoadPicture(IDR_TOOL_BAR), c);
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(acts[i]->data().toUInt(), order[i]);
-    const QImage want = MaskedToolbarIcon(strip, images[i], QSize(32, 32), c).convertToFormat(QImage::Format_ARGB32);
+    const QImage want = ui::MaskedToolbarIcon(strip, images[i], QSize(32, 32), c).convertToFormat(QImage::Format_ARGB32);
     const QImage got = acts[i]->icon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(got.size(), want.size());
     int differ = 0, opaque = 0;
@@ -89,14 +89,14 @@ TEST(TaskIconMenu, ToolMenuWithLargeIcons) {
   // the background.
   const QRect r2 = pop->actionGeometry(acts[2]);
   const int mid = r2.y() + r2.height() / 2;
-  EXPECT_EQ(rgb_at(g, r2.x() + W + 5, r2.y() + 1), c.rgb(COLOR_HIGHLIGHT) & 0xFFFFFF);
-  EXPECT_EQ(rgb_at(g, r2.right() - 1, mid), c.rgb(COLOR_HIGHLIGHT) & 0xFFFFFF);
+  EXPECT_EQ(rgb_at(g, r2.x() + W + 5, r2.y() + 1), c.rgb(ui::COLOR_HIGHLIGHT) & 0xFFFFFF);
+  EXPECT_EQ(rgb_at(g, r2.right() - 1, mid), c.rgb(ui::COLOR_HIGHLIGHT) & 0xFFFFFF);
   EXPECT_EQ(rgb_at(g, r2.x() + W + 4, r2.y() + 1), kBg);
   pop->hide();
 }
 
 TEST(TaskIconMenu, SeparatorGrayedIconAndSubMenu) {
-  const ResourceSet set{kTestMenus, {}, resources().toolbars};
+  const ui::ResourceSet set{kTestMenus, {}, resources().toolbars};
   CCrvTaskIconMenu menu(set, kBackground);
   ASSERT_TRUE(menu.LoadMenuResource(7));
   ASSERT_TRUE(menu.LoadToolbarIcons(IDR_TOOL_BAR));
@@ -114,11 +114,11 @@ TEST(TaskIconMenu, SeparatorGrayedIconAndSubMenu) {
   ASSERT_FALSE(acts[2]->isEnabled());
   ASSERT_FALSE(acts[2]->icon().isNull());
   const QRect rg = pop->actionGeometry(acts[2]);
-  const MenuItemLayout lg = LayoutMenuItem(rg, QSize(32, 32), true, false, false);
+  const ui::MenuItemLayout lg = ui::LayoutMenuItem(rg, QSize(32, 32), true, false, false);
   for (int y = lg.iconBox.top(); y <= lg.iconBox.bottom(); ++y)
     for (int x = lg.iconBox.left(); x <= lg.iconBox.right(); ++x) ASSERT_EQ(rgb_at(g, x, y), kBg) << x << "," << y;
   // A command with an icon shows it (not all background).
-  const MenuItemLayout l0 = LayoutMenuItem(pop->actionGeometry(acts[0]), QSize(32, 32), true, false, false);
+  const ui::MenuItemLayout l0 = ui::LayoutMenuItem(pop->actionGeometry(acts[0]), QSize(32, 32), true, false, false);
   int drawn = 0;
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) drawn += rgb_at(g, l0.iconPos.x() + x, l0.iconPos.y() + y) != kBg;

@@ -2,7 +2,7 @@
 // re-encoding, the standard-table rewrite and the refusals.
 #include "jpc.h"
 #include "jvs_codes.h"
-#include "test_util.h"
+#include "jvs_test_util.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "rc4v.h"
 #include "jpc.h"
 #include "jvs.h"
-#include "test_util.h"
+#include "jvs_test_util.h"
 
 #include "file_io.h"
 #include "run_command.h"

@@ -5,7 +5,7 @@
 // (7x5, 1 bit), stamped.jpg and record.dat (colour 2, density 3, zoom 1,
 // centre).
 #include "jvs.h"
-#include "test_util.h"
+#include "jvs_test_util.h"
 
 #include "file_io.h"
 #include "scratch_dir.h"

@@ -4,7 +4,7 @@
 // one of the engine's codes, and sanitiser builds see every byte produced.
 #include "jpc.h"
 #include "jvs.h"
-#include "test_util.h"
+#include "jvs_test_util.h"
 
 #include "file_io.h"
 #include "scratch_dir.h"

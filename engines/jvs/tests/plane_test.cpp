@@ -9,7 +9,7 @@
 #include "jvs_codes.h"
 #include "jvs_format.h"
 #include "reference_pass.h"
-#include "test_util.h"
+#include "jvs_test_util.h"
 
 #include <gtest/gtest.h>
 

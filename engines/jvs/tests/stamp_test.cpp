@@ -3,7 +3,7 @@
 #include "jsc.h"
 #include "jvs_codes.h"
 #include "jvs_format.h"
-#include "test_util.h"
+#include "jvs_test_util.h"
 
 #include <gtest/gtest.h>
 

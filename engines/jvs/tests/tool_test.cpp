@@ -1,6 +1,6 @@
 // jvs-tool: the engine's code on the last line, exit status 0 for success
 // codes and 1 otherwise.
-#include "test_util.h"
+#include "jvs_test_util.h"
 
 #include "file_io.h"
 #include "run_command.h"

@@ -25,15 +25,15 @@
 #include <filesystem>
 
 #include "bmp_fixture.h"
-#include "doc_commands.h"
+#include "qtv_doc_commands.h"
 #include "file_chooser.h"
 #include "file_io.h"
 #include "help_display.h"
 #include "icon_menu.h"
-#include "image_prop_sheet.h"
+#include "qtv_image_prop_sheet.h"
 #include "key_store.h"
 #include "launcher.h"
-#include "main_frame.h"
+#include "qtv_main_frame.h"
 #include "navi_window.h"
 #include "recent_file_list.h"
 #include "modal_runner.h"
@@ -55,17 +55,17 @@ using namespace qtv;
 
 namespace {
 
-class FakeChooser : public FileChooser {
+class FakeChooser : public ui::FileChooser {
  public:
   std::vector<std::string> files;
-  ChooserResult ChooseImages(QWidget*, const ChooserRequest& request) override {
-    ChooserResult r;
+  ui::ChooserResult ChooseImages(QWidget*, const ui::ChooserRequest& request) override {
+    ui::ChooserResult r;
     r.accepted = !files.empty();
     r.files = files;
     r.preview = request.preview;
     return r;
   }
-  bool ChooseFolder(QWidget*, const FolderRequest&, std::string&) override { return false; }
+  bool ChooseFolder(QWidget*, const ui::FolderRequest&, std::string&) override { return false; }
 };
 
 // A machine store that counts every read.
@@ -341,7 +341,7 @@ TEST_F(AppTest, CellPixelsFollowTheConvertedPicture) {
   EXPECT_EQ(view()->grid().cell_width(), 112);
   EXPECT_EQ(view()->grid().cell_height(), 96 + c);
 
-  const SysColors colors = SysColors::classic();
+  const ui::SysColors colors = ui::SysColors::classic();
   doc()->SelectItem(0, true);
   const QImage shot = view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   save_artifact(shot, "cells.png");
@@ -352,8 +352,8 @@ TEST_F(AppTest, CellPixelsFollowTheConvertedPicture) {
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     const QPoint o = view()->CellOriginInViewport(i);
-    EXPECT_EQ(shot.pixel(o + QPoint(7, 7)), colors.rgb(COLOR_WINDOWTEXT));
-    EXPECT_EQ(shot.pixel(o + QPoint(4, 4)), colors.rgb(i == 0 ? COLOR_HIGHLIGHT : COLOR_APPWORKSPACE));
+    EXPECT_EQ(shot.pixel(o + QPoint(7, 7)), colors.rgb(ui::COLOR_WINDOWTEXT));
+    EXPECT_EQ(shot.pixel(o + QPoint(4, 4)), colors.rgb(i == 0 ? ui::COLOR_HIGHLIGHT : ui::COLOR_APPWORKSPACE));
   }
   const QPoint o = view()->CellOriginInViewport(0);
   int mismatches = 0;
@@ -376,12 +376,12 @@ TEST_F(AppTest, CellPixelsFollowTheConvertedPicture) {
   doc()->SelectItem(0, false);
   QTest::qWait(20);
   const QImage after = view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  EXPECT_EQ(after.pixel(o + QPoint(4, 4)), colors.rgb(COLOR_APPWORKSPACE));
+  EXPECT_EQ(after.pixel(o + QPoint(4, 4)), colors.rgb(ui::COLOR_APPWORKSPACE));
   EXPECT_EQ(after.pixel(o + QPoint(8, 8)), shot.pixel(o + QPoint(8, 8)));
 }
 
 TEST_F(AppTest, ContextMenuHasThePhotoCommands) {
-  CCvlIconMenu menu(resources());
+  ui::CCvlIconMenu menu(resources());
   ASSERT_TRUE(menu.LoadMenuResource(IDR_CONTEXT_MENU));
   QMenu* sub = menu.subMenu(0);
   ASSERT_NE(sub, nullptr);

@@ -29,7 +29,7 @@
 #include "file_io.h"
 #include "help_fixture.h"
 #include "frame_base.h"
-#include "main_frame.h"
+#include "qtv_main_frame.h"
 #include "parvo_doc.h"
 #include "parvo_program.h"
 #include "photo_item.h"

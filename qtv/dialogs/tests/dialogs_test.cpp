@@ -25,7 +25,7 @@
 #include "file_chooser.h"
 #include "file_io.h"
 #include "help_router.h"
-#include "image_prop_sheet.h"
+#include "qtv_image_prop_sheet.h"
 #include "image_size_dlg.h"
 #include "image_static.h"
 #include "key_store.h"
@@ -266,7 +266,7 @@ std::string WriteGif(const ScratchDir& dir, const std::string& name, bool transp
 
 struct TemplateFixture {
   ProfileFixture f;
-  QueuedFileChooser chooser;
+  ui::QueuedFileChooser chooser;
   platform::RecordingProgressSink progress;
   CConvertSettings settings;
   PseudoPtr base;
@@ -320,7 +320,7 @@ TEST(TemplateDialog, ShippedTemplatesListedAndChosen) {
   EXPECT_EQ(dlg.m_strPath, chosen);
   EXPECT_EQ(t.f.profile.get_string("Options", "Template Directory"), t.default_folder);
   // Mode 4 thumbnails: at most 256 colours, the photo visible in the middle.
-  const ThumbItem* item = dlg.List()->thumbModel().item(0);
+  const ui::ThumbItem* item = dlg.List()->thumbModel().item(0);
   ASSERT_NE(item, nullptr);
   std::set<uint32_t> colours;
   for (int y = 0; y < item->thumb->height; ++y)
@@ -401,7 +401,7 @@ TEST(TemplateDialog, BrowseRefillsOnlyForAnotherFolder) {
   EXPECT_EQ(t.chooser.requests[0].cancel_text, QStringLiteral("キャンセル"));
   EXPECT_EQ(t.f.profile.get_string("Options", "Template Directory"), three.path());
   // Mode 1: only the photo's four greys.
-  const ThumbItem* item = dlg.List()->thumbModel().item(1);
+  const ui::ThumbItem* item = dlg.List()->thumbModel().item(1);
   ASSERT_NE(item, nullptr);
   for (int y = 0; y < item->thumb->height; ++y)
     for (int x = 0; x < item->thumb->width; ++x) {
@@ -411,11 +411,11 @@ TEST(TemplateDialog, BrowseRefillsOnlyForAnotherFolder) {
 }
 
 TEST(TemplateDialog, FolderChooserTakesTheRequestTexts) {
-  FolderRequest r(QStringLiteral("p"), "/");
+  ui::FolderRequest r(QStringLiteral("p"), "/");
   r.caption = QStringLiteral("フォルダの選択");
   r.ok_text = QStringLiteral("Ｏ Ｋ");
   r.cancel_text = QStringLiteral("キャンセル");
-  std::unique_ptr<QFileDialog> fd(QtFileChooser::MakeFolderDialog(nullptr, r));
+  std::unique_ptr<QFileDialog> fd(ui::QtFileChooser::MakeFolderDialog(nullptr, r));
   EXPECT_EQ(fd->windowTitle(), QStringLiteral("フォルダの選択"));
   EXPECT_EQ(fd->labelText(QFileDialog::Accept), QStringLiteral("Ｏ Ｋ"));
   EXPECT_EQ(fd->labelText(QFileDialog::Reject), QStringLiteral("キャンセル"));
@@ -423,12 +423,12 @@ TEST(TemplateDialog, FolderChooserTakesTheRequestTexts) {
 
 TEST(TemplateDialog, CellsFromTheBasePicture) {
   TemplateFixture t(3, 153, 115);
-  CTemplateListBox list(SysColors::classic());
+  CTemplateListBox list(ui::SysColors::classic());
   list.SetSettings(&t.settings);
   list.SetBasePicture(t.base.get());
   list.SetCellSize(153, 115, true);
   const int caption = list.metrics().captionHeight;
-  EXPECT_GT(caption, ThumbMetrics::kFrameWidth);
+  EXPECT_GT(caption, ui::ThumbMetrics::kFrameWidth);
   EXPECT_EQ(list.metrics().cellWidth, 169);
   EXPECT_EQ(list.metrics().cellHeight, 131 + caption);
   EXPECT_EQ(list.BasePicture(), t.base.get());
@@ -463,7 +463,7 @@ struct SheetFixture {
   }
 };
 
-std::set<QRgb> GrabColours(CImageStatic* s) {
+std::set<QRgb> GrabColours(ui::CImageStatic* s) {
   std::set<QRgb> out;
   const QImage g = Grab(*s);
   for (int y = 0; y < g.height(); ++y)

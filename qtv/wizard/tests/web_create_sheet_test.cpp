@@ -18,7 +18,7 @@
 #include "file_chooser.h"
 #include "file_io.h"
 #include "key_store.h"
-#include "page_test_util.h"
+#include "qtv_page_test_util.h"
 #include "qtv_strings.h"
 #include "web_create_sheet.h"
 #include "widget_test_util.h"
@@ -62,7 +62,7 @@ struct Wizard {
   page_test::Fixture f;
   platform::MemoryKeyStore store;
   platform::Profile profile{store, "Tovra\\Corvel\\7.0", "Pictavo"};
-  QueuedFileChooser chooser;
+  ui::QueuedFileChooser chooser;
   std::unique_ptr<CWebCreateSheet> sheet;
   int bells = 0;
 };
@@ -147,7 +147,7 @@ TEST(WebCreateSheet, BrowseThroughTheChooser) {
   QTest::mouseClick(s.folderPage()->browseButton(), Qt::LeftButton);  // cancelled
   EXPECT_EQ(s.folderPage()->folderEdit()->text(), QStringLiteral("/srv/pages/"));
   ASSERT_EQ(w.chooser.requests.size(), 2u);
-  const FolderRequest& r = w.chooser.requests[0];
+  const ui::FolderRequest& r = w.chooser.requests[0];
   EXPECT_EQ(r.initial_folder, "/home/u/out");
   EXPECT_EQ(r.prompt, QStringLiteral("ファイルの保存場所を選択してください"));
   EXPECT_EQ(r.caption, QStringLiteral("フォルダの選択"));

@@ -28,7 +28,7 @@ void collect(const QMenu* menu, std::set<unsigned>& all, std::set<unsigned>& wit
 }  // namespace
 
 TEST(QtvMenus, MainMenuTakesTheIconsOfAllThreeBars) {
-  CCvlIconMenu menu(resources());
+  ui::CCvlIconMenu menu(resources());
   ASSERT_TRUE(menu.LoadMenuResource(IDR_MAINFRAME));
   const int bars[] = {IDR_MAINFRAME, IDR_IMAGE_SETTINGS_BAR, IDR_MENU_ICONS};
   EXPECT_TRUE(menu.LoadToolbarIconSets(bars));
@@ -85,7 +85,7 @@ TEST(QtvMenus, StripsHoldOneDistinctPictureAButton) {
 }
 
 TEST(QtvMenus, AcceleratorsOfTheCommands) {
-  const AccelResource* table = resources().accelerator(IDR_MAINFRAME);
+  const ui::AccelResource* table = resources().accelerator(IDR_MAINFRAME);
   ASSERT_NE(table, nullptr);
   struct Row {
     QKeyCombination key;
@@ -100,7 +100,7 @@ TEST(QtvMenus, AcceleratorsOfTheCommands) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.command);
     bool found = false;
-    for (const AccelEntry& e : table->entries) found = found || (e.key == r.key && e.command == r.command);
+    for (const ui::AccelEntry& e : table->entries) found = found || (e.key == r.key && e.command == r.command);
     EXPECT_TRUE(found);
   }
 }

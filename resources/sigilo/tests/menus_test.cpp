@@ -24,7 +24,7 @@ struct Item {
 
 // The text without the padding that aligns the accelerators.
 QString unpadded(const QString& text) {
-  const MenuTextParts p = SplitMenuText(text);
+  const ui::MenuTextParts p = ui::SplitMenuText(text);
   if (!p.hasTab) return text;
   QString label = p.label;
   while (label.endsWith(QLatin1Char(' '))) label.chop(1);
@@ -71,7 +71,7 @@ const std::set<unsigned> kToolbarCommands{
 }  // namespace
 
 TEST(SigiloMenus, MainMenuCaptionsIdsAndTexts) {
-  CCvlIconMenu menu(resources());
+  ui::CCvlIconMenu menu(resources());
   ASSERT_TRUE(menu.LoadMenuResource(IDR_MAINFRAME));
   const int bars[] = {IDR_MAINFRAME};
   ASSERT_TRUE(menu.LoadToolbarIconSets(bars));
@@ -120,7 +120,7 @@ TEST(SigiloMenus, MainMenuCaptionsIdsAndTexts) {
   int widest = 0;
   for (QAction* a : file) widest = qMax(widest, fm.horizontalAdvance(unpadded(a->text()).section(QLatin1Char('\t'), 0, 0) + QLatin1Char(' ')));
   for (QAction* a : file) {
-    const MenuTextParts p = SplitMenuText(a->text());
+    const ui::MenuTextParts p = ui::SplitMenuText(a->text());
     if (!p.hasTab) continue;
     const int w = fm.horizontalAdvance(p.label);
     EXPECT_GE(w, widest) << a->text().toStdString();
@@ -147,7 +147,7 @@ TEST(SigiloMenus, MainMenuCaptionsIdsAndTexts) {
 }
 
 TEST(SigiloMenus, ContextMenuWithSeparators) {
-  CCvlIconMenu menu(resources());
+  ui::CCvlIconMenu menu(resources());
   ASSERT_TRUE(menu.LoadMenuResource(IDR_CONTEXT_MENU));
   ASSERT_TRUE(menu.LoadToolbarIcons(IDR_MAINFRAME));
   QMenu* pop = menu.subMenu(0);
@@ -179,13 +179,13 @@ TEST(SigiloMenus, ContextMenuWithSeparators) {
 }
 
 TEST(SigiloMenus, ToolbarAndAccelerators) {
-  const ToolbarResource* bar = resources().toolbar(IDR_MAINFRAME);
+  const ui::ToolbarResource* bar = resources().toolbar(IDR_MAINFRAME);
   ASSERT_NE(bar, nullptr);
   struct Row {
     unsigned command;
     int image;
   } rows[] = {{32774, 0}, {57632, 1}, {32778, 2}, {32785, 5}, {32784, 9}, {32788, 13}, {57667, 14}, {57642, -1}};
-  for (const Row& r : rows) EXPECT_EQ(FindToolbarImage(bar->buttons, r.command), r.image) << r.command;
+  for (const Row& r : rows) EXPECT_EQ(ui::FindToolbarImage(bar->buttons, r.command), r.image) << r.command;
   size_t buttons = 0;
   for (unsigned b : bar->buttons) buttons += b != 0;
   EXPECT_EQ(buttons, 15u);
@@ -201,7 +201,7 @@ TEST(SigiloMenus, ToolbarAndAccelerators) {
   }
   save_artifact(strip.scaled(strip.size() * 4), QStringLiteral("sigilo_toolbar116"));
 
-  const AccelResource* acc = resources().accelerator(IDR_MAINFRAME);
+  const ui::AccelResource* acc = resources().accelerator(IDR_MAINFRAME);
   ASSERT_NE(acc, nullptr);
   struct Key {
     QKeyCombination key;

@@ -33,7 +33,7 @@
 #include <set>
 
 #include "bmp_fixture.h"
-#include "doc_commands.h"
+#include "sigilo_doc_commands.h"
 #include "file_chooser.h"
 #include "file_io.h"
 #include "help_display.h"
@@ -42,16 +42,16 @@
 #include "key_store.h"
 #include "launcher.h"
 #include "help_fixture.h"
-#include "image_prop_sheet.h"
+#include "sigilo_image_prop_sheet.h"
 #include "image_static.h"
-#include "main_frame.h"
+#include "sigilo_main_frame.h"
 #include "modal_runner.h"
-#include "navi_bar.h"
+#include "navi_window.h"
 #include "prompter.h"
 #include "qzutil_app.h"
 #include "qzutil_doc.h"
 #include "qzutil_view.h"
-#include "recent_files.h"
+#include "recent_file_list.h"
 #include "rwm_profile.h"
 #include "scratch_dir.h"
 #include "second_start.h"
@@ -70,21 +70,21 @@ using namespace sigilo;
 
 namespace {
 
-class FakeChooser : public FileChooser {
+class FakeChooser : public ui::FileChooser {
  public:
   std::vector<std::string> files;
-  std::vector<ChooserRequest> requests;
-  ChooserResult ChooseImages(QWidget*, const ChooserRequest& request) override {
+  std::vector<ui::ChooserRequest> requests;
+  ui::ChooserResult ChooseImages(QWidget*, const ui::ChooserRequest& request) override {
     requests.push_back(request);
-    ChooserResult r;
+    ui::ChooserResult r;
     r.accepted = !files.empty();
     r.files = files;
     r.preview = request.preview;
     return r;
   }
-  bool ChooseFolder(QWidget*, const FolderRequest&, std::string&) override { return false; }
-  std::vector<SaveRequest> save_requests;
-  bool ChooseSaveFile(QWidget*, const SaveRequest& request, std::string&) override {
+  bool ChooseFolder(QWidget*, const ui::FolderRequest&, std::string&) override { return false; }
+  std::vector<ui::SaveRequest> save_requests;
+  bool ChooseSaveFile(QWidget*, const ui::SaveRequest& request, std::string&) override {
     save_requests.push_back(request);
     return false;
   }
@@ -227,13 +227,13 @@ bool any_menu_icon(const QMenu* menu) {
 
 TEST(QtFilters, StringTableFilterBecomesQtFilters) {
   const std::vector<std::string> f =
-      QtFiltersFromString("全て|*.bmp;*.jpg|ビットマップ ファイル (*.bmp;*.dib)|*.bmp;*.dib|Windows メタファイル (*.wmf;*.emf)|*.wmf; *.emf||");
+      ui::QtFiltersFromString("全て|*.bmp;*.jpg|ビットマップ ファイル (*.bmp;*.dib)|*.bmp;*.dib|Windows メタファイル (*.wmf;*.emf)|*.wmf; *.emf||");
   ASSERT_EQ(f.size(), 3u);
   EXPECT_EQ(f[0], "全て (*.bmp *.jpg)");
   EXPECT_EQ(f[1], "ビットマップ ファイル (*.bmp *.dib)");
   EXPECT_EQ(f[2], "Windows メタファイル (*.wmf *.emf)");
-  EXPECT_TRUE(QtFiltersFromString("").empty());
-  EXPECT_TRUE(QtFiltersFromString("名前だけ|").empty());
+  EXPECT_TRUE(ui::QtFiltersFromString("").empty());
+  EXPECT_TRUE(ui::QtFiltersFromString("名前だけ|").empty());
 }
 
 TEST_F(AppTest, FirstStartOnAnEmptyProfile) {
@@ -1109,16 +1109,16 @@ TEST_F(DoorTest, EveryMenuAndToolBarCommandHasAHandlerAndARule) {
   start();
   std::set<unsigned> ids;
   for (int menu : {IDR_MAINFRAME, IDR_CONTEXT_MENU}) {
-    const MenuResource* m = resources().menu(menu);
+    const ui::MenuResource* m = resources().menu(menu);
     ASSERT_NE(m, nullptr);
-    for (const MenuTemplateItem& item : m->items)
-      if (!(item.flags & MF_POPUP) && item.id != 0) ids.insert(item.id);
+    for (const ui::MenuTemplateItem& item : m->items)
+      if (!(item.flags & ui::MF_POPUP) && item.id != 0) ids.insert(item.id);
   }
   for (unsigned id : resources().toolbar(IDR_MAINFRAME)->buttons)
     if (id != 0) ids.insert(id);
   EXPECT_EQ(ids.size(), 28u);  // menu 116's commands; 118 and the tool bar repeat some
   for (unsigned id : ids) {
-    CommandTarget* owner = frame()->OwnerOf(id);
+    ui::CommandTarget* owner = frame()->OwnerOf(id);
     ASSERT_NE(owner, nullptr) << "no rule for " << id;
     EXPECT_TRUE(owner->HasHandler(id)) << "no handler for " << id;
   }
@@ -1337,7 +1337,7 @@ TEST_F(DoorTest, TheProgramsRunnerOpensTheSheetOfEachCommand) {
     SCOPED_TRACE(r.command);
     bool seen = false;
     QTimer::singleShot(0, [&] {
-      auto* sheet = dynamic_cast<WizardSheet*>(QApplication::activeModalWidget());
+      auto* sheet = dynamic_cast<ui::WizardSheet*>(QApplication::activeModalWidget());
       ASSERT_NE(sheet, nullptr);
       seen = true;
       EXPECT_EQ(sheet->windowTitle(), QString::fromUtf8(r.caption));

@@ -35,7 +35,7 @@
 #include "utilities.h"
 #include "wizard_places.h"
 #include "frame_base.h"
-#include "main_frame.h"
+#include "sigilo_main_frame.h"
 #include "qzutil_doc.h"
 #include "qzutil_program.h"
 #include "scratch_dir.h"

@@ -105,12 +105,12 @@ class PreviewDialogTest : public ::testing::Test {
     ASSERT_TRUE(suite_test::write_file(text, std::vector<uint8_t>{'h', 'i', '\n'}));
   }
 
-  std::unique_ptr<CPreviewFileDialog> make(bool preview = true) {
-    ChooserRequest request;
+  std::unique_ptr<ui::CPreviewFileDialog> make(bool preview = true) {
+    ui::ChooserRequest request;
     request.filter = std::string(sigilo::LoadString(sigilo::IDS_OPEN_FILTER));
     request.initial_folder = dir.path() + "/";
     request.preview = preview;
-    return std::unique_ptr<CPreviewFileDialog>(PreviewFileChooser::MakeImageDialog(nullptr, request));
+    return std::unique_ptr<ui::CPreviewFileDialog>(PreviewFileChooser::MakeImageDialog(nullptr, request));
   }
 };
 
@@ -126,7 +126,7 @@ TEST(PreviewShrink, LongSideBecomes800AndNoSideBecomes0) {
   };
   for (const Case& c : cases) {
     int w = 0, h = 0;
-    PreviewShrinkSize(c.w, c.h, w, h);
+    ui::PreviewShrinkSize(c.w, c.h, w, h);
     EXPECT_EQ(w, c.want_w) << c.w << " x " << c.h;
     EXPECT_EQ(h, c.want_h) << c.w << " x " << c.h;
   }
@@ -190,7 +190,7 @@ TEST_F(PreviewDialogTest, PaneShowsTheShrunkPictureAndItsFirstSize) {
   auto dialog = make();
   dialog->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-  CPreviewStatic* pane = dialog->preview();
+  ui::CPreviewStatic* pane = dialog->preview();
   EXPECT_TRUE(dialog->check_box()->isChecked());
   EXPECT_TRUE(pane->enabled());
 
@@ -228,7 +228,7 @@ TEST_F(PreviewDialogTest, CheckBoxHidesTheSizeAndLoadsAtOnceWhenTicked) {
   auto dialog = make();
   dialog->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-  CPreviewStatic* pane = dialog->preview();
+  ui::CPreviewStatic* pane = dialog->preview();
   choose(*dialog, wide);
   ASSERT_TRUE(dialog->size_label()->isVisibleTo(dialog.get()));
 
@@ -279,26 +279,26 @@ TEST_F(PreviewDialogTest, StartsWithThePreviewSwitchOff) {
 // left it come back; Cancel gives no files but keeps the switch.
 TEST_F(PreviewDialogTest, ChooserReturnsFilesAndThePreviewSwitch) {
   PreviewFileChooser chooser;
-  ChooserRequest request;
+  ui::ChooserRequest request;
   request.filter = std::string(sigilo::LoadString(sigilo::IDS_OPEN_FILTER));
   request.initial_folder = dir.path() + "/";
   request.preview = true;
 
   QTimer::singleShot(0, [this] {
-    auto* d = dynamic_cast<CPreviewFileDialog*>(QApplication::activeModalWidget());
+    auto* d = dynamic_cast<ui::CPreviewFileDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(d, nullptr);
     d->check_box()->click();
     d->selectFile(QString::fromStdString(camera));
     d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Open)->click();
   });
-  ChooserResult r = chooser.ChooseImages(nullptr, request);
+  ui::ChooserResult r = chooser.ChooseImages(nullptr, request);
   EXPECT_TRUE(r.accepted);
   EXPECT_EQ(r.files, std::vector<std::string>{camera});
   EXPECT_FALSE(r.preview);
 
   request.preview = false;
   QTimer::singleShot(0, [] {
-    auto* d = dynamic_cast<CPreviewFileDialog*>(QApplication::activeModalWidget());
+    auto* d = dynamic_cast<ui::CPreviewFileDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(d, nullptr);
     EXPECT_FALSE(d->check_box()->isChecked());
     d->check_box()->click();

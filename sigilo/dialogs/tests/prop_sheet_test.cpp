@@ -14,7 +14,7 @@
 #include "bmp_fixture.h"
 #include "file_io.h"
 #include "frame_metrics.h"
-#include "image_prop_sheet.h"
+#include "sigilo_image_prop_sheet.h"
 #include "image_static.h"
 #include "modal_runner.h"
 #include "prompter.h"

@@ -30,7 +30,7 @@ ExtractProgramOutcome CreateExtractProgram(const LabelScreenEnv& env, QWidget* p
     return ExtractProgramOutcome::failed;
   }
 
-  SaveRequest request;
+  ui::SaveRequest request;
   request.filter = "ｱﾌﾟﾘｹｰｼｮﾝﾌｧｲﾙ (*.exe)|*.exe||";
   request.default_name = "透かしラベル抽出プログラム.exe";
   request.default_suffix = "exe";

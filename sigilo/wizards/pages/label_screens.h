@@ -5,7 +5,9 @@
 
 #include "wizard_places.h"
 
+namespace ui {
 class FileChooser;
+}  // namespace ui
 
 namespace platform {
 class IdentityStore;
@@ -20,7 +22,7 @@ struct LabelScreenEnv {
   platform::IdentityStore& identity;   // the identity and the check values
   WizardPlaces places;
   platform::Prompter& prompter;
-  FileChooser& chooser;
+  ui::FileChooser& chooser;
 };
 
 }  // namespace sigilo

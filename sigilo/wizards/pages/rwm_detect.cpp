@@ -21,7 +21,7 @@ using ui::qs;
 }  // namespace
 
 CRWMDetect::CRWMDetect(const LabelScreenEnv& env, int captionId, bool singleImage, QWidget* parent, int startPage)
-    : WizardSheet(qs(std::string(LoadString(captionId))), parent),
+    : ui::WizardSheet(qs(std::string(LoadString(captionId))), parent),
       m_singleImage(singleImage),
       m_env(env),
       m_profile(env.profile, env.identity, env.places) {
@@ -35,23 +35,23 @@ CRWMDetect::CRWMDetect(const LabelScreenEnv& env, int captionId, bool singleImag
   addPage(m_outfile);
 }
 
-CRWMDoutfile::CRWMDoutfile(CRWMDetect& sheet) : WizardPage(IDD), m_detect(sheet) {
+CRWMDoutfile::CRWMDoutfile(CRWMDetect& sheet) : ui::WizardPage(IDD), m_detect(sheet) {
   setWindowTitle(QString::fromUtf8("透かしラベル抽出画像リスト"));
-  setMinimumSize(DluSize(294, 171));
+  setMinimumSize(ui::DluSize(294, 171));
   m_status = new QLabel(this);
-  m_status->setGeometry(DluRect(7, 5, 280, 20));
+  m_status->setGeometry(ui::DluRect(7, 5, 280, 20));
   m_status->setWordWrap(true);
   m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_files = new QTreeWidget(this);
   m_files->setRootIsDecorated(false);
   m_files->setColumnCount(0);
-  m_files->setGeometry(DluRect(7, 27, 280, 80));
+  m_files->setGeometry(ui::DluRect(7, 27, 280, 80));
   m_title = new QLabel(this);
-  m_title->setGeometry(DluRect(7, 112, 130, 10));
+  m_title->setGeometry(ui::DluRect(7, 112, 130, 10));
   m_date = new QLabel(this);
-  m_date->setGeometry(DluRect(7, 124, 130, 10));
+  m_date->setGeometry(ui::DluRect(7, 124, 130, 10));
   m_texts = new QListWidget(this);
-  m_texts->setGeometry(DluRect(140, 111, 147, 53));
+  m_texts->setGeometry(ui::DluRect(140, 111, 147, 53));
   m_texts->setSelectionMode(QAbstractItemView::NoSelection);
   connect(m_files, &QTreeWidget::itemClicked, this, [this] { ShowDetails(); });
   connect(m_files, &QTreeWidget::currentItemChanged, this, [this] { ShowDetails(); });
@@ -60,7 +60,7 @@ CRWMDoutfile::CRWMDoutfile(CRWMDetect& sheet) : WizardPage(IDD), m_detect(sheet)
 bool CRWMDoutfile::onSetActive() {
   sheet()->setFinishButtonText(QString::fromUtf8("抽出(&D)"));
   m_status->setText(QString::fromUtf8("リストの画像ファイルから、透かしラベルを抽出します。"));
-  sheet()->setWizardButtons(WizardSheet::PSWIZB_FINISH);
+  sheet()->setWizardButtons(ui::WizardSheet::PSWIZB_FINISH);
   FillList();
   m_ran = false;
   return true;
@@ -98,7 +98,7 @@ bool CRWMDoutfile::onWizardFinish() {
 
 void CRWMDoutfile::Run() {
   m_status->setText(QString::fromUtf8("画像から、抽出しています。"));
-  WizardSheet::repaintNow();
+  ui::WizardSheet::repaintNow();
   CRWMProfile& store = m_detect.profile();
   if (!m_rows.empty()) {
     const QSignalBlocker quiet(m_files);
@@ -111,13 +111,13 @@ void CRWMDoutfile::Run() {
           QTreeWidgetItem* line = m_files->topLevelItem(int(i));
           line->setText(3, QString::fromUtf8("抽出中"));
           m_files->scrollToItem(line);
-          WizardSheet::repaintNow();
+          ui::WizardSheet::repaintNow();
         },
         [this](std::size_t i) {
           QTreeWidgetItem* line = m_files->topLevelItem(int(i));
           line->setText(2, qs(m_rows[i].label_column));
           line->setText(3, qs(m_rows[i].status));
-          WizardSheet::repaintNow();
+          ui::WizardSheet::repaintNow();
         });
     for (int c = 0; c < 4; ++c) m_files->resizeColumnToContents(c);
     m_files->scrollToItem(m_files->topLevelItem(0));

@@ -27,7 +27,7 @@ class CThumbnailItem;
 class CRWMDetect;
 
 // The images and their labels (362).
-class CRWMDoutfile : public WizardPage {
+class CRWMDoutfile : public ui::WizardPage {
  public:
   static constexpr int IDD = 362;
   explicit CRWMDoutfile(CRWMDetect& sheet);
@@ -57,7 +57,7 @@ class CRWMDoutfile : public WizardPage {
   std::vector<LabelExtractRow> m_rows;
 };
 
-class CRWMDetect : public WizardSheet {
+class CRWMDetect : public ui::WizardSheet {
  public:
   // `singleImage`: exactly one image is selected (kept for the caller).
   CRWMDetect(const LabelScreenEnv& env, int captionId, bool singleImage, QWidget* parent = nullptr,

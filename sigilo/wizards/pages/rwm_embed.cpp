@@ -41,7 +41,7 @@ void Tell(platform::Prompter& prompter, const LabelCheck& check) { prompter.mess
 // ---- CRWMEmbed --------------------------------------------------------------
 
 CRWMEmbed::CRWMEmbed(const LabelScreenEnv& env, int captionId, int mode, QWidget* parent, int startPage)
-    : WizardSheet(qs(std::string(LoadString(captionId))), parent),
+    : ui::WizardSheet(qs(std::string(LoadString(captionId))), parent),
       m_env(env),
       m_mode(mode),
       m_profile(env.profile, env.identity, env.places) {
@@ -70,27 +70,27 @@ CRWMEmbed::CRWMEmbed(const LabelScreenEnv& env, int captionId, int mode, QWidget
 
 // ---- CRWMyourname -----------------------------------------------------------
 
-CRWMyourname::CRWMyourname(CRWMEmbed& sheet) : WizardPage(IDD), m_embed(sheet) {
+CRWMyourname::CRWMyourname(CRWMEmbed& sheet) : ui::WizardPage(IDD), m_embed(sheet) {
   setWindowTitle(QString::fromUtf8("透かしラベル設定"));
-  setMinimumSize(DluSize(294, 171));
+  setMinimumSize(ui::DluSize(294, 171));
   auto* caption = new QLabel(QString::fromUtf8("透かしラベル名(&L)："), this);
-  caption->setGeometry(DluRect(7, 9, 70, 10));
+  caption->setGeometry(ui::DluRect(7, 9, 70, 10));
   m_title = new QLineEdit(this);
   m_title->setMaxLength(256);
-  m_title->setGeometry(DluRect(80, 7, 207, 13));
+  m_title->setGeometry(ui::DluRect(80, 7, 207, 13));
   caption->setBuddy(m_title);
   static const char* const labels[kLabelFieldCount] = {"名前(&N)", "住所(&A)", "電話番号(&T)",
                                                        "URL(&U)",  "ﾒｰﾙ(&M)",  "ｺﾒﾝﾄ(&C)"};
   auto* frame = new QGroupBox(QString::fromUtf8("所有者情報"), this);
-  frame->setGeometry(DluRect(7, 27, 280, 137));
+  frame->setGeometry(ui::DluRect(7, 27, 280, 137));
   for (int f = 0; f < kLabelFieldCount; ++f) {
     const int y = 14 + f * 20;
     m_checks[f] = new QCheckBox(QString::fromUtf8(labels[f]), frame);
-    m_checks[f]->setGeometry(DluRect(8, y + 1, 62, 12));
+    m_checks[f]->setGeometry(ui::DluRect(8, y + 1, 62, 12));
     m_combos[f] = new QComboBox(frame);
     m_combos[f]->setEditable(true);
     m_combos[f]->setInsertPolicy(QComboBox::NoInsert);
-    m_combos[f]->setGeometry(DluRect(72, y, 200, 14));
+    m_combos[f]->setGeometry(ui::DluRect(72, y, 200, 14));
     connect(m_checks[f], &QCheckBox::clicked, this, [this] { EnableCombos(); });
   }
 }
@@ -100,7 +100,7 @@ void CRWMyourname::EnableCombos() {
 }
 
 bool CRWMyourname::onSetActive() {
-  sheet()->setWizardButtons(WizardSheet::PSWIZB_NEXT);
+  sheet()->setWizardButtons(ui::WizardSheet::PSWIZB_NEXT);
   // Back from a later page: the label this page registered is withdrawn.
   if (m_registered) {
     WithdrawNewLabel(m_embed.profile());
@@ -136,20 +136,20 @@ int CRWMyourname::onWizardNext() {
 
 // ---- CRWMlabellist ----------------------------------------------------------
 
-CRWMlabellist::CRWMlabellist(CRWMEmbed& sheet) : WizardPage(IDD), m_embed(sheet) {
+CRWMlabellist::CRWMlabellist(CRWMEmbed& sheet) : ui::WizardPage(IDD), m_embed(sheet) {
   setWindowTitle(QString::fromUtf8("登録済み透かしラベルの選択"));
-  setMinimumSize(DluSize(294, 171));
+  setMinimumSize(ui::DluSize(294, 171));
   auto* caption = new QLabel(QString::fromUtf8("透かしラベル(&L)："), this);
-  caption->setGeometry(DluRect(7, 7, 100, 10));
+  caption->setGeometry(ui::DluRect(7, 7, 100, 10));
   m_list = new QListWidget(this);
   m_list->setSortingEnabled(true);
-  m_list->setGeometry(DluRect(7, 19, 100, 145));
+  m_list->setGeometry(ui::DluRect(7, 19, 100, 145));
   caption->setBuddy(m_list);
   auto* frame = new QGroupBox(QString::fromUtf8("所有者情報"), this);
-  frame->setGeometry(DluRect(114, 15, 173, 149));
+  frame->setGeometry(ui::DluRect(114, 15, 173, 149));
   for (int f = 0; f < kLabelFieldCount; ++f) {
     m_texts[f] = new QLabel(frame);
-    m_texts[f]->setGeometry(DluRect(8, 14 + f * 22, 160, 18));
+    m_texts[f]->setGeometry(ui::DluRect(8, 14 + f * 22, 160, 18));
     m_texts[f]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_texts[f]->setWordWrap(true);
   }
@@ -179,7 +179,7 @@ bool CRWMlabellist::ShowLabel(const std::string& title, LabelFields& fields) {
 }
 
 bool CRWMlabellist::onSetActive() {
-  sheet()->setWizardButtons(WizardSheet::PSWIZB_NEXT);
+  sheet()->setWizardButtons(ui::WizardSheet::PSWIZB_NEXT);
   const QSignalBlocker quiet(m_list);
   m_list->clear();
   std::vector<LabelRow> rows;
@@ -207,22 +207,22 @@ int CRWMlabellist::onWizardNext() {
 
 // ---- CRWMfolder -------------------------------------------------------------
 
-CRWMfolder::CRWMfolder(CRWMEmbed& sheet) : WizardPage(IDD), m_embed(sheet) {
+CRWMfolder::CRWMfolder(CRWMEmbed& sheet) : ui::WizardPage(IDD), m_embed(sheet) {
   setWindowTitle(QString::fromUtf8("ファイルを保存するフォルダの設定"));
-  setMinimumSize(DluSize(294, 171));
+  setMinimumSize(ui::DluSize(294, 171));
   auto* caption = new QLabel(QString::fromUtf8("保存先フォルダ(&F)："), this);
-  caption->setGeometry(DluRect(7, 9, 200, 10));
+  caption->setGeometry(ui::DluRect(7, 9, 200, 10));
   m_folder = new QLineEdit(this);
-  m_folder->setGeometry(DluRect(7, 21, 220, 13));
+  m_folder->setGeometry(ui::DluRect(7, 21, 220, 13));
   caption->setBuddy(m_folder);
   m_browse = new QPushButton(QString::fromUtf8("参照(&B)..."), this);
-  m_browse->setGeometry(DluRect(233, 20, 54, 14));
+  m_browse->setGeometry(ui::DluRect(233, 20, 54, 14));
   auto* frame = new QGroupBox(QString::fromUtf8("出力画像ﾌｧｲﾙの形式"), this);
-  frame->setGeometry(DluRect(7, 45, 140, 50));
+  frame->setGeometry(ui::DluRect(7, 45, 140, 50));
   m_jpeg = new QRadioButton(QStringLiteral("JPEG"), frame);
-  m_jpeg->setGeometry(DluRect(10, 14, 100, 12));
+  m_jpeg->setGeometry(ui::DluRect(10, 14, 100, 12));
   m_bmp = new QRadioButton(QStringLiteral("BMP"), frame);
-  m_bmp->setGeometry(DluRect(10, 30, 100, 12));
+  m_bmp->setGeometry(ui::DluRect(10, 30, 100, 12));
   auto* group = new QButtonGroup(this);
   group->addButton(m_jpeg, 0);
   group->addButton(m_bmp, 1);
@@ -233,7 +233,7 @@ bool CRWMfolder::onSetActive() {
   const CRWMProfile& store = m_embed.profile();
   m_folder->setText(qs(store.m_outFolder));
   (store.m_fileType == 1 ? m_bmp : m_jpeg)->setChecked(true);
-  sheet()->setWizardButtons(WizardSheet::PSWIZB_BACK | WizardSheet::PSWIZB_NEXT);
+  sheet()->setWizardButtons(ui::WizardSheet::PSWIZB_BACK | ui::WizardSheet::PSWIZB_NEXT);
   return true;
 }
 
@@ -261,31 +261,31 @@ int CRWMfolder::onWizardNext() {
 
 // ---- CRWMoutfile ------------------------------------------------------------
 
-CRWMoutfile::CRWMoutfile(CRWMEmbed& sheet) : WizardPage(IDD), m_embed(sheet) {
+CRWMoutfile::CRWMoutfile(CRWMEmbed& sheet) : ui::WizardPage(IDD), m_embed(sheet) {
   setWindowTitle(QString::fromUtf8("画像ファイルリスト"));
-  setMinimumSize(DluSize(294, 171));
+  setMinimumSize(ui::DluSize(294, 171));
   m_folder = new QLabel(this);
-  m_folder->setGeometry(DluRect(7, 7, 280, 10));
+  m_folder->setGeometry(ui::DluRect(7, 7, 280, 10));
   m_title = new QLabel(this);
-  m_title->setGeometry(DluRect(7, 20, 140, 10));
+  m_title->setGeometry(ui::DluRect(7, 20, 140, 10));
   m_date = new QLabel(this);
-  m_date->setGeometry(DluRect(7, 32, 140, 10));
+  m_date->setGeometry(ui::DluRect(7, 32, 140, 10));
   m_texts = new QListWidget(this);
-  m_texts->setGeometry(DluRect(150, 19, 137, 40));
+  m_texts->setGeometry(ui::DluRect(150, 19, 137, 40));
   m_texts->setSelectionMode(QAbstractItemView::NoSelection);
   m_files = new QTreeWidget(this);
   m_files->setRootIsDecorated(false);
   m_files->setColumnCount(0);
-  m_files->setGeometry(DluRect(7, 63, 280, 86));
+  m_files->setGeometry(ui::DluRect(7, 63, 280, 86));
   m_status = new QLabel(this);
-  m_status->setGeometry(DluRect(7, 152, 280, 18));
+  m_status->setGeometry(ui::DluRect(7, 152, 280, 18));
   m_status->setWordWrap(true);
 }
 
 bool CRWMoutfile::onSetActive() {
   sheet()->setFinishButtonText(QString::fromUtf8("作成(&M)"));
   m_status->setText(QString::fromUtf8("以下のファイルが作成されます。"));
-  sheet()->setWizardButtons(WizardSheet::PSWIZB_BACK | WizardSheet::PSWIZB_FINISH);
+  sheet()->setWizardButtons(ui::WizardSheet::PSWIZB_BACK | ui::WizardSheet::PSWIZB_FINISH);
   const CRWMProfile& store = m_embed.profile();
   m_folder->setText(qs(store.m_outFolder));
   m_title->setText(QString::fromUtf8("透かしラベル：") + qs(store.m_labelTitle));
@@ -341,7 +341,7 @@ bool CRWMoutfile::onWizardFinish() {
 
 void CRWMoutfile::Run() {
   m_status->setText(QString::fromUtf8("ファイルを作成しています。"));
-  WizardSheet::repaintNow();
+  ui::WizardSheet::repaintNow();
   CRWMProfile& store = m_embed.profile();
   if (!m_rows.empty()) {
     // Without a safe temporary folder every row fails at its working file.
@@ -353,7 +353,7 @@ void CRWMoutfile::Run() {
           QTreeWidgetItem* line = m_files->topLevelItem(int(i));
           line->setText(2, QString::fromUtf8("作成中"));
           m_files->scrollToItem(line);
-          WizardSheet::repaintNow();
+          ui::WizardSheet::repaintNow();
         },
         [this](std::size_t i, const LabelRunResult& r) {
           QTreeWidgetItem* line = m_files->topLevelItem(int(i));
@@ -366,7 +366,7 @@ void CRWMoutfile::Run() {
             line->setText(1, QString::fromUtf8(kRwmStopped));
           }
           line->setText(2, qs(r.status));
-          WizardSheet::repaintNow();
+          ui::WizardSheet::repaintNow();
         });
     for (int c = 0; c < 3; ++c) m_files->resizeColumnToContents(c);
     m_files->scrollToItem(m_files->topLevelItem(0));

@@ -35,7 +35,7 @@ class CThumbnailItem;
 class CRWMEmbed;
 
 // The new label (363).
-class CRWMyourname : public WizardPage {
+class CRWMyourname : public ui::WizardPage {
  public:
   static constexpr int IDD = 363;
   explicit CRWMyourname(CRWMEmbed& sheet);
@@ -57,7 +57,7 @@ class CRWMyourname : public WizardPage {
 };
 
 // A registered label (359).
-class CRWMlabellist : public WizardPage {
+class CRWMlabellist : public ui::WizardPage {
  public:
   static constexpr int IDD = 359;
   explicit CRWMlabellist(CRWMEmbed& sheet);
@@ -79,7 +79,7 @@ class CRWMlabellist : public WizardPage {
 };
 
 // The output folder and type (360).
-class CRWMfolder : public WizardPage {
+class CRWMfolder : public ui::WizardPage {
  public:
   static constexpr int IDD = 360;
   explicit CRWMfolder(CRWMEmbed& sheet);
@@ -102,7 +102,7 @@ class CRWMfolder : public WizardPage {
 };
 
 // The output files and the run (107).
-class CRWMoutfile : public WizardPage {
+class CRWMoutfile : public ui::WizardPage {
  public:
   static constexpr int IDD = 107;
   explicit CRWMoutfile(CRWMEmbed& sheet);
@@ -132,7 +132,7 @@ class CRWMoutfile : public WizardPage {
   bool m_finishPressed = false;
 };
 
-class CRWMEmbed : public WizardSheet {
+class CRWMEmbed : public ui::WizardSheet {
  public:
   // mode 1: a new label; 0: a registered one. The caption is a string id
   // of sigilo's table (61283).

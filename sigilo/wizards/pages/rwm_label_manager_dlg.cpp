@@ -25,7 +25,7 @@ using ui::qs;
 CRWMLabelManagerDlg::CRWMLabelManagerDlg(const LabelScreenEnv& env, QWidget* parent)
     : QDialog(parent), m_env(env), m_profile(env.profile, env.identity, env.places) {
   setWindowTitle(QString::fromUtf8("透かしラベルの管理"));
-  resize(DluSize(380, 200));
+  resize(ui::DluSize(380, 200));
   m_list = new QTreeWidget(this);
   m_list->setRootIsDecorated(false);
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -38,7 +38,7 @@ CRWMLabelManagerDlg::CRWMLabelManagerDlg(const LabelScreenEnv& env, QWidget* par
   buttons->addStretch(1);
   buttons->addWidget(m_close);
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(DluX(7), DluY(7), DluX(7), DluY(7));
+  layout->setContentsMargins(ui::DluX(7), ui::DluY(7), ui::DluX(7), ui::DluY(7));
   layout->addWidget(m_list, 1);
   layout->addLayout(buttons);
   connect(m_delete, &QPushButton::clicked, this, [this] { OnDelete(); });

@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
+namespace ui {
 class FileChooser;
+}  // namespace ui
+namespace ui {
 class SysColors;
+}  // namespace ui
 
 namespace platform {
 class Profile;
@@ -42,12 +46,12 @@ class StampPageHost {
   virtual std::vector<StampTarget> stampTargets() const = 0;
   // The thumbnail window's thumbnail size (the chooser's list uses it).
   virtual QSize thumbnailSize() const = 0;
-  virtual const SysColors& sysColors() const = 0;
+  virtual const ui::SysColors& sysColors() const = 0;
 
   // Seams.
   virtual platform::Prompter& prompter() = 0;
   virtual platform::ProgressSink& progressSink() = 0;  // the main frame's
-  virtual FileChooser& fileChooser() = 0;
+  virtual ui::FileChooser& fileChooser() = 0;
   // Shows the help of a dialog or page (its help context id).
   virtual void showHelp(unsigned context) = 0;
 };

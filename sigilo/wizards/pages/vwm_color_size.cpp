@@ -19,12 +19,12 @@ QButtonGroup* MakeGroup(QWidget* page, const char* title, const QRect& box, cons
   auto* frame = new QGroupBox(QString::fromUtf8(title), page);
   frame->setGeometry(box);
   auto* group = new QButtonGroup(page);
-  int y = DluY(12);
+  int y = ui::DluY(12);
   for (size_t i = 0; i < labels.size(); ++i) {
     auto* b = new QRadioButton(QString::fromUtf8(labels[i]), frame);
-    b->setGeometry(DluX(8), y, box.width() - DluX(16), DluY(11));
+    b->setGeometry(ui::DluX(8), y, box.width() - ui::DluX(16), ui::DluY(11));
     group->addButton(b, int(i));
-    y += DluY(13);
+    y += ui::DluY(13);
   }
   return group;
 }
@@ -37,19 +37,19 @@ int Checked(QButtonGroup* group) { return group->checkedId() < 0 ? 0 : group->ch
 
 }  // namespace
 
-CVWMcolor::CVWMcolor(StampPageHost& host, QWidget* parent) : WizardPage(IDD, parent), m_host(host) {
+CVWMcolor::CVWMcolor(StampPageHost& host, QWidget* parent) : ui::WizardPage(IDD, parent), m_host(host) {
   setWindowTitle(QString::fromUtf8("透かしスタンプの色選択"));
-  setMinimumSize(DluSize(294, 171));
-  m_color = MakeGroup(this, "色", DluRect(7, 7, 130, 85),
+  setMinimumSize(ui::DluSize(294, 171));
+  m_color = MakeGroup(this, "色", ui::DluRect(7, 7, 130, 85),
                       {"透明な白(&W)", "透明な黒(&K)", "透明な赤(&R)", "透明な緑(&G)", "透明な青(&B)"});
-  m_negative = MakeGroup(this, "", DluRect(150, 7, 130, 46), {"ポジ(&P)", "ネガ(&N)"});
+  m_negative = MakeGroup(this, "", ui::DluRect(150, 7, 130, 46), {"ポジ(&P)", "ネガ(&N)"});
   m_notice = new QLabel(this);
   m_notice->setWordWrap(true);
-  m_notice->setGeometry(DluRect(7, 100, 280, 40));
+  m_notice->setGeometry(ui::DluRect(7, 100, 280, 40));
 }
 
 bool CVWMcolor::onSetActive() {
-  sheet()->setWizardButtons(WizardSheet::PSWIZB_BACK | WizardSheet::PSWIZB_NEXT);
+  sheet()->setWizardButtons(ui::WizardSheet::PSWIZB_BACK | ui::WizardSheet::PSWIZB_NEXT);
   CVWMProfile& p = m_host.vwmProfile();
   int counts[kColorCount] = {};
   const auto targets = m_host.stampTargets();
@@ -77,19 +77,19 @@ int CVWMcolor::onWizardBack() {
   return kDefault;
 }
 
-CVWMsize::CVWMsize(StampPageHost& host, QWidget* parent) : WizardPage(IDD, parent), m_host(host) {
+CVWMsize::CVWMsize(StampPageHost& host, QWidget* parent) : ui::WizardPage(IDD, parent), m_host(host) {
   setWindowTitle(QString::fromUtf8("透かしスタンプの大きさと濃さの選択"));
-  setMinimumSize(DluSize(294, 171));
-  m_size = MakeGroup(this, "大きさ", DluRect(7, 7, 130, 59), {"1倍(&1)", "2倍(&2)", "3倍(&3)"});
-  m_density = MakeGroup(this, "濃さ", DluRect(150, 7, 130, 85),
+  setMinimumSize(ui::DluSize(294, 171));
+  m_size = MakeGroup(this, "大きさ", ui::DluRect(7, 7, 130, 59), {"1倍(&1)", "2倍(&2)", "3倍(&3)"});
+  m_density = MakeGroup(this, "濃さ", ui::DluRect(150, 7, 130, 85),
                         {"薄い(&L)", "やや薄い(&M)", "普通(&N)", "やや濃い(&O)", "濃い(&P)"});
   m_notice = new QLabel(this);
   m_notice->setWordWrap(true);
-  m_notice->setGeometry(DluRect(7, 100, 280, 40));
+  m_notice->setGeometry(ui::DluRect(7, 100, 280, 40));
 }
 
 bool CVWMsize::onSetActive() {
-  sheet()->setWizardButtons(WizardSheet::PSWIZB_BACK | WizardSheet::PSWIZB_NEXT);
+  sheet()->setWizardButtons(ui::WizardSheet::PSWIZB_BACK | ui::WizardSheet::PSWIZB_NEXT);
   CVWMProfile& p = m_host.vwmProfile();
   int counts[kSizeCount] = {};
   int summed[kSizeCount] = {};

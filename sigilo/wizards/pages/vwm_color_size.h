@@ -13,7 +13,7 @@ namespace sigilo {
 
 class StampPageHost;
 
-class CVWMcolor : public WizardPage {
+class CVWMcolor : public ui::WizardPage {
  public:
   static constexpr int IDD = 118;
   explicit CVWMcolor(StampPageHost& host, QWidget* parent = nullptr);
@@ -34,7 +34,7 @@ class CVWMcolor : public WizardPage {
   QLabel* m_notice;
 };
 
-class CVWMsize : public WizardPage {
+class CVWMsize : public ui::WizardPage {
  public:
   static constexpr int IDD = 119;
   explicit CVWMsize(StampPageHost& host, QWidget* parent = nullptr);

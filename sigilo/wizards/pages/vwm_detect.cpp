@@ -23,29 +23,29 @@ using ui::qs;
 
 // ---- Output-folder page ----------------------------------------------------
 
-CVWMDfolder::CVWMDfolder(CVWMDProfile& dprofile, platform::Prompter& prompter, FileChooser& chooser, QWidget* parent)
+CVWMDfolder::CVWMDfolder(CVWMDProfile& dprofile, platform::Prompter& prompter, ui::FileChooser& chooser, QWidget* parent)
     : OutFolderPage(IDD, "ファイルを保存するフォルダの設定", dprofile.m_outFolder, prompter, chooser,
-                    WizardSheet::PSWIZB_NEXT, parent) {}
+                    ui::WizardSheet::PSWIZB_NEXT, parent) {}
 
 // ---- Output page -----------------------------------------------------------
 
 CVWMDoutfile::CVWMDoutfile(CVWMDProfile& dprofile, const std::vector<CThumbnailItem*>& items,
                            platform::Prompter& prompter, QWidget* parent)
-    : WizardPage(IDD, parent), m_dprofile(dprofile), m_items(items), m_prompter(prompter) {
+    : ui::WizardPage(IDD, parent), m_dprofile(dprofile), m_items(items), m_prompter(prompter) {
   setWindowTitle(QString::fromUtf8("画像ファイルリスト"));
-  setMinimumSize(DluSize(294, 171));
+  setMinimumSize(ui::DluSize(294, 171));
   m_message = new QLabel(this);
-  m_message->setGeometry(DluRect(7, 4, 280, 10));
+  m_message->setGeometry(ui::DluRect(7, 4, 280, 10));
   m_edit = new QLineEdit(this);
   m_edit->setReadOnly(true);
-  m_edit->setGeometry(DluRect(7, 17, 280, 13));
+  m_edit->setGeometry(ui::DluRect(7, 17, 280, 13));
   m_list = MakeReportList(this, {"タイトル", "出力画像ﾌｧｲﾙ", "ステータス"});
-  m_list->setGeometry(DluRect(7, 34, 280, 133));
+  m_list->setGeometry(ui::DluRect(7, 34, 280, 133));
 }
 
 bool CVWMDoutfile::onSetActive() {
   sheet()->setFinishButtonText(QString::fromUtf8("作成(&M)"));
-  sheet()->setWizardButtons(WizardSheet::PSWIZB_BACK | WizardSheet::PSWIZB_FINISH);
+  sheet()->setWizardButtons(ui::WizardSheet::PSWIZB_BACK | ui::WizardSheet::PSWIZB_FINISH);
   m_message->setText(QString::fromUtf8("以下のファイルが作成されます。"));
   m_edit->setText(qs(m_dprofile.m_outFolder));
   FillList();
@@ -83,14 +83,14 @@ void CVWMDoutfile::Run() {
     QTreeWidgetItem* row = m_list->topLevelItem(int(i));
     row->setText(2, QString::fromUtf8(kTextRunning));
     m_list->scrollToItem(row);
-    WizardSheet::repaintNow();
+    ui::WizardSheet::repaintNow();
     CThumbnailItem& item = *m_items[i];
     RowResult r = RunRemovalRow(m_dprofile, m_rows[i], item.GetPath(), int(i) + 1);
     ApplyItemUpdate(item, r.item);
     row->setText(0, qs(r.title_col));
     row->setText(1, qs(r.name_col));
     row->setText(2, qs(r.status));
-    WizardSheet::repaintNow();
+    ui::WizardSheet::repaintNow();
   }
   FitColumns(m_list);
   if (m_list->topLevelItemCount() > 0) m_list->scrollToItem(m_list->topLevelItem(0));
@@ -103,12 +103,12 @@ void CVWMDoutfile::Run() {
 
 CVWMDetect::CVWMDetect(const WizardServices& services, std::vector<CThumbnailItem*> items, const QString& caption,
                        QWidget* parent, int start_page)
-    : WizardSheet(caption, parent),
+    : ui::WizardSheet(caption, parent),
       m_services(services),
       m_items(std::move(items)) {
   if (!m_services.chooser) {
     // The desktop's folder dialog when the caller gives no chooser.
-    m_ownChooser = std::make_unique<QtFileChooser>();
+    m_ownChooser = std::make_unique<ui::QtFileChooser>();
     m_services.chooser = m_ownChooser.get();
   }
   m_dprofile = std::make_unique<CVWMDProfile>(*m_services.profile, m_services.places);

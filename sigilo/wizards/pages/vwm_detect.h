@@ -20,7 +20,7 @@ namespace sigilo {
 class CThumbnailItem;
 class CVWMDProfile;
 
-class CVWMDetect : public WizardSheet {
+class CVWMDetect : public ui::WizardSheet {
  public:
   // The caption the document passes (string IDS_REMOVAL_CAPTION).
   static constexpr const char* kCaption = "透かしスタンプを取り去ります";
@@ -35,7 +35,7 @@ class CVWMDetect : public WizardSheet {
   CVWMDProfile& dprofile() { return *m_dprofile; }
 
  private:
-  std::unique_ptr<FileChooser> m_ownChooser;  // when the services have none
+  std::unique_ptr<ui::FileChooser> m_ownChooser;  // when the services have none
   WizardServices m_services;
   std::vector<CThumbnailItem*> m_items;
   std::unique_ptr<CVWMDProfile> m_dprofile;

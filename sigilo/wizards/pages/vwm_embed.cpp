@@ -19,7 +19,7 @@ struct CVWMEmbed::Silent : platform::ProgressSink {
 
 CVWMEmbed::CVWMEmbed(const WizardServices& services, int mode, std::vector<CThumbnailItem*> items,
                      const QString& caption, QWidget* parent, int start_page)
-    : WizardSheet(caption, parent),
+    : ui::WizardSheet(caption, parent),
       m_silent(std::make_unique<Silent>()),
       m_services(services),
       m_mode(mode),
@@ -27,7 +27,7 @@ CVWMEmbed::CVWMEmbed(const WizardServices& services, int mode, std::vector<CThum
   if (!m_services.progress) m_services.progress = m_silent.get();
   if (!m_services.chooser) {
     // The desktop's folder dialog when the caller gives no chooser.
-    m_ownChooser = std::make_unique<QtFileChooser>();
+    m_ownChooser = std::make_unique<ui::QtFileChooser>();
     m_services.chooser = m_ownChooser.get();
   }
   m_profile = std::make_unique<CVWMProfile>(*m_services.profile, m_services.places);

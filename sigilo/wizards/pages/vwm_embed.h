@@ -25,7 +25,7 @@ class CThumbnailItem;
 class CVWMDProfile;
 class CVWMProfile;
 
-class CVWMEmbed : public WizardSheet, public StampPageHost {
+class CVWMEmbed : public ui::WizardSheet, public StampPageHost {
  public:
   enum Mode : int { kIllustration = 0, kText = 1, kEasy = 2 };
   // The caption the document passes (string IDS_STAMP_CAPTION).
@@ -49,16 +49,16 @@ class CVWMEmbed : public WizardSheet, public StampPageHost {
   platform::Profile& userProfile() override { return *m_services.profile; }
   std::vector<StampTarget> stampTargets() const override;
   QSize thumbnailSize() const override { return m_services.thumbnail_size; }
-  const SysColors& sysColors() const override { return m_services.colors; }
+  const ui::SysColors& sysColors() const override { return m_services.colors; }
   platform::Prompter& prompter() override { return *m_services.prompter; }
   platform::ProgressSink& progressSink() override { return *m_services.progress; }
-  FileChooser& fileChooser() override { return *m_services.chooser; }
+  ui::FileChooser& fileChooser() override { return *m_services.chooser; }
   void showHelp(unsigned context) override;
 
  private:
   struct Silent;
   std::unique_ptr<Silent> m_silent;
-  std::unique_ptr<FileChooser> m_ownChooser;  // when the services have none
+  std::unique_ptr<ui::FileChooser> m_ownChooser;  // when the services have none
   WizardServices m_services;
   int m_mode;
   std::vector<CThumbnailItem*> m_items;

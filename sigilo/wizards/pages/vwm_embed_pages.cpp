@@ -49,24 +49,24 @@ std::string LastTemplatePath(const WizardPlaces& places) {
 
 // ---- Position page ----------------------------------------------------------
 
-CVWMpos::CVWMpos(StampPageHost& host, QWidget* parent) : WizardPage(IDD, parent), m_host(host) {
+CVWMpos::CVWMpos(StampPageHost& host, QWidget* parent) : ui::WizardPage(IDD, parent), m_host(host) {
   setWindowTitle(QString::fromUtf8("透かしスタンプの位置選択"));
-  setMinimumSize(DluSize(294, 171));
+  setMinimumSize(ui::DluSize(294, 171));
   auto* frame = new QGroupBox(QString::fromUtf8("位置"), this);
-  frame->setGeometry(DluRect(7, 7, 180, 100));
+  frame->setGeometry(ui::DluRect(7, 7, 180, 100));
   m_position = new QButtonGroup(this);
   static const char* const labels[] = {"左上(&1)", "右上(&2)", "中央(&3)", "左下(&4)", "右下(&5)", "繰り返し(&6)"};
-  int y = DluY(12);
+  int y = ui::DluY(12);
   for (int i = 0; i < kPositionCount; ++i) {
     auto* b = new QRadioButton(QString::fromUtf8(labels[i]), frame);
-    b->setGeometry(DluX(8), y, DluX(160), DluY(11));
+    b->setGeometry(ui::DluX(8), y, ui::DluX(160), ui::DluY(11));
     m_position->addButton(b, i);
-    y += DluY(14);
+    y += ui::DluY(14);
   }
 }
 
 bool CVWMpos::onSetActive() {
-  sheet()->setWizardButtons(WizardSheet::PSWIZB_BACK | WizardSheet::PSWIZB_NEXT);
+  sheet()->setWizardButtons(ui::WizardSheet::PSWIZB_BACK | ui::WizardSheet::PSWIZB_NEXT);
   if (QAbstractButton* b = m_position->button(m_host.vwmProfile().m_position)) b->setChecked(true);
   return true;
 }
@@ -93,23 +93,23 @@ int CVWMpos::onWizardBack() {
 
 // ---- Easy-stamp page -------------------------------------------------------
 
-CVWMseltemp::CVWMseltemp(StampPageHost& host, QWidget* parent) : WizardPage(IDD, parent), m_host(host) {
+CVWMseltemp::CVWMseltemp(StampPageHost& host, QWidget* parent) : ui::WizardPage(IDD, parent), m_host(host) {
   setWindowTitle(QString::fromUtf8("簡単透かしスタンプの選択"));
-  setMinimumSize(DluSize(294, 171));
+  setMinimumSize(ui::DluSize(294, 171));
   m_list = new QListWidget(this);
-  m_list->setGeometry(DluRect(7, 7, 120, 155));
+  m_list->setGeometry(ui::DluRect(7, 7, 120, 155));
   m_list->setSortingEnabled(true);
-  m_preview = new CImageStatic(this);
-  m_preview->setGeometry(DluRect(135, 7, 70, 70));
+  m_preview = new ui::CImageStatic(this);
+  m_preview->setGeometry(ui::DluRect(135, 7, 70, 70));
   m_size = new QLabel(this);
-  m_size->setGeometry(DluRect(135, 82, 152, 20));
+  m_size->setGeometry(ui::DluRect(135, 82, 152, 20));
   m_size->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_position = new QLabel(this);
-  m_position->setGeometry(DluRect(135, 108, 152, 10));
+  m_position->setGeometry(ui::DluRect(135, 108, 152, 10));
   m_density = new QLabel(this);
-  m_density->setGeometry(DluRect(135, 120, 152, 10));
+  m_density->setGeometry(ui::DluRect(135, 120, 152, 10));
   m_color = new QLabel(this);
-  m_color->setGeometry(DluRect(135, 132, 152, 10));
+  m_color->setGeometry(ui::DluRect(135, 132, 152, 10));
   connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* now, QListWidgetItem*) {
     if (now) ShowTemplate();
   });
@@ -118,7 +118,7 @@ CVWMseltemp::CVWMseltemp(StampPageHost& host, QWidget* parent) : WizardPage(IDD,
 CVWMseltemp::~CVWMseltemp() = default;
 
 bool CVWMseltemp::onSetActive() {
-  sheet()->setWizardButtons(WizardSheet::PSWIZB_NEXT);
+  sheet()->setWizardButtons(ui::WizardSheet::PSWIZB_NEXT);
   const CVWMProfile& p = m_host.vwmProfile();
   QSignalBlocker quiet(m_list);
   m_list->clear();
@@ -202,21 +202,21 @@ CVWMfolder::CVWMfolder(StampPageHost& host, unsigned buttons, QWidget* parent)
 
 CVWMoutfile::CVWMoutfile(StampPageHost& host, CVWMDProfile& dprofile, const std::vector<CThumbnailItem*>& items,
                          QWidget* parent)
-    : WizardPage(IDD, parent), m_host(host), m_dprofile(dprofile), m_items(items) {
+    : ui::WizardPage(IDD, parent), m_host(host), m_dprofile(dprofile), m_items(items) {
   setWindowTitle(QString::fromUtf8("画像ファイルリスト"));
-  setMinimumSize(DluSize(294, 171));
+  setMinimumSize(ui::DluSize(294, 171));
   m_message = new QLabel(this);
-  m_message->setGeometry(DluRect(7, 4, 280, 10));
-  m_preview = new CImageStatic(this);
-  m_preview->setGeometry(DluRect(7, 16, 50, 50));
+  m_message->setGeometry(ui::DluRect(7, 4, 280, 10));
+  m_preview = new ui::CImageStatic(this);
+  m_preview->setGeometry(ui::DluRect(7, 16, 50, 50));
   m_summary = new QLabel(this);
-  m_summary->setGeometry(DluRect(64, 16, 223, 50));
+  m_summary->setGeometry(ui::DluRect(64, 16, 223, 50));
   m_summary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_edit = new QLineEdit(this);
   m_edit->setReadOnly(true);
-  m_edit->setGeometry(DluRect(7, 70, 280, 13));
+  m_edit->setGeometry(ui::DluRect(7, 70, 280, 13));
   m_list = MakeReportList(this, {"タイトル", "幅Ｘ高さ", "出力画像ﾌｧｲﾙ", "除去ﾌﾟﾛｸﾞﾗﾑ", "ステータス"});
-  m_list->setGeometry(DluRect(7, 87, 280, 80));
+  m_list->setGeometry(ui::DluRect(7, 87, 280, 80));
   // A preview left by an earlier sheet goes.
   m_previewFile = ProfilePreviewPath(host.vwmProfile());
   if (!m_previewFile.empty()) DeleteFileForce(m_previewFile);
@@ -230,7 +230,7 @@ bool CVWMoutfile::onSetActive() {
   CVWMProfile& p = m_host.vwmProfile();
   if (!ShowProfileStampPreview(p, m_host.sysColors(), m_preview, m_picture)) return false;
   sheet()->setFinishButtonText(QString::fromUtf8("作成(&M)"));
-  sheet()->setWizardButtons(WizardSheet::PSWIZB_BACK | WizardSheet::PSWIZB_FINISH);
+  sheet()->setWizardButtons(ui::WizardSheet::PSWIZB_BACK | ui::WizardSheet::PSWIZB_FINISH);
   m_message->setText(QString::fromUtf8(kListed));
   int w = 0, h = 0;
   StampPixelSize(m_picture.width(), m_picture.height(), p.m_color, p.m_size, w, h);
@@ -277,7 +277,7 @@ void CVWMoutfile::Run() {
     QTreeWidgetItem* row = m_list->topLevelItem(int(i));
     row->setText(4, QString::fromUtf8(kTextRunning));
     m_list->scrollToItem(row);
-    WizardSheet::repaintNow();
+    ui::WizardSheet::repaintNow();
     CThumbnailItem& item = *m_items[i];
     RowResult r = RunStampRow(p, m_dprofile, m_rows[i], item, int(i) + 1);
     ApplyItemUpdate(item, r.item);
@@ -285,7 +285,7 @@ void CVWMoutfile::Run() {
     row->setText(2, qs(r.jpeg_col));
     row->setText(3, qs(r.exe_col));
     row->setText(4, qs(r.status));
-    WizardSheet::repaintNow();
+    ui::WizardSheet::repaintNow();
   }
   FitColumns(m_list);
   if (m_list->topLevelItemCount() > 0) m_list->scrollToItem(m_list->topLevelItem(0));

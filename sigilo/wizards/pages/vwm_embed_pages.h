@@ -11,7 +11,9 @@
 #include "wizard_page_util.h"
 #include "wizard_sheet.h"
 
+namespace ui {
 class CImageStatic;
+}  // namespace ui
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -28,7 +30,7 @@ struct WizardPlaces;
 // The last-used template: <app data>/Tovra/Sigilo/VWM/最後に使用した透かしｽﾀﾝﾌﾟ.qzt.
 std::string LastTemplatePath(const WizardPlaces& places);
 
-class CVWMpos : public WizardPage {
+class CVWMpos : public ui::WizardPage {
  public:
   static constexpr int IDD = 121;
   explicit CVWMpos(StampPageHost& host, QWidget* parent = nullptr);
@@ -46,7 +48,7 @@ class CVWMpos : public WizardPage {
   QButtonGroup* m_position;
 };
 
-class CVWMseltemp : public WizardPage {
+class CVWMseltemp : public ui::WizardPage {
  public:
   static constexpr int IDD = 123;
   explicit CVWMseltemp(StampPageHost& host, QWidget* parent = nullptr);
@@ -66,7 +68,7 @@ class CVWMseltemp : public WizardPage {
   QLabel* densityText() const { return m_density; }    // 333
   QLabel* colorText() const { return m_color; }        // 332
   QLabel* sizeText() const { return m_size; }          // 1139
-  CImageStatic* preview() const { return m_preview; }  // 1135
+  ui::CImageStatic* preview() const { return m_preview; }  // 1135
 
  private:
   std::string SelectedPath() const;
@@ -76,7 +78,7 @@ class CVWMseltemp : public WizardPage {
   QLabel* m_density;
   QLabel* m_color;
   QLabel* m_size;
-  CImageStatic* m_preview;
+  ui::CImageStatic* m_preview;
 };
 
 class CVWMfolder : public OutFolderPage {
@@ -85,7 +87,7 @@ class CVWMfolder : public OutFolderPage {
   CVWMfolder(StampPageHost& host, unsigned buttons, QWidget* parent = nullptr);
 };
 
-class CVWMoutfile : public WizardPage {
+class CVWMoutfile : public ui::WizardPage {
  public:
   static constexpr int IDD = 125;
   // `items`: the sheet's selected items (the rows' order).
@@ -101,7 +103,7 @@ class CVWMoutfile : public WizardPage {
 
   QLabel* message() const { return m_message; }        // 352
   QLabel* summary() const { return m_summary; }        // 1160
-  CImageStatic* preview() const { return m_preview; }  // 1159
+  ui::CImageStatic* preview() const { return m_preview; }  // 1159
   QLineEdit* folderEdit() const { return m_edit; }     // 287
   QTreeWidget* list() const { return m_list; }         // 351
   const std::vector<StampRow>& rows() const { return m_rows; }
@@ -114,7 +116,7 @@ class CVWMoutfile : public WizardPage {
   CVWMDProfile& m_dprofile;
   const std::vector<CThumbnailItem*>& m_items;
   QLabel* m_message;
-  CImageStatic* m_preview;
+  ui::CImageStatic* m_preview;
   QLabel* m_summary;
   QLineEdit* m_edit;
   QTreeWidget* m_list;

@@ -36,19 +36,19 @@ bool lies_in(const std::string& path, const std::string& folder) {
 
 }  // namespace
 
-CVWMmono::CVWMmono(StampPageHost& host, QWidget* parent) : WizardPage(IDD, parent), m_host(host) {
+CVWMmono::CVWMmono(StampPageHost& host, QWidget* parent) : ui::WizardPage(IDD, parent), m_host(host) {
   setWindowTitle(QString::fromUtf8("透かしスタンプのイラスト選択"));
-  setMinimumSize(DluSize(294, 171));
-  m_preview = new CImageStatic(this);
-  m_preview->setGeometry(DluRect(7, 7, 130, 130));
+  setMinimumSize(ui::DluSize(294, 171));
+  m_preview = new ui::CImageStatic(this);
+  m_preview->setGeometry(ui::DluRect(7, 7, 130, 130));
   m_select = new QPushButton(QString::fromUtf8("イラストの選択(&S)"), this);
-  m_select->setGeometry(DluRect(150, 7, 90, 14));
+  m_select->setGeometry(ui::DluRect(150, 7, 90, 14));
   m_size = new QLabel(this);
-  m_size->setGeometry(DluRect(150, 30, 137, 30));
+  m_size->setGeometry(ui::DluRect(150, 30, 137, 30));
   m_size->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_edit = new QLineEdit(this);
   m_edit->setReadOnly(true);
-  m_edit->setGeometry(DluRect(7, 145, 280, 13));
+  m_edit->setGeometry(ui::DluRect(7, 145, 280, 13));
   connect(m_select, &QPushButton::clicked, this, [this] { OnSelectStamp(); });
 }
 
@@ -61,7 +61,7 @@ bool CVWMmono::onSetActive() {
   if (!m_path.empty() && lies_in(m_path, data + "WMProfile")) m_path = data + "記号/スマイル１.bmp";
   m_edit->setText(QString::fromStdString(m_path));
   if (!m_path.empty()) ShowStampPreview();
-  sheet()->setWizardButtons(WizardSheet::PSWIZB_NEXT);
+  sheet()->setWizardButtons(ui::WizardSheet::PSWIZB_NEXT);
   return true;
 }
 
@@ -72,7 +72,7 @@ void CVWMmono::ShowStampPreview() {
     m_size->clear();
     return;
   }
-  const QColor ws = m_host.sysColors().get(COLOR_APPWORKSPACE);
+  const QColor ws = m_host.sysColors().get(ui::COLOR_APPWORKSPACE);
   const ARGB background{uint8_t(ws.blue()), uint8_t(ws.green()), uint8_t(ws.red()), 255};
   dImagePtr<dDirectImage> shown(MakeStampPreview(picture.get(), m_preview->size(), background));
   m_preview->SetImage(shown.get());

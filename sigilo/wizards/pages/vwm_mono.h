@@ -10,7 +10,9 @@
 
 #include "wizard_sheet.h"
 
+namespace ui {
 class CImageStatic;
+}  // namespace ui
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,7 +21,7 @@ namespace sigilo {
 
 class StampPageHost;
 
-class CVWMmono : public WizardPage {
+class CVWMmono : public ui::WizardPage {
  public:
   static constexpr int IDD = 117;
 
@@ -38,7 +40,7 @@ class CVWMmono : public WizardPage {
 
   const std::string& stampPath() const { return m_path; }
   QLabel* sizeText() const { return m_size; }
-  CImageStatic* preview() const { return m_preview; }
+  ui::CImageStatic* preview() const { return m_preview; }
   QPushButton* selectButton() const { return m_select; }
 
  private:
@@ -48,7 +50,7 @@ class CVWMmono : public WizardPage {
   QLineEdit* m_edit;     // 325
   QPushButton* m_select; // 1134
   QLabel* m_size;        // 1129
-  CImageStatic* m_preview;  // 1146
+  ui::CImageStatic* m_preview;  // 1146
   std::string m_path;
 };
 

@@ -34,34 +34,34 @@ std::string without_slash(std::string folder) {
 }  // namespace
 
 CVWMStampSelectDlg::CVWMStampSelectDlg(StampPageHost& host, QWidget* parent)
-    : CResizableDlgBase(IDD, &host.userProfile(), parent), m_host(host) {
+    : ui::CResizableDlgBase(IDD, &host.userProfile(), parent), m_host(host) {
   setWindowTitle(QString::fromUtf8("透かしスタンプの選択"));
   setWindowIcon(QIcon(QPixmap::fromImage(app_icon())));
   m_group = new QGroupBox(this);
-  m_group->setGeometry(DluRect(7, 4, 208, 32));
+  m_group->setGeometry(ui::DluRect(7, 4, 208, 32));
   m_edit = new QLineEdit(this);
   m_edit->setReadOnly(true);
-  m_edit->setGeometry(DluRect(14, 16, 146, 13));
+  m_edit->setGeometry(ui::DluRect(14, 16, 146, 13));
   m_browse = new QPushButton(QString::fromUtf8("変更(&B)"), this);
-  m_browse->setGeometry(DluRect(164, 15, 44, 14));
-  m_list = new CThumbListBox(host.sysColors(), this);
-  m_list->setGeometry(DluRect(7, 42, 208, 176));
+  m_browse->setGeometry(ui::DluRect(164, 15, 44, 14));
+  m_list = new ui::CThumbListBox(host.sysColors(), this);
+  m_list->setGeometry(ui::DluRect(7, 42, 208, 176));
   m_ok = new QPushButton(QStringLiteral("OK"), this);
-  m_ok->setGeometry(DluRect(7, 226, 50, 14));
+  m_ok->setGeometry(ui::DluRect(7, 226, 50, 14));
   m_ok->setDefault(true);
   m_cancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
-  m_cancel->setGeometry(DluRect(61, 226, 50, 14));
+  m_cancel->setGeometry(ui::DluRect(61, 226, 50, 14));
   m_help = new QPushButton(QString::fromUtf8("ヘルプ(&H)"), this);
-  m_help->setGeometry(DluRect(165, 226, 50, 14));
-  resize(DluSize(222, 247));
+  m_help->setGeometry(ui::DluRect(165, 226, 50, 14));
+  resize(ui::DluSize(222, 247));
 
-  AddAnchor(m_list, ANCHOR_STRETCH_RIGHT | ANCHOR_STRETCH_DOWN);
-  AddAnchor(m_group, ANCHOR_STRETCH_RIGHT);
-  AddAnchor(m_edit, ANCHOR_STRETCH_RIGHT);
-  AddAnchor(m_browse, ANCHOR_MOVE_RIGHT);
-  AddAnchor(m_ok, ANCHOR_MOVE_DOWN);
-  AddAnchor(m_cancel, ANCHOR_MOVE_DOWN);
-  AddAnchor(m_help, ANCHOR_MOVE_RIGHT | ANCHOR_MOVE_DOWN);
+  AddAnchor(m_list, ui::ANCHOR_STRETCH_RIGHT | ui::ANCHOR_STRETCH_DOWN);
+  AddAnchor(m_group, ui::ANCHOR_STRETCH_RIGHT);
+  AddAnchor(m_edit, ui::ANCHOR_STRETCH_RIGHT);
+  AddAnchor(m_browse, ui::ANCHOR_MOVE_RIGHT);
+  AddAnchor(m_ok, ui::ANCHOR_MOVE_DOWN);
+  AddAnchor(m_cancel, ui::ANCHOR_MOVE_DOWN);
+  AddAnchor(m_help, ui::ANCHOR_MOVE_RIGHT | ui::ANCHOR_MOVE_DOWN);
 
   connect(m_ok, &QPushButton::clicked, this, [this] { OnOK(); });
   connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
@@ -80,7 +80,7 @@ void CVWMStampSelectDlg::setVisible(bool visible) {
     m_initialised = true;
     OnInitDialog();
   }
-  CResizableDlgBase::setVisible(visible);
+  ui::CResizableDlgBase::setVisible(visible);
 }
 
 void CVWMStampSelectDlg::OnInitDialog() {
@@ -124,7 +124,7 @@ void CVWMStampSelectDlg::OnOK() {
 }
 
 void CVWMStampSelectDlg::OnBrowse() {
-  FolderRequest request{QString::fromUtf8("スタンプイラスト ファイルの場所を選択してください"), without_slash(m_folder)};
+  ui::FolderRequest request{QString::fromUtf8("スタンプイラスト ファイルの場所を選択してください"), without_slash(m_folder)};
   std::string chosen;
   if (!m_host.fileChooser().ChooseFolder(this, request, chosen)) return;
   if (without_slash(chosen) == without_slash(m_folder)) return;
@@ -134,7 +134,7 @@ void CVWMStampSelectDlg::OnBrowse() {
 
 void CVWMStampSelectDlg::done(int result) {
   if (m_initialised) m_host.userProfile().write_string(kSection, kFolderEntry, m_folder);
-  CResizableDlgBase::done(result);
+  ui::CResizableDlgBase::done(result);
 }
 
 }  // namespace sigilo

@@ -15,7 +15,9 @@
 
 #include "resizable_dlg.h"
 
+namespace ui {
 class CThumbListBox;
+}  // namespace ui
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -24,7 +26,7 @@ namespace sigilo {
 
 class StampPageHost;
 
-class CVWMStampSelectDlg : public CResizableDlgBase {
+class CVWMStampSelectDlg : public ui::CResizableDlgBase {
  public:
   static constexpr int IDD = 273;
   static constexpr const char* kFolderEntry = "VWM BMPdir";
@@ -39,7 +41,7 @@ class CVWMStampSelectDlg : public CResizableDlgBase {
   // Refills the list from the current folder.
   void FillStampList();
 
-  CThumbListBox* list() const { return m_list; }
+  ui::CThumbListBox* list() const { return m_list; }
   QPushButton* okButton() const { return m_ok; }
   QPushButton* browseButton() const { return m_browse; }
   QPushButton* helpButton() const { return m_help; }
@@ -55,7 +57,7 @@ class CVWMStampSelectDlg : public CResizableDlgBase {
   void OnBrowse();
 
   StampPageHost& m_host;
-  CThumbListBox* m_list;
+  ui::CThumbListBox* m_list;
   QGroupBox* m_group;
   QLineEdit* m_edit;
   QPushButton* m_browse;

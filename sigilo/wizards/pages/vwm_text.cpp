@@ -41,37 +41,37 @@ QCheckBox* make_check(const char* text, QRect g, QWidget* parent) {
 
 }  // namespace
 
-CVWMtext::CVWMtext(StampPageHost& host, QWidget* parent) : WizardPage(IDD, parent), m_host(host) {
+CVWMtext::CVWMtext(StampPageHost& host, QWidget* parent) : ui::WizardPage(IDD, parent), m_host(host) {
   setWindowTitle(QString::fromUtf8("透かしスタンプ文字の設定"));
-  setMinimumSize(DluSize(294, 171));
+  setMinimumSize(ui::DluSize(294, 171));
   m_text = new QPlainTextEdit(this);
-  m_text->setGeometry(DluRect(7, 7, 130, 52));
+  m_text->setGeometry(ui::DluRect(7, 7, 130, 52));
   m_date = new QPushButton(QString::fromUtf8("写真日付(&P)"), this);
-  m_date->setGeometry(DluRect(7, 62, 60, 14));
+  m_date->setGeometry(ui::DluRect(7, 62, 60, 14));
   auto* font_label = new QLabel(QString::fromUtf8("フォント:"), this);
-  font_label->setGeometry(DluRect(7, 82, 40, 10));
+  font_label->setGeometry(ui::DluRect(7, 82, 40, 10));
   m_font = new QComboBox(this);
-  m_font->setGeometry(DluRect(47, 80, 90, 13));
+  m_font->setGeometry(ui::DluRect(47, 80, 90, 13));
   auto* size_label = new QLabel(QString::fromUtf8("サイズ:"), this);
-  size_label->setGeometry(DluRect(7, 99, 40, 10));
+  size_label->setGeometry(ui::DluRect(7, 99, 40, 10));
   m_size = new QSpinBox(this);
   m_size->setRange(kTextSizeMin, kTextSizeMax);
-  m_size->setGeometry(DluRect(47, 97, 40, 13));
+  m_size->setGeometry(ui::DluRect(47, 97, 40, 13));
   m_frame = new QComboBox(this);
   m_frame->addItems({QString::fromUtf8("囲み線なし"), QString::fromUtf8("四角囲み線"), QString::fromUtf8("楕円囲み線")});
-  m_frame->setGeometry(DluRect(47, 114, 90, 13));
+  m_frame->setGeometry(ui::DluRect(47, 114, 90, 13));
   auto* frame_label = new QLabel(QString::fromUtf8("囲み線:"), this);
-  frame_label->setGeometry(DluRect(7, 116, 40, 10));
-  m_bold = make_check("太字", DluRect(7, 132, 60, 10), this);
-  m_italic = make_check("斜体", DluRect(70, 132, 60, 10), this);
-  m_strike = make_check("取り消し線", DluRect(7, 146, 60, 10), this);
-  m_underline = make_check("下線", DluRect(70, 146, 60, 10), this);
-  m_preview = new CImageStatic(this);
-  m_preview->setGeometry(DluRect(145, 7, 132, 132));
+  frame_label->setGeometry(ui::DluRect(7, 116, 40, 10));
+  m_bold = make_check("太字", ui::DluRect(7, 132, 60, 10), this);
+  m_italic = make_check("斜体", ui::DluRect(70, 132, 60, 10), this);
+  m_strike = make_check("取り消し線", ui::DluRect(7, 146, 60, 10), this);
+  m_underline = make_check("下線", ui::DluRect(70, 146, 60, 10), this);
+  m_preview = new ui::CImageStatic(this);
+  m_preview->setGeometry(ui::DluRect(145, 7, 132, 132));
   m_hscroll = new QScrollBar(Qt::Horizontal, this);
-  m_hscroll->setGeometry(DluRect(145, 139, 132, 9));
+  m_hscroll->setGeometry(ui::DluRect(145, 139, 132, 9));
   m_vscroll = new QScrollBar(Qt::Vertical, this);
-  m_vscroll->setGeometry(DluRect(277, 7, 9, 132));
+  m_vscroll->setGeometry(ui::DluRect(277, 7, 9, 132));
   for (QScrollBar* s : {m_hscroll, m_vscroll}) {
     s->setSingleStep(1);
     s->setPageStep(10);
@@ -165,7 +165,7 @@ bool CVWMtext::onSetActive() {
   m_vscroll->setEnabled(m_canvas.height > wh);
   m_loading = false;
   RenderText();
-  sheet()->setWizardButtons(WizardSheet::PSWIZB_NEXT);
+  sheet()->setWizardButtons(ui::WizardSheet::PSWIZB_NEXT);
   return true;
 }
 
@@ -215,7 +215,7 @@ bool CVWMtext::eventFilter(QObject* watched, QEvent* event) {
     m_timer->stop();
     RenderText();
   }
-  return WizardPage::eventFilter(watched, event);
+  return ui::WizardPage::eventFilter(watched, event);
 }
 
 void CVWMtext::OnTextTimer() {

@@ -18,7 +18,9 @@
 #include "text_stamp.h"
 #include "wizard_sheet.h"
 
+namespace ui {
 class CImageStatic;
+}  // namespace ui
 class QCheckBox;
 class QComboBox;
 class QPlainTextEdit;
@@ -31,7 +33,7 @@ namespace sigilo {
 
 class StampPageHost;
 
-class CVWMtext : public WizardPage {
+class CVWMtext : public ui::WizardPage {
  public:
   static constexpr int IDD = 106;
   static constexpr int kRenderDelayMs = 2000;
@@ -66,7 +68,7 @@ class CVWMtext : public WizardPage {
   QPushButton* dateButton() const { return m_date; }
   QScrollBar* hScroll() const { return m_hscroll; }
   QScrollBar* vScroll() const { return m_vscroll; }
-  CImageStatic* preview() const { return m_preview; }
+  ui::CImageStatic* preview() const { return m_preview; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,7 +90,7 @@ class CVWMtext : public WizardPage {
   QCheckBox* m_strike;      // 1153
   QCheckBox* m_underline;   // 1154
   QPushButton* m_date;      // 1133
-  CImageStatic* m_preview;  // 1138
+  ui::CImageStatic* m_preview;  // 1138
   QScrollBar* m_hscroll;    // 1157
   QScrollBar* m_vscroll;    // 1158
   QTimer* m_timer;          // 323

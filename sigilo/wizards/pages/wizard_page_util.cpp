@@ -111,7 +111,7 @@ std::string ProfilePreviewPath(const CVWMProfile& profile) {
   return temp.empty() ? std::string() : temp + "QZtovra-info.bmp";
 }
 
-bool ShowProfileStampPreview(const CVWMProfile& profile, const SysColors& colors, CImageStatic* control,
+bool ShowProfileStampPreview(const CVWMProfile& profile, const ui::SysColors& colors, ui::CImageStatic* control,
                              QSize& picture) {
   const std::string file = ProfilePreviewPath(profile);
   dImagePtr<dDirectImage> image;
@@ -128,7 +128,7 @@ bool ShowProfileStampPreview(const CVWMProfile& profile, const SysColors& colors
     return false;
   }
   picture = QSize(image->width, image->height);
-  const QColor ws = colors.get(COLOR_APPWORKSPACE);
+  const QColor ws = colors.get(ui::COLOR_APPWORKSPACE);
   const ARGB background{uint8_t(ws.blue()), uint8_t(ws.green()), uint8_t(ws.red()), 255};
   dImagePtr<dDirectImage> shown(MakeStampPreview(image.get(), control->size(), background));
   control->SetImage(shown.get());
@@ -136,17 +136,17 @@ bool ShowProfileStampPreview(const CVWMProfile& profile, const SysColors& colors
 }
 
 OutFolderPage::OutFolderPage(int id, const char* title, std::string& folder, platform::Prompter& prompter,
-                             FileChooser& chooser, unsigned buttons, QWidget* parent)
-    : WizardPage(id, parent), m_folder(folder), m_prompter(prompter), m_chooser(chooser), m_buttons(buttons) {
+                             ui::FileChooser& chooser, unsigned buttons, QWidget* parent)
+    : ui::WizardPage(id, parent), m_folder(folder), m_prompter(prompter), m_chooser(chooser), m_buttons(buttons) {
   setWindowTitle(QString::fromUtf8(title));
-  setMinimumSize(DluSize(294, 171));
+  setMinimumSize(ui::DluSize(294, 171));
   auto* text = new QLabel(QString::fromUtf8("作成したファイルを保存するフォルダを指定してください。"), this);
-  text->setGeometry(DluRect(7, 7, 280, 20));
+  text->setGeometry(ui::DluRect(7, 7, 280, 20));
   text->setWordWrap(true);
   m_edit = new QLineEdit(this);
-  m_edit->setGeometry(DluRect(7, 40, 220, 13));
+  m_edit->setGeometry(ui::DluRect(7, 40, 220, 13));
   m_browse = new QPushButton(QString::fromUtf8("参照(&R)..."), this);
-  m_browse->setGeometry(DluRect(232, 39, 55, 15));
+  m_browse->setGeometry(ui::DluRect(232, 39, 55, 15));
   connect(m_browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
 }
 

@@ -10,12 +10,18 @@
 
 #include "wizard_sheet.h"
 
+namespace ui {
 class CImageStatic;
+}  // namespace ui
+namespace ui {
 class FileChooser;
+}  // namespace ui
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+namespace ui {
 class SysColors;
+}  // namespace ui
 
 namespace platform {
 class Prompter;
@@ -46,7 +52,7 @@ void FitColumns(QTreeWidget* list);
 // picture itself when that fails), read back, scaled into the control and
 // shown on COLOR_APPWORKSPACE. False when no picture could be read;
 // `picture` receives its size.
-bool ShowProfileStampPreview(const CVWMProfile& profile, const SysColors& colors, CImageStatic* control,
+bool ShowProfileStampPreview(const CVWMProfile& profile, const ui::SysColors& colors, ui::CImageStatic* control,
                              QSize& picture);
 // "QZtovra-info.bmp" in the temporary folder ("" without one).
 std::string ProfilePreviewPath(const CVWMProfile& profile);
@@ -54,9 +60,9 @@ std::string ProfilePreviewPath(const CVWMProfile& profile);
 // The output-folder page of both wizards: edit 287 with the folder, button
 // 279 for the folder browser. Next refuses an empty folder, else stores it
 // ending in exactly one "/".
-class OutFolderPage : public WizardPage {
+class OutFolderPage : public ui::WizardPage {
  public:
-  OutFolderPage(int id, const char* title, std::string& folder, platform::Prompter& prompter, FileChooser& chooser,
+  OutFolderPage(int id, const char* title, std::string& folder, platform::Prompter& prompter, ui::FileChooser& chooser,
                 unsigned buttons, QWidget* parent = nullptr);
 
   bool onSetActive() override;
@@ -70,7 +76,7 @@ class OutFolderPage : public WizardPage {
  private:
   std::string& m_folder;
   platform::Prompter& m_prompter;
-  FileChooser& m_chooser;
+  ui::FileChooser& m_chooser;
   unsigned m_buttons;
   QLineEdit* m_edit;      // 287
   QPushButton* m_browse;  // 279

@@ -12,7 +12,9 @@
 #include "sys_colors.h"
 #include "wizard_places.h"
 
+namespace ui {
 class FileChooser;
+}  // namespace ui
 
 namespace platform {
 class Profile;
@@ -27,8 +29,8 @@ struct WizardServices {
   WizardPlaces places;                         // family, documents, app data, temp
   platform::Prompter* prompter = nullptr;      // message boxes
   platform::ProgressSink* progress = nullptr;  // the main frame's progress
-  FileChooser* chooser = nullptr;              // the folder browser (null: the desktop's)
-  SysColors colors = SysColors::classic();     // COLOR_APPWORKSPACE for previews
+  ui::FileChooser* chooser = nullptr;              // the folder browser (null: the desktop's)
+  ui::SysColors colors = ui::SysColors::classic();     // COLOR_APPWORKSPACE for previews
   QSize thumbnail_size{96, 96};                // the thumbnail window's
   std::function<void(unsigned)> help;          // help of a context id; may be empty
 };

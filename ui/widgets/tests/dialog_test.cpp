@@ -41,16 +41,16 @@ TEST(SysColors, PaletteRolesAndFixedWorkspace) {
   p.setColor(QPalette::Active, QPalette::Highlight, QColor(4, 5, 6));
   p.setColor(QPalette::Active, QPalette::Window, QColor(7, 8, 9));
   p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(10, 11, 12));
-  const SysColors c = SysColors::from_palette(p);
-  EXPECT_EQ(c.get(COLOR_BTNFACE), QColor(1, 2, 3));
-  EXPECT_EQ(c.get(COLOR_HIGHLIGHT), QColor(4, 5, 6));
-  EXPECT_EQ(c.get(COLOR_MENU), QColor(7, 8, 9));
-  EXPECT_EQ(c.get(COLOR_GRAYTEXT), QColor(10, 11, 12));
-  EXPECT_EQ(c.get(COLOR_APPWORKSPACE), QColor(128, 128, 128));
-  const SysColors k = SysColors::classic();
-  EXPECT_EQ(k.get(COLOR_BTNFACE), QColor(192, 192, 192));
-  EXPECT_EQ(k.get(COLOR_HIGHLIGHT), QColor(0, 0, 128));
-  EXPECT_EQ(k.get(COLOR_BTNHIGHLIGHT), QColor(255, 255, 255));
+  const ui::SysColors c = ui::SysColors::from_palette(p);
+  EXPECT_EQ(c.get(ui::COLOR_BTNFACE), QColor(1, 2, 3));
+  EXPECT_EQ(c.get(ui::COLOR_HIGHLIGHT), QColor(4, 5, 6));
+  EXPECT_EQ(c.get(ui::COLOR_MENU), QColor(7, 8, 9));
+  EXPECT_EQ(c.get(ui::COLOR_GRAYTEXT), QColor(10, 11, 12));
+  EXPECT_EQ(c.get(ui::COLOR_APPWORKSPACE), QColor(128, 128, 128));
+  const ui::SysColors k = ui::SysColors::classic();
+  EXPECT_EQ(k.get(ui::COLOR_BTNFACE), QColor(192, 192, 192));
+  EXPECT_EQ(k.get(ui::COLOR_HIGHLIGHT), QColor(0, 0, 128));
+  EXPECT_EQ(k.get(ui::COLOR_BTNHIGHLIGHT), QColor(255, 255, 255));
 }
 
 // ------------------------------------------------------------ prompter
@@ -64,7 +64,7 @@ QStringList button_texts(QMessageBox* box) {
 }
 
 // Runs ask() while a zero-time timer acts on the modal box.
-PromptAnswer ask_and(QtPrompter& prompter, const Prompt& prompt,
+PromptAnswer ask_and(ui::QtPrompter& prompter, const Prompt& prompt,
                      const std::function<void(QMessageBox*)>& act) {
   QTimer::singleShot(0, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -83,7 +83,7 @@ QPushButton* button_named(QMessageBox* box, const char* text) {
 }  // namespace
 
 TEST(QtPrompter, BoxesCarryTitleIconAndButtons) {
-  QtPrompter prompter(QStringLiteral("Sigilo２"));
+  ui::QtPrompter prompter(QStringLiteral("Sigilo２"));
   struct Row {
     PromptButtons buttons;
     PromptIcon icon;
@@ -113,7 +113,7 @@ TEST(QtPrompter, BoxesCarryTitleIconAndButtons) {
 }
 
 TEST(QtPrompter, PressesReturnTheirAnswers) {
-  QtPrompter prompter(QStringLiteral("Sigilo２"));
+  ui::QtPrompter prompter(QStringLiteral("Sigilo２"));
   // The delete question of the thumbnail window names [はい] and [いいえ].
   const Prompt question{174,
                         "選択された画像をサムネイル ウィンドウから削除します。\n\n操作を続ける場合は[はい]を、"
@@ -158,7 +158,7 @@ TEST(QtPrompter, PressesReturnTheirAnswers) {
 // A question whose default is No: Enter and the recording fake both answer
 // No, and the box's default button is "いいえ".
 TEST(QtPrompter, DefaultAnswerIsTheDefaultButton) {
-  QtPrompter prompter(QStringLiteral("Sigilo２"));
+  ui::QtPrompter prompter(QStringLiteral("Sigilo２"));
   Prompt p{0, "削除しても良いですか？", PromptButtons::yes_no, PromptIcon::exclamation, PromptAnswer::no};
   std::unique_ptr<QMessageBox> box(prompter.make_box(p));
   EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("いいえ"));
@@ -172,10 +172,10 @@ TEST(QtPrompter, DefaultAnswerIsTheDefaultButton) {
 // ------------------------------------------------------------ anchors
 
 TEST(ResizableDlg, AnchorFlags) {
-  const AnchorRect rc{10, 20, 110, 70};
+  const ui::AnchorRect rc{10, 20, 110, 70};
   struct Row {
     unsigned flags;
-    AnchorRect want;
+    ui::AnchorRect want;
   } rows[] = {
       {1, {40, 20, 140, 70}}, {2, {10, 10, 110, 60}},  {4, {10, 20, 140, 70}},
       {8, {10, 20, 110, 60}}, {5, {10, 20, 140, 70}},  {12, {10, 20, 140, 60}},
@@ -183,7 +183,7 @@ TEST(ResizableDlg, AnchorFlags) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.flags);
-    EXPECT_EQ(ApplyAnchor(rc, 30, -10, r.flags), r.want);
+    EXPECT_EQ(ui::ApplyAnchor(rc, 30, -10, r.flags), r.want);
   }
 }
 
@@ -191,10 +191,10 @@ namespace {
 
 // A dialog like the stamp chooser: a list that stretches both ways, an edit
 // across, a button at the right, OK at the bottom, Help at the corner.
-class TestDialog : public CResizableDlgBase {
+class TestDialog : public ui::CResizableDlgBase {
  public:
   TestDialog(platform::Profile* profile, QSize templ = QSize(200, 150))
-      : CResizableDlgBase(129, profile) {
+      : ui::CResizableDlgBase(129, profile) {
     list = make(QRect(10, 10, 120, 80), 12);
     edit = make(QRect(10, 100, 120, 20), 4);
     button = make(QRect(140, 10, 50, 20), 1);
@@ -340,9 +340,9 @@ TEST(ResizableDlg, SwitchesOff) {
 
 namespace {
 
-class OverlayStatic : public CImageStatic {
+class OverlayStatic : public ui::CImageStatic {
  public:
-  using CImageStatic::CImageStatic;
+  using ui::CImageStatic::CImageStatic;
   int overlays = 0;
 
  protected:
@@ -374,7 +374,7 @@ TEST(ImageStatic, CentredWithTruncatingDivision) {
 }
 
 TEST(ImageStatic, AlphaIsDroppedAndStretching) {
-  CImageStatic s;
+  ui::CImageStatic s;
   s.resize(100, 80);
   DirectImagePtr img = gradient_image(2, 2, 0);
   img->at(1, 1) = ARGB{50, 100, 200, 0};  // invisible in the source, shown here
@@ -390,7 +390,7 @@ TEST(ImageStatic, AlphaIsDroppedAndStretching) {
 }
 
 TEST(ImageStatic, PromotedPaletteImage) {
-  CImageStatic s;
+  ui::CImageStatic s;
   s.resize(10, 10);
   dPseudoImage p;
   ASSERT_EQ(p.set_dimension(4, 4, 0), 0);
@@ -405,7 +405,7 @@ TEST(ImageStatic, PromotedPaletteImage) {
 }
 
 TEST(ImageStatic, NullOrEmptyImageClears) {
-  CImageStatic s;
+  ui::CImageStatic s;
   s.resize(40, 40);
   DirectImagePtr img = gradient_image(20, 20, 90);
   const QRgb bg = s.palette().color(QPalette::Window).rgb() & 0xFFFFFF;
@@ -429,7 +429,7 @@ TEST(QtFileChooser, FolderDialogShowsThePromptAndAnswers) {
   suite_test::ScratchDir dir("chooser");
   const std::string sub = dir / "記号";
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(sub)));
-  const FolderRequest request{QStringLiteral("スタンプイラスト ファイルの場所を選択してください"), dir.path()};
+  const ui::FolderRequest request{QStringLiteral("スタンプイラスト ファイルの場所を選択してください"), dir.path()};
   struct Row {
     bool accept;
     bool want;
@@ -437,7 +437,7 @@ TEST(QtFileChooser, FolderDialogShowsThePromptAndAnswers) {
   } rows[] = {{true, true, sub}, {false, false, "unchanged"}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.accept);
-    QtFileChooser chooser;
+    ui::QtFileChooser chooser;
     struct Seen {
       QString title, prompt, directory;
       QStringList buttons;
@@ -481,18 +481,18 @@ TEST(QtFileChooser, FolderDialogShowsThePromptAndAnswers) {
 
 // A program that names its own caption and button texts gets them.
 TEST(QtFileChooser, FolderDialogTakesTheRequestsTexts) {
-  FolderRequest request{QStringLiteral("ファイルの保存場所を選択してください"), "/"};
+  ui::FolderRequest request{QStringLiteral("ファイルの保存場所を選択してください"), "/"};
   request.caption = QStringLiteral("フォルダの選択");
   request.ok_text = QStringLiteral("Ｏ Ｋ");
   request.cancel_text = QStringLiteral("キャンセル");
-  std::unique_ptr<QFileDialog> fd(QtFileChooser::MakeFolderDialog(nullptr, request));
+  std::unique_ptr<QFileDialog> fd(ui::QtFileChooser::MakeFolderDialog(nullptr, request));
   EXPECT_EQ(fd->windowTitle(), request.caption);
   EXPECT_EQ(fd->labelText(QFileDialog::Accept), request.ok_text);
   EXPECT_EQ(fd->labelText(QFileDialog::Reject), request.cancel_text);
   request.caption.clear();
   request.ok_text.clear();
   request.cancel_text.clear();
-  fd.reset(QtFileChooser::MakeFolderDialog(nullptr, request));
+  fd.reset(ui::QtFileChooser::MakeFolderDialog(nullptr, request));
   EXPECT_EQ(fd->labelText(QFileDialog::Accept), QStringLiteral("OK"));
   EXPECT_EQ(fd->labelText(QFileDialog::Reject), QStringLiteral("ｷｬﾝｾﾙ"));
 }
@@ -503,8 +503,8 @@ TEST(QtFileChooser, FolderDialogTakesTheRequestsTexts) {
 TEST(QtFileChooser, SaveDialogStartsWithTheNameAndAnswers) {
   suite_test::ScratchDir dir("save");
   suite_test::write_file(dir / "old.exe", suite_test::Bytes{1, 2, 3});
-  const SaveRequest request{"ｱﾌﾟﾘｹｰｼｮﾝﾌｧｲﾙ (*.exe)|*.exe||", dir.path() + "/", "透かしラベル抽出プログラム.exe", "exe"};
-  std::unique_ptr<QFileDialog> made(QtFileChooser::MakeSaveDialog(nullptr, request));
+  const ui::SaveRequest request{"ｱﾌﾟﾘｹｰｼｮﾝﾌｧｲﾙ (*.exe)|*.exe||", dir.path() + "/", "透かしラベル抽出プログラム.exe", "exe"};
+  std::unique_ptr<QFileDialog> made(ui::QtFileChooser::MakeSaveDialog(nullptr, request));
   EXPECT_TRUE(made->testOption(QFileDialog::DontUseNativeDialog));
   EXPECT_TRUE(made->testOption(QFileDialog::DontConfirmOverwrite));
   EXPECT_EQ(made->acceptMode(), QFileDialog::AcceptSave);
@@ -520,7 +520,7 @@ TEST(QtFileChooser, SaveDialogStartsWithTheNameAndAnswers) {
   } rows[] = {{"old.exe", true, dir / "old.exe"}, {"新しい", true, dir / "新しい.exe"}, {nullptr, false, "unchanged"}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.typed ? r.typed : "escape");
-    QtFileChooser chooser;
+    ui::QtFileChooser chooser;
     QTimer::singleShot(0, [&] {
       auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(fd, nullptr);
@@ -541,7 +541,7 @@ TEST(QtFileChooser, SaveDialogStartsWithTheNameAndAnswers) {
 }
 
 TEST(QueuedFileChooser, AnswersFromItsQueue) {
-  QueuedFileChooser chooser;
+  ui::QueuedFileChooser chooser;
   chooser.folders = {std::string("/a"), std::nullopt};
   std::string folder;
   EXPECT_TRUE(chooser.ChooseFolder(nullptr, {QStringLiteral("p"), "/start"}, folder));
@@ -566,18 +566,18 @@ TEST(DialogBricks, CarryDialogWindowFlags) {
   QWidget owner;
   platform::MemoryKeyStore store;
   platform::Profile profile{store, "x", "y"};
-  QtPrompter prompter(QStringLiteral("t"));
+  ui::QtPrompter prompter(QStringLiteral("t"));
   platform::Prompt prompt;
   prompt.text = "?";
-  PreviewDialogSetup setup;
+  ui::PreviewDialogSetup setup;
   for (QWidget* parent : {static_cast<QWidget*>(nullptr), &owner}) {
     std::vector<std::pair<const char*, std::unique_ptr<QWidget>>> dialogs;
-    dialogs.emplace_back("wizard sheet", std::make_unique<WizardSheet>(QStringLiteral("w"), parent));
-    dialogs.emplace_back("resizable dialog", std::make_unique<CResizableDlgBase>(100, &profile, parent));
-    dialogs.emplace_back("message box", std::unique_ptr<QWidget>(QtPrompter(QStringLiteral("t"), parent).make_box(prompt)));
-    dialogs.emplace_back("open dialog", std::make_unique<CPreviewFileDialog>(setup, parent));
-    dialogs.emplace_back("folder dialog", std::unique_ptr<QWidget>(QtFileChooser::MakeFolderDialog(parent, {})));
-    dialogs.emplace_back("save dialog", std::unique_ptr<QWidget>(QtFileChooser::MakeSaveDialog(parent, {})));
+    dialogs.emplace_back("wizard sheet", std::make_unique<ui::WizardSheet>(QStringLiteral("w"), parent));
+    dialogs.emplace_back("resizable dialog", std::make_unique<ui::CResizableDlgBase>(100, &profile, parent));
+    dialogs.emplace_back("message box", std::unique_ptr<QWidget>(ui::QtPrompter(QStringLiteral("t"), parent).make_box(prompt)));
+    dialogs.emplace_back("open dialog", std::make_unique<ui::CPreviewFileDialog>(setup, parent));
+    dialogs.emplace_back("folder dialog", std::unique_ptr<QWidget>(ui::QtFileChooser::MakeFolderDialog(parent, {})));
+    dialogs.emplace_back("save dialog", std::unique_ptr<QWidget>(ui::QtFileChooser::MakeSaveDialog(parent, {})));
     for (auto& [name, dialog] : dialogs) {
       SCOPED_TRACE(std::string(name) + (parent ? " (owned)" : ""));
       dialog->show();

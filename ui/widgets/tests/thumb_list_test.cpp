@@ -28,7 +28,7 @@ bool write_bmp(const QString& path, const dImage* img) {
 QString in(const suite_test::ScratchDir& dir, const char* name) { return QString::fromStdString(dir / name); }
 
 int caption_height(const QWidget& w) {
-  return ThumbMetrics::kFrameWidth + QFontMetrics(w.font()).height();
+  return ui::ThumbMetrics::kFrameWidth + QFontMetrics(w.font()).height();
 }
 
 const ARGB kRed{0, 0, 255, 255};
@@ -37,9 +37,9 @@ const ARGB kBlue{255, 0, 0, 255};
 }  // namespace
 
 TEST(ThumbListBox, InitMetricsHalvesTallCells) {
-  CThumbListBox list(SysColors::classic());
+  ui::CThumbListBox list(ui::SysColors::classic());
   const int c = caption_height(list);
-  ASSERT_GT(c, ThumbMetrics::kFrameWidth);
+  ASSERT_GT(c, ui::ThumbMetrics::kFrameWidth);
   struct Row {
     int w, h;
     int tw, th;
@@ -52,7 +52,7 @@ TEST(ThumbListBox, InitMetricsHalvesTallCells) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.w);
     list.InitMetrics(r.w, r.h, true);
-    const ThumbMetrics& m = list.metrics();
+    const ui::ThumbMetrics& m = list.metrics();
     EXPECT_EQ(m.thumbWidth, r.tw);
     EXPECT_EQ(m.thumbHeight, r.th);
     EXPECT_EQ(m.captionHeight, c);
@@ -62,7 +62,7 @@ TEST(ThumbListBox, InitMetricsHalvesTallCells) {
   list.InitMetrics(128, 128, false);
   EXPECT_EQ(list.metrics().cellHeight, 144);
   // A caption that alone makes the cell too high ends at a 1 x 1 thumbnail.
-  const ThumbMetrics tall = ComputeThumbMetrics(64, 64, 300);
+  const ui::ThumbMetrics tall = ui::ComputeThumbMetrics(64, 64, 300);
   EXPECT_EQ(tall.thumbWidth, 1);
   EXPECT_EQ(tall.thumbHeight, 1);
 }
@@ -77,14 +77,14 @@ TEST(ThumbListBox, FitKeepsProportionsAndNeverGivesZero) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.w);
-    EXPECT_EQ(FitThumbnail(r.w, r.h, 128, 128), r.want);
+    EXPECT_EQ(ui::FitThumbnail(r.w, r.h, 128, 128), r.want);
   }
 }
 
 TEST(ThumbListBox, ThumbnailIsFittedOnceAndCentredOnTheWorkspace) {
-  const QColor ws = SysColors::classic().get(COLOR_APPWORKSPACE);
+  const QColor ws = ui::SysColors::classic().get(ui::COLOR_APPWORKSPACE);
   DirectImagePtr wide = solid(200, 100, kRed);
-  ThumbImagePtr t = MakeThumbnail(*wide, 128, 128, ws);
+  ui::ThumbImagePtr t = ui::MakeThumbnail(*wide, 128, 128, ws);
   ASSERT_TRUE(t);
   ASSERT_EQ(t->width, 128);
   ASSERT_EQ(t->height, 128);
@@ -95,13 +95,13 @@ TEST(ThumbListBox, ThumbnailIsFittedOnceAndCentredOnTheWorkspace) {
   EXPECT_TRUE(red(t->at(127, 95)));
   EXPECT_TRUE(grey(t->at(64, 96)));
   DirectImagePtr small = solid(50, 50, kRed);
-  t = MakeThumbnail(*small, 128, 128, ws);
+  t = ui::MakeThumbnail(*small, 128, 128, ws);
   ASSERT_TRUE(t);
   EXPECT_TRUE(red(t->at(0, 0)));
   EXPECT_TRUE(red(t->at(127, 127)));
   // A very thin picture keeps one row.
   DirectImagePtr thin = solid(1000, 1, kRed);
-  t = MakeThumbnail(*thin, 128, 128, ws);
+  t = ui::MakeThumbnail(*thin, 128, 128, ws);
   ASSERT_TRUE(t);
   EXPECT_TRUE(red(t->at(5, 63)));
   EXPECT_TRUE(grey(t->at(5, 62)));
@@ -135,7 +135,7 @@ TEST(ThumbListBox, AddLadder) {
   static const char junk[] = "BM\x10\0\0\0garbage";
   ASSERT_TRUE(suite_test::write_file(dir / "junk.bmp", std::string_view(junk, sizeof junk - 1)));
 
-  CThumbListBox list(SysColors::classic());
+  ui::CThumbListBox list(ui::SysColors::classic());
   list.InitMetrics(64, 64, true);
   // The frame test: the information function reports two frames for one file.
   list.setImageInfoFunction([&](dImageInfo& info, const std::string& path) {
@@ -173,10 +173,10 @@ TEST(ThumbListBox, AddLadder) {
 
 TEST(ThumbListBox, CellsAreDrawnWhereComputed) {
   suite_test::ScratchDir dir("thumblist");
-  const SysColors colors = SysColors::classic();
-  CThumbListBox list(colors);
+  const ui::SysColors colors = ui::SysColors::classic();
+  ui::CThumbListBox list(colors);
   list.InitMetrics(64, 64, true);
-  const ThumbMetrics& m = list.metrics();
+  const ui::ThumbMetrics& m = list.metrics();
   DirectImagePtr wide = solid(200, 100, kRed);
   DirectImagePtr square = solid(30, 30, kBlue);
   const QString names[] = {in(dir, "wide.bmp"), in(dir, "square.bmp"),
@@ -196,15 +196,15 @@ TEST(ThumbListBox, CellsAreDrawnWhereComputed) {
 
   const QImage g = list.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   save_artifact(g, QStringLiteral("thumb_list_three_cells"));
-  const QRgb ws = colors.rgb(COLOR_APPWORKSPACE) & 0xFFFFFF;
-  const QRgb white = colors.rgb(COLOR_HIGHLIGHTTEXT) & 0xFFFFFF;
-  const QRgb black = colors.rgb(COLOR_WINDOWTEXT) & 0xFFFFFF;
+  const QRgb ws = colors.rgb(ui::COLOR_APPWORKSPACE) & 0xFFFFFF;
+  const QRgb white = colors.rgb(ui::COLOR_HIGHLIGHTTEXT) & 0xFFFFFF;
+  const QRgb black = colors.rgb(ui::COLOR_WINDOWTEXT) & 0xFFFFFF;
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const QRect cell = list.visualRect(list.model()->index(i, 0));
     ASSERT_EQ(cell.size(), QSize(m.cellWidth, m.cellHeight));
     EXPECT_EQ(cell.topLeft(), QPoint(i * m.cellWidth, 0));
-    const ThumbCellLayout l = LayoutThumbCell(m, cell.topLeft());
+    const ui::ThumbCellLayout l = ui::LayoutThumbCell(m, cell.topLeft());
     const int L = cell.x(), T = cell.y();
     // The selection frame is four pixels wide, from 3 inside the cell.
     const QRgb frame = i == 1 ? white : ws;
@@ -236,9 +236,9 @@ TEST(ThumbListBox, CellsAreDrawnWhereComputed) {
 
 TEST(ThumbListBox, FillsColumnByColumnAndScrollsSideways) {
   suite_test::ScratchDir dir("thumblist");
-  CThumbListBox list(SysColors::classic());
+  ui::CThumbListBox list(ui::SysColors::classic());
   list.InitMetrics(32, 32, false);
-  const ThumbMetrics& m = list.metrics();
+  const ui::ThumbMetrics& m = list.metrics();
   DirectImagePtr pic = solid(20, 20, kBlue);
   for (int i = 0; i < 5; ++i) {
     const QString name = QString::fromStdString(dir / ("s" + std::to_string(i) + ".bmp"));
@@ -261,12 +261,12 @@ TEST(ThumbListBox, FillsColumnByColumnAndScrollsSideways) {
 
 TEST(ThumbListBox, OnlyWholeCellsAreDrawn) {
   suite_test::ScratchDir dir("thumblist");
-  CThumbListBox list(SysColors::classic());
+  ui::CThumbListBox list(ui::SysColors::classic());
   list.InitMetrics(32, 32, false);
   DirectImagePtr pic = solid(20, 20, kBlue);
   ASSERT_TRUE(write_bmp(in(dir, "a.bmp"), pic.get()));
   ASSERT_EQ(list.AddImageFile(in(dir, "a.bmp")), 0);
-  const ThumbMetrics& m = list.metrics();
+  const ui::ThumbMetrics& m = list.metrics();
   for (QSize size : {QSize(m.cellWidth, m.cellHeight), QSize(m.cellWidth + 1, m.cellHeight),
                      QSize(m.cellWidth, m.cellHeight - 1)}) {
     QImage img(m.cellWidth + 2, m.cellHeight + 2, QImage::Format_RGB32);

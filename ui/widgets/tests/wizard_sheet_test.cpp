@@ -22,12 +22,12 @@ namespace {
 
 // A page whose answers are set by the test and which counts what the sheet
 // asked it.
-class ScriptedPage : public WizardPage {
+class ScriptedPage : public ui::WizardPage {
  public:
-  ScriptedPage(int id, std::string name) : WizardPage(id), name(std::move(name)) {
+  ScriptedPage(int id, std::string name) : ui::WizardPage(id), name(std::move(name)) {
     auto* label = new QLabel(QString::fromStdString(this->name), this);
-    label->move(DluX(10), DluY(10));
-    setMinimumSize(DluSize(294, 171));
+    label->move(ui::DluX(10), ui::DluY(10));
+    setMinimumSize(ui::DluSize(294, 171));
   }
   void onInitPage() override { ++inits; }
   bool onSetActive() override {
@@ -52,7 +52,7 @@ class ScriptedPage : public WizardPage {
 
   std::string name;
   bool refuse = false;
-  unsigned buttons = WizardSheet::PSWIZB_BACK | WizardSheet::PSWIZB_NEXT;
+  unsigned buttons = ui::WizardSheet::PSWIZB_BACK | ui::WizardSheet::PSWIZB_NEXT;
   int next = kDefault, back = kDefault;
   std::function<bool()> finish;
   int inits = 0, activations = 0, nexts = 0, backs = 0, finishes = 0, cancels = 0;
@@ -72,7 +72,7 @@ class ShowCounter : public QObject {
 
 struct Wizard {
   ShowCounter counter;
-  WizardSheet sheet{QStringLiteral("ウィザード")};
+  ui::WizardSheet sheet{QStringLiteral("ウィザード")};
   std::vector<ScriptedPage*> pages;
 
   explicit Wizard(int count) {
@@ -82,8 +82,8 @@ struct Wizard {
       pages.push_back(p);
       sheet.addPage(p);
     }
-    if (count > 0) pages.front()->buttons = WizardSheet::PSWIZB_NEXT;
-    if (count > 1) pages.back()->buttons = WizardSheet::PSWIZB_BACK | WizardSheet::PSWIZB_FINISH;
+    if (count > 0) pages.front()->buttons = ui::WizardSheet::PSWIZB_NEXT;
+    if (count > 1) pages.back()->buttons = ui::WizardSheet::PSWIZB_BACK | ui::WizardSheet::PSWIZB_FINISH;
   }
   ScriptedPage& operator[](int i) { return *pages[static_cast<size_t>(i)]; }
   std::string active() const {
@@ -134,9 +134,9 @@ TEST(WizardSheet, ActivationAndRefusalTable) {
          w[2].refuse = true;
        },
        "n", {"A", "A"}, {1, 1, 1}},
-      {"a Next that stays", 3, [](Wizard& w) { w[0].next = WizardPage::kStay; }, "nn", {"A", "A", "A"},
+      {"a Next that stays", 3, [](Wizard& w) { w[0].next = ui::WizardPage::kStay; }, "nn", {"A", "A", "A"},
        {1, 0, 0}},
-      {"a Back that stays", 3, [](Wizard& w) { w[1].back = WizardPage::kStay; }, "nb", {"A", "B", "B"},
+      {"a Back that stays", 3, [](Wizard& w) { w[1].back = ui::WizardPage::kStay; }, "nb", {"A", "B", "B"},
        {1, 1, 0}},
       {"Next to a named page", 4, [](Wizard& w) { w[0].next = 103; }, "nb", {"A", "C", "B"}, {1, 1, 1, 0}},
       {"Back to a named page", 4, [](Wizard& w) { w[3].back = 101; }, "nnnb", {"A", "B", "C", "D", "A"},
@@ -196,7 +196,7 @@ TEST(WizardSheet, SheetsThatAreNeverShown) {
   {
     SCOPED_TRACE("no pages");
     Wizard w(0);
-    EXPECT_EQ(w.exec([] {}), WizardSheet::Cancel);
+    EXPECT_EQ(w.exec([] {}), ui::WizardSheet::Cancel);
     EXPECT_EQ(w.counter.shows, 0);
     EXPECT_EQ(w.sheet.activePage(), nullptr);
     QApplication::processEvents();  // the script's timer must not find a sheet
@@ -206,7 +206,7 @@ TEST(WizardSheet, SheetsThatAreNeverShown) {
     SCOPED_TRACE("every page refuses");
     Wizard w(2);
     w[0].refuse = w[1].refuse = true;
-    EXPECT_EQ(w.exec([] {}), WizardSheet::Cancel);
+    EXPECT_EQ(w.exec([] {}), ui::WizardSheet::Cancel);
     EXPECT_EQ(w.activations(), (std::vector<int>{1, 1}));
     QApplication::processEvents();
     EXPECT_EQ(w.counter.shows, 0);
@@ -290,7 +290,7 @@ TEST(WizardSheet, FinishRunsThenCloses) {
       w.sheet.pressFinish();
       for (int i = 0; i < 3; ++i) {
         ++seen.rows;
-        WizardSheet::repaintNow();
+        ui::WizardSheet::repaintNow();
       }
       seen.still_shown = w.sheet.isVisible();
     });
@@ -336,7 +336,7 @@ TEST(WizardSheet, FinishRunsThenCloses) {
   EXPECT_EQ(after.text, QStringLiteral("閉じる(&C)"));
   EXPECT_TRUE(after.cursor_restored);
 
-  EXPECT_EQ(result, WizardSheet::Finish);
+  EXPECT_EQ(result, ui::WizardSheet::Finish);
   EXPECT_EQ(bells_inside, 1);  // once, when the run ends
   EXPECT_EQ(bells, 1);
   EXPECT_EQ(w[1].finishes, 1);  // the second press closes without asking the page
@@ -354,14 +354,14 @@ TEST(WizardSheet, EndingsTable) {
     int want;
     int cancels;  // onCancel calls on the first page
   } rows[] = {
-      {"Escape before a run", false, true, End::escape, WizardSheet::Cancel, 1},
-      {"the close box before a run", false, true, End::close_box, WizardSheet::Cancel, 1},
-      {"the Cancel button", false, true, End::cancel, WizardSheet::Cancel, 1},
-      {"Enter presses Finish", false, true, End::enter, WizardSheet::Finish, 0},
+      {"Escape before a run", false, true, End::escape, ui::WizardSheet::Cancel, 1},
+      {"the close box before a run", false, true, End::close_box, ui::WizardSheet::Cancel, 1},
+      {"the Cancel button", false, true, End::cancel, ui::WizardSheet::Cancel, 1},
+      {"Enter presses Finish", false, true, End::enter, ui::WizardSheet::Finish, 0},
       {"a Finish the page refuses keeps the sheet", false, false, End::finish, -1, 0},
-      {"Escape after a run", true, false, End::escape, WizardSheet::Finish, 0},
-      {"the close box after a run", true, false, End::close_box, WizardSheet::Finish, 0},
-      {"Enter after a run", true, false, End::enter, WizardSheet::Finish, 0},
+      {"Escape after a run", true, false, End::escape, ui::WizardSheet::Finish, 0},
+      {"the close box after a run", true, false, End::close_box, ui::WizardSheet::Finish, 0},
+      {"Enter after a run", true, false, End::enter, ui::WizardSheet::Finish, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -411,7 +411,7 @@ TEST(WizardSheet, EnterPressesNextAndClicksWalk) {
     QTest::mouseClick(w.sheet.backButton(), Qt::LeftButton);
     EXPECT_EQ(w.active(), "B");
     // Enter does nothing while Next is disabled and Finish not shown.
-    w.sheet.setWizardButtons(WizardSheet::PSWIZB_BACK);
+    w.sheet.setWizardButtons(ui::WizardSheet::PSWIZB_BACK);
     QTest::keyClick(&w.sheet, Qt::Key_Return);
     EXPECT_EQ(w.active(), "B");
     save_artifact(w.sheet.grab().toImage(), QStringLiteral("wizard_sheet"));

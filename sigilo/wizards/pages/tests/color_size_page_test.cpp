@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "page_test_util.h"
+#include "sigilo_page_test_util.h"
 #include "vwm_color_size.h"
 #include "vwm_profile.h"
 #include "widget_test_util.h"
@@ -25,7 +25,7 @@ bool ink_all(int, int) { return true; }
 template <class Page>
 struct PageFixture {
   pagetest::FakeHost host;
-  WizardSheet sheet{QStringLiteral("透かしスタンプを押します")};
+  ui::WizardSheet sheet{QStringLiteral("透かしスタンプを押します")};
   Page* page;
   explicit PageFixture(std::vector<StampTarget> targets) {
     std::string stamp = host.path("s.bmp");
@@ -34,7 +34,7 @@ struct PageFixture {
     host.targets = std::move(targets);
     page = new Page(host);
     sheet.addPage(page);
-    sheet.addPage(new WizardPage(999));
+    sheet.addPage(new ui::WizardPage(999));
   }
 };
 

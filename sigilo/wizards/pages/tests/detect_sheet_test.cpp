@@ -42,9 +42,9 @@ std::vector<std::string> column(QTreeWidget* list, int c) {
   return v;
 }
 
-void grab(WizardSheet& sheet, const char* name) {
+void grab(ui::WizardSheet& sheet, const char* name) {
   sheet.show();
-  WizardSheet::repaintNow();
+  ui::WizardSheet::repaintNow();
   EXPECT_TRUE(save_artifact(sheet.grab().toImage(), U(name)));
 }
 
@@ -177,7 +177,7 @@ TEST(DetectSheet, RestoresIntoTheImagesFolderRowByRow) {
   EXPECT_EQ(b.profile.get_string("Options", "VWM OutFolder"), b.images + "/./");
 
   sheet.pressFinish();
-  EXPECT_EQ(sheet.result(), WizardSheet::Finish);
+  EXPECT_EQ(sheet.result(), ui::WizardSheet::Finish);
   EXPECT_TRUE(b.prompts.prompts.empty());
 }
 
@@ -223,14 +223,14 @@ namespace {
 TEST(SheetWithoutChooser, BrowsesWithTheFolderDialog) {
   struct Case {
     const char* name;
-    std::function<std::unique_ptr<WizardSheet>(const WizardServices&, std::vector<CThumbnailItem*>)> make;
+    std::function<std::unique_ptr<ui::WizardSheet>(const WizardServices&, std::vector<CThumbnailItem*>)> make;
   };
   const Case cases[] = {
       {"removal", [](const WizardServices& s, std::vector<CThumbnailItem*> items) {
-         return std::unique_ptr<WizardSheet>(new CVWMDetect(s, std::move(items)));
+         return std::unique_ptr<ui::WizardSheet>(new CVWMDetect(s, std::move(items)));
        }},
       {"easy stamp", [](const WizardServices& s, std::vector<CThumbnailItem*> items) {
-         return std::unique_ptr<WizardSheet>(
+         return std::unique_ptr<ui::WizardSheet>(
              new CVWMEmbed(s, CVWMEmbed::kEasy, std::move(items), QStringLiteral("t"), nullptr, 1));
        }},
   };
@@ -239,7 +239,7 @@ TEST(SheetWithoutChooser, BrowsesWithTheFolderDialog) {
     SheetBox b;
     WizardServices services = b.services();
     services.chooser = nullptr;
-    std::unique_ptr<WizardSheet> sheet = c.make(services, b.items());
+    std::unique_ptr<ui::WizardSheet> sheet = c.make(services, b.items());
     sheet->show();
     ASSERT_TRUE(sheet->start());
     auto* page = dynamic_cast<OutFolderPage*>(sheet->activePage());

@@ -47,9 +47,9 @@ std::vector<std::string> column(QTreeWidget* list, int c) {
   return v;
 }
 
-void grab(WizardSheet& sheet, const char* name) {
+void grab(ui::WizardSheet& sheet, const char* name) {
   sheet.show();
-  WizardSheet::repaintNow();
+  ui::WizardSheet::repaintNow();
   EXPECT_TRUE(save_artifact(sheet.grab().toImage(), U(name)));
 }
 
@@ -154,7 +154,7 @@ TEST(EmbedSheet, EasyStampIntoTheImagesFolder) {
 
   sheet.pressFinish();
   EXPECT_FALSE(sheet.isVisible());
-  EXPECT_EQ(sheet.result(), WizardSheet::Finish);
+  EXPECT_EQ(sheet.result(), ui::WizardSheet::Finish);
   EXPECT_TRUE(b.prompts.prompts.empty());
 }
 
@@ -424,7 +424,7 @@ TEST(EmbedSheet, FolderPageRules) {
   sheet.pressNext();
   EXPECT_EQ(sheet.vwmProfile().m_outFolder, b.path("file") + "/sub/");
   sheet.pressFinish();
-  EXPECT_NE(sheet.result(), WizardSheet::Finish);
+  EXPECT_NE(sheet.result(), ui::WizardSheet::Finish);
   EXPECT_FALSE(sheet.isDone());
   EXPECT_EQ(sheet.activePage()->pageId(), CVWMoutfile::IDD);
   EXPECT_EQ(sheet.finishButton()->text(), U("作成(&M)"));

@@ -29,7 +29,7 @@
 #include "identity_store.h"
 #include "image_fixtures.h"
 #include "key_store.h"
-#include "page_test_util.h"
+#include "sigilo_page_test_util.h"
 #include "run_command.h"
 #include "rwm.h"
 #include "rwm_detect.h"
@@ -58,7 +58,7 @@ struct Screens {
   platform::Profile profile{store, "Tovra\\Corvel\\7.0", "Sigilo２"};
   platform::MemoryIdentityStore identity;
   platform::RecordingPrompter prompts;
-  QueuedFileChooser chooser;
+  ui::QueuedFileChooser chooser;
   LabelScreenEnv env{profile, identity, folders.places, prompts, chooser};
   std::vector<std::unique_ptr<CThumbnailItem>> items;
 
@@ -176,7 +176,7 @@ TEST(LabelEmbedWizard, NewLabelRegisteredWithdrawnAndKept) {
   sheet.pressNext();
   EXPECT_TRUE(s.registered("夕焼け"));
   sheet.pressCancel();
-  EXPECT_EQ(sheet.result(), WizardSheet::Cancel);
+  EXPECT_EQ(sheet.result(), ui::WizardSheet::Cancel);
   EXPECT_TRUE(s.registered("夕焼け"));
   EXPECT_TRUE(s.registered("前回"));
   EXPECT_TRUE(s.prompts.prompts.empty()) << s.texts().front();
@@ -230,7 +230,7 @@ TEST(LabelEmbedWizard, RegisteredModeWithoutLabelsShowsNothing) {
   EXPECT_EQ(sheet.pageCount(), 0);
   EXPECT_EQ(s.texts(), std::vector<std::string>{"現在登録されているラベルはありません。"});
   EXPECT_EQ(s.prompts.prompts[0].icon, PromptIcon::stop);
-  EXPECT_EQ(sheet.exec(), WizardSheet::Cancel);
+  EXPECT_EQ(sheet.exec(), ui::WizardSheet::Cancel);
   EXPECT_FALSE(sheet.isVisible());
 }
 
@@ -247,11 +247,11 @@ TEST(LabelScreens, UnreadableIdentityOpensNothing) {
     if (w == "embed new" || w == "embed registered") {
       CRWMEmbed sheet(s.env, IDS_LABEL_EMBED_CAPTION, w == "embed new" ? 1 : 0);
       EXPECT_EQ(sheet.pageCount(), 0);
-      EXPECT_EQ(sheet.exec(), WizardSheet::Cancel);
+      EXPECT_EQ(sheet.exec(), ui::WizardSheet::Cancel);
     } else if (w == "detect") {
       CRWMDetect sheet(s.env, IDS_LABEL_EXTRACT_CAPTION, true);
       EXPECT_EQ(sheet.pageCount(), 0);
-      EXPECT_EQ(sheet.exec(), WizardSheet::Cancel);
+      EXPECT_EQ(sheet.exec(), ui::WizardSheet::Cancel);
     } else if (w == "manager") {
       CRWMLabelManagerDlg dlg(s.env);
       EXPECT_FALSE(dlg.canOpen());
@@ -353,7 +353,7 @@ TEST(LabelEmbedWizard, RegisteredLabelIntoJpegThenExtracted) {
   EXPECT_EQ(s.profile.get_string("Options", "RWM OutFolder"), s.out);
   EXPECT_EQ(s.profile.get_string("Options", "RWM LabelTitle"), "夕焼け");
   sheet.pressFinish();
-  EXPECT_EQ(sheet.result(), WizardSheet::Finish);
+  EXPECT_EQ(sheet.result(), ui::WizardSheet::Finish);
 
   CRWMDetect detect(s.env, IDS_LABEL_EXTRACT_CAPTION, false);
   EXPECT_EQ(detect.windowTitle(), QStringLiteral("見えない透かしを抽出します"));
@@ -673,7 +673,7 @@ TEST(ExtractProgramCommand, SavesAProgramThatReadsTheMark) {
   s.chooser.saves = {program};
   EXPECT_EQ(CreateExtractProgram(s.env), ExtractProgramOutcome::written);
   ASSERT_EQ(s.chooser.save_requests.size(), 1u);
-  const SaveRequest& req = s.chooser.save_requests[0];
+  const ui::SaveRequest& req = s.chooser.save_requests[0];
   EXPECT_EQ(req.filter, "ｱﾌﾟﾘｹｰｼｮﾝﾌｧｲﾙ (*.exe)|*.exe||");
   EXPECT_EQ(req.default_name, "透かしラベル抽出プログラム.exe");
   EXPECT_EQ(req.default_suffix, "exe");

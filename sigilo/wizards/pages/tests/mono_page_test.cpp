@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "image_static.h"
-#include "page_test_util.h"
+#include "sigilo_page_test_util.h"
 #include "thumb_list_box.h"
 #include "vwm_mono.h"
 #include "vwm_stamp_select_dlg.h"
@@ -30,7 +30,7 @@ bool wide_block(int x, int y) { return x >= 4 && x < 44 && y >= 4 && y < 20; }
 struct MonoFixture {
   pagetest::FakeHost host;
   std::string data, smile, templ;
-  WizardSheet sheet{QStringLiteral("透かしスタンプを押します")};
+  ui::WizardSheet sheet{QStringLiteral("透かしスタンプを押します")};
   CVWMmono* page;
   MonoFixture() {
     data = host.folders.places.install_folder + "qlodata/VWM/";
@@ -42,7 +42,7 @@ struct MonoFixture {
     EXPECT_TRUE(pagetest::write_mono_bmp(templ, 16, 16, wide_block));
     page = new CVWMmono(host);
     sheet.addPage(page);
-    sheet.addPage(new WizardPage(118));
+    sheet.addPage(new ui::WizardPage(118));
   }
 };
 
@@ -74,7 +74,7 @@ TEST(MonoPage, PreviewKeepsTheAspectOnTheWorkspaceColour) {
   f.host.vwm->m_stampFile = f.smile;
   ASSERT_TRUE(f.sheet.start());
   f.sheet.show();
-  CImageStatic* p = f.page->preview();
+  ui::CImageStatic* p = f.page->preview();
   ASSERT_TRUE(p->hasImage());
   const QImage grab = p->grab().toImage();
   save_artifact(f.sheet.grab().toImage(), QStringLiteral("wizards/mono_page"));

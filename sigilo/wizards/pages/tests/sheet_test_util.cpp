@@ -7,7 +7,7 @@
 
 #include "file_io.h"
 #include "image_fixtures.h"
-#include "page_test_util.h"
+#include "sigilo_page_test_util.h"
 #include "vwm_run.h"
 
 namespace sheettest {

@@ -25,7 +25,7 @@ struct SheetBox {
   platform::Profile profile{store, "Tovra\\Corvel\\7.0", "Sigilo２"};
   platform::RecordingPrompter prompts;
   platform::RecordingProgressSink progress;
-  QueuedFileChooser chooser;
+  ui::QueuedFileChooser chooser;
   std::vector<std::unique_ptr<sigilo::CThumbnailItem>> owned;
   std::string images;  // <scratch>/img, no trailing "/"
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "file_io.h"
-#include "page_test_util.h"
+#include "sigilo_page_test_util.h"
 #include "thumb_list_box.h"
 #include "vwm_stamp_select_dlg.h"
 #include "widget_test_util.h"

@@ -20,7 +20,7 @@
 #include "file_io.h"
 #include "jvs.h"
 #include "image_static.h"
-#include "page_test_util.h"
+#include "sigilo_page_test_util.h"
 #include "run_command.h"
 #include "vwm_text.h"
 #include "widget_test_util.h"
@@ -33,13 +33,13 @@ namespace {
 
 struct TextFixture {
   pagetest::FakeHost host;
-  WizardSheet sheet{QStringLiteral("透かしスタンプを押します")};
+  ui::WizardSheet sheet{QStringLiteral("透かしスタンプを押します")};
   CVWMtext* page;
   explicit TextFixture(std::vector<sigilo::StampTarget> targets = {{640, 480, ""}}) {
     host.targets = std::move(targets);
     page = new CVWMtext(host);
     sheet.addPage(page);
-    sheet.addPage(new WizardPage(118));
+    sheet.addPage(new ui::WizardPage(118));
   }
 };
 

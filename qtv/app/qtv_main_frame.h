@@ -1,4 +1,4 @@
-// main_frame.h - qtv's main window, on the shared frame (frame_base.h).
+// qtv_main_frame.h - qtv's main window, on the shared frame (frame_base.h).
 //
 // What qtv's frame adds: the image-settings tool bar 117 on the standard
 // bar's row, shown by "Image" of "Settings" and written back on close; four
@@ -26,7 +26,7 @@ std::array<std::string, 4> PaneTextsOf(const CConvertSettings& settings);
 struct MainFrameServices {
   platform::Profile* profile = nullptr;    // "Settings" of the program's profile
   platform::Prompter* prompter = nullptr;  // 183 on close
-  SysColors colors = SysColors::classic();
+  ui::SysColors colors = ui::SysColors::classic();
   bool use_icon_menu = true;
 };
 

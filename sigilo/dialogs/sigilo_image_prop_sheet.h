@@ -1,4 +1,4 @@
-// image_prop_sheet.h - the property sheet of one of sigilo's image items.
+// sigilo_image_prop_sheet.h - the property sheet of one of sigilo's image items.
 //
 // An information page (IDD_INFO_PAGE, "画像情報": file place, size, format,
 // pixel size, stamp state, and the title, which OK renames) and a rotation
@@ -16,7 +16,9 @@
 #include "dimage.h"
 #include "sigilo_ids.h"
 
+namespace ui {
 class CImageStatic;
+}  // namespace ui
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -58,7 +60,7 @@ class CSizePropPage : public QWidget {
   void ChooseOrientation(int orientation);
   int Orientation() const { return orientation_; }
   int Rotation() const { return rotation_; }
-  CImageStatic* Preview(int id) const;  // IDC_PREVIEW_0..IDC_PREVIEW_270
+  ui::CImageStatic* Preview(int id) const;  // IDC_PREVIEW_0..IDC_PREVIEW_270
   QButtonGroup* Radios() const { return radios_; }
   bool previews_built = false;
 
@@ -75,7 +77,7 @@ class CSizePropPage : public QWidget {
   int width_ = 96, height_ = 96;
   int box_width_ = 96, box_height_ = 96;
   std::string path_;
-  CImageStatic* previews_[4];  // IDC_PREVIEW_0..IDC_PREVIEW_270 (orientations 0..3)
+  ui::CImageStatic* previews_[4];  // IDC_PREVIEW_0..IDC_PREVIEW_270 (orientations 0..3)
   QButtonGroup* radios_;
 };
 

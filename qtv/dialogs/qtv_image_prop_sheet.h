@@ -1,4 +1,4 @@
-// image_prop_sheet.h - the photo item's property sheet: information (103
+// qtv_image_prop_sheet.h - the photo item's property sheet: information (103
 // "画像情報"), colour (102 "カラー変換設定"), size (105 "サイズ変換設定") and,
 // for colour modes 3 and 4 in the item sheet, palette (106 "減色設定").
 //
@@ -22,7 +22,9 @@
 #include "photo_item.h"
 #include "photo_previews.h"
 
+namespace ui {
 class CImageStatic;
+}  // namespace ui
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -84,7 +86,7 @@ class CColorPropPage : public CPropPage {
   void OnOK() override;
   bool OnCommandHelp() override;
 
-  CImageStatic* Preview(int id) const;  // IDC_DITHER_OFF..IDC_SHARPEN_ON
+  ui::CImageStatic* Preview(int id) const;  // IDC_DITHER_OFF..IDC_SHARPEN_ON
   QButtonGroup* ModeRadios() const { return m_modes; }
   int Mode() const { return m_words.mode(); }
   int CurrentWord() const { return m_words.current(); }
@@ -106,7 +108,7 @@ class CColorPropPage : public CPropPage {
   PreviewSource m_source;
   bool m_bSource = false;
   int m_nTargetWidth, m_nTargetHeight;
-  CImageStatic* m_statics[7];  // by id - IDC_DITHER_OFF
+  ui::CImageStatic* m_statics[7];  // by id - IDC_DITHER_OFF
   QButtonGroup* m_level;
   QButtonGroup* m_sharpen;
   QButtonGroup* m_dither;
@@ -119,7 +121,7 @@ class CSizePropPage : public CPropPage {
   void OnOK() override;
   bool OnCommandHelp() override;
 
-  CImageStatic* Preview(int id) const;  // IDC_ROTATE_PREVIEW_0 + 0..3, IDC_TRIM_PREVIEW_0 + 0..3
+  ui::CImageStatic* Preview(int id) const;  // IDC_ROTATE_PREVIEW_0 + 0..3, IDC_TRIM_PREVIEW_0 + 0..3
   QButtonGroup* RotationRadios() const { return m_rotate; }
   QButtonGroup* TrimRadios() const { return m_trim; }
   QPushButton* RangeButton() const { return m_btnRange; }
@@ -141,7 +143,7 @@ class CSizePropPage : public CPropPage {
   int m_nTargetWidth, m_nTargetHeight;
   std::string m_strPath;
   int m_nColorMode;
-  CImageStatic* m_statics[8];  // the turns', then the trim modes' previews
+  ui::CImageStatic* m_statics[8];  // the turns', then the trim modes' previews
   QButtonGroup* m_rotate;
   QButtonGroup* m_trim;
   QPushButton* m_btnRange;
@@ -151,7 +153,7 @@ class CPalettePropPage : public CPropPage {
  public:
   explicit CPalettePropPage(CImagePropSheet& sheet);
   void OnOK() override;
-  CImageStatic* Preview(int id) const;  // IDC_PALETTE_PREVIEW_0 + 0..7
+  ui::CImageStatic* Preview(int id) const;  // IDC_PALETTE_PREVIEW_0 + 0..7
   QLabel* SizeText(int id) const;       // IDC_PALETTE_SIZE_0 + 0..7
   long long MeasuredSize(int index) const { return sizes_[index]; }
   QButtonGroup* CountRadios() const { return m_count; }
@@ -160,7 +162,7 @@ class CPalettePropPage : public CPropPage {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  CImageStatic* m_statics[8];
+  ui::CImageStatic* m_statics[8];
   QLabel* m_texts[8];
   long long sizes_[8] = {};
   QButtonGroup* m_count;

@@ -1,16 +1,16 @@
-#include "doc_commands.h"
+#include "sigilo_doc_commands.h"
 
 #include <QDialog>
 
 #include "export_commands.h"
 #include "file_chooser.h"
-#include "image_prop_sheet.h"
+#include "sigilo_image_prop_sheet.h"
 #include "modal_runner.h"
 #include "user_folders.h"
 #include "key_store.h"
 #include "prompter.h"
 #include "qzutil_doc.h"
-#include "recent_files.h"
+#include "recent_file_list.h"
 #include "sigilo_menus.h"
 #include "sigilo_strings.h"
 #include "utilities.h"
@@ -28,46 +28,46 @@ std::vector<ExportImage> ExportImages(const std::vector<CThumbnailItem*>& items)
 }
 }  // namespace
 
-std::optional<CommandState> CQZutilDocCommands::QueryCommand(unsigned id) {
+std::optional<ui::CommandState> CQZutilDocCommands::QueryCommand(unsigned id) {
   CQZutilDoc& doc = *s_.doc;
   const bool has_selection = doc.GetSelectedCount() != 0;
   switch (id) {
     case ID_FILE_OPEN_IMAGES:
-      return CommandState{true};
+      return ui::CommandState{true};
     case ID_EDIT_CLEAR:
-      return CommandState{has_selection};
+      return ui::CommandState{has_selection};
     case ID_EDIT_SELECT_ALL:
-      return CommandState{doc.GetCount() > 0};
+      return ui::CommandState{doc.GetCount() > 0};
     case ID_FRAME_SIZE_1:
     case ID_FRAME_SIZE_2:
     case ID_FRAME_SIZE_3: {
       const int setting = id == ID_FRAME_SIZE_1 ? 1 : id == ID_FRAME_SIZE_2 ? 2 : 3;
-      return CommandState{true, true, doc.metrics().setting == setting};
+      return ui::CommandState{true, true, doc.metrics().setting == setting};
     }
     case ID_IMAGE_PROPERTIES:
     case ID_SHOW_IMAGE:
-      return CommandState{has_selection};
+      return ui::CommandState{has_selection};
     case ID_SEND_THUMBNAILS:
     case ID_SEND_JPEGS:
-      return CommandState{has_selection && !s_.page_editor.empty()};
+      return ui::CommandState{has_selection && !s_.page_editor.empty()};
     // The wizard doors; without a runner there is no wizard to open.
     case ID_STAMP_EASY:
     case ID_STAMP_ILLUSTRATION:
     case ID_STAMP_TEXT:
-      return CommandState{CanRun(WizardKind::stamp) && has_selection};
+      return ui::CommandState{CanRun(WizardKind::stamp) && has_selection};
     case ID_STAMP_REMOVE:
-      return CommandState{CanRun(WizardKind::stamp_removal) && has_selection};
+      return ui::CommandState{CanRun(WizardKind::stamp_removal) && has_selection};
     case ID_LABEL_REGISTER_EMBED:
-      return CommandState{CanRun(WizardKind::label_embed) && has_selection};
+      return ui::CommandState{CanRun(WizardKind::label_embed) && has_selection};
     // The label scan is kept between updates (LabelFileState).
     case ID_LABEL_EMBED_REGISTERED:
-      return CommandState{CanRun(WizardKind::label_embed) && has_selection && HasValidLabel()};
+      return ui::CommandState{CanRun(WizardKind::label_embed) && has_selection && HasValidLabel()};
     case ID_LABEL_EXTRACT:
-      return CommandState{CanRun(WizardKind::label_extract) && has_selection && HasValidLabel()};
+      return ui::CommandState{CanRun(WizardKind::label_extract) && has_selection && HasValidLabel()};
     case ID_LABEL_MANAGE:
-      return CommandState{CanRun(WizardKind::label_manager) && HasValidLabel()};
+      return ui::CommandState{CanRun(WizardKind::label_manager) && HasValidLabel()};
     case ID_CREATE_EXTRACT_PROGRAM:
-      return CommandState{CanRun(WizardKind::extract_program) && HasValidLabel()};
+      return ui::CommandState{CanRun(WizardKind::extract_program) && HasValidLabel()};
     default:
       return std::nullopt;
   }
@@ -107,12 +107,12 @@ bool CQZutilDocCommands::Handle(unsigned id, bool run) {
 }
 
 void CQZutilDocCommands::OnFileOpen() {
-  ChooserRequest request;
+  ui::ChooserRequest request;
   request.filter = std::string(LoadString(IDS_OPEN_FILTER));
   request.initial_folder = s_.profile->get_string(kOptions, LoadString(IDS_KEY_DEFAULT_FOLDER));
   if (request.initial_folder.empty()) request.initial_folder = s_.documents_folder;
   request.preview = s_.profile->get_int(kOptions, LoadString(IDS_KEY_PREVIEW_FILE), 1) != 0;
-  const ChooserResult result = s_.chooser->ChooseImages(s_.parent, request);
+  const ui::ChooserResult result = s_.chooser->ChooseImages(s_.parent, request);
   if (!result.accepted || result.files.empty()) return;
   bool recent_changed = false;
   for (const std::string& path : result.files) {

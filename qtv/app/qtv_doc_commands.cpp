@@ -1,4 +1,4 @@
-#include "doc_commands.h"
+#include "qtv_doc_commands.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -6,7 +6,7 @@
 
 #include "file_chooser.h"
 #include "help_router.h"
-#include "image_prop_sheet.h"
+#include "qtv_image_prop_sheet.h"
 #include "image_size_dlg.h"
 #include "modal_runner.h"
 #include "parvo_commands.h"
@@ -67,11 +67,11 @@ int CParvoDocCommands::RunDialog(QDialog& dialog) { return s_.runner->Run(dialog
 int CParvoDocCommands::insert_index() const { return s_.view ? s_.view->insert_index() : -1; }
 
 bool CParvoDocCommands::choose_images(const std::string& folder, bool& preview, std::vector<std::string>& paths) {
-  ChooserRequest request;
+  ui::ChooserRequest request;
   request.filter = std::string(LoadString(IDS_OPEN_FILTER));
   request.initial_folder = folder;
   request.preview = preview;
-  const ChooserResult r = s_.chooser->ChooseImages(s_.parent, request);
+  const ui::ChooserResult r = s_.chooser->ChooseImages(s_.parent, request);
   preview = r.preview;
   if (!r.accepted) return false;
   paths = r.files;

@@ -1,5 +1,5 @@
-// page_test_util.cpp - fixtures of the page generator tests.
-#include "page_test_util.h"
+// qtv_page_test_util.cpp - fixtures of the page generator tests.
+#include "qtv_page_test_util.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// main_frame.h - sigilo's main window, on the shared frame (frame_base.h in
+// sigilo_main_frame.h - sigilo's main window, on the shared frame (frame_base.h in
 // ui/widgets).
 //
 // What sigilo's frame adds: tool bar 116, the panes 32776 (size of the
@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "command_target.h"
+#include "command_routing.h"
 #include "frame_base.h"
 #include "navi_window.h"
 #include "qzutil_doc.h"
@@ -25,13 +25,12 @@ class Prompter;
 namespace sigilo {
 
 class CQZutilView;
-using ui::CNaviBar;
 
 struct FrameServices {
   platform::Profile* profile = nullptr;    // "Settings" of the program's profile
   platform::Prompter* prompter = nullptr;  // 179 on close
   std::string temp_folder;                 // the private temporary folder, ends in "/"
-  SysColors colors = SysColors::classic();
+  ui::SysColors colors = ui::SysColors::classic();
   bool use_icon_menu = true;
 };
 

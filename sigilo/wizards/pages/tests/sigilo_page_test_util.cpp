@@ -1,4 +1,4 @@
-#include "page_test_util.h"
+#include "sigilo_page_test_util.h"
 
 #include <filesystem>
 

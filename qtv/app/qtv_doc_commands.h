@@ -1,4 +1,4 @@
-// doc_commands.h - the photo document's commands in the window, and the
+// qtv_doc_commands.h - the photo document's commands in the window, and the
 // window side of the document (its DocumentWindow seam).
 //
 // CParvoDocCommands routes the document's menu, tool-bar and accelerator
@@ -20,7 +20,9 @@
 #include "parvo_doc.h"
 #include "sys_colors.h"
 
+namespace ui {
 class FileChooser;
+}  // namespace ui
 class QDialog;
 class QMimeData;
 class QWidget;
@@ -41,14 +43,14 @@ struct DocCommandServices {
   CParvoDoc* doc = nullptr;
   CParvoView* view = nullptr;               // the insertion index
   QWidget* parent = nullptr;                // the dialogs' parent
-  FileChooser* chooser = nullptr;           // the open command's chooser
+  ui::FileChooser* chooser = nullptr;           // the open command's chooser
   ui::ModalRunner* runner = nullptr;        // null: QDialog::exec (the sheet's crop dialog too)
   platform::Profile* profile = nullptr;     // the dialogs' sizes and folders
   platform::HelpRouter* help = nullptr;     // the dialogs' help buttons
   platform::ProgressSink* progress = nullptr;
   std::string data_folder;                  // ends in "/"
   std::string temp_folder;                  // ends in "/"
-  SysColors colors = SysColors::classic();
+  ui::SysColors colors = ui::SysColors::classic();
   std::function<void(const std::string&)> add_recent;
   // The platform's drag loop over the mime data; null: QDrag.
   std::function<DropEffect(QMimeData* mime)> drag_loop;

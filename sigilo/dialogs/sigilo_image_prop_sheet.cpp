@@ -1,5 +1,5 @@
-// image_prop_sheet.cpp - the image property sheet and its two pages.
-#include "image_prop_sheet.h"
+// sigilo_image_prop_sheet.cpp - the image property sheet and its two pages.
+#include "sigilo_image_prop_sheet.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -131,7 +131,7 @@ CSizePropPage::CSizePropPage(CThumbnailItem& item, const CThumbFrameMetrics& met
   radios_ = new QButtonGroup(this);
   const char* names[4] = {"0°(&1)", "90°(&2)", "180°(&3)", "270°(&4)"};
   for (int i = 0; i < 4; ++i) {
-    previews_[i] = new CImageStatic(group);
+    previews_[i] = new ui::CImageStatic(group);
     previews_[i]->setObjectName(QString::number(kPreviewIds[i]));
     previews_[i]->setFixedSize(box_width_, box_height_);
     previews_[i]->installEventFilter(this);
@@ -153,7 +153,7 @@ CSizePropPage::CSizePropPage(CThumbnailItem& item, const CThumbFrameMetrics& met
   previews_built = BuildPreviews();
 }
 
-CImageStatic* CSizePropPage::Preview(int id) const {
+ui::CImageStatic* CSizePropPage::Preview(int id) const {
   for (int i = 0; i < 4; ++i)
     if (kPreviewIds[i] == id) return previews_[i];
   return nullptr;

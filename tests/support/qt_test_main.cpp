@@ -1,4 +1,4 @@
-// The main of every widget test program: one QApplication for the whole
+// The main of every Qt test program: one QApplication for the whole
 // program, the IPA Gothic font at 12 pixels, so that measured texts and
 // grabs do not depend on the machine's fonts.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// page_test_util.h - a host for the stamp source pages over scratch
+// sigilo_page_test_util.h - a host for the stamp source pages over scratch
 // folders, the memory profile store and the recording seams.
 #pragma once
 
@@ -36,10 +36,10 @@ class FakeHost : public sigilo::StampPageHost {
   std::unique_ptr<sigilo::CVWMProfile> vwm;
   std::vector<sigilo::StampTarget> targets;
   QSize thumb{64, 64};
-  SysColors colors = SysColors::classic();
+  ui::SysColors colors = ui::SysColors::classic();
   platform::RecordingPrompter prompts;
   platform::RecordingProgressSink progress;
-  QueuedFileChooser chooser;
+  ui::QueuedFileChooser chooser;
   std::vector<unsigned> help;
 
   FakeHost();
@@ -51,10 +51,10 @@ class FakeHost : public sigilo::StampPageHost {
   platform::Profile& userProfile() override { return profile; }
   std::vector<sigilo::StampTarget> stampTargets() const override { return targets; }
   QSize thumbnailSize() const override { return thumb; }
-  const SysColors& sysColors() const override { return colors; }
+  const ui::SysColors& sysColors() const override { return colors; }
   platform::Prompter& prompter() override { return prompts; }
   platform::ProgressSink& progressSink() override { return progress; }
-  FileChooser& fileChooser() override { return chooser; }
+  ui::FileChooser& fileChooser() override { return chooser; }
   void showHelp(unsigned context) override { help.push_back(context); }
 };
 

@@ -1,4 +1,4 @@
-// doc_commands.h - the document's commands that need no wizard: open,
+// sigilo_doc_commands.h - the document's commands that need no wizard: open,
 // delete, select all and the three frame sizes, with their enable rules.
 //
 // Also the image properties (32772), the browser preview (32785 and the
@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "command_target.h"
-#include "recent_files.h"
+#include "command_routing.h"
+#include "recent_file_list.h"
 #include "dimage.h"
 
 class QWidget;
@@ -21,7 +21,9 @@ class Profile;
 class Prompter;
 }  // namespace platform
 
+namespace ui {
 class FileChooser;  // file_chooser.h (ui/widgets)
+}  // namespace ui
 namespace platform {
 class Launcher;
 }
@@ -43,8 +45,8 @@ struct DocCommandServices {
   CQZutilDoc* doc = nullptr;
   platform::Prompter* prompter = nullptr;
   platform::Profile* profile = nullptr;  // "Options"
-  FileChooser* chooser = nullptr;
-  CRecentFileList* recent = nullptr;     // may be null
+  ui::FileChooser* chooser = nullptr;
+  ui::CRecentFileList* recent = nullptr;     // may be null
   QWidget* parent = nullptr;             // owner of the file dialog
   std::string documents_folder;          // when "Default Image Directory" is empty
   std::function<void()> idle_status;     // the status bar's idle text
@@ -62,11 +64,11 @@ struct DocCommandServices {
   LabelFileState* labels = nullptr;      // null: no valid label file
 };
 
-class CQZutilDocCommands : public CommandTarget {
+class CQZutilDocCommands : public ui::CommandTarget {
  public:
   explicit CQZutilDocCommands(DocCommandServices services) : s_(std::move(services)) {}
 
-  std::optional<CommandState> QueryCommand(unsigned id) override;
+  std::optional<ui::CommandState> QueryCommand(unsigned id) override;
   bool Handle(unsigned id, bool run) override;
 
   void OnFileOpen();

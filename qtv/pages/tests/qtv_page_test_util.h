@@ -1,4 +1,4 @@
-// page_test_util.h - fixtures of the page generator tests: photo items of
+// qtv_page_test_util.h - fixtures of the page generator tests: photo items of
 // JPEG sources drawn at test time, a job over scratch folders, the pages'
 // text back in UTF-8.
 #pragma once

@@ -1,4 +1,4 @@
-#include "main_frame.h"
+#include "sigilo_main_frame.h"
 
 #include <QApplication>
 #include <QLabel>

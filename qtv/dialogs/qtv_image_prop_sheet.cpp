@@ -1,5 +1,5 @@
-// image_prop_sheet.cpp - the photo property sheet and its four pages.
-#include "image_prop_sheet.h"
+// qtv_image_prop_sheet.cpp - the photo property sheet and its four pages.
+#include "qtv_image_prop_sheet.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -39,8 +39,8 @@ QString FormatBytes(int id, long long bytes) {
 }
 
 // A preview static of the box size.
-CImageStatic* MakeStatic(QWidget* parent, int id, int w, int h, QObject* filter) {
-  auto* s = new CImageStatic(parent);
+ui::CImageStatic* MakeStatic(QWidget* parent, int id, int w, int h, QObject* filter) {
+  auto* s = new ui::CImageStatic(parent);
   s->setObjectName(QString::number(id));
   s->setFixedSize(w, h);
   s->installEventFilter(filter);
@@ -65,7 +65,7 @@ void CheckRadio(QButtonGroup* group, int index) {
 }
 
 template <class P>
-void Show(CImageStatic* s, const P& picture) {
+void Show(ui::CImageStatic* s, const P& picture) {
   if (picture)
     s->SetImagePromoted(picture.get());
   else
@@ -205,7 +205,7 @@ CColorPropPage::CColorPropPage(CImagePropSheet& sheet) : CPropPage(kColorPageId,
     for (int m = 0; m < kColorModeCount; ++m) m_modes->button(m)->setEnabled(m == m_words.mode());
 }
 
-CImageStatic* CColorPropPage::Preview(int id) const {
+ui::CImageStatic* CColorPropPage::Preview(int id) const {
   return id >= IDC_DITHER_OFF && id <= IDC_SHARPEN_ON ? m_statics[id - IDC_DITHER_OFF] : nullptr;
 }
 
@@ -344,7 +344,7 @@ CSizePropPage::CSizePropPage(CImagePropSheet& sheet) : CPropPage(kSizePageId, sh
   BuildTrimPreviews();
 }
 
-CImageStatic* CSizePropPage::Preview(int id) const {
+ui::CImageStatic* CSizePropPage::Preview(int id) const {
   for (int i = 0; i < 8; ++i)
     if (kSizeStaticIds[i] == id) return m_statics[i];
   return nullptr;
@@ -464,7 +464,7 @@ CPalettePropPage::CPalettePropPage(CImagePropSheet& sheet) : CPropPage(kPaletteP
   }
 }
 
-CImageStatic* CPalettePropPage::Preview(int id) const {
+ui::CImageStatic* CPalettePropPage::Preview(int id) const {
   return id >= IDC_PALETTE_PREVIEW_0 && id < IDC_PALETTE_PREVIEW_0 + 8 ? m_statics[id - IDC_PALETTE_PREVIEW_0] : nullptr;
 }
 QLabel* CPalettePropPage::SizeText(int id) const {
