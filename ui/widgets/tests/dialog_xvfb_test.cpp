@@ -34,16 +34,16 @@ TEST(DialogBricksOnX, MotifHintsOfferCloseOnly) {
   platform::Profile profile{store, "x", "y"};
   platform::Prompt prompt;
   prompt.text = "?";
-  PreviewDialogSetup setup;
+  ui::PreviewDialogSetup setup;
   for (QWidget* parent : {static_cast<QWidget*>(nullptr), &owner}) {
     std::vector<std::pair<const char*, std::unique_ptr<QWidget>>> dialogs;
-    dialogs.emplace_back("wizard sheet", std::make_unique<WizardSheet>(QStringLiteral("w"), parent));
-    dialogs.emplace_back("resizable dialog", std::make_unique<CResizableDlgBase>(100, &profile, parent));
+    dialogs.emplace_back("wizard sheet", std::make_unique<ui::WizardSheet>(QStringLiteral("w"), parent));
+    dialogs.emplace_back("resizable dialog", std::make_unique<ui::CResizableDlgBase>(100, &profile, parent));
     dialogs.emplace_back("message box",
-                         std::unique_ptr<QWidget>(QtPrompter(QStringLiteral("t"), parent).make_box(prompt)));
-    dialogs.emplace_back("open dialog", std::make_unique<CPreviewFileDialog>(setup, parent));
-    dialogs.emplace_back("folder dialog", std::unique_ptr<QWidget>(QtFileChooser::MakeFolderDialog(parent, {})));
-    dialogs.emplace_back("save dialog", std::unique_ptr<QWidget>(QtFileChooser::MakeSaveDialog(parent, {})));
+                         std::unique_ptr<QWidget>(ui::QtPrompter(QStringLiteral("t"), parent).make_box(prompt)));
+    dialogs.emplace_back("open dialog", std::make_unique<ui::CPreviewFileDialog>(setup, parent));
+    dialogs.emplace_back("folder dialog", std::unique_ptr<QWidget>(ui::QtFileChooser::MakeFolderDialog(parent, {})));
+    dialogs.emplace_back("save dialog", std::unique_ptr<QWidget>(ui::QtFileChooser::MakeSaveDialog(parent, {})));
     for (auto& [name, dialog] : dialogs) {
       SCOPED_TRACE(std::string(name) + (parent ? " (owned)" : ""));
       dialog->show();
