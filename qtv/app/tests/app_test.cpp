@@ -372,12 +372,21 @@ TEST_F(AppTest, CellPixelsFollowTheConvertedPicture) {
   EXPECT_TRUE(longer.startsWith(QStringLiteral("[2] sec")));
   EXPECT_TRUE(longer.endsWith(QStringLiteral("…")));
 
-  // A selection change alone redraws the borders: the picture stays.
+  // A selection change repaints the changed cell's borders alone: the cell
+  // rendered by itself over the old picture equals a full render.
+  const auto render = [&](QImage& into, const QRegion& region) {
+    view()->viewport()->render(&into, region.boundingRect().topLeft(), region);
+  };
+  QImage after(view()->viewport()->size(), QImage::Format_RGB32);
+  render(after, QRegion(view()->viewport()->rect()));
   doc()->SelectItem(0, false);
-  QTest::qWait(20);
-  const QImage after = view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  render(after, QRegion(QRect(o, QSize(view()->grid().cell_width(), view()->grid().cell_height()))));
+  QImage full(after.size(), QImage::Format_RGB32);
+  render(full, QRegion(view()->viewport()->rect()));
+  save_artifact(after, "cells_deselected.png");
   EXPECT_EQ(after.pixel(o + QPoint(4, 4)), colors.rgb(COLOR_APPWORKSPACE));
   EXPECT_EQ(after.pixel(o + QPoint(8, 8)), shot.pixel(o + QPoint(8, 8)));
+  EXPECT_EQ(after, full);
 }
 
 TEST_F(AppTest, ContextMenuHasThePhotoCommands) {
