@@ -206,13 +206,6 @@ int vGifImageFile::get_imageinfo(dImageInfo& info) const {
 
 vGeneric::~vGeneric() { release(); }
 
-void vGeneric::tried(const char* reader) const {
-  if (trace_) trace_->readers.emplace_back(reader);
-}
-void vGeneric::took(const char* step) const {
-  if (trace_) trace_->take = step;
-}
-
 bool vGeneric::fail() {
   release();
   return false;
@@ -271,7 +264,6 @@ bool vGeneric::take_pseudo_or_direct(dImageFile& file, int mode, bool alpha, int
 }
 
 bool vGeneric::take_gif(vGifImageFile& file) {
-  took("take_gif");
   release();
   auto prop = std::make_unique<vGifProp>();
   dImageInfo info;
@@ -291,7 +283,6 @@ bool vGeneric::take_gif(vGifImageFile& file) {
 }
 
 bool vGeneric::take_jpeg(dJPGImageFile& file) {
-  took("take_jpeg");
   release();
   auto prop = std::make_unique<vJpegProp>();
   dImageInfo info;
@@ -314,7 +305,6 @@ bool vGeneric::take_jpeg(dJPGImageFile& file) {
 }
 
 bool vGeneric::take_png(dPNGImageFile& file) {
-  took("take_png");
   release();
   auto prop = std::make_unique<vPngProp>();
   dImageInfo info;
@@ -326,7 +316,6 @@ bool vGeneric::take_png(dPNGImageFile& file) {
 }
 
 bool vGeneric::take_ftr(dFTRImageFile& file) {
-  took("take_ftr");
   release();
   auto prop = std::make_unique<vImageProp>();
   dImageInfo info;
@@ -345,7 +334,6 @@ bool vGeneric::take_ftr(dFTRImageFile& file) {
 }
 
 bool vGeneric::take_bmp(dBMPImageFile& file) {
-  took("take_bmp");
   release();
   if (!take_pseudo_or_direct(file, 1, false, 1)) return fail();
   auto prop = std::make_unique<vBmpProp>();
@@ -359,7 +347,6 @@ bool vGeneric::take_bmp(dBMPImageFile& file) {
 }
 
 bool vGeneric::take_tiff(dTIFImageFile& file) {
-  took("take_tiff");
   release();
   auto prop = std::make_unique<vTiffProp>();
   dImageInfo info;
@@ -371,7 +358,6 @@ bool vGeneric::take_tiff(dTIFImageFile& file) {
 }
 
 bool vGeneric::take_fpx(dFPXImageFile& file) {
-  took("take_fpx");
   release();
   if (!take_pseudo_or_direct(file, 1, false, 1)) return fail();
   filetype_ = vFileFPX;
@@ -379,7 +365,6 @@ bool vGeneric::take_fpx(dFPXImageFile& file) {
 }
 
 bool vGeneric::take_pcd(dPCDImageFile& file) {
-  took("take_pcd");
   release();
   if (!take_pseudo_or_direct(file, 1, false, 1)) return fail();
   filetype_ = vFilePCD;
@@ -391,7 +376,6 @@ bool vGeneric::within_limit(int width, int height) const {
 }
 
 bool vGeneric::take_wmf(vWmf& wmf) {
-  took("take_wmf");
   release();
   if (!within_limit(wmf.width, wmf.height)) return false;
   dDirectImage* picture = wmf.create_image(nullptr);
@@ -405,7 +389,6 @@ bool vGeneric::take_wmf(vWmf& wmf) {
 }
 
 bool vGeneric::take_xbm(const wXbitmap& xbm) {
-  took("take_xbm");
   release();
   if (!xbm.data || xbm.width <= 0 || xbm.height <= 0 || xbm.bytes_per_row <= 0) return false;
   const uint32_t palette[2] = {kex_quad(255, 255, 255), kex_quad(0, 0, 0)};
@@ -424,8 +407,7 @@ bool vGeneric::take_xbm(const wXbitmap& xbm) {
 // ---------------------------------------------------------------- path readers
 
 template <class File, class Read>
-bool vGeneric::read_as(const char* kind, Read read, bool (vGeneric::*take)(File&)) {
-  tried(kind);
+bool vGeneric::read_as(Read read, bool (vGeneric::*take)(File&)) {
   File f;
   f.set_monitor_arg(monitor_);
   f.set_max_pixels(max_pixels_);
@@ -433,7 +415,6 @@ bool vGeneric::read_as(const char* kind, Read read, bool (vGeneric::*take)(File&
 }
 
 bool vGeneric::read_gif_file(const char* path) {
-  tried("gif");
   vGifImageFile f;
   f.set_monitor_arg(monitor_);
   f.set_max_pixels(max_pixels_);
@@ -441,7 +422,6 @@ bool vGeneric::read_gif_file(const char* path) {
   if (f.page_count <= 1) return take_gif(f);
 
   // Several pages: an animated document, drawn as its first frame.
-  took("anim");
   release();
   auto prop = std::make_unique<vGifProp>();
   auto anim = std::make_unique<eWinAnimDoc>();
@@ -461,27 +441,26 @@ bool vGeneric::read_gif_file(const char* path) {
 
 bool vGeneric::read_jpeg_file(const char* path) {
   return read_as<dJPGImageFile>(
-      "jpeg", [&](dJPGImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_jpeg);
+      [&](dJPGImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_jpeg);
 }
 
 bool vGeneric::read_png_file(const char* path) {
   return read_as<dPNGImageFile>(
-      "png", [&](dPNGImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_png);
+      [&](dPNGImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_png);
 }
 
 bool vGeneric::read_ftr_file(const char* path) {
   return read_as<dFTRImageFile>(
-      "ftr", [&](dFTRImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_ftr);
+      [&](dFTRImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_ftr);
 }
 
 bool vGeneric::read_bmp_file(const char* path) {
   return read_as<dBMPImageFile>(
-      "bmp", [&](dBMPImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_bmp);
+      [&](dBMPImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_bmp);
 }
 
 bool vGeneric::read_tiff_file(const char* path) {
   return read_as<dTIFImageFile>(
-      "tiff",
       [&](dTIFImageFile& f) {
         f.set_option(1);
         return f.read(path, 0) > 0;
@@ -492,17 +471,16 @@ bool vGeneric::read_tiff_file(const char* path) {
 bool vGeneric::read_fpx_file(const char* path) {
   if (!path || !is_fpx_name(path)) return false;
   return read_as<dFPXImageFile>(
-      "fpx", [&](dFPXImageFile& f) { return f.read(path, 800, 800) > 0; }, &vGeneric::take_fpx);
+      [&](dFPXImageFile& f) { return f.read(path, 800, 800) > 0; }, &vGeneric::take_fpx);
 }
 
 bool vGeneric::read_pcd_file(const char* path) {
   if (dImageFile::read_filetype(path) == dErrUnreadable) return false;
   return read_as<dPCDImageFile>(
-      "pcd", [&](dPCDImageFile& f) { return f.read(path, 3) > 0; }, &vGeneric::take_pcd);
+      [&](dPCDImageFile& f) { return f.read(path, 3) > 0; }, &vGeneric::take_pcd);
 }
 
 bool vGeneric::read_mif_file(const char* path, int index) {
-  tried("mif");
   Bytes bytes;
   if (!path || base_read_file(path, 0, kMifFileCap, &bytes.b) != BASE_READ_OK) return false;
   std::FILE* file = fmemopen(bytes.b.data, bytes.b.size, "rb");
@@ -516,7 +494,6 @@ bool vGeneric::read_mif(std::FILE* file, int index) {
   vBuffer buffer{};
   bool ok = false;
   if (read_mif_image(buffer, file, index)) {
-    tried("png-decode");
     dPNGImageFile f;
     f.set_monitor_arg(monitor_);
     f.set_max_pixels(max_pixels_);
@@ -529,13 +506,11 @@ bool vGeneric::read_mif(std::FILE* file, int index) {
 }
 
 bool vGeneric::read_wmf_file(const char* path) {
-  tried("wmf");
   vWmf wmf;
   return path && wmf.read_file(path) && take_wmf(wmf);
 }
 
 bool vGeneric::read_xbm_file(const char* path) {
-  tried("xbm");
   Bytes bytes;
   if (!path || base_read_file(path, 0, kTextFileCap, &bytes.b) != BASE_READ_OK) return false;
   vXbmInput in(bytes.b.data, bytes.b.size);
@@ -547,31 +522,30 @@ bool vGeneric::read_xbm_file(const char* path) {
 
 bool vGeneric::read_gif_memory(const uint8_t* bytes, size_t size) {
   return read_as<vGifImageFile>(
-      "gif", [&](vGifImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_gif);
+      [&](vGifImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_gif);
 }
 
 bool vGeneric::read_jpeg_memory(const uint8_t* bytes, size_t size) {
   return read_as<dJPGImageFile>(
-      "jpeg", [&](dJPGImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_jpeg);
+      [&](dJPGImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_jpeg);
 }
 
 bool vGeneric::read_png_memory(const uint8_t* bytes, size_t size) {
   return read_as<dPNGImageFile>(
-      "png", [&](dPNGImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_png);
+      [&](dPNGImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_png);
 }
 
 bool vGeneric::read_ftr_memory(const uint8_t* bytes, size_t size) {
   return read_as<dFTRImageFile>(
-      "ftr", [&](dFTRImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_ftr);
+      [&](dFTRImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_ftr);
 }
 
 bool vGeneric::read_bmp_memory(const uint8_t* bytes, size_t size) {
   return read_as<dBMPImageFile>(
-      "bmp", [&](dBMPImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_bmp);
+      [&](dBMPImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_bmp);
 }
 
 bool vGeneric::read_tiff_memory(const uint8_t* bytes, size_t size) {
-  tried("tiff");
   InputData in(bytes, size);
   dTIFImageFile f;
   f.set_monitor_arg(monitor_);
@@ -580,14 +554,12 @@ bool vGeneric::read_tiff_memory(const uint8_t* bytes, size_t size) {
 }
 
 bool vGeneric::read_xbm_memory(const uint8_t* bytes, size_t size) {
-  tried("xbm");
   vXbmInput in(bytes, size);
   wXbitmap xbm;
   return xbm.read(in) && within_limit(xbm.width, xbm.height) && take_xbm(xbm);
 }
 
 bool vGeneric::read_wmf_memory(const uint8_t* bytes, size_t size) {
-  tried("wmf");
   vWmf wmf;
   return wmf.read_memory(bytes, size) && take_wmf(wmf);
 }
@@ -662,8 +634,7 @@ void vGeneric::draw(vDevice& device, int left, int top, int right, int bottom, i
                     const CPalette* palette) const {
   if (!is_loaded()) return;
   if (animated_) {
-    anim_->draw(device, left, top, right, bottom, offset_x, offset_y, mode, centre, opaque,
-                trace_ ? &trace_->bands : nullptr);
+    anim_->draw(device, left, top, right, bottom, offset_x, offset_y, mode, centre, opaque);
     return;
   }
   image_->draw(device, left, top, right, bottom, offset_x, offset_y, centre, mode, opaque, palette);
@@ -683,7 +654,6 @@ void vGeneric::draw(QImage& target, int left, int top, int right, int bottom, in
 bool vImageHolder::read_file(const char* path) {
   release();
   generic_ = std::make_unique<vGeneric>(monitor);
-  generic_->set_trace(trace);
   if (!generic_->read_file(path)) return false;
   const int64_t len = file_length(path);
   generic_->set_file_size(int(std::min<int64_t>(len, INT_MAX)));
