@@ -40,14 +40,10 @@ main=$(xdotool search --onlyvisible --name '^Wayboard$' | head -1)
 # The page has loaded when the view shows its background.
 eval "$(xdotool getwindowgeometry --shell "$main")"
 shot="$artifacts/window.png"
-i=0
-while :; do
-  import -window "$main" "$shot" 2>/dev/null
-  [ "$(pixel "$shot" 8 $((HEIGHT / 2)))" = "EAF2FF" ] && break
-  i=$((i + 1))
-  [ $i -gt 100 ] && fail "the view does not show the guide page's background (pixel $(pixel "$shot" 8 $((HEIGHT / 2))))"
-  sleep 0.3
-done
+page_shown() {
+  import -window "$main" "$shot" 2>/dev/null && [ "$(pixel "$shot" 8 $((HEIGHT / 2)))" = "EAF2FF" ]
+}
+wait_for page_shown || fail "the view does not show the guide page's background (pixel $(pixel "$shot" 8 $((HEIGHT / 2))))"
 # The logo's band lies in the bottom rows, in the status bar's right corner.
 convert "$shot" -crop 60x30+$((WIDTH - 60))+$((HEIGHT - 30)) +repage -format %c histogram:info: \
   | grep -qi "#1E46A0" || fail "no logo in the status bar"
@@ -68,7 +64,7 @@ done
 timeout 10 "$program" > "$work/second.log" 2>&1
 status=$?
 [ $status -eq 0 ] || fail "second start exited with $status"
-sleep 0.5
+# The second start has ended: a window it had shown would be gone now.
 [ "$(windows '^Wayboard$')" -eq 1 ] || fail "$(windows '^Wayboard$') windows after the second start"
 kill -0 "$first" || fail "the first instance has gone"
 
