@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "about_box.h"
 #include "placement.h"
 #include "sys_colors.h"
 #include "ui_language.h"
@@ -116,13 +117,9 @@ class CSettingsDlg : public QDialog {
   QCheckBox* check_;
 };
 
-// About (dialog 100).
-class CWayboardAboutDlg : public QDialog {
-  Q_OBJECT
- public:
-  static constexpr int IDD = 100;
-  explicit CWayboardAboutDlg(QWidget* parent = nullptr);
-};
+// About (dialog 100): the shared about box (about_box.h) with these texts.
+inline constexpr int kAboutDialogId = 100;
+ui::AboutBoxText WayboardAboutText();
 
 struct WayboardServices {
   platform::Profile* profile = nullptr;      // required: "Software\Tovra\Corvel\7.0\Wayboard"

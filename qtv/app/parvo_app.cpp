@@ -3,11 +3,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
-#include <QFontMetrics>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
+#include <QFontMetrics>
 
+#include "about_box.h"
 #include "album_upload.h"
 #include "command_line.h"
 #include "doc_commands.h"
@@ -43,32 +42,19 @@ std::string if_executable(const std::string& path) {
 }
 
 // The about box, dialog 100.
-class CAboutDlg : public QDialog {
- public:
-  explicit CAboutDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Pictavoのバージョン情報"));
-    setObjectName(QStringLiteral("CAboutDlg"));
-    auto* icon = new QLabel(this);
-    icon->setPixmap(QPixmap::fromImage(app_icon()));
-    icon->setGeometry(12, 12, 32, 32);
-    auto* version = new QLabel(QStringLiteral("Pictavo　バージョン 1.3"), this);
-    version->setObjectName(QStringLiteral("1066"));
-    version->setGeometry(56, 12, 300, 20);
-    auto* text = new QPlainTextEdit(this);
-    text->setObjectName(QStringLiteral("1024"));
-    text->setReadOnly(true);
-    QString notices = qs(LoadString(127));
-    notices.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text->setPlainText(notices);
-    text->setGeometry(12, 52, 420, 160);
-    auto* close = new QPushButton(QStringLiteral("閉じる"), this);
-    close->setObjectName(QStringLiteral("1"));
-    close->setDefault(true);
-    close->setGeometry(352, 222, 80, 26);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    setFixedSize(444, 260);
-  }
-};
+ui::AboutBoxText AboutText() {
+  ui::AboutBoxText t;
+  t.title = QStringLiteral("Pictavoのバージョン情報");
+  t.icon = app_icon();
+  t.lines = {QStringLiteral("Pictavo　バージョン 1.3")};
+  t.notices = qs(LoadString(127));
+  t.button = QStringLiteral("閉じる");
+  t.box_name = QStringLiteral("CAboutDlg");
+  t.line_name = QStringLiteral("1066");
+  t.notices_name = QStringLiteral("1024");
+  t.button_name = QStringLiteral("1");
+  return t;
+}
 
 // The open command's chooser: the shared dialog with preview in qtv's words.
 class PhotoChooser : public QtFileChooser {
@@ -268,7 +254,7 @@ void CParvoApp::RecentFilesChanged() {
 }
 
 void CParvoApp::OnAppAbout() {
-  CAboutDlg dlg(frame_.get());
+  ui::CAboutBox dlg(AboutText(), frame_.get());
   s_.modal_runner->Run(dlg);
 }
 

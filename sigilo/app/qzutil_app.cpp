@@ -1,12 +1,10 @@
 #include "qzutil_app.h"
 
-#include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QApplication>
 
+#include "about_box.h"
 #include "command_line.h"
 #include "doc_commands.h"
 #include "file_chooser.h"
@@ -65,31 +63,18 @@ class RemovalProgramProbe : public StampProbe {
 };
 
 // The about box, dialog 100.
-class CAboutDlg : public QDialog {
- public:
-  explicit CAboutDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Sigilo２のバージョン情報"));
-    setObjectName(QStringLiteral("CAboutDlg"));
-    auto* icon = new QLabel(this);
-    icon->setPixmap(QPixmap::fromImage(app_icon()));
-    icon->setGeometry(12, 12, 32, 32);
-    auto* version = new QLabel(QStringLiteral("Sigilo２　バージョン 2.0"), this);
-    version->setObjectName(QStringLiteral("static311"));
-    version->setGeometry(56, 12, 300, 20);
-    auto* text = new QPlainTextEdit(this);
-    text->setObjectName(QStringLiteral("edit285"));
-    text->setReadOnly(true);
-    QString notices = qs(LoadString(127));
-    notices.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text->setPlainText(notices);
-    text->setGeometry(12, 52, 420, 160);
-    auto* close = new QPushButton(QStringLiteral("閉じる"), this);
-    close->setDefault(true);
-    close->setGeometry(352, 222, 80, 26);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    setFixedSize(444, 260);
-  }
-};
+ui::AboutBoxText AboutText() {
+  ui::AboutBoxText t;
+  t.title = QStringLiteral("Sigilo２のバージョン情報");
+  t.icon = app_icon();
+  t.lines = {QStringLiteral("Sigilo２　バージョン 2.0")};
+  t.notices = qs(LoadString(127));
+  t.button = QStringLiteral("閉じる");
+  t.box_name = QStringLiteral("CAboutDlg");
+  t.line_name = QStringLiteral("static311");
+  t.notices_name = QStringLiteral("edit285");
+  return t;
+}
 
 }  // namespace
 
@@ -249,7 +234,7 @@ void CQZutilApp::RecentFilesChanged() {
 }
 
 void CQZutilApp::OnAppAbout() {
-  CAboutDlg dlg(frame_.get());
+  ui::CAboutBox dlg(AboutText(), frame_.get());
   dlg.exec();
 }
 
