@@ -136,7 +136,7 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
     own_prompter_ = std::make_unique<QtPrompter>(qs(LoadString(57344)), frame_.get());
     s_.prompter = own_prompter_.get();
   }
-  frame_->set_prompter(s_.prompter);
+  frame_->SetPrompter(s_.prompter);
   if (!s_.chooser) {
     own_chooser_ = MakePhotoFileChooser();
     s_.chooser = own_chooser_.get();
@@ -157,7 +157,7 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
       });
 
   DocCommandServices ds;
-  ds.view = frame_->view();
+  ds.view = frame_->GetActiveView();
   ds.parent = frame_.get();
   ds.chooser = s_.chooser;
   ds.runner = s_.modal_runner;
@@ -175,12 +175,12 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
 
   CParvoDoc::Seams seams;
   seams.prompter = s_.prompter;
-  seams.progress = &frame_->progress_reporter();
+  seams.progress = &frame_->GetProgressReporter();
   seams.listener = frame_.get();
   seams.profile_store = s_.user_store;
   seams.data_folder = data;
   seams.documents_folder = GetMyDocumentsFolder(s_.folders, install);
-  seams.caption_height = QFontMetrics(frame_->view()->font()).height();
+  seams.caption_height = QFontMetrics(frame_->GetActiveView()->font()).height();
   doc_ = std::make_unique<CParvoDoc>(seams);
   ds.doc = doc_.get();
   commands_ = std::make_unique<CParvoDocCommands>(ds);
@@ -219,7 +219,7 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   frame_->AddCommandTarget(commands_.get());
   frame_->AddCommandTarget(publish_.get());
   frame_->AddCommandTarget(this);
-  frame_->view()->on_double_click = [this](int index) {
+  frame_->GetActiveView()->on_double_click = [this](int index) {
     doc_->OpenItemPropertiesAt(index);
     frame_->UpdateCommandUI();
   };

@@ -122,7 +122,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
     s_.prompter = own_prompter_.get();
   }
   // The frame asks 179 through the same prompter.
-  frame_->set_prompter(s_.prompter);
+  frame_->SetPrompter(s_.prompter);
   if (!s_.chooser) {
     own_chooser_ = std::make_unique<PreviewFileChooser>();
     s_.chooser = own_chooser_.get();
@@ -163,10 +163,10 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   CQZutilDoc::Seams seams;
   seams.prompter = s_.prompter;
   seams.stamp_probe = s_.stamp_probe;
-  seams.progress = &frame_->progress_reporter();
+  seams.progress = &frame_->GetProgressReporter();
   seams.listener = frame_.get();
   seams.profile_store = s_.user_store;
-  seams.caption_height = QFontMetrics(frame_->view()->font()).height();
+  seams.caption_height = QFontMetrics(frame_->GetActiveView()->font()).height();
   const QColor ws = s_.colors.get(COLOR_APPWORKSPACE);
   seams.workspace = ARGB{static_cast<uint8_t>(ws.blue()), static_cast<uint8_t>(ws.green()),
                          static_cast<uint8_t>(ws.red()), 255};
@@ -211,7 +211,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   ds.labels = labels_.get();
   commands_ = std::make_unique<CQZutilDocCommands>(ds);
   frame_->AddCommandTarget(commands_.get());
-  frame_->view()->on_double_click = [this](int index) { commands_->ShowImageInBrowser(index); };
+  frame_->GetActiveView()->on_double_click = [this](int index) { commands_->ShowImageInBrowser(index); };
   frame_->AddCommandTarget(this);
   frame_->on_drop_file = [this](const std::string& path) { OpenDocumentFile(path); };
   frame_->setAcceptDrops(true);
