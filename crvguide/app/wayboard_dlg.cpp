@@ -207,15 +207,21 @@ CSettingsDlg::CSettingsDlg(bool top_most, QWidget* parent) : QDialog(parent) {
 
 bool CSettingsDlg::TopMost() const { return check_->isChecked(); }
 
+namespace {
+
 ui::AboutBoxText WayboardAboutText() {
   ui::AboutBoxText t;
   t.title = QStringLiteral("Wayboardのバージョン情報");
   t.icon = LoadPicture(IDI_WAYBOARD);
   t.lines = {QStringLiteral("Corvel ７"), QStringLiteral("Wayboard"), QStringLiteral("Version 7.0.1.0")};
   t.button = QStringLiteral("OK");
-  t.box_name = QString::number(kAboutDialogId);
+  t.box_name = QString::number(CWayboardAboutDlg::IDD);
   return t;
 }
+
+}  // namespace
+
+CWayboardAboutDlg::CWayboardAboutDlg(QWidget* parent) : ui::CAboutDlg(WayboardAboutText(), parent) {}
 
 // ---- Window --------------------------------------------------------------------
 
@@ -364,7 +370,7 @@ void CWayboardDlg::OnTools() {
 }
 
 void CWayboardDlg::OnAbout() {
-  ui::CAboutBox dialog(WayboardAboutText(), this);
+  CWayboardAboutDlg dialog(this);
   RunModal(dialog);
 }
 

@@ -117,9 +117,14 @@ class CSettingsDlg : public QDialog {
   QCheckBox* check_;
 };
 
-// About (dialog 100): the shared about box (about_box.h) with these texts.
-inline constexpr int kAboutDialogId = 100;
-ui::AboutBoxText WayboardAboutText();
+// About (dialog 100): the shared about box (about_box.h) with the guide's
+// texts and icon.
+class CWayboardAboutDlg : public ui::CAboutDlg {
+  Q_OBJECT
+ public:
+  static constexpr int IDD = 100;
+  explicit CWayboardAboutDlg(QWidget* parent = nullptr);
+};
 
 struct WayboardServices {
   platform::Profile* profile = nullptr;      // required: "Software\Tovra\Corvel\7.0\Wayboard"

@@ -254,7 +254,7 @@ void CParvoApp::RecentFilesChanged() {
 }
 
 void CParvoApp::OnAppAbout() {
-  ui::CAboutBox dlg(AboutText(), frame_.get());
+  ui::CAboutDlg dlg(AboutText(), frame_.get());
   s_.modal_runner->Run(dlg);
 }
 

@@ -234,7 +234,7 @@ void CQZutilApp::RecentFilesChanged() {
 }
 
 void CQZutilApp::OnAppAbout() {
-  ui::CAboutBox dlg(AboutText(), frame_.get());
+  ui::CAboutDlg dlg(AboutText(), frame_.get());
   dlg.exec();
 }
 

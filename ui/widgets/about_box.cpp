@@ -17,7 +17,7 @@ void name(QObject* o, const QString& n) {
 
 }  // namespace
 
-CAboutBox::CAboutBox(const AboutBoxText& text, QWidget* parent) : QDialog(parent) {
+CAboutDlg::CAboutDlg(const AboutBoxText& text, QWidget* parent) : QDialog(parent) {
   setWindowTitle(text.title);
   name(this, text.box_name);
   auto* icon = new QLabel(this);

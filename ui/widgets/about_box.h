@@ -28,10 +28,10 @@ struct AboutBoxText {
   QString button_name;
 };
 
-class CAboutBox : public QDialog {
+class CAboutDlg : public QDialog {
   Q_OBJECT
  public:
-  explicit CAboutBox(const AboutBoxText& text, QWidget* parent = nullptr);
+  explicit CAboutDlg(const AboutBoxText& text, QWidget* parent = nullptr);
 };
 
 }  // namespace ui

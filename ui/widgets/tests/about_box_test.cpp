@@ -11,7 +11,7 @@
 namespace {
 
 using ui::AboutBoxText;
-using ui::CAboutBox;
+using ui::CAboutDlg;
 
 AboutBoxText Text(bool with_notices) {
   AboutBoxText t;
@@ -36,7 +36,7 @@ QStringList LabelTexts(const QDialog& d) {
 }
 
 TEST(AboutBox, WithNoticesHasTheFixedLayout) {
-  CAboutBox box(Text(true));
+  CAboutDlg box(Text(true));
   EXPECT_EQ(box.windowTitle(), QStringLiteral("Xのバージョン情報"));
   EXPECT_EQ(box.objectName(), QStringLiteral("box"));
   EXPECT_EQ(box.size(), QSize(444, 260));
@@ -57,7 +57,7 @@ TEST(AboutBox, WithNoticesHasTheFixedLayout) {
 }
 
 TEST(AboutBox, WithoutNoticesIsOneRow) {
-  CAboutBox box(Text(false));
+  CAboutDlg box(Text(false));
   EXPECT_EQ(box.findChild<QPlainTextEdit*>(), nullptr);
   EXPECT_EQ(LabelTexts(box), (QStringList{QStringLiteral("X　バージョン 1.0"), QStringLiteral("second")}));
   box.show();
@@ -75,7 +75,7 @@ TEST(AboutBox, WithoutNoticesIsOneRow) {
 TEST(AboutBox, TheButtonCloses) {
   for (bool with_notices : {true, false}) {
     SCOPED_TRACE(with_notices);
-    CAboutBox box(Text(with_notices));
+    CAboutDlg box(Text(with_notices));
     box.show();
     ASSERT_TRUE(box.isVisible());
     box.findChild<QPushButton*>(QStringLiteral("1"))->click();
