@@ -113,14 +113,14 @@ SingleInstance::SingleInstance(std::string folder, std::string name) : folder_(s
 }
 
 SingleInstance::~SingleInstance() {
-  stop_listening();
+  StopListening();
   if (peer_fd_ >= 0) close(peer_fd_);
   if (lock_fd_ >= 0) close(lock_fd_);
 }
 
 SingleInstance::Found SingleInstance::FindPreviousInstance() {
   if (!ensure_private_folder(folder_)) return Found::first;
-  int fd = open(lock_path().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return Found::first;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
     lock_fd_ = fd;
@@ -143,9 +143,9 @@ SingleInstance::Found SingleInstance::FindPreviousInstance() {
   return Found::running;
 }
 
-bool SingleInstance::hand_over(const HandOver& message) { return send_hand_over(message) == Sent::taken; }
+bool SingleInstance::PassHandOver(const HandOver& message) { return SendHandOver(message) == Sent::taken; }
 
-SingleInstance::Sent SingleInstance::send_hand_over(const HandOver& message) {
+SingleInstance::Sent SingleInstance::SendHandOver(const HandOver& message) {
   if (peer_fd_ < 0 || message.list_path.size() > kMaxHandOverPath) return Sent::not_delivered;
   std::string packet(kMagic, sizeof kMagic);
   packet += static_cast<char>(message.has_list ? 1 : 0);
@@ -174,7 +174,7 @@ SingleInstance::Sent SingleInstance::send_hand_over(const HandOver& message) {
   return result;
 }
 
-bool SingleInstance::listen(std::function<void(const HandOver&)> on_message) {
+bool SingleInstance::Listen(std::function<void(const HandOver&)> on_message) {
   if (listen_fd_ >= 0) return true;
   // Only the holder of the lock owns the socket name.
   if (lock_fd_ < 0) return false;
@@ -182,25 +182,25 @@ bool SingleInstance::listen(std::function<void(const HandOver&)> on_message) {
   if (!addr.ok()) return false;
   int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (s < 0) return false;
-  unlink(socket_path().c_str());  // left behind by an instance that crashed
+  unlink(SocketPath().c_str());  // left behind by an instance that crashed
   if (bind(s, addr.get(), sizeof(sockaddr_un)) != 0 || ::listen(s, SOMAXCONN) != 0) {
     close(s);
     return false;
   }
-  chmod(socket_path().c_str(), 0600);
+  chmod(SocketPath().c_str(), 0600);
   listen_fd_ = s;
   on_message_ = std::move(on_message);
   return true;
 }
 
-void SingleInstance::stop_listening() {
+void SingleInstance::StopListening() {
   if (listen_fd_ < 0) return;
   close(listen_fd_);
   listen_fd_ = -1;
-  unlink(socket_path().c_str());
+  unlink(SocketPath().c_str());
 }
 
-int SingleInstance::process_pending() {
+int SingleInstance::ProcessPending() {
   int handled = 0;
   while (listen_fd_ >= 0) {
     int c = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -208,13 +208,13 @@ int SingleInstance::process_pending() {
       if (errno == EINTR) continue;
       break;  // EAGAIN: nothing more waiting
     }
-    if (handle_connection(c)) ++handled;
+    if (HandleConnection(c)) ++handled;
     close(c);
   }
   return handled;
 }
 
-bool SingleInstance::handle_connection(int fd) {
+bool SingleInstance::HandleConnection(int fd) {
   struct ucred cred;
   socklen_t cred_len = sizeof cred;
   if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &cred_len) != 0 || cred.uid != geteuid()) return false;
@@ -249,7 +249,7 @@ Claim ClaimInstance(SingleInstance& instance, const HandOver& message, std::chro
       case SingleInstance::Found::first:
         return Claim::first;
       case SingleInstance::Found::running:
-        switch (instance.send_hand_over(message)) {
+        switch (instance.SendHandOver(message)) {
           case SingleInstance::Sent::taken:
             return Claim::handed_over;
           case SingleInstance::Sent::unanswered:

@@ -52,31 +52,31 @@ class SingleInstance {
 
   // Second instance: sends the hand-over on the connection made by
   // FindPreviousInstance and waits for the answer. True when it was taken.
-  bool hand_over(const HandOver& message);
+  bool PassHandOver(const HandOver& message);
   enum class Sent {
     taken,          // the receiver answered after its callback
     not_delivered,  // no connection, or it closed before the receiver read it
     unanswered,     // sent, but no answer in time (the receiver may have it)
   };
-  Sent send_hand_over(const HandOver& message);
+  Sent SendHandOver(const HandOver& message);
 
   // First instance: opens the socket (when the main window exists); each
-  // message reaches `on_message` from process_pending().
-  bool listen(std::function<void(const HandOver&)> on_message);
+  // message reaches `on_message` from ProcessPending().
+  bool Listen(std::function<void(const HandOver&)> on_message);
   // Closes and removes the socket (when the main window goes).
-  void stop_listening();
+  void StopListening();
   // The listening descriptor, for the window's event loop (-1 when closed).
-  int listen_fd() const { return listen_fd_; }
+  int ListenFd() const { return listen_fd_; }
   // Accepts waiting connections and handles their messages; returns how
   // many messages reached the callback. Never blocks for long: a peer that
   // does not send its message in time is dropped.
-  int process_pending();
+  int ProcessPending();
 
-  std::string lock_path() const { return folder_ + "/" + name_ + ".lock"; }
-  std::string socket_path() const { return folder_ + "/" + name_ + ".sock"; }
+  std::string LockPath() const { return folder_ + "/" + name_ + ".lock"; }
+  std::string SocketPath() const { return folder_ + "/" + name_ + ".sock"; }
 
  private:
-  bool handle_connection(int fd);
+  bool HandleConnection(int fd);
   std::string folder_;
   std::string name_;
   int lock_fd_ = -1;

@@ -208,23 +208,21 @@ CSettingsDlg::CSettingsDlg(bool top_most, QWidget* parent) : QDialog(parent) {
 
 bool CSettingsDlg::TopMost() const { return check_->isChecked(); }
 
-CWayboardAboutDlg::CWayboardAboutDlg(QWidget* parent) : QDialog(parent) {
-  setObjectName(QString::number(IDD));
-  setWindowTitle(QStringLiteral("Wayboardのバージョン情報"));
-  auto* icon = new QLabel(this);
-  icon->setPixmap(QPixmap::fromImage(LoadPicture(IDI_WAYBOARD)));
-  auto* lines = new QVBoxLayout;
-  for (const char* text : {"Corvel ７", "Wayboard", "Version 7.0.1.0"}) lines->addWidget(new QLabel(QString::fromUtf8(text), this));
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  auto* row = new QHBoxLayout;
-  row->addWidget(icon, 0, Qt::AlignTop);
-  row->addLayout(lines, 1);
-  row->addWidget(ok, 0, Qt::AlignTop);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(row);
+namespace {
+
+ui::AboutBoxText WayboardAboutText() {
+  ui::AboutBoxText t;
+  t.title = QStringLiteral("Wayboardのバージョン情報");
+  t.icon = LoadPicture(IDI_WAYBOARD);
+  t.lines = {QStringLiteral("Corvel ７"), QStringLiteral("Wayboard"), QStringLiteral("Version 7.0.1.0")};
+  t.button = QStringLiteral("OK");
+  t.box_name = QString::number(CWayboardAboutDlg::IDD);
+  return t;
 }
+
+}  // namespace
+
+CWayboardAboutDlg::CWayboardAboutDlg(QWidget* parent) : ui::CAboutDlg(WayboardAboutText(), parent) {}
 
 // ---- Window --------------------------------------------------------------------
 

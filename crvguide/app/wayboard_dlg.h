@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "about_box.h"
 #include "placement.h"
 #include "sys_colors.h"
 #include "ui_language.h"
@@ -116,8 +117,9 @@ class CSettingsDlg : public QDialog {
   QCheckBox* check_;
 };
 
-// About (dialog 100).
-class CWayboardAboutDlg : public QDialog {
+// About (dialog 100): the shared about box (about_box.h) with the guide's
+// texts and icon.
+class CWayboardAboutDlg : public ui::CAboutDlg {
   Q_OBJECT
  public:
   static constexpr int IDD = 100;

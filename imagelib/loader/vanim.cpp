@@ -205,20 +205,19 @@ int eWinViewDib::blit(vDevice& device, const vRect& area, int first, int rows) {
 // ---------------------------------------------------------------- drawing
 
 int eWinAnimDoc::draw(vDevice& device, int left, int top, int right, int bottom, int offset_x,
-                      int offset_y, int mode, bool centre, bool opaque,
-                      std::vector<int>* bands) const {
+                      int offset_y, int mode, bool centre, bool opaque) const {
   if (!doc.is_loaded()) return -5;
   int cw = 0, ch = 0;
   doc.canvas_size(cw, ch);
   const vPlacement p = v_draw_placement(cw, ch, int64_t(right) - left, int64_t(bottom) - top,
                                         mode, centre, offset_x, offset_y);
   return render_frame(device, left, top, right, bottom, p.offset_x, p.offset_y, p.scale_x,
-                      p.scale_y, opaque, bands);
+                      p.scale_y, opaque);
 }
 
 int eWinAnimDoc::render_frame(vDevice& device, int left, int top, int right, int bottom,
                               int64_t offset_x, int64_t offset_y, float scale_x, float scale_y,
-                              bool opaque, std::vector<int>* bands) const {
+                              bool opaque) const {
   if (!doc.is_loaded()) return -5;
   if (device.bits_per_pixel() == 0 || !device.bits) return -5;
   if (!(scale_x > 0) || !(scale_y > 0)) return -5;
@@ -250,7 +249,6 @@ int eWinAnimDoc::render_frame(vDevice& device, int left, int top, int right, int
     band.height = rows;
     r = doc.compose(band, cl - area.left, ct - area.top - first, scale_x, scale_y, hides);
     if (r == 0) r = view.blit(device, area, first, rows);
-    if (bands) bands->push_back(rows);
   }
   return r;
 }

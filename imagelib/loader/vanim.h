@@ -151,12 +151,11 @@ class eWinAnimDoc {
   eAnimDoc doc;
 
   // -5 when not loaded; the scale rule and centring of vImage::draw on the
-  // canvas size, then render_frame. Bands (rows each) go to bands.
+  // canvas size, then render_frame.
   int draw(vDevice& device, int left, int top, int right, int bottom, int offset_x, int offset_y,
-           int mode, bool centre, bool opaque, std::vector<int>* bands = nullptr) const;
+           int mode, bool centre, bool opaque) const;
   int render_frame(vDevice& device, int left, int top, int right, int bottom, int64_t offset_x,
-                   int64_t offset_y, float scale_x, float scale_y, bool opaque,
-                   std::vector<int>* bands) const;
+                   int64_t offset_y, float scale_x, float scale_y, bool opaque) const;
   // New caller-owned images of the current frame (its size); null on
   // failure.
   dDirectImage* to_direct_image() const;

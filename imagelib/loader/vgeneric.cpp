@@ -206,13 +206,6 @@ int vGifImageFile::get_imageinfo(dImageInfo& info) const {
 
 vGeneric::~vGeneric() { release(); }
 
-void vGeneric::tried(const char* reader) const {
-  if (trace_) trace_->readers.emplace_back(reader);
-}
-void vGeneric::took(const char* step) const {
-  if (trace_) trace_->take = step;
-}
-
 bool vGeneric::fail() {
   release();
   return false;
@@ -263,7 +256,6 @@ enum class KeyEntry : bool {
 }  // namespace
 
 struct vGeneric::TakeRule {
-  const char* step;            // the step's name in a vLoadTrace
   int filetype;                // vFile*
   IndexKey key;                // for a palette picture
   KeyEntry entry;              // for a palette picture
@@ -275,15 +267,15 @@ namespace {
 // The formats whose file object holds either a palette picture (made into
 // a palette DIB; the picture stays with the file object) or a direct one
 // (taken over).
-constexpr vGeneric::TakeRule kTakePng{"take_png", vFilePNG, IndexKey::by_alpha, KeyEntry::first_clear,
+constexpr vGeneric::TakeRule kTakePng{vFilePNG, IndexKey::by_alpha, KeyEntry::first_clear,
                                       vTransparencyUnknown};
-constexpr vGeneric::TakeRule kTakeBmp{"take_bmp", vFileBMP, IndexKey::every_index, KeyEntry::added,
+constexpr vGeneric::TakeRule kTakeBmp{vFileBMP, IndexKey::every_index, KeyEntry::added,
                                       vTransparencyOpaque};
-constexpr vGeneric::TakeRule kTakeTiff{"take_tiff", vFileTIFF, IndexKey::by_alpha, KeyEntry::added,
+constexpr vGeneric::TakeRule kTakeTiff{vFileTIFF, IndexKey::by_alpha, KeyEntry::added,
                                        vTransparencyUnknown};
-constexpr vGeneric::TakeRule kTakeFpx{"take_fpx", vFileFPX, IndexKey::every_index, KeyEntry::added,
+constexpr vGeneric::TakeRule kTakeFpx{vFileFPX, IndexKey::every_index, KeyEntry::added,
                                       vTransparencyOpaque};
-constexpr vGeneric::TakeRule kTakePcd{"take_pcd", vFilePCD, IndexKey::every_index, KeyEntry::added,
+constexpr vGeneric::TakeRule kTakePcd{vFilePCD, IndexKey::every_index, KeyEntry::added,
                                       vTransparencyOpaque};
 
 }  // namespace
@@ -313,7 +305,6 @@ bool vGeneric::take_pseudo_or_direct(dImageFile& file, const TakeRule& rule) {
 }
 
 bool vGeneric::take_by_rule(dImageFile& file, const TakeRule& rule, std::unique_ptr<vImageProp> prop) {
-  took(rule.step);
   release();
   if (prop) {
     dImageInfo info;
@@ -326,7 +317,6 @@ bool vGeneric::take_by_rule(dImageFile& file, const TakeRule& rule, std::unique_
 }
 
 bool vGeneric::take_gif(vGifImageFile& file) {
-  took("take_gif");
   release();
   auto prop = std::make_unique<vGifProp>();
   dImageInfo info;
@@ -346,7 +336,6 @@ bool vGeneric::take_gif(vGifImageFile& file) {
 }
 
 bool vGeneric::take_jpeg(dJPGImageFile& file) {
-  took("take_jpeg");
   release();
   auto prop = std::make_unique<vJpegProp>();
   dImageInfo info;
@@ -373,7 +362,6 @@ bool vGeneric::take_png(dPNGImageFile& file) {
 }
 
 bool vGeneric::take_ftr(dFTRImageFile& file) {
-  took("take_ftr");
   release();
   auto prop = std::make_unique<vImageProp>();
   dImageInfo info;
@@ -416,7 +404,6 @@ bool vGeneric::within_limit(int width, int height) const {
 }
 
 bool vGeneric::take_wmf(vWmf& wmf) {
-  took("take_wmf");
   release();
   if (!within_limit(wmf.width, wmf.height)) return false;
   dDirectImage* picture = wmf.create_image(nullptr);
@@ -430,7 +417,6 @@ bool vGeneric::take_wmf(vWmf& wmf) {
 }
 
 bool vGeneric::take_xbm(const wXbitmap& xbm) {
-  took("take_xbm");
   release();
   if (!xbm.data || xbm.width <= 0 || xbm.height <= 0 || xbm.bytes_per_row <= 0) return false;
   const uint32_t palette[2] = {kex_quad(255, 255, 255), kex_quad(0, 0, 0)};
@@ -449,8 +435,7 @@ bool vGeneric::take_xbm(const wXbitmap& xbm) {
 // ---------------------------------------------------------------- path readers
 
 template <class File, class Read>
-bool vGeneric::read_as(const char* kind, Read read, bool (vGeneric::*take)(File&)) {
-  tried(kind);
+bool vGeneric::read_as(Read read, bool (vGeneric::*take)(File&)) {
   File f;
   f.set_monitor_arg(monitor_);
   f.set_max_pixels(max_pixels_);
@@ -458,7 +443,6 @@ bool vGeneric::read_as(const char* kind, Read read, bool (vGeneric::*take)(File&
 }
 
 bool vGeneric::read_gif_file(const char* path) {
-  tried("gif");
   vGifImageFile f;
   f.set_monitor_arg(monitor_);
   f.set_max_pixels(max_pixels_);
@@ -466,7 +450,6 @@ bool vGeneric::read_gif_file(const char* path) {
   if (f.page_count <= 1) return take_gif(f);
 
   // Several pages: an animated document, drawn as its first frame.
-  took("anim");
   release();
   auto prop = std::make_unique<vGifProp>();
   auto anim = std::make_unique<eWinAnimDoc>();
@@ -486,27 +469,26 @@ bool vGeneric::read_gif_file(const char* path) {
 
 bool vGeneric::read_jpeg_file(const char* path) {
   return read_as<dJPGImageFile>(
-      "jpeg", [&](dJPGImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_jpeg);
+      [&](dJPGImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_jpeg);
 }
 
 bool vGeneric::read_png_file(const char* path) {
   return read_as<dPNGImageFile>(
-      "png", [&](dPNGImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_png);
+      [&](dPNGImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_png);
 }
 
 bool vGeneric::read_ftr_file(const char* path) {
   return read_as<dFTRImageFile>(
-      "ftr", [&](dFTRImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_ftr);
+      [&](dFTRImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_ftr);
 }
 
 bool vGeneric::read_bmp_file(const char* path) {
   return read_as<dBMPImageFile>(
-      "bmp", [&](dBMPImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_bmp);
+      [&](dBMPImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_bmp);
 }
 
 bool vGeneric::read_tiff_file(const char* path) {
   return read_as<dTIFImageFile>(
-      "tiff",
       [&](dTIFImageFile& f) {
         f.set_option(1);
         return f.read(path, 0) > 0;
@@ -517,17 +499,16 @@ bool vGeneric::read_tiff_file(const char* path) {
 bool vGeneric::read_fpx_file(const char* path) {
   if (!path || !is_fpx_name(path)) return false;
   return read_as<dFPXImageFile>(
-      "fpx", [&](dFPXImageFile& f) { return f.read(path, 800, 800) > 0; }, &vGeneric::take_fpx);
+      [&](dFPXImageFile& f) { return f.read(path, 800, 800) > 0; }, &vGeneric::take_fpx);
 }
 
 bool vGeneric::read_pcd_file(const char* path) {
   if (dImageFile::read_filetype(path) == dErrUnreadable) return false;
   return read_as<dPCDImageFile>(
-      "pcd", [&](dPCDImageFile& f) { return f.read(path, 3) > 0; }, &vGeneric::take_pcd);
+      [&](dPCDImageFile& f) { return f.read(path, 3) > 0; }, &vGeneric::take_pcd);
 }
 
 bool vGeneric::read_mif_file(const char* path, int index) {
-  tried("mif");
   Bytes bytes;
   if (!path || base_read_file(path, 0, kMifFileCap, &bytes.b) != BASE_READ_OK) return false;
   std::FILE* file = fmemopen(bytes.b.data, bytes.b.size, "rb");
@@ -541,7 +522,6 @@ bool vGeneric::read_mif(std::FILE* file, int index) {
   vBuffer buffer{};
   bool ok = false;
   if (read_mif_image(buffer, file, index)) {
-    tried("png-decode");
     dPNGImageFile f;
     f.set_monitor_arg(monitor_);
     f.set_max_pixels(max_pixels_);
@@ -554,13 +534,11 @@ bool vGeneric::read_mif(std::FILE* file, int index) {
 }
 
 bool vGeneric::read_wmf_file(const char* path) {
-  tried("wmf");
   vWmf wmf;
   return path && wmf.read_file(path) && take_wmf(wmf);
 }
 
 bool vGeneric::read_xbm_file(const char* path) {
-  tried("xbm");
   Bytes bytes;
   if (!path || base_read_file(path, 0, kTextFileCap, &bytes.b) != BASE_READ_OK) return false;
   vXbmInput in(bytes.b.data, bytes.b.size);
@@ -572,31 +550,30 @@ bool vGeneric::read_xbm_file(const char* path) {
 
 bool vGeneric::read_gif_memory(const uint8_t* bytes, size_t size) {
   return read_as<vGifImageFile>(
-      "gif", [&](vGifImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_gif);
+      [&](vGifImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_gif);
 }
 
 bool vGeneric::read_jpeg_memory(const uint8_t* bytes, size_t size) {
   return read_as<dJPGImageFile>(
-      "jpeg", [&](dJPGImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_jpeg);
+      [&](dJPGImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_jpeg);
 }
 
 bool vGeneric::read_png_memory(const uint8_t* bytes, size_t size) {
   return read_as<dPNGImageFile>(
-      "png", [&](dPNGImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_png);
+      [&](dPNGImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_png);
 }
 
 bool vGeneric::read_ftr_memory(const uint8_t* bytes, size_t size) {
   return read_as<dFTRImageFile>(
-      "ftr", [&](dFTRImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_ftr);
+      [&](dFTRImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_ftr);
 }
 
 bool vGeneric::read_bmp_memory(const uint8_t* bytes, size_t size) {
   return read_as<dBMPImageFile>(
-      "bmp", [&](dBMPImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_bmp);
+      [&](dBMPImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_bmp);
 }
 
 bool vGeneric::read_tiff_memory(const uint8_t* bytes, size_t size) {
-  tried("tiff");
   InputData in(bytes, size);
   dTIFImageFile f;
   f.set_monitor_arg(monitor_);
@@ -605,14 +582,12 @@ bool vGeneric::read_tiff_memory(const uint8_t* bytes, size_t size) {
 }
 
 bool vGeneric::read_xbm_memory(const uint8_t* bytes, size_t size) {
-  tried("xbm");
   vXbmInput in(bytes, size);
   wXbitmap xbm;
   return xbm.read(in) && within_limit(xbm.width, xbm.height) && take_xbm(xbm);
 }
 
 bool vGeneric::read_wmf_memory(const uint8_t* bytes, size_t size) {
-  tried("wmf");
   vWmf wmf;
   return wmf.read_memory(bytes, size) && take_wmf(wmf);
 }
@@ -687,8 +662,7 @@ void vGeneric::draw(vDevice& device, int left, int top, int right, int bottom, i
                     const CPalette* palette) const {
   if (!is_loaded()) return;
   if (animated_) {
-    anim_->draw(device, left, top, right, bottom, offset_x, offset_y, mode, centre, opaque,
-                trace_ ? &trace_->bands : nullptr);
+    anim_->draw(device, left, top, right, bottom, offset_x, offset_y, mode, centre, opaque);
     return;
   }
   image_->draw(device, left, top, right, bottom, offset_x, offset_y, centre, mode, opaque, palette);
@@ -708,7 +682,6 @@ void vGeneric::draw(QImage& target, int left, int top, int right, int bottom, in
 bool vImageHolder::read_file(const char* path) {
   release();
   generic_ = std::make_unique<vGeneric>(monitor);
-  generic_->set_trace(trace);
   if (!generic_->read_file(path)) return false;
   const int64_t len = file_length(path);
   generic_->set_file_size(int(std::min<int64_t>(len, INT_MAX)));

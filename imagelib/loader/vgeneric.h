@@ -65,15 +65,6 @@ int64_t file_length(const char* path);
 // or ".fpx" (case-sensitive): only those are offered to the FlashPix reader.
 bool is_fpx_name(const std::string& path);
 
-// What a load did, for tests: the readers tried in order ("mif", "fpx",
-// "wmf", "pcd", "xbm", "gif", "jpeg", "png", "png-decode", ...), the take
-// step run ("take_png", ...), and the rows of each band of an animated draw.
-struct vLoadTrace {
-  std::vector<std::string> readers;
-  std::string take;
-  std::vector<int> bands;
-};
-
 // A read-only stream over bytes in memory. seek refuses positions outside
 // 0..size (-1, position kept).
 class InputData : public IOData {
@@ -178,8 +169,6 @@ class vGeneric {
   // A lower pixel limit than the codec's caps for every picture read
   // (0 = none), handed to the file objects before they allocate.
   void set_max_pixels(int64_t n) { max_pixels_ = n; }
-  // A test hook: what loads and draws do is recorded there.
-  void set_trace(vLoadTrace* trace) { trace_ = trace; }
 
   // How a format whose file object holds a palette or a direct picture is
   // taken; the table of those formats is in vgeneric.cpp.
@@ -197,13 +186,10 @@ class vGeneric {
   bool take_wmf(vWmf& wmf);
 
  private:
-  void tried(const char* reader) const;
-  // One reader's steps: notes `kind` as tried, makes a File under this
-  // loader's monitor and pixel limit, runs `read` on it and, when that
-  // succeeds, `take`.
+  // One reader's steps: makes a File under this loader's monitor and pixel
+  // limit, runs `read` on it and, when that succeeds, `take`.
   template <class File, class Read>
-  bool read_as(const char* kind, Read read, bool (vGeneric::*take)(File&));
-  void took(const char* step) const;
+  bool read_as(Read read, bool (vGeneric::*take)(File&));
   bool fail();
   // Takes the file's picture as `rule` says, then its property record when
   // one is given (false when the file has no record of that kind).
@@ -219,7 +205,6 @@ class vGeneric {
   const dMonitorArg* monitor_;
   int filetype_ = 0;
   std::unique_ptr<vImageProp> prop_;
-  vLoadTrace* trace_ = nullptr;
   int64_t max_pixels_ = 0;
 };
 
@@ -247,7 +232,6 @@ class vImageHolder {
   vGeneric* generic() const { return generic_.get(); }
   const dMonitorArg* monitor = nullptr;  // handed to each new vGeneric
   int first_size = 0;  // width << 16 | height, kept by the owning control
-  vLoadTrace* trace = nullptr;  // handed to each new vGeneric (tests)
 
  private:
   std::unique_ptr<vGeneric> generic_;

@@ -17,7 +17,6 @@ struct Job {
   vRect area;
   int64_t origin_x, origin_y;
   float scale_x, scale_y;
-  vDrawTrace* trace;
 };
 
 int64_t clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : v > hi ? hi : v; }
@@ -49,7 +48,6 @@ void composite_bands(Job& job, const vRowSource& src, int transparency) {
   kexViewDib view;
   if (!view.create(aw, std::min(v_band_rows, ah))) return;
   const bool capture = transparency != vTransparencyOpaque;
-  if (capture && job.trace) ++job.trace->captures;
   const bool one_to_one = job.scale_x == 1.0f;
   int id = v_row_function_id(src.kind, transparency, one_to_one);
   // 1:1 rows read a span from this column; a span that would not lie inside
@@ -68,7 +66,6 @@ void composite_bands(Job& job, const vRowSource& src, int transparency) {
   // Keyed rows without a capture leave some pixels as the buffer had them:
   // black, as in a fresh buffer, in every band.
   const bool clear_band = id != vRowCopy && id != vRowCopyScaled && id != vRowPseudoCopyScaled;
-  if (job.trace) job.trace->row_function = id;
   const float inv_y = 1.0f / job.scale_y;
   for (int band = 0; band < ah; band += v_band_rows) {
     const int rows = std::min(v_band_rows, ah - band);
@@ -82,10 +79,7 @@ void composite_bands(Job& job, const vRowSource& src, int transparency) {
       fn(view.line(r - band), aw, src.bits + sy * src.stride, first, cols.data(), src.quads);
     }
     v_output_band(job.device, job.area, view, band, rows);
-    if (job.trace) job.trace->bands.push_back(rows);
   }
-  if (job.trace)
-    job.trace->output = job.device.bits_per_pixel() > 8 ? vOutputCopy : vOutputDithered;
 }
 
 inline int dib_index(const uint8_t* row, int x, int depth) {
@@ -111,7 +105,6 @@ void stretch_dib(const Job& job, const kexDib& dib, Put put) {
 }
 
 void composite_direct(Job& job, const dImage& image, int transparency) {
-  if (job.trace) job.trace->path = vPathDirect;
   vRowSource src;
   src.bits = image.buffer();
   src.stride = image.line_size();
@@ -130,7 +123,6 @@ void composite_dib(Job& job, const kexIndexDib& dib, bool opaque) {
   const int palette_class = dib.transparency();
   if (job.device.bits_per_pixel() > 8 && (opaque || palette_class == vTransparencyOpaque)) {
     // Opaque: straight onto the target, no view buffer.
-    if (job.trace) job.trace->path = vPathDibStretch, job.trace->output = vOutputStretch;
     const uint32_t* pal = dib.palette();
     vDevice& d = job.device;
     stretch_dib(job, dib, [&](int i, int j, int index) {
@@ -139,7 +131,6 @@ void composite_dib(Job& job, const kexIndexDib& dib, bool opaque) {
     });
     return;
   }
-  if (job.trace) job.trace->path = vPathDibBlend;
   const kexDib* source = &dib;
   kexIndex8bDib step;
   if (dib.depth() != 8) {
@@ -153,7 +144,6 @@ void composite_dib(Job& job, const kexIndexDib& dib, bool opaque) {
     job.origin_y = job.area.top;
     job.scale_x = job.scale_y = 1;
     source = &step;
-    if (job.trace) job.trace->depth_step = true;
   }
   vRowSource src;
   src.kind = vRowSource::dib8;
@@ -170,9 +160,7 @@ void composite_dib(Job& job, const kexIndexDib& dib, bool opaque) {
 }  // namespace
 
 void vImage::draw(vDevice& device, int left, int top, int right, int bottom, int offset_x,
-                  int offset_y, bool centre, int mode, bool opaque, const CPalette* palette,
-                  vDrawTrace* trace) const {
-  if (trace) *trace = vDrawTrace();
+                  int offset_y, bool centre, int mode, bool opaque, const CPalette* palette) const {
   if (canvas_width_ <= 0 || canvas_height_ <= 0) return;
   const vPlacement p =
       v_draw_placement(canvas_width_, canvas_height_, int64_t(right) - left,
@@ -181,13 +169,12 @@ void vImage::draw(vDevice& device, int left, int top, int right, int bottom, int
   if (p.offset_x < INT_MIN || p.offset_x > INT_MAX || p.offset_y < INT_MIN || p.offset_y > INT_MAX)
     return;
   composite(device, left, top, right, bottom, int(p.offset_x), int(p.offset_y), opaque, p.scale_x,
-            p.scale_y, palette, trace);
+            p.scale_y, palette);
 }
 
 void vImage::composite(vDevice& device, int left, int top, int right, int bottom, int offset_x,
                        int offset_y, bool opaque, float scale_x, float scale_y,
-                       const CPalette* palette, vDrawTrace* trace) const {
-  if (trace) *trace = vDrawTrace();
+                       const CPalette* palette) const {
   if (!loaded_ || canvas_width_ <= 0 || canvas_height_ <= 0) return;
   if (right <= left || bottom <= top) return;
   if (!(scale_x > 0) || !(scale_y > 0) || !std::isfinite(scale_x) || !std::isfinite(scale_y))
@@ -204,13 +191,7 @@ void vImage::composite(vDevice& device, int left, int top, int right, int bottom
   const vRect area = rect.intersect(vRect{left, top, right, bottom})
                          .intersect(vRect{0, 0, device.width, device.height});
   if (area.empty()) return;
-  Job job{device, area, rect.left, rect.top, scale_x, scale_y, trace};
-  if (trace) {
-    trace->area_left = int(area.left), trace->area_top = int(area.top);
-    trace->area_width = int(area.width()), trace->area_height = int(area.height());
-    trace->origin_x = int(clamp64(rect.left, INT_MIN, INT_MAX));
-    trace->origin_y = int(clamp64(rect.top, INT_MIN, INT_MAX));
-  }
+  Job job{device, area, rect.left, rect.top, scale_x, scale_y};
   if (is_dib_)
     composite_dib(job, *dib_, opaque);
   else

@@ -49,13 +49,7 @@ struct vDevice {
 // Sets an 8-bit target's colour table to the palette; nothing on 32 bits.
 void realize_palette(vDevice& device, const CPalette& palette);
 
-// How a draw went; filled when a trace is passed (a test hook).
-enum vDrawPath : int {
-  vPathNone = 0,        // nothing drawn
-  vPathDirect = 1,      // codec picture through the view buffer
-  vPathDibStretch = 2,  // opaque palette DIB stretched onto the target
-  vPathDibBlend = 3,    // palette DIB through the view buffer
-};
+// The row functions of the compositing bands (vcomposite.h).
 enum vRowFunction : int {
   vRowNone = 0,
   vRowCopy,
@@ -70,23 +64,6 @@ enum vRowFunction : int {
   vRowDibKeyedScaled,
   vRowDibBlend,
   vRowDibBlendScaled,
-};
-enum vOutputKind : int {
-  vOutputNone = 0,
-  vOutputCopy = 1,      // bands copied onto a 32-bit target
-  vOutputDithered = 2,  // bands dithered onto an 8-bit target
-  vOutputStretch = 3,   // written straight by the stretch
-};
-struct vDrawTrace {
-  int path = vPathNone;
-  int row_function = vRowNone;
-  int captures = 0;        // background reads into the view buffer
-  std::vector<int> bands;  // rows of each band sent to the target
-  int output = vOutputNone;
-  bool depth_step = false;  // a 1- or 4-bit DIB was first stretched to 8 bits
-  // The drawing area on the target and the picture's origin there.
-  int area_left = 0, area_top = 0, area_width = 0, area_height = 0;
-  int origin_x = 0, origin_y = 0;
 };
 
 // Scale modes of vImage::draw.
@@ -144,22 +121,20 @@ class vImage {
   // by mode (vScaleMode), with centre the picture centred, moved by
   // (offset_x, offset_y), composited unless opaque. palette null: the cube.
   void draw(vDevice& device, int left, int top, int right, int bottom, int offset_x, int offset_y,
-            bool centre, int mode, bool opaque, const CPalette* palette = nullptr,
-            vDrawTrace* trace = nullptr) const;
+            bool centre, int mode, bool opaque, const CPalette* palette = nullptr) const;
   // The drawing core: the canvas scaled by (scale_x, scale_y), its origin at
   // (left + offset_x, top + offset_y), clipped to the destination and the
   // target.
   void composite(vDevice& device, int left, int top, int right, int bottom, int offset_x,
                  int offset_y, bool opaque, float scale_x, float scale_y,
-                 const CPalette* palette = nullptr, vDrawTrace* trace = nullptr) const;
+                 const CPalette* palette = nullptr) const;
 
   // The same onto a QImage (Qt Gui piece, target imagelib_model_qt).
   void draw(QImage& target, int left, int top, int right, int bottom, int offset_x, int offset_y,
-            bool centre, int mode, bool opaque, const CPalette* palette = nullptr,
-            vDrawTrace* trace = nullptr) const;
+            bool centre, int mode, bool opaque, const CPalette* palette = nullptr) const;
   void composite(QImage& target, int left, int top, int right, int bottom, int offset_x,
                  int offset_y, bool opaque, float scale_x, float scale_y,
-                 const CPalette* palette = nullptr, vDrawTrace* trace = nullptr) const;
+                 const CPalette* palette = nullptr) const;
 
   bool loaded() const { return loaded_; }
   bool is_dib() const { return is_dib_; }

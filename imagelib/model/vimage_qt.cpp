@@ -34,19 +34,18 @@ void v_apply_device(QImage& target, const vDevice& device) {
 }
 
 void vImage::draw(QImage& target, int left, int top, int right, int bottom, int offset_x,
-                  int offset_y, bool centre, int mode, bool opaque, const CPalette* palette,
-                  vDrawTrace* trace) const {
+                  int offset_y, bool centre, int mode, bool opaque, const CPalette* palette) const {
   vDevice device = v_device_of(target);
-  draw(device, left, top, right, bottom, offset_x, offset_y, centre, mode, opaque, palette, trace);
+  draw(device, left, top, right, bottom, offset_x, offset_y, centre, mode, opaque, palette);
   v_apply_device(target, device);
 }
 
 void vImage::composite(QImage& target, int left, int top, int right, int bottom, int offset_x,
                        int offset_y, bool opaque, float scale_x, float scale_y,
-                       const CPalette* palette, vDrawTrace* trace) const {
+                       const CPalette* palette) const {
   vDevice device = v_device_of(target);
   composite(device, left, top, right, bottom, offset_x, offset_y, opaque, scale_x, scale_y,
-            palette, trace);
+            palette);
   v_apply_device(target, device);
 }
 

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
       case platform::Claim::first:
         break;
     }
-    if (!instance.listen(print_message)) {
+    if (!instance.Listen(print_message)) {
       say("no-listen");
       return 1;
     }
@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
   }
   std::string input;
   for (;;) {
-    struct pollfd p[2] = {{0, POLLIN, 0}, {instance.listen_fd(), POLLIN, 0}};
-    int n = poll(p, instance.listen_fd() >= 0 ? 2 : 1, -1);
+    struct pollfd p[2] = {{0, POLLIN, 0}, {instance.ListenFd(), POLLIN, 0}};
+    int n = poll(p, instance.ListenFd() >= 0 ? 2 : 1, -1);
     if (n < 0) continue;
     if (p[0].revents) {
       char c;
@@ -73,11 +73,11 @@ int main(int argc, char** argv) {
       if (c != '\n') {
         input += c;
       } else {
-        if (input == "listen") say(instance.listen(print_message) ? "listening" : "no-listen");
+        if (input == "listen") say(instance.Listen(print_message) ? "listening" : "no-listen");
         input.clear();
       }
     }
-    if (instance.listen_fd() >= 0 && p[1].revents) instance.process_pending();
+    if (instance.ListenFd() >= 0 && p[1].revents) instance.ProcessPending();
   }
   return 0;
 }

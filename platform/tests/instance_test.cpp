@@ -245,11 +245,11 @@ TEST(SingleInstance, FolderIsPrivateAndOtherUsersAreRefused) {
   platform::SingleInstance inst(folder, kName);
   ASSERT_EQ(inst.FindPreviousInstance(), platform::SingleInstance::Found::first);
   int received = 0;
-  ASSERT_TRUE(inst.listen([&](const platform::HandOver&) { ++received; }));
+  ASSERT_TRUE(inst.Listen([&](const platform::HandOver&) { ++received; }));
   struct stat st;
   ASSERT_EQ(lstat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  ASSERT_EQ(lstat(inst.socket_path().c_str(), &st), 0);
+  ASSERT_EQ(lstat(inst.SocketPath().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   if (geteuid() != 0) GTEST_SKIP() << "another user id needs root";
   // Everything above the instance folder may be passed through, so that only
@@ -262,7 +262,7 @@ TEST(SingleInstance, FolderIsPrivateAndOtherUsersAreRefused) {
     SCOPED_TRACE(open_folder ? "folder opened" : "folder private");
     if (open_folder) {
       chmod(folder.c_str(), 0777);
-      chmod(inst.socket_path().c_str(), 0777);
+      chmod(inst.SocketPath().c_str(), 0777);
     }
     pid_t pid = fork();
     if (pid == 0) {
@@ -270,7 +270,7 @@ TEST(SingleInstance, FolderIsPrivateAndOtherUsersAreRefused) {
       int s = socket(AF_UNIX, SOCK_STREAM, 0);
       sockaddr_un addr{};
       addr.sun_family = AF_UNIX;
-      std::strncpy(addr.sun_path, inst.socket_path().c_str(), sizeof addr.sun_path - 1);
+      std::strncpy(addr.sun_path, inst.SocketPath().c_str(), sizeof addr.sun_path - 1);
       if (connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(errno == EACCES ? 0 : 11);
       const char msg[] = {'T', 'V', 'H', '1', 1, 1, 0, 0, 0, 'x'};
       (void)!send(s, msg, sizeof msg, MSG_NOSIGNAL);
@@ -280,9 +280,9 @@ TEST(SingleInstance, FolderIsPrivateAndOtherUsersAreRefused) {
     int status = 0;
     // The receiver handles the connection while the child waits for its answer.
     for (int rounds = 0; rounds < 300; ++rounds) {
-      inst.process_pending();
+      inst.ProcessPending();
       if (waitpid(pid, &status, WNOHANG) == pid) break;
-      struct pollfd p{inst.listen_fd(), POLLIN, 0};
+      struct pollfd p{inst.ListenFd(), POLLIN, 0};
       poll(&p, 1, 100);
     }
     ASSERT_TRUE(WIFEXITED(status));
@@ -298,7 +298,7 @@ TEST(SingleInstance, MessageClosedUnreadIsSentAgain) {
   platform::SingleInstance first(dir / "tovra", kName);
   ASSERT_EQ(first.FindPreviousInstance(), platform::SingleInstance::Found::first);
   std::vector<std::string> got;
-  ASSERT_TRUE(first.listen([&](const platform::HandOver& h) { got.push_back(h.list_path); }));
+  ASSERT_TRUE(first.Listen([&](const platform::HandOver& h) { got.push_back(h.list_path); }));
   platform::SingleInstance second(dir / "tovra", kName);
   std::atomic<bool> done{false};
   platform::Claim claim = platform::Claim::first;
@@ -308,16 +308,16 @@ TEST(SingleInstance, MessageClosedUnreadIsSentAgain) {
   });
   // The first connection is taken once its message has arrived, and closed
   // without reading or answering.
-  struct pollfd p{first.listen_fd(), POLLIN, 0};
+  struct pollfd p{first.ListenFd(), POLLIN, 0};
   ASSERT_EQ(poll(&p, 1, 10000), 1);
-  int c = accept4(first.listen_fd(), nullptr, nullptr, SOCK_CLOEXEC);
+  int c = accept4(first.ListenFd(), nullptr, nullptr, SOCK_CLOEXEC);
   ASSERT_GE(c, 0);
   struct pollfd q{c, POLLIN, 0};
   EXPECT_EQ(poll(&q, 1, 10000), 1);
   close(c);
   for (int rounds = 0; rounds < 200 && !done; ++rounds) {
     poll(&p, 1, 50);
-    first.process_pending();
+    first.ProcessPending();
   }
   start.join();
   EXPECT_EQ(claim, platform::Claim::handed_over);
@@ -349,7 +349,7 @@ TEST(SingleInstance, FallbackFolderIsTheUsersOwn) {
     platform::SingleInstance first(own, kName);
     if (first.FindPreviousInstance() != platform::SingleInstance::Found::first) _exit(11);
     std::string got;
-    if (!first.listen([&](const platform::HandOver& h) { got = h.list_path; })) _exit(12);
+    if (!first.Listen([&](const platform::HandOver& h) { got = h.list_path; })) _exit(12);
     struct stat st;
     if (lstat(own.c_str(), &st) != 0 || (st.st_mode & 0777) != 0700 || st.st_uid != user) _exit(13);
     platform::SingleInstance second(own, kName);
@@ -360,8 +360,8 @@ TEST(SingleInstance, FallbackFolderIsTheUsersOwn) {
       done = true;
     });
     for (int rounds = 0; rounds < 300 && !done; ++rounds) {
-      struct pollfd p{first.listen_fd(), POLLIN, 0};
-      if (poll(&p, 1, 100) > 0) first.process_pending();
+      struct pollfd p{first.ListenFd(), POLLIN, 0};
+      if (poll(&p, 1, 100) > 0) first.ProcessPending();
     }
     start.join();
     _exit(claim == platform::Claim::handed_over && got == "/l.ini" ? 0 : 14);
@@ -378,7 +378,7 @@ TEST(SingleInstance, OversizedOrMalformedMessagesAreDropped) {
   platform::SingleInstance inst(dir / "tovra", kName);
   ASSERT_EQ(inst.FindPreviousInstance(), platform::SingleInstance::Found::first);
   std::vector<platform::HandOver> got;
-  ASSERT_TRUE(inst.listen([&](const platform::HandOver& h) { got.push_back(h); }));
+  ASSERT_TRUE(inst.Listen([&](const platform::HandOver& h) { got.push_back(h); }));
   struct Case {
     const char* what;
     std::string bytes;
@@ -393,18 +393,18 @@ TEST(SingleInstance, OversizedOrMalformedMessagesAreDropped) {
     int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, inst.socket_path().c_str(), sizeof addr.sun_path - 1);
+    std::strncpy(addr.sun_path, inst.SocketPath().c_str(), sizeof addr.sun_path - 1);
     ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ASSERT_EQ(write(s, c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
     shutdown(s, SHUT_WR);  // a cut message ends at end-of-file, not at the time limit
-    inst.process_pending();
+    inst.ProcessPending();
     close(s);
   }
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].list_path, "ok");
-  inst.stop_listening();
+  inst.StopListening();
   struct stat st;
-  EXPECT_NE(lstat(inst.socket_path().c_str(), &st), 0);
+  EXPECT_NE(lstat(inst.SocketPath().c_str(), &st), 0);
 }
 
 }  // namespace
@@ -418,7 +418,7 @@ TEST(SingleInstance, MutatedMessagesAreHandledSafely) {
   platform::SingleInstance inst(dir / "tovra", kName);
   ASSERT_EQ(inst.FindPreviousInstance(), platform::SingleInstance::Found::first);
   std::vector<platform::HandOver> got;
-  ASSERT_TRUE(inst.listen([&](const platform::HandOver& h) { got.push_back(h); }));
+  ASSERT_TRUE(inst.Listen([&](const platform::HandOver& h) { got.push_back(h); }));
   const std::string good = std::string("TVH1\x01\x0a\0\0\0", 9) + "/a b/表.ini";
   std::mt19937 rng(7100);
   for (int round = 0; round < 300; ++round) {
@@ -432,12 +432,12 @@ TEST(SingleInstance, MutatedMessagesAreHandledSafely) {
     int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, inst.socket_path().c_str(), sizeof addr.sun_path - 1);
+    std::strncpy(addr.sun_path, inst.SocketPath().c_str(), sizeof addr.sun_path - 1);
     ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ASSERT_EQ(send(s, m.data(), m.size(), MSG_NOSIGNAL), static_cast<ssize_t>(m.size()));
     shutdown(s, SHUT_WR);
     got.clear();
-    inst.process_pending();
+    inst.ProcessPending();
     close(s);
     if (got.empty()) continue;
     ASSERT_EQ(got.size(), 1u);

@@ -3,11 +3,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
-#include <QFontMetrics>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
+#include <QFontMetrics>
 
+#include "about_box.h"
 #include "album_upload.h"
 #include "command_line.h"
 #include "qtv_doc_commands.h"
@@ -43,32 +42,19 @@ std::string if_executable(const std::string& path) {
 }
 
 // The about box, dialog 100.
-class CAboutDlg : public QDialog {
- public:
-  explicit CAboutDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Pictavoのバージョン情報"));
-    setObjectName(QStringLiteral("CAboutDlg"));
-    auto* icon = new QLabel(this);
-    icon->setPixmap(QPixmap::fromImage(app_icon()));
-    icon->setGeometry(12, 12, 32, 32);
-    auto* version = new QLabel(QStringLiteral("Pictavo　バージョン 1.3"), this);
-    version->setObjectName(QString::number(IDC_ABOUT_VERSION));
-    version->setGeometry(56, 12, 300, 20);
-    auto* text = new QPlainTextEdit(this);
-    text->setObjectName(QString::number(IDC_ABOUT_NOTICES));
-    text->setReadOnly(true);
-    QString notices = qs(LoadString(IDS_NOTICES));
-    notices.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text->setPlainText(notices);
-    text->setGeometry(12, 52, 420, 160);
-    auto* close = new QPushButton(QStringLiteral("閉じる"), this);
-    close->setObjectName(QString::number(IDC_ABOUT_CLOSE));
-    close->setDefault(true);
-    close->setGeometry(352, 222, 80, 26);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    setFixedSize(444, 260);
-  }
-};
+ui::AboutBoxText AboutText() {
+  ui::AboutBoxText t;
+  t.title = QStringLiteral("Pictavoのバージョン情報");
+  t.icon = app_icon();
+  t.lines = {QStringLiteral("Pictavo　バージョン 1.3")};
+  t.notices = qs(LoadString(IDS_NOTICES));
+  t.button = QStringLiteral("閉じる");
+  t.box_name = QStringLiteral("CAboutDlg");
+  t.line_name = QString::number(IDC_ABOUT_VERSION);
+  t.notices_name = QString::number(IDC_ABOUT_NOTICES);
+  t.button_name = QString::number(IDC_ABOUT_CLOSE);
+  return t;
+}
 
 // The open command's chooser: the shared dialog with preview in qtv's words.
 class PhotoChooser : public ui::QtFileChooser {
@@ -150,7 +136,7 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
     own_prompter_ = std::make_unique<ui::QtPrompter>(qs(LoadString(IDS_APP_TITLE)), frame_.get());
     s_.prompter = own_prompter_.get();
   }
-  frame_->set_prompter(s_.prompter);
+  frame_->SetPrompter(s_.prompter);
   if (!s_.chooser) {
     own_chooser_ = MakePhotoFileChooser();
     s_.chooser = own_chooser_.get();
@@ -171,7 +157,7 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
       });
 
   DocCommandServices ds;
-  ds.view = frame_->view();
+  ds.view = frame_->GetActiveView();
   ds.parent = frame_.get();
   ds.chooser = s_.chooser;
   ds.runner = s_.modal_runner;
@@ -189,12 +175,12 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
 
   CParvoDoc::Seams seams;
   seams.prompter = s_.prompter;
-  seams.progress = &frame_->progress_reporter();
+  seams.progress = &frame_->GetProgressReporter();
   seams.listener = frame_.get();
   seams.profile_store = s_.user_store;
   seams.data_folder = data;
   seams.documents_folder = GetMyDocumentsFolder(s_.folders, install);
-  seams.caption_height = QFontMetrics(frame_->view()->font()).height();
+  seams.caption_height = QFontMetrics(frame_->GetActiveView()->font()).height();
   doc_ = std::make_unique<CParvoDoc>(seams);
   ds.doc = doc_.get();
   commands_ = std::make_unique<CParvoDocCommands>(ds);
@@ -233,7 +219,7 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   frame_->AddCommandTarget(commands_.get());
   frame_->AddCommandTarget(publish_.get());
   frame_->AddCommandTarget(this);
-  frame_->view()->on_double_click = [this](int index) {
+  frame_->GetActiveView()->on_double_click = [this](int index) {
     doc_->OpenItemPropertiesAt(index);
     frame_->UpdateCommandUI();
   };
@@ -268,7 +254,7 @@ void CParvoApp::RecentFilesChanged() {
 }
 
 void CParvoApp::OnAppAbout() {
-  CAboutDlg dlg(frame_.get());
+  ui::CAboutDlg dlg(AboutText(), frame_.get());
   s_.modal_runner->Run(dlg);
 }
 

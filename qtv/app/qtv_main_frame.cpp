@@ -79,17 +79,17 @@ CMainFrame::CMainFrame(const MainFrameServices& services) : ui::CFrameBase(frame
 
 CMainFrame::~CMainFrame() = default;
 
-QToolBar* CMainFrame::standard_bar() const { return tool_bar(IDR_MAINFRAME); }
+QToolBar* CMainFrame::GetStandardBar() const { return GetToolBar(IDR_MAINFRAME); }
 
-QToolBar* CMainFrame::image_bar() const { return tool_bar(IDR_IMAGE_SETTINGS_BAR); }
+QToolBar* CMainFrame::GetImageBar() const { return GetToolBar(IDR_IMAGE_SETTINGS_BAR); }
 
 void CMainFrame::ApplyImageBarSetting() {
-  image_bar()->setVisible(config_.profile->get_int(kSettings, "Image", 1) != 0);
+  GetImageBar()->setVisible(config_.profile->get_int(kSettings, "Image", 1) != 0);
 }
 
 QSize CMainFrame::DefaultSize() const {
   // Both bars side by side with their handles and a little room.
-  const int bars = standard_bar()->sizeHint().width() + image_bar()->sizeHint().width() + 24;
+  const int bars = GetStandardBar()->sizeHint().width() + GetImageBar()->sizeHint().width() + 24;
   return QSize(std::max(640, bars), 480);
 }
 
@@ -105,7 +105,7 @@ void CMainFrame::SetDocument(CParvoDoc* doc) {
 void CMainFrame::UpdatePanes() {
   if (!doc_) return;
   const std::array<std::string, 4> t = PaneTextsOf(doc_->settings());
-  for (int i = 0; i < 4; ++i) pane(i + 1)->setText(qs(t[static_cast<size_t>(i)]));
+  for (int i = 0; i < 4; ++i) GetPane(i + 1)->setText(qs(t[static_cast<size_t>(i)]));
 }
 
 bool CMainFrame::QueryClose() {
@@ -115,7 +115,7 @@ bool CMainFrame::QueryClose() {
   return a == platform::PromptAnswer::yes;
 }
 
-void CMainFrame::OnClosing() { config_.profile->write_int(kSettings, "Image", image_bar()->isVisible() ? 1 : 0); }
+void CMainFrame::OnClosing() { config_.profile->write_int(kSettings, "Image", GetImageBar()->isVisible() ? 1 : 0); }
 
 void CMainFrame::LoadList(const std::string& path) {
   if (doc_) doc_->LoadIniDocument(path);

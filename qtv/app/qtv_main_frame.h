@@ -38,9 +38,9 @@ class CMainFrame : public ui::CFrameBase, public DocumentListener {
 
   void SetDocument(CParvoDoc* doc);
   CParvoDoc* GetActiveDocument() const { return doc_; }
-  CParvoView* view() const { return view_; }
-  QToolBar* standard_bar() const;
-  QToolBar* image_bar() const;
+  CParvoView* GetActiveView() const { return view_; }
+  QToolBar* GetStandardBar() const;
+  QToolBar* GetImageBar() const;
 
   // The bars' row at the top, the image bar shown by "Image".
   void ApplyImageBarSetting();

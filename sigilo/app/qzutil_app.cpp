@@ -1,12 +1,10 @@
 #include "qzutil_app.h"
 
-#include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QApplication>
 
+#include "about_box.h"
 #include "command_line.h"
 #include "sigilo_doc_commands.h"
 #include "file_chooser.h"
@@ -65,31 +63,18 @@ class RemovalProgramProbe : public StampProbe {
 };
 
 // The about box, dialog 100.
-class CAboutDlg : public QDialog {
- public:
-  explicit CAboutDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Sigilo２のバージョン情報"));
-    setObjectName(QStringLiteral("CAboutDlg"));
-    auto* icon = new QLabel(this);
-    icon->setPixmap(QPixmap::fromImage(app_icon()));
-    icon->setGeometry(12, 12, 32, 32);
-    auto* version = new QLabel(QStringLiteral("Sigilo２　バージョン 2.0"), this);
-    version->setObjectName(QStringLiteral("static311"));
-    version->setGeometry(56, 12, 300, 20);
-    auto* text = new QPlainTextEdit(this);
-    text->setObjectName(QStringLiteral("edit285"));
-    text->setReadOnly(true);
-    QString notices = qs(LoadString(IDS_NOTICES));
-    notices.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text->setPlainText(notices);
-    text->setGeometry(12, 52, 420, 160);
-    auto* close = new QPushButton(QStringLiteral("閉じる"), this);
-    close->setDefault(true);
-    close->setGeometry(352, 222, 80, 26);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    setFixedSize(444, 260);
-  }
-};
+ui::AboutBoxText AboutText() {
+  ui::AboutBoxText t;
+  t.title = QStringLiteral("Sigilo２のバージョン情報");
+  t.icon = app_icon();
+  t.lines = {QStringLiteral("Sigilo２　バージョン 2.0")};
+  t.notices = qs(LoadString(IDS_NOTICES));
+  t.button = QStringLiteral("閉じる");
+  t.box_name = QStringLiteral("CAboutDlg");
+  t.line_name = QStringLiteral("static311");
+  t.notices_name = QStringLiteral("edit285");
+  return t;
+}
 
 }  // namespace
 
@@ -137,7 +122,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
     s_.prompter = own_prompter_.get();
   }
   // The frame asks 179 through the same prompter.
-  frame_->set_prompter(s_.prompter);
+  frame_->SetPrompter(s_.prompter);
   if (!s_.chooser) {
     own_chooser_ = std::make_unique<PreviewFileChooser>();
     s_.chooser = own_chooser_.get();
@@ -178,10 +163,10 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   CQZutilDoc::Seams seams;
   seams.prompter = s_.prompter;
   seams.stamp_probe = s_.stamp_probe;
-  seams.progress = &frame_->progress_reporter();
+  seams.progress = &frame_->GetProgressReporter();
   seams.listener = frame_.get();
   seams.profile_store = s_.user_store;
-  seams.caption_height = QFontMetrics(frame_->view()->font()).height();
+  seams.caption_height = QFontMetrics(frame_->GetActiveView()->font()).height();
   const QColor ws = s_.colors.get(ui::COLOR_APPWORKSPACE);
   seams.workspace = ARGB{static_cast<uint8_t>(ws.blue()), static_cast<uint8_t>(ws.green()),
                          static_cast<uint8_t>(ws.red()), 255};
@@ -226,7 +211,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   ds.labels = labels_.get();
   commands_ = std::make_unique<CQZutilDocCommands>(ds);
   frame_->AddCommandTarget(commands_.get());
-  frame_->view()->on_double_click = [this](int index) { commands_->ShowImageInBrowser(index); };
+  frame_->GetActiveView()->on_double_click = [this](int index) { commands_->ShowImageInBrowser(index); };
   frame_->AddCommandTarget(this);
   frame_->on_drop_file = [this](const std::string& path) { OpenDocumentFile(path); };
   frame_->setAcceptDrops(true);
@@ -249,7 +234,7 @@ void CQZutilApp::RecentFilesChanged() {
 }
 
 void CQZutilApp::OnAppAbout() {
-  CAboutDlg dlg(frame_.get());
+  ui::CAboutDlg dlg(AboutText(), frame_.get());
   dlg.exec();
 }
 

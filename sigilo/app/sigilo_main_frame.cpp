@@ -55,7 +55,7 @@ CMainFrame::CMainFrame(const FrameServices& services)
 
 CMainFrame::~CMainFrame() = default;
 
-QToolBar* CMainFrame::tool_bar() const { return tool_bar(IDR_MAINFRAME); }
+QToolBar* CMainFrame::GetStandardBar() const { return GetToolBar(IDR_MAINFRAME); }
 
 void CMainFrame::SetDocument(CQZutilDoc* doc) {
   doc_ = doc;
@@ -68,8 +68,8 @@ void CMainFrame::SetDocument(CQZutilDoc* doc) {
 
 void CMainFrame::UpdatePanes() {
   if (!doc_) return;
-  if (auto t = FrameSizePaneText(doc_)) pane(2)->setText(qs(*t));
-  if (auto t = ImageSizePaneText(doc_)) pane(1)->setText(qs(*t));
+  if (auto t = FrameSizePaneText(doc_)) GetPane(2)->setText(qs(*t));
+  if (auto t = ImageSizePaneText(doc_)) GetPane(1)->setText(qs(*t));
 }
 
 bool CMainFrame::QueryClose() {

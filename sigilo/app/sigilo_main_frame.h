@@ -43,9 +43,8 @@ class CMainFrame : public ui::CFrameBase, public DocumentListener {
   // The document shown; the frame is its listener from here on.
   void SetDocument(CQZutilDoc* doc);
   CQZutilDoc* GetActiveDocument() const { return doc_; }
-  CQZutilView* view() const { return view_; }
-  using CFrameBase::tool_bar;
-  QToolBar* tool_bar() const;
+  CQZutilView* GetActiveView() const { return view_; }
+  QToolBar* GetStandardBar() const;
 
   // The panes 32775 and 32776 from the document.
   void UpdatePanes() override;

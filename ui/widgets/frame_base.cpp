@@ -70,7 +70,7 @@ CFrameBase::CFrameBase(const FrameConfig& config)
 
 CFrameBase::~CFrameBase() { StopListening(); }
 
-QToolBar* CFrameBase::tool_bar(int resource_id) const {
+QToolBar* CFrameBase::GetToolBar(int resource_id) const {
   for (size_t i = 0; i < bars_.size(); ++i)
     if (bar_ids_[i] == resource_id) return bars_[i];
   return nullptr;

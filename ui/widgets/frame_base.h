@@ -80,16 +80,16 @@ class CFrameBase : public QMainWindow, public platform::ProgressSink, private Pr
   using QMainWindow::hide;
   using QMainWindow::show;
 
-  void set_prompter(platform::Prompter* prompter) { config_.prompter = prompter; }
-  CNaviBar* navi_bar() const { return navi_; }
-  QProgressBar* progress_bar() const { return progress_bar_; }
-  QLabel* pane(int index) const { return panes_[static_cast<size_t>(index)]; }
-  int pane_count() const { return static_cast<int>(panes_.size()); }
-  ProgressReporter& progress_reporter() { return reporter_; }
-  const ProgressPane& progress_pane() const { return pane_; }
+  void SetPrompter(platform::Prompter* prompter) { config_.prompter = prompter; }
+  CNaviBar* GetNaviBar() const { return navi_; }
+  QProgressBar* GetProgressBar() const { return progress_bar_; }
+  QLabel* GetPane(int index) const { return panes_[static_cast<size_t>(index)]; }
+  int GetPaneCount() const { return static_cast<int>(panes_.size()); }
+  ProgressReporter& GetProgressReporter() { return reporter_; }
+  const ProgressPane& GetProgressPane() const { return pane_; }
   // The tool bars in the order they were added.
-  const std::vector<QToolBar*>& tool_bars() const { return bars_; }
-  QToolBar* tool_bar(int resource_id) const;
+  const std::vector<QToolBar*>& GetToolBars() const { return bars_; }
+  QToolBar* GetToolBar(int resource_id) const;
 
   // Command routing: the targets asked after the frame itself.
   void AddCommandTarget(CommandTarget* target) { targets_.push_back(target); }
@@ -107,10 +107,10 @@ class CFrameBase : public QMainWindow, public platform::ProgressSink, private Pr
   void SetRecentFiles(const std::vector<std::string>& paths);
 
   // The accelerator table as actions of the window (command id in data()).
-  const std::vector<QAction*>& accelerators() const { return accel_actions_; }
+  const std::vector<QAction*>& GetAccelerators() const { return accel_actions_; }
   // The main menu's actions (menu bar level).
-  QMenu* menu_root() const { return menu_root_; }
-  CCvlIconMenu* icon_menu() const { return icon_menu_.get(); }
+  QMenu* GetMenuRoot() const { return menu_root_; }
+  CCvlIconMenu* GetIconMenu() const { return icon_menu_.get(); }
 
   // Placement: the saved rectangle, or the default size centred on the
   // primary screen.

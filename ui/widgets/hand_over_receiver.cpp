@@ -15,11 +15,11 @@ bool CHandOverReceiver::Start(platform::SingleInstance* instance,
   Stop();
   if (!instance) return false;
   on_message_ = std::move(on_message);
-  if (!instance->listen([this](const platform::HandOver& m) { OnHandOver(m); })) return false;
+  if (!instance->Listen([this](const platform::HandOver& m) { OnHandOver(m); })) return false;
   instance_ = instance;
-  notifier_ = new QSocketNotifier(instance_->listen_fd(), QSocketNotifier::Read, this);
+  notifier_ = new QSocketNotifier(instance_->ListenFd(), QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, [this] {
-    if (instance_) instance_->process_pending();
+    if (instance_) instance_->ProcessPending();
   });
   return true;
 }
@@ -30,7 +30,7 @@ void CHandOverReceiver::Stop() {
     delete notifier_;
     notifier_ = nullptr;
   }
-  if (instance_) instance_->stop_listening();
+  if (instance_) instance_->StopListening();
   instance_ = nullptr;
 }
 

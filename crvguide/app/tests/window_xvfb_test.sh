@@ -64,7 +64,7 @@ done
 timeout 10 "$program" > "$work/second.log" 2>&1
 status=$?
 [ $status -eq 0 ] || fail "second start exited with $status"
-# The second start has ended: no window of its own can come later.
+# The second start has ended: a window it had shown would be gone now.
 [ "$(windows '^Wayboard$')" -eq 1 ] || fail "$(windows '^Wayboard$') windows after the second start"
 kill -0 "$first" || fail "the first instance has gone"
 

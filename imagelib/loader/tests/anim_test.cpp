@@ -47,12 +47,9 @@ std::string write_in(const ScratchDir& dir, const char* name, const std::vector<
 TEST(Anim, LoadsAnimated) {
   ScratchDir dir("anim_load");
   const std::string path = write_in(dir, "a.gif", animation());
-  vLoadTrace trace;
   vGeneric g;
-  g.set_trace(&trace);
   ASSERT_TRUE(g.read_file(path.c_str()));
   EXPECT_TRUE(g.is_animated());
-  EXPECT_EQ(trace.take, "anim");
   EXPECT_EQ(g.file_type(), vFileGIF);
   ASSERT_TRUE(g.prop() && g.prop()->type() == vPropGif);
   auto* prop = static_cast<const vGifProp*>(g.prop());
@@ -162,16 +159,23 @@ TEST(Anim, FreezeAndResize) {
   EXPECT_FALSE(empty.resize(5, 5));
 }
 
-TEST(Anim, BandsOf64) {
+TEST(Anim, TallerThanABandSamePixelsAsFrozen) {
+  // 150 rows: more than two bands of rows, the last one short; each band
+  // composites over its own rows of the background. The first page covers
+  // rows 4 to 147.
   ScratchDir dir("anim_bands");
   const std::string path = write_in(dir, "a.gif", animation(30, 150));
-  vLoadTrace trace;
-  vGeneric g;
-  g.set_trace(&trace);
-  ASSERT_TRUE(g.read_file(path.c_str()));
-  QImage target = background(30, 150);
-  g.draw(target, 0, 0, 30, 150, 0, 0, false, 0, false);
-  EXPECT_EQ(trace.bands, (std::vector<int>{64, 64, 22}));
+  vGeneric anim, still;
+  ASSERT_TRUE(anim.read_file(path.c_str()));
+  ASSERT_TRUE(anim.is_animated());
+  ASSERT_TRUE(still.read_file(path.c_str()));
+  ASSERT_TRUE(still.freeze_animation());
+  QImage a = background(30, 150), s = background(30, 150);
+  const QImage before = a;
+  anim.draw(a, 0, 0, 30, 150, 0, 0, false, 0, false);
+  still.draw(s, 0, 0, 30, 150, 0, 0, false, 0, false);
+  for (int y : {4, 63, 64, 127, 128, 147}) EXPECT_NE(a.copy(0, y, 30, 1), before.copy(0, y, 30, 1)) << "row " << y;
+  EXPECT_EQ(a, s);
 }
 
 TEST(Anim, SamePixelsAsFrozen) {

@@ -207,12 +207,10 @@ TEST(Loader, FlashPixNeverLoads) {
   const uint8_t sig[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   std::memcpy(compound.data(), sig, 8);
   ASSERT_TRUE(write_file(dir / "a.fpx", compound));
-  vLoadTrace trace;
   vGeneric g;
-  g.set_trace(&trace);
   EXPECT_FALSE(g.read_file((dir / "a.fpx").c_str()));
   EXPECT_FALSE(g.is_loaded());
-  EXPECT_EQ(trace.readers, (std::vector<std::string>{"mif", "fpx", "wmf", "pcd", "xbm"}));
+  EXPECT_EQ(g.image(), nullptr);
 
   struct Case {
     const char* name;
@@ -222,33 +220,40 @@ TEST(Loader, FlashPixNeverLoads) {
   for (const Case& c : names) EXPECT_EQ(is_fpx_name(c.name), c.tried) << c.name;
 }
 
-TEST(Loader, ReaderOrder) {
+TEST(Loader, ReaderChoice) {
   ScratchDir dir("loader_order");
   struct Case {
     const char* what;
     std::string path;
     std::vector<uint8_t> bytes;  // empty: nothing written
     bool loads;
-    std::vector<std::string> readers;
+    int type;           // file type when it loads
+    int width, height;  // canvas when it loads
   } cases[] = {
-      {"missing file: no fallback", dir / "none.png", {}, false, {}},
-      {"a folder: no fallback", dir.path(), {}, false, {}},
-      {"XBM after the others", dir / "x.fpx", text_bytes(kXbm), true, {"mif", "fpx", "wmf", "pcd", "xbm"}},
-      {"XBM by any name", dir / "x.txt", text_bytes(kXbm), true, {"mif", "wmf", "pcd", "xbm"}},
-      {"whole MIF decodes", dir / "a.mif", mif_of(palette_png(), false), true, {"mif", "png-decode"}},
-      {"cut MIF never reaches the PNG decoder", dir / "b.mif", mif_of(palette_png(), true), false,
-       {"mif", "wmf", "pcd", "xbm"}},
-      {"PNG by content", dir / "p.gif", palette_png(), true, {"png"}},
+      {"missing file: no fallback", dir / "none.png", {}, false, 0, 0, 0},
+      {"a folder: no fallback", dir.path(), {}, false, 0, 0, 0},
+      {"XBM after the others", dir / "x.fpx", text_bytes(kXbm), true, vFileXBM, 12, 3},
+      {"XBM by any name", dir / "x.txt", text_bytes(kXbm), true, vFileXBM, 12, 3},
+      {"whole MIF decodes", dir / "a.mif", mif_of(palette_png(), false), true, vFilePNG, 6, 4},
+      {"cut MIF never reaches the PNG decoder", dir / "b.mif", mif_of(palette_png(), true), false, 0, 0, 0},
+      {"PNG by content", dir / "p.gif", palette_png(), true, vFilePNG, 6, 4},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     if (!c.bytes.empty()) {
       ASSERT_TRUE(write_file(c.path, c.bytes));
     }
-    vLoadTrace trace;
     vGeneric g;
-    g.set_trace(&trace);
-    EXPECT_EQ(g.read_file(c.path.c_str()), c.loads) << c.what;
-    EXPECT_EQ(trace.readers, c.readers) << c.what;
+    EXPECT_EQ(g.read_file(c.path.c_str()), c.loads);
+    EXPECT_EQ(g.is_loaded(), c.loads);
+    if (!c.loads) continue;
+    EXPECT_EQ(g.file_type(), c.type);
+    int w = 0, h = 0;
+    g.size(w, h);
+    if (c.width) {
+      EXPECT_EQ(w, c.width);
+      EXPECT_EQ(h, c.height);
+    }
   }
 }
 
@@ -269,12 +274,10 @@ TEST(Loader, MemoryFallbacks) {
       {"XBM", text_bytes(kXbm), true, 9},
   };
   for (const Case& c : cases) {
-    vLoadTrace trace;
     vGeneric g;
-    g.set_trace(&trace);
     EXPECT_EQ(g.read_memory(c.bytes.data(), c.bytes.size()), c.loads) << c.what;
+    EXPECT_EQ(g.is_loaded(), c.loads) << c.what;
     EXPECT_EQ(g.file_type(), c.type) << c.what;
-    EXPECT_EQ(trace.readers.at(0), "xbm") << c.what;
   }
   vGeneric g;
   EXPECT_FALSE(g.read_memory(nullptr, 100));

@@ -51,8 +51,8 @@ TEST(Tool, LoadAndDecode) {
   } cases[] = {{"anim.gif", 0, "1 30 40 1 2"},
                {"opaque.gif", 0, "1 30 40 1 1"},
                {"a.xbm", 0, "9 12 3 0 1"},
-               {"junk.bin", 1, "take: -"},
-               {"missing.png", 1, "take: -"}};
+               {"junk.bin", 1, ""},
+               {"missing.png", 1, ""}};
   for (const Case& c : cases) {
     CommandResult r = run_command("'" + tool + "' load '" + dir / c.file + "' 2>/dev/null");
     EXPECT_EQ(r.status, c.status) << c.file;

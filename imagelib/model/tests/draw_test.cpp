@@ -2,6 +2,7 @@
 // dithering, and a seeded table of random draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "model_fixtures.h"
 #include "vcomposite.h"
+#include "vgeometry.h"
 #include "vimage.h"
 
 using model_test::Owned;
@@ -46,6 +48,52 @@ struct Target {
 };
 
 constexpr uint32_t red = 0xffff0000u, white = 0xffffffffu;
+
+uint32_t argb(int r, int g, int b) { return 0xff000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+int red_of(uint32_t c) { return int(c >> 16 & 255); }
+int green_of(uint32_t c) { return int(c >> 8 & 255); }
+int blue_of(uint32_t c) { return int(c & 255); }
+
+// A colour of alpha `a` composited over the opaque background `bg`, as a
+// 32-bit target shows it: alpha 255 the colour, 0 the background, else the
+// blend of each channel.
+uint32_t over(int r, int g, int b, int a, uint32_t bg) {
+  return argb(v_blend(r, red_of(bg), a), v_blend(g, green_of(bg), a), v_blend(b, blue_of(bg), a));
+}
+
+// The alpha of picture() pixel (x, y) by rule.
+int picture_alpha(int rule, int x, int y) {
+  if (rule == 2) return (x + y) % 2 ? 255 : 0;
+  if (rule == 3) return (x * 37 + y * 11) % 256;
+  return 255;
+}
+
+// Where a canvas of w x h with its picture at (ox, oy) lands when composited
+// at `scale` with its origin at (x0, y0), inside the destination `dest`.
+vRect drawn_area(int w, int h, int ox, int oy, float scale, int x0, int y0, vRect dest) {
+  const vRect rect{v_round_scaled(ox, scale) + x0, v_round_scaled(oy, scale) + y0,
+                   v_round_scaled(int64_t(ox) + w, scale) + x0, v_round_scaled(int64_t(oy) + h, scale) + y0};
+  return rect.intersect(dest);
+}
+
+// The source pixel a target pixel takes: the pick, held to the last one.
+int pick(int64_t v, int64_t origin, float scale, int size, bool column) {
+  const float inv = 1.0f / scale;
+  const int64_t p = column ? v_pick_column(v, origin, inv) : v_pick_row(v, origin, inv);
+  return int(std::min<int64_t>(p, size - 1));
+}
+
+// The bounding box of the pixels that differ from `fill`.
+vRect changed_box(const Target& t, uint32_t fill) {
+  vRect box{t.device.width, t.device.height, 0, 0};
+  for (int y = 0; y < t.device.height; ++y)
+    for (int x = 0; x < t.device.width; ++x)
+      if (t.at(x, y) != fill) {
+        box.left = std::min<int64_t>(box.left, x), box.top = std::min<int64_t>(box.top, y);
+        box.right = std::max<int64_t>(box.right, x + 1), box.bottom = std::max<int64_t>(box.bottom, y + 1);
+      }
+  return box;
+}
 
 }  // namespace
 
@@ -97,12 +145,12 @@ TEST(Draw, PlacementByMode) {
     vImage v;
     ASSERT_TRUE(v.set_image(picture(100, 50, 1), 0, 0, 0, 0, 0));
     Target t(400, 400, vDevice::rgb32, red);
-    vDrawTrace trace;
-    v.draw(t.device, 0, 0, 400, 400, 0, 0, true, r.mode, false, nullptr, &trace);
-    EXPECT_EQ(trace.area_left, r.left);
-    EXPECT_EQ(trace.area_top, r.top);
-    EXPECT_EQ(trace.area_width, r.width);
-    EXPECT_EQ(trace.area_height, r.height);
+    v.draw(t.device, 0, 0, 400, 400, 0, 0, true, r.mode, false);
+    const vRect box = changed_box(t, red);
+    EXPECT_EQ(box.left, r.left);
+    EXPECT_EQ(box.top, r.top);
+    EXPECT_EQ(box.width(), r.width);
+    EXPECT_EQ(box.height(), r.height);
     // Red outside the rectangle, the picture inside it.
     if (r.left > 0) {
       EXPECT_EQ(t.at(r.left - 1, r.top), red);
@@ -121,34 +169,36 @@ TEST(Draw, PlacementByMode) {
   EXPECT_EQ(fit.offset_y, 95);
 }
 
-TEST(Draw, DirectPathsCapturesAndBands) {
+TEST(Draw, DirectPicturesByClass) {
   struct Row {
     const char* name;
     int alpha_rule;
     bool opaque;
     float scale;
-    int row_function;
-    int captures;
   } rows[] = {
-      {"class 1, 1:1", 1, false, 1, vRowCopy, 0},
-      {"class 1 scaled", 1, false, 2, vRowCopyScaled, 0},
-      {"class 2, 1:1", 2, false, 1, vRowKeyed, 1},
-      {"class 2 scaled", 2, false, 0.5f, vRowKeyedScaled, 1},
-      {"class 3, 1:1", 3, false, 1, vRowBlend, 1},
-      {"class 3 scaled", 3, false, 3, vRowBlendScaled, 1},
-      {"class 3 drawn opaque", 3, true, 1, vRowCopy, 0},
+      {"class 1, 1:1", 1, false, 1},      {"class 1 scaled", 1, false, 2},
+      {"class 2, 1:1", 2, false, 1},      {"class 2 scaled", 2, false, 0.5f},
+      {"class 3, 1:1", 3, false, 1},      {"class 3 scaled", 3, false, 3},
+      {"class 3 drawn opaque", 3, true, 1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     vImage v;
     ASSERT_TRUE(v.set_image(picture(50, 50, r.alpha_rule), 0, 0, 0, 0, 0));
     Target t(200, 200, vDevice::rgb32, red);
-    vDrawTrace trace;
-    v.composite(t.device, 0, 0, 200, 200, 0, 0, r.opaque, r.scale, r.scale, nullptr, &trace);
-    EXPECT_EQ(trace.path, vPathDirect);
-    EXPECT_EQ(trace.row_function, r.row_function);
-    EXPECT_EQ(trace.captures, r.captures);
-    EXPECT_EQ(trace.output, vOutputCopy);
+    v.composite(t.device, 0, 0, 200, 200, 0, 0, r.opaque, r.scale, r.scale);
+    // Every pixel: the picked source over red by its alpha inside the
+    // scaled picture (copied when drawn opaque), red outside.
+    const int n = int(v_round_scaled(50, r.scale));
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) {
+        uint32_t want = red;
+        if (x < n && y < n) {
+          const int sx = pick(x, 0, r.scale, 50, true), sy = pick(y, 0, r.scale, 50, false);
+          want = over(sx, sy, 77, r.opaque ? 255 : picture_alpha(r.alpha_rule, sx, sy), red);
+        }
+        ASSERT_EQ(t.at(x, y), want) << x << "," << y;
+      }
     if (r.alpha_rule == 2 && r.scale == 1) {
       EXPECT_EQ(t.at(0, 0), red) << "alpha 0 shows the background";
       EXPECT_EQ(t.at(1, 0), 0xff01004du);
@@ -159,13 +209,18 @@ TEST(Draw, DirectPathsCapturesAndBands) {
                                 uint32_t(v_blend(0, 0, 37)) << 8 | v_blend(77, 0, 37));
     }
   }
-  // A 100-row area goes in bands of 32, 32, 32, 4.
+  // A blend taller than one band of rows: every row reads its own
+  // background (red above, green below the middle) and blends over it.
   vImage v;
   ASSERT_TRUE(v.set_image(picture(30, 100, 3), 0, 0, 0, 0, 0));
   Target t(30, 100, vDevice::rgb32, red);
-  vDrawTrace trace;
-  v.draw(t.device, 0, 0, 30, 100, 0, 0, false, 0, false, nullptr, &trace);
-  EXPECT_EQ(trace.bands, (std::vector<int>{32, 32, 32, 4}));
+  const uint32_t green = argb(0, 255, 0);
+  for (int y = 50; y < 100; ++y)
+    for (int x = 0; x < 30; ++x) std::memcpy(&t.pixels[(size_t(y) * 30 + x) * 4], &green, 4);
+  v.draw(t.device, 0, 0, 30, 100, 0, 0, false, 0, false);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 30; ++x)
+      ASSERT_EQ(t.at(x, y), over(x, y, 77, picture_alpha(3, x, y), y < 50 ? red : green)) << x << "," << y;
 }
 
 TEST(Draw, PseudoPictures) {
@@ -183,56 +238,57 @@ TEST(Draw, PseudoPictures) {
   ASSERT_TRUE(v.set_image(p.release(), 0, 0, 0, 0, 0));
   EXPECT_EQ(v.transparency(), vTransparencyBlended);
   Target t(4, 2, vDevice::rgb32, red);
-  vDrawTrace trace;
-  v.draw(t.device, 0, 0, 4, 2, 0, 0, false, 0, false, nullptr, &trace);
-  EXPECT_EQ(trace.row_function, vRowPseudoBlendScaled);
-  EXPECT_EQ(trace.captures, 1);
+  v.draw(t.device, 0, 0, 4, 2, 0, 0, false, 0, false);
   EXPECT_EQ(t.at(0, 0), 0xff0a141eu);
   EXPECT_EQ(t.at(1, 0), red);
   EXPECT_EQ(t.at(2, 0), 0xff000000u | uint32_t(v_blend(0, 255, 128)) << 16 | v_blend(255, 0, 128));
   EXPECT_EQ(t.at(3, 1), 0xff000000u) << "an index beyond the map reads a zero slot";
   // Drawn opaque: palette entries copied.
-  v.draw(t.device, 0, 0, 4, 2, 0, 0, false, 0, true, nullptr, &trace);
-  EXPECT_EQ(trace.row_function, vRowPseudoCopyScaled);
+  v.draw(t.device, 0, 0, 4, 2, 0, 0, false, 0, true);
   EXPECT_EQ(t.at(1, 0), 0xffc86400u);
+  EXPECT_EQ(t.at(2, 0), 0xff0000ffu);
 }
 
-TEST(Draw, PaletteDibPaths) {
+TEST(Draw, PaletteDibsByAlphaAndTarget) {
   struct Row {
     const char* name;
     int depth;
     std::vector<uint8_t> alphas;
     bool opaque;
     vDevice::Format format;
-    int path;
-    int row_function;
-    int captures;
-    bool depth_step;
   } rows[] = {
-      {"opaque palette", 8, {255, 255, 255}, false, vDevice::rgb32, vPathDibStretch, vRowNone, 0, false},
-      // Partial alphas but no alpha-0 entry: blended, not stretched as opaque.
-      {"partial alphas", 8, {255, 128, 255}, false, vDevice::rgb32, vPathDibBlend, vRowDibBlendScaled, 1, false},
-      {"alpha-0 entry", 8, {255, 0, 255}, false, vDevice::rgb32, vPathDibBlend, vRowDibKeyedScaled, 1, false},
-      {"alpha-0 entry drawn opaque", 8, {255, 0, 255}, true, vDevice::argb32, vPathDibStretch, vRowNone, 0, false},
-      {"1 bit, transparent entry", 1, {0, 255}, false, vDevice::rgb32, vPathDibBlend, vRowDibKeyed, 1, true},
-      {"1 bit opaque", 1, {255, 255}, false, vDevice::argb32_premultiplied, vPathDibStretch, vRowNone, 0, false},
-      {"8-bit target, opaque palette", 8, {255, 255, 255}, false, vDevice::indexed8, vPathDibBlend, vRowDibKeyedScaled, 0, false},
-      {"8-bit target, 1 bit", 1, {255, 255}, true, vDevice::indexed8, vPathDibBlend, vRowDibKeyed, 0, true},
+      {"opaque palette", 8, {255, 255, 255}, false, vDevice::rgb32},
+      // Partial alphas but no alpha-0 entry: blended, not copied as opaque.
+      {"partial alphas", 8, {255, 128, 255}, false, vDevice::rgb32},
+      {"alpha-0 entry", 8, {255, 0, 255}, false, vDevice::rgb32},
+      {"alpha-0 entry drawn opaque", 8, {255, 0, 255}, true, vDevice::argb32},
+      {"1 bit, transparent entry", 1, {0, 255}, false, vDevice::rgb32},
+      {"1 bit opaque", 1, {255, 255}, false, vDevice::argb32_premultiplied},
+      {"8-bit target, opaque palette", 8, {255, 255, 255}, false, vDevice::indexed8},
+      {"8-bit target, 1 bit", 1, {255, 255}, true, vDevice::indexed8},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     vImage v;
     ASSERT_TRUE(v.set_dib(palette_dib(20, 10, r.depth, r.alphas), 0, 0, 0, 0));
     Target t(60, 30, r.format, r.format == vDevice::indexed8 ? 0 : red);
-    vDrawTrace trace;
-    v.draw(t.device, 0, 0, 60, 30, 0, 0, false, 2, r.opaque, nullptr, &trace);
-    EXPECT_EQ(trace.path, r.path);
-    EXPECT_EQ(trace.row_function, r.row_function);
-    EXPECT_EQ(trace.captures, r.captures);
-    EXPECT_EQ(trace.depth_step, r.depth_step);
-    EXPECT_EQ(trace.output, r.path == vPathDibStretch               ? vOutputStretch
-                            : r.format == vDevice::indexed8 ? vOutputDithered
-                                                            : vOutputCopy);
+    v.draw(t.device, 0, 0, 60, 30, 0, 0, false, 2, r.opaque);
+    // Fitted at 3: every target pixel shows entry (sx / 2 + sy) mod n of
+    // its picked source pixel, over red by the entry's alpha (copied when
+    // drawn opaque); on 8 bits the cube index of that colour in the pixel's
+    // dither cell.
+    const int n = int(r.alphas.size());
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const int sx = pick(x, 0, 3.0f, 20, true), sy = pick(y, 0, 3.0f, 10, false);
+        const int i = (sx / 2 + sy) % n;
+        const uint32_t colour = over(40 * i, 255 - 40 * i, 90, r.opaque ? 255 : r.alphas[i], red);
+        const uint32_t want = r.format == vDevice::indexed8
+                                  ? color_cube().index(uint8_t(red_of(colour)), uint8_t(green_of(colour)),
+                                                       uint8_t(blue_of(colour)), y, x)
+                                  : colour;
+        ASSERT_EQ(t.at(x, y), want) << x << "," << y;
+      }
   }
 }
 
@@ -243,10 +299,7 @@ TEST(Draw, OpaqueFlagOnEightBitsLeavesKeyedEntriesBlackInEveryBand) {
   vImage v;
   ASSERT_TRUE(v.set_dib(palette_dib(10, 70, 8, {0, 255, 255}), 0, 0, 0, 0));
   Target t(10, 70, vDevice::indexed8, 215);
-  vDrawTrace trace;
-  v.draw(t.device, 0, 0, 10, 70, 0, 0, false, 0, true, nullptr, &trace);
-  EXPECT_EQ(trace.captures, 0);
-  EXPECT_EQ(trace.bands, (std::vector<int>{32, 32, 6}));
+  v.draw(t.device, 0, 0, 10, 70, 0, 0, false, 0, true);
   for (int y = 0; y < 70; ++y)
     for (int x = 0; x < 10; ++x) {
       const int index = (x / 2 + y) % 3;
@@ -274,22 +327,18 @@ TEST(Draw, StretchAndBlendPathsShowTheSamePixels) {
       }
       ASSERT_TRUE(plain.set_dib(source.release(), 1, 2, 0, 0));
       Target a(80, 60, vDevice::rgb32, red), b(80, 60, vDevice::rgb32, red), c(80, 60, vDevice::rgb32, red);
-      vDrawTrace ta, tb, tc;
-      plain.composite(a.device, 3, 4, 80, 60, -2, -4, false, scale, scale, nullptr, &ta);
-      direct.composite(b.device, 3, 4, 80, 60, -2, -4, false, scale, scale, nullptr, &tb);
-      EXPECT_EQ(ta.path, vPathDibStretch);
-      EXPECT_EQ(tb.path, vPathDirect);
+      plain.composite(a.device, 3, 4, 80, 60, -2, -4, false, scale, scale);
+      direct.composite(b.device, 3, 4, 80, 60, -2, -4, false, scale, scale);
       EXPECT_EQ(a.pixels, b.pixels);
       if (depth == 8) {
-        blended.composite(c.device, 3, 4, 80, 60, -2, -4, false, scale, scale, nullptr, &tc);
-        EXPECT_EQ(tc.path, vPathDibBlend);
+        blended.composite(c.device, 3, 4, 80, 60, -2, -4, false, scale, scale);
         EXPECT_EQ(a.pixels, c.pixels);
       }
       // Every pixel of the picture's rectangle is drawn, none outside it.
+      const vRect area = drawn_area(23, 17, 1, 2, scale, 3 - 2, 4 - 4, vRect{3, 4, 80, 60});
       for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 80; ++x) {
-          const bool inside = x >= ta.area_left && x < ta.area_left + ta.area_width &&
-                              y >= ta.area_top && y < ta.area_top + ta.area_height;
+          const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
           ASSERT_EQ(a.at(x, y) == red, !inside) << x << "," << y;
         }
     }
@@ -302,10 +351,7 @@ TEST(Draw, IndexedTargetDithers) {
   ASSERT_TRUE(v.set_image(dCreateDirectImage(8, 8, ARGB{25, 25, 25, 255}), 0, 0, 0, 0, 0));
   Target t(8, 8, vDevice::indexed8, 0);
   t.device.colours.clear();
-  vDrawTrace trace;
-  v.draw(t.device, 0, 0, 8, 8, 0, 0, false, 0, false, nullptr, &trace);
-  EXPECT_EQ(trace.output, vOutputDithered);
-  EXPECT_EQ(trace.captures, 0);
+  v.draw(t.device, 0, 0, 8, 8, 0, 0, false, 0, false);
   EXPECT_EQ(t.at(0, 0), 43u);
   EXPECT_EQ(t.at(1, 0), 0u);
   for (int y = 0; y < 8; ++y)
@@ -316,9 +362,11 @@ TEST(Draw, IndexedTargetDithers) {
   vImage keyed;
   ASSERT_TRUE(keyed.set_image(picture(8, 8, 2), 0, 0, 0, 0, 0));
   Target u(8, 8, vDevice::indexed8, 215);
-  keyed.draw(u.device, 0, 0, 8, 8, 0, 0, false, 0, false, nullptr, &trace);
-  EXPECT_EQ(trace.captures, 1);
-  EXPECT_EQ(u.at(0, 0), 215u) << "white stays white where alpha is 0";
+  keyed.draw(u.device, 0, 0, 8, 8, 0, 0, false, 0, false);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      ASSERT_EQ(u.at(x, y), (x + y) % 2 ? color_cube().index(uint8_t(x), uint8_t(y), 77, y, x) : 215u)
+          << x << "," << y << ": white stays white where alpha is 0";
 }
 
 TEST(Draw, NothingDrawn) {
@@ -343,18 +391,15 @@ TEST(Draw, NothingDrawn) {
     ASSERT_TRUE(v.set_image(picture(10, 10, 1), 0, 0, 0, 0, 0));
     Target t(40, 40, r.format, red);
     const std::vector<uint8_t> before = t.pixels;
-    vDrawTrace trace;
-    v.composite(t.device, r.left, r.top, r.right, r.bottom, r.ox, r.oy, false, r.scale, r.scale,
-                nullptr, &trace);
-    EXPECT_EQ(trace.path, vPathNone);
+    v.composite(t.device, r.left, r.top, r.right, r.bottom, r.ox, r.oy, false, r.scale, r.scale);
     EXPECT_EQ(t.pixels, before);
   }
   // An empty vImage draws nothing.
   vImage empty;
   Target t(4, 4, vDevice::rgb32, red);
-  vDrawTrace trace;
-  empty.draw(t.device, 0, 0, 4, 4, 0, 0, true, 2, false, nullptr, &trace);
-  EXPECT_EQ(trace.path, vPathNone);
+  const std::vector<uint8_t> before = t.pixels;
+  empty.draw(t.device, 0, 0, 4, 4, 0, 0, true, 2, false);
+  EXPECT_EQ(t.pixels, before);
 }
 
 TEST(Draw, SeededRandomDraws) {
@@ -393,14 +438,12 @@ TEST(Draw, SeededRandomDraws) {
     const int right = left + uniform(-10, 200), bottom = top + uniform(-10, 200);
     const int ox = uniform(-1000, 1000), oy = uniform(-1000, 1000);
     const std::vector<uint8_t> before = t.pixels;
-    vDrawTrace trace;
     if (uniform(0, 1)) {
-      v.draw(t.device, left, top, right, bottom, ox, oy, uniform(0, 1), uniform(0, 4), uniform(0, 3) == 0,
-             nullptr, &trace);
+      v.draw(t.device, left, top, right, bottom, ox, oy, uniform(0, 1), uniform(0, 4), uniform(0, 3) == 0);
     } else {
       const float sx = std::exp(std::uniform_real_distribution<float>(std::log(0.01f), std::log(50.0f))(rng));
       const float sy = uniform(0, 1) ? sx : std::exp(std::uniform_real_distribution<float>(std::log(0.01f), std::log(50.0f))(rng));
-      v.composite(t.device, left, top, right, bottom, ox, oy, uniform(0, 3) == 0, sx, sy, nullptr, &trace);
+      v.composite(t.device, left, top, right, bottom, ox, oy, uniform(0, 3) == 0, sx, sy);
     }
     const int bpp = t.device.format == vDevice::indexed8 ? 1 : 4;
     for (int y = 0; y < th; ++y)

@@ -98,22 +98,18 @@ TEST(QImageDraw, TransparentPicturesOverRed) {
     const char* name;
     int alpha_rule;
     QImage::Format format;
-    int captures;
   } rows[] = {
-      {"class 2 on RGB32", 2, QImage::Format_RGB32, 1},
-      {"class 2 on ARGB32", 2, QImage::Format_ARGB32, 1},
-      {"class 2 on premultiplied ARGB32", 2, QImage::Format_ARGB32_Premultiplied, 1},
-      {"class 1 on RGB32", 1, QImage::Format_RGB32, 0},
+      {"class 2 on RGB32", 2, QImage::Format_RGB32},
+      {"class 2 on ARGB32", 2, QImage::Format_ARGB32},
+      {"class 2 on premultiplied ARGB32", 2, QImage::Format_ARGB32_Premultiplied},
+      {"class 1 on RGB32", 1, QImage::Format_RGB32},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     vImage v;
     ASSERT_TRUE(v.set_image(picture(20, 20, r.alpha_rule), 0, 0, 0, 0, 0));
     QImage target = filled(20, 20, r.format, red);
-    vDrawTrace trace;
-    v.draw(target, 0, 0, 20, 20, 0, 0, false, 0, false, nullptr, &trace);
-    EXPECT_EQ(trace.captures, r.captures);
-    EXPECT_EQ(trace.bands, std::vector<int>{20});
+    v.draw(target, 0, 0, 20, 20, 0, 0, false, 0, false);
     for (int y = 0; y < 20; ++y)
       for (int x = 0; x < 20; ++x) {
         const bool hole = r.alpha_rule == 2 && (x + y) % 2 == 0;
@@ -130,20 +126,19 @@ TEST(QImageDraw, TransparentPicturesOverRed) {
   EXPECT_EQ(target.pixel(0, 0), qRgb(v_blend(255, 0, 128), 0, v_blend(0, 255, 128)));
 }
 
-TEST(QImageDraw, PaletteDibPathsByFormat) {
+TEST(QImageDraw, PaletteDibsByFormat) {
   struct Row {
     const char* name;
     std::vector<uint8_t> alphas;
     QImage::Format format;
-    int path;
-    int output;
+    bool drawn;
   } rows[] = {
-      {"opaque palette on RGB32", {255, 255}, QImage::Format_RGB32, vPathDibStretch, vOutputStretch},
-      {"partial alpha, no alpha 0, on RGB32", {255, 200}, QImage::Format_RGB32, vPathDibBlend, vOutputCopy},
-      {"partial alpha, no alpha 0, on Indexed8", {255, 200}, QImage::Format_Indexed8, vPathDibBlend, vOutputDithered},
-      {"alpha 0 on ARGB32", {0, 255}, QImage::Format_ARGB32, vPathDibBlend, vOutputCopy},
-      {"opaque palette on Indexed8", {255, 255}, QImage::Format_Indexed8, vPathDibBlend, vOutputDithered},
-      {"RGB888 draws nothing", {255, 255}, QImage::Format_RGB888, vPathNone, vOutputNone},
+      {"opaque palette on RGB32", {255, 255}, QImage::Format_RGB32, true},
+      {"partial alpha, no alpha 0, on RGB32", {255, 200}, QImage::Format_RGB32, true},
+      {"partial alpha, no alpha 0, on Indexed8", {255, 200}, QImage::Format_Indexed8, true},
+      {"alpha 0 on ARGB32", {0, 255}, QImage::Format_ARGB32, true},
+      {"opaque palette on Indexed8", {255, 255}, QImage::Format_Indexed8, true},
+      {"RGB888 draws nothing", {255, 255}, QImage::Format_RGB888, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -157,23 +152,30 @@ TEST(QImageDraw, PaletteDibPathsByFormat) {
     QImage target = filled(30, 30, r.format, red);
     if (r.format == QImage::Format_Indexed8) target.fill(0);
     const QImage before = target;
-    vDrawTrace trace;
-    v.draw(target, 0, 0, 30, 30, 0, 0, false, 3, false, nullptr, &trace);
-    EXPECT_EQ(trace.path, r.path);
-    EXPECT_EQ(trace.output, r.output);
-    if (r.path == vPathNone) {
+    v.draw(target, 0, 0, 30, 30, 0, 0, false, 3, false);
+    if (!r.drawn) {
       EXPECT_EQ(target, before);
       continue;
     }
-    // Right half: green, blended by its entry alpha over what was there.
-    const QRgb right = target.pixel(29, 29);
+    // Left half blue, right half green, each blended by its entry alpha over
+    // what was there (red; on Indexed8 the cube's black, dithered there).
     if (r.format == QImage::Format_Indexed8) {
-      EXPECT_EQ(target.colorTable().size(), 216);
-    } else if (r.alphas[1] == 255) {
-      EXPECT_EQ(right, qRgb(0, 255, 0));
-    } else {
-      EXPECT_EQ(right, qRgb(v_blend(0, 255, r.alphas[1]), v_blend(255, 0, r.alphas[1]), 0));
+      ASSERT_EQ(target.colorTable().size(), 216);
     }
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 30; ++x) {
+        const bool green = x >= 15;
+        const int a = r.alphas[green];
+        int cr = 0, cg = green ? 255 : 0, cb = green ? 0 : 255;
+        const int bg_red = r.format == QImage::Format_Indexed8 ? 0 : 255;
+        cr = v_blend(cr, bg_red, a), cg = v_blend(cg, 0, a), cb = v_blend(cb, 0, a);
+        if (r.format == QImage::Format_Indexed8) {
+          ASSERT_EQ(target.pixelIndex(x, y), color_cube().index(uint8_t(cr), uint8_t(cg), uint8_t(cb), y, x))
+              << x << "," << y;
+        } else {
+          ASSERT_EQ(target.pixel(x, y), qRgb(cr, cg, cb)) << x << "," << y;
+        }
+      }
   }
 }
 
@@ -183,11 +185,10 @@ TEST(QImageDraw, Indexed8) {
   QImage target(16, 8, QImage::Format_Indexed8);
   target.setColorTable({qRgb(1, 2, 3)});
   target.fill(0);
-  vDrawTrace trace;
-  v.draw(target, 0, 0, 16, 8, 0, 0, false, 0, false, nullptr, &trace);
-  EXPECT_EQ(trace.path, vPathDirect);
-  EXPECT_EQ(trace.output, vOutputDithered);
+  v.draw(target, 0, 0, 16, 8, 0, 0, false, 0, false);
   EXPECT_EQ(target.pixelIndex(0, 0), 43);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(target.pixelIndex(x, y), color_cube().index(25, 25, 25, y, x)) << x << "," << y;
   EXPECT_EQ(target.pixelIndex(1, 0), 0);
   const QList<QRgb> table = target.colorTable();
   ASSERT_EQ(table.size(), 216);
@@ -257,12 +258,14 @@ TEST(QImageDraw, CompositedArtifact) {
   };
   QImage deep(300, 240, QImage::Format_RGB32);
   board(deep);
-  vDrawTrace trace;
-  v.draw(deep, 0, 0, 300, 240, 0, 0, true, 2, false, nullptr, &trace);
-  EXPECT_EQ(trace.area_left, 0);
-  EXPECT_EQ(trace.area_top, 20);
-  EXPECT_EQ(trace.area_height, 200);
-  EXPECT_EQ(trace.captures, 1);
+  const QImage plain_board = deep;
+  v.draw(deep, 0, 0, 300, 240, 0, 0, true, 2, false);
+  // Fitted at 2.5 and centred: rows 20 to 219 across the whole width; the
+  // board stays above and below.
+  for (int x = 0; x < 300; ++x)
+    for (int y : {0, 19, 220, 239}) ASSERT_EQ(deep.pixel(x, y), plain_board.pixel(x, y)) << x << "," << y;
+  // An opaque pixel of the ramp shows its own colour: source (40, 40).
+  EXPECT_EQ(deep.pixel(100, 20 + 100), qRgb(2 * 40, 3 * 40, 255 - 2 * 40));
   // The hole in the middle shows the board, the ramp its own colours.
   EXPECT_EQ(deep.pixel(150, 120), ((150 / 16 + 120 / 16) % 2) ? qRgb(230, 230, 230) : qRgb(90, 90, 160));
   EXPECT_EQ(deep.pixel(20, 5), ((20 / 16) % 2) ? qRgb(230, 230, 230) : qRgb(90, 90, 160));
@@ -275,8 +278,13 @@ TEST(QImageDraw, CompositedArtifact) {
       const uint8_t g = ((x / 16 + y / 16) % 2) ? 230 : 90;
       shallow.setPixel(x, y, color_cube().index(g, g, ((x / 16 + y / 16) % 2) ? 230 : 160, y, x));
     }
-  v.draw(shallow, 0, 0, 300, 240, 0, 0, true, 2, false, nullptr, &trace);
-  EXPECT_EQ(trace.output, vOutputDithered);
+  const QImage shallow_board = shallow;
+  v.draw(shallow, 0, 0, 300, 240, 0, 0, true, 2, false);
+  // The same place at 8 bits: the board's indices stay outside, and the
+  // ramp's opaque pixel takes its cube index.
+  for (int x = 0; x < 300; ++x)
+    for (int y : {0, 19, 220, 239}) ASSERT_EQ(shallow.pixelIndex(x, y), shallow_board.pixelIndex(x, y)) << x << "," << y;
+  EXPECT_EQ(shallow.pixelIndex(100, 120), color_cube().index(80, 120, 175, 120, 100));
 
   QImage both(600, 240, QImage::Format_RGB32);
   QPainter painter(&both);

@@ -7,9 +7,8 @@
 // draw: the W x H target is filled with the background (at 8 bits an
 // Indexed8 image with the cube's colours, the background dithered through
 // the cube), the picture drawn into all of it, and the target written as
-// PNG. load: the readers tried and the take step, then a last line
-// "type W H animated class" (file type, canvas size, 1 for an animation,
-// transparency class). decode: the canvas as an RGBA PAM (nothing drawn is
+// PNG. load: one line "type W H animated class" (file type, canvas size, 1
+// for an animation, transparency class). decode: the canvas as an RGBA PAM (nothing drawn is
 // transparent black); an animation is frozen first. An offscreen
 // QGuiApplication runs so that metafile text is drawn. A file that does not
 // load gives a message and exit status 1.
@@ -74,14 +73,8 @@ bool write_out(const char* out, const void* data, size_t size) {
 
 int load_command(int argc, char** argv) {
   if (argc != 3) return usage();
-  vLoadTrace trace;
   vImageHolder holder;
-  holder.trace = &trace;
-  const bool ok = load(argv[2], holder);
-  std::printf("readers:");
-  for (const std::string& r : trace.readers) std::printf(" %s", r.c_str());
-  std::printf("\ntake: %s\n", trace.take.empty() ? "-" : trace.take.c_str());
-  if (!ok) return 1;
+  if (!load(argv[2], holder)) return 1;
   const vGeneric& g = *holder.generic();
   const int cls = g.is_animated() ? g.anim()->doc.transparency() : g.image()->transparency();
   std::printf("%d %d %d %d %d\n", g.file_type(), holder.width(), holder.height(),

@@ -201,7 +201,7 @@ class AppTest : public ::testing::Test {
 
   CMainFrame* frame() const { return app->frame(); }
   CParvoDoc* doc() const { return app->document(); }
-  CParvoView* view() const { return frame()->view(); }
+  CParvoView* view() const { return frame()->GetActiveView(); }
   std::string img(const std::string& name) const { return dir / ("images/" + name); }
 
   void open_files(const std::vector<std::string>& files) {
@@ -244,8 +244,8 @@ TEST_F(AppTest, FirstStartOnAnEmptyProfile) {
   EXPECT_LE(std::abs(frame()->geometry().center().x() - avail.center().x()), 1);
   EXPECT_LE(std::abs(frame()->geometry().center().y() - avail.center().y()), 1);
   // Bar 117 on bar 116's row, to its right, both whole.
-  QToolBar* standard = frame()->standard_bar();
-  QToolBar* image = frame()->image_bar();
+  QToolBar* standard = frame()->GetStandardBar();
+  QToolBar* image = frame()->GetImageBar();
   EXPECT_EQ(frame()->toolBarArea(standard), Qt::TopToolBarArea);
   EXPECT_EQ(frame()->toolBarArea(image), Qt::TopToolBarArea);
   EXPECT_FALSE(frame()->toolBarBreak(image));
@@ -258,10 +258,10 @@ TEST_F(AppTest, FirstStartOnAnEmptyProfile) {
                                                            57634, 57637, 57632, 0, 32800, 32801, 0, 32768, 32771}));
   EXPECT_EQ(bar_commands(image), (std::vector<unsigned>{32804, 32782, 32783, 32784, 32785, 0, 32787, 32789, 0, 32788,
                                                         32790, 0, 32792, 32791}));
-  EXPECT_TRUE(any_menu_icon(frame()->menu_root()));
+  EXPECT_TRUE(any_menu_icon(frame()->GetMenuRoot()));
   // The welcome window with its own caption.
-  ASSERT_TRUE(frame()->navi_bar()->isVisible());
-  EXPECT_EQ(frame()->navi_bar()->windowTitle(), QStringLiteral("Pictavoへようこそ"));
+  ASSERT_TRUE(frame()->GetNaviBar()->isVisible());
+  EXPECT_EQ(frame()->GetNaviBar()->windowTitle(), QStringLiteral("Pictavoへようこそ"));
   // An empty document with no family program installed: no publishing
   // command is enabled.
   for (unsigned id : {32774u, 32775u, 32776u, 32777u, 32781u, 32780u, 32779u, 32773u}) {
@@ -275,7 +275,7 @@ TEST_F(AppTest, FirstStartOnAnEmptyProfile) {
 
 TEST_F(AppTest, NiGivesMenusWithoutIcons) {
   start({"-ni"});
-  EXPECT_FALSE(any_menu_icon(frame()->menu_root()));
+  EXPECT_FALSE(any_menu_icon(frame()->GetMenuRoot()));
   EXPECT_FALSE(app->use_icon_menu());
 }
 
@@ -303,7 +303,7 @@ TEST_F(AppTest, PanesFollowDeviceColourAndZoom) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.command);
     frame()->RunCommand(r.command);
-    EXPECT_EQ(frame()->pane(r.pane)->text(), QString::fromUtf8(r.text));
+    EXPECT_EQ(frame()->GetPane(r.pane)->text(), QString::fromUtf8(r.text));
     // The command that was run carries the mark when it has one.
     const ui::CommandState s = frame()->StateOf(r.command);
     if (s.checkable) {
@@ -318,17 +318,17 @@ TEST_F(AppTest, PanesFollowDeviceColourAndZoom) {
 
 TEST_F(AppTest, ImageBarHiddenStaysHiddenAfterARestart) {
   start();
-  ASSERT_TRUE(frame()->image_bar()->isVisible());
+  ASSERT_TRUE(frame()->GetImageBar()->isVisible());
   EXPECT_TRUE(frame()->StateOf(res::ID_VIEW_IMAGE_BAR).checked);
   frame()->RunCommand(res::ID_VIEW_IMAGE_BAR);
-  EXPECT_FALSE(frame()->image_bar()->isVisible());
+  EXPECT_FALSE(frame()->GetImageBar()->isVisible());
   EXPECT_FALSE(frame()->StateOf(res::ID_VIEW_IMAGE_BAR).checked);
   restart();
-  EXPECT_FALSE(frame()->image_bar()->isVisible());
-  EXPECT_TRUE(frame()->standard_bar()->isVisible());
+  EXPECT_FALSE(frame()->GetImageBar()->isVisible());
+  EXPECT_TRUE(frame()->GetStandardBar()->isVisible());
   frame()->RunCommand(res::ID_VIEW_IMAGE_BAR);
   restart();
-  EXPECT_TRUE(frame()->image_bar()->isVisible());
+  EXPECT_TRUE(frame()->GetImageBar()->isVisible());
 }
 
 TEST_F(AppTest, CellPixelsFollowTheConvertedPicture) {
@@ -372,12 +372,21 @@ TEST_F(AppTest, CellPixelsFollowTheConvertedPicture) {
   EXPECT_TRUE(longer.startsWith(QStringLiteral("[2] sec")));
   EXPECT_TRUE(longer.endsWith(QStringLiteral("…")));
 
-  // A selection change alone redraws the borders: the picture stays.
+  // A selection change repaints the changed cell's borders alone: the cell
+  // rendered by itself over the old picture equals a full render.
+  const auto render = [&](QImage& into, const QRegion& region) {
+    view()->viewport()->render(&into, region.boundingRect().topLeft(), region);
+  };
+  QImage after(view()->viewport()->size(), QImage::Format_RGB32);
+  render(after, QRegion(view()->viewport()->rect()));
   doc()->SelectItem(0, false);
-  QTest::qWait(20);
-  const QImage after = view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  render(after, QRegion(QRect(o, QSize(view()->grid().cell_width(), view()->grid().cell_height()))));
+  QImage full(after.size(), QImage::Format_RGB32);
+  render(full, QRegion(view()->viewport()->rect()));
+  save_artifact(after, "cells_deselected.png");
   EXPECT_EQ(after.pixel(o + QPoint(4, 4)), colors.rgb(ui::COLOR_APPWORKSPACE));
   EXPECT_EQ(after.pixel(o + QPoint(8, 8)), shot.pixel(o + QPoint(8, 8)));
+  EXPECT_EQ(after, full);
 }
 
 TEST_F(AppTest, ContextMenuHasThePhotoCommands) {
@@ -607,7 +616,7 @@ TEST_F(AppTest, PasteFollowsTheClipboard) {
   start();
   QApplication::clipboard()->setText(QStringLiteral("text only"));
   QAction* paste = nullptr;
-  for (QAction* a : frame()->standard_bar()->actions())
+  for (QAction* a : frame()->GetStandardBar()->actions())
     if (a->data().toUInt() == res::ID_EDIT_PASTE) paste = a;
   ASSERT_NE(paste, nullptr);
   EXPECT_FALSE(paste->isEnabled());

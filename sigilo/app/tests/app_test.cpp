@@ -164,7 +164,7 @@ class AppTest : public ::testing::Test {
 
   CMainFrame* frame() const { return app->frame(); }
   CQZutilDoc* doc() const { return app->document(); }
-  CQZutilView* view() const { return frame()->view(); }
+  CQZutilView* view() const { return frame()->GetActiveView(); }
   std::string img(const std::string& name) const { return dir / ("images/" + name); }
 
   // Opens the files through the open command.
@@ -244,18 +244,18 @@ TEST_F(AppTest, FirstStartOnAnEmptyProfile) {
   EXPECT_EQ(g.left(), avail.left() + (avail.width() - 640) / 2);
   EXPECT_EQ(g.top(), avail.top() + (avail.height() - 480) / 2);
   EXPECT_EQ(frame()->windowTitle(), QStringLiteral("全 0 画像 - Sigilo２"));
-  EXPECT_TRUE(frame()->navi_bar()->isVisible());
-  EXPECT_EQ(frame()->navi_bar()->windowTitle(), QStringLiteral("Sigilo２へようこそ"));
-  EXPECT_TRUE(any_menu_icon(frame()->menu_root()));
-  EXPECT_EQ(frame()->tool_bar()->windowTitle(), QStringLiteral("標準"));
+  EXPECT_TRUE(frame()->GetNaviBar()->isVisible());
+  EXPECT_EQ(frame()->GetNaviBar()->windowTitle(), QStringLiteral("Sigilo２へようこそ"));
+  EXPECT_TRUE(any_menu_icon(frame()->GetMenuRoot()));
+  EXPECT_EQ(frame()->GetStandardBar()->windowTitle(), QStringLiteral("標準"));
 
   const std::vector<unsigned> expected = {ID_FILE_OPEN_IMAGES, ID_EDIT_CLEAR, ID_FRAME_SIZE_1, ID_FRAME_SIZE_2,
                                           ID_FRAME_SIZE_3, ID_SHOW_IMAGE, ID_STAMP_EASY, ID_STAMP_ILLUSTRATION,
                                           ID_STAMP_TEXT, ID_STAMP_REMOVE, ID_LABEL_REGISTER_EMBED,
                                           ID_LABEL_EMBED_REGISTERED, ID_LABEL_EXTRACT, ID_SEND_THUMBNAILS,
                                           ID_HELP_FINDER};
-  EXPECT_EQ(toolbar_commands(frame()->tool_bar()), expected);
-  for (QAction* a : frame()->tool_bar()->actions()) {
+  EXPECT_EQ(toolbar_commands(frame()->GetStandardBar()), expected);
+  for (QAction* a : frame()->GetStandardBar()->actions()) {
     if (a->data().toUInt() == ID_FILE_OPEN_IMAGES) {
       EXPECT_EQ(a->toolTip(), QStringLiteral("画像ファイルをサムネイル ウィンドウ上に開く"));
     }
@@ -274,7 +274,7 @@ TEST_F(AppTest, FirstStartOnAnEmptyProfile) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.key.toString().toStdString());
     bool bound = false;
-    for (QAction* a : frame()->accelerators())
+    for (QAction* a : frame()->GetAccelerators())
       if (a->shortcut() == row.key && a->data().toUInt() == row.command) bound = true;
     EXPECT_TRUE(bound);
   }
@@ -290,7 +290,7 @@ TEST_F(AppTest, FirstStartOnAnEmptyProfile) {
 TEST_F(AppTest, NiGivesMenusWithoutIcons) {
   start({"-ni"});
   EXPECT_FALSE(app->use_icon_menu());
-  EXPECT_FALSE(any_menu_icon(frame()->menu_root()));
+  EXPECT_FALSE(any_menu_icon(frame()->GetMenuRoot()));
   EXPECT_FALSE(frame()->menuBar()->actions().isEmpty());
 }
 
@@ -312,7 +312,7 @@ TEST_F(AppTest, OpenAddsFilesRecentListAndFolder) {
   EXPECT_EQ(profile_string("Options", "Default Image Directory").toStdString(), dir / "images/other/");
   EXPECT_EQ(profile_int("Options", "Preview File"), 1);
   EXPECT_EQ(frame()->windowTitle(), QStringLiteral("全 2 画像 - Sigilo２"));
-  EXPECT_EQ(frame()->pane(0)->text(), CMainFrame::IdleText());
+  EXPECT_EQ(frame()->GetPane(0)->text(), CMainFrame::IdleText());
   // The next open starts in that folder.
   open_files({});
   EXPECT_EQ(chooser.requests.back().initial_folder, dir / "images/other/");
@@ -438,11 +438,11 @@ TEST_F(AppTest, HoverShowsTheImageSize) {
   start();
   open_files({img("wide.bmp")});
   QTest::mouseMove(view()->viewport(), cell_centre(0));
-  EXPECT_EQ(frame()->pane(1)->text(), QStringLiteral("幅 300 × 高さ 200"));
+  EXPECT_EQ(frame()->GetPane(1)->text(), QStringLiteral("幅 300 × 高さ 200"));
   // The append gap after the last item: the blank text.
   QTest::mouseMove(view()->viewport(), gap_before(1));
   EXPECT_EQ(doc()->hover_index, 1);
-  EXPECT_EQ(frame()->pane(1)->text(), QString(14, QChar(0x3000)));
+  EXPECT_EQ(frame()->GetPane(1)->text(), QString(14, QChar(0x3000)));
   // A click in a gap sets the insertion point images by file go to.
   QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, gap_before(0));
   EXPECT_EQ(view()->insert_index(), 0);
@@ -515,10 +515,10 @@ TEST_F(AppTest, FrameSizeRebuildsOnceAndChecksItsCommand) {
   ASSERT_EQ(doc()->GetItem(0)->thumbnail()->width, 128);
   frame()->RunCommand(ID_FRAME_SIZE_2);
   EXPECT_EQ(view()->grid().cell_width(), 272);
-  EXPECT_EQ(frame()->pane(2)->text(), QStringLiteral("画像表示枠 256 x 256"));
+  EXPECT_EQ(frame()->GetPane(2)->text(), QStringLiteral("画像表示枠 256 x 256"));
   EXPECT_TRUE(frame()->StateOf(ID_FRAME_SIZE_2).checked);
   EXPECT_FALSE(frame()->StateOf(ID_FRAME_SIZE_1).checked);
-  for (QAction* a : frame()->tool_bar()->actions()) {
+  for (QAction* a : frame()->GetStandardBar()->actions()) {
     if (a->data().toUInt() == ID_FRAME_SIZE_2) {
       EXPECT_TRUE(a->isChecked());
     }
@@ -548,7 +548,7 @@ TEST_F(AppTest, LargeJpegShowsProgressAtTheFrame) {
   bool bar_seen = false;
   QObject::connect(frame(), &CMainFrame::progressReported, frame(), [&](int code, unsigned) {
     codes.push_back(code);
-    bar_seen = bar_seen || frame()->progress_bar()->isVisible();
+    bar_seen = bar_seen || frame()->GetProgressBar()->isVisible();
   });
   open_files({img("big.jpg")});
   EXPECT_EQ(doc()->GetCount(), 1);
@@ -556,7 +556,7 @@ TEST_F(AppTest, LargeJpegShowsProgressAtTheFrame) {
   EXPECT_EQ(codes.front(), platform::PROGRESS_SHOW);
   EXPECT_EQ(codes.back(), platform::PROGRESS_COMPLETE);
   EXPECT_TRUE(bar_seen);
-  EXPECT_FALSE(frame()->progress_bar()->isVisible());
+  EXPECT_FALSE(frame()->GetProgressBar()->isVisible());
 }
 
 TEST_F(AppTest, CloseAsksWithItemsAndRemovesTheTemporaryNames) {
@@ -622,15 +622,15 @@ TEST_F(AppTest, PlacementIsWrittenAndRestored) {
 
 TEST_F(AppTest, WelcomeWindowFollowsItsCheckBox) {
   start();
-  ASSERT_TRUE(frame()->navi_bar()->isVisible());
-  frame()->navi_bar()->check_box()->setChecked(true);
+  ASSERT_TRUE(frame()->GetNaviBar()->isVisible());
+  frame()->GetNaviBar()->check_box()->setChecked(true);
   EXPECT_EQ(profile_int("Settings", "NaviBar"), 0);
   app.reset();
   start();
-  EXPECT_FALSE(frame()->navi_bar()->isVisible());
-  EXPECT_TRUE(frame()->navi_bar()->check_box()->isChecked());
+  EXPECT_FALSE(frame()->GetNaviBar()->isVisible());
+  EXPECT_TRUE(frame()->GetNaviBar()->check_box()->isChecked());
   frame()->RunCommand(ID_VIEW_NAVIBAR);
-  EXPECT_TRUE(frame()->navi_bar()->isVisible());
+  EXPECT_TRUE(frame()->GetNaviBar()->isVisible());
   EXPECT_TRUE(frame()->StateOf(ID_VIEW_NAVIBAR).checked);
 }
 

@@ -259,14 +259,14 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
     sigilo::CMainFrame* frame = program_->app().frame();
     switch (step.how) {
       case How::menu: {
-        QAction* a = ui::FindCommand(frame->menu_root(), step.id);
+        QAction* a = ui::FindCommand(frame->GetMenuRoot(), step.id);
         ASSERT_NE(a, nullptr) << "no menu command " << step.id;
         ASSERT_TRUE(a->isEnabled()) << "menu command " << step.id << " disabled";
         a->trigger();
         return;
       }
       case How::tool_bar:
-        for (QToolBar* bar : frame->tool_bars())
+        for (QToolBar* bar : frame->GetToolBars())
           for (QAction* a : bar->actions())
             if (a->data().toUInt() == step.id) {
               auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
@@ -277,7 +277,7 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
             }
         FAIL() << "no tool-bar button " << step.id;
       case How::key:
-        for (QAction* a : frame->accelerators())
+        for (QAction* a : frame->GetAccelerators())
           if (a->data().toUInt() == step.id) {
             a->trigger();
             return;

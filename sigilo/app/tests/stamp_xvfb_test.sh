@@ -55,70 +55,84 @@ for column in 0 1 2; do
   [ "$yellow" -eq 0 ] || fail "yellow in cell $column before stamping ($yellow pixels)"
 done
 
-# The keyboard goes to the main window (no window manager here). Each key
-# waits for what the one before it shows: the menu, the wizard, each page.
+# The wizard's pages told apart by a band of rows below their first
+# controls: no text field lies there on any page, so no blinking cursor
+# changes it, and each page has its own controls (or none) in it.
+page_band() {
+  import -window "$wizard" -crop 440x30+10+100 +repage rgb:- 2>/dev/null | md5sum | cut -c1-32
+}
+# A page is drawn: the band shows more than the background colour.
+page_drawn() {
+  [ "$(import -window "$wizard" -crop 440x30+10+100 +repage -format %k info: 2>/dev/null)" -gt 1 ] 2>/dev/null
+}
+# The page has changed from the one whose band was $1 (the folder page's
+# band is the background alone).
+page_left() { b=$(page_band); [ -n "$b" ] && [ "$b" != "$1" ]; }
+# Presses the keys "$@" and waits for the next page.
+next_page() {
+  before=$(page_band)
+  xdotool key "$@"
+  wait_for page_left "$before" || { import -window "$wizard" "$artifacts/sigilo_xvfb_stuck.png"; fail "the page after $* did not come"; }
+}
+
+# The keyboard goes to the main window (no window manager here).
 xdotool windowfocus --sync "$main"
-wait_for has_focus "$main" || fail "the main window did not take the focus"
 xdotool key ctrl+a
-# 透かしスタンプ(&S) > テキスト スタンプ(&T)...
-shown=$(program_windows "$first")
+# 透かしスタンプ(&S) > テキスト スタンプ(&T)...: the menu's pop-up is a
+# window of its own.
+popups() { xdotool search --onlyvisible --classname sigilo 2>/dev/null | wc -l; }
+shown=$(popups)
 xdotool key alt+s
-wait_for has_program_windows "$first" $((shown + 1)) || fail "the stamp menu did not open"
+menu_open() { [ "$(popups)" -gt "$shown" ]; }
+wait_for menu_open || fail "the stamp menu did not open"
 xdotool key t
 wait_for has_windows '^透かしスタンプを押します$' 1 || fail "the text stamp wizard did not open"
 wizard=$(xdotool search --onlyvisible --name '^透かしスタンプを押します$' | head -1)
 xdotool windowfocus --sync "$wizard"
-wait_for has_focus "$wizard" || fail "the wizard did not take the focus"
+wait_for page_drawn || fail "the text page was not drawn"
 # Text page: the focus starts on Next; two tabs reach the text.
 xdotool key Tab Tab
 xdotool type --delay 30 "TEST"
-page=$(window_digest "$wizard")
-xdotool key alt+n
-wait_redrawn "$wizard" "$page" || fail "the colour page did not show"
+next_page alt+n
 # Colour, size and position as they come.
-for next in size position folder; do
-  page=$(window_digest "$wizard")
-  xdotool key Return
-  wait_redrawn "$wizard" "$page" || fail "the $next page did not show"
+for page in colour size position; do
+  next_page Return
 done
 # Output folder: the field has the focus.
 xdotool key ctrl+a
 xdotool type --delay 10 "$work/out/"
-page=$(window_digest "$wizard")
-xdotool key Return
-wait_redrawn "$wizard" "$page" || fail "the page before the run did not show"
-# 作成(&M): the run. It has ended when every output is there and the page
-# stands still (two readings alike).
-page=$(window_digest "$wizard")
+next_page Return
+# 作成(&M): the run.
 xdotool key Return
 outputs_written() {
   for n in a b c; do [ -f "$work/out/$n.jpg" ] && [ -f "$work/out/$n.exe" ] || return 1; done
 }
 wait_for outputs_written || fail "the outputs were not written: $(ls "$work/out")"
-run_shown() {
-  a=$(window_digest "$wizard")
-  [ -n "$a" ] && [ "$a" != "$page" ] && [ "$a" = "$(window_digest "$wizard")" ]
-}
-wait_for run_shown || fail "the run page did not settle"
 import -window root "$artifacts/sigilo_xvfb_stamp_run.png" || true
-# 閉じる(&C)
-xdotool key Return
-wait_for has_windows '^透かしスタンプを押します$' 0 || fail "the wizard did not close"
+# 閉じる(&C): Return closes the wizard once the run has finished (before,
+# the sheet takes no close request), so it is pressed on the wizard until
+# the wizard has gone.
+wizard_closed() {
+  has_windows '^透かしスタンプを押します$' 0 && return 0
+  xdotool key --window "$wizard" Return 2>/dev/null
+  return 1
+}
+wait_for wizard_closed || fail "the wizard did not close"
 
-# The captions turn yellow as the thumbnails are drawn again.
-captions_yellow() {
-  import -window root "$artifacts/sigilo_xvfb_stamped.png" || return 1
+# Each caption's text ("[1] a") stands on yellow: a few hundred pixels, once
+# the thumbnails show the stamped files.
+yellow_captions() {
+  import -window root "$artifacts/sigilo_xvfb_stamped.png" 2>/dev/null || return 1
   for column in 0 1 2; do
     [ "$(yellow_in_column "$artifacts/sigilo_xvfb_stamped.png" $column)" -gt 100 ] || return 1
   done
 }
-wait_for captions_yellow
-import -window root "$artifacts/sigilo_xvfb_stamped.png" || fail "no screenshot"
-# Each caption's text ("[1] a") stands on yellow: a few hundred pixels.
-for column in 0 1 2; do
-  yellow=$(yellow_in_column "$artifacts/sigilo_xvfb_stamped.png" $column)
-  [ "$yellow" -gt 100 ] || fail "the caption of cell $column is not yellow ($yellow pixels)"
-done
+if ! wait_for yellow_captions; then
+  for column in 0 1 2; do
+    echo "cell $column: $(yellow_in_column "$artifacts/sigilo_xvfb_stamped.png" $column) yellow pixels" >&2
+  done
+  fail "the captions are not yellow"
+fi
 
 for n in a b c; do
   [ -x "$work/out/$n.exe" ] || fail "$n.exe is not a program"

@@ -31,7 +31,7 @@ void SpinUntil(Done done) {
 bool SendFromSecond(const std::string& folder, const platform::HandOver& message) {
   platform::SingleInstance second(folder, kName);
   if (second.FindPreviousInstance() != platform::SingleInstance::Found::running) return false;
-  return second.hand_over(message);
+  return second.PassHandOver(message);
 }
 
 TEST(HandOverReceiver, MessageRestoresTheWindowThenTheHandlerRuns) {
@@ -52,7 +52,7 @@ TEST(HandOverReceiver, MessageRestoresTheWindowThenTheHandlerRuns) {
     got.push_back(m);
   }));
   EXPECT_TRUE(receiver->listening());
-  EXPECT_TRUE(std::filesystem::exists(first.socket_path()));
+  EXPECT_TRUE(std::filesystem::exists(first.SocketPath()));
 
   std::atomic<int> sent{-1};
   std::thread sender([&] { sent = SendFromSecond(folder, platform::HandOver{true, "/a b/list.ini"}) ? 1 : 0; });
@@ -69,7 +69,7 @@ TEST(HandOverReceiver, MessageRestoresTheWindowThenTheHandlerRuns) {
   // no window.
   receiver->Stop();
   EXPECT_FALSE(receiver->listening());
-  EXPECT_FALSE(std::filesystem::exists(first.socket_path()));
+  EXPECT_FALSE(std::filesystem::exists(first.SocketPath()));
   platform::SingleInstance third(folder, kName);
   EXPECT_EQ(third.FindPreviousInstance(), platform::SingleInstance::Found::not_listening);
 }

@@ -1,0 +1,67 @@
+// about_box.cpp - the about box the three programs share.
+#include "about_box.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace ui {
+
+namespace {
+
+void name(QObject* o, const QString& n) {
+  if (!n.isEmpty()) o->setObjectName(n);
+}
+
+}  // namespace
+
+CAboutDlg::CAboutDlg(const AboutBoxText& text, QWidget* parent) : QDialog(parent) {
+  setWindowTitle(text.title);
+  name(this, text.box_name);
+  auto* icon = new QLabel(this);
+  icon->setPixmap(QPixmap::fromImage(text.icon));
+  // The button comes last in the focus chain.
+  const auto make_button = [&] {
+    auto* close = new QPushButton(text.button, this);
+    name(close, text.button_name);
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    return close;
+  };
+
+  if (text.notices.isEmpty()) {
+    auto* lines = new QVBoxLayout;
+    for (int i = 0; i < text.lines.size(); ++i) {
+      auto* line = new QLabel(text.lines[i], this);
+      if (i == 0) name(line, text.line_name);
+      lines->addWidget(line);
+    }
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addLayout(lines, 1);
+    row->addWidget(make_button(), 0, Qt::AlignTop);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    return;
+  }
+
+  icon->setGeometry(12, 12, 32, 32);
+  for (int i = 0; i < text.lines.size(); ++i) {
+    auto* line = new QLabel(text.lines[i], this);
+    if (i == 0) name(line, text.line_name);
+    line->setGeometry(56, 12 + 20 * i, 300, 20);
+  }
+  auto* notices = new QPlainTextEdit(this);
+  name(notices, text.notices_name);
+  notices->setReadOnly(true);
+  QString plain = text.notices;
+  plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  notices->setPlainText(plain);
+  notices->setGeometry(12, 52, 420, 160);
+  make_button()->setGeometry(352, 222, 80, 26);
+  setFixedSize(444, 260);
+}
+
+}  // namespace ui

@@ -1,0 +1,37 @@
+// about_box.h - a program's about box: its icon beside the version lines,
+// below them the notices of the libraries it carries (when it has any), and
+// one button that closes it.
+//
+// With notices the box has a fixed size of 444 x 260: icon at (12, 12),
+// lines from (56, 12), the notices as read-only text at (12, 52), the
+// button at the bottom right. Without notices it is one row: the icon, the
+// lines one under another, the button at the top right.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace ui {
+
+struct AboutBoxText {
+  QString title;
+  QImage icon;
+  QStringList lines;
+  QString notices;  // empty: none; CR LF pairs become line breaks
+  QString button;
+  // Object names of the box and its controls (an empty name sets none).
+  QString box_name;
+  QString line_name;  // the first line's
+  QString notices_name;
+  QString button_name;
+};
+
+class CAboutDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit CAboutDlg(const AboutBoxText& text, QWidget* parent = nullptr);
+};
+
+}  // namespace ui

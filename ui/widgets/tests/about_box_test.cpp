@@ -1,0 +1,87 @@
+// The shared about box: texts, control names, the two layouts, and the
+// button that closes it.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "about_box.h"
+
+namespace {
+
+using ui::AboutBoxText;
+using ui::CAboutDlg;
+
+AboutBoxText Text(bool with_notices) {
+  AboutBoxText t;
+  t.title = QStringLiteral("Xのバージョン情報");
+  t.icon = QImage(32, 32, QImage::Format_RGB32);
+  t.icon.fill(Qt::blue);
+  t.lines = {QStringLiteral("X　バージョン 1.0"), QStringLiteral("second")};
+  if (with_notices) t.notices = QStringLiteral("lib a\r\nlib b");
+  t.button = QStringLiteral("閉じる");
+  t.box_name = QStringLiteral("box");
+  t.line_name = QStringLiteral("line");
+  t.notices_name = QStringLiteral("notices");
+  t.button_name = QStringLiteral("1");
+  return t;
+}
+
+QStringList LabelTexts(const QDialog& d) {
+  QStringList texts;
+  for (const QLabel* l : d.findChildren<QLabel*>())
+    if (!l->text().isEmpty()) texts << l->text();
+  return texts;
+}
+
+TEST(AboutBox, WithNoticesHasTheFixedLayout) {
+  CAboutDlg box(Text(true));
+  EXPECT_EQ(box.windowTitle(), QStringLiteral("Xのバージョン情報"));
+  EXPECT_EQ(box.objectName(), QStringLiteral("box"));
+  EXPECT_EQ(box.size(), QSize(444, 260));
+  EXPECT_EQ(box.minimumSize(), box.maximumSize());
+  EXPECT_EQ(LabelTexts(box), (QStringList{QStringLiteral("X　バージョン 1.0"), QStringLiteral("second")}));
+  auto* line = box.findChild<QLabel*>(QStringLiteral("line"));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->geometry(), QRect(56, 12, 300, 20));
+  auto* notices = box.findChild<QPlainTextEdit*>(QStringLiteral("notices"));
+  ASSERT_NE(notices, nullptr);
+  EXPECT_TRUE(notices->isReadOnly());
+  EXPECT_EQ(notices->toPlainText(), QStringLiteral("lib a\nlib b"));
+  auto* button = box.findChild<QPushButton*>(QStringLiteral("1"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QStringLiteral("閉じる"));
+  EXPECT_TRUE(button->isDefault());
+  EXPECT_EQ(button->geometry(), QRect(352, 222, 80, 26));
+}
+
+TEST(AboutBox, WithoutNoticesIsOneRow) {
+  CAboutDlg box(Text(false));
+  EXPECT_EQ(box.findChild<QPlainTextEdit*>(), nullptr);
+  EXPECT_EQ(LabelTexts(box), (QStringList{QStringLiteral("X　バージョン 1.0"), QStringLiteral("second")}));
+  box.show();
+  auto* button = box.findChild<QPushButton*>(QStringLiteral("1"));
+  ASSERT_NE(button, nullptr);
+  const QLabel* second = nullptr;
+  for (const QLabel* l : box.findChildren<QLabel*>())
+    if (l->text() == QStringLiteral("second")) second = l;
+  ASSERT_NE(second, nullptr);
+  // The lines stand one under another, the button right of them.
+  EXPECT_GT(second->y(), box.findChild<QLabel*>(QStringLiteral("line"))->y());
+  EXPECT_GE(button->x(), second->geometry().right());
+}
+
+TEST(AboutBox, TheButtonCloses) {
+  for (bool with_notices : {true, false}) {
+    SCOPED_TRACE(with_notices);
+    CAboutDlg box(Text(with_notices));
+    box.show();
+    ASSERT_TRUE(box.isVisible());
+    box.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), QDialog::Accepted);
+  }
+}
+
+}  // namespace
