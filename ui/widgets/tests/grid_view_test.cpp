@@ -48,7 +48,7 @@ class Doc : public ui::GridDocument {
 
 class FramedView : public CGridView {
  public:
-  explicit FramedView(Doc& doc) : CGridView(SysColors::classic()), doc_(doc) {
+  explicit FramedView(Doc& doc) : CGridView(ui::SysColors::classic()), doc_(doc) {
     SetGridDocument(&doc);
     // The document's selection hint: 5 with the item, or for all items.
     doc.on_change = [this](int index) { ApplyHint(5, index >= 0, index); };
@@ -68,7 +68,7 @@ class FramedView : public CGridView {
       for (int y = kFrame; y < kCellH - kFrame; ++y)
         for (int x = kFrame; x < kCellW - kFrame; ++x) p.fillRect(origin.x() + x, origin.y() + y, 1, 1, PictureColor(index, x, y));
     }
-    const QColor c = colors().get(doc_.is_selected(index) ? COLOR_HIGHLIGHT : COLOR_APPWORKSPACE);
+    const QColor c = colors().get(doc_.is_selected(index) ? ui::COLOR_HIGHLIGHT : ui::COLOR_APPWORKSPACE);
     const QRect box(origin, QSize(kCellW, kCellH));
     p.fillRect(box.x(), box.y(), kCellW, kFrame, c);
     p.fillRect(box.x(), box.bottom() - kFrame + 1, kCellW, kFrame, c);
