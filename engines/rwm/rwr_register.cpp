@@ -712,9 +712,11 @@ float rwr_grid_score_lanes(const ratio_plane& rp, const rwr_map& M, const templa
 }
 
 // Least squares on the ratio's maxima within a few bins of the predicted
-// template points; keeps M when fewer than 8 points show a peak.
-void rwr_refine(rwr_map* M, const ratio_plane& rp)
+// template points; keeps M when fewer than 8 points show a peak. True when
+// at least one round moved M.
+bool rwr_refine(rwr_map* M, const ratio_plane& rp)
 {
+    bool moved = false;
     const float s = float(rp.n) / 128.0f;
     const int r = rp.n / 256 + 1;
     for (int round = 0; round < 3; ++round) {
@@ -752,16 +754,76 @@ void rwr_refine(rwr_map* M, const ratio_plane& rp)
             }
             sums.add(px, py, tp[0], tp[1]);
         }
-        if (sums.count < 8) return;
+        if (sums.count < 8) return moved;
         double det = sums.S[0][0] * sums.S[1][1] - sums.S[0][1] * sums.S[1][0];
-        if (det == 0) return;
+        if (det == 0) return moved;
         double Si[2][2] = {{sums.S[1][1] / det, -sums.S[0][1] / det}, {-sums.S[1][0] / det, sums.S[0][0] / det}};
         M->m00 = float(sums.B[0][0] * Si[0][0] + sums.B[0][1] * Si[1][0]);
         M->m01 = float(sums.B[0][0] * Si[0][1] + sums.B[0][1] * Si[1][1]);
         M->m10 = float(sums.B[1][0] * Si[0][0] + sums.B[1][1] * Si[1][0]);
         M->m11 = float(sums.B[1][0] * Si[0][1] + sums.B[1][1] * Si[1][1]);
+        moved = true;
     }
+    return moved;
 }
+
+}  // namespace
+
+float rwr_fine_score(const float* z, int n, const rwr_map& F)
+{
+    const float s = float(n) / 128.0f, lim = float(n / 2 - 3);
+    float sum = 0;
+    int count = 0;
+    for (int t = 0; t < NT; ++t) {
+        const float t0 = rwr_template_points[t][0], t1 = rwr_template_points[t][1];
+        float x = s * (F.m00 * t0 + F.m10 * t1), y = s * (F.m01 * t0 + F.m11 * t1);
+        if (y < 0) {
+            x = -x;
+            y = -y;
+        }
+        if (!(y < lim && x > -lim && x < lim)) continue;
+        // bilinear between the four bins around (y, x); y < n/2 - 3 and
+        // |x| < n/2 - 3 keep all four inside
+        const float uu = x + float(n / 2);
+        const int v0 = int(y), u0 = int(std::floor(uu));
+        const float fv = y - float(v0), fu = uu - float(u0);
+        const float* r0 = z + size_t(v0) * size_t(n) + size_t(u0);
+        const float* r1 = r0 + n;
+        sum += (1 - fv) * ((1 - fu) * r0[0] + fu * r0[1]) + fv * ((1 - fu) * r1[0] + fu * r1[1]);
+        ++count;
+    }
+    return count >= 16 ? sum / float(count) : 0.0f;
+}
+
+rwr_map rwr_fine_map(const float* z, int n, const rwr_map& F)
+{
+    // the 25 turns and 25 scalings, as cosine and sine times the scaling
+    float cd[25], sd[25], ge[25];
+    for (int i = 0; i < 25; ++i) {
+        const float d = 0.001f * float(i - 12);
+        cd[i] = std::cos(d);
+        sd[i] = std::sin(d);
+        ge[i] = std::exp(0.001f * float(i - 12));
+    }
+    // a map none of whose neighbours places enough points stays as it is
+    rwr_map best = F;
+    float best_score = 0;
+    for (int i = 0; i < 25; ++i)
+        for (int j = 0; j < 25; ++j) {
+            const float c = ge[j] * cd[i], sn = ge[j] * sd[i];
+            // F times [[c, -sn], [sn, c]]
+            const rwr_map M{F.m00 * c + F.m01 * sn, -F.m00 * sn + F.m01 * c, F.m10 * c + F.m11 * sn,
+                            -F.m10 * sn + F.m11 * c};
+            const float sc = rwr_fine_score(z, n, M);
+            if (sc > best_score) {
+                best_score = sc;
+                best = M;
+            }
+        }
+    return best;
+}
+
+namespace {
 
 struct candidate {
     rwr_map M;
@@ -832,8 +894,12 @@ int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int s
     int out = 0;
     for (int i = 0; i < nbest; ++i) {
         rwr_map M = best[i].M;
-        rwr_refine(&M, rp);
+        const bool refined = rwr_refine(&M, rp);
         rwr_map f{M.m00, M.m10, M.m01, M.m11}, g;
+        // a grid map that least squares could not move (too few strong
+        // template peaks) is still up to a grid step off: settle it on
+        // the finer grid
+        if (!refined) f = rwr_fine_map(rp.z.p, rp.n, f);
         if (rwr_invert(&g, &f) != RWM_OK) continue;
         F[out] = f;
         G[out] = g;
