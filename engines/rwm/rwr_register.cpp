@@ -712,11 +712,9 @@ float rwr_grid_score_lanes(const ratio_plane& rp, const rwr_map& M, const templa
 }
 
 // Least squares on the ratio's maxima within a few bins of the predicted
-// template points; keeps M when fewer than 8 points show a peak. True when
-// at least one round moved M.
-bool rwr_refine(rwr_map* M, const ratio_plane& rp)
+// template points; keeps M when fewer than 8 points show a peak.
+void rwr_refine(rwr_map* M, const ratio_plane& rp)
 {
-    bool moved = false;
     const float s = float(rp.n) / 128.0f;
     const int r = rp.n / 256 + 1;
     for (int round = 0; round < 3; ++round) {
@@ -754,17 +752,15 @@ bool rwr_refine(rwr_map* M, const ratio_plane& rp)
             }
             sums.add(px, py, tp[0], tp[1]);
         }
-        if (sums.count < 8) return moved;
+        if (sums.count < 8) return;
         double det = sums.S[0][0] * sums.S[1][1] - sums.S[0][1] * sums.S[1][0];
-        if (det == 0) return moved;
+        if (det == 0) return;
         double Si[2][2] = {{sums.S[1][1] / det, -sums.S[0][1] / det}, {-sums.S[1][0] / det, sums.S[0][0] / det}};
         M->m00 = float(sums.B[0][0] * Si[0][0] + sums.B[0][1] * Si[1][0]);
         M->m01 = float(sums.B[0][0] * Si[0][1] + sums.B[0][1] * Si[1][1]);
         M->m10 = float(sums.B[1][0] * Si[0][0] + sums.B[1][1] * Si[1][0]);
         M->m11 = float(sums.B[1][0] * Si[0][1] + sums.B[1][1] * Si[1][1]);
-        moved = true;
     }
-    return moved;
 }
 
 }  // namespace
@@ -894,12 +890,12 @@ int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int s
     int out = 0;
     for (int i = 0; i < nbest; ++i) {
         rwr_map M = best[i].M;
-        const bool refined = rwr_refine(&M, rp);
+        rwr_refine(&M, rp);
         rwr_map f{M.m00, M.m10, M.m01, M.m11}, g;
-        // a grid map that least squares could not move (too few strong
-        // template peaks) is still up to a grid step off: settle it on
-        // the finer grid
-        if (!refined) f = rwr_fine_map(rp.z.p, rp.n, f);
+        // a grid map is up to a grid step off, and least squares moves it
+        // only where 8 template points stand out; after shrinking or a
+        // JPEG save 1 % off no longer decodes: settle it on the finer grid
+        f = rwr_fine_map(rp.z.p, rp.n, f);
         if (rwr_invert(&g, &f) != RWM_OK) continue;
         F[out] = f;
         G[out] = g;
