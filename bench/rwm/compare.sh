@@ -9,7 +9,8 @@
 #
 # Bounded: seven generated pictures of at most 1024 pixels a side, the
 # photographs scaled to 1000 pixels on the long side, fourteen changes, one
-# owner key; the reads run a few processes at a time.
+# owner key; the reads run a few processes at a time. RWM_COMPARE_OUT=file
+# keeps every read (picture, old output, new output) in that file.
 set -euo pipefail
 old=$1/bin/rwm-tool; new=$2/bin/rwm-tool
 photos=${3:-wallpapers}; par=${4:-3}
@@ -67,6 +68,7 @@ for src in "$img"/*.bmp; do
 done
 ls "$att"/*.bmp | xargs -P "$par" -I{} sh -c 'o=$("$1/old" detect --key '$key' "$2" 2>/dev/null | tail -1); n=$("$1/new" detect --key '$key' "$2" 2>/dev/null | tail -1); echo "$(basename "$2")	$o	$n"' sh "$work" {} > "$work/reads.tsv"
 awk -F'\t' '$2 != $3 { print "differs: " $0 } END {}' "$work/reads.tsv"
+[ -n "${RWM_COMPARE_OUT:-}" ] && cp "$work/reads.tsv" "$RWM_COMPARE_OUT"
 n=$(wc -l < "$work/reads.tsv"); d=$(awk -F'\t' '$2 != $3' "$work/reads.tsv" | wc -l)
 fo=$(awk -F'\t' '$2 ~ /^551/' "$work/reads.tsv" | wc -l); fn=$(awk -F'\t' '$3 ~ /^551/' "$work/reads.tsv" | wc -l)
 echo "pictures: $(ls "$img" | wc -l); marked bytes equal: $same_marks, differing: $diff_marks"

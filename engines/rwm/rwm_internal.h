@@ -217,6 +217,15 @@ extern const float rwr_template_points[54][2];
 // inverse maps, best first. Returns their count, or -1 without memory.
 constexpr int RWR_COARSE_MAX = 8;
 int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int stride, int height, int width);
+// Mean of the ratio plane z (rows 0..n/2-1 of n bins, column u + n/2 for
+// horizontal frequency u; the block spectrum over its local mean) sampled
+// bilinearly at the template points that F (picture to marked picture)
+// places inside it; 0 when fewer than 16 fall inside.
+float rwr_fine_score(const float* z, int n, const rwr_map& F);
+// The map among F P(d, g), P a turn by d and a scaling by exp(g), d and g
+// within +-0.012 in steps of 0.001, whose template points score best; F
+// itself when none of them scores above 0.
+rwr_map rwr_fine_map(const float* z, int n, const rwr_map& F);
 
 // ---- admission of layout entries, shared by embedding and detection --------
 // (rwc_layout.cpp)

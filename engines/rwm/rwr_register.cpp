@@ -763,6 +763,64 @@ void rwr_refine(rwr_map* M, const ratio_plane& rp)
     }
 }
 
+}  // namespace
+
+float rwr_fine_score(const float* z, int n, const rwr_map& F)
+{
+    const float s = float(n) / 128.0f, lim = float(n / 2 - 3);
+    float sum = 0;
+    int count = 0;
+    for (int t = 0; t < NT; ++t) {
+        const float t0 = rwr_template_points[t][0], t1 = rwr_template_points[t][1];
+        float x = s * (F.m00 * t0 + F.m10 * t1), y = s * (F.m01 * t0 + F.m11 * t1);
+        if (y < 0) {
+            x = -x;
+            y = -y;
+        }
+        if (!(y < lim && x > -lim && x < lim)) continue;
+        // bilinear between the four bins around (y, x); y < n/2 - 3 and
+        // |x| < n/2 - 3 keep all four inside
+        const float uu = x + float(n / 2);
+        const int v0 = int(y), u0 = int(std::floor(uu));
+        const float fv = y - float(v0), fu = uu - float(u0);
+        const float* r0 = z + size_t(v0) * size_t(n) + size_t(u0);
+        const float* r1 = r0 + n;
+        sum += (1 - fv) * ((1 - fu) * r0[0] + fu * r0[1]) + fv * ((1 - fu) * r1[0] + fu * r1[1]);
+        ++count;
+    }
+    return count >= 16 ? sum / float(count) : 0.0f;
+}
+
+rwr_map rwr_fine_map(const float* z, int n, const rwr_map& F)
+{
+    // the 25 turns and 25 scalings, as cosine and sine times the scaling
+    float cd[25], sd[25], ge[25];
+    for (int i = 0; i < 25; ++i) {
+        const float d = 0.001f * float(i - 12);
+        cd[i] = std::cos(d);
+        sd[i] = std::sin(d);
+        ge[i] = std::exp(0.001f * float(i - 12));
+    }
+    // a map none of whose neighbours places enough points stays as it is
+    rwr_map best = F;
+    float best_score = 0;
+    for (int i = 0; i < 25; ++i)
+        for (int j = 0; j < 25; ++j) {
+            const float c = ge[j] * cd[i], sn = ge[j] * sd[i];
+            // F times [[c, -sn], [sn, c]]
+            const rwr_map M{F.m00 * c + F.m01 * sn, -F.m00 * sn + F.m01 * c, F.m10 * c + F.m11 * sn,
+                            -F.m10 * sn + F.m11 * c};
+            const float sc = rwr_fine_score(z, n, M);
+            if (sc > best_score) {
+                best_score = sc;
+                best = M;
+            }
+        }
+    return best;
+}
+
+namespace {
+
 struct candidate {
     rwr_map M;
     float score, phi, lsig;
@@ -834,6 +892,10 @@ int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int s
         rwr_map M = best[i].M;
         rwr_refine(&M, rp);
         rwr_map f{M.m00, M.m10, M.m01, M.m11}, g;
+        // a grid map is up to a grid step off, and least squares moves it
+        // only where 8 template points stand out; after shrinking or a
+        // JPEG save 1 % off no longer decodes: settle it on the finer grid
+        f = rwr_fine_map(rp.z.p, rp.n, f);
         if (rwr_invert(&g, &f) != RWM_OK) continue;
         F[out] = f;
         G[out] = g;

@@ -343,6 +343,71 @@ TEST(RwmRegistration, RecoversKnownMapsWithinOneHundredth)
     }
 }
 
+// A ratio plane of 512-bin blocks (rows 0..255, column u + 256): 1 everywhere
+// and a bump of the given height at every template point that F places
+// inside, as the coarse search sees a weakened template.
+std::vector<float> template_ratio(const rwr_map& F, float height)
+{
+    const int n = 512, H = n / 2;
+    std::vector<float> z(size_t(H) * n, 1.0f);
+    for (const auto& t : rwr_template_points) {
+        double x = 4.0 * (F.m00 * t[0] + F.m10 * t[1]), y = 4.0 * (F.m01 * t[0] + F.m11 * t[1]);
+        if (y < 0) {
+            x = -x;
+            y = -y;
+        }
+        for (int v = std::max(0, int(y) - 3); v <= std::min(H - 1, int(y) + 4); ++v)
+            for (int u = std::max(-H, int(std::floor(x)) - 3); u <= std::min(H - 1, int(std::floor(x)) + 4); ++u) {
+                double d2 = (v - y) * (v - y) + (u - x) * (u - x);
+                z[size_t(v) * n + size_t(u + H)] += float((height - 1) * std::exp(-d2 / (2 * 0.8 * 0.8)));
+            }
+    }
+    return z;
+}
+
+// Sum of the entries' errors over the sum of the true entries.
+double map_off(const rwr_map& a, const rwr_map& b)
+{
+    return (std::fabs(a.m00 - b.m00) + std::fabs(a.m01 - b.m01) + std::fabs(a.m10 - b.m10) + std::fabs(a.m11 - b.m11)) /
+           (std::fabs(b.m00) + std::fabs(b.m01) + std::fabs(b.m10) + std::fabs(b.m11));
+}
+
+TEST(RwmRegistration, FinerGridSettlesAMapAGridStepOff)
+{
+    // true maps (picture to marked picture): a turn at full scale, and a
+    // shrink that leaves part of the template beyond the block's band
+    const rwr_map truths[] = {{0.98f * std::cos(0.2f), -0.98f * std::sin(0.2f), 0.98f * std::sin(0.2f), 0.98f * std::cos(0.2f)},
+                              {1.45f * std::cos(-0.05f), -1.45f * std::sin(-0.05f), 1.45f * std::sin(-0.05f), 1.45f * std::cos(-0.05f)}};
+    // start maps: the truth turned by d and scaled by exp(g)
+    const float starts[][2] = {{0, 0}, {0.008f, -0.006f}, {-0.011f, 0.010f}, {0.0045f, 0.0045f}, {-0.006f, -0.009f}};
+    for (const rwr_map& T : truths) {
+        const std::vector<float> z = template_ratio(T, 2.2f);
+        const float at_truth = rwr_fine_score(z.data(), 512, T);
+        EXPECT_GT(at_truth, 1.5f);
+        for (const auto& st : starts) {
+            SCOPED_TRACE(testing::Message() << T.m00 << " start " << st[0] << ", " << st[1]);
+            const float c = std::exp(st[1]) * std::cos(st[0]), sn = std::exp(st[1]) * std::sin(st[0]);
+            const rwr_map S{T.m00 * c + T.m01 * sn, -T.m00 * sn + T.m01 * c, T.m10 * c + T.m11 * sn, -T.m10 * sn + T.m11 * c};
+            const rwr_map R = rwr_fine_map(z.data(), 512, S);
+            EXPECT_LT(map_off(R, T), 0.001) << "start " << map_off(S, T) * 100 << " % off";
+            EXPECT_GE(rwr_fine_score(z.data(), 512, R), rwr_fine_score(z.data(), 512, S));
+        }
+    }
+}
+
+TEST(RwmRegistration, FinerGridKeepsAMapThatPlacesTooFewPoints)
+{
+    // scaled so far that fewer than 16 template points fall inside
+    const rwr_map F{6, 0, 0, 6};
+    const std::vector<float> z = template_ratio(rwr_map{1, 0, 0, 1}, 3.0f);
+    EXPECT_EQ(0.0f, rwr_fine_score(z.data(), 512, F));
+    const rwr_map R = rwr_fine_map(z.data(), 512, F);
+    EXPECT_EQ(F.m00, R.m00);
+    EXPECT_EQ(F.m01, R.m01);
+    EXPECT_EQ(F.m10, R.m10);
+    EXPECT_EQ(F.m11, R.m11);
+}
+
 TEST(RwmRegistration, RefusesWithoutScaleAndWithoutTemplate)
 {
     std::vector<uint8_t> img = rwt::make_image(300, 300, 1, 11);

@@ -226,15 +226,6 @@ struct ratio_spectrum {
     std::vector<float> zmax;  // rows 0..n/2-1, columns u + n/2
     std::vector<float> z;     // the ratio itself
     float at(int v, int u) const { return zmax[size_t(v) * n + size_t(u + n / 2)]; }
-    // bilinear sample of the ratio at (v, u), 0 <= v < n/2 - 1
-    float lerp(float v, float u) const
-    {
-        const float uu = u + float(n / 2);
-        const int v0 = int(v), u0 = int(std::floor(uu));
-        const float fv = v - float(v0), fu = uu - float(u0);
-        auto Z = [&](int a, int b) { return z[size_t(a) * n + size_t(b)]; };
-        return (1 - fv) * ((1 - fu) * Z(v0, u0) + fu * Z(v0, u0 + 1)) + fv * ((1 - fu) * Z(v0 + 1, u0) + fu * Z(v0 + 1, u0 + 1));
-    }
 };
 
 std::string spectrum_ratio(ratio_spectrum* rs, const uint8_t* grey, int width, int height)
@@ -312,48 +303,6 @@ float template_score(const ratio_spectrum& rs, const rwr_map& F, int* points, in
         if (z >= 3.0f) ++*peaks;
     }
     return *points ? sum / float(*points) : 0.0f;
-}
-
-// Mean of the unfiltered ratio, sampled between bins, at the template
-// points F places (0 when fewer than 16 fall inside).
-float fine_score(const ratio_spectrum& rs, const rwr_map& F)
-{
-    const float s = float(rs.n) / 128.0f, lim = float(rs.n / 2 - 3);
-    float sum = 0;
-    int n = 0;
-    for (int t = 0; t < 54; ++t) {
-        const float t0 = rwr_template_points[t][0], t1 = rwr_template_points[t][1];
-        float x = s * (F.m00 * t0 + F.m10 * t1), y = s * (F.m01 * t0 + F.m11 * t1);
-        if (y < 0) {
-            x = -x;
-            y = -y;
-        }
-        if (!(y < lim && x > -lim && x < lim)) continue;
-        sum += rs.lerp(y, x);
-        ++n;
-    }
-    return n >= 16 ? sum / float(n) : 0.0f;
-}
-
-// The map among F P(d, g) (P a turn by d and a scaling by exp(g), both
-// within +-0.012 in steps of 0.001) whose template points score best.
-rwr_map fine_map(const ratio_spectrum& rs, const rwr_map& F)
-{
-    rwr_map best = F;
-    float bs = -1;
-    for (int i = -12; i <= 12; ++i)
-        for (int j = -12; j <= 12; ++j) {
-            const float d = 0.001f * float(i), g = std::exp(0.001f * float(j));
-            const float c = g * std::cos(d), sn = g * std::sin(d);
-            // F times [[c, -sn], [sn, c]]
-            rwr_map M{F.m00 * c + F.m01 * sn, -F.m00 * sn + F.m01 * c, F.m10 * c + F.m11 * sn, -F.m10 * sn + F.m11 * c};
-            float sc = fine_score(rs, M);
-            if (sc > bs) {
-                bs = sc;
-                best = M;
-            }
-        }
-    return best;
 }
 
 // The mark repeats every 128 pixels along both axes of the marked
@@ -636,7 +585,7 @@ std::string rwtm_run(rwtm_report* rep, const uint8_t* marked, int mw, int mh, co
         rep->coarse[i].map_error = map_error(cf[i], F);
         int p, k;
         rep->coarse_scores[i] = template_score(rs, cf[i], &p, &k);
-        const rwr_map fm = fine_map(rs, cf[i]);
+        const rwr_map fm = rwr_fine_map(rs.z.data(), rs.n, cf[i]);
         err = search(&rep->fine[i], cx, fm);
         if (!err.empty()) return err;
         rep->fine[i].map_error = map_error(fm, F);
