@@ -20,29 +20,28 @@ inline constexpr size_t BASE_BMP_INFO_HEADER = 40;
 inline constexpr size_t BASE_BMP_HEADER = BASE_BMP_FILE_HEADER + BASE_BMP_INFO_HEADER;
 
 enum base_bmp_result : int {
-    BASE_BMP_OK = 0,
-    BASE_BMP_NOT_BMP = 1,     // no "BM" at the start
-    BASE_BMP_TRUNCATED = 2,   // a header, the palette or a row lies beyond the data
-    BASE_BMP_BAD_HEADER = 3,  // a size, the compression or an offset is refused
-    BASE_BMP_DEPTH = 4,       // bits a pixel other than 1, 4, 8, 24
+  BASE_BMP_OK = 0,
+  BASE_BMP_NOT_BMP = 1,     // no "BM" at the start
+  BASE_BMP_TRUNCATED = 2,   // a header, the palette or a row lies beyond the data
+  BASE_BMP_BAD_HEADER = 3,  // a size, the compression or an offset is refused
+  BASE_BMP_DEPTH = 4,       // bits a pixel other than 1, 4, 8, 24
 };
 
 struct base_bmp_info {
-    uint32_t width;
-    uint32_t height;          // rows, whichever way up
-    bool top_down;            // the first row in the file is the top one
-    uint16_t bits;            // 1, 4, 8 or 24
-    uint32_t palette_offset;  // behind the information header
-    uint32_t palette_entries; // 4 bytes each, blue-green-red-zero; 0 for 24 bits
-    uint32_t data_offset;
-    size_t stride;            // bytes a row, padded to 4
-    int32_t xres, yres;       // pixels a metre, as the file gives them
+  uint32_t width;
+  uint32_t height;           // rows, whichever way up
+  bool top_down;             // the first row in the file is the top one
+  uint16_t bits;             // 1, 4, 8 or 24
+  uint32_t palette_offset;   // behind the information header
+  uint32_t palette_entries;  // 4 bytes each, blue-green-red-zero; 0 for 24 bits
+  uint32_t data_offset;
+  size_t stride;       // bytes a row, padded to 4
+  int32_t xres, yres;  // pixels a metre, as the file gives them
 };
 
 // Bytes a row of width pixels of the given depth takes (padded to 4).
-inline constexpr size_t base_bmp_stride(uint32_t width, unsigned bits)
-{
-    return (size_t(width) * bits + 31) / 32 * 4;
+inline constexpr size_t base_bmp_stride(uint32_t width, unsigned bits) {
+  return (size_t(width) * bits + 31) / 32 * 4;
 }
 
 // Parses the headers of the n bytes at d by the rule above; *out is filled
@@ -52,10 +51,9 @@ inline constexpr size_t base_bmp_stride(uint32_t width, unsigned bits)
 int base_bmp_parse(const uint8_t* d, size_t n, base_bmp_info* out);
 
 // Where the file row holding picture row y (0 = top) starts.
-inline size_t base_bmp_row_offset(const base_bmp_info& b, uint32_t y)
-{
-    uint32_t file_row = b.top_down ? y : b.height - 1 - y;
-    return size_t(b.data_offset) + size_t(file_row) * b.stride;
+inline size_t base_bmp_row_offset(const base_bmp_info& b, uint32_t y) {
+  uint32_t file_row = b.top_down ? y : b.height - 1 - y;
+  return size_t(b.data_offset) + size_t(file_row) * b.stride;
 }
 
 // Writes the 54-byte header of a bottom-up, uncompressed file of the given
@@ -63,5 +61,5 @@ inline size_t base_bmp_row_offset(const base_bmp_info& b, uint32_t y)
 // pixel data at 54 + 4 * palette_entries. False (nothing written) when the
 // picture breaks the rule above; 32 bits a pixel without a palette are also
 // written (blue, green, red, unused), though the parser refuses them.
-bool base_bmp_write_header(uint8_t* out, uint32_t width, uint32_t height, unsigned bits, uint32_t palette_entries,
-                           int32_t xres, int32_t yres);
+bool base_bmp_write_header(uint8_t* out, uint32_t width, uint32_t height, unsigned bits,
+                           uint32_t palette_entries, int32_t xres, int32_t yres);

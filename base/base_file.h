@@ -36,19 +36,19 @@
 // ---------------------------------------------------------------- reading
 
 enum base_read_result : int {
-    BASE_READ_OK = 0,
-    BASE_READ_NONE = 1,        // the file holds nothing at or behind the offset
-    BASE_READ_TOO_BIG = 2,     // more than the cap lies behind the offset
-    BASE_READ_NOMEM = 3,       // the buffer could not be had
-    BASE_READ_UNREADABLE = 4,  // cannot be opened (errno kept: ENOENT when missing) or read
-    BASE_READ_NOT_FILE = 5,    // a folder, FIFO, device or socket: refused unread
+  BASE_READ_OK = 0,
+  BASE_READ_NONE = 1,        // the file holds nothing at or behind the offset
+  BASE_READ_TOO_BIG = 2,     // more than the cap lies behind the offset
+  BASE_READ_NOMEM = 3,       // the buffer could not be had
+  BASE_READ_UNREADABLE = 4,  // cannot be opened (errno kept: ENOENT when missing) or read
+  BASE_READ_NOT_FILE = 5,    // a folder, FIFO, device or socket: refused unread
 };
 
 // A malloc-owned buffer; one zero byte is kept behind the data, so text and
 // parsers that look one byte ahead stay inside it. Free with base_free_bytes.
 struct base_bytes {
-    uint8_t* data;
-    size_t size;
+  uint8_t* data;
+  size_t size;
 };
 
 // Reads bytes [offset, end of file) of the regular file at path into *out,
@@ -80,12 +80,12 @@ int base_open_read(const char* path, int* fd);
 // ---------------------------------------------------------------- writing
 
 enum base_write_result : int {
-    BASE_WRITE_OK = 0,
-    BASE_WRITE_EXISTS = 1,         // write-new: the target exists (also a link)
-    BASE_WRITE_READ_ONLY = 2,      // replace: the target is read-only
-    BASE_WRITE_NOT_FILE = 3,       // the target is a folder or other non-file
-    BASE_WRITE_CANNOT_CREATE = 4,  // no temporary file in the target's folder
-    BASE_WRITE_FAILED = 5,         // writing, syncing or renaming failed
+  BASE_WRITE_OK = 0,
+  BASE_WRITE_EXISTS = 1,         // write-new: the target exists (also a link)
+  BASE_WRITE_READ_ONLY = 2,      // replace: the target is read-only
+  BASE_WRITE_NOT_FILE = 3,       // the target is a folder or other non-file
+  BASE_WRITE_CANNOT_CREATE = 4,  // no temporary file in the target's folder
+  BASE_WRITE_FAILED = 5,         // writing, syncing or renaming failed
 };
 
 // Keep an existing target's permission bits (less set-id); new file 0666

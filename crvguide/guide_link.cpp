@@ -207,7 +207,8 @@ GuideLink ClassifyGuideLink(std::string_view url, std::string_view page_url, con
   const bool users_own = main_frame && user_initiated;
 
   // 1. Help files.
-  const std::string_view before = sep != std::string_view::npos ? url.substr(0, sep) : WithoutQueryAndFragment(url);
+  const std::string_view before =
+      sep != std::string_view::npos ? url.substr(0, sep) : WithoutQueryAndFragment(url);
   if (EndsWithNoCase(before, ".chm")) {
     if (!users_own) return link;  // Refuse
     link.help_file = HelpFile(before, page_url, folders);
@@ -255,12 +256,18 @@ GuideLink ClassifyGuideLink(std::string_view url, std::string_view page_url, con
 
 const char* GuideLinkActionName(GuideLinkAction action) {
   switch (action) {
-    case GuideLinkAction::Help: return "help";
-    case GuideLinkAction::Tutorial: return "tutorial";
-    case GuideLinkAction::Nothing: return "nothing";
-    case GuideLinkAction::Load: return "load";
-    case GuideLinkAction::External: return "external";
-    case GuideLinkAction::Refuse: return "refuse";
+    case GuideLinkAction::Help:
+      return "help";
+    case GuideLinkAction::Tutorial:
+      return "tutorial";
+    case GuideLinkAction::Nothing:
+      return "nothing";
+    case GuideLinkAction::Load:
+      return "load";
+    case GuideLinkAction::External:
+      return "external";
+    case GuideLinkAction::Refuse:
+      return "refuse";
   }
   return "refuse";
 }

@@ -16,12 +16,20 @@ bool CNavigationGuard::Check(std::string_view url, std::string_view page_url, bo
                              bool user_initiated) {
   const GuideLink link = ClassifyGuideLink(url, page_url, folders_, main_frame, user_initiated);
   switch (link.action) {
-    case GuideLinkAction::Load: return true;
-    case GuideLinkAction::Help: ShowHelp(link); break;
-    case GuideLinkAction::Tutorial: StartTutorial(link); break;
-    case GuideLinkAction::External: launcher_.open(std::string(url)); break;
+    case GuideLinkAction::Load:
+      return true;
+    case GuideLinkAction::Help:
+      ShowHelp(link);
+      break;
+    case GuideLinkAction::Tutorial:
+      StartTutorial(link);
+      break;
+    case GuideLinkAction::External:
+      launcher_.open(std::string(url));
+      break;
     case GuideLinkAction::Nothing:
-    case GuideLinkAction::Refuse: break;
+    case GuideLinkAction::Refuse:
+      break;
   }
   return false;
 }

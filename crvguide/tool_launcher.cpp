@@ -42,8 +42,10 @@ int CToolLauncher::Launch(int command) {
     name_string = row.name_string;
     break;
   }
-  std::string text = platform::format_message(strings_(crvguide::IDS_TOOL_NOT_INSTALLED), {strings_(name_string)});
-  prompter_.ask({crvguide::IDS_TOOL_NOT_INSTALLED, text, platform::PromptButtons::ok, platform::PromptIcon::exclamation});
+  std::string text =
+      platform::format_message(strings_(crvguide::IDS_TOOL_NOT_INSTALLED), {strings_(name_string)});
+  prompter_.ask({crvguide::IDS_TOOL_NOT_INSTALLED, text, platform::PromptButtons::ok,
+                 platform::PromptIcon::exclamation});
   return 0;
 }
 

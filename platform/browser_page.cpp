@@ -5,8 +5,8 @@
 
 namespace platform {
 
-BrowserResult ShowPageInBrowser(Launcher& launcher, const std::string& ie_path, const std::string& browser_path,
-                                const std::string& page) {
+BrowserResult ShowPageInBrowser(Launcher& launcher, const std::string& ie_path,
+                                const std::string& browser_path, const std::string& page) {
   const std::string& program = !ie_path.empty() ? ie_path : browser_path;
   if (program.empty()) return BrowserResult::no_browser;
   return launcher.start(program, {page}) != 0 ? BrowserResult::started : BrowserResult::not_started;

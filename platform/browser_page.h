@@ -15,7 +15,7 @@ enum class BrowserResult { started, not_started, no_browser };
 
 // `ie_path` first (the page as its argument), else `browser_path`; with
 // neither, no_browser (the caller shows its "no browser" text).
-BrowserResult ShowPageInBrowser(Launcher& launcher, const std::string& ie_path, const std::string& browser_path,
-                                const std::string& page);
+BrowserResult ShowPageInBrowser(Launcher& launcher, const std::string& ie_path,
+                                const std::string& browser_path, const std::string& page);
 
 }  // namespace platform

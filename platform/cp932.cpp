@@ -23,7 +23,8 @@ std::optional<std::string> convert(const char* to, const char* from, std::string
   for (;;) {
     char* dst = buf;
     size_t dst_left = sizeof buf;
-    size_t r = src_left ? iconv(cd, &src, &src_left, &dst, &dst_left) : iconv(cd, nullptr, nullptr, &dst, &dst_left);
+    size_t r =
+        src_left ? iconv(cd, &src, &src_left, &dst, &dst_left) : iconv(cd, nullptr, nullptr, &dst, &dst_left);
     out.append(buf, static_cast<size_t>(dst - buf));
     if (r != static_cast<size_t>(-1)) {
       if (src_left == 0) {
@@ -46,9 +47,12 @@ std::optional<std::string> convert(const char* to, const char* from, std::string
     size_t skip = 1;
     if (from_utf8) {
       unsigned char c = static_cast<unsigned char>(*src);
-      if (c >= 0xF0) skip = 4;
-      else if (c >= 0xE0) skip = 3;
-      else if (c >= 0xC0) skip = 2;
+      if (c >= 0xF0)
+        skip = 4;
+      else if (c >= 0xE0)
+        skip = 3;
+      else if (c >= 0xC0)
+        skip = 2;
       // Only skip the continuation bytes that are really there.
       size_t k = 1;
       while (k < skip && k < src_left && (static_cast<unsigned char>(src[k]) & 0xC0) == 0x80) ++k;
@@ -75,7 +79,8 @@ std::optional<std::string> cp932_to_utf8(std::string_view cp932) {
 }
 
 std::string utf8_to_cp932_lossy(std::string_view utf8, char replacement) {
-  return convert("CP932", "UTF-8", utf8, true, std::string_view(&replacement, 1), true).value_or(std::string());
+  return convert("CP932", "UTF-8", utf8, true, std::string_view(&replacement, 1), true)
+      .value_or(std::string());
 }
 
 std::string cp932_to_utf8_lossy(std::string_view cp932, std::string_view replacement) {

@@ -12,10 +12,14 @@ void CCvlCommon::initialize(const std::string& language, bool, bool) { language_
 std::string CCvlCommon::getProductFolder(int type, int) const {
   if (family_.empty()) return {};
   switch (type) {
-    case kProgramFolder: return family_ + "bin/";
-    case kTutorialFolder: return family_ + "tutorial/";
-    case kGuideFolder: return family_ + "guide/";
-    default: return {};
+    case kProgramFolder:
+      return family_ + "bin/";
+    case kTutorialFolder:
+      return family_ + "tutorial/";
+    case kGuideFolder:
+      return family_ + "guide/";
+    default:
+      return {};
   }
 }
 

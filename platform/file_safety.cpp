@@ -38,8 +38,8 @@ bool write_file_atomic(const std::string& path, std::string_view data, mode_t mo
 }
 
 bool write_file_atomic_with(const std::string& path, mode_t mode, const std::function<bool(int fd)>& fill) {
-  return base_replace_file_with(path.c_str(), int(mode), call_fill, const_cast<std::function<bool(int)>*>(&fill)) ==
-         BASE_WRITE_OK;
+  return base_replace_file_with(path.c_str(), int(mode), call_fill,
+                                const_cast<std::function<bool(int)>*>(&fill)) == BASE_WRITE_OK;
 }
 
 bool read_file_capped(const std::string& path, size_t cap, std::string& out) {
@@ -48,8 +48,10 @@ bool read_file_capped(const std::string& path, size_t cap, std::string& out) {
   int rc = base_read_file_to(path.c_str(), 0, cap, string_room, &out, &len);
   if (rc == BASE_READ_OK || rc == BASE_READ_NONE) return true;
   out.clear();
-  if (rc == BASE_READ_TOO_BIG) errno = EFBIG;
-  else if (rc == BASE_READ_NOMEM) errno = ENOMEM;
+  if (rc == BASE_READ_TOO_BIG)
+    errno = EFBIG;
+  else if (rc == BASE_READ_NOMEM)
+    errno = ENOMEM;
   return false;
 }
 

@@ -24,7 +24,8 @@ constexpr const char* kMarkName = "Label Mark";
 SecretStatus load(const std::string& path, KeyTree& tree) {
   // Never through a symbolic link: the file lies in a private folder.
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? SecretStatus::missing : SecretStatus::unreadable;
+  if (lstat(path.c_str(), &st) != 0)
+    return errno == ENOENT ? SecretStatus::missing : SecretStatus::unreadable;
   if (S_ISLNK(st.st_mode)) return SecretStatus::unreadable;
   std::string text;
   if (!read_file_capped(path, size_t(16) << 20, text)) return SecretStatus::unreadable;
@@ -75,8 +76,7 @@ bool change_file(const std::string& folder, const std::string& path, Fn&& fn) {
   std::string lock_path = folder + "/.lock";
   int lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock < 0) return false;
-  while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {
-  }
+  while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {}
   KeyTree t;
   SecretStatus s = load(path, t);
   bool ok = s != SecretStatus::unreadable && fn(t) && write_file_atomic(path, t.serialise(), 0600);
@@ -89,8 +89,9 @@ bool change_file(const std::string& folder, const std::string& path, Fn&& fn) {
 bool FileIdentityStore::create_identity(const Identity& identity) {
   return change_file(folder_, file_path(), [&](KeyTree& t) {
     if (t.get(kKey, kIdentityName)) return false;
-    return t.set(kKey, kIdentityName,
-                 RegValue::of_binary(std::string(reinterpret_cast<const char*>(identity.data()), identity.size())));
+    return t.set(
+        kKey, kIdentityName,
+        RegValue::of_binary(std::string(reinterpret_cast<const char*>(identity.data()), identity.size())));
   });
 }
 

@@ -27,14 +27,23 @@ std::string escape(std::string_view s, bool is_name) {
   std::string out;
   for (char c : s) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '=':
-        if (is_name) out += "\\e";
-        else out += c;
+      case '\\':
+        out += "\\\\";
         break;
-      default: out += c;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '=':
+        if (is_name)
+          out += "\\e";
+        else
+          out += c;
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -49,11 +58,20 @@ bool unescape(std::string_view s, std::string& out) {
     }
     if (++i == s.size()) return false;
     switch (s[i]) {
-      case '\\': out += '\\'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 'e': out += '='; break;
-      default: return false;
+      case '\\':
+        out += '\\';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'e':
+        out += '=';
+        break;
+      default:
+        return false;
     }
   }
   return true;
@@ -218,8 +236,10 @@ bool KeyTree::parse(std::string_view text) {
         continue;
       }
       key = normalise(line.substr(1, close - 1));
-      if (key.empty()) clean = false;
-      else if (!find(key)) keys_.push_back({key, {}});
+      if (key.empty())
+        clean = false;
+      else if (!find(key))
+        keys_.push_back({key, {}});
       continue;
     }
     // The first '=' not escaped ends the name; names escape '=' as "\e".
@@ -282,7 +302,8 @@ bool KeyTree::parse(std::string_view text) {
 
 // ---- KeyStore --------------------------------------------------------------
 
-std::string KeyStore::get_string(std::string_view key, std::string_view name, const std::string& fallback) const {
+std::string KeyStore::get_string(std::string_view key, std::string_view name,
+                                 const std::string& fallback) const {
   std::optional<RegValue> v = get(key, name);
   if (!v || v->type != RegValue::Type::string) return fallback;
   return v->data;
@@ -313,7 +334,8 @@ bool MemoryKeyStore::erase_key(std::string_view key) { return !read_only && tree
 
 // ---- FileKeyStore ----------------------------------------------------------
 
-FileKeyStore::FileKeyStore(std::string path, unsigned file_mode) : path_(std::move(path)), file_mode_(file_mode) {}
+FileKeyStore::FileKeyStore(std::string path, unsigned file_mode)
+    : path_(std::move(path)), file_mode_(file_mode) {}
 
 FileKeyStore::LoadResult FileKeyStore::load(KeyTree& tree) const {
   std::string text;
@@ -354,8 +376,7 @@ bool FileKeyStore::change(Change&& fn) {
   std::string lock_path = path_ + ".lock";
   int lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock < 0) return false;
-  while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {
-  }
+  while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {}
   KeyTree t;
   LoadResult r = load(t);
   bool ok = false;
@@ -421,7 +442,9 @@ std::vector<std::string> IniMachineStore::value_names(std::string_view key) cons
 Profile::Profile(KeyStore& store, std::string registry_key, std::string profile_name)
     : store_(store), base_(KeyTree::normalise("Software\\" + registry_key + "\\" + profile_name)) {}
 
-std::string Profile::section_key(std::string_view section) const { return base_ + "\\" + std::string(section); }
+std::string Profile::section_key(std::string_view section) const {
+  return base_ + "\\" + std::string(section);
+}
 
 int Profile::get_int(std::string_view section, std::string_view entry, int fallback) const {
   std::optional<RegValue> v = store_.get(section_key(section), entry);
@@ -429,7 +452,8 @@ int Profile::get_int(std::string_view section, std::string_view entry, int fallb
   return static_cast<int>(v->number);
 }
 
-std::string Profile::get_string(std::string_view section, std::string_view entry, const std::string& fallback) const {
+std::string Profile::get_string(std::string_view section, std::string_view entry,
+                                const std::string& fallback) const {
   return store_.get_string(section_key(section), entry, fallback);
 }
 

@@ -25,7 +25,7 @@ namespace platform {
 struct RegValue {
   enum class Type { string, dword, binary };
   Type type = Type::string;
-  std::string data;        // text of a string, bytes of a binary value
+  std::string data;          // text of a string, bytes of a binary value
   std::uint32_t number = 0;  // a dword
 
   static RegValue of_string(std::string s) { return {Type::string, std::move(s), 0}; }
@@ -152,7 +152,8 @@ class Profile {
  public:
   Profile(KeyStore& store, std::string registry_key, std::string profile_name);
   int get_int(std::string_view section, std::string_view entry, int fallback) const;
-  std::string get_string(std::string_view section, std::string_view entry, const std::string& fallback = {}) const;
+  std::string get_string(std::string_view section, std::string_view entry,
+                         const std::string& fallback = {}) const;
   std::optional<std::string> get_binary(std::string_view section, std::string_view entry) const;
   bool write_int(std::string_view section, std::string_view entry, int value);
   bool write_string(std::string_view section, std::string_view entry, std::string_view value);

@@ -82,8 +82,7 @@ int spawn_detached(const std::string& path, const std::vector<std::string>& args
 
   close(fds[1]);
   int status;
-  while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {}
   std::int32_t pid = 0;
   bool failed = false;
   SpawnRecord r;

@@ -38,7 +38,9 @@ class ProgressSink {
   // The file name (with extension) of the file about to be read.
   virtual void set_current_title(const std::string& title) = 0;
 
-  void show(unsigned percent, unsigned text_flag = 0) { progress(PROGRESS_SHOW, progress_arg(percent, text_flag)); }
+  void show(unsigned percent, unsigned text_flag = 0) {
+    progress(PROGRESS_SHOW, progress_arg(percent, text_flag));
+  }
   void complete() { progress(PROGRESS_COMPLETE, 0); }
   void hide() { progress(PROGRESS_HIDE, 0); }
 };

@@ -18,8 +18,8 @@ enum class PromptIcon { none, information, exclamation, question, stop };
 enum class PromptAnswer { ok, cancel, yes, no };
 
 struct Prompt {
-  int string_id = 0;        // string-table id of the message, 0 for a literal
-  std::string text;         // the text shown, formatted, UTF-8
+  int string_id = 0;  // string-table id of the message, 0 for a literal
+  std::string text;   // the text shown, formatted, UTF-8
   PromptButtons buttons = PromptButtons::ok;
   PromptIcon icon = PromptIcon::none;
   // The button Enter presses; empty: the first (OK or Yes).

@@ -21,9 +21,12 @@ namespace platform {
 
 const char* SecretPlaceName(SecretPlace place) {
   switch (place) {
-    case SecretPlace::keyring: return "keyring";
-    case SecretPlace::file: return "file";
-    case SecretPlace::none: break;
+    case SecretPlace::keyring:
+      return "keyring";
+    case SecretPlace::file:
+      return "file";
+    case SecretPlace::none:
+      break;
   }
   return "none";
 }
@@ -42,7 +45,14 @@ const SecretSchema* AlbumSchema() {
       kAlbumSecretSchema,
       SECRET_SCHEMA_NONE,
       {{kAlbumSecretAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr};
   return &schema;
 }
 
@@ -179,8 +189,10 @@ KeyState CreateKey(const std::string& path, unsigned char key[kKeySize]) {
   while (written && put < kKeySize) {
     ssize_t w = write(fd, fresh + put, kKeySize - put);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) written = false;
-    else put += size_t(w);
+    if (w <= 0)
+      written = false;
+    else
+      put += size_t(w);
   }
   written = written && fsync(fd) == 0;
   written = close(fd) == 0 && written;
@@ -224,8 +236,7 @@ bool Seal(const unsigned char key[kKeySize], const std::string& member_id, const
                               int(aad.size())) == 1 &&
             EVP_EncryptUpdate(ctx, dst + body, &len, reinterpret_cast<const unsigned char*>(secret.data()),
                               int(secret.size())) == 1 &&
-            EVP_EncryptFinal_ex(ctx, dst + body + len, &fin) == 1 &&
-            size_t(len + fin) == secret.size() &&
+            EVP_EncryptFinal_ex(ctx, dst + body + len, &fin) == 1 && size_t(len + fin) == secret.size() &&
             EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, int(kTagSize), dst + body + secret.size()) == 1;
   EVP_CIPHER_CTX_free(ctx);
   if (!ok) WipeSecret(out);
@@ -296,17 +307,17 @@ SecretPlace FileSecretStore::save(const std::string& member_id, const std::strin
   std::string sealed;
   bool ok = Seal(key, member_id, secret, sealed);
   OPENSSL_cleanse(key, sizeof key);
-  ok = ok && ensure_private_folder(FolderOf(password_file_)) && write_file_atomic(password_file_, sealed, 0600);
+  ok = ok && ensure_private_folder(FolderOf(password_file_)) &&
+       write_file_atomic(password_file_, sealed, 0600);
   return ok ? SecretPlace::file : SecretPlace::none;
 }
 
-bool FileSecretStore::erase() {
-  return unlink(password_file_.c_str()) == 0 || errno == ENOENT;
-}
+bool FileSecretStore::erase() { return unlink(password_file_.c_str()) == 0 || errno == ENOENT; }
 
 // ---------------------------------------------------------------- desktop
 
-DesktopSecretStore::DesktopSecretStore(const UserFolders& folders) : file_(FileSecretStore::ForUser(folders)) {}
+DesktopSecretStore::DesktopSecretStore(const UserFolders& folders)
+    : file_(FileSecretStore::ForUser(folders)) {}
 
 SecretPlace DesktopSecretStore::load(const std::string& member_id, std::string& secret) {
   if (keyring_.load(member_id, secret) == SecretPlace::keyring) return SecretPlace::keyring;

@@ -64,7 +64,9 @@ class SocketAddress {
 bool read_exact(int fd, void* buf, size_t len, int timeout_ms) {
   auto* p = static_cast<unsigned char*>(buf);
   while (len > 0) {
-    struct pollfd pfd{fd, POLLIN, 0};
+    struct pollfd pfd {
+      fd, POLLIN, 0
+    };
     int r = poll(&pfd, 1, timeout_ms);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return false;
@@ -83,7 +85,9 @@ enum class Answer { byte, closed, late };
 // or not within the time limit.
 Answer read_answer(int fd, unsigned char& answer, int timeout_ms) {
   for (;;) {
-    struct pollfd pfd{fd, POLLIN, 0};
+    struct pollfd pfd {
+      fd, POLLIN, 0
+    };
     int r = poll(&pfd, 1, timeout_ms);
     if (r < 0 && errno == EINTR) continue;
     if (r == 0) return Answer::late;
@@ -108,7 +112,8 @@ bool send_all(int fd, const void* buf, size_t len) {
 
 }  // namespace
 
-SingleInstance::SingleInstance(std::string folder, std::string name) : folder_(std::move(folder)), name_(std::move(name)) {
+SingleInstance::SingleInstance(std::string folder, std::string name)
+    : folder_(std::move(folder)), name_(std::move(name)) {
   while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
 }
 
@@ -132,7 +137,9 @@ SingleInstance::Found SingleInstance::FindPreviousInstance() {
   int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (s < 0) return Found::not_listening;
   // A listener whose queue is full makes connect wait: not for ever.
-  struct timeval limit{kPeerTimeoutMs / 1000, 0};
+  struct timeval limit {
+    kPeerTimeoutMs / 1000, 0
+  };
   setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
   if (connect(s, addr.get(), sizeof(sockaddr_un)) != 0) {
     close(s);

@@ -25,8 +25,8 @@
 namespace platform {
 
 struct HandOver {
-  bool has_list = false;   // the switch "ini" was given
-  std::string list_path;   // the image-list path, byte for byte
+  bool has_list = false;  // the switch "ini" was given
+  std::string list_path;  // the image-list path, byte for byte
 };
 
 inline constexpr size_t kMaxHandOverPath = 64 * 1024;
@@ -99,6 +99,7 @@ enum class Claim {
 // lock, or hands `message` to the instance that holds it. `on_wait` (may be
 // empty) runs once when this start begins to wait for the holder.
 Claim ClaimInstance(SingleInstance& instance, const HandOver& message,
-                    std::chrono::milliseconds wait = kHandOverWait, const std::function<void()>& on_wait = {});
+                    std::chrono::milliseconds wait = kHandOverWait,
+                    const std::function<void()>& on_wait = {});
 
 }  // namespace platform

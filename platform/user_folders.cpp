@@ -71,8 +71,10 @@ std::string xdg_documents_dir(const UserFolders& folders) {
     while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.pop_back();
     if (v.size() < 2 || v.front() != '"' || v.back() != '"') continue;
     v = v.substr(1, v.size() - 2);
-    if (v.rfind("$HOME", 0) == 0) v = folders.home + v.substr(5);
-    else if (v.empty() || v[0] != '/') continue;
+    if (v.rfind("$HOME", 0) == 0)
+      v = folders.home + v.substr(5);
+    else if (v.empty() || v[0] != '/')
+      continue;
     found = v;
   }
   // "$HOME/" alone means the documents go to the home folder itself.

@@ -9,12 +9,12 @@
 namespace platform {
 
 struct UserFolders {
-  std::string home;         // $HOME
-  std::string config_home;  // $XDG_CONFIG_HOME, else ~/.config
-  std::string data_home;    // $XDG_DATA_HOME, else ~/.local/share
-  std::string cache_home;   // $XDG_CACHE_HOME, else ~/.cache
-  std::string runtime_dir;  // $XDG_RUNTIME_DIR when it is a private folder of the user; else empty
-  std::string program_file; // the running program (/proc/self/exe)
+  std::string home;          // $HOME
+  std::string config_home;   // $XDG_CONFIG_HOME, else ~/.config
+  std::string data_home;     // $XDG_DATA_HOME, else ~/.local/share
+  std::string cache_home;    // $XDG_CACHE_HOME, else ~/.cache
+  std::string runtime_dir;   // $XDG_RUNTIME_DIR when it is a private folder of the user; else empty
+  std::string program_file;  // the running program (/proc/self/exe)
 
   static UserFolders from_environment();
 

@@ -148,7 +148,8 @@ std::string GetTempFolder(const platform::UserFolders& folders) {
   if (folders.cache_home.empty()) return {};
   std::string path = folders.temp_folder_path();
   // Both levels private: the Tovra folder holds nothing shared either.
-  if (!platform::ensure_private_folder(GetFolderOfPath(path)) || !platform::ensure_private_folder(path)) return {};
+  if (!platform::ensure_private_folder(GetFolderOfPath(path)) || !platform::ensure_private_folder(path))
+    return {};
   return with_slash(path);
 }
 
@@ -172,7 +173,8 @@ std::string GetNetscapePath(const platform::KeyStore& machine) {
 }
 
 std::string GetPageEditorFolder(const platform::KeyStore& machine, bool try_version_5) {
-  const char* keys[] = {"SOFTWARE\\Tovra\\Corvel\\7.0", "SOFTWARE\\Tovra\\Corvel\\6.0", "SOFTWARE\\Tovra\\Corvel\\5.0"};
+  const char* keys[] = {"SOFTWARE\\Tovra\\Corvel\\7.0", "SOFTWARE\\Tovra\\Corvel\\6.0",
+                        "SOFTWARE\\Tovra\\Corvel\\5.0"};
   size_t count = try_version_5 ? 3 : 2;
   for (size_t i = 0; i < count; ++i) {
     std::string top = machine.get_string(keys[i], "Top");
@@ -187,7 +189,8 @@ std::string GetPageEditorExe(const platform::KeyStore& machine, bool try_version
 }
 
 std::string GetPhotoToolExe(const platform::KeyStore& machine) {
-  const char* keys[] = {"SOFTWARE\\Tovra\\FTR\\3.5", "SOFTWARE\\Tovra\\FTR\\3.0", "SOFTWARE\\Tovra\\FTR\\2.0"};
+  const char* keys[] = {"SOFTWARE\\Tovra\\FTR\\3.5", "SOFTWARE\\Tovra\\FTR\\3.0",
+                        "SOFTWARE\\Tovra\\FTR\\2.0"};
   for (const char* k : keys) {
     std::string dir = machine.get_string(k, "Install Directory");
     if (!dir.empty()) return dir + "/fotx";
@@ -232,10 +235,14 @@ namespace {
 void report_file_error(platform::Prompter* prompter, const std::string& path, int err) {
   if (!prompter) return;
   std::string text;
-  if (err == ENOENT) text = platform::format_message("%s が見つかりません。", {path});
-  else if (err == EACCES || err == EPERM) text = platform::format_message("%s にアクセスできません。", {path});
-  else if (err == ENOSPC) text = platform::format_message("%s を書き込むための空き領域がありません。", {path});
-  else text = platform::format_message("%s の読み書き中にエラーが発生しました。", {path});
+  if (err == ENOENT)
+    text = platform::format_message("%s が見つかりません。", {path});
+  else if (err == EACCES || err == EPERM)
+    text = platform::format_message("%s にアクセスできません。", {path});
+  else if (err == ENOSPC)
+    text = platform::format_message("%s を書き込むための空き領域がありません。", {path});
+  else
+    text = platform::format_message("%s の読み書き中にエラーが発生しました。", {path});
   prompter->ask({0, text, platform::PromptButtons::ok, platform::PromptIcon::exclamation});
 }
 
@@ -344,7 +351,8 @@ int DeleteFolderFiles(const std::string& folder) {
 
 // ---- Program start ---------------------------------------------------------
 
-int StartProgram(platform::Launcher& launcher, const std::string& program, const std::vector<std::string>& args) {
+int StartProgram(platform::Launcher& launcher, const std::string& program,
+                 const std::vector<std::string>& args) {
   if (program.empty()) return 0;
   return launcher.start(program, args) != 0 ? 1 : 0;
 }

@@ -40,13 +40,13 @@ class CRegKeyReader {
 
 // ---- Path parts ------------------------------------------------------------
 
-std::string GetImageFileName(const std::string& path);    // name.ext
-std::string GetImageFileTitle(const std::string& path);   // name
-std::string GetFolderOfPath(const std::string& path);     // /dir/ (as in the path)
-std::string GetDriveOfPath(const std::string& path);      // always empty
-std::string GetExtensionOfPath(const std::string& path);  // .ext, or empty
-std::string GetCompanionExePath(const std::string& path); // /dir/name.exe
-std::string GetPathNoExtension(const std::string& path);  // /dir/name
+std::string GetImageFileName(const std::string& path);     // name.ext
+std::string GetImageFileTitle(const std::string& path);    // name
+std::string GetFolderOfPath(const std::string& path);      // /dir/ (as in the path)
+std::string GetDriveOfPath(const std::string& path);       // always empty
+std::string GetExtensionOfPath(const std::string& path);   // .ext, or empty
+std::string GetCompanionExePath(const std::string& path);  // /dir/name.exe
+std::string GetPathNoExtension(const std::string& path);   // /dir/name
 
 void AddTrailingBackslash(std::string& path);     // appends "/" unless there
 void RemoveTrailingBackslash(std::string& path);  // removes one final "/"
@@ -78,13 +78,14 @@ std::string GetNetscapePath(const platform::KeyStore& machine);
 // "Top" of the first of "SOFTWARE\Tovra\Corvel\7.0", "...\6.0" (and, for
 // qtv, "...\5.0") that gives one; with a trailing "/".
 std::string GetPageEditorFolder(const platform::KeyStore& machine, bool try_version_5 = false);
-std::string GetPageEditorExe(const platform::KeyStore& machine, bool try_version_5 = false);  // folder + "bin/crvpage"
+std::string GetPageEditorExe(const platform::KeyStore& machine,
+                             bool try_version_5 = false);        // folder + "bin/crvpage"
 std::string GetPhotoToolExe(const platform::KeyStore& machine);  // "Install Directory" + "/fotx"
 
 // ---- Files -----------------------------------------------------------------
 
 long long GetFileByteSize(const std::string& path);  // -1 when no regular file
-int FileExists(const std::string& path);            // 1 for a readable regular file (never a folder)
+int FileExists(const std::string& path);             // 1 for a readable regular file (never a folder)
 // Removes a file after making it writable for its owner. A symlink is
 // removed itself, its target untouched; folders are left alone.
 void DeleteFileForce(const std::string& path);
@@ -108,7 +109,8 @@ int DeleteFolderFiles(const std::string& folder);
 // ---- Program start ---------------------------------------------------------
 
 // Starts a program with an argument list (never a shell); 1 when it started.
-int StartProgram(platform::Launcher& launcher, const std::string& program, const std::vector<std::string>& args);
+int StartProgram(platform::Launcher& launcher, const std::string& program,
+                 const std::vector<std::string>& args);
 // Opens a document or URL with the desktop's opener; 1 when it started.
 int ShellOpenFile(platform::Launcher& launcher, const std::string& file);
 

@@ -17,12 +17,12 @@ struct LanguageRow {
 
 // Searched in order; "portuguese" stands twice, the first row answers.
 constexpr LanguageRow kLanguages[] = {
-    {"english", 0x409},   {"french", 0x40C},    {"german", 0x407},   {"italian", 0x410},
-    {"spanish", 0x40A},   {"japanese", 0x411},  {"korea", 0x412},    {"chinese-s", 0x804},
-    {"chinese-t", 0x404}, {"portuguese", 0x416}, {"arabic", 0x401},  {"czech", 0x405},
-    {"danish", 0x406},    {"dutch", 0x413},     {"finnish", 0x40B},  {"greek", 0x408},
-    {"hebrew", 0x40D},    {"hungarian", 0x40E}, {"norwegian", 0x414}, {"polish", 0x415},
-    {"portuguese", 0x416}, {"russian", 0x419},  {"swedish", 0x41D},  {"turkish", 0x41F},
+    {"english", 0x409},    {"french", 0x40C},     {"german", 0x407},    {"italian", 0x410},
+    {"spanish", 0x40A},    {"japanese", 0x411},   {"korea", 0x412},     {"chinese-s", 0x804},
+    {"chinese-t", 0x404},  {"portuguese", 0x416}, {"arabic", 0x401},    {"czech", 0x405},
+    {"danish", 0x406},     {"dutch", 0x413},      {"finnish", 0x40B},   {"greek", 0x408},
+    {"hebrew", 0x40D},     {"hungarian", 0x40E},  {"norwegian", 0x414}, {"polish", 0x415},
+    {"portuguese", 0x416}, {"russian", 0x419},    {"swedish", 0x41D},   {"turkish", 0x41F},
 };
 
 // The code of each installed id, in table order. 0x804 is "zh" and 0x404
@@ -67,8 +67,9 @@ std::string LanguageCodeOfId(int id) {
 }
 
 std::string GetSettingsKeyPath() {
-  return "Software\\" + std::string(LoadString(IDS_KEY_COMPANY)) + "\\" + std::string(LoadString(IDS_KEY_PRODUCT)) + "\\" +
-         std::string(LoadString(IDS_KEY_VERSION)) + "\\Settings";
+  return "Software\\" + std::string(LoadString(IDS_KEY_COMPANY)) + "\\" +
+         std::string(LoadString(IDS_KEY_PRODUCT)) + "\\" + std::string(LoadString(IDS_KEY_VERSION)) +
+         "\\Settings";
 }
 
 int LocaleLanguageId(const EnvReader& env) {

@@ -69,8 +69,8 @@ CWayboardApp::Start CWayboardApp::InitInstance() {
   // 2. The view's manager with the external object; the guard it asks.
   shell_ = std::make_unique<CCvlShellSv>(*s_.launcher);
   guide_help_ = std::make_unique<CGuideHelpLayer>(*s_.help, *s_.prompter);
-  guard_ = std::make_unique<CNavigationGuard>(GuideFolders::Of(s_.family_folder, *common_), *guide_help_, *shell_,
-                                              *s_.launcher, *s_.prompter);
+  guard_ = std::make_unique<CNavigationGuard>(GuideFolders::Of(s_.family_folder, *common_), *guide_help_,
+                                              *shell_, *s_.launcher, *s_.prompter);
   external_ = std::make_unique<CExternalDispatch>();
   s_.web->Prepare(*guard_, *external_);
 
@@ -78,7 +78,8 @@ CWayboardApp::Start CWayboardApp::InitInstance() {
   // 4. One guide window per user.
   instance_ = std::make_unique<platform::SingleInstance>(s_.folders.instance_folder_path(), kInstanceName);
   // A running guide comes to the front.
-  if (platform::ClaimInstance(*instance_, platform::HandOver{}, s_.hand_over_wait) != platform::Claim::first) return Start::exit;
+  if (platform::ClaimInstance(*instance_, platform::HandOver{}, s_.hand_over_wait) != platform::Claim::first)
+    return Start::exit;
 
   // 5. The web engine must be there.
   if (!WebEngineIsUsable(s_.web->Version())) {

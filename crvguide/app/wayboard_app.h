@@ -73,7 +73,7 @@ struct AppSeams {
   EnvReader env;                                // null: the process's environment
   ui::ModalRunner* runner = nullptr;            // null: QDialog::exec
   ui::SysColors colors = ui::SysColors::classic();
-  std::vector<ui::WindowRect> screens;          // empty: Qt's screens
+  std::vector<ui::WindowRect> screens;  // empty: Qt's screens
   // How long a start waits for a running guide that does not listen yet.
   std::chrono::milliseconds hand_over_wait = platform::kHandOverWait;
 };

@@ -43,9 +43,9 @@ std::string load(int id) { return std::string(LoadString(id)); }
 
 constexpr const char* kWindowSection = "Window";
 constexpr const char* kConfigSection = "Config";
-constexpr int kButtonTextIds[] = {IDS_BUTTON_BACK,    IDS_BUTTON_FORWARD,  IDS_BUTTON_STOP, IDS_BUTTON_REFRESH,
-                                   IDS_BUTTON_HOME,    IDS_BUTTON_SETTINGS, IDS_BUTTON_TOOLS};  // in bar order
-constexpr QRgb kTaskMenuBackground = 0xFF9EBEE5u;                     // RGB(158, 190, 229)
+constexpr int kButtonTextIds[] = {IDS_BUTTON_BACK, IDS_BUTTON_FORWARD,  IDS_BUTTON_STOP, IDS_BUTTON_REFRESH,
+                                  IDS_BUTTON_HOME, IDS_BUTTON_SETTINGS, IDS_BUTTON_TOOLS};  // in bar order
+constexpr QRgb kTaskMenuBackground = 0xFF9EBEE5u;  // RGB(158, 190, 229)
 
 // The bar's picture of button `index` (counting buttons only), the mask
 // grey made transparent.
@@ -69,12 +69,13 @@ bool is_regular_file(const std::string& path) {
 // ---- Tool bar ----------------------------------------------------------------
 
 const std::vector<int>& CWayboardToolBar::Layout() {
-  static const std::vector<int> kLayout = {ID_BACK, ID_FORWARD, ID_STOP, ID_REFRESH, ID_HOME, 0,
-                                           ID_SETTINGS, 0, ID_TOOLS};
+  static const std::vector<int> kLayout = {ID_BACK, ID_FORWARD,  ID_STOP, ID_REFRESH, ID_HOME,
+                                           0,       ID_SETTINGS, 0,       ID_TOOLS};
   return kLayout;
 }
 
-CWayboardToolBar::CWayboardToolBar(const std::map<int, QAction*>& actions, QWidget* parent) : QToolBar(parent) {
+CWayboardToolBar::CWayboardToolBar(const std::map<int, QAction*>& actions, QWidget* parent)
+    : QToolBar(parent) {
   setObjectName(QStringLiteral("AFX_IDW_TOOLBAR"));
   setMovable(false);
   setFloatable(false);
@@ -226,7 +227,8 @@ CWayboardAboutDlg::CWayboardAboutDlg(QWidget* parent) : ui::CAboutDlg(WayboardAb
 
 // ---- Window --------------------------------------------------------------------
 
-CWayboardDlg::CWayboardDlg(WayboardServices services, QWidget* parent) : QMainWindow(parent), s_(std::move(services)) {
+CWayboardDlg::CWayboardDlg(WayboardServices services, QWidget* parent)
+    : QMainWindow(parent), s_(std::move(services)) {
   if (!s_.runner) {
     own_runner_ = std::make_unique<ui::ExecModalRunner>();
     s_.runner = own_runner_.get();
@@ -242,7 +244,8 @@ CWayboardDlg::CWayboardDlg(WayboardServices services, QWidget* parent) : QMainWi
   setStatusBar(status_bar_);
 
   // The Tools drop-down: the task menu with the icons of tool bar 129.
-  task_menu_ = std::make_unique<CCrvTaskIconMenu>(resources(), QColor::fromRgb(kTaskMenuBackground), s_.colors);
+  task_menu_ =
+      std::make_unique<CCrvTaskIconMenu>(resources(), QColor::fromRgb(kTaskMenuBackground), s_.colors);
   if (task_menu_->LoadMenuResource(IDR_TOOL_MENU) && task_menu_->LoadToolbarIcons(IDR_TOOL_BAR)) {
     QMenu* menu = task_menu_->subMenu(0);
     for (QAction* a : menu->actions()) {
@@ -317,14 +320,30 @@ QAction* CWayboardDlg::Action(int command) const {
 
 void CWayboardDlg::OnCommand(int id) {
   switch (id) {
-    case ID_ABOUT: OnAbout(); break;
-    case ID_BACK: OnBack(); break;
-    case ID_FORWARD: OnForward(); break;
-    case ID_STOP: OnStop(); break;
-    case ID_REFRESH: OnRefresh(); break;
-    case ID_HOME: OnHome(); break;
-    case ID_SETTINGS: OnSettings(); break;
-    case ID_TOOLS: OnTools(); break;
+    case ID_ABOUT:
+      OnAbout();
+      break;
+    case ID_BACK:
+      OnBack();
+      break;
+    case ID_FORWARD:
+      OnForward();
+      break;
+    case ID_STOP:
+      OnStop();
+      break;
+    case ID_REFRESH:
+      OnRefresh();
+      break;
+    case ID_HOME:
+      OnHome();
+      break;
+    case ID_SETTINGS:
+      OnSettings();
+      break;
+    case ID_TOOLS:
+      OnTools();
+      break;
     default:
       if (id >= ID_TOOL_CRVPAGE && id <= ID_TOOL_SIGILO) s_.launcher->Launch(id);
       break;
@@ -382,7 +401,8 @@ void CWayboardDlg::OnHelp() {
     shown = s_.help->ShowTopic(file, kHelpTopic);
     shown = s_.help->ShowContents(file) || shown;
   }
-  if (!shown) s_.prompter->message(0, platform::missing_help_message(file), platform::PromptIcon::exclamation);
+  if (!shown)
+    s_.prompter->message(0, platform::missing_help_message(file), platform::PromptIcon::exclamation);
 }
 
 void CWayboardDlg::ShowPrompt(int command) {
@@ -438,7 +458,9 @@ void CWayboardDlg::SavePlacement() {
 
 bool CWayboardDlg::IsTopMostSetting() const { return s_.profile->get_int(kConfigSection, "TopMost", 0) != 0; }
 
-void CWayboardDlg::SaveTopMostSetting(bool top_most) { s_.profile->write_int(kConfigSection, "TopMost", top_most ? 1 : 0); }
+void CWayboardDlg::SaveTopMostSetting(bool top_most) {
+  s_.profile->write_int(kConfigSection, "TopMost", top_most ? 1 : 0);
+}
 
 void CWayboardDlg::ApplyTopMost(bool top_most) {
   if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == top_most) return;

@@ -127,12 +127,12 @@ class CWayboardAboutDlg : public ui::CAboutDlg {
 };
 
 struct WayboardServices {
-  platform::Profile* profile = nullptr;      // required: "Software\Tovra\Corvel\7.0\Wayboard"
-  platform::Prompter* prompter = nullptr;    // required
-  platform::HelpDisplay* help = nullptr;     // required: the help windows
-  CToolLauncher* launcher = nullptr;         // required
-  const CCvlCommon* common = nullptr;        // required: the family's folders
-  ui::ModalRunner* runner = nullptr;         // null: QDialog::exec
+  platform::Profile* profile = nullptr;    // required: "Software\Tovra\Corvel\7.0\Wayboard"
+  platform::Prompter* prompter = nullptr;  // required
+  platform::HelpDisplay* help = nullptr;   // required: the help windows
+  CToolLauncher* launcher = nullptr;       // required
+  const CCvlCommon* common = nullptr;      // required: the family's folders
+  ui::ModalRunner* runner = nullptr;       // null: QDialog::exec
   // Makes the view inside the window; null, or a null answer: no view, and
   // the browser commands do nothing.
   std::function<CWebBrowser*(QWidget* parent)> make_browser;

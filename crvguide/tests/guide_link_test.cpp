@@ -162,7 +162,8 @@ TEST_F(GuideLinkTest, EveryKindOfLink) {
     const std::string url = Fill(c.url, family);
     SCOPED_TRACE(url);
     GuideLink link = ClassifyGuideLink(url, page, folders, c.main_frame, c.click);
-    EXPECT_EQ(crvguide::GuideLinkActionName(link.action), std::string(crvguide::GuideLinkActionName(c.action)));
+    EXPECT_EQ(crvguide::GuideLinkActionName(link.action),
+              std::string(crvguide::GuideLinkActionName(c.action)));
     EXPECT_EQ(link.help_file, Fill(c.help_file, family));
     EXPECT_EQ(link.topic, c.topic);
     EXPECT_EQ(link.tutorial, Fill(c.tutorial, family));
@@ -203,9 +204,14 @@ TEST_F(GuideLinkTest, WithoutFamilyFolderNothingLocalIsKnown) {
 // keeps its promises.
 TEST_F(GuideLinkTest, MutatedLinksKeepTheRulesPromises) {
   const std::string seeds[] = {
-      "crvpage.chm::/crvpage/prc/use_wayboard.htm", "file://" + family + "/guide/s.chm::/a%20b.htm",
-      "tutorial::Lesson%201", "file://" + family + "/guide/home.htm", "http://h/a.chm.html", "about:blank",
-      "mailto:a@example.org", "file://" + family + "/tutorial/Lesson%201",
+      "crvpage.chm::/crvpage/prc/use_wayboard.htm",
+      "file://" + family + "/guide/s.chm::/a%20b.htm",
+      "tutorial::Lesson%201",
+      "file://" + family + "/guide/home.htm",
+      "http://h/a.chm.html",
+      "about:blank",
+      "mailto:a@example.org",
+      "file://" + family + "/tutorial/Lesson%201",
   };
   const char alphabet[] = ":/%.?#\\\0aAcChHmM12eE%2F";
   std::mt19937 random(20261216);
@@ -213,11 +219,18 @@ TEST_F(GuideLinkTest, MutatedLinksKeepTheRulesPromises) {
     std::string url = seeds[random() % std::size(seeds)];
     for (int edits = 1 + random() % 4; edits > 0 && !url.empty(); --edits) {
       const size_t at = random() % (url.size() + 1);
-      const char c = random() % 4 == 0 ? static_cast<char>(random() % 256) : alphabet[random() % (sizeof alphabet - 1)];
+      const char c =
+          random() % 4 == 0 ? static_cast<char>(random() % 256) : alphabet[random() % (sizeof alphabet - 1)];
       switch (random() % 3) {
-        case 0: url.insert(url.begin() + at, c); break;
-        case 1: if (at < url.size()) url.erase(at, 1); break;
-        default: if (at < url.size()) url[at] = c; break;
+        case 0:
+          url.insert(url.begin() + at, c);
+          break;
+        case 1:
+          if (at < url.size()) url.erase(at, 1);
+          break;
+        default:
+          if (at < url.size()) url[at] = c;
+          break;
       }
     }
     const bool main_frame = random() % 2, click = random() % 2;
@@ -259,8 +272,10 @@ TEST(PercentDecode, BytesAndBrokenEscapes) {
     const char* in;
     std::string out;
   } rows[] = {
-      {"a%20b", "a b"},     {"%41%4a%4A", "AJJ"}, {"%", "%"},         {"%4", "%4"},
-      {"%zz%4g", "%zz%4g"}, {"a%2fb", "a/b"},     {"%E3%81%82", "あ"}, {"%00", std::string(1, '\0')},
+      {"a%20b", "a b"},     {"%41%4a%4A", "AJJ"},
+      {"%", "%"},           {"%4", "%4"},
+      {"%zz%4g", "%zz%4g"}, {"a%2fb", "a/b"},
+      {"%E3%81%82", "あ"},  {"%00", std::string(1, '\0')},
       {"100%", "100%"},     {"", ""},
   };
   for (const Row& r : rows) {

@@ -35,7 +35,8 @@ class NavigationGuardTest : public ::testing::Test {
 
   crvguide::CNavigationGuard Guard() {
     CCvlCommon common(family);
-    return crvguide::CNavigationGuard(crvguide::GuideFolders::Of(family, common), help, shell, launcher, prompter);
+    return crvguide::CNavigationGuard(crvguide::GuideFolders::Of(family, common), help, shell, launcher,
+                                      prompter);
   }
 
   suite_test::ScratchDir dir;
@@ -81,7 +82,7 @@ TEST_F(NavigationGuardTest, TutorialStartsWithoutArguments) {
 TEST_F(NavigationGuardTest, TutorialThatDoesNotStartShowsMessage137) {
   struct Row {
     const char* url;
-    int result;    // what the starter answers
+    int result;     // what the starter answers
     size_t starts;  // starts expected
   } rows[] = {
       {"tutorial::Lesson%201", 0, 1},

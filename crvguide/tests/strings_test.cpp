@@ -62,5 +62,6 @@ TEST(CrvguideStrings, EveryNamedIdHasItsText) {
   for (const char* path : {CRVGUIDE_TOOL_COMMANDS_HEADER, CRVGUIDE_WINDOW_COMMANDS_HEADER})
     for (const auto& n : suite_test::ReadNamedIds(path, "ID_")) commands.insert(n.value);
   ASSERT_FALSE(commands.empty());
-  for (int id : crvguide::StringIds()) EXPECT_TRUE(values.count(id) || commands.count(id)) << "string " << id << " has no name";
+  for (int id : crvguide::StringIds())
+    EXPECT_TRUE(values.count(id) || commands.count(id)) << "string " << id << " has no name";
 }

@@ -24,7 +24,9 @@ namespace {
 
 std::string not_installed(const std::string& name) {
   return "『" + name +
-         "』 は現在インストールされていません。\n\nプログラムを追加するには、ユーザーズ・ガイドの「インストールと始動」を参照してください。";
+         "』 "
+         "は現在インストールされていません。\n\nプログラムを追加するには、ユーザーズ・ガイドの「インストール"
+         "と始動」を参照してください。";
 }
 
 struct ToolCase {
@@ -34,8 +36,9 @@ struct ToolCase {
 };
 
 const ToolCase kCases[] = {
-    {32771, "crvpage", "Corvel"}, {32772, "dravix", "Dravix デザイナー"}, {32773, "movara", "Movara"},
-    {32774, "reelix", "Reelix"},  {32775, "glimmo", "Glimmo"},           {32776, "vantra", "ファイル転送"},
+    {32771, "crvpage", "Corvel"}, {32772, "dravix", "Dravix デザイナー"},
+    {32773, "movara", "Movara"},  {32774, "reelix", "Reelix"},
+    {32775, "glimmo", "Glimmo"},  {32776, "vantra", "ファイル転送"},
     {32777, "qtv", "Pictavo"},    {32778, "sigilo", "Sigilo２"},
 };
 

@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
       else
         std::printf("tutorial\t%s\n", link.tutorial.c_str());
       break;
-    default: std::printf("%s\n", crvguide::GuideLinkActionName(link.action));
+    default:
+      std::printf("%s\n", crvguide::GuideLinkActionName(link.action));
   }
   return 0;
 }

@@ -32,8 +32,8 @@ class LocalRequestsOnly : public QWebEngineUrlRequestInterceptor {
   const GuideFolders folders_;
 };
 
-CCustomControlSite::CCustomControlSite(QWebEngineProfile* profile, QWebChannel* channel, CNavigationGuard& guard,
-                                       QObject* parent)
+CCustomControlSite::CCustomControlSite(QWebEngineProfile* profile, QWebChannel* channel,
+                                       CNavigationGuard& guard, QObject* parent)
     : QWebEnginePage(profile, parent), guard_(guard) {
   settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
   setWebChannel(channel);
@@ -63,8 +63,8 @@ void CCustomControlSite::OnNewWindowRequested(QWebEngineNewWindowRequest& reques
   TakeUserInput();
   const QByteArray encoded = request.requestedUrl().toEncoded();
   const QByteArray page = url().toEncoded();
-  guard_.Check(std::string_view(encoded.constData(), encoded.size()), std::string_view(page.constData(), page.size()),
-               true, request.isUserInitiated());
+  guard_.Check(std::string_view(encoded.constData(), encoded.size()),
+               std::string_view(page.constData(), page.size()), true, request.isUserInitiated());
 }
 
 CCustomOccManager::CCustomOccManager(CNavigationGuard& guard, CExternalDispatch& external)

@@ -3,9 +3,8 @@
 // CCustomOccManager is made once, before any window: an off-the-record
 // profile (nothing is stored), a request interceptor that lets only the
 // family folder's files through (nothing remote is ever fetched, and no
-// other local file is read, whatever a page names), the web channel carrying the external object, and the user
-// script that gives pages `window.external`. CreateSite makes the page of
-// a view.
+// other local file is read, whatever a page names), the web channel carrying the external object, and the
+// user script that gives pages `window.external`. CreateSite makes the page of a view.
 //
 // CCustomControlSite is that page. Every navigation and every new-window
 // request goes through the navigation guard; only local pages of the

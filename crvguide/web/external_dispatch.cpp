@@ -21,28 +21,31 @@ CExternalDispatch::CExternalDispatch(QObject* parent) : QObject(parent) {
 QStringList CExternalDispatch::AllowList() {
   const QMetaObject& mo = staticMetaObject;
   QStringList names;
-  for (int i = mo.propertyOffset(); i < mo.propertyCount(); ++i) names << QString::fromLatin1(mo.property(i).name());
+  for (int i = mo.propertyOffset(); i < mo.propertyCount(); ++i)
+    names << QString::fromLatin1(mo.property(i).name());
   return names;
 }
 
 QString CExternalDispatch::PageScriptSource() const {
   QFile channel_js(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   if (!channel_js.open(QIODevice::ReadOnly)) return {};
-  const QString names =
-      QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(AllowList())).toJson(QJsonDocument::Compact));
+  const QString names = QString::fromUtf8(
+      QJsonDocument(QJsonArray::fromStringList(AllowList())).toJson(QJsonDocument::Compact));
   // The constant properties' values go into the script itself, so a page's
   // first script reads them before the channel has opened.
   QJsonObject constants;
   const QMetaObject* mo = metaObject();
   for (int i = staticMetaObject.propertyOffset(); i < mo->propertyCount(); ++i) {
     const QMetaProperty p = mo->property(i);
-    if (p.isConstant()) constants.insert(QString::fromLatin1(p.name()), QJsonValue::fromVariant(p.read(this)));
+    if (p.isConstant())
+      constants.insert(QString::fromLatin1(p.name()), QJsonValue::fromVariant(p.read(this)));
   }
   const QString initial = QString::fromUtf8(QJsonDocument(constants).toJson(QJsonDocument::Compact));
   // The engine's script first, then, in a closure the page cannot reach:
   // window.external is a frozen object whose getters give the constants at
   // once and read the published object once the channel is open.
-  return QString::fromUtf8(channel_js.readAll()) + QStringLiteral(R"JS(
+  return QString::fromUtf8(channel_js.readAll()) +
+         QStringLiteral(R"JS(
 ;(function () {
   "use strict";
   var names = %1;
@@ -66,7 +69,7 @@ QString CExternalDispatch::PageScriptSource() const {
   }
 })();
 )JS")
-      .arg(names, QStringLiteral("\"") + ChannelName() + QStringLiteral("\""), initial);
+             .arg(names, QStringLiteral("\"") + ChannelName() + QStringLiteral("\""), initial);
 }
 
 }  // namespace crvguide

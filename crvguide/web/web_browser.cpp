@@ -16,8 +16,10 @@ CWebEngineBrowser::CWebEngineBrowser(CCustomOccManager& manager, QWidget* parent
   view_->SetSite(site_);
   connect(site_, &QWebEnginePage::loadStarted, this, &CWebBrowser::DownloadBegin);
   connect(site_, &QWebEnginePage::loadFinished, this, [this] { emit DownloadComplete(); });
-  connect(site_->action(QWebEnginePage::Back), &QAction::changed, this, &CWebEngineBrowser::UpdateCommandStates);
-  connect(site_->action(QWebEnginePage::Forward), &QAction::changed, this, &CWebEngineBrowser::UpdateCommandStates);
+  connect(site_->action(QWebEnginePage::Back), &QAction::changed, this,
+          &CWebEngineBrowser::UpdateCommandStates);
+  connect(site_->action(QWebEnginePage::Forward), &QAction::changed, this,
+          &CWebEngineBrowser::UpdateCommandStates);
   connect(site_, &QWebEnginePage::urlChanged, this, &CWebEngineBrowser::UpdateCommandStates);
   // The first page's load reports both states, off when there is no history.
   connect(site_, &QWebEnginePage::loadStarted, this, &CWebEngineBrowser::UpdateCommandStates);

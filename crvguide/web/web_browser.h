@@ -85,7 +85,8 @@ class RecordingWebBrowser : public CWebBrowser {
   Q_OBJECT
 
  public:
-  explicit RecordingWebBrowser(QWidget* widget, QObject* parent = nullptr) : CWebBrowser(parent), widget_(widget) {}
+  explicit RecordingWebBrowser(QWidget* widget, QObject* parent = nullptr)
+      : CWebBrowser(parent), widget_(widget) {}
 
   QStringList calls;
 

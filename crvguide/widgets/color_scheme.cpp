@@ -19,8 +19,7 @@ constexpr SchemeRow kScheme[] = {
     {7, qRgb(136, 186, 238)},  {8, qRgb(183, 206, 236)},  {9, qRgb(183, 206, 236)},
     {10, qRgb(100, 100, 255)}, {11, qRgb(0, 0, 0)},       {12, qRgb(255, 255, 255)},
     {13, qRgb(158, 190, 229)}, {14, qRgb(0, 0, 0)},       {15, qRgb(183, 210, 237)},
-    {16, qRgb(183, 210, 237)}, {17, qRgb(158, 190, 229)},
-    {0, qRgb(0, 0, 0)},  // terminator
+    {16, qRgb(183, 210, 237)}, {17, qRgb(158, 190, 229)}, {0, qRgb(0, 0, 0)},  // terminator
 };
 constexpr int kRows = int(sizeof kScheme / sizeof kScheme[0]);
 

@@ -11,16 +11,16 @@ namespace crvguide {
 
 // Keys the widgets name.
 enum SchemeKey : int {
-  kSchemeSkinBase = 1,        // first base colour of a skin bitmap
-  kSchemeSkinNormal = 7,      // skin fill, normal
-  kSchemeSkinPressed = 8,     // skin fill, pressed
-  kSchemeSkinHot = 9,         // skin fill, hot (large button)
-  kSchemeSkinLatched = 10,    // skin fill, latched down
+  kSchemeSkinBase = 1,      // first base colour of a skin bitmap
+  kSchemeSkinNormal = 7,    // skin fill, normal
+  kSchemeSkinPressed = 8,   // skin fill, pressed
+  kSchemeSkinHot = 9,       // skin fill, hot (large button)
+  kSchemeSkinLatched = 10,  // skin fill, latched down
   kSchemeButtonText = 11,
   kSchemeButtonTextLatched = 12,
   kSchemeDialogBack = 13,
   kSchemeDialogText = 14,
-  kSchemeFrameFill = 15,      // group-frame fill, skin corner colour
+  kSchemeFrameFill = 15,  // group-frame fill, skin corner colour
   kSchemeFrameOutline = 16,
 };
 

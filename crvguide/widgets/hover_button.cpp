@@ -149,8 +149,8 @@ void CHoverButton::paintEvent(QPaintEvent*) {
   p.setFont(font());
   p.setPen(QColor(latched_ ? latchedTextColor_ : textColor_));
   const QPoint textOffset = selected ? pressOffset_ : QPoint();
-  p.drawText(layout_.text.toQRect().translated(textOffset), Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic,
-             text());
+  p.drawText(layout_.text.toQRect().translated(textOffset),
+             Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, text());
   const bool focused = hasFocus();
   if (focusDrawing_ && focused != focusShown_) {
     focusShown_ = focused;

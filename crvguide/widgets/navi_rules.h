@@ -37,7 +37,7 @@ class DescriptionTracker {
   static constexpr int kDescriptionTimer = 3406;
   static constexpr int kDescriptionDelay = 100;  // ms
   static constexpr int kCursorTimer = 3407;
-  static constexpr int kCursorInterval = 500;  // ms
+  static constexpr int kCursorInterval = 500;    // ms
   static constexpr uint32_t kMoveInterval = 10;  // ms between handled moves
 
   class Host {

@@ -111,10 +111,14 @@ CSkinButton::CSkinButton(QWidget* parent) : CHoverButton(parent) {}
 
 CSkinBitmap& CSkinButton::skin(SkinState state) {
   switch (state) {
-    case SkinState::hot: return hot_;
-    case SkinState::pressed: return pressed_;
-    case SkinState::latched: return latched_;
-    case SkinState::normal: break;
+    case SkinState::hot:
+      return hot_;
+    case SkinState::pressed:
+      return pressed_;
+    case SkinState::latched:
+      return latched_;
+    case SkinState::normal:
+      break;
   }
   return normal_;
 }

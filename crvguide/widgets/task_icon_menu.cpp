@@ -16,7 +16,8 @@ ui::IconMenuLook CCrvTaskIconMenu::TaskLook(const ui::SysColors& colors, QColor 
 CCrvTaskIconMenu::CCrvTaskIconMenu(const ui::ResourceSet& resources, const ui::SysColors& colors)
     : ui::CCvlIconMenu(resources, TaskLook(colors, colors.get(ui::COLOR_MENU))) {}
 
-CCrvTaskIconMenu::CCrvTaskIconMenu(const ui::ResourceSet& resources, QColor background, const ui::SysColors& colors)
+CCrvTaskIconMenu::CCrvTaskIconMenu(const ui::ResourceSet& resources, QColor background,
+                                   const ui::SysColors& colors)
     : ui::CCvlIconMenu(resources, TaskLook(colors, background)) {}
 
 }  // namespace crvguide

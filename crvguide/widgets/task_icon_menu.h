@@ -17,7 +17,8 @@ namespace crvguide {
 
 class CCrvTaskIconMenu : public ui::CCvlIconMenu {
  public:
-  explicit CCrvTaskIconMenu(const ui::ResourceSet& resources, const ui::SysColors& colors = ui::SysColors::classic());
+  explicit CCrvTaskIconMenu(const ui::ResourceSet& resources,
+                            const ui::SysColors& colors = ui::SysColors::classic());
   CCrvTaskIconMenu(const ui::ResourceSet& resources, QColor background,
                    const ui::SysColors& colors = ui::SysColors::classic());
 

@@ -113,15 +113,24 @@ CToolLaunchDlg::CToolLaunchDlg(CToolLauncher& launcher, QWidget* parent)
 
 int CToolLaunchDlg::CommandOfButton(int id) {
   switch (id) {
-    case IDC_TOOL_CRVPAGE: return ID_TOOL_CRVPAGE;
-    case IDC_TOOL_DRAVIX: return ID_TOOL_DRAVIX;
-    case IDC_TOOL_MOVARA: return ID_TOOL_MOVARA;
-    case IDC_TOOL_REELIX: return ID_TOOL_REELIX;
-    case IDC_TOOL_GLIMMO: return ID_TOOL_GLIMMO;
-    case IDC_TOOL_VANTRA: return ID_TOOL_VANTRA;
-    case IDC_TOOL_QTV: return ID_TOOL_QTV;
-    case IDC_TOOL_SIGILO: return ID_TOOL_SIGILO;
-    default: return 0;
+    case IDC_TOOL_CRVPAGE:
+      return ID_TOOL_CRVPAGE;
+    case IDC_TOOL_DRAVIX:
+      return ID_TOOL_DRAVIX;
+    case IDC_TOOL_MOVARA:
+      return ID_TOOL_MOVARA;
+    case IDC_TOOL_REELIX:
+      return ID_TOOL_REELIX;
+    case IDC_TOOL_GLIMMO:
+      return ID_TOOL_GLIMMO;
+    case IDC_TOOL_VANTRA:
+      return ID_TOOL_VANTRA;
+    case IDC_TOOL_QTV:
+      return ID_TOOL_QTV;
+    case IDC_TOOL_SIGILO:
+      return ID_TOOL_SIGILO;
+    default:
+      return 0;
   }
 }
 

@@ -8,11 +8,11 @@
 #include <cstdint>
 
 struct sha1_state {
-    uint32_t H[5];       // chaining words; the result after sha1_digest
-    uint8_t block[64];   // block being compressed
-    uint32_t bits_hi;    // message length in bits, high word
-    uint32_t bits_lo;    // message length in bits, low word
-    uint32_t fill;       // bytes waiting in block (sha1_update)
+  uint32_t H[5];      // chaining words; the result after sha1_digest
+  uint8_t block[64];  // block being compressed
+  uint32_t bits_hi;   // message length in bits, high word
+  uint32_t bits_lo;   // message length in bits, low word
+  uint32_t fill;      // bytes waiting in block (sha1_update)
 };
 
 // Sets the initial chaining words and records total_len bytes as the message

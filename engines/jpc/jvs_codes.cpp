@@ -4,8 +4,8 @@
 namespace {
 
 struct code_name {
-    int code;
-    const char* name;
+  int code;
+  const char* name;
 };
 
 constexpr code_name CODE_NAMES[] = {
@@ -41,12 +41,10 @@ constexpr code_name CODE_NAMES[] = {
     {JVS_DAT_NOMEM, "JVS_DAT_NOMEM"},
 };
 
-} // namespace
+}  // namespace
 
-const char* jvs_code_name(int code)
-{
-    for (const code_name& c : CODE_NAMES)
-        if (c.code == code)
-            return c.name;
-    return nullptr;
+const char* jvs_code_name(int code) {
+  for (const code_name& c : CODE_NAMES)
+    if (c.code == code) return c.name;
+  return nullptr;
 }

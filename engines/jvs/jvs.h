@@ -16,80 +16,80 @@
 
 // Position codes accepted by the API.
 enum jvs_position : int32_t {
-    JVS_POS_CENTRE = 3,
-    JVS_POS_TOP_LEFT = 12,
-    JVS_POS_TOP_RIGHT = 24,
-    JVS_POS_BOTTOM_LEFT = 36,
-    JVS_POS_BOTTOM_RIGHT = 48,
-    JVS_POS_TILE = 64,
+  JVS_POS_CENTRE = 3,
+  JVS_POS_TOP_LEFT = 12,
+  JVS_POS_TOP_RIGHT = 24,
+  JVS_POS_BOTTOM_LEFT = 36,
+  JVS_POS_BOTTOM_RIGHT = 48,
+  JVS_POS_TILE = 64,
 };
 
 // Colour codes: which plane moves which way. 3 (Cb down) is known to the
 // pass but refused by the API.
 enum jvs_colour : int32_t {
-    JVS_COLOUR_LUMA_UP = 1,
-    JVS_COLOUR_CR_UP = 2,
-    JVS_COLOUR_CB_DOWN = 3,
-    JVS_COLOUR_CR_DOWN = 4,
-    JVS_COLOUR_CB_UP = 5,
-    JVS_COLOUR_LUMA_DOWN = 6,
+  JVS_COLOUR_LUMA_UP = 1,
+  JVS_COLOUR_CR_UP = 2,
+  JVS_COLOUR_CB_DOWN = 3,
+  JVS_COLOUR_CR_DOWN = 4,
+  JVS_COLOUR_CB_UP = 5,
+  JVS_COLOUR_LUMA_DOWN = 6,
 };
 
 // The 40-byte parameter header at the start of a key record.
 struct jvs_params {
-    int32_t a, b;            // reserved, 0
-    uint16_t zoom;           // 1..3
-    uint16_t density;        // density finally used, 1..5
-    uint32_t position;       // position code
-    uint32_t colour;         // colour code
-    uint8_t hash[20];        // binding hash of the stamped image
+  int32_t a, b;       // reserved, 0
+  uint16_t zoom;      // 1..3
+  uint16_t density;   // density finally used, 1..5
+  uint32_t position;  // position code
+  uint32_t colour;    // colour code
+  uint8_t hash[20];   // binding hash of the stamped image
 };
 
 // A stamp picture: one byte per pixel (0 ink, 1 background), rows from the top.
 struct jvs_stamp {
-    uint8_t* pixels;
-    uint32_t w, h;
+  uint8_t* pixels;
+  uint32_t w, h;
 };
 
 // A byte buffer owned by whoever receives it; release with jvs_free_buffer.
 struct jvs_buffer {
-    uint8_t* bytes;
-    size_t len;
+  uint8_t* bytes;
+  size_t len;
 };
 
 // A deciphered, validated key record; release with jvs_free_dat.
 struct jvs_dat {
-    jvs_params header;
-    jvs_stamp stamp;
-    char name[256];          // base name of the original JPEG, NUL-terminated
+  jvs_params header;
+  jvs_stamp stamp;
+  char name[256];  // base name of the original JPEG, NUL-terminated
 };
 
 // Arguments of jvs_stamp_file. keys may be null for the built-in keys.
 struct jvs_stamp_args {
-    const char* in_jpeg;     // original path; only its base name is kept
-    const char* out_jpeg;    // read, stamped and rewritten in place
-    const char* dat_path;    // key record written here
-    const char* stamp_bmp;   // 1-bit BMP stamp picture
-    int32_t invert;
-    int32_t density;         // 1..5
-    int32_t position;        // jvs_position
-    int32_t colour;          // 1, 2, 4, 5 or 6
-    int32_t zoom;            // 1..3
-    const jvs_keys* keys;
+  const char* in_jpeg;    // original path; only its base name is kept
+  const char* out_jpeg;   // read, stamped and rewritten in place
+  const char* dat_path;   // key record written here
+  const char* stamp_bmp;  // 1-bit BMP stamp picture
+  int32_t invert;
+  int32_t density;   // 1..5
+  int32_t position;  // jvs_position
+  int32_t colour;    // 1, 2, 4, 5 or 6
+  int32_t zoom;      // 1..3
+  const jvs_keys* keys;
 };
 
 // Arguments of jvs_remove_file. keys may be null for the built-in keys.
 struct jvs_remove_args {
-    const char* stamped_jpeg;
-    const char* out_jpeg;
-    const char* dat_path;
-    const jvs_keys* keys;
+  const char* stamped_jpeg;
+  const char* out_jpeg;
+  const char* dat_path;
+  const jvs_keys* keys;
 };
 
 // One engine instance: busy flag and the output buffer of its last pass.
 struct jvs_instance {
-    bool busy;
-    jvs_buffer out;
+  bool busy;
+  jvs_buffer out;
 };
 
 // Largest stamp picture accepted (pixels), from a BMP or from a key record.
@@ -179,7 +179,8 @@ int jvs_stamp_file_mem(jvs_stamp_args args, jvs_buffer* record);
 // and black (codes 1 and 6), 16 for the other colours.
 int32_t jvs_stamp_block(int32_t colour);
 // 1 when a stamp of sw x sh pixels fits an image of iw x ih pixels, else 0.
-int jvs_stamp_fits(int32_t iw, int32_t ih, int32_t sw, int32_t sh, int32_t position, int32_t colour, int32_t zoom);
+int jvs_stamp_fits(int32_t iw, int32_t ih, int32_t sw, int32_t sh, int32_t position, int32_t colour,
+                   int32_t zoom);
 // Reads a 1-bit BMP into *out (0 ink, 1 background; inverted with invert).
 // 0, 1020 (cannot open or malformed), 1021 (not 1 bit per pixel), 1050.
 int jvs_read_stamp_bmp(const char* path, jvs_stamp* out, bool invert);

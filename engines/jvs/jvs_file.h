@@ -5,11 +5,11 @@
 #include "jvs.h"
 
 enum jvs_io : int {
-    JVS_IO_OK = 0,
-    JVS_IO_OPEN = 1,      // cannot open or create (or not a regular file, or read-only)
-    JVS_IO_TOO_BIG = 2,   // larger than the cap
-    JVS_IO_NOMEM = 3,
-    JVS_IO_SHORT = 4,     // short read or incomplete write
+  JVS_IO_OK = 0,
+  JVS_IO_OPEN = 1,     // cannot open or create (or not a regular file, or read-only)
+  JVS_IO_TOO_BIG = 2,  // larger than the cap
+  JVS_IO_NOMEM = 3,
+  JVS_IO_SHORT = 4,  // short read or incomplete write
 };
 
 // Reads at most `cap` bytes of a regular file into *out (one zero byte is

@@ -30,23 +30,22 @@ static_assert(JSC_SEED_F1 % 2 == 1 && JSC_SEED_F2 % 4 == 1, "generator would los
 inline constexpr int JSC_DRAW_BITS = 32;
 
 // Stamp strength, the same for every pass.
-inline constexpr int JSC_DC_STEP = 240;        // DC shift per density level
-inline constexpr int JSC_DC_JITTER = 25;       // DC jitter modulus
-inline constexpr int JSC_AC_JITTER = 25;       // AC jitter modulus
-inline constexpr int JSC_AC_SHUFFLED = 9;      // AC values shuffled (zigzag 1..9)
-inline constexpr int JSC_AC_JITTERED = 5;      // AC values jittered (zigzag 1..5)
-inline constexpr int JSC_ROUNDS = 3;           // keyed AC rounds per block
+inline constexpr int JSC_DC_STEP = 240;    // DC shift per density level
+inline constexpr int JSC_DC_JITTER = 25;   // DC jitter modulus
+inline constexpr int JSC_AC_JITTER = 25;   // AC jitter modulus
+inline constexpr int JSC_AC_SHUFFLED = 9;  // AC values shuffled (zigzag 1..9)
+inline constexpr int JSC_AC_JITTERED = 5;  // AC values jittered (zigzag 1..5)
+inline constexpr int JSC_ROUNDS = 3;       // keyed AC rounds per block
 
 // Overridable keys; jvs_default_keys() gives the values above.
 struct jvs_keys {
-    uint8_t stamp_key[8];
-    uint8_t record_key[9];
+  uint8_t stamp_key[8];
+  uint8_t record_key[9];
 };
 
-inline jvs_keys jvs_default_keys()
-{
-    jvs_keys k{};
-    for (int n = 0; n < 8; ++n) k.stamp_key[n] = JVS_STAMP_KEY[n];
-    for (int n = 0; n < 9; ++n) k.record_key[n] = JVS_RECORD_KEY[n];
-    return k;
+inline jvs_keys jvs_default_keys() {
+  jvs_keys k{};
+  for (int n = 0; n < 8; ++n) k.stamp_key[n] = JVS_STAMP_KEY[n];
+  for (int n = 0; n < 9; ++n) k.record_key[n] = JVS_RECORD_KEY[n];
+  return k;
 }

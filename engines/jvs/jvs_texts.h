@@ -18,16 +18,16 @@ inline constexpr int JVS_BAD_NAME = 2002;
 
 // Which list a row belongs to.
 enum jvs_text_list : unsigned char {
-    JVS_LIST_STAMPING = 1,
-    JVS_LIST_REMOVAL = 2,
-    JVS_LIST_BOTH = 3,
+  JVS_LIST_STAMPING = 1,
+  JVS_LIST_REMOVAL = 2,
+  JVS_LIST_BOTH = 3,
 };
 
 struct jvs_text_row {
-    int code;
-    unsigned char lists;
-    bool shows_code;   // the text carries the code through its "%d"
-    const char* text;
+  int code;
+  unsigned char lists;
+  bool shows_code;  // the text carries the code through its "%d"
+  const char* text;
 };
 
 inline constexpr char JVS_TEXT_SYSTEM_ERROR[] = "作成中止：ｼｽﾃﾑｴﾗｰ: %d";
@@ -76,18 +76,16 @@ inline constexpr jvs_text_row JVS_RESULT_TEXTS[] = {
 
 // Writes the text of `code` in `list` into buf (always terminated when
 // size > 0).
-inline void jvs_result_text(int code, jvs_text_list list, char* buf, size_t size)
-{
-    if (size == 0)
-        return;
-    for (const jvs_text_row& row : JVS_RESULT_TEXTS) {
-        if (row.code == code && (row.lists & list) != 0) {
-            if (row.shows_code)
-                snprintf(buf, size, row.text, code);
-            else
-                snprintf(buf, size, "%s", row.text);
-            return;
-        }
+inline void jvs_result_text(int code, jvs_text_list list, char* buf, size_t size) {
+  if (size == 0) return;
+  for (const jvs_text_row& row : JVS_RESULT_TEXTS) {
+    if (row.code == code && (row.lists & list) != 0) {
+      if (row.shows_code)
+        snprintf(buf, size, row.text, code);
+      else
+        snprintf(buf, size, "%s", row.text);
+      return;
     }
-    snprintf(buf, size, JVS_TEXT_SYSTEM_ERROR, -1);
+  }
+  snprintf(buf, size, JVS_TEXT_SYSTEM_ERROR, -1);
 }

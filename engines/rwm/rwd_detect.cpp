@@ -19,139 +19,134 @@
 namespace {
 
 struct analysis_plane {
-    rw_buf<uint8_t> px;  // (height + 4) x (width + 4), 2-pixel zero border
-    int width = 0, height = 0, stride = 0;
-    uint8_t at(int y, int x) const { return px[size_t(y + 2) * stride + size_t(x + 2)]; }
+  rw_buf<uint8_t> px;  // (height + 4) x (width + 4), 2-pixel zero border
+  int width = 0, height = 0, stride = 0;
+  uint8_t at(int y, int x) const { return px[size_t(y + 2) * stride + size_t(x + 2)]; }
 };
 
 // f[i] = src[i] as floats, i in 0..n - 1 (exact).
 typedef uint8_t rwd_u8x16 __attribute__((vector_size(16)));
 typedef uint16_t rwd_u16x8 __attribute__((vector_size(16)));
 typedef int32_t rwd_i32x4 __attribute__((vector_size(16)));
-void rwd_bytes_to_floats(float* f, const uint8_t* src, int n)
-{
-    int i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        // zero-extend 16 bytes to 16-bit, then to 32-bit lanes, then convert
-        const rwd_u8x16 z8 = {};
-        const rwd_u16x8 z16 = {};
-        for (; i + 16 <= n; i += 16) {
-            rwd_u8x16 b;
-            std::memcpy(&b, src + i, sizeof b);
-            rwd_u8x16 lo8 = __builtin_shufflevector(b, z8, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-            rwd_u8x16 hi8 = __builtin_shufflevector(b, z8, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
-            rwd_u16x8 w[2];
-            std::memcpy(&w[0], &lo8, sizeof lo8);
-            std::memcpy(&w[1], &hi8, sizeof hi8);
-            for (int h = 0; h < 2; ++h) {
-                rwd_u16x8 l = __builtin_shufflevector(w[h], z16, 0, 8, 1, 9, 2, 10, 3, 11);
-                rwd_u16x8 u = __builtin_shufflevector(w[h], z16, 4, 12, 5, 13, 6, 14, 7, 15);
-                rwd_i32x4 li, ui;
-                std::memcpy(&li, &l, sizeof li);
-                std::memcpy(&ui, &u, sizeof ui);
-                rw_v4_store(f + i + 8 * h, __builtin_convertvector(li, rw_v4));
-                rw_v4_store(f + i + 8 * h + 4, __builtin_convertvector(ui, rw_v4));
-            }
-        }
+void rwd_bytes_to_floats(float* f, const uint8_t* src, int n) {
+  int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // zero-extend 16 bytes to 16-bit, then to 32-bit lanes, then convert
+    const rwd_u8x16 z8 = {};
+    const rwd_u16x8 z16 = {};
+    for (; i + 16 <= n; i += 16) {
+      rwd_u8x16 b;
+      std::memcpy(&b, src + i, sizeof b);
+      rwd_u8x16 lo8 = __builtin_shufflevector(b, z8, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+      rwd_u8x16 hi8 =
+          __builtin_shufflevector(b, z8, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+      rwd_u16x8 w[2];
+      std::memcpy(&w[0], &lo8, sizeof lo8);
+      std::memcpy(&w[1], &hi8, sizeof hi8);
+      for (int h = 0; h < 2; ++h) {
+        rwd_u16x8 l = __builtin_shufflevector(w[h], z16, 0, 8, 1, 9, 2, 10, 3, 11);
+        rwd_u16x8 u = __builtin_shufflevector(w[h], z16, 4, 12, 5, 13, 6, 14, 7, 15);
+        rwd_i32x4 li, ui;
+        std::memcpy(&li, &l, sizeof li);
+        std::memcpy(&ui, &u, sizeof ui);
+        rw_v4_store(f + i + 8 * h, __builtin_convertvector(li, rw_v4));
+        rw_v4_store(f + i + 8 * h + 4, __builtin_convertvector(ui, rw_v4));
+      }
     }
-    for (; i < n; ++i) f[i] = float(src[i]);
+  }
+  for (; i < n; ++i) f[i] = float(src[i]);
 }
 
-bool rwd_get_plane(analysis_plane* a, const uint8_t* pixels, int width, int height, int layout)
-{
-    a->width = width;
-    a->height = height;
-    a->stride = width + 4;
-    rw_buf<float> rgb;
-    if (!a->px.alloc(size_t(height + 4) * size_t(a->stride)) || (layout != 0 && !rgb.alloc(size_t(width) * 3)))
-        return false;
-    for (int y = 0; y < height; ++y) {
-        uint8_t* out = a->px.p + size_t(y + 2) * a->stride + 2;
-        if (layout == 0) {
-            std::memcpy(out, pixels + size_t(y) * width, size_t(width));
-        } else {
-            // the rounded luminance: the sum is at least 0.5, so dropping
-            // the fraction is its floor; four pixels at a time from the
-            // row's bytes as floats
-            const uint8_t* row = pixels + size_t(y) * width * 3;
-            rwd_bytes_to_floats(rgb.p, row, width * 3);
-            int x = 0;
-            for (; x + 4 <= width; x += 4) {
-                const float* f = rgb.p + 3 * x;
-                const rw_v4 v0 = rw_v4_load(f), v1 = rw_v4_load(f + 4), v2 = rw_v4_load(f + 8);
-                const rw_v4 r = {v0[0], v0[3], v1[2], v2[1]}, g = {v0[1], v1[0], v1[3], v2[2]},
-                            b = {v0[2], v1[1], v2[0], v2[3]};
-                const rw_v4 l = 0.299f * r + 0.587f * g + 0.114f * b + 0.5f;
-                for (int j = 0; j < 4; ++j) out[x + j] = uint8_t(int(l[j]));
-            }
-            for (; x < width; ++x)
-                out[x] = uint8_t(int(0.299f * row[3 * x] + 0.587f * row[3 * x + 1] + 0.114f * row[3 * x + 2] + 0.5f));
-        }
+bool rwd_get_plane(analysis_plane* a, const uint8_t* pixels, int width, int height, int layout) {
+  a->width = width;
+  a->height = height;
+  a->stride = width + 4;
+  rw_buf<float> rgb;
+  if (!a->px.alloc(size_t(height + 4) * size_t(a->stride)) || (layout != 0 && !rgb.alloc(size_t(width) * 3)))
+    return false;
+  for (int y = 0; y < height; ++y) {
+    uint8_t* out = a->px.p + size_t(y + 2) * a->stride + 2;
+    if (layout == 0) {
+      std::memcpy(out, pixels + size_t(y) * width, size_t(width));
+    } else {
+      // the rounded luminance: the sum is at least 0.5, so dropping
+      // the fraction is its floor; four pixels at a time from the
+      // row's bytes as floats
+      const uint8_t* row = pixels + size_t(y) * width * 3;
+      rwd_bytes_to_floats(rgb.p, row, width * 3);
+      int x = 0;
+      for (; x + 4 <= width; x += 4) {
+        const float* f = rgb.p + 3 * x;
+        const rw_v4 v0 = rw_v4_load(f), v1 = rw_v4_load(f + 4), v2 = rw_v4_load(f + 8);
+        const rw_v4 r = {v0[0], v0[3], v1[2], v2[1]}, g = {v0[1], v1[0], v1[3], v2[2]},
+                    b = {v0[2], v1[1], v2[0], v2[3]};
+        const rw_v4 l = 0.299f * r + 0.587f * g + 0.114f * b + 0.5f;
+        for (int j = 0; j < 4; ++j) out[x + j] = uint8_t(int(l[j]));
+      }
+      for (; x < width; ++x)
+        out[x] = uint8_t(int(0.299f * row[3 * x] + 0.587f * row[3 * x + 1] + 0.114f * row[3 * x + 2] + 0.5f));
     }
-    return true;
+  }
+  return true;
 }
 
 // Weights of the cubic convolution kernel with parameter -1,
 // k(a) = a^3 - 2a^2 + 1 for |a| < 1, -a^3 + 5a^2 - 8a + 4 for 1 <= |a| < 2,
 // at the four distances f + 1, f, 1 - f and 2 - f (0 <= f < 1), expanded.
-inline void rwd_cubic_kernel(float f, float w[4])
-{
-    w[0] = f * (f * (2 - f) - 1);
-    w[1] = f * f * (f - 2) + 1;
-    w[2] = f * (f * (1 - f) + 1);
-    w[3] = f * f * (f - 1);
+inline void rwd_cubic_kernel(float f, float w[4]) {
+  w[0] = f * (f * (2 - f) - 1);
+  w[1] = f * f * (f - 2) + 1;
+  w[2] = f * (f * (1 - f) + 1);
+  w[3] = f * f * (f - 1);
 }
 
 // Bicubic sample of the analysis plane at (ys, xs), 0 <= ys < height,
 // 0 <= xs < width; the zero border covers the neighbourhood. Not limited.
-float rwd_bicubic(const analysis_plane& a, float ys, float xs)
-{
-    int iy = int(ys), ix = int(xs);  // both >= 0: the cast is the floor
-    float fy = ys - float(iy), fx = xs - float(ix);
-    float wy[4], wx[4];
-    rwd_cubic_kernel(fy, wy);
-    rwd_cubic_kernel(fx, wx);
-    float sum = 0;
-    for (int r = 0; r < 4; ++r) {
-        const uint8_t* row = a.px.p + size_t(iy - 1 + r + 2) * a.stride + size_t(ix - 1 + 2);
-        float rs = wx[0] * row[0] + wx[1] * row[1] + wx[2] * row[2] + wx[3] * row[3];
-        sum += wy[r] * rs;
-    }
-    return sum;
+float rwd_bicubic(const analysis_plane& a, float ys, float xs) {
+  int iy = int(ys), ix = int(xs);  // both >= 0: the cast is the floor
+  float fy = ys - float(iy), fx = xs - float(ix);
+  float wy[4], wx[4];
+  rwd_cubic_kernel(fy, wy);
+  rwd_cubic_kernel(fx, wx);
+  float sum = 0;
+  for (int r = 0; r < 4; ++r) {
+    const uint8_t* row = a.px.p + size_t(iy - 1 + r + 2) * a.stride + size_t(ix - 1 + 2);
+    float rs = wx[0] * row[0] + wx[1] * row[1] + wx[2] * row[2] + wx[3] * row[3];
+    sum += wy[r] * rs;
+  }
+  return sum;
 }
 
 // rwd_cubic_kernel lane by lane.
-inline void rwd_cubic_kernel4(rw_v4 f, rw_v4 w[4])
-{
-    w[0] = f * (f * (2 - f) - 1);
-    w[1] = f * f * (f - 2) + 1;
-    w[2] = f * (f * (1 - f) + 1);
-    w[3] = f * f * (f - 1);
+inline void rwd_cubic_kernel4(rw_v4 f, rw_v4 w[4]) {
+  w[0] = f * (f * (2 - f) - 1);
+  w[1] = f * f * (f - 2) + 1;
+  w[2] = f * (f * (1 - f) + 1);
+  w[3] = f * f * (f - 1);
 }
 
 struct bbox {
-    int min_x, min_y, max_x, max_y;
+  int min_x, min_y, max_x, max_y;
 };
 
 // One output coordinate's source: index (the floor), kernel weights, and
 // whether it lies inside the image.
 struct axis_tap {
-    int index;
-    bool inside;
-    float w[4];
+  int index;
+  bool inside;
+  float w[4];
 };
 
 // Source coordinate of output coordinate v + d under the map entry m (the
 // other entry of its row is 0), as rwd_resample computes it.
-void rwd_axis_taps(axis_tap* taps, int from, int to, float m, float other, float d, float limit)
-{
-    for (int v = from; v < to; ++v) {
-        axis_tap& t = taps[v - from];
-        float s = m * (float(v) + d) + other;
-        t.inside = s >= 0 && s < limit;
-        t.index = t.inside ? int(s) : 0;
-        rwd_cubic_kernel(t.inside ? s - float(t.index) : 0.0f, t.w);
-    }
+void rwd_axis_taps(axis_tap* taps, int from, int to, float m, float other, float d, float limit) {
+  for (int v = from; v < to; ++v) {
+    axis_tap& t = taps[v - from];
+    float s = m * (float(v) + d) + other;
+    t.inside = s >= 0 && s < limit;
+    t.index = t.inside ? int(s) : 0;
+    rwd_cubic_kernel(t.inside ? s - float(t.index) : 0.0f, t.w);
+  }
 }
 
 // Output rows resampled together when the source is read across its rows.
@@ -161,82 +156,78 @@ constexpr int RWD_BLOCK = 64;  // a cache line of source pixels
 // four taps whether they lie inside and read consecutive source columns
 // (+1 forwards, -1 backwards, 0 neither).
 struct column_taps {
-    int n = 0;
-    rw_buf<int> index;
-    rw_buf<float> w;  // weight c of tap t at w[c * n + t]
-    rw_buf<int8_t> run;
-    bool build(const axis_tap* t, int count)
-    {
-        n = count;
-        if (!index.alloc(size_t(n)) || !w.alloc(size_t(n) * 4) || !run.alloc(size_t(n) / 4 + 1)) return false;
-        for (int i = 0; i < n; ++i) {
-            index[size_t(i)] = t[i].index;
-            for (int c = 0; c < 4; ++c) w[size_t(c) * n + size_t(i)] = t[i].w[c];
-        }
-        for (int g = 0; g + 4 <= n; g += 4) {
-            bool inside = t[g].inside && t[g + 1].inside && t[g + 2].inside && t[g + 3].inside;
-            int step = t[g + 1].index - t[g].index;
-            bool even = (step == 1 || step == -1) && t[g + 2].index - t[g + 1].index == step &&
-                        t[g + 3].index - t[g + 2].index == step;
-            run[size_t(g / 4)] = int8_t(inside && even ? step : 0);
-        }
-        return true;
+  int n = 0;
+  rw_buf<int> index;
+  rw_buf<float> w;  // weight c of tap t at w[c * n + t]
+  rw_buf<int8_t> run;
+  bool build(const axis_tap* t, int count) {
+    n = count;
+    if (!index.alloc(size_t(n)) || !w.alloc(size_t(n) * 4) || !run.alloc(size_t(n) / 4 + 1)) return false;
+    for (int i = 0; i < n; ++i) {
+      index[size_t(i)] = t[i].index;
+      for (int c = 0; c < 4; ++c) w[size_t(c) * n + size_t(i)] = t[i].w[c];
     }
+    for (int g = 0; g + 4 <= n; g += 4) {
+      bool inside = t[g].inside && t[g + 1].inside && t[g + 2].inside && t[g + 3].inside;
+      int step = t[g + 1].index - t[g].index;
+      bool even = (step == 1 || step == -1) && t[g + 2].index - t[g + 1].index == step &&
+                  t[g + 3].index - t[g + 2].index == step;
+      run[size_t(g / 4)] = int8_t(inside && even ? step : 0);
+    }
+    return true;
+  }
 };
 
 // Horizontal pass of the kernel at the columns of ct over one source row
 // (fr[i]: the row's pixel in column i): the row sum rwd_bicubic forms for
 // that source row.
-inline float rwd_row_sum(const float* fr, const axis_tap& ct)
-{
-    const float* p = fr + (ct.index - 1);
-    return ct.w[0] * p[0] + ct.w[1] * p[1] + ct.w[2] * p[2] + ct.w[3] * p[3];
+inline float rwd_row_sum(const float* fr, const axis_tap& ct) {
+  const float* p = fr + (ct.index - 1);
+  return ct.w[0] * p[0] + ct.w[1] * p[1] + ct.w[2] * p[2] + ct.w[3] * p[3];
 }
 
 // The same for the four taps g..g + 3 of a group whose source columns step
 // by dir: lane j reads columns index[g + j] - 1 .. + 2, so kernel tap c
 // takes four consecutive pixels (in reverse order when stepping back).
-inline rw_v4 rwd_row_sums4(const float* fr, const column_taps& ct, int g, int dir)
-{
-    const int i0 = ct.index[size_t(g)];
-    rw_v4 t[4];
-    for (int c = 0; c < 4; ++c) {
-        if (dir > 0) {
-            t[c] = rw_v4_load(fr + (i0 - 1 + c));  // lane j: column i0 + j - 1 + c
-        } else {
-            rw_v4 v = rw_v4_load(fr + (i0 - 4 + c));  // lane j: column i0 - j - 1 + c
-            t[c] = __builtin_shufflevector(v, v, 3, 2, 1, 0);
-        }
+inline rw_v4 rwd_row_sums4(const float* fr, const column_taps& ct, int g, int dir) {
+  const int i0 = ct.index[size_t(g)];
+  rw_v4 t[4];
+  for (int c = 0; c < 4; ++c) {
+    if (dir > 0) {
+      t[c] = rw_v4_load(fr + (i0 - 1 + c));  // lane j: column i0 + j - 1 + c
+    } else {
+      rw_v4 v = rw_v4_load(fr + (i0 - 4 + c));  // lane j: column i0 - j - 1 + c
+      t[c] = __builtin_shufflevector(v, v, 3, 2, 1, 0);
     }
-    const float* w = ct.w.p + g;
-    const int n = ct.n;
-    return rw_v4_load(w) * t[0] + rw_v4_load(w + n) * t[1] + rw_v4_load(w + 2 * n) * t[2] + rw_v4_load(w + 3 * n) * t[3];
+  }
+  const float* w = ct.w.p + g;
+  const int n = ct.n;
+  return rw_v4_load(w) * t[0] + rw_v4_load(w + n) * t[1] + rw_v4_load(w + 2 * n) * t[2] +
+         rw_v4_load(w + 3 * n) * t[3];
 }
 
 // Row sums of one source row at every tap of ct into h[0..ct.n).
-void rwd_row_sums(float* h, const float* fr, const column_taps& ct, const axis_tap* taps)
-{
-    int t = 0;
-    for (; t + 4 <= ct.n; t += 4) {
-        const int dir = ct.run[size_t(t / 4)];
-        if (dir != 0)
-            rw_v4_store(h + t, rwd_row_sums4(fr, ct, t, dir));
-        else
-            for (int j = t; j < t + 4; ++j) h[j] = rwd_row_sum(fr, taps[j]);
-    }
-    for (; t < ct.n; ++t) h[t] = rwd_row_sum(fr, taps[t]);
+void rwd_row_sums(float* h, const float* fr, const column_taps& ct, const axis_tap* taps) {
+  int t = 0;
+  for (; t + 4 <= ct.n; t += 4) {
+    const int dir = ct.run[size_t(t / 4)];
+    if (dir != 0)
+      rw_v4_store(h + t, rwd_row_sums4(fr, ct, t, dir));
+    else
+      for (int j = t; j < t + 4; ++j) h[j] = rwd_row_sum(fr, taps[j]);
+  }
+  for (; t < ct.n; ++t) h[t] = rwd_row_sum(fr, taps[t]);
 }
 
 // Vertical pass: the four row sums h0..h3 weighed by rt, added in
 // rwd_bicubic's order.
-inline float rwd_column_sum(const axis_tap& rt, float h0, float h1, float h2, float h3)
-{
-    float sum = 0;
-    sum += rt.w[0] * h0;
-    sum += rt.w[1] * h1;
-    sum += rt.w[2] * h2;
-    sum += rt.w[3] * h3;
-    return sum;
+inline float rwd_column_sum(const axis_tap& rt, float h0, float h1, float h2, float h3) {
+  float sum = 0;
+  sum += rt.w[0] * h0;
+  sum += rt.w[1] * h1;
+  sum += rt.w[2] * h2;
+  sum += rt.w[3] * h3;
+  return sum;
 }
 
 // rwd_resample for maps with entries 0 and +-1 whose source row follows one
@@ -244,275 +235,277 @@ inline float rwd_column_sum(const axis_tap& rt, float h0, float h1, float h2, fl
 // horizontal sums serve the (up to) four output rows or columns that read
 // it, so every sample is the same float rwd_bicubic gives at a quarter of
 // the work. False without memory (the caller then samples pixel by pixel).
-bool rwd_resample_axes(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy, float dx)
-{
-    const int nx = bb.max_x - bb.min_x, ny = bb.max_y - bb.min_y;
-    rw_buf<axis_tap> tx, ty;
-    if (!tx.alloc(size_t(nx)) || !ty.alloc(size_t(ny))) return false;
-    const bool straight = G.m01 == 0;  // source column from x, row from y
-    const float W = float(a.width), H = float(a.height);
-    // xs = m00 X + m01 Y, ys = m10 X + m11 Y; the zero entry adds 0 * (the
-    // other coordinate), which leaves every value unchanged
-    if (straight) {
-        rwd_axis_taps(tx.p, bb.min_x, bb.max_x, G.m00, 0.0f, dx, W);
-        rwd_axis_taps(ty.p, bb.min_y, bb.max_y, G.m11, 0.0f, dy, H);
-    } else {
-        rwd_axis_taps(tx.p, bb.min_x, bb.max_x, G.m10, 0.0f, dx, H);  // x gives the source row
-        rwd_axis_taps(ty.p, bb.min_y, bb.max_y, G.m01, 0.0f, dy, W);  // y gives the source column
-    }
-    column_taps ct;
-    if (straight) {
-        if (!ct.build(tx.p, nx)) return false;
-        // row sums of the last source rows read, slot k & 3 for source row k
-        rw_buf<float> hb, fb;
-        if (!hb.alloc(size_t(nx) * 4) || !fb.alloc(size_t(a.stride))) return false;
-        const float* fr = fb.p + 2;  // the source row read, from column -2
-        int tag[4] = {-9, -9, -9, -9};  // source rows start at -1
-        for (int y = 0; y < ny; ++y) {
-            float* out = plane->row(y);
-            const axis_tap& rt = ty[size_t(y)];
-            if (!rt.inside) {
-                std::memset(out, 0, sizeof(float) * size_t(nx));
-                continue;
-            }
-            const float* h[4];
-            for (int r = 0; r < 4; ++r) {
-                const int k = rt.index - 1 + r, slot = k & 3;
-                float* hs = hb.p + size_t(slot) * nx;
-                if (tag[slot] != k) {
-                    rwd_bytes_to_floats(fb.p, a.px.p + size_t(k + 2) * a.stride, a.stride);
-                    rwd_row_sums(hs, fr, ct, tx.p);
-                    tag[slot] = k;
-                }
-                h[r] = hs;
-            }
-            const rw_v4 w0 = {rt.w[0], rt.w[0], rt.w[0], rt.w[0]}, w1 = {rt.w[1], rt.w[1], rt.w[1], rt.w[1]},
-                        w2 = {rt.w[2], rt.w[2], rt.w[2], rt.w[2]}, w3 = {rt.w[3], rt.w[3], rt.w[3], rt.w[3]};
-            int x = 0;
-            for (; x + 4 <= nx; x += 4) {
-                if (ct.run[size_t(x / 4)] == 0) {
-                    for (int j = x; j < x + 4; ++j)
-                        out[j] = tx[size_t(j)].inside ? rwd_column_sum(rt, h[0][j], h[1][j], h[2][j], h[3][j]) : 0.0f;
-                    continue;
-                }
-                rw_v4 sum = {0, 0, 0, 0};
-                sum += w0 * rw_v4_load(h[0] + x);
-                sum += w1 * rw_v4_load(h[1] + x);
-                sum += w2 * rw_v4_load(h[2] + x);
-                sum += w3 * rw_v4_load(h[3] + x);
-                rw_v4_store(out + x, sum);
-            }
-            for (; x < nx; ++x)
-                out[x] = tx[size_t(x)].inside ? rwd_column_sum(rt, h[0][x], h[1][x], h[2][x], h[3][x]) : 0.0f;
-        }
-        return true;
-    }
-    // Source row from x, source column from y: the output rows are taken in
-    // blocks, so that the source is read along its rows (reading one
-    // source column per output row would step through memory a row at a
-    // time). Per block, the row sums of every source row (border rows
-    // included) for each of its output rows: h[(k + 1) * RWD_BLOCK + j].
-    const int nk = a.height + 3;  // source rows -1..height + 1
+bool rwd_resample_axes(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy,
+                       float dx) {
+  const int nx = bb.max_x - bb.min_x, ny = bb.max_y - bb.min_y;
+  rw_buf<axis_tap> tx, ty;
+  if (!tx.alloc(size_t(nx)) || !ty.alloc(size_t(ny))) return false;
+  const bool straight = G.m01 == 0;  // source column from x, row from y
+  const float W = float(a.width), H = float(a.height);
+  // xs = m00 X + m01 Y, ys = m10 X + m11 Y; the zero entry adds 0 * (the
+  // other coordinate), which leaves every value unchanged
+  if (straight) {
+    rwd_axis_taps(tx.p, bb.min_x, bb.max_x, G.m00, 0.0f, dx, W);
+    rwd_axis_taps(ty.p, bb.min_y, bb.max_y, G.m11, 0.0f, dy, H);
+  } else {
+    rwd_axis_taps(tx.p, bb.min_x, bb.max_x, G.m10, 0.0f, dx, H);  // x gives the source row
+    rwd_axis_taps(ty.p, bb.min_y, bb.max_y, G.m01, 0.0f, dy, W);  // y gives the source column
+  }
+  column_taps ct;
+  if (straight) {
+    if (!ct.build(tx.p, nx)) return false;
+    // row sums of the last source rows read, slot k & 3 for source row k
     rw_buf<float> hb, fb;
-    if (!hb.alloc(size_t(nk) * RWD_BLOCK) || !fb.alloc(size_t(a.stride))) return false;
-    for (int y0 = 0; y0 < ny; y0 += RWD_BLOCK) {
-        const int nb = std::min(RWD_BLOCK, ny - y0);
-        if (!ct.build(ty.p + y0, nb)) return false;
-        // the source columns the block reads: c0..c1 - 1
-        int c0 = ty[size_t(y0)].index, c1 = c0;
-        for (int j = 0; j < nb; ++j) {
-            c0 = std::min(c0, ty[size_t(y0 + j)].index);
-            c1 = std::max(c1, ty[size_t(y0 + j)].index);
+    if (!hb.alloc(size_t(nx) * 4) || !fb.alloc(size_t(a.stride))) return false;
+    const float* fr = fb.p + 2;     // the source row read, from column -2
+    int tag[4] = {-9, -9, -9, -9};  // source rows start at -1
+    for (int y = 0; y < ny; ++y) {
+      float* out = plane->row(y);
+      const axis_tap& rt = ty[size_t(y)];
+      if (!rt.inside) {
+        std::memset(out, 0, sizeof(float) * size_t(nx));
+        continue;
+      }
+      const float* h[4];
+      for (int r = 0; r < 4; ++r) {
+        const int k = rt.index - 1 + r, slot = k & 3;
+        float* hs = hb.p + size_t(slot) * nx;
+        if (tag[slot] != k) {
+          rwd_bytes_to_floats(fb.p, a.px.p + size_t(k + 2) * a.stride, a.stride);
+          rwd_row_sums(hs, fr, ct, tx.p);
+          tag[slot] = k;
         }
-        c0 -= 1;
-        c1 += 3;
-        const float* fr = fb.p - c0;
-        for (int k = -1; k <= a.height + 1; ++k) {
-            // rows a stride apart: fetch a few rows ahead
-            if (k + 8 <= a.height + 1) __builtin_prefetch(a.px.p + size_t(k + 10) * a.stride + size_t(c0 + 2));
-            rwd_bytes_to_floats(fb.p, a.px.p + size_t(k + 2) * a.stride + size_t(c0 + 2), c1 - c0);
-            rwd_row_sums(hb.p + size_t(k + 1) * RWD_BLOCK, fr, ct, ty.p + y0);
+        h[r] = hs;
+      }
+      const rw_v4 w0 = {rt.w[0], rt.w[0], rt.w[0], rt.w[0]}, w1 = {rt.w[1], rt.w[1], rt.w[1], rt.w[1]},
+                  w2 = {rt.w[2], rt.w[2], rt.w[2], rt.w[2]}, w3 = {rt.w[3], rt.w[3], rt.w[3], rt.w[3]};
+      int x = 0;
+      for (; x + 4 <= nx; x += 4) {
+        if (ct.run[size_t(x / 4)] == 0) {
+          for (int j = x; j < x + 4; ++j)
+            out[j] = tx[size_t(j)].inside ? rwd_column_sum(rt, h[0][j], h[1][j], h[2][j], h[3][j]) : 0.0f;
+          continue;
         }
-        for (int j = 0; j < nb; ++j) {
-            float* out = plane->row(y0 + j);
-            if (!ty[size_t(y0 + j)].inside) {
-                std::memset(out, 0, sizeof(float) * size_t(nx));
-                continue;
-            }
-            const float* h = hb.p + RWD_BLOCK + j;  // h[k * RWD_BLOCK]: source row k
-            for (int x = 0; x < nx; ++x) {
-                const axis_tap& rt = tx[size_t(x)];
-                out[x] = rt.inside ? rwd_column_sum(rt, h[(rt.index - 1) * RWD_BLOCK], h[rt.index * RWD_BLOCK],
-                                                    h[(rt.index + 1) * RWD_BLOCK], h[(rt.index + 2) * RWD_BLOCK])
-                                   : 0.0f;
-            }
-        }
+        rw_v4 sum = {0, 0, 0, 0};
+        sum += w0 * rw_v4_load(h[0] + x);
+        sum += w1 * rw_v4_load(h[1] + x);
+        sum += w2 * rw_v4_load(h[2] + x);
+        sum += w3 * rw_v4_load(h[3] + x);
+        rw_v4_store(out + x, sum);
+      }
+      for (; x < nx; ++x)
+        out[x] = tx[size_t(x)].inside ? rwd_column_sum(rt, h[0][x], h[1][x], h[2][x], h[3][x]) : 0.0f;
     }
     return true;
+  }
+  // Source row from x, source column from y: the output rows are taken in
+  // blocks, so that the source is read along its rows (reading one
+  // source column per output row would step through memory a row at a
+  // time). Per block, the row sums of every source row (border rows
+  // included) for each of its output rows: h[(k + 1) * RWD_BLOCK + j].
+  const int nk = a.height + 3;  // source rows -1..height + 1
+  rw_buf<float> hb, fb;
+  if (!hb.alloc(size_t(nk) * RWD_BLOCK) || !fb.alloc(size_t(a.stride))) return false;
+  for (int y0 = 0; y0 < ny; y0 += RWD_BLOCK) {
+    const int nb = std::min(RWD_BLOCK, ny - y0);
+    if (!ct.build(ty.p + y0, nb)) return false;
+    // the source columns the block reads: c0..c1 - 1
+    int c0 = ty[size_t(y0)].index, c1 = c0;
+    for (int j = 0; j < nb; ++j) {
+      c0 = std::min(c0, ty[size_t(y0 + j)].index);
+      c1 = std::max(c1, ty[size_t(y0 + j)].index);
+    }
+    c0 -= 1;
+    c1 += 3;
+    const float* fr = fb.p - c0;
+    for (int k = -1; k <= a.height + 1; ++k) {
+      // rows a stride apart: fetch a few rows ahead
+      if (k + 8 <= a.height + 1) __builtin_prefetch(a.px.p + size_t(k + 10) * a.stride + size_t(c0 + 2));
+      rwd_bytes_to_floats(fb.p, a.px.p + size_t(k + 2) * a.stride + size_t(c0 + 2), c1 - c0);
+      rwd_row_sums(hb.p + size_t(k + 1) * RWD_BLOCK, fr, ct, ty.p + y0);
+    }
+    for (int j = 0; j < nb; ++j) {
+      float* out = plane->row(y0 + j);
+      if (!ty[size_t(y0 + j)].inside) {
+        std::memset(out, 0, sizeof(float) * size_t(nx));
+        continue;
+      }
+      const float* h = hb.p + RWD_BLOCK + j;  // h[k * RWD_BLOCK]: source row k
+      for (int x = 0; x < nx; ++x) {
+        const axis_tap& rt = tx[size_t(x)];
+        out[x] = rt.inside ? rwd_column_sum(rt, h[(rt.index - 1) * RWD_BLOCK], h[rt.index * RWD_BLOCK],
+                                            h[(rt.index + 1) * RWD_BLOCK], h[(rt.index + 2) * RWD_BLOCK])
+                           : 0.0f;
+      }
+    }
+  }
+  return true;
 }
 
-void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy, float dx,
-                            bool lanes = true);
+void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb,
+                            float dy, float dx, bool lanes = true);
 
 // Resamples the whole bounding box of the transformed image into plane
 // (rows max_y - min_y, columns max_x - min_x).
-void rwd_resample(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy, float dx)
-{
-    auto unit = [](float m) { return m == 0 || m == 1 || m == -1; };
-    if (unit(G.m00) && unit(G.m01) && unit(G.m10) && unit(G.m11) && dx == 0 && dy == 0) {
-        // the identity, mirrors and quarter turns sample whole pixels: the
-        // kernel weighs the pixel itself by 1 and its neighbours by 0
-        const int g00 = int(G.m00), g01 = int(G.m01), g10 = int(G.m10), g11 = int(G.m11);
-        for (int y = bb.min_y; y < bb.max_y; ++y) {
-            float* out = plane->row(y - bb.min_y) - bb.min_x;  // out[x] for x in min_x..max_x
-            for (int x = bb.min_x; x < bb.max_x; ++x) out[x] = 0.0f;
-            if (g01 == 0 && g10 == 0) {
-                // one source row, read forwards or backwards
-                const int ys = g11 * y;
-                if (ys < 0 || ys >= a.height) continue;
-                const uint8_t* src = &a.px[size_t(ys + 2) * a.stride + 2];
-                // xs = g00 x lies in 0..width - 1 for x in lo..hi - 1
-                const int lo = std::max(bb.min_x, g00 > 0 ? 0 : 1 - a.width);
-                const int hi = std::min(bb.max_x, g00 > 0 ? a.width : 1);
-                if (g00 > 0)
-                    for (int x = lo; x < hi; ++x) out[x] = float(src[x]);
-                else
-                    for (int x = lo; x < hi; ++x) out[x] = float(src[-x]);
-            } else if (g00 == 0 && g11 == 0) {
-                continue;  // below, in blocks of output rows
-            } else {
-                for (int x = bb.min_x; x < bb.max_x; ++x) {
-                    int xs = g00 * x + g01 * y, ys = g10 * x + g11 * y;
-                    if (xs >= 0 && xs < a.width && ys >= 0 && ys < a.height) out[x] = float(a.at(ys, xs));
-                }
-            }
+void rwd_resample(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy,
+                  float dx) {
+  auto unit = [](float m) { return m == 0 || m == 1 || m == -1; };
+  if (unit(G.m00) && unit(G.m01) && unit(G.m10) && unit(G.m11) && dx == 0 && dy == 0) {
+    // the identity, mirrors and quarter turns sample whole pixels: the
+    // kernel weighs the pixel itself by 1 and its neighbours by 0
+    const int g00 = int(G.m00), g01 = int(G.m01), g10 = int(G.m10), g11 = int(G.m11);
+    for (int y = bb.min_y; y < bb.max_y; ++y) {
+      float* out = plane->row(y - bb.min_y) - bb.min_x;  // out[x] for x in min_x..max_x
+      for (int x = bb.min_x; x < bb.max_x; ++x) out[x] = 0.0f;
+      if (g01 == 0 && g10 == 0) {
+        // one source row, read forwards or backwards
+        const int ys = g11 * y;
+        if (ys < 0 || ys >= a.height) continue;
+        const uint8_t* src = &a.px[size_t(ys + 2) * a.stride + 2];
+        // xs = g00 x lies in 0..width - 1 for x in lo..hi - 1
+        const int lo = std::max(bb.min_x, g00 > 0 ? 0 : 1 - a.width);
+        const int hi = std::min(bb.max_x, g00 > 0 ? a.width : 1);
+        if (g00 > 0)
+          for (int x = lo; x < hi; ++x) out[x] = float(src[x]);
+        else
+          for (int x = lo; x < hi; ++x) out[x] = float(src[-x]);
+      } else if (g00 == 0 && g11 == 0) {
+        continue;  // below, in blocks of output rows
+      } else {
+        for (int x = bb.min_x; x < bb.max_x; ++x) {
+          int xs = g00 * x + g01 * y, ys = g10 * x + g11 * y;
+          if (xs >= 0 && xs < a.width && ys >= 0 && ys < a.height) out[x] = float(a.at(ys, xs));
         }
-        if (g00 == 0 && g11 == 0) {
-            // quarter turns and transpositions: source column xs = g01 y,
-            // source row ys = g10 x; blocks of output rows read the source
-            // along its rows
-            const int lo = std::max(bb.min_x, g10 > 0 ? 0 : 1 - a.height);
-            const int hi = std::min(bb.max_x, g10 > 0 ? a.height : 1);
-            for (int y0 = bb.min_y; y0 < bb.max_y; y0 += RWD_BLOCK) {
-                const int y1 = std::min(y0 + RWD_BLOCK, bb.max_y);
-                for (int x = lo; x < hi; ++x) {
-                    const uint8_t* src = &a.px[size_t(g10 * x + 2) * a.stride + 2];
-                    if (x + 8 < hi) __builtin_prefetch(&a.px[size_t(g10 * (x + 8) + 2) * a.stride + 2 + size_t(std::max(0, g01 * y0))]);
-                    for (int y = y0; y < y1; ++y) {
-                        const int xs = g01 * y;
-                        if (xs >= 0 && xs < a.width) plane->row(y - bb.min_y)[x - bb.min_x] = float(src[xs]);
-                    }
-                }
-            }
+      }
+    }
+    if (g00 == 0 && g11 == 0) {
+      // quarter turns and transpositions: source column xs = g01 y,
+      // source row ys = g10 x; blocks of output rows read the source
+      // along its rows
+      const int lo = std::max(bb.min_x, g10 > 0 ? 0 : 1 - a.height);
+      const int hi = std::min(bb.max_x, g10 > 0 ? a.height : 1);
+      for (int y0 = bb.min_y; y0 < bb.max_y; y0 += RWD_BLOCK) {
+        const int y1 = std::min(y0 + RWD_BLOCK, bb.max_y);
+        for (int x = lo; x < hi; ++x) {
+          const uint8_t* src = &a.px[size_t(g10 * x + 2) * a.stride + 2];
+          if (x + 8 < hi)
+            __builtin_prefetch(
+                &a.px[size_t(g10 * (x + 8) + 2) * a.stride + 2 + size_t(std::max(0, g01 * y0))]);
+          for (int y = y0; y < y1; ++y) {
+            const int xs = g01 * y;
+            if (xs >= 0 && xs < a.width) plane->row(y - bb.min_y)[x - bb.min_x] = float(src[xs]);
+          }
         }
-        return;
+      }
     }
-    if (unit(G.m00) && unit(G.m01) && unit(G.m10) && unit(G.m11) && ((G.m01 == 0 && G.m10 == 0) || (G.m00 == 0 && G.m11 == 0))) {
-        // the same maps with a sub-pixel shift: each source coordinate
-        // follows one output coordinate, so its index and kernel weights are
-        // worked out once per output row and column (the same arithmetic as
-        // rwd_bicubic, pixel by pixel)
-        if (rwd_resample_axes(plane, a, G, bb, dy, dx)) return;
-    }
-    rwd_resample_pixelwise(plane, a, G, bb, dy, dx);
+    return;
+  }
+  if (unit(G.m00) && unit(G.m01) && unit(G.m10) && unit(G.m11) &&
+      ((G.m01 == 0 && G.m10 == 0) || (G.m00 == 0 && G.m11 == 0))) {
+    // the same maps with a sub-pixel shift: each source coordinate
+    // follows one output coordinate, so its index and kernel weights are
+    // worked out once per output row and column (the same arithmetic as
+    // rwd_bicubic, pixel by pixel)
+    if (rwd_resample_axes(plane, a, G, bb, dy, dx)) return;
+  }
+  rwd_resample_pixelwise(plane, a, G, bb, dy, dx);
 }
 
 // The general path: every sample from its own neighbourhood, four output
 // pixels at a time unless lanes is false (then one at a time by
 // rwd_bicubic: the plain form the lanes must equal).
-void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy, float dx,
-                            bool lanes)
-{
-    const float W = float(a.width), H = float(a.height);
-    for (int y = bb.min_y; y < bb.max_y; ++y) {
-        float* out = plane->row(y - bb.min_y) - bb.min_x;
-        const float Y = float(y) + dy;
-        int x = bb.min_x;
-        if constexpr (std::endian::native == std::endian::little) {
-            // four output pixels at a time: source positions, kernel
-            // weights and the samples themselves lane by lane
-            const rw_v4 m01Y = {G.m01 * Y, G.m01 * Y, G.m01 * Y, G.m01 * Y};
-            const rw_v4 m11Y = {G.m11 * Y, G.m11 * Y, G.m11 * Y, G.m11 * Y};
-            for (; lanes && x + 4 <= bb.max_x; x += 4) {
-                const rw_v4 X = rw_v4{float(x), float(x + 1), float(x + 2), float(x + 3)} + dx;
-                const rw_v4 xs = G.m00 * X + m01Y;
-                const rw_v4 ys = G.m10 * X + m11Y;
-                const rwd_i32x4 in = (xs >= 0) & (xs < W) & (ys >= 0) & (ys < H);
-                const rwd_i32x4 ix = __builtin_convertvector(xs, rwd_i32x4), iy = __builtin_convertvector(ys, rwd_i32x4);
-                const rw_v4 fx = xs - __builtin_convertvector(ix, rw_v4), fy = ys - __builtin_convertvector(iy, rw_v4);
-                rw_v4 wx[4], wy[4];
-                rwd_cubic_kernel4(fx, wx);
-                rwd_cubic_kernel4(fy, wy);
-                // lane j: the four bytes of neighbourhood row r of its
-                // sample as one 32-bit word (byte c: column c); a lane
-                // outside the picture reads the plane's first pixel and
-                // gives 0
-                const uint8_t* p[4];
-                for (int j = 0; j < 4; ++j)
-                    p[j] = in[j] ? a.px.p + size_t(iy[j] - 1 + 2) * a.stride + size_t(ix[j] - 1 + 2) : a.px.p;
-                rw_v4 sum = {0, 0, 0, 0};
-                for (int r = 0; r < 4; ++r) {
-                    int32_t u[4];
-                    for (int j = 0; j < 4; ++j) std::memcpy(&u[j], p[j] + size_t(r) * a.stride, 4);
+void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb,
+                            float dy, float dx, bool lanes) {
+  const float W = float(a.width), H = float(a.height);
+  for (int y = bb.min_y; y < bb.max_y; ++y) {
+    float* out = plane->row(y - bb.min_y) - bb.min_x;
+    const float Y = float(y) + dy;
+    int x = bb.min_x;
+    if constexpr (std::endian::native == std::endian::little) {
+      // four output pixels at a time: source positions, kernel
+      // weights and the samples themselves lane by lane
+      const rw_v4 m01Y = {G.m01 * Y, G.m01 * Y, G.m01 * Y, G.m01 * Y};
+      const rw_v4 m11Y = {G.m11 * Y, G.m11 * Y, G.m11 * Y, G.m11 * Y};
+      for (; lanes && x + 4 <= bb.max_x; x += 4) {
+        const rw_v4 X = rw_v4{float(x), float(x + 1), float(x + 2), float(x + 3)} + dx;
+        const rw_v4 xs = G.m00 * X + m01Y;
+        const rw_v4 ys = G.m10 * X + m11Y;
+        const rwd_i32x4 in = (xs >= 0) & (xs < W) & (ys >= 0) & (ys < H);
+        const rwd_i32x4 ix = __builtin_convertvector(xs, rwd_i32x4),
+                        iy = __builtin_convertvector(ys, rwd_i32x4);
+        const rw_v4 fx = xs - __builtin_convertvector(ix, rw_v4),
+                    fy = ys - __builtin_convertvector(iy, rw_v4);
+        rw_v4 wx[4], wy[4];
+        rwd_cubic_kernel4(fx, wx);
+        rwd_cubic_kernel4(fy, wy);
+        // lane j: the four bytes of neighbourhood row r of its
+        // sample as one 32-bit word (byte c: column c); a lane
+        // outside the picture reads the plane's first pixel and
+        // gives 0
+        const uint8_t* p[4];
+        for (int j = 0; j < 4; ++j)
+          p[j] = in[j] ? a.px.p + size_t(iy[j] - 1 + 2) * a.stride + size_t(ix[j] - 1 + 2) : a.px.p;
+        rw_v4 sum = {0, 0, 0, 0};
+        for (int r = 0; r < 4; ++r) {
+          int32_t u[4];
+          for (int j = 0; j < 4; ++j) std::memcpy(&u[j], p[j] + size_t(r) * a.stride, 4);
 #if defined(__SSE2__)
-                    // in registers (four narrow stores read back as one
-                    // vector would stall the load)
-                    const __m128i q01 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(u[0]), _mm_cvtsi32_si128(u[1]));
-                    const __m128i q23 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(u[2]), _mm_cvtsi32_si128(u[3]));
-                    const rwd_i32x4 q = rwd_i32x4(_mm_unpacklo_epi64(q01, q23));
+          // in registers (four narrow stores read back as one
+          // vector would stall the load)
+          const __m128i q01 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(u[0]), _mm_cvtsi32_si128(u[1]));
+          const __m128i q23 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(u[2]), _mm_cvtsi32_si128(u[3]));
+          const rwd_i32x4 q = rwd_i32x4(_mm_unpacklo_epi64(q01, q23));
 #else
-                    const rwd_i32x4 q = {u[0], u[1], u[2], u[3]};
+          const rwd_i32x4 q = {u[0], u[1], u[2], u[3]};
 #endif
-                    rw_v4 c[4];
-                    for (int k = 0; k < 4; ++k)
-                        c[k] = __builtin_convertvector((q >> (8 * k)) & 0xff, rw_v4);
-                    // rwd_bicubic's row sum and its weighted addition, lane by lane
-                    const rw_v4 rs = wx[0] * c[0] + wx[1] * c[1] + wx[2] * c[2] + wx[3] * c[3];
-                    sum += wy[r] * rs;
-                }
-                const rw_v4 zero = {0, 0, 0, 0};
-                rw_v4_store(out + x, in ? sum : zero);
-            }
+          rw_v4 c[4];
+          for (int k = 0; k < 4; ++k) c[k] = __builtin_convertvector((q >> (8 * k)) & 0xff, rw_v4);
+          // rwd_bicubic's row sum and its weighted addition, lane by lane
+          const rw_v4 rs = wx[0] * c[0] + wx[1] * c[1] + wx[2] * c[2] + wx[3] * c[3];
+          sum += wy[r] * rs;
         }
-        for (; x < bb.max_x; ++x) {
-            float X = float(x) + dx;
-            float xs = G.m00 * X + G.m01 * Y;
-            float ys = G.m10 * X + G.m11 * Y;
-            out[x] = (xs >= 0 && xs < W && ys >= 0 && ys < H) ? rwd_bicubic(a, ys, xs) : 0.0f;
-        }
+        const rw_v4 zero = {0, 0, 0, 0};
+        rw_v4_store(out + x, in ? sum : zero);
+      }
     }
+    for (; x < bb.max_x; ++x) {
+      float X = float(x) + dx;
+      float xs = G.m00 * X + G.m01 * Y;
+      float ys = G.m10 * X + G.m11 * Y;
+      out[x] = (xs >= 0 && xs < W && ys >= 0 && ys < H) ? rwd_bicubic(a, ys, xs) : 0.0f;
+    }
+  }
 }
 
 // 128x128 mean of the plane by (row mod 128, column mod 128).
-bool rwd_fold(float* fold, const rw_plane& p)
-{
-    rw_buf<double> accb;
-    if (!accb.alloc(128 * 128)) return false;
-    double* acc = accb.p;
-    for (int y = 0; y < p.rows; ++y) {
-        const float* row = p.row(y);
-        double* arow = acc + (y & 127) * 128;
-        // in runs of 128 columns: each sum still takes its values in
-        // column order
-        int x = 0;
-        for (; x + 128 <= p.cols; x += 128)
-            for (int c = 0; c < 128; ++c) arow[c] += row[x + c];
-        for (int c = 0; x + c < p.cols; ++c) arow[c] += row[x + c];
+bool rwd_fold(float* fold, const rw_plane& p) {
+  rw_buf<double> accb;
+  if (!accb.alloc(128 * 128)) return false;
+  double* acc = accb.p;
+  for (int y = 0; y < p.rows; ++y) {
+    const float* row = p.row(y);
+    double* arow = acc + (y & 127) * 128;
+    // in runs of 128 columns: each sum still takes its values in
+    // column order
+    int x = 0;
+    for (; x + 128 <= p.cols; x += 128)
+      for (int c = 0; c < 128; ++c) arow[c] += row[x + c];
+    for (int c = 0; x + c < p.cols; ++c) arow[c] += row[x + c];
+  }
+  int rc[128] = {0}, cc[128] = {0};
+  for (int y = 0; y < p.rows; ++y) ++rc[y & 127];
+  for (int x = 0; x < p.cols; ++x) ++cc[x & 127];
+  for (int r = 0; r < 128; ++r)
+    for (int c = 0; c < 128; ++c) {
+      int n = rc[r] * cc[c];
+      fold[r * 128 + c] = n ? float(acc[r * 128 + c] / n) : 0.0f;
     }
-    int rc[128] = {0}, cc[128] = {0};
-    for (int y = 0; y < p.rows; ++y) ++rc[y & 127];
-    for (int x = 0; x < p.cols; ++x) ++cc[x & 127];
-    for (int r = 0; r < 128; ++r)
-        for (int c = 0; c < 128; ++c) {
-            int n = rc[r] * cc[c];
-            fold[r * 128 + c] = n ? float(acc[r * 128 + c] / n) : 0.0f;
-        }
-    return true;
+  return true;
 }
 
 struct bit_stats {
-    float Z[RWM_CODE_CARRIED];
-    int n[RWM_CODE_CARRIED];
+  float Z[RWM_CODE_CARRIED];
+  int n[RWM_CODE_CARRIED];
 };
 
 // Per-bit correlation over all tiles of a rows x cols plane (row stride
@@ -525,153 +518,147 @@ struct bit_stats {
 // picture whose mark sits in a few textured tiles the vote is not drowned by
 // the many tiles that hold next to nothing of it. Both come from the same
 // slot correlations, so one pass over the plane gives both.
-void rwd_accumulate(bit_stats* st, bit_stats* vt, const float* plane, int stride, int rows, int cols, int R, int C,
-                    int g, const rwc_set* set)
-{
-    std::memset(st, 0, sizeof *st);
-    float Vs[RWM_CODE_CARRIED], Vn[RWM_CODE_CARRIED];
-    std::memset(Vs, 0, sizeof Vs);
-    std::memset(Vn, 0, sizeof Vn);
-    for (int x0 = 0; x0 < cols;) {
-        int S = rw_tile_extent(x0, C, cols);
-        for (int y0 = 0; y0 < rows;) {
-            int T = rw_tile_extent(y0, R, rows);
-            int gp = rw_tile_phase(y0, R), hp = rw_tile_phase(x0, C);
-            float Sb[RWM_CODE_CARRIED], Qb[RWM_CODE_CARRIED];
-            std::memset(Sb, 0, sizeof Sb);
-            std::memset(Qb, 0, sizeof Qb);
-            int ncr = rw_cells_touched(gp, T), ncc = rw_cells_touched(hp, S);
-            for (int cr = 0; cr < ncr; ++cr) {
-                rw_span rs = rw_admitted(gp, T, cr);
-                int lcr = ((gp >> 3) + cr) & 15;
-                for (int cc = 0; cc < ncc; ++cc) {
-                    rw_span cs = rw_admitted(hp, S, cc);
-                    int cell = lcr * 16 + (((hp >> 3) + cc) & 15);
-                    int type = set->cell_type[cell];
-                    float corr[3] = {0, 0, 0};
-                    int signs[3] = {0, 0, 0};
-                    for (int j = rs.j0; j < rs.j1; ++j)
-                        for (int i = cs.j0; i < cs.j1; ++i) {
-                            int slot = set->slot[type][j][i];
-                            if (slot > 2) continue;
-                            int k = cell * 16 + j * 4 + i;
-                            int ty = y0 + rs.base + 2 * j, tx = x0 + cs.base + 2 * i;
-                            const float* r0 = plane + size_t(ty) * stride + tx;
-                            const float* r1 = r0 + stride;
-                            float sum = r0[0] + r0[1] + r1[0] + r1[1];
-                            corr[slot] += float(set->carrier[k]) * sum;
-                            signs[slot] += set->carrier[k];
-                        }
-                    for (int s = 0; s < 3; ++s) {
-                        if (!(corr[s] * corr[s] < 262144.0f) || signs[s] != 0 || corr[s] == 0) continue;
-                        int b = set->bitmap[cell * 16 + set->origin[type][s][0] * 4 + set->origin[type][s][1]];
-                        if (b < 0 || b >= RWM_CODE_CARRIED) continue;
-                        Vs[b] += corr[s] > 0 ? 1.0f : -1.0f;
-                        Vn[b] += 1.0f;
-                        Sb[b] += corr[s];
-                        Qb[b] += corr[s] * corr[s];
-                    }
-                }
+void rwd_accumulate(bit_stats* st, bit_stats* vt, const float* plane, int stride, int rows, int cols, int R,
+                    int C, int g, const rwc_set* set) {
+  std::memset(st, 0, sizeof *st);
+  float Vs[RWM_CODE_CARRIED], Vn[RWM_CODE_CARRIED];
+  std::memset(Vs, 0, sizeof Vs);
+  std::memset(Vn, 0, sizeof Vn);
+  for (int x0 = 0; x0 < cols;) {
+    int S = rw_tile_extent(x0, C, cols);
+    for (int y0 = 0; y0 < rows;) {
+      int T = rw_tile_extent(y0, R, rows);
+      int gp = rw_tile_phase(y0, R), hp = rw_tile_phase(x0, C);
+      float Sb[RWM_CODE_CARRIED], Qb[RWM_CODE_CARRIED];
+      std::memset(Sb, 0, sizeof Sb);
+      std::memset(Qb, 0, sizeof Qb);
+      int ncr = rw_cells_touched(gp, T), ncc = rw_cells_touched(hp, S);
+      for (int cr = 0; cr < ncr; ++cr) {
+        rw_span rs = rw_admitted(gp, T, cr);
+        int lcr = ((gp >> 3) + cr) & 15;
+        for (int cc = 0; cc < ncc; ++cc) {
+          rw_span cs = rw_admitted(hp, S, cc);
+          int cell = lcr * 16 + (((hp >> 3) + cc) & 15);
+          int type = set->cell_type[cell];
+          float corr[3] = {0, 0, 0};
+          int signs[3] = {0, 0, 0};
+          for (int j = rs.j0; j < rs.j1; ++j)
+            for (int i = cs.j0; i < cs.j1; ++i) {
+              int slot = set->slot[type][j][i];
+              if (slot > 2) continue;
+              int k = cell * 16 + j * 4 + i;
+              int ty = y0 + rs.base + 2 * j, tx = x0 + cs.base + 2 * i;
+              const float* r0 = plane + size_t(ty) * stride + tx;
+              const float* r1 = r0 + stride;
+              float sum = r0[0] + r0[1] + r1[0] + r1[1];
+              corr[slot] += float(set->carrier[k]) * sum;
+              signs[slot] += set->carrier[k];
             }
-            for (int b = 0; b < RWM_CODE_CARRIED; ++b)
-                if (Qb[b] >= 1) {
-                    st->Z[b] += float(g) * Sb[b] / std::sqrt(Qb[b]);
-                    st->n[b] += 1;
-                }
-            y0 += T;
+          for (int s = 0; s < 3; ++s) {
+            if (!(corr[s] * corr[s] < 262144.0f) || signs[s] != 0 || corr[s] == 0) continue;
+            int b = set->bitmap[cell * 16 + set->origin[type][s][0] * 4 + set->origin[type][s][1]];
+            if (b < 0 || b >= RWM_CODE_CARRIED) continue;
+            Vs[b] += corr[s] > 0 ? 1.0f : -1.0f;
+            Vn[b] += 1.0f;
+            Sb[b] += corr[s];
+            Qb[b] += corr[s] * corr[s];
+          }
         }
-        x0 += S;
+      }
+      for (int b = 0; b < RWM_CODE_CARRIED; ++b)
+        if (Qb[b] >= 1) {
+          st->Z[b] += float(g) * Sb[b] / std::sqrt(Qb[b]);
+          st->n[b] += 1;
+        }
+      y0 += T;
     }
-    if (!vt) return;
-    std::memset(vt, 0, sizeof *vt);
-    for (int b = 0; b < RWM_CODE_CARRIED; ++b)
-        if (Vn[b] > 0) {
-            vt->Z[b] = float(g) * Vs[b] / std::sqrt(Vn[b]);
-            vt->n[b] = 1;
-        }
+    x0 += S;
+  }
+  if (!vt) return;
+  std::memset(vt, 0, sizeof *vt);
+  for (int b = 0; b < RWM_CODE_CARRIED; ++b)
+    if (Vn[b] > 0) {
+      vt->Z[b] = float(g) * Vs[b] / std::sqrt(Vn[b]);
+      vt->n[b] = 1;
+    }
 }
 
 // Bit decisions; RWM_NOT_FOUND when more bits are weak than the code
 // corrects, else RWM_FOUND.
-int rwd_bits_from_stats(uint8_t bits[RWM_CODE_N], const bit_stats& st)
-{
-    int weak = 0;
-    std::memset(bits, 0, RWM_CODE_N);
-    for (int j = 0; j < RWM_CODE_CARRIED; ++j) {
-        if (st.n[j] <= 0) {
-            ++weak;
-            continue;
-        }
-        bits[j] = st.Z[j] > 0 ? 1 : 0;
-        if (std::fabs(st.Z[j]) / float(st.n[j]) < 0.26f) ++weak;
+int rwd_bits_from_stats(uint8_t bits[RWM_CODE_N], const bit_stats& st) {
+  int weak = 0;
+  std::memset(bits, 0, RWM_CODE_N);
+  for (int j = 0; j < RWM_CODE_CARRIED; ++j) {
+    if (st.n[j] <= 0) {
+      ++weak;
+      continue;
     }
-    return weak > RWM_CODE_T ? RWM_NOT_FOUND : RWM_FOUND;
+    bits[j] = st.Z[j] > 0 ? 1 : 0;
+    if (std::fabs(st.Z[j]) / float(st.n[j]) < 0.26f) ++weak;
+  }
+  return weak > RWM_CODE_T ? RWM_NOT_FOUND : RWM_FOUND;
 }
 
-bool rwd_any_bit(const uint8_t* w, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (w[i]) return true;
-    return false;
+bool rwd_any_bit(const uint8_t* w, int n) {
+  for (int i = 0; i < n; ++i)
+    if (w[i]) return true;
+  return false;
 }
 
 // Decodes the bit decisions in word[0..RWM_CODE_CARRIED) in place;
 // word[0..RWM_CODE_K) then holds the message.
-int rwd_decode(uint8_t word[RWM_CODE_N], int prelim, const uint8_t whiten[RWM_CODE_N])
-{
-    for (int i = 0; i < RWM_CODE_CARRIED; ++i) word[i] ^= whiten[i];
-    for (int i = RWM_CODE_CARRIED; i < RWM_CODE_N; ++i) word[i] = whiten[i];
-    int corrected = 0;
-    int ok = rwb_decode(rwb_decode_args{word, &corrected, RWM_CODE_T, RWM_CODE_M});
-    if (ok) return rwd_any_bit(word, RWM_CODE_K) ? RWM_FOUND : prelim;
-    return prelim == RWM_FOUND ? RWM_UNDECODABLE : prelim;
+int rwd_decode(uint8_t word[RWM_CODE_N], int prelim, const uint8_t whiten[RWM_CODE_N]) {
+  for (int i = 0; i < RWM_CODE_CARRIED; ++i) word[i] ^= whiten[i];
+  for (int i = RWM_CODE_CARRIED; i < RWM_CODE_N; ++i) word[i] = whiten[i];
+  int corrected = 0;
+  int ok = rwb_decode(rwb_decode_args{word, &corrected, RWM_CODE_T, RWM_CODE_M});
+  if (ok) return rwd_any_bit(word, RWM_CODE_K) ? RWM_FOUND : prelim;
+  return prelim == RWM_FOUND ? RWM_UNDECODABLE : prelim;
 }
 
 // Bit decisions, BCH decoding and the erasure retry on one statistic.
-int rwd_decide(uint8_t word[RWM_CODE_N], const bit_stats& st, const rwc_layout* lay)
-{
-    int prelim = rwd_bits_from_stats(word, st);
-    // Bits without evidence (no tile or voter, or a tied vote) are erasures; they
-    // are decided 0 above. When that word does not decode, the same word
-    // with every erasure set to 1 is tried: one of the two fillings gets at
-    // most half the erasures wrong, so e errors and f erasures decode
-    // whenever e + f/2 stays within the code's RWM_CODE_T.
-    uint8_t filled[RWM_CODE_N];
-    std::memcpy(filled, word, RWM_CODE_N);
-    int erasures = 0;
-    for (int j = 0; j < RWM_CODE_CARRIED; ++j)
-        if (st.n[j] <= 0 || st.Z[j] == 0) {
-            filled[j] = 1;
-            ++erasures;
-        }
-    int r = rwd_decode(word, prelim, lay->whiten);
-    if (r == RWM_FOUND || erasures == 0) return r;
-    if (rwd_decode(filled, prelim, lay->whiten) != RWM_FOUND) return r;
-    std::memcpy(word, filled, RWM_CODE_N);
-    return RWM_FOUND;
+int rwd_decide(uint8_t word[RWM_CODE_N], const bit_stats& st, const rwc_layout* lay) {
+  int prelim = rwd_bits_from_stats(word, st);
+  // Bits without evidence (no tile or voter, or a tied vote) are erasures; they
+  // are decided 0 above. When that word does not decode, the same word
+  // with every erasure set to 1 is tried: one of the two fillings gets at
+  // most half the erasures wrong, so e errors and f erasures decode
+  // whenever e + f/2 stays within the code's RWM_CODE_T.
+  uint8_t filled[RWM_CODE_N];
+  std::memcpy(filled, word, RWM_CODE_N);
+  int erasures = 0;
+  for (int j = 0; j < RWM_CODE_CARRIED; ++j)
+    if (st.n[j] <= 0 || st.Z[j] == 0) {
+      filled[j] = 1;
+      ++erasures;
+    }
+  int r = rwd_decode(word, prelim, lay->whiten);
+  if (r == RWM_FOUND || erasures == 0) return r;
+  if (rwd_decode(filled, prelim, lay->whiten) != RWM_FOUND) return r;
+  std::memcpy(word, filled, RWM_CODE_N);
+  return RWM_FOUND;
 }
 
 // Bounding box of the picture under F; false when it is not finite, below
 // 128 in a direction, or beyond any plausible size (a map that would blow
 // the picture up so far is not a geometry the mark can have been through).
-bool rwd_bbox(bbox* bb, const rwr_map& F, int width, int height)
-{
-    const float W = float(width), H = float(height);
-    const float cx[4] = {0, W, 0, W}, cy[4] = {0, 0, H, H};
-    double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
-    for (int i = 0; i < 4; ++i) {
-        double x = double(F.m00) * cx[i] + double(F.m01) * cy[i];
-        double y = double(F.m10) * cx[i] + double(F.m11) * cy[i];
-        if (!std::isfinite(x) || !std::isfinite(y)) return false;
-        min_x = std::fmin(min_x, std::floor(x));
-        min_y = std::fmin(min_y, std::floor(y));
-        max_x = std::fmax(max_x, std::ceil(x));
-        max_y = std::fmax(max_y, std::ceil(y));
-    }
-    double wr = max_x - min_x, hr = max_y - min_y;
-    if (wr < 128 || hr < 128 || wr * hr > double(RWD_MAX_RESAMPLED)) return false;
-    *bb = bbox{int(min_x), int(min_y), int(max_x), int(max_y)};
-    return true;
+bool rwd_bbox(bbox* bb, const rwr_map& F, int width, int height) {
+  const float W = float(width), H = float(height);
+  const float cx[4] = {0, W, 0, W}, cy[4] = {0, 0, H, H};
+  double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+  for (int i = 0; i < 4; ++i) {
+    double x = double(F.m00) * cx[i] + double(F.m01) * cy[i];
+    double y = double(F.m10) * cx[i] + double(F.m11) * cy[i];
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    min_x = std::fmin(min_x, std::floor(x));
+    min_y = std::fmin(min_y, std::floor(y));
+    max_x = std::fmax(max_x, std::ceil(x));
+    max_y = std::fmax(max_y, std::ceil(y));
+  }
+  double wr = max_x - min_x, hr = max_y - min_y;
+  if (wr < 128 || hr < 128 || wr * hr > double(RWD_MAX_RESAMPLED)) return false;
+  *bb = bbox{int(min_x), int(min_y), int(max_x), int(max_y)};
+  return true;
 }
 
 // Translation estimates a search tries: the phase correlation's strongest
@@ -684,36 +671,36 @@ constexpr int RWD_ESTIMATES = 3;
 // plane holds the whole-pixel resampling until the first sub-pixel one, so
 // the estimates not yet measured take theirs before it (have[e]).
 struct whole_stats;
-int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map& G, const bbox& bb, rw_plane& plane,
-                  const float* fold, const rws_estimate_out* est, int e, int nalt, whole_stats* ws, const rwc_layout* lay);
+int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map& G, const bbox& bb,
+                  rw_plane& plane, const float* fold, const rws_estimate_out* est, int e, int nalt,
+                  whole_stats* ws, const rwc_layout* lay);
 
 // One search under the map F (G its inverse) with up to 'estimates'
 // translation estimates; word receives the decoded message of the last
 // attempt.
-int rwd_search(uint8_t word[RWM_CODE_N], rw_plane& plane, const analysis_plane& a, const rwr_map& F, const rwr_map& G,
-               const rwc_layout* lay, int estimates)
-{
-    bbox bb;
-    if (!rwd_bbox(&bb, F, a.width, a.height)) return RWM_NOT_FOUND;
-    const int Wr = bb.max_x - bb.min_x, Hr = bb.max_y - bb.min_y;
+int rwd_search(uint8_t word[RWM_CODE_N], rw_plane& plane, const analysis_plane& a, const rwr_map& F,
+               const rwr_map& G, const rwc_layout* lay, int estimates) {
+  bbox bb;
+  if (!rwd_bbox(&bb, F, a.width, a.height)) return RWM_NOT_FOUND;
+  const int Wr = bb.max_x - bb.min_x, Hr = bb.max_y - bb.min_y;
 
-    rw_buf<float> fold;
-    if (!plane.reshape(Hr, Wr) || !fold.alloc(128 * 128)) return RWM_ERR_NOMEM;
-    rwd_resample(&plane, a, G, bb, 0, 0);
-    if (!rwd_fold(fold.p, plane)) return RWM_ERR_NOMEM;
-    rws_estimate_out alt[RWS_MAX_ALTERNATES];
-    int nalt = rws_estimate_alternates(alt, estimates, fold.p, 128, lay->set[0].sync, lay->set[1].sync);
-    if (nalt < 0) return RWM_ERR_NOMEM;
-    // the first estimate's result stands unless a later one finds the label
-    int r = RWM_NOT_FOUND;
-    rw_buf<whole_stats> ws;
-    if (!ws.alloc(1)) return RWM_ERR_NOMEM;
-    for (int e = 0; e < nalt; ++e) {
-        int q = rwd_search_at(word, a, G, bb, plane, fold.p, alt, e, nalt, ws.p, lay);
-        if (q == RWM_FOUND || q == RWM_ERR_NOMEM) return q;
-        if (e == 0) r = q;
-    }
-    return r;
+  rw_buf<float> fold;
+  if (!plane.reshape(Hr, Wr) || !fold.alloc(128 * 128)) return RWM_ERR_NOMEM;
+  rwd_resample(&plane, a, G, bb, 0, 0);
+  if (!rwd_fold(fold.p, plane)) return RWM_ERR_NOMEM;
+  rws_estimate_out alt[RWS_MAX_ALTERNATES];
+  int nalt = rws_estimate_alternates(alt, estimates, fold.p, 128, lay->set[0].sync, lay->set[1].sync);
+  if (nalt < 0) return RWM_ERR_NOMEM;
+  // the first estimate's result stands unless a later one finds the label
+  int r = RWM_NOT_FOUND;
+  rw_buf<whole_stats> ws;
+  if (!ws.alloc(1)) return RWM_ERR_NOMEM;
+  for (int e = 0; e < nalt; ++e) {
+    int q = rwd_search_at(word, a, G, bb, plane, fold.p, alt, e, nalt, ws.p, lay);
+    if (q == RWM_FOUND || q == RWM_ERR_NOMEM) return q;
+    if (e == 0) r = q;
+  }
+  return r;
 }
 
 // The measurements of one translation estimate: the fold, the whole plane
@@ -721,153 +708,151 @@ int rwd_search(uint8_t word[RWM_CODE_N], rw_plane& plane, const analysis_plane& 
 // estimate's sub-pixel fractions (plain, then vote). plane holds the
 // whole-pixel resampling on entry.
 struct whole_stats {
-    bit_stats st[RWS_MAX_ALTERNATES], vt[RWS_MAX_ALTERNATES];
-    bool have[RWS_MAX_ALTERNATES];
+  bit_stats st[RWS_MAX_ALTERNATES], vt[RWS_MAX_ALTERNATES];
+  bool have[RWS_MAX_ALTERNATES];
 };
 
-int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map& G, const bbox& bb, rw_plane& plane,
-                  const float* fold, const rws_estimate_out* alt, int e, int nalt, whole_stats* ws, const rwc_layout* lay)
-{
-    const int Wr = plane.cols, Hr = plane.rows;
-    const rws_estimate_out& est = alt[e];
+int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map& G, const bbox& bb,
+                  rw_plane& plane, const float* fold, const rws_estimate_out* alt, int e, int nalt,
+                  whole_stats* ws, const rwc_layout* lay) {
+  const int Wr = plane.cols, Hr = plane.rows;
+  const rws_estimate_out& est = alt[e];
 
-    // Each measurement of the whole plane is followed by a slot vote when it
-    // fails; a vote only ever adds a find, a failed vote leaves the result
-    // and the word of the plain measurement.
-    uint8_t voted[RWM_CODE_N];
-    const rwc_set* set = &lay->set[est.set];
-    bit_stats st, vt;
-    rwd_accumulate(&st, nullptr, fold, 128, 128, 128, est.row, est.col, est.sign, set);
-    int r = rwd_decide(word, st, lay);
-    if (r == RWM_FOUND) return r;
-    if (!ws->have[e]) rwd_accumulate(&ws->st[e], &ws->vt[e], plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
-    ws->have[e] = true;
-    r = rwd_decide(word, ws->st[e], lay);
-    if (r == RWM_FOUND) return r;
-    if (rwd_decide(voted, ws->vt[e], lay) == RWM_FOUND) {
-        std::memcpy(word, voted, RWM_CODE_N);
-        return RWM_FOUND;
+  // Each measurement of the whole plane is followed by a slot vote when it
+  // fails; a vote only ever adds a find, a failed vote leaves the result
+  // and the word of the plain measurement.
+  uint8_t voted[RWM_CODE_N];
+  const rwc_set* set = &lay->set[est.set];
+  bit_stats st, vt;
+  rwd_accumulate(&st, nullptr, fold, 128, 128, 128, est.row, est.col, est.sign, set);
+  int r = rwd_decide(word, st, lay);
+  if (r == RWM_FOUND) return r;
+  if (!ws->have[e])
+    rwd_accumulate(&ws->st[e], &ws->vt[e], plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
+  ws->have[e] = true;
+  r = rwd_decide(word, ws->st[e], lay);
+  if (r == RWM_FOUND) return r;
+  if (rwd_decide(voted, ws->vt[e], lay) == RWM_FOUND) {
+    std::memcpy(word, voted, RWM_CODE_N);
+    return RWM_FOUND;
+  }
+  // without a fraction the sub-pixel plane is the whole-pixel one, whose
+  // plain measurement (word and result) stands as it would again
+  if (est.row_frac == 0 && est.col_frac == 0) return r;
+  for (int k = e + 1; k < nalt; ++k)
+    if (!ws->have[k]) {
+      rwd_accumulate(&ws->st[k], &ws->vt[k], plane.data, Wr, Hr, Wr, alt[k].row, alt[k].col, alt[k].sign,
+                     &lay->set[alt[k].set]);
+      ws->have[k] = true;
     }
-    // without a fraction the sub-pixel plane is the whole-pixel one, whose
-    // plain measurement (word and result) stands as it would again
-    if (est.row_frac == 0 && est.col_frac == 0) return r;
-    for (int k = e + 1; k < nalt; ++k)
-        if (!ws->have[k]) {
-            rwd_accumulate(&ws->st[k], &ws->vt[k], plane.data, Wr, Hr, Wr, alt[k].row, alt[k].col, alt[k].sign,
-                           &lay->set[alt[k].set]);
-            ws->have[k] = true;
-        }
-    rwd_resample(&plane, a, G, bb, est.row_frac, est.col_frac);
-    rwd_accumulate(&st, &vt, plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
-    r = rwd_decide(word, st, lay);
-    if (r == RWM_FOUND) return r;
-    if (rwd_decide(voted, vt, lay) == RWM_FOUND) {
-        std::memcpy(word, voted, RWM_CODE_N);
-        return RWM_FOUND;
-    }
-    return r;
+  rwd_resample(&plane, a, G, bb, est.row_frac, est.col_frac);
+  rwd_accumulate(&st, &vt, plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
+  r = rwd_decide(word, st, lay);
+  if (r == RWM_FOUND) return r;
+  if (rwd_decide(voted, vt, lay) == RWM_FOUND) {
+    std::memcpy(word, voted, RWM_CODE_N);
+    return RWM_FOUND;
+  }
+  return r;
 }
 
 // maps of the coarse registration search tried when nothing else reads
 constexpr int RWD_COARSE_TRIES = 3;
 
-bool near_identity(const rwr_map& F)
-{
-    return std::fabs(F.m00 - 1) <= 0.005f && std::fabs(F.m01) <= 0.005f && std::fabs(F.m10) <= 0.005f &&
-           std::fabs(F.m11 - 1) <= 0.005f;
+bool near_identity(const rwr_map& F) {
+  return std::fabs(F.m00 - 1) <= 0.005f && std::fabs(F.m01) <= 0.005f && std::fabs(F.m10) <= 0.005f &&
+         std::fabs(F.m11 - 1) <= 0.005f;
 }
 
 }  // namespace
 
-int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int layout,
-               const uint8_t* seed, uint8_t* label, unsigned flags, uint8_t** release)
-{
-    (void)planes;
-    if (height < RW_MIN_SIDE || width < RW_MIN_SIDE || height > RW_MAX_SIDE || width > RW_MAX_SIDE) return RWM_ERR_SIZE;
-    if (!seed || !label || !pixels) return RWM_ERR_NULL;
-    if (layout != 0 && layout != 1) return RWM_ERR_INVALID;
+int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int layout, const uint8_t* seed,
+               uint8_t* label, unsigned flags, uint8_t** release) {
+  (void)planes;
+  if (height < RW_MIN_SIDE || width < RW_MIN_SIDE || height > RW_MAX_SIDE || width > RW_MAX_SIDE)
+    return RWM_ERR_SIZE;
+  if (!seed || !label || !pixels) return RWM_ERR_NULL;
+  if (layout != 0 && layout != 1) return RWM_ERR_INVALID;
 
-    analysis_plane a;
-    rw_buf<rwc_layout> lay;
-    if (!lay.alloc(1) || !rwd_get_plane(&a, pixels, width, height, layout)) return RWM_ERR_NOMEM;
-    rwc_build_layouts(lay.p, seed);
-    if (release) {
-        std::free(*release);
-        *release = nullptr;
-        pixels = nullptr;
-    }
+  analysis_plane a;
+  rw_buf<rwc_layout> lay;
+  if (!lay.alloc(1) || !rwd_get_plane(&a, pixels, width, height, layout)) return RWM_ERR_NOMEM;
+  rwc_build_layouts(lay.p, seed);
+  if (release) {
+    std::free(*release);
+    *release = nullptr;
+    pixels = nullptr;
+  }
 
-    // the embedding entries' reads look at pictures in their marked geometry
-    // and need no further estimates either
-    const int estimates = (flags & RWD_NO_COARSE) ? 1 : RWD_ESTIMATES;
-    rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
-    int matches = 0;
-    int reg = rwr_register(&F, &G, &matches, a.px.p + 2 * a.stride + 2, a.stride, height, width, 1.0f);
-    if (reg == RWM_ERR_NOMEM) return RWM_ERR_NOMEM;
-    if (reg != RWM_OK) {
-        // no map, or a singular refinement: go on without geometric correction
-        F = G = rwr_map{1, 0, 0, 1};
+  // the embedding entries' reads look at pictures in their marked geometry
+  // and need no further estimates either
+  const int estimates = (flags & RWD_NO_COARSE) ? 1 : RWD_ESTIMATES;
+  rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
+  int matches = 0;
+  int reg = rwr_register(&F, &G, &matches, a.px.p + 2 * a.stride + 2, a.stride, height, width, 1.0f);
+  if (reg == RWM_ERR_NOMEM) return RWM_ERR_NOMEM;
+  if (reg != RWM_OK) {
+    // no map, or a singular refinement: go on without geometric correction
+    F = G = rwr_map{1, 0, 0, 1};
+  }
+  uint8_t word[RWM_CODE_N] = {0};
+  rw_plane plane;  // every search resamples into the same memory
+  int r = rwd_search(word, plane, a, F, G, lay.p, estimates);
+  if (r != RWM_FOUND && r != RWM_ERR_NOMEM && !near_identity(F)) {
+    F = G = rwr_map{1, 0, 0, 1};
+    r = rwd_search(word, plane, a, F, G, lay.p, estimates);
+  }
+  // Lossless flips and quarter turns: registration cannot always see the
+  // template (flat pictures hold it too weakly), so they are tried as maps
+  // of their own. The second layout set already covers the half turn, so a
+  // mirror, a quarter turn and a transposition cover all eight.
+  static const rwr_map orientations[3] = {{-1, 0, 0, 1}, {0, -1, 1, 0}, {0, 1, 1, 0}};
+  for (int i = 0; i < 3 && r != RWM_FOUND && r != RWM_ERR_NOMEM; ++i) {
+    F = orientations[i];
+    rwr_invert(&G, &F);
+    r = rwd_search(word, plane, a, F, G, lay.p, estimates);
+  }
+  // Registration can fit a wrong map on smooth pictures, whose spectrum
+  // hides the template's isolated peaks: the best maps of a coarse search
+  // over rotation, scale and aspect, scored at the template points, are
+  // tried in turn. Each needs a code word that passes the BCH check.
+  if (r != RWM_FOUND && r != RWM_ERR_NOMEM && !(flags & RWD_NO_COARSE)) {
+    plane.release();  // the coarse search needs room of its own
+    rwr_map cf[RWD_COARSE_TRIES], cg[RWD_COARSE_TRIES];
+    int nc = rwr_coarse(cf, cg, RWD_COARSE_TRIES, a.px.p + 2 * a.stride + 2, a.stride, height, width);
+    if (nc < 0) return RWM_ERR_NOMEM;
+    for (int i = 0; i < nc && r != RWM_FOUND && r != RWM_ERR_NOMEM; ++i) {
+      if (near_identity(cf[i])) continue;
+      r = rwd_search(word, plane, a, cf[i], cg[i], lay.p, estimates);
     }
-    uint8_t word[RWM_CODE_N] = {0};
-    rw_plane plane;  // every search resamples into the same memory
-    int r = rwd_search(word, plane, a, F, G, lay.p, estimates);
-    if (r != RWM_FOUND && r != RWM_ERR_NOMEM && !near_identity(F)) {
-        F = G = rwr_map{1, 0, 0, 1};
-        r = rwd_search(word, plane, a, F, G, lay.p, estimates);
-    }
-    // Lossless flips and quarter turns: registration cannot always see the
-    // template (flat pictures hold it too weakly), so they are tried as maps
-    // of their own. The second layout set already covers the half turn, so a
-    // mirror, a quarter turn and a transposition cover all eight.
-    static const rwr_map orientations[3] = {{-1, 0, 0, 1}, {0, -1, 1, 0}, {0, 1, 1, 0}};
-    for (int i = 0; i < 3 && r != RWM_FOUND && r != RWM_ERR_NOMEM; ++i) {
-        F = orientations[i];
-        rwr_invert(&G, &F);
-        r = rwd_search(word, plane, a, F, G, lay.p, estimates);
-    }
-    // Registration can fit a wrong map on smooth pictures, whose spectrum
-    // hides the template's isolated peaks: the best maps of a coarse search
-    // over rotation, scale and aspect, scored at the template points, are
-    // tried in turn. Each needs a code word that passes the BCH check.
-    if (r != RWM_FOUND && r != RWM_ERR_NOMEM && !(flags & RWD_NO_COARSE)) {
-        plane.release();  // the coarse search needs room of its own
-        rwr_map cf[RWD_COARSE_TRIES], cg[RWD_COARSE_TRIES];
-        int nc = rwr_coarse(cf, cg, RWD_COARSE_TRIES, a.px.p + 2 * a.stride + 2, a.stride, height, width);
-        if (nc < 0) return RWM_ERR_NOMEM;
-        for (int i = 0; i < nc && r != RWM_FOUND && r != RWM_ERR_NOMEM; ++i) {
-            if (near_identity(cf[i])) continue;
-            r = rwd_search(word, plane, a, cf[i], cg[i], lay.p, estimates);
-        }
-    }
-    if (r == RWM_ERR_NOMEM) return RWM_ERR_NOMEM;
-    // the label bytes, most significant bit first, then unscrambled
-    label[0] = label[1] = 0;
-    for (int i = 0; i < RWM_LABEL_BITS; ++i)
-        if (word[i] & 1u) label[i / 8] |= uint8_t(0x80u >> (i % 8));
-    rwk_unscramble(label);
-    return r;
+  }
+  if (r == RWM_ERR_NOMEM) return RWM_ERR_NOMEM;
+  // the label bytes, most significant bit first, then unscrambled
+  label[0] = label[1] = 0;
+  for (int i = 0; i < RWM_LABEL_BITS; ++i)
+    if (word[i] & 1u) label[i / 8] |= uint8_t(0x80u >> (i % 8));
+  rwk_unscramble(label);
+  return r;
 }
 
 int rwd_detect_keyed(const uint8_t* pixels, int planes, int width, int height, int layout,
-                     const uint8_t* owner_key, uint8_t* label, unsigned flags, uint8_t** release)
-{
-    if (!owner_key) return RWM_ERR_NULL;
-    uint8_t seed[16];
-    rwk_make_seed(seed, owner_key);
-    return rwd_detect(pixels, planes, width, height, layout, seed, label, (flags & ~1u) | 8u, release);
+                     const uint8_t* owner_key, uint8_t* label, unsigned flags, uint8_t** release) {
+  if (!owner_key) return RWM_ERR_NULL;
+  uint8_t seed[16];
+  rwk_make_seed(seed, owner_key);
+  return rwd_detect(pixels, planes, width, height, layout, seed, label, (flags & ~1u) | 8u, release);
 }
 
-int rwd_resample_grey(rw_plane* out, const uint8_t* grey, int width, int height, const rwr_map& F, const rwr_map& G,
-                      float dy, float dx, bool pixelwise)
-{
-    analysis_plane a;
-    bbox bb;
-    if (!rwd_bbox(&bb, F, width, height)) return RWM_NOT_FOUND;
-    if (!rwd_get_plane(&a, grey, width, height, 0) || !out->alloc(bb.max_y - bb.min_y, bb.max_x - bb.min_x))
-        return RWM_ERR_NOMEM;
-    if (pixelwise)
-        rwd_resample_pixelwise(out, a, G, bb, dy, dx, false);
-    else
-        rwd_resample(out, a, G, bb, dy, dx);
-    return RWM_OK;
+int rwd_resample_grey(rw_plane* out, const uint8_t* grey, int width, int height, const rwr_map& F,
+                      const rwr_map& G, float dy, float dx, bool pixelwise) {
+  analysis_plane a;
+  bbox bb;
+  if (!rwd_bbox(&bb, F, width, height)) return RWM_NOT_FOUND;
+  if (!rwd_get_plane(&a, grey, width, height, 0) || !out->alloc(bb.max_y - bb.min_y, bb.max_x - bb.min_x))
+    return RWM_ERR_NOMEM;
+  if (pixelwise)
+    rwd_resample_pixelwise(out, a, G, bb, dy, dx, false);
+  else
+    rwd_resample(out, a, G, bb, dy, dx);
+  return RWM_OK;
 }

@@ -14,23 +14,23 @@
 #include <cstdint>
 
 enum rwm_result : int {
-    RWM_OK = 0,
-    RWM_ERR_INTERNAL = 102,       // no memory / identity too long / singular fit / BCH refused
-    RWM_ERR_NOMEM = 103,          // working memory unavailable; empty identity
-    RWM_ERR_INVALID = 106,        // unsupported layout; invalid label record
-    RWM_ERR_SIZE = 107,           // width or height outside 256..4999
-    RWM_ERR_FILE = 110,           // file cannot be opened or is empty
-    RWM_ERR_CHECK = 111,          // check value differs
-    RWM_ERR_BMP_READ = 509,       // image unreadable / unsupported BMP / not 1 or 3 planes
-    RWM_ERR_BMP_WRITE = 510,      // marked image cannot be written
-    RWM_ERR_VERIFY = 511,         // the new mark does not read back as the same label
-    RWM_ERR_ALREADY_MARKED = 512, // the image already carries a mark of this owner key
-    RWM_ERR_NULL = 513,           // a required pointer is missing
-    RWM_FOUND = 551,              // core detect: label found
-    RWM_NOT_FOUND = 552,          // no label found
-    RWM_UNDECODABLE = 553,        // a mark was seen but its label cannot be decoded
-    RWM_WEAK = 554,               // core embed: embedded, but the mark is weak
-    RWM_BLOCK_BAD = 120,          // label-list block: enciphered block malformed or check fails
+  RWM_OK = 0,
+  RWM_ERR_INTERNAL = 102,        // no memory / identity too long / singular fit / BCH refused
+  RWM_ERR_NOMEM = 103,           // working memory unavailable; empty identity
+  RWM_ERR_INVALID = 106,         // unsupported layout; invalid label record
+  RWM_ERR_SIZE = 107,            // width or height outside 256..4999
+  RWM_ERR_FILE = 110,            // file cannot be opened or is empty
+  RWM_ERR_CHECK = 111,           // check value differs
+  RWM_ERR_BMP_READ = 509,        // image unreadable / unsupported BMP / not 1 or 3 planes
+  RWM_ERR_BMP_WRITE = 510,       // marked image cannot be written
+  RWM_ERR_VERIFY = 511,          // the new mark does not read back as the same label
+  RWM_ERR_ALREADY_MARKED = 512,  // the image already carries a mark of this owner key
+  RWM_ERR_NULL = 513,            // a required pointer is missing
+  RWM_FOUND = 551,               // core detect: label found
+  RWM_NOT_FOUND = 552,           // no label found
+  RWM_UNDECODABLE = 553,         // a mark was seen but its label cannot be decoded
+  RWM_WEAK = 554,                // core embed: embedded, but the mark is weak
+  RWM_BLOCK_BAD = 120,           // label-list block: enciphered block malformed or check fails
 };
 
 // Short English description of a result code for developer tools; "unknown
@@ -38,16 +38,16 @@ enum rwm_result : int {
 const char* rwm_result_text(int code);
 
 struct rwm_embed_args {
-    const char* in_path;        // BMP to mark
-    const char* out_path;       // where the marked BMP goes (may equal in_path)
-    const uint8_t* owner_key;   // 8 bytes
-    const uint8_t* label;       // 2 bytes, big-endian label number
+  const char* in_path;       // BMP to mark
+  const char* out_path;      // where the marked BMP goes (may equal in_path)
+  const uint8_t* owner_key;  // 8 bytes
+  const uint8_t* label;      // 2 bytes, big-endian label number
 };
 
 struct rwm_detect_args {
-    const char* path;           // BMP to read
-    const uint8_t* owner_key;   // 8 bytes
-    uint8_t* label;             // 2 bytes out, big-endian
+  const char* path;          // BMP to read
+  const uint8_t* owner_key;  // 8 bytes
+  uint8_t* label;            // 2 bytes out, big-endian
 };
 
 // Marks args.in_path and writes args.out_path (atomically). 0 on success; the
@@ -60,10 +60,10 @@ int rwm_detect_file(rwm_detect_args args);
 // In-memory variants of the two file entries (pixels top-down, no padding;
 // planes 1 = grey bytes, 3 = red, green, blue). Embedding changes the pixels
 // in place and verifies the mark reads back; results as the file entries.
-int rwm_embed_pixels(uint8_t* pixels, int planes, int width, int height,
-                     const uint8_t owner_key[8], const uint8_t label[2]);
-int rwm_detect_pixels(const uint8_t* pixels, int planes, int width, int height,
-                      const uint8_t owner_key[8], uint8_t label[2]);
+int rwm_embed_pixels(uint8_t* pixels, int planes, int width, int height, const uint8_t owner_key[8],
+                     const uint8_t label[2]);
+int rwm_detect_pixels(const uint8_t* pixels, int planes, int width, int height, const uint8_t owner_key[8],
+                      uint8_t label[2]);
 
 // Owner key from the per-user identity (16 bytes in use). 0; 103 for length
 // 0; 102 for lengths of 256 or more.
@@ -84,15 +84,15 @@ void rwm_put_bits(uint8_t* field, unsigned value, int bits);
 
 // The 1,810-byte label record. Text fields end at the first zero byte.
 struct rwm_label_record {
-    char number[7];
-    char title[256];
-    char date[11];
-    char name[256];
-    char address[256];
-    char telephone[256];
-    char url[256];
-    char mail[256];
-    char comment[256];
+  char number[7];
+  char title[256];
+  char date[11];
+  char name[256];
+  char address[256];
+  char telephone[256];
+  char url[256];
+  char mail[256];
+  char comment[256];
 };
 static_assert(sizeof(rwm_label_record) == 1810, "label record is 1,810 bytes");
 
@@ -109,6 +109,6 @@ int rwm_make_label_list(uint8_t** out, size_t* out_len, const uint8_t owner_key[
 // zero-terminated; a text written as one space reads back as one space).
 // 0; 120 when the block is too short, does not parse exactly or its check
 // value differs; 513 for a missing pointer. block_key as above.
-int rwm_read_label_list(const uint8_t* block, size_t length, uint8_t owner_key[8],
-                        char date_header[10], int* count, rwm_label_record* records,
-                        int max_records, const uint8_t* block_key = nullptr);
+int rwm_read_label_list(const uint8_t* block, size_t length, uint8_t owner_key[8], char date_header[10],
+                        int* count, rwm_label_record* records, int max_records,
+                        const uint8_t* block_key = nullptr);

@@ -21,7 +21,8 @@ inline constexpr int RWM_CODE_T = 15;
 inline constexpr int RWM_CODE_CARRIED = 107;
 inline constexpr int RWM_LABEL_BITS = 16;
 static_assert(RWM_CODE_N == (1 << RWM_CODE_M) - 1, "code length of the field");
-static_assert(RWM_CODE_CARRIED == RWM_CODE_N - (RWM_CODE_K - RWM_LABEL_BITS), "keyed message bits are not carried");
+static_assert(RWM_CODE_CARRIED == RWM_CODE_N - (RWM_CODE_K - RWM_LABEL_BITS),
+              "keyed message bits are not carried");
 
 // Warm-up draws of the keyed generator's two registers after seeding.
 inline constexpr int RWK_WARMUP_R0 = 61;
@@ -60,12 +61,10 @@ inline constexpr uint8_t RWM_SCRAMBLE_KC = 0x7A;
 // order of the template constellation. Chosen so that the summed template
 // stays within 128 +- 14 (bytes 114..142).
 inline constexpr uint16_t RWM_TEMPLATE_PHASE[54] = {
-    41948, 49750, 25071, 37817, 59433, 44818, 48588, 48293, 22135,
-    39202, 56576, 17263, 13832, 50976, 52159, 20411,  4970, 59131,
-      602, 40985, 46293, 29372, 45390, 45269, 43638, 37460, 57872,
-     6433, 16291, 59791, 22404,   236, 34082, 53229, 35906,  9249,
-    13028, 27721, 58289, 39935, 43760, 25626,  1240, 61906, 38971,
-    56162, 21525, 10694, 26841,  9988, 52146, 65163, 42530, 35435,
+    41948, 49750, 25071, 37817, 59433, 44818, 48588, 48293, 22135, 39202, 56576, 17263, 13832, 50976,
+    52159, 20411, 4970,  59131, 602,   40985, 46293, 29372, 45390, 45269, 43638, 37460, 57872, 6433,
+    16291, 59791, 22404, 236,   34082, 53229, 35906, 9249,  13028, 27721, 58289, 39935, 43760, 25626,
+    1240,  61906, 38971, 56162, 21525, 10694, 26841, 9988,  52146, 65163, 42530, 35435,
 };
 
 // Default key of the label-list block cipher and of its check value. The

@@ -37,56 +37,53 @@ void rw_block_free(void* p, size_t mapped);
 
 // A float plane of rows x cols reached through row pointers into one block.
 struct rw_plane {
-    float* data = nullptr;
-    int rows = 0;
-    int cols = 0;
-    size_t capacity = 0;  // elements allocated
-    size_t mapped = 0;
-    rw_plane() = default;
-    rw_plane(const rw_plane&) = delete;
-    rw_plane& operator=(const rw_plane&) = delete;
-    ~rw_plane() { release(); }
-    bool alloc(int r, int c);  // zero-filled; false when refused
-    // r x c elements in the memory held when it is large enough (contents
-    // left as they are), else alloc
-    bool reshape(int r, int c);
-    void release()
-    {
-        rw_block_free(data, mapped);
-        data = nullptr;
-        rows = cols = 0;
-        capacity = mapped = 0;
-    }
-    float* row(int y) const { return data + size_t(y) * size_t(cols); }
+  float* data = nullptr;
+  int rows = 0;
+  int cols = 0;
+  size_t capacity = 0;  // elements allocated
+  size_t mapped = 0;
+  rw_plane() = default;
+  rw_plane(const rw_plane&) = delete;
+  rw_plane& operator=(const rw_plane&) = delete;
+  ~rw_plane() { release(); }
+  bool alloc(int r, int c);  // zero-filled; false when refused
+  // r x c elements in the memory held when it is large enough (contents
+  // left as they are), else alloc
+  bool reshape(int r, int c);
+  void release() {
+    rw_block_free(data, mapped);
+    data = nullptr;
+    rows = cols = 0;
+    capacity = mapped = 0;
+  }
+  float* row(int y) const { return data + size_t(y) * size_t(cols); }
 };
 
 // Owning array of T, zero-filled. p may also be set to a malloc'd block,
 // which is then freed with free().
 template <typename T>
 struct rw_buf {
-    T* p = nullptr;
-    size_t mapped = 0;
-    rw_buf() = default;
-    rw_buf(const rw_buf&) = delete;
-    rw_buf& operator=(const rw_buf&) = delete;
-    ~rw_buf() { rw_block_free(p, mapped); }
-    bool alloc(size_t n)
-    {
-        rw_block_free(p, mapped);
-        p = static_cast<T*>(rw_block_alloc(n, sizeof(T), &mapped));
-        return p != nullptr;
-    }
-    T& operator[](size_t i) const { return p[i]; }
+  T* p = nullptr;
+  size_t mapped = 0;
+  rw_buf() = default;
+  rw_buf(const rw_buf&) = delete;
+  rw_buf& operator=(const rw_buf&) = delete;
+  ~rw_buf() { rw_block_free(p, mapped); }
+  bool alloc(size_t n) {
+    rw_block_free(p, mapped);
+    p = static_cast<T*>(rw_block_alloc(n, sizeof(T), &mapped));
+    return p != nullptr;
+  }
+  T& operator[](size_t i) const { return p[i]; }
 };
 
 // Four floats; every operation works lane by lane with the scalar rounding,
 // so a loop over four elements at a time gives the scalar loop's values.
 typedef float rw_v4 __attribute__((vector_size(16)));
-inline rw_v4 rw_v4_load(const float* p)
-{
-    rw_v4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+inline rw_v4 rw_v4_load(const float* p) {
+  rw_v4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 inline void rw_v4_store(float* p, rw_v4 v) { std::memcpy(p, &v, sizeof v); }
 
@@ -94,7 +91,7 @@ inline void rw_v4_store(float* p, rw_v4 v) { std::memcpy(p, &v, sizeof v); }
 
 // Two 64-bit shift registers R0, R1 as words: lo R0, lo R1, hi R0, hi R1.
 struct rwk_state {
-    uint32_t w[4];
+  uint32_t w[4];
 };
 
 int rwk_seed(rwk_state* st, const uint8_t seed[16]);
@@ -115,9 +112,8 @@ void rwk_make_seed(uint8_t seed[16], const uint8_t owner_key[8]);
 
 // ---- carrier layout (rwc_layout.cpp) --------------------------------------
 
-inline int rwc_entry(int grid_row, int grid_col)
-{
-    return ((grid_row >> 2) * 16 + (grid_col >> 2)) * 16 + (grid_row & 3) * 4 + (grid_col & 3);
+inline int rwc_entry(int grid_row, int grid_col) {
+  return ((grid_row >> 2) * 16 + (grid_col >> 2)) * 16 + (grid_row & 3) * 4 + (grid_col & 3);
 }
 
 // Bitmap value of an entry that carries no code bit (spare slots and the
@@ -125,25 +121,25 @@ inline int rwc_entry(int grid_row, int grid_col)
 constexpr int RWC_SPARE = RWM_CODE_N;
 
 struct rwc_set {
-    uint8_t cell_type[256];
-    int8_t sync[4096];
-    int8_t carrier[4096];
-    int32_t bitmap[4096];           // carried code bit 0..106, or RWC_SPARE
-    const uint8_t (*slot)[4][4];    // [type][r][c]: slot 0..2, 3 for the centre
-    const uint8_t (*origin)[3][2];  // [type][slot]: row, column of the slot's first position
+  uint8_t cell_type[256];
+  int8_t sync[4096];
+  int8_t carrier[4096];
+  int32_t bitmap[4096];           // carried code bit 0..106, or RWC_SPARE
+  const uint8_t (*slot)[4][4];    // [type][r][c]: slot 0..2, 3 for the centre
+  const uint8_t (*origin)[3][2];  // [type][slot]: row, column of the slot's first position
 };
 
 struct rwc_layout {
-    rwc_set set[2];
-    int mark_sign;
-    int offset[2];
-    uint8_t whiten[RWM_CODE_N];
+  rwc_set set[2];
+  int mark_sign;
+  int offset[2];
+  uint8_t whiten[RWM_CODE_N];
 };
 
 int rwc_generate(rwc_layout* lay, rwk_state* st, const uint8_t seed[16]);
 void rwc_rotated_set(rwc_set* out, const rwc_set* in);
-void rwc_mark_pattern(int8_t mark[4096], int sign, const int8_t* sync, int8_t* carrier,
-                      const int32_t* bitmap, const uint8_t code[RWM_CODE_N]);
+void rwc_mark_pattern(int8_t mark[4096], int sign, const int8_t* sync, int8_t* carrier, const int32_t* bitmap,
+                      const uint8_t code[RWM_CODE_N]);
 void rwc_fill_rows(float* const* rows, int cells_y, int cells_x, const int8_t* pattern, float scale);
 
 // Both layout sets of a key (set 1 is set 0 turned by 180 degrees).
@@ -152,18 +148,18 @@ void rwc_build_layouts(rwc_layout* lay, const uint8_t seed[16]);
 // ---- BCH codec (rwb_bch.cpp) -----------------------------------------------
 
 struct rwb_code {
-    int n;
-    int k;
+  int n;
+  int k;
 };
 // Systematic encoding of the message word[0..k) into word[0..n) (message at
 // the top positions); *t may grow to the code's true capability. 1, or 0
 // when (m, t) is refused.
 int rwb_encode(uint8_t* word, rwb_code* code, int* t, int m);
 struct rwb_decode_args {
-    uint8_t* word;
-    int* corrected;
-    int t;
-    int m;
+  uint8_t* word;
+  int* corrected;
+  int t;
+  int m;
 };
 // Corrects the word in place and shifts its message to word[0..k). 1 when
 // the word decoded, 0 otherwise (or when (m, t) is refused).
@@ -181,16 +177,16 @@ int rws_fft_transform(int n, int dir, float* re, float* im);
 int rws_fft2d(int rows, int cols, int dir, float* re, float* im);
 
 struct rws_estimate_out {
-    int row, col;
-    float row_frac, col_frac;
-    int sign;
-    int set;
+  int row, col;
+  float row_frac, col_frac;
+  int sign;
+  int set;
 };
 // Phase correlation of a 128x128 folded plane (row stride 'stride' floats)
 // with both sync patterns. RWM_OK, or RWM_ERR_NOMEM when working memory
 // cannot be had.
-int rws_estimate(rws_estimate_out* out, const float* folded, int stride,
-                 const int8_t* sync0, const int8_t* sync1);
+int rws_estimate(rws_estimate_out* out, const float* folded, int stride, const int8_t* sync0,
+                 const int8_t* sync1);
 // The strongest separate peaks of both phase correlations, best first (the
 // first is rws_estimate's), at most max_out (capped at RWS_MAX_ALTERNATES);
 // their count, or -1 when working memory cannot be had.
@@ -201,14 +197,14 @@ int rws_estimate_alternates(rws_estimate_out* out, int max_out, const float* fol
 // ---- registration (rwr_register.cpp) ---------------------------------------
 
 struct rwr_map {
-    float m00, m01, m10, m11;
+  float m00, m01, m10, m11;
 };
 // Result of rwr_register when no map is supported well enough.
 constexpr int RWR_NO_MAP = 1;
 // RWM_OK found; RWR_NO_MAP; RWM_ERR_INTERNAL refinement singular (the
 // unrefined map is given); RWM_ERR_NOMEM no memory.
-int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int stride,
-                 int height, int width, float scale);
+int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int stride, int height,
+                 int width, float scale);
 // RWM_OK, or RWM_ERR_INTERNAL for a singular map (G untouched).
 int rwr_invert(rwr_map* G, const rwr_map* F);
 extern const float rwr_template_points[54][2];
@@ -235,24 +231,22 @@ rwr_map rwr_fine_map(const float* z, int n, const rwr_map& F);
 // where this cell row begins (0 for the tile's first cell row). Gives the
 // range [j0, j1) and the tile row of entry 0 (first_pixel = 2*0 - o or r).
 struct rw_span {
-    int j0, j1;
-    int base;  // tile pixel of entry j: base + 2j
+  int j0, j1;
+  int base;  // tile pixel of entry j: base + 2j
 };
 rw_span rw_admitted(int phase, int extent, int cell_index_in_tile);
 
 // Number of cell rows (columns) a tile with this phase and extent touches.
-inline int rw_cells_touched(int phase, int extent)
-{
-    if (extent <= 0) return 0;
-    return ((phase & 7) + extent + 7) / 8;
+inline int rw_cells_touched(int phase, int extent) {
+  if (extent <= 0) return 0;
+  return ((phase & 7) + extent + 7) / 8;
 }
 
 // Tiles along one axis: the first tile spans `first` pixels when that is
 // positive, every other one 128, the last one cut at `limit`.
-inline int rw_tile_extent(int pos, int first, int limit)
-{
-    int n = (pos == 0 && first > 0) ? first : 128;
-    return pos + n > limit ? limit - pos : n;
+inline int rw_tile_extent(int pos, int first, int limit) {
+  int n = (pos == 0 && first > 0) ? first : 128;
+  return pos + n > limit ? limit - pos : n;
 }
 
 // Layout phase (0..127) of a tile starting at pos when the grid starts at origin.
@@ -263,10 +257,10 @@ inline int rw_tile_phase(int pos, int origin) { return ((pos - origin) % 128 + 1
 constexpr int RW_MIN_SIDE = 256;
 constexpr int RW_MAX_SIDE = 4999;
 
-int rwe_embed_keyed(uint8_t* pixels, int planes, int width, int height, int layout,
-                    const uint8_t* owner_key, const uint8_t* label, unsigned flags);
-int rwe_embed(uint8_t* pixels, int planes, int width, int height, int layout,
-              const uint8_t* seed, const uint8_t* label, unsigned flags, double strength);
+int rwe_embed_keyed(uint8_t* pixels, int planes, int width, int height, int layout, const uint8_t* owner_key,
+                    const uint8_t* label, unsigned flags);
+int rwe_embed(uint8_t* pixels, int planes, int width, int height, int layout, const uint8_t* seed,
+              const uint8_t* label, unsigned flags, double strength);
 void rwe_payload_bits(uint8_t bits[RWM_CODE_N], const uint8_t label[2]);
 // Template table: 128x128 bytes (row = image row mod 128).
 void rwe_template_pattern(uint8_t* table);
@@ -286,10 +280,10 @@ int rwd_detect_keyed(const uint8_t* pixels, int planes, int width, int height, i
 // with pixelwise, by the plain one-sample-at-a-time bicubic interpolation
 // (the two give the same floats). RWM_NOT_FOUND when the map's box is out
 // of range.
-int rwd_resample_grey(rw_plane* out, const uint8_t* grey, int width, int height, const rwr_map& F, const rwr_map& G,
-                      float dy, float dx, bool pixelwise);
-int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int layout,
-               const uint8_t* seed, uint8_t* label, unsigned flags, uint8_t** release = nullptr);
+int rwd_resample_grey(rw_plane* out, const uint8_t* grey, int width, int height, const rwr_map& F,
+                      const rwr_map& G, float dy, float dx, bool pixelwise);
+int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int layout, const uint8_t* seed,
+               uint8_t* label, unsigned flags, uint8_t** release = nullptr);
 
 // Largest resampled plane the detector builds (elements, 4 bytes each). The
 // marked geometry of a genuine mark is at most 4999 x 4999 pixels, turned

@@ -8,16 +8,16 @@
 #include <cstdio>
 
 enum rwm_text_mode : unsigned char {
-    RWM_TEXT_EXTRACTING = 1,
-    RWM_TEXT_EMBEDDING = 2,
-    RWM_TEXT_BOTH = 3,
+  RWM_TEXT_EXTRACTING = 1,
+  RWM_TEXT_EMBEDDING = 2,
+  RWM_TEXT_BOTH = 3,
 };
 
 struct rwm_text_row {
-    int first, last;     // codes first..last
-    unsigned char modes;
-    bool shows_code;     // the text carries the code through its "%d"
-    const char* text;
+  int first, last;  // codes first..last
+  unsigned char modes;
+  bool shows_code;  // the text carries the code through its "%d"
+  const char* text;
 };
 
 inline constexpr char RWM_TEXT_SYSTEM_ERROR[] = "作成中止：ｼｽﾃﾑｴﾗｰ: %d";
@@ -39,18 +39,16 @@ inline constexpr rwm_text_row RWM_STATUS_TEXTS[] = {
 
 // Writes the text of `code` for `mode` (one of embedding or extracting)
 // into buf (always terminated when size > 0).
-inline void rwm_status_text(int code, rwm_text_mode mode, char* buf, size_t size)
-{
-    if (size == 0)
-        return;
-    for (const rwm_text_row& row : RWM_STATUS_TEXTS) {
-        if (code >= row.first && code <= row.last && (row.modes & mode) != 0) {
-            if (row.shows_code)
-                snprintf(buf, size, row.text, code);
-            else
-                snprintf(buf, size, "%s", row.text);
-            return;
-        }
+inline void rwm_status_text(int code, rwm_text_mode mode, char* buf, size_t size) {
+  if (size == 0) return;
+  for (const rwm_text_row& row : RWM_STATUS_TEXTS) {
+    if (code >= row.first && code <= row.last && (row.modes & mode) != 0) {
+      if (row.shows_code)
+        snprintf(buf, size, row.text, code);
+      else
+        snprintf(buf, size, "%s", row.text);
+      return;
     }
-    snprintf(buf, size, RWM_TEXT_SYSTEM_ERROR, -1);
+  }
+  snprintf(buf, size, RWM_TEXT_SYSTEM_ERROR, -1);
 }

@@ -16,12 +16,12 @@
 // 128 pixels, upper half-plane; the conjugates (-x, -y) are implied. The
 // order is the search order.
 const float rwr_template_points[54][2] = {
-    {17, 20}, {5, 26}, {-7, 27}, {-14, 25}, {11, 27}, {-29, 5}, {30, 4}, {25, 18}, {29, 12},
-    {-28, 14}, {-22, 21}, {18, 30}, {-28, 21}, {4, 35}, {-23, 27}, {10, 34}, {-5, 36}, {-37, 4},
-    {38, 4}, {35, 11}, {-36, 11}, {-15, 36}, {-36, 17}, {-31, 25}, {27, 29}, {-20, 35}, {34, 22},
-    {38, 17}, {-23, 40}, {-43, 18}, {-45, 3}, {10, 42}, {-4, 44}, {4, 45}, {-27, 35}, {-36, 28},
-    {18, 41}, {-13, 43}, {27, 37}, {23, 44}, {-45, 11}, {45, 12}, {46, 6}, {-44, 25}, {33, 34},
-    {38, 30}, {-18, 46}, {46, 21}, {-37, 36}, {-35, 43}, {44, 33}, {33, 45}, {-46, 35}, {41, 44},
+    {17, 20},  {5, 26},   {-7, 27},  {-14, 25}, {11, 27},  {-29, 5},  {30, 4},  {25, 18},  {29, 12},
+    {-28, 14}, {-22, 21}, {18, 30},  {-28, 21}, {4, 35},   {-23, 27}, {10, 34}, {-5, 36},  {-37, 4},
+    {38, 4},   {35, 11},  {-36, 11}, {-15, 36}, {-36, 17}, {-31, 25}, {27, 29}, {-20, 35}, {34, 22},
+    {38, 17},  {-23, 40}, {-43, 18}, {-45, 3},  {10, 42},  {-4, 44},  {4, 45},  {-27, 35}, {-36, 28},
+    {18, 41},  {-13, 43}, {27, 37},  {23, 44},  {-45, 11}, {45, 12},  {46, 6},  {-44, 25}, {33, 34},
+    {38, 30},  {-18, 46}, {46, 21},  {-37, 36}, {-35, 43}, {44, 33},  {33, 45}, {-46, 35}, {41, 44},
 };
 
 namespace {
@@ -32,555 +32,540 @@ constexpr int Q = 56;  // quantisation steps per map entry
 constexpr size_t VOTE_CELLS = size_t(Q) * Q * Q * Q;
 
 struct peak {
-    float x, y;     // accumulator position (horizontal, vertical frequency)
-    float quality;
-    float value;
+  float x, y;  // accumulator position (horizontal, vertical frequency)
+  float quality;
+  float value;
 };
 
 struct accum {
-    int n = 0;      // block size N
-    int rows = 0;   // N/2
-    int cols = 0;   // N
-    rw_buf<float> a;
-    float& at(int v, int u) const { return a[size_t(v) * cols + size_t(u + n / 2)]; }
+  int n = 0;     // block size N
+  int rows = 0;  // N/2
+  int cols = 0;  // N
+  rw_buf<float> a;
+  float& at(int v, int u) const { return a[size_t(v) * cols + size_t(u + n / 2)]; }
 };
 
 // Adds the magnitude spectrum (divided by N^2) of every N x N block of the
 // plane into the accumulator; samples beyond the image are 0.
-bool rwr_block_spectrum(accum* acc, const uint8_t* plane, int stride, int height, int width)
-{
-    const int N = acc->n, H = N / 2;
-    rw_buf<float> re, im;
-    if (!re.alloc(size_t(N) * (H + 1)) || !im.alloc(size_t(N) * (H + 1))) return false;
-    float cs[256], sn[256];
-    rws_fft_twiddles(N, cs, sn);
-    float zr[512], zi[512];
-    rw_v4 zr4[512], zi4[512];
-    const float scale = 1.0f / (float(N) * float(N));
-    for (int by = 0; by < height; by += N)
-        for (int bx = 0; bx < width; bx += N) {
-            // rows, two at a time as one complex transform, four such
-            // pairs side by side (lane l: rows y + 2l and y + 2l + 1)
-            for (int y = 0; y < N; y += 8) {
-                for (int x = 0; x < N; ++x) {
-                    float pr[4], pi[4];
-                    for (int l = 0; l < 4; ++l) {
-                        int iy = by + y + 2 * l, ix = bx + x;
-                        pr[l] = (iy < height && ix < width) ? float(plane[size_t(iy) * stride + ix]) : 0.0f;
-                        pi[l] = (iy + 1 < height && ix < width) ? float(plane[size_t(iy + 1) * stride + ix]) : 0.0f;
-                    }
-                    zr4[x] = rw_v4_load(pr);
-                    zi4[x] = rw_v4_load(pi);
-                }
-                rws_fft_core4(N, 0, zr4, zi4, cs, sn);
-                for (int k = 0; k <= H; ++k) {
-                    int m = (N - k) % N;
-                    float a[4], b[4], c[4], d[4];
-                    rw_v4_store(a, 0.5f * (zr4[k] + zr4[m]));
-                    rw_v4_store(b, 0.5f * (zi4[k] - zi4[m]));
-                    rw_v4_store(c, 0.5f * (zi4[k] + zi4[m]));
-                    rw_v4_store(d, -0.5f * (zr4[k] - zr4[m]));
-                    for (int l = 0; l < 4; ++l) {
-                        const size_t r0 = size_t(y + 2 * l) * (H + 1) + k, r1 = r0 + (H + 1);
-                        re[r0] = a[l];
-                        im[r0] = b[l];
-                        re[r1] = c[l];
-                        im[r1] = d[l];
-                    }
-                }
-            }
-            // columns of the non-redundant half, four at a time
-            int k0 = 0;
-            for (; k0 + 4 <= H + 1; k0 += 4) {
-                for (int y = 0; y < N; ++y) {
-                    zr4[y] = rw_v4_load(&re[size_t(y) * (H + 1) + k0]);
-                    zi4[y] = rw_v4_load(&im[size_t(y) * (H + 1) + k0]);
-                }
-                rws_fft_core4(N, 0, zr4, zi4, cs, sn);
-                for (int y = 0; y < N; ++y) {
-                    rw_v4_store(&re[size_t(y) * (H + 1) + k0], zr4[y]);
-                    rw_v4_store(&im[size_t(y) * (H + 1) + k0], zi4[y]);
-                }
-            }
-            for (int k = k0; k <= H; ++k) {
-                for (int y = 0; y < N; ++y) {
-                    zr[y] = re[size_t(y) * (H + 1) + k];
-                    zi[y] = im[size_t(y) * (H + 1) + k];
-                }
-                rws_fft_core(N, 0, zr, zi, cs, sn);
-                for (int y = 0; y < N; ++y) {
-                    re[size_t(y) * (H + 1) + k] = zr[y];
-                    im[size_t(y) * (H + 1) + k] = zi[y];
-                }
-            }
-            // magnitudes for vertical 0..N/2-1, horizontal -N/2..N/2-1
-            for (int v = 0; v < H; ++v)
-                for (int u = -H; u < H; ++u) {
-                    size_t idx = u >= 0 ? size_t(v) * (H + 1) + u : size_t((N - v) % N) * (H + 1) + size_t(-u);
-                    float mag = std::sqrt(re[idx] * re[idx] + im[idx] * im[idx]) * scale;
-                    acc->at(v, u) += mag;
-                }
+bool rwr_block_spectrum(accum* acc, const uint8_t* plane, int stride, int height, int width) {
+  const int N = acc->n, H = N / 2;
+  rw_buf<float> re, im;
+  if (!re.alloc(size_t(N) * (H + 1)) || !im.alloc(size_t(N) * (H + 1))) return false;
+  float cs[256], sn[256];
+  rws_fft_twiddles(N, cs, sn);
+  float zr[512], zi[512];
+  rw_v4 zr4[512], zi4[512];
+  const float scale = 1.0f / (float(N) * float(N));
+  for (int by = 0; by < height; by += N)
+    for (int bx = 0; bx < width; bx += N) {
+      // rows, two at a time as one complex transform, four such
+      // pairs side by side (lane l: rows y + 2l and y + 2l + 1)
+      for (int y = 0; y < N; y += 8) {
+        for (int x = 0; x < N; ++x) {
+          float pr[4], pi[4];
+          for (int l = 0; l < 4; ++l) {
+            int iy = by + y + 2 * l, ix = bx + x;
+            pr[l] = (iy < height && ix < width) ? float(plane[size_t(iy) * stride + ix]) : 0.0f;
+            pi[l] = (iy + 1 < height && ix < width) ? float(plane[size_t(iy + 1) * stride + ix]) : 0.0f;
+          }
+          zr4[x] = rw_v4_load(pr);
+          zi4[x] = rw_v4_load(pi);
         }
-    return true;
+        rws_fft_core4(N, 0, zr4, zi4, cs, sn);
+        for (int k = 0; k <= H; ++k) {
+          int m = (N - k) % N;
+          float a[4], b[4], c[4], d[4];
+          rw_v4_store(a, 0.5f * (zr4[k] + zr4[m]));
+          rw_v4_store(b, 0.5f * (zi4[k] - zi4[m]));
+          rw_v4_store(c, 0.5f * (zi4[k] + zi4[m]));
+          rw_v4_store(d, -0.5f * (zr4[k] - zr4[m]));
+          for (int l = 0; l < 4; ++l) {
+            const size_t r0 = size_t(y + 2 * l) * (H + 1) + k, r1 = r0 + (H + 1);
+            re[r0] = a[l];
+            im[r0] = b[l];
+            re[r1] = c[l];
+            im[r1] = d[l];
+          }
+        }
+      }
+      // columns of the non-redundant half, four at a time
+      int k0 = 0;
+      for (; k0 + 4 <= H + 1; k0 += 4) {
+        for (int y = 0; y < N; ++y) {
+          zr4[y] = rw_v4_load(&re[size_t(y) * (H + 1) + k0]);
+          zi4[y] = rw_v4_load(&im[size_t(y) * (H + 1) + k0]);
+        }
+        rws_fft_core4(N, 0, zr4, zi4, cs, sn);
+        for (int y = 0; y < N; ++y) {
+          rw_v4_store(&re[size_t(y) * (H + 1) + k0], zr4[y]);
+          rw_v4_store(&im[size_t(y) * (H + 1) + k0], zi4[y]);
+        }
+      }
+      for (int k = k0; k <= H; ++k) {
+        for (int y = 0; y < N; ++y) {
+          zr[y] = re[size_t(y) * (H + 1) + k];
+          zi[y] = im[size_t(y) * (H + 1) + k];
+        }
+        rws_fft_core(N, 0, zr, zi, cs, sn);
+        for (int y = 0; y < N; ++y) {
+          re[size_t(y) * (H + 1) + k] = zr[y];
+          im[size_t(y) * (H + 1) + k] = zi[y];
+        }
+      }
+      // magnitudes for vertical 0..N/2-1, horizontal -N/2..N/2-1
+      for (int v = 0; v < H; ++v)
+        for (int u = -H; u < H; ++u) {
+          size_t idx = u >= 0 ? size_t(v) * (H + 1) + u : size_t((N - v) % N) * (H + 1) + size_t(-u);
+          float mag = std::sqrt(re[idx] * re[idx] + im[idx] * im[idx]) * scale;
+          acc->at(v, u) += mag;
+        }
+    }
+  return true;
 }
 
 // Local maxima in non-overlapping w x w windows; up to MAX_PEAKS.
-int rwr_local_peaks(accum* acc, int w, float lo, float hi, peak* out)
-{
-    const int H = acc->n / 2;
-    int count = 0;
-    const int half = w / 2, box = (w - 1) / 2;
-    for (int v0 = 0; v0 + w <= acc->rows; v0 += w)
-        for (int u0 = -H; u0 + w <= H; u0 += w) {
-            int bv = v0, bu = u0;
-            float best = acc->at(v0, u0);
-            for (int v = v0; v < v0 + w; ++v)
-                for (int u = u0; u < u0 + w; ++u)
-                    if (acc->at(v, u) > best) {
-                        best = acc->at(v, u);
-                        bv = v;
-                        bu = u;
-                    }
-            float o = best;
-            if (bv > 0 && bv < acc->rows - 1 && bu > -H && bu < H - 1 && o > 0) {
-                int dv = acc->at(bv + 1, bu) > acc->at(bv - 1, bu) ? 1 : -1;
-                int du = acc->at(bv, bu + 1) > acc->at(bv, bu - 1) ? 1 : -1;
-                float d = acc->at(bv + dv, bu + du);
-                if (d / o > 0.95f && o + d / 2 < hi) acc->at(bv, bu) = o + d / 2;
-            }
-            float g = acc->at(bv, bu);
-            if (!(g > lo && g < hi)) continue;
-            if (bv - half < 0 || bv + half >= acc->rows || bu - half < -H || bu + half >= H) continue;
-            bool isolated = true;
-            float sum3 = 0, sumbox = 0;
-            for (int dy = -box; dy <= box && isolated; ++dy)
-                for (int dx = -box; dx <= box; ++dx) {
-                    float val = acc->at(bv + dy, bu + dx);
-                    sumbox += val;
-                    if (std::abs(dy) <= 1 && std::abs(dx) <= 1) {
-                        sum3 += val;
-                    } else if (val >= 0.725f * g) {
-                        isolated = false;
-                        break;
-                    }
-                }
-            if (!isolated) continue;
-            peak p{float(bu), float(bv), sumbox > 0 ? sum3 / sumbox : 0.0f, g};
-            if (count < MAX_PEAKS) {
-                out[count++] = p;
-            } else {
-                int low = 0;
-                for (int i = 1; i < count; ++i)
-                    if (out[i].value < out[low].value) low = i;
-                out[low] = p;
-            }
+int rwr_local_peaks(accum* acc, int w, float lo, float hi, peak* out) {
+  const int H = acc->n / 2;
+  int count = 0;
+  const int half = w / 2, box = (w - 1) / 2;
+  for (int v0 = 0; v0 + w <= acc->rows; v0 += w)
+    for (int u0 = -H; u0 + w <= H; u0 += w) {
+      int bv = v0, bu = u0;
+      float best = acc->at(v0, u0);
+      for (int v = v0; v < v0 + w; ++v)
+        for (int u = u0; u < u0 + w; ++u)
+          if (acc->at(v, u) > best) {
+            best = acc->at(v, u);
+            bv = v;
+            bu = u;
+          }
+      float o = best;
+      if (bv > 0 && bv < acc->rows - 1 && bu > -H && bu < H - 1 && o > 0) {
+        int dv = acc->at(bv + 1, bu) > acc->at(bv - 1, bu) ? 1 : -1;
+        int du = acc->at(bv, bu + 1) > acc->at(bv, bu - 1) ? 1 : -1;
+        float d = acc->at(bv + dv, bu + du);
+        if (d / o > 0.95f && o + d / 2 < hi) acc->at(bv, bu) = o + d / 2;
+      }
+      float g = acc->at(bv, bu);
+      if (!(g > lo && g < hi)) continue;
+      if (bv - half < 0 || bv + half >= acc->rows || bu - half < -H || bu + half >= H) continue;
+      bool isolated = true;
+      float sum3 = 0, sumbox = 0;
+      for (int dy = -box; dy <= box && isolated; ++dy)
+        for (int dx = -box; dx <= box; ++dx) {
+          float val = acc->at(bv + dy, bu + dx);
+          sumbox += val;
+          if (std::abs(dy) <= 1 && std::abs(dx) <= 1) {
+            sum3 += val;
+          } else if (val >= 0.725f * g) {
+            isolated = false;
+            break;
+          }
         }
-    return count;
+      if (!isolated) continue;
+      peak p{float(bu), float(bv), sumbox > 0 ? sum3 / sumbox : 0.0f, g};
+      if (count < MAX_PEAKS) {
+        out[count++] = p;
+      } else {
+        int low = 0;
+        for (int i = 1; i < count; ++i)
+          if (out[i].value < out[low].value) low = i;
+        out[low] = p;
+      }
+    }
+  return count;
 }
 
 // Peaks for the first window size that gives at least 15, kept by radius and
 // at most two per angular sector; returned in cycles per 128 pixels.
-int rwr_find_peaks(accum* acc, float B, peak* out)
-{
-    const int s = acc->n / 128;
-    peak found[MAX_PEAKS];
-    int count = 0;
-    const int k_list[6] = {10, 9, 8, 7, 6, 5};
-    for (int k : k_list) {
-        int w = (4 * s * k) / 10;
-        count = rwr_local_peaks(acc, w, 0.04f * B, 0.3f * B, found);
-        if (count >= 15) break;
+int rwr_find_peaks(accum* acc, float B, peak* out) {
+  const int s = acc->n / 128;
+  peak found[MAX_PEAKS];
+  int count = 0;
+  const int k_list[6] = {10, 9, 8, 7, 6, 5};
+  for (int k : k_list) {
+    int w = (4 * s * k) / 10;
+    count = rwr_local_peaks(acc, w, 0.04f * B, 0.3f * B, found);
+    if (count >= 15) break;
+  }
+  peak sector[20][2];
+  int in_sector[20] = {0};
+  const float r_lo = 121.0f * s * s, r_hi = 17424.0f * s * s;
+  const float pi = 3.14159265358979f;
+  for (int i = 0; i < count; ++i) {
+    const peak& p = found[i];
+    float r2 = p.x * p.x + p.y * p.y;
+    if (!(r2 > r_lo && r2 < r_hi)) continue;
+    int sec = int(std::atan2(p.y, p.x) / (pi / 20));
+    sec = std::clamp(sec, 0, 19);
+    int near = -1;
+    for (int j = 0; j < in_sector[sec]; ++j)
+      if (std::fabs(sector[sec][j].x - p.x) <= 1 && std::fabs(sector[sec][j].y - p.y) <= 1) near = j;
+    if (near >= 0) {
+      if (acc->at(int(p.y), int(p.x)) > acc->at(int(sector[sec][near].y), int(sector[sec][near].x)))
+        sector[sec][near] = p;
+    } else if (in_sector[sec] < 2) {
+      sector[sec][in_sector[sec]++] = p;
+    } else {
+      int lowq = sector[sec][0].quality <= sector[sec][1].quality ? 0 : 1;
+      if (p.quality > sector[sec][lowq].quality) sector[sec][lowq] = p;
     }
-    peak sector[20][2];
-    int in_sector[20] = {0};
-    const float r_lo = 121.0f * s * s, r_hi = 17424.0f * s * s;
-    const float pi = 3.14159265358979f;
-    for (int i = 0; i < count; ++i) {
-        const peak& p = found[i];
-        float r2 = p.x * p.x + p.y * p.y;
-        if (!(r2 > r_lo && r2 < r_hi)) continue;
-        int sec = int(std::atan2(p.y, p.x) / (pi / 20));
-        sec = std::clamp(sec, 0, 19);
-        int near = -1;
-        for (int j = 0; j < in_sector[sec]; ++j)
-            if (std::fabs(sector[sec][j].x - p.x) <= 1 && std::fabs(sector[sec][j].y - p.y) <= 1) near = j;
-        if (near >= 0) {
-            if (acc->at(int(p.y), int(p.x)) > acc->at(int(sector[sec][near].y), int(sector[sec][near].x)))
-                sector[sec][near] = p;
-        } else if (in_sector[sec] < 2) {
-            sector[sec][in_sector[sec]++] = p;
-        } else {
-            int lowq = sector[sec][0].quality <= sector[sec][1].quality ? 0 : 1;
-            if (p.quality > sector[sec][lowq].quality) sector[sec][lowq] = p;
-        }
+  }
+  int n = 0;
+  for (int sec = 0; sec < 20; ++sec)
+    for (int j = 0; j < in_sector[sec]; ++j) {
+      out[n] = sector[sec][j];
+      out[n].x /= float(s);
+      out[n].y /= float(s);
+      ++n;
     }
-    int n = 0;
-    for (int sec = 0; sec < 20; ++sec)
-        for (int j = 0; j < in_sector[sec]; ++j) {
-            out[n] = sector[sec][j];
-            out[n].x /= float(s);
-            out[n].y /= float(s);
-            ++n;
-        }
-    return n;
+  return n;
 }
 
 inline int quant(float m) { return int(11.2f * m + 28.0f); }
 
 // Vote-table cell of a map, or -1 when an entry falls outside 0..55.
-long vote_cell(const rwr_map& M)
-{
-    float e[4] = {M.m00, M.m01, M.m10, M.m11};
-    long cell = 0;
-    for (float v : e) {
-        float qf = 11.2f * v + 28.0f;
-        if (!(qf > -1.0f && qf < 56.0f)) return -1;
-        int q = int(qf);
-        if (q < 0 || q > 55) return -1;
-        cell = cell * Q + q;
-    }
-    return cell;
+long vote_cell(const rwr_map& M) {
+  float e[4] = {M.m00, M.m01, M.m10, M.m11};
+  long cell = 0;
+  for (float v : e) {
+    float qf = 11.2f * v + 28.0f;
+    if (!(qf > -1.0f && qf < 56.0f)) return -1;
+    int q = int(qf);
+    if (q < 0 || q > 55) return -1;
+    cell = cell * Q + q;
+  }
+  return cell;
 }
 
 // Vote counts of every cell, as a byte table saturating at 255 would hold
 // them, in half the memory: four bits a cell count up to 14; a cell that
 // reaches 15 keeps its count in a small open-addressed table beside.
 struct vote_table {
-    rw_buf<uint8_t> nib;      // cell c: bits 4 (c & 1) .. of byte c / 2
-    rw_buf<uint32_t> key;     // cell + 1 of an overflow slot, 0 when free
-    rw_buf<uint8_t> count;    // its count, 15..255
-    size_t cap = 0, used = 0;
-    bool init()
-    {
-        return nib.alloc(VOTE_CELLS / 2 + 1) && grow(4096);
+  rw_buf<uint8_t> nib;    // cell c: bits 4 (c & 1) .. of byte c / 2
+  rw_buf<uint32_t> key;   // cell + 1 of an overflow slot, 0 when free
+  rw_buf<uint8_t> count;  // its count, 15..255
+  size_t cap = 0, used = 0;
+  bool init() { return nib.alloc(VOTE_CELLS / 2 + 1) && grow(4096); }
+  size_t slot(size_t c) const {
+    size_t i = (c * 0x9E3779B97F4A7C15ull >> 20) & (cap - 1);
+    while (key[i] != 0 && key[i] != uint32_t(c + 1)) i = (i + 1) & (cap - 1);
+    return i;
+  }
+  bool grow(size_t n) {
+    rw_buf<uint32_t> ok;
+    rw_buf<uint8_t> oc;
+    const size_t old = cap;
+    std::swap(ok.p, key.p);
+    std::swap(ok.mapped, key.mapped);
+    std::swap(oc.p, count.p);
+    std::swap(oc.mapped, count.mapped);
+    if (!key.alloc(n) || !count.alloc(n)) return false;
+    cap = n;
+    for (size_t i = 0; i < old; ++i)
+      if (ok[i] != 0) {
+        size_t j = slot(ok[i] - 1);
+        key[j] = ok[i];
+        count[j] = oc[i];
+      }
+    return true;
+  }
+  int get(size_t c) const {
+    int n = (nib[c >> 1] >> (4 * (c & 1))) & 15;
+    return n < 15 ? n : count[slot(c)];
+  }
+  // One more vote unless the count is 255; the counts before and after,
+  // or false without memory.
+  bool add(size_t c, int* before, int* after) {
+    uint8_t& b = nib[c >> 1];
+    const int sh = int(4 * (c & 1));
+    const int n = (b >> sh) & 15;
+    if (n < 14) {
+      b = uint8_t(b + (1 << sh));
+      *before = n;
+      *after = n + 1;
+      return true;
     }
-    size_t slot(size_t c) const
-    {
-        size_t i = (c * 0x9E3779B97F4A7C15ull >> 20) & (cap - 1);
-        while (key[i] != 0 && key[i] != uint32_t(c + 1)) i = (i + 1) & (cap - 1);
-        return i;
+    if (n == 14) {
+      if (2 * (used + 1) > cap && !grow(2 * cap)) return false;
+      b = uint8_t(b | (15 << sh));
+      size_t i = slot(c);
+      key[i] = uint32_t(c + 1);
+      count[i] = 15;
+      ++used;
+      *before = 14;
+      *after = 15;
+      return true;
     }
-    bool grow(size_t n)
-    {
-        rw_buf<uint32_t> ok;
-        rw_buf<uint8_t> oc;
-        const size_t old = cap;
-        std::swap(ok.p, key.p);
-        std::swap(ok.mapped, key.mapped);
-        std::swap(oc.p, count.p);
-        std::swap(oc.mapped, count.mapped);
-        if (!key.alloc(n) || !count.alloc(n)) return false;
-        cap = n;
-        for (size_t i = 0; i < old; ++i)
-            if (ok[i] != 0) {
-                size_t j = slot(ok[i] - 1);
-                key[j] = ok[i];
-                count[j] = oc[i];
-            }
-        return true;
-    }
-    int get(size_t c) const
-    {
-        int n = (nib[c >> 1] >> (4 * (c & 1))) & 15;
-        return n < 15 ? n : count[slot(c)];
-    }
-    // One more vote unless the count is 255; the counts before and after,
-    // or false without memory.
-    bool add(size_t c, int* before, int* after)
-    {
-        uint8_t& b = nib[c >> 1];
-        const int sh = int(4 * (c & 1));
-        const int n = (b >> sh) & 15;
-        if (n < 14) {
-            b = uint8_t(b + (1 << sh));
-            *before = n;
-            *after = n + 1;
-            return true;
-        }
-        if (n == 14) {
-            if (2 * (used + 1) > cap && !grow(2 * cap)) return false;
-            b = uint8_t(b | (15 << sh));
-            size_t i = slot(c);
-            key[i] = uint32_t(c + 1);
-            count[i] = 15;
-            ++used;
-            *before = 14;
-            *after = 15;
-            return true;
-        }
-        uint8_t& v = count[slot(c)];
-        *before = v;
-        if (v < 255) ++v;
-        *after = v;
-        return true;
-    }
+    uint8_t& v = count[slot(c)];
+    *before = v;
+    if (v < 255) ++v;
+    *after = v;
+    return true;
+  }
 };
 
 // The map sending template points a, b to observed points p, q; false when
 // the template points are collinear with the origin.
-bool pair_map(const float* a, const float* b, const peak& p, const peak& q, rwr_map* M)
-{
-    float det = a[0] * b[1] - b[0] * a[1];
-    if (det == 0) return false;
-    M->m00 = (p.x * b[1] - q.x * a[1]) / det;
-    M->m01 = (-p.x * b[0] + q.x * a[0]) / det;
-    M->m10 = (p.y * b[1] - q.y * a[1]) / det;
-    M->m11 = (-p.y * b[0] + q.y * a[0]) / det;
-    return true;
+bool pair_map(const float* a, const float* b, const peak& p, const peak& q, rwr_map* M) {
+  float det = a[0] * b[1] - b[0] * a[1];
+  if (det == 0) return false;
+  M->m00 = (p.x * b[1] - q.x * a[1]) / det;
+  M->m01 = (-p.x * b[0] + q.x * a[0]) / det;
+  M->m10 = (p.y * b[1] - q.y * a[1]) / det;
+  M->m11 = (-p.y * b[0] + q.y * a[0]) / det;
+  return true;
 }
 
 inline int round_away(float v) { return int(v < 0 ? std::ceil(v - 0.5f) : std::floor(v + 0.5f)); }
 
 struct pair_sums {
-    double pp = 0;              // sum |p|^2
-    double B[2][2] = {{0, 0}, {0, 0}};  // sum p t^T
-    double S[2][2] = {{0, 0}, {0, 0}};  // sum t t^T
-    int count = 0;
-    void add(float px, float py, float tx, float ty)
-    {
-        pp += double(px) * px + double(py) * py;
-        B[0][0] += double(px) * tx; B[0][1] += double(px) * ty;
-        B[1][0] += double(py) * tx; B[1][1] += double(py) * ty;
-        S[0][0] += double(tx) * tx; S[0][1] += double(tx) * ty;
-        S[1][0] += double(ty) * tx; S[1][1] += double(ty) * ty;
-        ++count;
-    }
+  double pp = 0;                      // sum |p|^2
+  double B[2][2] = {{0, 0}, {0, 0}};  // sum p t^T
+  double S[2][2] = {{0, 0}, {0, 0}};  // sum t t^T
+  int count = 0;
+  void add(float px, float py, float tx, float ty) {
+    pp += double(px) * px + double(py) * py;
+    B[0][0] += double(px) * tx;
+    B[0][1] += double(px) * ty;
+    B[1][0] += double(py) * tx;
+    B[1][1] += double(py) * ty;
+    S[0][0] += double(tx) * tx;
+    S[0][1] += double(tx) * ty;
+    S[1][0] += double(ty) * tx;
+    S[1][1] += double(ty) * ty;
+    ++count;
+  }
 };
 
 // Least-squares residual of p = M t over the pairs, divided by H^4.
-double rwr_score(const pair_sums& s)
-{
-    double det = s.S[0][0] * s.S[1][1] - s.S[0][1] * s.S[1][0];
-    if (det == 0 || s.count == 0) return 1e9;
-    double Si[2][2] = {{s.S[1][1] / det, -s.S[0][1] / det}, {-s.S[1][0] / det, s.S[0][0] / det}};
-    // trace(B Si B^T)
-    double tr = 0;
-    for (int r = 0; r < 2; ++r)
-        for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < 2; ++j) tr += s.B[r][i] * Si[i][j] * s.B[r][j];
-    double h = s.count;
-    double score = (s.pp - tr) / (h * h * h * h);
-    return score < 0 ? 0 : score;
+double rwr_score(const pair_sums& s) {
+  double det = s.S[0][0] * s.S[1][1] - s.S[0][1] * s.S[1][0];
+  if (det == 0 || s.count == 0) return 1e9;
+  double Si[2][2] = {{s.S[1][1] / det, -s.S[0][1] / det}, {-s.S[1][0] / det, s.S[0][0] / det}};
+  // trace(B Si B^T)
+  double tr = 0;
+  for (int r = 0; r < 2; ++r)
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) tr += s.B[r][i] * Si[i][j] * s.B[r][j];
+  double h = s.count;
+  double score = (s.pp - tr) / (h * h * h * h);
+  return score < 0 ? 0 : score;
 }
 
 // Grid of rounded peak positions. Cells are cleared one by one after each
 // candidate (far cheaper than clearing the whole grid every time).
 struct match_grid {
-    uint8_t cell[128][128];
-    int marked[80][2];
-    int nmarked = 0;
-    bool mark(int x, int y, int v)
-    {
-        if (x < -64 || x > 63 || y < -64 || y > 63) return false;
-        cell[y + 64][x + 64] = uint8_t(v);
-        marked[nmarked][0] = x;
-        marked[nmarked][1] = y;
-        ++nmarked;
-        return true;
-    }
-    void clear()
-    {
-        for (int i = 0; i < nmarked; ++i) cell[marked[i][1] + 64][marked[i][0] + 64] = 0;
-        nmarked = 0;
-    }
-    int take(int x, int y)
-    {
-        if (x < -64 || x > 63 || y < -64 || y > 63) return 0;
-        int v = cell[y + 64][x + 64];
-        cell[y + 64][x + 64] = 0;
-        return v;
-    }
+  uint8_t cell[128][128];
+  int marked[80][2];
+  int nmarked = 0;
+  bool mark(int x, int y, int v) {
+    if (x < -64 || x > 63 || y < -64 || y > 63) return false;
+    cell[y + 64][x + 64] = uint8_t(v);
+    marked[nmarked][0] = x;
+    marked[nmarked][1] = y;
+    ++nmarked;
+    return true;
+  }
+  void clear() {
+    for (int i = 0; i < nmarked; ++i) cell[marked[i][1] + 64][marked[i][0] + 64] = 0;
+    nmarked = 0;
+  }
+  int take(int x, int y) {
+    if (x < -64 || x > 63 || y < -64 || y > 63) return 0;
+    int v = cell[y + 64][x + 64];
+    cell[y + 64][x + 64] = 0;
+    return v;
+  }
 };
 
-int rwr_count_matches(const rwr_map& M, const peak* pts, int npts, match_grid* grid, pair_sums* sums)
-{
-    grid->clear();
-    for (int i = 0; i < npts; ++i) {
-        grid->mark(round_away(pts[i].x), round_away(pts[i].y), 1 + 2 * i);
-        grid->mark(round_away(-pts[i].x), round_away(-pts[i].y), 2 + 2 * i);
-    }
-    static constexpr int look[5][2] = {{0, 0}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
-    for (int t = 0; t < NT; ++t) {
-        float tx = rwr_template_points[t][0], ty = rwr_template_points[t][1];
-        int x = round_away(M.m00 * tx + M.m01 * ty);
-        int y = round_away(M.m10 * tx + M.m11 * ty);
-        if (x < -62 || x > 62 || y < -62 || y > 62) continue;
-        for (int sgn = 1; sgn >= -1; sgn -= 2) {
-            for (const auto& d : look) {
-                int v = grid->take(sgn * x + sgn * d[0], sgn * y + sgn * d[1]);
-                if (v) {
-                    int idx = (v - 1) / 2;
-                    float px = pts[idx].x, py = pts[idx].y;
-                    if ((v - 1) % 2) { px = -px; py = -py; }
-                    sums->add(px, py, float(sgn) * tx, float(sgn) * ty);
-                    break;
-                }
-            }
+int rwr_count_matches(const rwr_map& M, const peak* pts, int npts, match_grid* grid, pair_sums* sums) {
+  grid->clear();
+  for (int i = 0; i < npts; ++i) {
+    grid->mark(round_away(pts[i].x), round_away(pts[i].y), 1 + 2 * i);
+    grid->mark(round_away(-pts[i].x), round_away(-pts[i].y), 2 + 2 * i);
+  }
+  static constexpr int look[5][2] = {{0, 0}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+  for (int t = 0; t < NT; ++t) {
+    float tx = rwr_template_points[t][0], ty = rwr_template_points[t][1];
+    int x = round_away(M.m00 * tx + M.m01 * ty);
+    int y = round_away(M.m10 * tx + M.m11 * ty);
+    if (x < -62 || x > 62 || y < -62 || y > 62) continue;
+    for (int sgn = 1; sgn >= -1; sgn -= 2) {
+      for (const auto& d : look) {
+        int v = grid->take(sgn * x + sgn * d[0], sgn * y + sgn * d[1]);
+        if (v) {
+          int idx = (v - 1) / 2;
+          float px = pts[idx].x, py = pts[idx].y;
+          if ((v - 1) % 2) {
+            px = -px;
+            py = -py;
+          }
+          sums->add(px, py, float(sgn) * tx, float(sgn) * ty);
+          break;
         }
+      }
     }
-    return sums->count;
+  }
+  return sums->count;
 }
 
 // Least-squares map from the pairs of template points and nearest peaks
 // (within distance 1) of the found map M; false when the sums are singular.
-bool rwr_fit(rwr_map* M, const peak* pts, int npts)
-{
-    peak list[2 * 40];
-    int nl = 0;
-    for (int i = 0; i < npts && nl + 2 <= 80; ++i) {
-        list[nl++] = pts[i];
-        list[nl] = pts[i];
-        list[nl].x = -pts[i].x;
-        list[nl].y = -pts[i].y;
-        ++nl;
+bool rwr_fit(rwr_map* M, const peak* pts, int npts) {
+  peak list[2 * 40];
+  int nl = 0;
+  for (int i = 0; i < npts && nl + 2 <= 80; ++i) {
+    list[nl++] = pts[i];
+    list[nl] = pts[i];
+    list[nl].x = -pts[i].x;
+    list[nl].y = -pts[i].y;
+    ++nl;
+  }
+  bool used[80] = {false};
+  pair_sums s;
+  for (int t = 0; t < NT; ++t) {
+    float tx = rwr_template_points[t][0], ty = rwr_template_points[t][1];
+    float x = M->m00 * tx + M->m01 * ty, y = M->m10 * tx + M->m11 * ty;
+    int best = -1;
+    float bd = 0;
+    for (int i = 0; i < nl; ++i) {
+      float dx = list[i].x - x, dy = list[i].y - y;
+      float d = dx * dx + dy * dy;
+      if (best < 0 || d < bd) {
+        best = i;
+        bd = d;
+      }
     }
-    bool used[80] = {false};
-    pair_sums s;
-    for (int t = 0; t < NT; ++t) {
-        float tx = rwr_template_points[t][0], ty = rwr_template_points[t][1];
-        float x = M->m00 * tx + M->m01 * ty, y = M->m10 * tx + M->m11 * ty;
-        int best = -1;
-        float bd = 0;
-        for (int i = 0; i < nl; ++i) {
-            float dx = list[i].x - x, dy = list[i].y - y;
-            float d = dx * dx + dy * dy;
-            if (best < 0 || d < bd) {
-                best = i;
-                bd = d;
-            }
-        }
-        if (best >= 0 && bd < 1.0f && !used[best]) {
-            used[best] = true;
-            s.add(list[best].x, list[best].y, tx, ty);
-        }
+    if (best >= 0 && bd < 1.0f && !used[best]) {
+      used[best] = true;
+      s.add(list[best].x, list[best].y, tx, ty);
     }
-    double det = s.S[0][0] * s.S[1][1] - s.S[0][1] * s.S[1][0];
-    if (det == 0) return false;
-    double Si[2][2] = {{s.S[1][1] / det, -s.S[0][1] / det}, {-s.S[1][0] / det, s.S[0][0] / det}};
-    M->m00 = float(s.B[0][0] * Si[0][0] + s.B[0][1] * Si[1][0]);
-    M->m01 = float(s.B[0][0] * Si[0][1] + s.B[0][1] * Si[1][1]);
-    M->m10 = float(s.B[1][0] * Si[0][0] + s.B[1][1] * Si[1][0]);
-    M->m11 = float(s.B[1][0] * Si[0][1] + s.B[1][1] * Si[1][1]);
-    return true;
+  }
+  double det = s.S[0][0] * s.S[1][1] - s.S[0][1] * s.S[1][0];
+  if (det == 0) return false;
+  double Si[2][2] = {{s.S[1][1] / det, -s.S[0][1] / det}, {-s.S[1][0] / det, s.S[0][0] / det}};
+  M->m00 = float(s.B[0][0] * Si[0][0] + s.B[0][1] * Si[1][0]);
+  M->m01 = float(s.B[0][0] * Si[0][1] + s.B[0][1] * Si[1][1]);
+  M->m10 = float(s.B[1][0] * Si[0][0] + s.B[1][1] * Si[1][0]);
+  M->m11 = float(s.B[1][0] * Si[0][1] + s.B[1][1] * Si[1][1]);
+  return true;
 }
 
 }  // namespace
 
-int rwr_invert(rwr_map* G, const rwr_map* F)
-{
-    float det = F->m00 * F->m11 - F->m01 * F->m10;
-    if (det == 0 || !std::isfinite(det)) return RWM_ERR_INTERNAL;
-    G->m00 = F->m11 / det;
-    G->m01 = -F->m01 / det;
-    G->m10 = -F->m10 / det;
-    G->m11 = F->m00 / det;
-    return RWM_OK;
+int rwr_invert(rwr_map* G, const rwr_map* F) {
+  float det = F->m00 * F->m11 - F->m01 * F->m10;
+  if (det == 0 || !std::isfinite(det)) return RWM_ERR_INTERNAL;
+  G->m00 = F->m11 / det;
+  G->m01 = -F->m01 / det;
+  G->m10 = -F->m10 / det;
+  G->m11 = F->m00 / det;
+  return RWM_OK;
 }
 
-int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int stride,
-                 int height, int width, float scale)
-{
-    if (!(scale > 0)) return RWR_NO_MAP;
-    accum acc;
-    acc.n = (height >= 512 && width >= 512) ? 512 : 256;
-    acc.rows = acc.n / 2;
-    acc.cols = acc.n;
-    if (!acc.a.alloc(size_t(acc.rows) * acc.cols)) return RWM_ERR_NOMEM;
-    vote_table votes;
-    if (!votes.init()) return RWM_ERR_NOMEM;
-    if (!rwr_block_spectrum(&acc, plane, stride, height, width)) return RWM_ERR_NOMEM;
-    const float B = float(height) * float(width) / (float(acc.n) * float(acc.n));
+int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int stride, int height,
+                 int width, float scale) {
+  if (!(scale > 0)) return RWR_NO_MAP;
+  accum acc;
+  acc.n = (height >= 512 && width >= 512) ? 512 : 256;
+  acc.rows = acc.n / 2;
+  acc.cols = acc.n;
+  if (!acc.a.alloc(size_t(acc.rows) * acc.cols)) return RWM_ERR_NOMEM;
+  vote_table votes;
+  if (!votes.init()) return RWM_ERR_NOMEM;
+  if (!rwr_block_spectrum(&acc, plane, stride, height, width)) return RWM_ERR_NOMEM;
+  const float B = float(height) * float(width) / (float(acc.n) * float(acc.n));
 
-    peak pts[40];
-    int np = rwr_find_peaks(&acc, B, pts);
-    std::sort(pts, pts + np, [](const peak& a, const peak& b) {
-        return a.x * a.x + a.y * a.y < b.x * b.x + b.y * b.y;
-    });
+  peak pts[40];
+  int np = rwr_find_peaks(&acc, B, pts);
+  std::sort(pts, pts + np,
+            [](const peak& a, const peak& b) { return a.x * a.x + a.y * a.y < b.x * b.x + b.y * b.y; });
 
-    // voting; the histogram of vote counts is kept as the votes come in
-    size_t hist[256] = {0};
-    hist[0] = VOTE_CELLS;
-    bool short_of_memory = false;
-    auto vote = [&](long c) {
-        int before, after;
-        if (c < 0 || short_of_memory) return;
-        if (!votes.add(size_t(c), &before, &after)) {
-            short_of_memory = true;
-            return;
-        }
-        if (before == after) return;
-        --hist[before];
-        ++hist[after];
-    };
-    for (int i = 0; i < NT; ++i)
-        for (int k = i + 1; k < NT; ++k)
-            for (int j = 0; j < np; ++j)
-                for (int l = j + 1; l < np; ++l) {
-                    rwr_map M;
-                    if (!pair_map(rwr_template_points[i], rwr_template_points[k], pts[j], pts[l], &M)) continue;
-                    vote(vote_cell(M));
-                    rwr_map N{-M.m00, -M.m01, -M.m10, -M.m11};
-                    vote(vote_cell(N));
-                }
-    if (short_of_memory) return RWM_ERR_NOMEM;
-    int threshold = -1;
-    size_t above = 0;
-    const size_t need = VOTE_CELLS * 5 / 10000;  // 0.05 percent of the cells
-    for (int h = 255; h >= 0; --h) {
-        above += hist[h];
-        if (above > need) {
-            threshold = h;
-            break;
-        }
+  // voting; the histogram of vote counts is kept as the votes come in
+  size_t hist[256] = {0};
+  hist[0] = VOTE_CELLS;
+  bool short_of_memory = false;
+  auto vote = [&](long c) {
+    int before, after;
+    if (c < 0 || short_of_memory) return;
+    if (!votes.add(size_t(c), &before, &after)) {
+      short_of_memory = true;
+      return;
     }
-
-    // search
-    match_grid grid;
-    std::memset(grid.cell, 0, sizeof grid.cell);
-    rwr_map best{1, 0, 0, 1};
-    int best_count = 0;
-    double best_score = 1e30;
-    bool done = false;
-    for (int i = 0; i < NT && !done; ++i)
-        for (int k = i + 1; k < NT && !done; ++k)
-            for (int j = 0; j < np && !done; ++j)
-                for (int l = j + 1; l < np && !done; ++l) {
-                    rwr_map M;
-                    if (!pair_map(rwr_template_points[i], rwr_template_points[k], pts[j], pts[l], &M)) continue;
-                    float sc = (M.m11 + M.m10) * (M.m11 + M.m10) + (M.m01 + M.m00) * (M.m01 + M.m00);
-                    if (!(sc >= 0.32f && sc <= 8.82f)) continue;
-                    long c = vote_cell(M);
-                    if (c < 0 || votes.get(size_t(c)) < threshold) continue;
-                    pair_sums sums;
-                    int H = rwr_count_matches(M, pts, np, &grid, &sums);
-                    double score = rwr_score(sums);
-                    bool take;
-                    if (best_count < 10)
-                        take = H > 9 || H > best_count || (H == best_count && score < best_score);
-                    else
-                        take = H > 9 && (score < best_score || (score == best_score && H > best_count));
-                    if (take) {
-                        best = M;
-                        best_count = H;
-                        best_score = score;
-                    }
-                    if (best_score < 1e-8 && best_count > 19) done = true;
-                }
-    int need_count = std::min(5, std::max(4, int(0.8f * float(np))));
-    if (matches) *matches = best_count;
-    if (best_count < need_count) return RWR_NO_MAP;
-
-    rwr_map M = best;
-    int result = RWM_OK;
-    if (!rwr_fit(&M, pts, np)) {
-        M = best;
-        result = RWM_ERR_INTERNAL;
+    if (before == after) return;
+    --hist[before];
+    ++hist[after];
+  };
+  for (int i = 0; i < NT; ++i)
+    for (int k = i + 1; k < NT; ++k)
+      for (int j = 0; j < np; ++j)
+        for (int l = j + 1; l < np; ++l) {
+          rwr_map M;
+          if (!pair_map(rwr_template_points[i], rwr_template_points[k], pts[j], pts[l], &M)) continue;
+          vote(vote_cell(M));
+          rwr_map N{-M.m00, -M.m01, -M.m10, -M.m11};
+          vote(vote_cell(N));
+        }
+  if (short_of_memory) return RWM_ERR_NOMEM;
+  int threshold = -1;
+  size_t above = 0;
+  const size_t need = VOTE_CELLS * 5 / 10000;  // 0.05 percent of the cells
+  for (int h = 255; h >= 0; --h) {
+    above += hist[h];
+    if (above > need) {
+      threshold = h;
+      break;
     }
-    rwr_map f{M.m00, M.m10, M.m01, M.m11};
-    rwr_map g;
-    if (rwr_invert(&g, &f) == RWM_OK) *G = g;
-    *F = f;
-    return result;
+  }
+
+  // search
+  match_grid grid;
+  std::memset(grid.cell, 0, sizeof grid.cell);
+  rwr_map best{1, 0, 0, 1};
+  int best_count = 0;
+  double best_score = 1e30;
+  bool done = false;
+  for (int i = 0; i < NT && !done; ++i)
+    for (int k = i + 1; k < NT && !done; ++k)
+      for (int j = 0; j < np && !done; ++j)
+        for (int l = j + 1; l < np && !done; ++l) {
+          rwr_map M;
+          if (!pair_map(rwr_template_points[i], rwr_template_points[k], pts[j], pts[l], &M)) continue;
+          float sc = (M.m11 + M.m10) * (M.m11 + M.m10) + (M.m01 + M.m00) * (M.m01 + M.m00);
+          if (!(sc >= 0.32f && sc <= 8.82f)) continue;
+          long c = vote_cell(M);
+          if (c < 0 || votes.get(size_t(c)) < threshold) continue;
+          pair_sums sums;
+          int H = rwr_count_matches(M, pts, np, &grid, &sums);
+          double score = rwr_score(sums);
+          bool take;
+          if (best_count < 10)
+            take = H > 9 || H > best_count || (H == best_count && score < best_score);
+          else
+            take = H > 9 && (score < best_score || (score == best_score && H > best_count));
+          if (take) {
+            best = M;
+            best_count = H;
+            best_score = score;
+          }
+          if (best_score < 1e-8 && best_count > 19) done = true;
+        }
+  int need_count = std::min(5, std::max(4, int(0.8f * float(np))));
+  if (matches) *matches = best_count;
+  if (best_count < need_count) return RWR_NO_MAP;
+
+  rwr_map M = best;
+  int result = RWM_OK;
+  if (!rwr_fit(&M, pts, np)) {
+    M = best;
+    result = RWM_ERR_INTERNAL;
+  }
+  rwr_map f{M.m00, M.m10, M.m01, M.m11};
+  rwr_map g;
+  if (rwr_invert(&g, &f) == RWM_OK) *G = g;
+  *F = f;
+  return result;
 }
 
 // ---- coarse search over rotation, scale and aspect --------------------------
@@ -598,79 +583,78 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
 namespace {
 
 struct ratio_plane {
-    int n = 0, rows = 0, cols = 0;
-    rw_buf<float> z;     // accumulator / local mean, capped
-    rw_buf<float> zmax;  // z under a (2r+1)^2 maximum filter
-    float at(const rw_buf<float>& p, int v, int u) const { return p[size_t(v) * cols + size_t(u + n / 2)]; }
+  int n = 0, rows = 0, cols = 0;
+  rw_buf<float> z;     // accumulator / local mean, capped
+  rw_buf<float> zmax;  // z under a (2r+1)^2 maximum filter
+  float at(const rw_buf<float>& p, int v, int u) const { return p[size_t(v) * cols + size_t(u + n / 2)]; }
 };
 
 constexpr float RATIO_CAP = 8.0f;
 
-bool rwr_ratio(ratio_plane* rp, const accum& acc)
-{
-    const int R = acc.rows, C = acc.cols, n = acc.n;
-    rp->n = n;
-    rp->rows = R;
-    rp->cols = C;
-    rw_buf<double> integ;
-    if (!integ.alloc(size_t(R + 1) * (C + 1)) || !rp->z.alloc(size_t(R) * C) || !rp->zmax.alloc(size_t(R) * C))
-        return false;
-    for (int v = 0; v < R; ++v)
-        for (int u = 0; u < C; ++u)
-            integ[size_t(v + 1) * (C + 1) + u + 1] = acc.a[size_t(v) * C + u] + integ[size_t(v) * (C + 1) + u + 1] +
-                                                     integ[size_t(v + 1) * (C + 1) + u] - integ[size_t(v) * (C + 1) + u];
-    for (int v = 0; v < R; ++v)
-        for (int u = 0; u < C; ++u) {
-            int v0 = std::max(0, v - 4), v1 = std::min(R, v + 5), u0 = std::max(0, u - 4), u1 = std::min(C, u + 5);
-            double s = integ[size_t(v1) * (C + 1) + u1] - integ[size_t(v0) * (C + 1) + u1] -
-                       integ[size_t(v1) * (C + 1) + u0] + integ[size_t(v0) * (C + 1) + u0];
-            double mean = s / double((v1 - v0) * (u1 - u0));
-            float a = acc.a[size_t(v) * C + u];
-            rp->z[size_t(v) * C + u] = mean > 0 ? std::min(RATIO_CAP, float(a / mean)) : 0.0f;
+bool rwr_ratio(ratio_plane* rp, const accum& acc) {
+  const int R = acc.rows, C = acc.cols, n = acc.n;
+  rp->n = n;
+  rp->rows = R;
+  rp->cols = C;
+  rw_buf<double> integ;
+  if (!integ.alloc(size_t(R + 1) * (C + 1)) || !rp->z.alloc(size_t(R) * C) || !rp->zmax.alloc(size_t(R) * C))
+    return false;
+  for (int v = 0; v < R; ++v)
+    for (int u = 0; u < C; ++u)
+      integ[size_t(v + 1) * (C + 1) + u + 1] = acc.a[size_t(v) * C + u] + integ[size_t(v) * (C + 1) + u + 1] +
+                                               integ[size_t(v + 1) * (C + 1) + u] -
+                                               integ[size_t(v) * (C + 1) + u];
+  for (int v = 0; v < R; ++v)
+    for (int u = 0; u < C; ++u) {
+      int v0 = std::max(0, v - 4), v1 = std::min(R, v + 5), u0 = std::max(0, u - 4), u1 = std::min(C, u + 5);
+      double s = integ[size_t(v1) * (C + 1) + u1] - integ[size_t(v0) * (C + 1) + u1] -
+                 integ[size_t(v1) * (C + 1) + u0] + integ[size_t(v0) * (C + 1) + u0];
+      double mean = s / double((v1 - v0) * (u1 - u0));
+      float a = acc.a[size_t(v) * C + u];
+      rp->z[size_t(v) * C + u] = mean > 0 ? std::min(RATIO_CAP, float(a / mean)) : 0.0f;
+    }
+  const int r = n / 256;
+  for (int v = 0; v < R; ++v)
+    for (int u = 0; u < C; ++u) {
+      float m = 0;
+      for (int dv = -r; dv <= r; ++dv)
+        for (int du = -r; du <= r; ++du) {
+          int vv = v + dv, uu = u + du;
+          if (vv < 0 || vv >= R || uu < 0 || uu >= C) continue;
+          m = std::max(m, rp->z[size_t(vv) * C + uu]);
         }
-    const int r = n / 256;
-    for (int v = 0; v < R; ++v)
-        for (int u = 0; u < C; ++u) {
-            float m = 0;
-            for (int dv = -r; dv <= r; ++dv)
-                for (int du = -r; du <= r; ++du) {
-                    int vv = v + dv, uu = u + du;
-                    if (vv < 0 || vv >= R || uu < 0 || uu >= C) continue;
-                    m = std::max(m, rp->z[size_t(vv) * C + uu]);
-                }
-            rp->zmax[size_t(v) * C + u] = m;
-        }
-    return true;
+      rp->zmax[size_t(v) * C + u] = m;
+    }
+  return true;
 }
 
 // Accumulator position of M t (upper half-plane; conjugate taken when
 // below); false when it lies outside the accumulator's margin.
-inline bool rwr_place(const ratio_plane& rp, const rwr_map& M, const float* t, float* u, float* v, bool* conj)
-{
-    const float s = float(rp.n) / 128.0f;
-    float x = s * (M.m00 * t[0] + M.m01 * t[1]), y = s * (M.m10 * t[0] + M.m11 * t[1]);
-    *conj = y < 0;
-    if (*conj) {
-        x = -x;
-        y = -y;
-    }
-    const float lim = float(rp.n / 2 - 3);
-    if (!(y >= 0 && y < lim && x > -lim && x < lim)) return false;
-    *u = x;
-    *v = y;
-    return true;
+inline bool rwr_place(const ratio_plane& rp, const rwr_map& M, const float* t, float* u, float* v,
+                      bool* conj) {
+  const float s = float(rp.n) / 128.0f;
+  float x = s * (M.m00 * t[0] + M.m01 * t[1]), y = s * (M.m10 * t[0] + M.m11 * t[1]);
+  *conj = y < 0;
+  if (*conj) {
+    x = -x;
+    y = -y;
+  }
+  const float lim = float(rp.n / 2 - 3);
+  if (!(y >= 0 && y < lim && x > -lim && x < lim)) return false;
+  *u = x;
+  *v = y;
+  return true;
 }
 
 // The template points in lanes of four (two zero points pad the last lane).
 struct template_lanes {
-    float t0[56], t1[56];
-    template_lanes()
-    {
-        for (int t = 0; t < 56; ++t) {
-            t0[t] = t < NT ? rwr_template_points[t][0] : 0.0f;
-            t1[t] = t < NT ? rwr_template_points[t][1] : 0.0f;
-        }
+  float t0[56], t1[56];
+  template_lanes() {
+    for (int t = 0; t < 56; ++t) {
+      t0[t] = t < NT ? rwr_template_points[t][0] : 0.0f;
+      t1[t] = t < NT ? rwr_template_points[t][1] : 0.0f;
     }
+  }
 };
 typedef int32_t rwr_i4 __attribute__((vector_size(16)));
 
@@ -679,227 +663,223 @@ typedef int32_t rwr_i4 __attribute__((vector_size(16)));
 // Four points are placed at a time, each lane with the arithmetic of
 // rwr_place in its order (contraction is off), rounded half up as v >= 0
 // and u > -N/2 allow, and the ratios are summed in template order.
-float rwr_grid_score_lanes(const ratio_plane& rp, const rwr_map& M, const template_lanes& tl)
-{
-    const float s = float(rp.n) / 128.0f;
-    const float lim = float(rp.n / 2 - 3);
-    const float nf = float(rp.n);
-    int32_t at[56], ok[56];
-    for (int g = 0; g < 56; g += 4) {
-        const rw_v4 t0 = rw_v4_load(tl.t0 + g), t1 = rw_v4_load(tl.t1 + g);
-        rw_v4 x = s * (M.m00 * t0 + M.m01 * t1), y = s * (M.m10 * t0 + M.m11 * t1);
-        const rwr_i4 conj = y < 0.0f;
-        x = conj ? -x : x;
-        y = conj ? -y : y;
-        const rwr_i4 in = (y >= 0.0f) & (y < lim) & (x > -lim) & (x < lim);
-        // outside lanes may hold any value; they are never looked up
-        const rw_v4 vy = in ? y + 0.5f : rw_v4{0, 0, 0, 0};
-        const rw_v4 ux = in ? x + 0.5f + nf : rw_v4{0, 0, 0, 0};
-        const rwr_i4 v = __builtin_convertvector(vy, rwr_i4), u = __builtin_convertvector(ux, rwr_i4);
-        const rwr_i4 idx = v * rp.cols + (u - rp.n + rp.n / 2);
-        std::memcpy(at + g, &idx, sizeof idx);
-        std::memcpy(ok + g, &in, sizeof in);
+float rwr_grid_score_lanes(const ratio_plane& rp, const rwr_map& M, const template_lanes& tl) {
+  const float s = float(rp.n) / 128.0f;
+  const float lim = float(rp.n / 2 - 3);
+  const float nf = float(rp.n);
+  int32_t at[56], ok[56];
+  for (int g = 0; g < 56; g += 4) {
+    const rw_v4 t0 = rw_v4_load(tl.t0 + g), t1 = rw_v4_load(tl.t1 + g);
+    rw_v4 x = s * (M.m00 * t0 + M.m01 * t1), y = s * (M.m10 * t0 + M.m11 * t1);
+    const rwr_i4 conj = y < 0.0f;
+    x = conj ? -x : x;
+    y = conj ? -y : y;
+    const rwr_i4 in = (y >= 0.0f) & (y < lim) & (x > -lim) & (x < lim);
+    // outside lanes may hold any value; they are never looked up
+    const rw_v4 vy = in ? y + 0.5f : rw_v4{0, 0, 0, 0};
+    const rw_v4 ux = in ? x + 0.5f + nf : rw_v4{0, 0, 0, 0};
+    const rwr_i4 v = __builtin_convertvector(vy, rwr_i4), u = __builtin_convertvector(ux, rwr_i4);
+    const rwr_i4 idx = v * rp.cols + (u - rp.n + rp.n / 2);
+    std::memcpy(at + g, &idx, sizeof idx);
+    std::memcpy(ok + g, &in, sizeof in);
+  }
+  float sum = 0;
+  int n = 0;
+  const float* z = rp.zmax.p;
+  for (int t = 0; t < NT; ++t)
+    if (ok[t]) {
+      sum += z[at[t]];
+      ++n;
     }
-    float sum = 0;
-    int n = 0;
-    const float* z = rp.zmax.p;
-    for (int t = 0; t < NT; ++t)
-        if (ok[t]) {
-            sum += z[at[t]];
-            ++n;
-        }
-    return n >= 16 ? sum / float(n) : 0.0f;
+  return n >= 16 ? sum / float(n) : 0.0f;
 }
 
 // Least squares on the ratio's maxima within a few bins of the predicted
 // template points; keeps M when fewer than 8 points show a peak.
-void rwr_refine(rwr_map* M, const ratio_plane& rp)
-{
-    const float s = float(rp.n) / 128.0f;
-    const int r = rp.n / 256 + 1;
-    for (int round = 0; round < 3; ++round) {
-        pair_sums sums;
-        for (int t = 0; t < NT; ++t) {
-            const float* tp = rwr_template_points[t];
-            float u, v;
-            bool conj;
-            if (!rwr_place(rp, *M, tp, &u, &v, &conj)) continue;
-            int iu = int(u + 0.5f + float(rp.n)) - rp.n, iv = int(v + 0.5f), bu = iu, bv = iv;
-            float best = -1;
-            for (int dv = -r; dv <= r; ++dv)
-                for (int du = -r; du <= r; ++du) {
-                    int vv = iv + dv, uu = iu + du;
-                    if (vv < 1 || vv >= rp.rows - 1) continue;
-                    float z = rp.at(rp.z, vv, uu);
-                    if (z > best) {
-                        best = z;
-                        bu = uu;
-                        bv = vv;
-                    }
-                }
-            if (best < 3.0f) continue;
-            // parabolic sub-bin position
-            float l = rp.at(rp.z, bv, bu - 1), rr = rp.at(rp.z, bv, bu + 1);
-            float d = rp.at(rp.z, bv - 1, bu), up = rp.at(rp.z, bv + 1, bu);
-            float den_u = l - 2 * best + rr, den_v = d - 2 * best + up;
-            float fu = den_u < 0 ? 0.5f * (l - rr) / den_u : 0.0f, fv = den_v < 0 ? 0.5f * (d - up) / den_v : 0.0f;
-            fu = std::max(-0.5f, std::min(0.5f, fu));
-            fv = std::max(-0.5f, std::min(0.5f, fv));
-            float px = (float(bu) + fu) / s, py = (float(bv) + fv) / s;
-            if (conj) {
-                px = -px;
-                py = -py;
-            }
-            sums.add(px, py, tp[0], tp[1]);
+void rwr_refine(rwr_map* M, const ratio_plane& rp) {
+  const float s = float(rp.n) / 128.0f;
+  const int r = rp.n / 256 + 1;
+  for (int round = 0; round < 3; ++round) {
+    pair_sums sums;
+    for (int t = 0; t < NT; ++t) {
+      const float* tp = rwr_template_points[t];
+      float u, v;
+      bool conj;
+      if (!rwr_place(rp, *M, tp, &u, &v, &conj)) continue;
+      int iu = int(u + 0.5f + float(rp.n)) - rp.n, iv = int(v + 0.5f), bu = iu, bv = iv;
+      float best = -1;
+      for (int dv = -r; dv <= r; ++dv)
+        for (int du = -r; du <= r; ++du) {
+          int vv = iv + dv, uu = iu + du;
+          if (vv < 1 || vv >= rp.rows - 1) continue;
+          float z = rp.at(rp.z, vv, uu);
+          if (z > best) {
+            best = z;
+            bu = uu;
+            bv = vv;
+          }
         }
-        if (sums.count < 8) return;
-        double det = sums.S[0][0] * sums.S[1][1] - sums.S[0][1] * sums.S[1][0];
-        if (det == 0) return;
-        double Si[2][2] = {{sums.S[1][1] / det, -sums.S[0][1] / det}, {-sums.S[1][0] / det, sums.S[0][0] / det}};
-        M->m00 = float(sums.B[0][0] * Si[0][0] + sums.B[0][1] * Si[1][0]);
-        M->m01 = float(sums.B[0][0] * Si[0][1] + sums.B[0][1] * Si[1][1]);
-        M->m10 = float(sums.B[1][0] * Si[0][0] + sums.B[1][1] * Si[1][0]);
-        M->m11 = float(sums.B[1][0] * Si[0][1] + sums.B[1][1] * Si[1][1]);
+      if (best < 3.0f) continue;
+      // parabolic sub-bin position
+      float l = rp.at(rp.z, bv, bu - 1), rr = rp.at(rp.z, bv, bu + 1);
+      float d = rp.at(rp.z, bv - 1, bu), up = rp.at(rp.z, bv + 1, bu);
+      float den_u = l - 2 * best + rr, den_v = d - 2 * best + up;
+      float fu = den_u < 0 ? 0.5f * (l - rr) / den_u : 0.0f, fv = den_v < 0 ? 0.5f * (d - up) / den_v : 0.0f;
+      fu = std::max(-0.5f, std::min(0.5f, fu));
+      fv = std::max(-0.5f, std::min(0.5f, fv));
+      float px = (float(bu) + fu) / s, py = (float(bv) + fv) / s;
+      if (conj) {
+        px = -px;
+        py = -py;
+      }
+      sums.add(px, py, tp[0], tp[1]);
     }
+    if (sums.count < 8) return;
+    double det = sums.S[0][0] * sums.S[1][1] - sums.S[0][1] * sums.S[1][0];
+    if (det == 0) return;
+    double Si[2][2] = {{sums.S[1][1] / det, -sums.S[0][1] / det}, {-sums.S[1][0] / det, sums.S[0][0] / det}};
+    M->m00 = float(sums.B[0][0] * Si[0][0] + sums.B[0][1] * Si[1][0]);
+    M->m01 = float(sums.B[0][0] * Si[0][1] + sums.B[0][1] * Si[1][1]);
+    M->m10 = float(sums.B[1][0] * Si[0][0] + sums.B[1][1] * Si[1][0]);
+    M->m11 = float(sums.B[1][0] * Si[0][1] + sums.B[1][1] * Si[1][1]);
+  }
 }
 
 }  // namespace
 
-float rwr_fine_score(const float* z, int n, const rwr_map& F)
-{
-    const float s = float(n) / 128.0f, lim = float(n / 2 - 3);
-    float sum = 0;
-    int count = 0;
-    for (int t = 0; t < NT; ++t) {
-        const float t0 = rwr_template_points[t][0], t1 = rwr_template_points[t][1];
-        float x = s * (F.m00 * t0 + F.m10 * t1), y = s * (F.m01 * t0 + F.m11 * t1);
-        if (y < 0) {
-            x = -x;
-            y = -y;
-        }
-        if (!(y < lim && x > -lim && x < lim)) continue;
-        // bilinear between the four bins around (y, x); y < n/2 - 3 and
-        // |x| < n/2 - 3 keep all four inside
-        const float uu = x + float(n / 2);
-        const int v0 = int(y), u0 = int(std::floor(uu));
-        const float fv = y - float(v0), fu = uu - float(u0);
-        const float* r0 = z + size_t(v0) * size_t(n) + size_t(u0);
-        const float* r1 = r0 + n;
-        sum += (1 - fv) * ((1 - fu) * r0[0] + fu * r0[1]) + fv * ((1 - fu) * r1[0] + fu * r1[1]);
-        ++count;
+float rwr_fine_score(const float* z, int n, const rwr_map& F) {
+  const float s = float(n) / 128.0f, lim = float(n / 2 - 3);
+  float sum = 0;
+  int count = 0;
+  for (int t = 0; t < NT; ++t) {
+    const float t0 = rwr_template_points[t][0], t1 = rwr_template_points[t][1];
+    float x = s * (F.m00 * t0 + F.m10 * t1), y = s * (F.m01 * t0 + F.m11 * t1);
+    if (y < 0) {
+      x = -x;
+      y = -y;
     }
-    return count >= 16 ? sum / float(count) : 0.0f;
+    if (!(y < lim && x > -lim && x < lim)) continue;
+    // bilinear between the four bins around (y, x); y < n/2 - 3 and
+    // |x| < n/2 - 3 keep all four inside
+    const float uu = x + float(n / 2);
+    const int v0 = int(y), u0 = int(std::floor(uu));
+    const float fv = y - float(v0), fu = uu - float(u0);
+    const float* r0 = z + size_t(v0) * size_t(n) + size_t(u0);
+    const float* r1 = r0 + n;
+    sum += (1 - fv) * ((1 - fu) * r0[0] + fu * r0[1]) + fv * ((1 - fu) * r1[0] + fu * r1[1]);
+    ++count;
+  }
+  return count >= 16 ? sum / float(count) : 0.0f;
 }
 
-rwr_map rwr_fine_map(const float* z, int n, const rwr_map& F)
-{
-    // the 25 turns and 25 scalings, as cosine and sine times the scaling
-    float cd[25], sd[25], ge[25];
-    for (int i = 0; i < 25; ++i) {
-        const float d = 0.001f * float(i - 12);
-        cd[i] = std::cos(d);
-        sd[i] = std::sin(d);
-        ge[i] = std::exp(0.001f * float(i - 12));
+rwr_map rwr_fine_map(const float* z, int n, const rwr_map& F) {
+  // the 25 turns and 25 scalings, as cosine and sine times the scaling
+  float cd[25], sd[25], ge[25];
+  for (int i = 0; i < 25; ++i) {
+    const float d = 0.001f * float(i - 12);
+    cd[i] = std::cos(d);
+    sd[i] = std::sin(d);
+    ge[i] = std::exp(0.001f * float(i - 12));
+  }
+  // a map none of whose neighbours places enough points stays as it is
+  rwr_map best = F;
+  float best_score = 0;
+  for (int i = 0; i < 25; ++i)
+    for (int j = 0; j < 25; ++j) {
+      const float c = ge[j] * cd[i], sn = ge[j] * sd[i];
+      // F times [[c, -sn], [sn, c]]
+      const rwr_map M{F.m00 * c + F.m01 * sn, -F.m00 * sn + F.m01 * c, F.m10 * c + F.m11 * sn,
+                      -F.m10 * sn + F.m11 * c};
+      const float sc = rwr_fine_score(z, n, M);
+      if (sc > best_score) {
+        best_score = sc;
+        best = M;
+      }
     }
-    // a map none of whose neighbours places enough points stays as it is
-    rwr_map best = F;
-    float best_score = 0;
-    for (int i = 0; i < 25; ++i)
-        for (int j = 0; j < 25; ++j) {
-            const float c = ge[j] * cd[i], sn = ge[j] * sd[i];
-            // F times [[c, -sn], [sn, c]]
-            const rwr_map M{F.m00 * c + F.m01 * sn, -F.m00 * sn + F.m01 * c, F.m10 * c + F.m11 * sn,
-                            -F.m10 * sn + F.m11 * c};
-            const float sc = rwr_fine_score(z, n, M);
-            if (sc > best_score) {
-                best_score = sc;
-                best = M;
-            }
-        }
-    return best;
+  return best;
 }
 
 namespace {
 
 struct candidate {
-    rwr_map M;
-    float score, phi, lsig;
-    int aspect;
+  rwr_map M;
+  float score, phi, lsig;
+  int aspect;
 };
 
 }  // namespace
 
-int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int stride, int height, int width)
-{
-    if (max_maps <= 0) return 0;
-    if (max_maps > RWR_COARSE_MAX) max_maps = RWR_COARSE_MAX;
-    accum acc;
-    acc.n = (height >= 512 && width >= 512) ? 512 : 256;
-    acc.rows = acc.n / 2;
-    acc.cols = acc.n;
-    if (!acc.a.alloc(size_t(acc.rows) * acc.cols)) return -1;
-    if (!rwr_block_spectrum(&acc, plane, stride, height, width)) return -1;
-    ratio_plane rp;
-    if (!rwr_ratio(&rp, acc)) return -1;
+int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int stride, int height,
+               int width) {
+  if (max_maps <= 0) return 0;
+  if (max_maps > RWR_COARSE_MAX) max_maps = RWR_COARSE_MAX;
+  accum acc;
+  acc.n = (height >= 512 && width >= 512) ? 512 : 256;
+  acc.rows = acc.n / 2;
+  acc.cols = acc.n;
+  if (!acc.a.alloc(size_t(acc.rows) * acc.cols)) return -1;
+  if (!rwr_block_spectrum(&acc, plane, stride, height, width)) return -1;
+  ratio_plane rp;
+  if (!rwr_ratio(&rp, acc)) return -1;
 
-    // spectral scale sigma = 1 / image scale: images scaled by 0.45..2.2;
-    // aspects cover a stretch of either side by 1.2 or 1.25
-    static const float aspects[5][2] = {{1, 1}, {1 / 1.2f, 1}, {1, 1 / 0.8f}, {1 / 1.25f, 1}, {1, 1.2f}};
-    const float step = 0.007f * 256.0f / float(acc.n);
-    const int nphi = int(1.62f / step) + 1;
-    rw_buf<float> cosv, sinv;
-    if (!cosv.alloc(size_t(nphi)) || !sinv.alloc(size_t(nphi))) return -1;
-    for (int k = 0; k < nphi; ++k) {
-        cosv[k] = std::cos(-0.81f + float(k) * step);
-        sinv[k] = std::sin(-0.81f + float(k) * step);
-    }
-    const template_lanes lanes;
-    candidate best[RWR_COARSE_MAX];
-    int nbest = 0;
-    for (int a = 0; a < 5; ++a)
-        for (float lsig = std::log(1 / 2.2f); lsig <= std::log(1 / 0.45f); lsig += step) {
-            float sig = std::exp(lsig);
-            for (int k = 0; k < nphi; ++k) {
-                float phi = -0.81f + float(k) * step, c = cosv[k], s = sinv[k];
-                float dx = sig * aspects[a][0], dy = sig * aspects[a][1];
-                rwr_map M{dx * c, -dx * s, dy * s, dy * c};
-                float sc = rwr_grid_score_lanes(rp, M, lanes);
-                if (sc <= 0) continue;
-                // neighbours on the grid are one hypothesis: keep the better
-                int near = -1;
-                for (int i = 0; i < nbest; ++i)
-                    if (best[i].aspect == a && std::fabs(best[i].phi - phi) < 0.03f &&
-                        std::fabs(best[i].lsig - lsig) < 0.03f)
-                        near = i;
-                if (near >= 0) {
-                    if (sc > best[near].score) best[near] = candidate{M, sc, phi, lsig, a};
-                    continue;
-                }
-                if (nbest < max_maps) {
-                    best[nbest++] = candidate{M, sc, phi, lsig, a};
-                    continue;
-                }
-                int worst = 0;
-                for (int i = 1; i < nbest; ++i)
-                    if (best[i].score < best[worst].score) worst = i;
-                if (sc > best[worst].score) best[worst] = candidate{M, sc, phi, lsig, a};
-            }
+  // spectral scale sigma = 1 / image scale: images scaled by 0.45..2.2;
+  // aspects cover a stretch of either side by 1.2 or 1.25
+  static const float aspects[5][2] = {{1, 1}, {1 / 1.2f, 1}, {1, 1 / 0.8f}, {1 / 1.25f, 1}, {1, 1.2f}};
+  const float step = 0.007f * 256.0f / float(acc.n);
+  const int nphi = int(1.62f / step) + 1;
+  rw_buf<float> cosv, sinv;
+  if (!cosv.alloc(size_t(nphi)) || !sinv.alloc(size_t(nphi))) return -1;
+  for (int k = 0; k < nphi; ++k) {
+    cosv[k] = std::cos(-0.81f + float(k) * step);
+    sinv[k] = std::sin(-0.81f + float(k) * step);
+  }
+  const template_lanes lanes;
+  candidate best[RWR_COARSE_MAX];
+  int nbest = 0;
+  for (int a = 0; a < 5; ++a)
+    for (float lsig = std::log(1 / 2.2f); lsig <= std::log(1 / 0.45f); lsig += step) {
+      float sig = std::exp(lsig);
+      for (int k = 0; k < nphi; ++k) {
+        float phi = -0.81f + float(k) * step, c = cosv[k], s = sinv[k];
+        float dx = sig * aspects[a][0], dy = sig * aspects[a][1];
+        rwr_map M{dx * c, -dx * s, dy * s, dy * c};
+        float sc = rwr_grid_score_lanes(rp, M, lanes);
+        if (sc <= 0) continue;
+        // neighbours on the grid are one hypothesis: keep the better
+        int near = -1;
+        for (int i = 0; i < nbest; ++i)
+          if (best[i].aspect == a && std::fabs(best[i].phi - phi) < 0.03f &&
+              std::fabs(best[i].lsig - lsig) < 0.03f)
+            near = i;
+        if (near >= 0) {
+          if (sc > best[near].score) best[near] = candidate{M, sc, phi, lsig, a};
+          continue;
         }
-    for (int i = 1; i < nbest; ++i)  // best score first
-        for (int j = i; j > 0 && best[j].score > best[j - 1].score; --j) std::swap(best[j], best[j - 1]);
-    int out = 0;
-    for (int i = 0; i < nbest; ++i) {
-        rwr_map M = best[i].M;
-        rwr_refine(&M, rp);
-        rwr_map f{M.m00, M.m10, M.m01, M.m11}, g;
-        // a grid map is up to a grid step off, and least squares moves it
-        // only where 8 template points stand out; after shrinking or a
-        // JPEG save 1 % off no longer decodes: settle it on the finer grid
-        f = rwr_fine_map(rp.z.p, rp.n, f);
-        if (rwr_invert(&g, &f) != RWM_OK) continue;
-        F[out] = f;
-        G[out] = g;
-        ++out;
+        if (nbest < max_maps) {
+          best[nbest++] = candidate{M, sc, phi, lsig, a};
+          continue;
+        }
+        int worst = 0;
+        for (int i = 1; i < nbest; ++i)
+          if (best[i].score < best[worst].score) worst = i;
+        if (sc > best[worst].score) best[worst] = candidate{M, sc, phi, lsig, a};
+      }
     }
-    return out;
+  for (int i = 1; i < nbest; ++i)  // best score first
+    for (int j = i; j > 0 && best[j].score > best[j - 1].score; --j) std::swap(best[j], best[j - 1]);
+  int out = 0;
+  for (int i = 0; i < nbest; ++i) {
+    rwr_map M = best[i].M;
+    rwr_refine(&M, rp);
+    rwr_map f{M.m00, M.m10, M.m01, M.m11}, g;
+    // a grid map is up to a grid step off, and least squares moves it
+    // only where 8 template points stand out; after shrinking or a
+    // JPEG save 1 % off no longer decodes: settle it on the finer grid
+    f = rwr_fine_map(rp.z.p, rp.n, f);
+    if (rwr_invert(&g, &f) != RWM_OK) continue;
+    F[out] = f;
+    G[out] = g;
+    ++out;
+  }
+  return out;
 }

@@ -69,11 +69,19 @@ int parse_header(const uint8_t* d, size_t n, BmpHeader& h) {
   }
   h.palette_offset = 14 + size_t(h.header_size);
   switch (h.bpp) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: return dErrFormat;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+      break;
+    default:
+      return dErrFormat;
   }
   switch (h.compression) {
-    case BI_RGB: break;
+    case BI_RGB:
+      break;
     case BI_RLE8:
       if (h.bpp != 8 || h.top_down) return dErrFormat;
       break;
@@ -99,13 +107,18 @@ int parse_header(const uint8_t* d, size_t n, BmpHeader& h) {
       h.use_masks = true;
       break;
     }
-    default: return dErrUnsupported;  // embedded JPEG or PNG
+    default:
+      return dErrUnsupported;  // embedded JPEG or PNG
   }
   if (!h.use_masks) {
     if (h.bpp == 16) {
-      h.masks[0] = 0x7C00; h.masks[1] = 0x03E0; h.masks[2] = 0x001F;
+      h.masks[0] = 0x7C00;
+      h.masks[1] = 0x03E0;
+      h.masks[2] = 0x001F;
     } else if (h.bpp == 32) {
-      h.masks[0] = 0xFF0000; h.masks[1] = 0xFF00; h.masks[2] = 0xFF;
+      h.masks[0] = 0xFF0000;
+      h.masks[1] = 0xFF00;
+      h.masks[2] = 0xFF;
     }
   }
   return 0;
@@ -151,8 +164,8 @@ struct Channel {
 };
 
 // RLE4 / RLE8 into an index plane (bottom-up rows). Gives 0 or a code.
-int decode_rle(const uint8_t* d, size_t n, size_t pos, int bpp, int w, int h,
-               dPseudoImage& img, const dMonitorBase& mon) {
+int decode_rle(const uint8_t* d, size_t n, size_t pos, int bpp, int w, int h, dPseudoImage& img,
+               const dMonitorBase& mon) {
   int64_t x = 0, y = 0;  // y counts rows from the bottom
   auto put = [&](int idx) {
     if (x < w && y < h) img.index_at(int(x), int(h - 1 - y)) = uint8_t(idx);
@@ -163,8 +176,7 @@ int decode_rle(const uint8_t* d, size_t n, size_t pos, int bpp, int w, int h,
     uint8_t a = d[pos], b = d[pos + 1];
     pos += 2;
     if (a > 0) {
-      for (int i = 0; i < a && x < w; ++i)
-        put(bpp == 8 ? b : ((i & 1) ? (b & 15) : (b >> 4)));
+      for (int i = 0; i < a && x < w; ++i) put(bpp == 8 ? b : ((i & 1) ? (b & 15) : (b >> 4)));
       continue;
     }
     if (b == 0) {  // end of line
@@ -247,9 +259,12 @@ int dBMPImageFile::read(const uint8_t* d, size_t n) {
         uint8_t* dst = img->line(r);
         for (int x = 0; x < w; ++x) {
           int v;
-          if (h.bpp == 8) v = src[x];
-          else if (h.bpp == 4) v = (x & 1) ? (src[x / 2] & 15) : (src[x / 2] >> 4);
-          else v = (src[x / 8] >> (7 - (x & 7))) & 1;
+          if (h.bpp == 8)
+            v = src[x];
+          else if (h.bpp == 4)
+            v = (x & 1) ? (src[x / 2] & 15) : (src[x / 2] >> 4);
+          else
+            v = (src[x / 8] >> (7 - (x & 7))) & 1;
           dst[2 * x] = uint8_t(v);
           dst[2 * x + 1] = 255;
         }
@@ -278,8 +293,7 @@ int dBMPImageFile::read(const uint8_t* d, size_t n) {
 
   // Direct pictures.
   size_t row = (size_t(w) * size_t(h.bpp) + 31) / 32 * 4;
-  if (h.data_offset >= n || size_t(h.data_offset) + row * size_t(hh) > n)
-    return status = dErrTruncated;
+  if (h.data_offset >= n || size_t(h.data_offset) + row * size_t(hh) > n) return status = dErrTruncated;
   auto img = std::unique_ptr<dDirectImage>(new (std::nothrow) dDirectImage);
   if (!img) return status = dErrNoMemory;
   if ((st = img->set_dimension(w, hh, 0)) != 0) return status = st;

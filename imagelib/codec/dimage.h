@@ -347,24 +347,24 @@ enum dInfoKind : int {
 };
 
 struct dImageInfo {
-  int type = -1;          // file type code as read_filetype gives it
-  int kind = dInfoNone;   // which per-format part below is filled
+  int type = -1;         // file type code as read_filetype gives it
+  int kind = dInfoNone;  // which per-format part below is filled
   int width = 0;
   int height = 0;
-  int canvas_width = 0;   // logical screen (GIF), else the image size
+  int canvas_width = 0;  // logical screen (GIF), else the image size
   int canvas_height = 0;
   int offset_x = 0;
   int offset_y = 0;
   double x_resolution = 72.0;  // dots per inch
   double y_resolution = 72.0;
-  int bit_depth = 0;      // bits a pixel of the file
-  int page_count = 0;     // GIF, TIFF: pages; others 1
+  int bit_depth = 0;   // bits a pixel of the file
+  int page_count = 0;  // GIF, TIFF: pages; others 1
 
   struct Bmp {
     int header_size = 0;  // 12, 40, 108, 124 ...
     int compression = 0;
     bool top_down = false;
-    int flag = 0;         // 1 = top-down rows
+    int flag = 0;  // 1 = top-down rows
   } bmp;
 
   struct Gif {
@@ -374,16 +374,16 @@ struct dImageInfo {
     uint8_t transparent_flag = 0;  // the first page has a transparent colour
     uint8_t transparent_index = 0;
     uint8_t background_index = 0;
-    uint8_t screen_flags = 0;      // packed fields of the screen descriptor
+    uint8_t screen_flags = 0;  // packed fields of the screen descriptor
     uint8_t aspect = 0;
     uint8_t interlaced = 0;
   } gif;
 
   struct Jpeg {
-    int mode = 3;         // 1 grey, 3 YCbCr, 4 CMYK, 5 YCCK, 2 RGB
-    int h_sampling = 2;   // of the first component
+    int mode = 3;        // 1 grey, 3 YCbCr, 4 CMYK, 5 YCCK, 2 RGB
+    int h_sampling = 2;  // of the first component
     int v_sampling = 1;
-    int flag = 0;         // bit 0 progressive, bit 1 arithmetic coding
+    int flag = 0;                // bit 0 progressive, bit 1 arithmetic coding
     std::vector<uint8_t> bytes;  // raw JFIF APP0 payload when present
     dYQTable yq;
     dCQTable cq;
@@ -394,7 +394,7 @@ struct dImageInfo {
   } jpeg;
 
   struct Png {
-    int interlace = 0;    // 1 = Adam7
+    int interlace = 0;  // 1 = Adam7
     int color_type = 0;
     dPNGtextChunk text;
     dPNGPrivateChunk pchunks;

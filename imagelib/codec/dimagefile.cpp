@@ -81,8 +81,7 @@ int dImageFile::write(std::FILE* f) {
   std::vector<uint8_t> bytes;
   int st = encode(*out_image_, bytes);
   if (st != 0) return status = st;
-  if (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
-      std::fflush(f) != 0)
+  if (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0)
     return status = dErrWrite;
   status = int(bytes.size());
   return status;
@@ -137,19 +136,33 @@ int dImageFile::read_imageinfo(dImageInfo& info, const uint8_t* d, size_t n) {
   int t = read_filetype(d, n);
   int st;
   switch (t) {
-    case dFileBMP: st = dBMPImageFile::read_imageinfo(info, d, n); break;
-    case dFileJPEG: st = dJPGImageFile::read_imageinfo(info, d, n); break;
-    case dFilePNG: st = dPNGImageFile::read_imageinfo(info, d, n); break;
-    case dFileTIFF: st = dTIFImageFile::read_imageinfo(info, d, n); break;
-    case dFilePCD: st = dPCDImageFile::read_imageinfo(info, d, n); break;
+    case dFileBMP:
+      st = dBMPImageFile::read_imageinfo(info, d, n);
+      break;
+    case dFileJPEG:
+      st = dJPGImageFile::read_imageinfo(info, d, n);
+      break;
+    case dFilePNG:
+      st = dPNGImageFile::read_imageinfo(info, d, n);
+      break;
+    case dFileTIFF:
+      st = dTIFImageFile::read_imageinfo(info, d, n);
+      break;
+    case dFilePCD:
+      st = dPCDImageFile::read_imageinfo(info, d, n);
+      break;
     case dFileGIF: {
       dGifImageFile g;
       int r = g.read(d, n);
       st = (r > 0 || (r == dErrTruncated && g.image)) ? g.get_imageinfo(info) : r;
       break;
     }
-    case dFileFPX: st = dErrUnsupported; break;
-    default: st = t < 0 ? t : dErrUnsupported; break;
+    case dFileFPX:
+      st = dErrUnsupported;
+      break;
+    default:
+      st = t < 0 ? t : dErrUnsupported;
+      break;
   }
   if (st == 0) info.type = t;
   return st;
@@ -187,8 +200,7 @@ namespace {
 // The root storage of a FlashPix image carries a class id of the form
 // 56616?00-C154-11CE-8553-00AA00A1F95B.
 bool flashpix_clsid(const uint8_t* c) {
-  static const uint8_t tail[12] = {0x54, 0xC1, 0xCE, 0x11, 0x85, 0x53,
-                                   0x00, 0xAA, 0x00, 0xA1, 0xF9, 0x5B};
+  static const uint8_t tail[12] = {0x54, 0xC1, 0xCE, 0x11, 0x85, 0x53, 0x00, 0xAA, 0x00, 0xA1, 0xF9, 0x5B};
   return c[0] == 0x00 && (c[1] & 0xF0) == 0x60 && c[2] == 0x61 && c[3] == 0x56 &&
          std::memcmp(c + 4, tail, 12) == 0;
 }

@@ -46,8 +46,7 @@ class IOData {
 };
 
 // Reads a whole file, at most max_bytes; false when it cannot be read.
-bool dReadWholeFile(const char* path, std::vector<uint8_t>& out,
-                    size_t max_bytes = size_t(1) << 31);
+bool dReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t max_bytes = size_t(1) << 31);
 
 class dImageFile : public dMonitorBase {
  public:
@@ -90,9 +89,7 @@ class dImageFile : public dMonitorBase {
   virtual int encode(const dImage& img, std::vector<uint8_t>& out);
   // Sets `image` to a new picture (owned); frees any earlier one.
   void take(dImage* img);
-  int check_dimension(int64_t w, int64_t h) const {
-    return dCheckDimension(w, h, max_pixels_);
-  }
+  int check_dimension(int64_t w, int64_t h) const { return dCheckDimension(w, h, max_pixels_); }
 
   dImageInfo info_;
   int64_t max_pixels_ = 0;
@@ -128,7 +125,10 @@ class dJPGImageFile : public dImageFile {
   // Decode at 1/n size: n = 1, 2, 4 or 8 (others: 1).
   void set_dec_scale(int n) { dec_scale_ = (n == 2 || n == 4 || n == 8) ? n : 1; }
   // Chroma sampling of written colour files (luma factors; 1x1 for grey).
-  void set_sample_factor(int h, int v) { h_samp_ = h; v_samp_ = v; }
+  void set_sample_factor(int h, int v) {
+    h_samp_ = h;
+    v_samp_ = v;
+  }
   // Quality shift s writes at IJG quality 100 - s (10 gives 90).
   void set_quality_shift(int s) { quality_ = s < 0 ? 100 : (s > 99 ? 1 : 100 - s); }
   void set_quality(int q) { quality_ = q < 1 ? 1 : (q > 100 ? 100 : q); }
@@ -169,10 +169,10 @@ class dPNGImageFile : public dImageFile {
 struct dGifPage {
   int left = 0, top = 0, width = 0, height = 0;
   bool interlaced = false;
-  bool has_image = false;       // the raster was read completely
-  bool transparent = false;     // graphics control block gives a colour
+  bool has_image = false;    // the raster was read completely
+  bool transparent = false;  // graphics control block gives a colour
   int transparent_index = 0;
-  int delay = 0;                // hundredths of a second
+  int delay = 0;  // hundredths of a second
   int disposal = 0;
   int bits_per_pixel = 8;
   dColormap local_map;          // empty when the page has none

@@ -36,8 +36,8 @@ dDirectImage* dPromoteImage(const dImage* src);
 // Draws the rectangle (sx, sy, w, h) of src into dst at (dx, dy), clipped
 // to both, composited over dst by the source alpha times opacity / 255
 // (opacity 255 with an opaque source is a plain copy). 0 or a code.
-int dCopyImage(dDirectImage* dst, int dx, int dy, const dImage* src, int sx, int sy, int w,
-               int h, int opacity);
+int dCopyImage(dDirectImage* dst, int dx, int dy, const dImage* src, int sx, int sy, int w, int h,
+               int opacity);
 
 // A w x h direct image of one colour.
 dDirectImage* dCreateColor1Image(int w, int h, ARGB color);
@@ -63,9 +63,9 @@ struct dDitherArg {
   int32_t const3 = 3;
   int32_t const4 = 0;
   int32_t const5 = 6;
-  int32_t count = 256;                  // entries that may be used
+  int32_t count = 256;  // entries that may be used
   int32_t const7 = 6;
-  int32_t dither = 0;                   // 1: diffuse the error, 0: nearest entry
+  int32_t dither = 0;  // 1: diffuse the error, 0: nearest entry
   int32_t const9 = 10;
 };
 
@@ -83,8 +83,7 @@ dPseudoImage* dDitherImage(const dDirectImage* src, const dDitherArg* arg);
 // Two-level picture: map black, white; white where the luma (dColTabY*)
 // is at least threshold. colors must be null (black and white are the only
 // pair made); reserved is passed as 0. Alpha is kept.
-dPseudoImage* dBilevelImage(const dDirectImage* src, int threshold, const dColormap* colors,
-                            int reserved);
+dPseudoImage* dBilevelImage(const dDirectImage* src, int threshold, const dColormap* colors, int reserved);
 
 // Grey picture: red = green = blue = luma (dColTabY*); alpha kept.
 dDirectImage* dPVSMonochromeImage(const dDirectImage* src);
@@ -94,8 +93,8 @@ dDirectImage* dPVSMonochromeImage(const dDirectImage* src);
 // photoop.cpp; edge pixels repeated beyond the picture). Channels where
 // |2 (p - blur)| is below threshold x 255 stay as they are. The fourth
 // value has no effect. Alpha is kept. Callers pass (1.0, 0.5, 0.0, 1.0).
-dDirectImage* dPVSSharpenImage(const dDirectImage* src, double sigma, double amount,
-                               double threshold, double unused);
+dDirectImage* dPVSSharpenImage(const dDirectImage* src, double sigma, double amount, double threshold,
+                               double unused);
 
 // Composites the second source over the first into the destination: for
 // the region (x1, y1, w, h) of src1 and dst, and the same-sized region at
@@ -105,8 +104,8 @@ dDirectImage* dPVSSharpenImage(const dDirectImage* src, double sigma, double amo
 // pictures; dst may be src1. The last two values have no effect (callers
 // pass 1 and 2). 0 or a code.
 int dJCompositeImage(dDirectImage* dst, const dDirectImage* src1, int x1, int y1, int w, int h,
-                     const dDirectImage* src2, const dDirectImage* alpha2, int x2, int y2,
-                     int opacity, int reserved1, int reserved2);
+                     const dDirectImage* src2, const dDirectImage* alpha2, int x2, int y2, int opacity,
+                     int reserved1, int reserved2);
 
 // Level correction, channels always in the order red, green, blue.
 // dCreateHistogram: three 256-entry counts of the pixels whose alpha is
@@ -117,12 +116,11 @@ int dCreateHistogram(const dDirectImage* img, int* red, int* green, int* blue);
 // the largest v for which more than n x high_percent / 100 pixels lie at or
 // above v. reserved has no effect (callers pass 1). 0, or a code for an
 // empty histogram or bad arguments (low and high then stay as they were).
-int dGetHistogramRange(int* low, int* high, const int* hist, double low_percent,
-                       double high_percent, int reserved);
+int dGetHistogramRange(int* low, int* high, const int* hist, double low_percent, double high_percent,
+                       int reserved);
 // A 256-byte map: out_low up to low, out_high from high on, a straight
 // line rounded to nearest in between. Nonzero (nothing written) when low is
 // not below high.
 int dCreateLinearmap(uint8_t* map, int low, int high, int out_low, int out_high);
 // Applies one 256-byte map to each colour channel in place; alpha stays.
-int dContrastImage(dDirectImage* img, const uint8_t* red, const uint8_t* green,
-                   const uint8_t* blue);
+int dContrastImage(dDirectImage* img, const uint8_t* red, const uint8_t* green, const uint8_t* blue);

@@ -54,8 +54,7 @@ class Nearest {
       if (sq[c] - sum[c] * sum[c] / n > sq[axis_] - sum[axis_] * sum[axis_] / n) axis_ = c;
     std::vector<int> order;
     for (int i = first; i < last; ++i) order.push_back(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return key(map[a]) < key(map[b]); });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(map[a]) < key(map[b]); });
     for (int i : order) {
       pos_[size_t(i)] = int(entries_.size());
       entries_.push_back(Entry{map[i].red, map[i].green, map[i].blue, i, key(map[i])});
@@ -70,8 +69,10 @@ class Nearest {
     int lo = 0, hi = n;  // first entry whose key is at least q
     while (lo < hi) {
       int mid = (lo + hi) / 2;
-      if (entries_[size_t(mid)].key < q) lo = mid + 1;
-      else hi = mid;
+      if (entries_[size_t(mid)].key < q)
+        lo = mid + 1;
+      else
+        hi = mid;
     }
     int best = 0, best_d = 1 << 30;
     if (hint >= 0 && size_t(hint) < pos_.size() && pos_[size_t(hint)] >= 0) {
@@ -255,15 +256,15 @@ double variance(const Box& c, const Moments& m) {
 
 // Best cut of box c along dir: the plane that maximises the sum of the
 // halves' squared sums over counts (the same as minimising their variance).
-double maximize(const Box& c, int dir, int first, int last, int* cut, double wr, double wg,
-                double wb, double ww, const Moments& m) {
+double maximize(const Box& c, int dir, int first, int last, int* cut, double wr, double wg, double wb,
+                double ww, const Moments& m) {
   double br = bottom(c, dir, m.r), bg = bottom(c, dir, m.g), bb = bottom(c, dir, m.b),
          bw = bottom(c, dir, m.w);
   double best = 0;
   *cut = -1;
   for (int i = first; i < last; ++i) {
-    double hr = br + top(c, dir, i, m.r), hg = bg + top(c, dir, i, m.g),
-           hb = bb + top(c, dir, i, m.b), hw = bw + top(c, dir, i, m.w);
+    double hr = br + top(c, dir, i, m.r), hg = bg + top(c, dir, i, m.g), hb = bb + top(c, dir, i, m.b),
+           hw = bw + top(c, dir, i, m.w);
     if (hw <= 0) continue;
     double t = (hr * hr + hg * hg + hb * hb) / hw;
     double rr = wr - hr, rg = wg - hg, rb = wb - hb, rw = ww - hw;
@@ -563,8 +564,7 @@ bool map_pixels(const dDirectImage& src, const dColormap& map, int first, int la
         idx = lookup(c);
       } else {
         int* e = &cur[size_t(x + 1) * 3];
-        Rgb want{std::clamp(c.r + ((e[0] + 8) >> 4), 0, 255),
-                 std::clamp(c.g + ((e[1] + 8) >> 4), 0, 255),
+        Rgb want{std::clamp(c.r + ((e[0] + 8) >> 4), 0, 255), std::clamp(c.g + ((e[1] + 8) >> 4), 0, 255),
                  std::clamp(c.b + ((e[2] + 8) >> 4), 0, 255)};
         idx = lookup(want);
         const dColorEntry& got = map[idx];
@@ -615,8 +615,8 @@ dPseudoImage* dDitherImage(const dDirectImage* src, const dDitherArg* arg) {
       last = map.count();
     }
     if (out->set_colormap(map) != 0) return nullptr;
-    if (!map_pixels(*src, out->colormap(), first, last, arg->dither != 0, *out,
-                    given ? nullptr : &census, given ? nullptr : &entry_of))
+    if (!map_pixels(*src, out->colormap(), first, last, arg->dither != 0, *out, given ? nullptr : &census,
+                    given ? nullptr : &entry_of))
       return nullptr;
   } catch (const std::bad_alloc&) {
     return nullptr;

@@ -72,8 +72,8 @@ dBMPImage* dTransformBMPImage(const dImage* img, int bits) {
 
 void dDestroyBMPImage(dBMPImage* bmp) { delete bmp; }
 
-void stretch_blt(QPainter& painter, const dBMPImage* bmp, int dx, int dy, int dw, int dh, int sx,
-                 int sy, int sw, int sh) {
+void stretch_blt(QPainter& painter, const dBMPImage* bmp, int dx, int dy, int dw, int dh, int sx, int sy,
+                 int sw, int sh) {
   if (!bmp || bmp->image.isNull() || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
   painter.save();
   painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -32,5 +32,5 @@ using dBMPImagePtr = std::unique_ptr<dBMPImage, dBMPImageDeleter>;
 
 // Copies the source rectangle of the picture onto the destination
 // rectangle, replacing what is there and scaling by the nearest pixel.
-void stretch_blt(QPainter& painter, const dBMPImage* bmp, int dx, int dy, int dw, int dh, int sx,
-                 int sy, int sw, int sh);
+void stretch_blt(QPainter& painter, const dBMPImage* bmp, int dx, int dy, int dw, int dh, int sx, int sy,
+                 int sw, int sh);

@@ -138,8 +138,8 @@ int dGifImage::read(const uint8_t* d, size_t n) {
           }
         }
         if (!ok) {
-          result = g->Error == D_GIF_ERR_READ_FAILED || g->Error == D_GIF_ERR_EOF_TOO_SOON
-                       ? dErrTruncated : dErrFormat;
+          result = g->Error == D_GIF_ERR_READ_FAILED || g->Error == D_GIF_ERR_EOF_TOO_SOON ? dErrTruncated
+                                                                                           : dErrFormat;
           done = true;
           break;
         }

@@ -36,8 +36,7 @@ void on_progress(j_common_ptr c) {
   ProgMgr* p = reinterpret_cast<ProgMgr*>(c->progress);
   if (p->pub.pass_limit <= 0 || p->pub.total_passes <= 0) return;
   long total = long(p->pub.total_passes) * 1000;
-  long done = long(p->pub.completed_passes) * 1000 +
-              long(p->pub.pass_counter * 1000 / p->pub.pass_limit);
+  long done = long(p->pub.completed_passes) * 1000 + long(p->pub.pass_counter * 1000 / p->pub.pass_limit);
   if (done == p->last) return;
   p->last = done;
   if (!p->mon->report_progress(done, total)) {
@@ -57,11 +56,21 @@ void fill_info(jpeg_decompress_struct& ci, dImageInfo& info) {
   info.bit_depth = 8 * ci.num_components;
   info.page_count = 1;
   switch (ci.jpeg_color_space) {
-    case JCS_GRAYSCALE: info.jpeg.mode = 1; break;
-    case JCS_RGB: info.jpeg.mode = 2; break;
-    case JCS_CMYK: info.jpeg.mode = 4; break;
-    case JCS_YCCK: info.jpeg.mode = 5; break;
-    default: info.jpeg.mode = 3; break;
+    case JCS_GRAYSCALE:
+      info.jpeg.mode = 1;
+      break;
+    case JCS_RGB:
+      info.jpeg.mode = 2;
+      break;
+    case JCS_CMYK:
+      info.jpeg.mode = 4;
+      break;
+    case JCS_YCCK:
+      info.jpeg.mode = 5;
+      break;
+    default:
+      info.jpeg.mode = 3;
+      break;
   }
   if (ci.num_components > 0) {
     info.jpeg.h_sampling = ci.comp_info[0].h_samp_factor;
@@ -87,8 +96,8 @@ void fill_info(jpeg_decompress_struct& ci, dImageInfo& info) {
     if (m->marker == JPEG_APP0 && m->data_length >= 5 && std::memcmp(m->data, "JFIF\0", 5) == 0 &&
         info.jpeg.bytes.empty()) {
       info.jpeg.bytes.assign(m->data, m->data + m->data_length);
-    } else if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 &&
-               std::memcmp(m->data, "Exif\0\0", 6) == 0 && !info.jpeg.has_exif) {
+    } else if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0 &&
+               !info.jpeg.has_exif) {
       if (dParseExifBlock(m->data + 6, m->data_length - 6, info.jpeg.tiff, info.jpeg.exif))
         info.jpeg.has_tiff = info.jpeg.has_exif = true;
     }

@@ -72,8 +72,7 @@ std::vector<float> blur_taps(double sigma) {
 
 }  // namespace
 
-dPseudoImage* dBilevelImage(const dDirectImage* src, int threshold, const dColormap* colors,
-                            int reserved) {
+dPseudoImage* dBilevelImage(const dDirectImage* src, int threshold, const dColormap* colors, int reserved) {
   (void)reserved;
   if (!src || src->empty() || colors) return nullptr;
   std::unique_ptr<dPseudoImage> out(new (std::nothrow) dPseudoImage);
@@ -108,8 +107,8 @@ dDirectImage* dPVSMonochromeImage(const dDirectImage* src) {
   return out;
 }
 
-dDirectImage* dPVSSharpenImage(const dDirectImage* src, double sigma, double amount,
-                               double threshold, double unused) {
+dDirectImage* dPVSSharpenImage(const dDirectImage* src, double sigma, double amount, double threshold,
+                               double unused) {
   (void)unused;
   if (!src || src->empty() || !(sigma > 0) || sigma > 100 || !std::isfinite(amount) ||
       !std::isfinite(threshold))
@@ -171,8 +170,8 @@ dDirectImage* dPVSSharpenImage(const dDirectImage* src, double sigma, double amo
 }
 
 int dJCompositeImage(dDirectImage* dst, const dDirectImage* src1, int x1, int y1, int w, int h,
-                     const dDirectImage* src2, const dDirectImage* alpha2, int x2, int y2,
-                     int opacity, int reserved1, int reserved2) {
+                     const dDirectImage* src2, const dDirectImage* alpha2, int x2, int y2, int opacity,
+                     int reserved1, int reserved2) {
   (void)reserved1;
   (void)reserved2;
   if (!dst || dst->empty() || !src1 || src1->empty() || !src2 || src2->empty()) return dErrNoImage;
@@ -183,10 +182,10 @@ int dJCompositeImage(dDirectImage* dst, const dDirectImage* src1, int x1, int y1
   // Offsets within the region, clipped to all three pictures.
   int64_t i0 = std::max<int64_t>({0, -int64_t(x1), -int64_t(x2)});
   int64_t j0 = std::max<int64_t>({0, -int64_t(y1), -int64_t(y2)});
-  int64_t i1 = std::min<int64_t>({int64_t(w), int64_t(dst->width) - x1, int64_t(src1->width) - x1,
-                                  int64_t(src2->width) - x2});
-  int64_t j1 = std::min<int64_t>({int64_t(h), int64_t(dst->height) - y1,
-                                  int64_t(src1->height) - y1, int64_t(src2->height) - y2});
+  int64_t i1 = std::min<int64_t>(
+      {int64_t(w), int64_t(dst->width) - x1, int64_t(src1->width) - x1, int64_t(src2->width) - x2});
+  int64_t j1 = std::min<int64_t>(
+      {int64_t(h), int64_t(dst->height) - y1, int64_t(src1->height) - y1, int64_t(src2->height) - y2});
   for (int64_t j = j0; j < j1; ++j) {
     const ARGB* a = src1->pixels(int(y1 + j));
     const ARGB* b = src2->pixels(int(y2 + j));
@@ -221,8 +220,8 @@ int dCreateHistogram(const dDirectImage* img, int* red, int* green, int* blue) {
   return 0;
 }
 
-int dGetHistogramRange(int* low, int* high, const int* hist, double low_percent,
-                       double high_percent, int reserved) {
+int dGetHistogramRange(int* low, int* high, const int* hist, double low_percent, double high_percent,
+                       int reserved) {
   (void)reserved;
   if (!low || !high || !hist || !(low_percent >= 0) || !(high_percent >= 0) ||
       low_percent + high_percent >= 100)
@@ -262,8 +261,7 @@ int dCreateLinearmap(uint8_t* map, int low, int high, int out_low, int out_high)
   return 0;
 }
 
-int dContrastImage(dDirectImage* img, const uint8_t* red, const uint8_t* green,
-                   const uint8_t* blue) {
+int dContrastImage(dDirectImage* img, const uint8_t* red, const uint8_t* green, const uint8_t* blue) {
   if (!img || img->empty() || !red || !green || !blue) return dErrArgument;
   for (int y = 0; y < img->height; ++y) {
     ARGB* p = img->pixels(y);

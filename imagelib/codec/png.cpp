@@ -53,11 +53,11 @@ void fill_info(png_structp p, png_infop i, dImageInfo& info, bool with_end) {
   for (int k = 0; k < nt; ++k) {
     dPNGtext t;
     t.keyword = texts[k].key ? texts[k].key : "";
-    t.text.assign(texts[k].text ? texts[k].text : "",
-                  texts[k].compression == PNG_TEXT_COMPRESSION_NONE ||
-                          texts[k].compression == PNG_TEXT_COMPRESSION_zTXt
-                      ? texts[k].text_length
-                      : texts[k].itxt_length);
+    t.text.assign(
+        texts[k].text ? texts[k].text : "",
+        texts[k].compression == PNG_TEXT_COMPRESSION_NONE || texts[k].compression == PNG_TEXT_COMPRESSION_zTXt
+            ? texts[k].text_length
+            : texts[k].itxt_length);
     // iTXt marks an uncompressed text with a value of its own (1).
     t.compressed = texts[k].compression == PNG_TEXT_COMPRESSION_zTXt ||
                    texts[k].compression == PNG_ITXT_COMPRESSION_zTXt;
@@ -294,8 +294,8 @@ int write_png(const dImage& img, const dWriteMap& wm, bool alpha, png_text* text
   if (pseudo) {
     const int n = wm.map.count();
     const int depth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
-    png_set_IHDR(p, i, png_uint_32(w), png_uint_32(h), depth, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(p, i, png_uint_32(w), png_uint_32(h), depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color pal[256];
     png_byte trns[256];
     int ntrns = 0;

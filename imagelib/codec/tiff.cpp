@@ -66,8 +66,8 @@ TIFF* open_stream(Stream& s) {
   TIFFOpenOptionsSetErrorHandlerExtR(opts, quiet, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(opts, quiet, nullptr);
   TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(256) << 20);
-  TIFF* t = TIFFClientOpenExt("memory", "rm", &s, t_read, t_write, t_seek, t_close, t_size, t_map,
-                              t_unmap, opts);
+  TIFF* t =
+      TIFFClientOpenExt("memory", "rm", &s, t_read, t_write, t_seek, t_close, t_size, t_map, t_unmap, opts);
   TIFFOpenOptionsFree(opts);
   return t;
 }
@@ -93,15 +93,15 @@ void fill_info(TIFF* t, dImageInfo& info) {
   info.tiff.photometric = photo;
   float xr = 0, yr = 0;
   TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
-  if (TIFFGetField(t, TIFFTAG_XRESOLUTION, &xr) && TIFFGetField(t, TIFFTAG_YRESOLUTION, &yr) &&
-      xr > 0 && yr > 0 && unit != RESUNIT_NONE) {
+  if (TIFFGetField(t, TIFFTAG_XRESOLUTION, &xr) && TIFFGetField(t, TIFFTAG_YRESOLUTION, &yr) && xr > 0 &&
+      yr > 0 && unit != RESUNIT_NONE) {
     double f = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
     info.x_resolution = xr * f;
     info.y_resolution = yr * f;
   }
   info.tiff.info.little_endian = !TIFFIsBigEndian(t);
-  static const uint32_t ascii_tags[] = {TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, TIFFTAG_MODEL,
-                                        TIFFTAG_SOFTWARE, TIFFTAG_DATETIME, TIFFTAG_ARTIST};
+  static const uint32_t ascii_tags[] = {TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE,     TIFFTAG_MODEL,
+                                        TIFFTAG_SOFTWARE,         TIFFTAG_DATETIME, TIFFTAG_ARTIST};
   for (uint32_t tag : ascii_tags) {
     char* s = nullptr;
     if (TIFFGetField(t, tag, &s) && s) {

@@ -11,7 +11,7 @@
 // that know only per-entry alpha. Indices beyond the map become 0.
 struct dWriteMap {
   dColormap map;
-  int transparent = -1;            // index of the transparent entry, or -1
-  std::vector<uint8_t> indices;    // width x height
+  int transparent = -1;          // index of the transparent entry, or -1
+  std::vector<uint8_t> indices;  // width x height
 };
 int dMakeWriteMap(const dPseudoImage& img, dWriteMap& out);

@@ -23,10 +23,10 @@
 
 // What a reader decided; filled by the readers when a trace is passed.
 struct ReadTrace {
-    int dec_scale = 0;        // JPEG: divisor given to set_dec_scale (1 full .. 8 an eighth), 0 = not a JPEG read
-    int level = -1;           // FlashPix, Photo CD: resolution level read
-    int decoded_width = 0;    // the picture as the reader returned it,
-    int decoded_height = 0;   // before rotation and fitting
+  int dec_scale = 0;      // JPEG: divisor given to set_dec_scale (1 full .. 8 an eighth), 0 = not a JPEG read
+  int level = -1;         // FlashPix, Photo CD: resolution level read
+  int decoded_width = 0;  // the picture as the reader returned it,
+  int decoded_height = 0;  // before rotation and fitting
 };
 
 // Type code of the file (image_types.h), -1 when it is no image file, -2010
@@ -72,8 +72,8 @@ using MetafileReader = dDirectImage* (*)(const std::string& path, int box_width,
 
 // Whether a picture is fitted into a box even when it already lies within.
 enum class Fit : bool {
-    when_larger = false,  // a picture within the box is kept as it is
-    always = true,        // fitted to the box, enlarged when smaller
+  when_larger = false,  // a picture within the box is kept as it is
+  always = true,        // fitted to the box, enlarged when smaller
 };
 
 // Reads any supported file (reader chosen by GetImageTypeCode; for rotations
@@ -85,21 +85,19 @@ enum class Fit : bool {
 // read, neither turned nor fitted. Null when the file cannot be read.
 // WMF and EMF files go to metafile_reader when one is given (with the box
 // as the other readers get it), else to ReadMetafileImage.
-dDirectImage* LoadImageFitted(const std::string& path, int box_width, int box_height,
-                              Fit fit, int rotation,
+dDirectImage* LoadImageFitted(const std::string& path, int box_width, int box_height, Fit fit, int rotation,
                               ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr,
                               MetafileReader metafile_reader = nullptr);
 // The same without the fitting step.
-dDirectImage* LoadImageRotated(const std::string& path, int box_width, int box_height,
-                               Fit fit, int rotation,
+dDirectImage* LoadImageRotated(const std::string& path, int box_width, int box_height, Fit fit, int rotation,
                                ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr,
                                MetafileReader metafile_reader = nullptr);
 
 // New image of image fitted into the box keeping its aspect (FitKeepAspect),
 // or a copy with Fit::when_larger when it already lies within the box.
 // Null on failure.
-dDirectImage* ResizeKeepAspect(const dDirectImage* image, int box_width, int box_height,
-                               Fit fit, dInterType interpolation);
+dDirectImage* ResizeKeepAspect(const dDirectImage* image, int box_width, int box_height, Fit fit,
+                               dInterType interpolation);
 
 // Writes image as a baseline JPEG (standard tables, 2x2 colour sampling,
 // quality 90). Gives the bytes written; 0 or less is a failure.

@@ -19,14 +19,12 @@ int PhotoCdLevelFor(int width, int height);
 // than the full size on either side, gives top. Otherwise steps down from top
 // while the next lower level is still strictly larger than the box on both
 // sides, never below lowest.
-int PickResolutionLevel(int full_width, int full_height, int box_width, int box_height,
-                        int top, int lowest);
+int PickResolutionLevel(int full_width, int full_height, int box_width, int box_height, int top, int lowest);
 
 // Target size of ResizeKeepAspect for an image of width x height fitted into the
 // box: the side whose ratio to the box is larger becomes the box side, the other
 // follows by integer division. Neither side drops below 1.
-void FitKeepAspect(int width, int height, int box_width, int box_height,
-                   int* out_width, int* out_height);
+void FitKeepAspect(int width, int height, int box_width, int box_height, int* out_width, int* out_height);
 
 // True when width x height lies within the box (each side not above the box's).
 bool LiesWithinBox(int width, int height, int box_width, int box_height);

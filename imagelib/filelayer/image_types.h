@@ -6,19 +6,19 @@
 #include <string>
 
 enum ImageTypeCode {
-    IMAGE_TYPE_NONE = -1,         // not an image file
-    IMAGE_TYPE_UNREADABLE = -2010,
-    IMAGE_TYPE_DCS = 0,
-    IMAGE_TYPE_BMP = 1,
-    IMAGE_TYPE_GIF = 2,
-    IMAGE_TYPE_JPEG = 3,
-    IMAGE_TYPE_TIFF = 4,
-    IMAGE_TYPE_FLASHPIX = 5,
-    IMAGE_TYPE_PHOTOCD = 6,
-    IMAGE_TYPE_PNG = 7,
-    IMAGE_TYPE_FTR = 8,
-    IMAGE_TYPE_METAFILE = 20,     // WMF or EMF
-    IMAGE_TYPE_MIF = 21,
+  IMAGE_TYPE_NONE = -1,  // not an image file
+  IMAGE_TYPE_UNREADABLE = -2010,
+  IMAGE_TYPE_DCS = 0,
+  IMAGE_TYPE_BMP = 1,
+  IMAGE_TYPE_GIF = 2,
+  IMAGE_TYPE_JPEG = 3,
+  IMAGE_TYPE_TIFF = 4,
+  IMAGE_TYPE_FLASHPIX = 5,
+  IMAGE_TYPE_PHOTOCD = 6,
+  IMAGE_TYPE_PNG = 7,
+  IMAGE_TYPE_FTR = 8,
+  IMAGE_TYPE_METAFILE = 20,  // WMF or EMF
+  IMAGE_TYPE_MIF = 21,
 };
 
 // String-table id of the display name of a type code ("不明" for every code

@@ -11,8 +11,8 @@
 // (blue) byte is not 0 becomes palette entry 1, white; the others entry 0,
 // black. Gives an empty vector when the part does not lie within the source
 // or a size is not positive.
-std::vector<uint8_t> MonoBmpBytes(const uint8_t* pixels, int src_height, int src_width,
-                                  int out_height, int out_width);
+std::vector<uint8_t> MonoBmpBytes(const uint8_t* pixels, int src_height, int src_width, int out_height,
+                                  int out_width);
 
 // Reads the 32-bit pixels that follow the 54 header bytes of the source file
 // and writes the 1-bit file of MonoBmpBytes to the destination (through a
@@ -22,6 +22,5 @@ std::vector<uint8_t> MonoBmpBytes(const uint8_t* pixels, int src_height, int src
 // is tried once more. Returns 1 on success, 0 when the source is short or
 // cannot be read, the part does not lie within it, or the destination cannot
 // be written.
-int WriteMonoBmp(const std::string& source_path, int src_height, int src_width,
-                 const std::string& dest_path, int out_height, int out_width,
-                 const std::string& app_data_folder);
+int WriteMonoBmp(const std::string& source_path, int src_height, int src_width, const std::string& dest_path,
+                 int out_height, int out_width, const std::string& app_data_folder);

@@ -16,34 +16,34 @@
 
 // Progress state held by the main frame.
 struct ProgressState {
-    int abort_flag = 0;             // non-zero asks the running read to stop
-    int last_percent = 0;           // last position shown, 0 when idle
-    std::string current_file_title; // name with extension of the file being read
+  int abort_flag = 0;              // non-zero asks the running read to stop
+  int last_percent = 0;            // last position shown, 0 when idle
+  std::string current_file_title;  // name with extension of the file being read
 };
 
 class ProgressReporter {
-public:
-    // sink may be null: the reports are then dropped.
-    explicit ProgressReporter(platform::ProgressSink* sink = nullptr) : sink(sink) {}
+ public:
+  // sink may be null: the reports are then dropped.
+  explicit ProgressReporter(platform::ProgressSink* sink = nullptr) : sink(sink) {}
 
-    // Reader set-up: abort flag := 0; current file title := the file name
-    // with extension of path, handed to the sink before any report.
-    void begin_read(const std::string& path);
-    // The progress argument for dMonitorBase::set_monitor_arg.
-    dMonitorArg monitor_arg() { return dMonitorArg{&ProgressCallback, this}; }
-    // 1809 with the given percent and text flag.
-    void show(unsigned percent, unsigned text_flag);
-    // 1810: the read is over, successful or not.
-    void read_done();
+  // Reader set-up: abort flag := 0; current file title := the file name
+  // with extension of path, handed to the sink before any report.
+  void begin_read(const std::string& path);
+  // The progress argument for dMonitorBase::set_monitor_arg.
+  dMonitorArg monitor_arg() { return dMonitorArg{&ProgressCallback, this}; }
+  // 1809 with the given percent and text flag.
+  void show(unsigned percent, unsigned text_flag);
+  // 1810: the read is over, successful or not.
+  void read_done();
 
-    // Codec progress callback; user is the ProgressReporter. When the abort
-    // flag is set it reports 1812 and gives 0 (stop the read); otherwise it
-    // reports 1809 with ProgressPercent of the record and the file-title text,
-    // and gives 1 (go on).
-    static int ProgressCallback(const dMonitorRecord* record, void* user);
+  // Codec progress callback; user is the ProgressReporter. When the abort
+  // flag is set it reports 1812 and gives 0 (stop the read); otherwise it
+  // reports 1809 with ProgressPercent of the record and the file-title text,
+  // and gives 1 (go on).
+  static int ProgressCallback(const dMonitorRecord* record, void* user);
 
-    ProgressState state;
-    platform::ProgressSink* sink;
+  ProgressState state;
+  platform::ProgressSink* sink;
 };
 
 // done x 100 / total truncated, limited to 0..100; a total of 0 or less

@@ -3,7 +3,6 @@
 
 #include "base_file.h"
 
-bool ReplaceFileContents(const std::string& path, std::string_view bytes)
-{
-    return base_replace_file(path.c_str(), bytes.data(), bytes.size(), BASE_MODE_KEEP) == BASE_WRITE_OK;
+bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+  return base_replace_file(path.c_str(), bytes.data(), bytes.size(), BASE_MODE_KEEP) == BASE_WRITE_OK;
 }

@@ -12,14 +12,32 @@
 
 int map_status(int s) {
   switch (s) {
-    case 0: return 0;
-    case -3000: case dErrAborted: return 1;
-    case -2100: case -2110: case -2120: case -2130: return -9;
-    case dErrUnsupported: case dErrTooLarge: return -9;
-    case -2000: case -2010: case -2020: case -2030: return -3;
-    case -1100: case -1110: case -1120: return -5;
-    case -1000: return -1;
-    default: return -100;
+    case 0:
+      return 0;
+    case -3000:
+    case dErrAborted:
+      return 1;
+    case -2100:
+    case -2110:
+    case -2120:
+    case -2130:
+      return -9;
+    case dErrUnsupported:
+    case dErrTooLarge:
+      return -9;
+    case -2000:
+    case -2010:
+    case -2020:
+    case -2030:
+      return -3;
+    case -1100:
+    case -1110:
+    case -1120:
+      return -5;
+    case -1000:
+      return -1;
+    default:
+      return -100;
   }
 }
 
@@ -72,8 +90,8 @@ dPseudoImage* leaf_to_pseudo(const eIndexImage& leaf) {
   if (map.set_count(n) != 0) return nullptr;
   const uint32_t* q = leaf.map.entries();
   for (int j = 0; j < n; ++j) {
-    map[j] = dColorEntry{uint8_t(q[j] >> 16), uint8_t(q[j] >> 8), uint8_t(q[j]),
-                         kex_alpha(q[j]), uint16_t(j)};
+    map[j] =
+        dColorEntry{uint8_t(q[j] >> 16), uint8_t(q[j] >> 8), uint8_t(q[j]), kex_alpha(q[j]), uint16_t(j)};
   }
   if (img->set_colormap(map) != 0) return nullptr;
   for (int y = 0; y < leaf.height; ++y) {
@@ -126,24 +144,24 @@ int eAnimDoc::load(const char* path, eIMonitor* monitor, int64_t max_pixels) {
   frame_y_ = page->top;
   canvas_w_ = std::max(gif.screen_width, page->left + page->width);
   canvas_h_ = std::max(gif.screen_height, page->top + page->height);
-  const bool covers = page->left == 0 && page->top == 0 && page->width >= canvas_w_ &&
-                      page->height >= canvas_h_;
+  const bool covers =
+      page->left == 0 && page->top == 0 && page->width >= canvas_w_ && page->height >= canvas_h_;
   transparency_ = (!page->transparent && covers) ? 1 : 2;
-  pages_ = int(std::count_if(gif.pages.begin(), gif.pages.end(),
-                             [](const dGifPage& p) { return p.has_image; }));
+  pages_ =
+      int(std::count_if(gif.pages.begin(), gif.pages.end(), [](const dGifPage& p) { return p.has_image; }));
 
   // The frame as the model draws it: the same picture a freeze makes.
   const dImagePtr<dPseudoImage> pseudo(leaf_to_pseudo(leaf_));
   if (!pseudo) return map_status(dErrNoMemory);
-  const bool set = frame_.set_pseudo_image(pseudo.get(), transparency_, true, frame_x_, frame_y_,
-                                           canvas_w_, canvas_h_);
+  const bool set =
+      frame_.set_pseudo_image(pseudo.get(), transparency_, true, frame_x_, frame_y_, canvas_w_, canvas_h_);
   if (!set) return map_status(dErrNoMemory);
   loaded_ = true;
   return 0;
 }
 
-int eAnimDoc::compose(vDevice& band, int64_t origin_x, int64_t origin_y, float scale_x,
-                      float scale_y, bool opaque) const {
+int eAnimDoc::compose(vDevice& band, int64_t origin_x, int64_t origin_y, float scale_x, float scale_y,
+                      bool opaque) const {
   if (!loaded_ || !frame_.loaded()) return -5;
   const int ox = int(std::clamp<int64_t>(origin_x, INT_MIN / 2, INT_MAX / 2));
   const int oy = int(std::clamp<int64_t>(origin_y, INT_MIN / 2, INT_MAX / 2));
@@ -161,11 +179,9 @@ int eWinDib::create(int width, int height, int bpp, const eSafeColormap* map, bo
   if (dCheckDimension(width, height) != 0) return -5;
   int count = 0;
   if (bpp <= 8) count = map && map->count() > 0 ? map->count() : 1 << bpp;
-  auto dib = std::unique_ptr<kexDib>(bpp == 32 ? new (std::nothrow) kexViewDib
-                                               : new (std::nothrow) kexDib);
+  auto dib = std::unique_ptr<kexDib>(bpp == 32 ? new (std::nothrow) kexViewDib : new (std::nothrow) kexDib);
   if (!dib) return -1;
-  if (!dib->create(width, height, bpp, count, map ? map->entries() : nullptr, top_down, nullptr))
-    return -1;
+  if (!dib->create(width, height, bpp, count, map ? map->entries() : nullptr, top_down, nullptr)) return -1;
   dib_ = std::move(dib);
   return 0;
 }
@@ -184,9 +200,7 @@ int eWinDib::pixel_format() const {
   return dib_->depth() == 24 ? 2 : dib_->depth() == 32 ? 1 : 0;
 }
 
-int eWinViewDib::create_view(int width, int height) {
-  return create(width, height, 32, nullptr, true);
-}
+int eWinViewDib::create_view(int width, int height) { return create(width, height, 32, nullptr, true); }
 
 int eWinViewDib::capture(const vDevice& device, const vRect& area, int first, int rows) {
   if (!is_valid()) return -100;
@@ -204,20 +218,18 @@ int eWinViewDib::blit(vDevice& device, const vRect& area, int first, int rows) {
 
 // ---------------------------------------------------------------- drawing
 
-int eWinAnimDoc::draw(vDevice& device, int left, int top, int right, int bottom, int offset_x,
-                      int offset_y, int mode, bool centre, bool opaque) const {
+int eWinAnimDoc::draw(vDevice& device, int left, int top, int right, int bottom, int offset_x, int offset_y,
+                      int mode, bool centre, bool opaque) const {
   if (!doc.is_loaded()) return -5;
   int cw = 0, ch = 0;
   doc.canvas_size(cw, ch);
-  const vPlacement p = v_draw_placement(cw, ch, int64_t(right) - left, int64_t(bottom) - top,
-                                        mode, centre, offset_x, offset_y);
-  return render_frame(device, left, top, right, bottom, p.offset_x, p.offset_y, p.scale_x,
-                      p.scale_y, opaque);
+  const vPlacement p = v_draw_placement(cw, ch, int64_t(right) - left, int64_t(bottom) - top, mode, centre,
+                                        offset_x, offset_y);
+  return render_frame(device, left, top, right, bottom, p.offset_x, p.offset_y, p.scale_x, p.scale_y, opaque);
 }
 
-int eWinAnimDoc::render_frame(vDevice& device, int left, int top, int right, int bottom,
-                              int64_t offset_x, int64_t offset_y, float scale_x, float scale_y,
-                              bool opaque) const {
+int eWinAnimDoc::render_frame(vDevice& device, int left, int top, int right, int bottom, int64_t offset_x,
+                              int64_t offset_y, float scale_x, float scale_y, bool opaque) const {
   if (!doc.is_loaded()) return -5;
   if (device.bits_per_pixel() == 0 || !device.bits) return -5;
   if (!(scale_x > 0) || !(scale_y > 0)) return -5;
@@ -225,8 +237,8 @@ int eWinAnimDoc::render_frame(vDevice& device, int left, int top, int right, int
   doc.canvas_size(cw, ch);
   const int64_t cl = int64_t(left) + offset_x, ct = int64_t(top) + offset_y;
   const vRect canvas{cl, ct, cl + v_round_scaled(cw, scale_x), ct + v_round_scaled(ch, scale_y)};
-  const vRect area = canvas.intersect(vRect{left, top, right, bottom})
-                         .intersect(vRect{0, 0, device.width, device.height});
+  const vRect area =
+      canvas.intersect(vRect{left, top, right, bottom}).intersect(vRect{0, 0, device.width, device.height});
   if (area.empty()) return 0;
   // An opaque frame that covers its canvas hides everything under it.
   const bool hides = doc.transparency() == 1 || opaque;

@@ -152,8 +152,8 @@ class eWinAnimDoc {
 
   // -5 when not loaded; the scale rule and centring of vImage::draw on the
   // canvas size, then render_frame.
-  int draw(vDevice& device, int left, int top, int right, int bottom, int offset_x, int offset_y,
-           int mode, bool centre, bool opaque) const;
+  int draw(vDevice& device, int left, int top, int right, int bottom, int offset_x, int offset_y, int mode,
+           bool centre, bool opaque) const;
   int render_frame(vDevice& device, int left, int top, int right, int bottom, int64_t offset_x,
                    int64_t offset_y, float scale_x, float scale_y, bool opaque) const;
   // New caller-owned images of the current frame (its size); null on

@@ -36,10 +36,9 @@ int filetype_from_ext(const std::string& name) {
   static const struct {
     const char* ext;
     int code;
-  } table[] = {{"gif", vExtGIF},  {"jpg", vExtJPEG}, {"jpeg", vExtJPEG}, {"jpe", vExtJPEG},
-               {"png", vExtPNG},  {"bmp", vExtBMP},  {"tif", vExtTIFF},  {"tiff", vExtTIFF},
-               {"fpx", vExtFPX},  {"pcd", vExtPCD},  {"ftr", vExtFTR},   {"mif", vExtMIF},
-               {"wmf", vExtWMF},  {"emf", vExtWMF}};
+  } table[] = {{"gif", vExtGIF}, {"jpg", vExtJPEG}, {"jpeg", vExtJPEG}, {"jpe", vExtJPEG}, {"png", vExtPNG},
+               {"bmp", vExtBMP}, {"tif", vExtTIFF}, {"tiff", vExtTIFF}, {"fpx", vExtFPX},  {"pcd", vExtPCD},
+               {"ftr", vExtFTR}, {"mif", vExtMIF},  {"wmf", vExtWMF},   {"emf", vExtWMF}};
   for (const auto& row : table) {
     const size_t n = std::strlen(row.ext);
     if (name.size() < n) continue;
@@ -76,10 +75,17 @@ size_t InputData::read(void* dst, size_t len) {
 int InputData::seek(int64_t offset, int origin) {
   int64_t base;
   switch (origin) {
-    case 0: base = 0; break;
-    case 1: base = int64_t(pos_); break;
-    case 2: base = int64_t(size_); break;
-    default: return -1;
+    case 0:
+      base = 0;
+      break;
+    case 1:
+      base = int64_t(pos_);
+      break;
+    case 2:
+      base = int64_t(size_);
+      break;
+    default:
+      return -1;
   }
   // 0 <= base + offset <= size, without overflow.
   if (offset < -base || offset > int64_t(size_) - base) return -1;
@@ -172,8 +178,8 @@ int vGifImageFile::take_first_page(const dGifImage& gif) {
   img->bit_depth = m.count() > (1 << std::clamp(page->bits_per_pixel, 1, 8)) ? 8 : page->bits_per_pixel;
   take(img.release());
   // Pages whose raster was read whole: a page cut short is not counted.
-  page_count = int(std::count_if(gif.pages.begin(), gif.pages.end(),
-                                 [](const dGifPage& p) { return p.has_image; }));
+  page_count =
+      int(std::count_if(gif.pages.begin(), gif.pages.end(), [](const dGifPage& p) { return p.has_image; }));
   return 0;
 }
 
@@ -223,9 +229,7 @@ bool vGeneric::is_loaded() const {
   return image_ && image_->loaded();
 }
 
-bool vGeneric::is_animated() const {
-  return is_loaded() && animated_ && anim_->doc.is_multi_frame();
-}
+bool vGeneric::is_animated() const { return is_loaded() && animated_ && anim_->doc.is_multi_frame(); }
 
 void vGeneric::size(int& width, int& height) const {
   width = height = 0;
@@ -269,14 +273,10 @@ namespace {
 // (taken over).
 constexpr vGeneric::TakeRule kTakePng{vFilePNG, IndexKey::by_alpha, KeyEntry::first_clear,
                                       vTransparencyUnknown};
-constexpr vGeneric::TakeRule kTakeBmp{vFileBMP, IndexKey::every_index, KeyEntry::added,
-                                      vTransparencyOpaque};
-constexpr vGeneric::TakeRule kTakeTiff{vFileTIFF, IndexKey::by_alpha, KeyEntry::added,
-                                       vTransparencyUnknown};
-constexpr vGeneric::TakeRule kTakeFpx{vFileFPX, IndexKey::every_index, KeyEntry::added,
-                                      vTransparencyOpaque};
-constexpr vGeneric::TakeRule kTakePcd{vFilePCD, IndexKey::every_index, KeyEntry::added,
-                                      vTransparencyOpaque};
+constexpr vGeneric::TakeRule kTakeBmp{vFileBMP, IndexKey::every_index, KeyEntry::added, vTransparencyOpaque};
+constexpr vGeneric::TakeRule kTakeTiff{vFileTIFF, IndexKey::by_alpha, KeyEntry::added, vTransparencyUnknown};
+constexpr vGeneric::TakeRule kTakeFpx{vFileFPX, IndexKey::every_index, KeyEntry::added, vTransparencyOpaque};
+constexpr vGeneric::TakeRule kTakePcd{vFilePCD, IndexKey::every_index, KeyEntry::added, vTransparencyOpaque};
 
 }  // namespace
 
@@ -327,8 +327,7 @@ bool vGeneric::take_gif(vGifImageFile& file) {
   kexIndexDib* dib = make_keyed_index_dib(static_cast<const dPseudoImage*>(file.image), index);
   if (!dib) return fail();
   auto img = std::make_unique<vImage>();
-  if (!img->set_dib(dib, info.offset_x, info.offset_y, info.canvas_width, info.canvas_height))
-    return fail();
+  if (!img->set_dib(dib, info.offset_x, info.offset_y, info.canvas_width, info.canvas_height)) return fail();
   image_ = std::move(img);
   prop_ = std::move(prop);
   filetype_ = vFileGIF;
@@ -468,23 +467,19 @@ bool vGeneric::read_gif_file(const char* path) {
 }
 
 bool vGeneric::read_jpeg_file(const char* path) {
-  return read_as<dJPGImageFile>(
-      [&](dJPGImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_jpeg);
+  return read_as<dJPGImageFile>([&](dJPGImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_jpeg);
 }
 
 bool vGeneric::read_png_file(const char* path) {
-  return read_as<dPNGImageFile>(
-      [&](dPNGImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_png);
+  return read_as<dPNGImageFile>([&](dPNGImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_png);
 }
 
 bool vGeneric::read_ftr_file(const char* path) {
-  return read_as<dFTRImageFile>(
-      [&](dFTRImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_ftr);
+  return read_as<dFTRImageFile>([&](dFTRImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_ftr);
 }
 
 bool vGeneric::read_bmp_file(const char* path) {
-  return read_as<dBMPImageFile>(
-      [&](dBMPImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_bmp);
+  return read_as<dBMPImageFile>([&](dBMPImageFile& f) { return f.read(path) > 0; }, &vGeneric::take_bmp);
 }
 
 bool vGeneric::read_tiff_file(const char* path) {
@@ -498,14 +493,13 @@ bool vGeneric::read_tiff_file(const char* path) {
 
 bool vGeneric::read_fpx_file(const char* path) {
   if (!path || !is_fpx_name(path)) return false;
-  return read_as<dFPXImageFile>(
-      [&](dFPXImageFile& f) { return f.read(path, 800, 800) > 0; }, &vGeneric::take_fpx);
+  return read_as<dFPXImageFile>([&](dFPXImageFile& f) { return f.read(path, 800, 800) > 0; },
+                                &vGeneric::take_fpx);
 }
 
 bool vGeneric::read_pcd_file(const char* path) {
   if (dImageFile::read_filetype(path) == dErrUnreadable) return false;
-  return read_as<dPCDImageFile>(
-      [&](dPCDImageFile& f) { return f.read(path, 3) > 0; }, &vGeneric::take_pcd);
+  return read_as<dPCDImageFile>([&](dPCDImageFile& f) { return f.read(path, 3) > 0; }, &vGeneric::take_pcd);
 }
 
 bool vGeneric::read_mif_file(const char* path, int index) {
@@ -549,28 +543,28 @@ bool vGeneric::read_xbm_file(const char* path) {
 // ---------------------------------------------------------------- memory readers
 
 bool vGeneric::read_gif_memory(const uint8_t* bytes, size_t size) {
-  return read_as<vGifImageFile>(
-      [&](vGifImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_gif);
+  return read_as<vGifImageFile>([&](vGifImageFile& f) { return f.read(bytes, size) > 0; },
+                                &vGeneric::take_gif);
 }
 
 bool vGeneric::read_jpeg_memory(const uint8_t* bytes, size_t size) {
-  return read_as<dJPGImageFile>(
-      [&](dJPGImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_jpeg);
+  return read_as<dJPGImageFile>([&](dJPGImageFile& f) { return f.read(bytes, size) > 0; },
+                                &vGeneric::take_jpeg);
 }
 
 bool vGeneric::read_png_memory(const uint8_t* bytes, size_t size) {
-  return read_as<dPNGImageFile>(
-      [&](dPNGImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_png);
+  return read_as<dPNGImageFile>([&](dPNGImageFile& f) { return f.read(bytes, size) > 0; },
+                                &vGeneric::take_png);
 }
 
 bool vGeneric::read_ftr_memory(const uint8_t* bytes, size_t size) {
-  return read_as<dFTRImageFile>(
-      [&](dFTRImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_ftr);
+  return read_as<dFTRImageFile>([&](dFTRImageFile& f) { return f.read(bytes, size) > 0; },
+                                &vGeneric::take_ftr);
 }
 
 bool vGeneric::read_bmp_memory(const uint8_t* bytes, size_t size) {
-  return read_as<dBMPImageFile>(
-      [&](dBMPImageFile& f) { return f.read(bytes, size) > 0; }, &vGeneric::take_bmp);
+  return read_as<dBMPImageFile>([&](dBMPImageFile& f) { return f.read(bytes, size) > 0; },
+                                &vGeneric::take_bmp);
 }
 
 bool vGeneric::read_tiff_memory(const uint8_t* bytes, size_t size) {
@@ -598,16 +592,25 @@ bool vGeneric::read_file(const char* path) {
   release();
   const int t = dImageFile::read_filetype(path);
   switch (t) {
-    case 0: case dFileTIFF: return read_tiff_file(path);
-    case dFileBMP: return read_bmp_file(path);
-    case dFileGIF: return read_gif_file(path);
-    case dFileJPEG: return read_jpeg_file(path);
-    case dFilePNG: return read_png_file(path);
-    case 8: case 9: return read_ftr_file(path);
-    case dErrUnreadable: return false;
+    case 0:
+    case dFileTIFF:
+      return read_tiff_file(path);
+    case dFileBMP:
+      return read_bmp_file(path);
+    case dFileGIF:
+      return read_gif_file(path);
+    case dFileJPEG:
+      return read_jpeg_file(path);
+    case dFilePNG:
+      return read_png_file(path);
+    case 8:
+    case 9:
+      return read_ftr_file(path);
+    case dErrUnreadable:
+      return false;
     default:
-      return read_mif_file(path, 0) || read_fpx_file(path) || read_wmf_file(path) ||
-             read_pcd_file(path) || read_xbm_file(path);
+      return read_mif_file(path, 0) || read_fpx_file(path) || read_wmf_file(path) || read_pcd_file(path) ||
+             read_xbm_file(path);
   }
 }
 
@@ -615,13 +618,22 @@ bool vGeneric::read_memory(const uint8_t* bytes, size_t size) {
   release();
   const int t = dImageFile::read_filetype(bytes, size);
   switch (t) {
-    case 0: case dFileTIFF: return read_tiff_memory(bytes, size);
-    case dFileBMP: return read_bmp_memory(bytes, size);
-    case dFileGIF: return read_gif_memory(bytes, size);
-    case dFileJPEG: return read_jpeg_memory(bytes, size);
-    case dFilePNG: return read_png_memory(bytes, size);
-    case 8: case 9: return read_ftr_memory(bytes, size);
-    default: return read_xbm_memory(bytes, size) || read_wmf_memory(bytes, size);
+    case 0:
+    case dFileTIFF:
+      return read_tiff_memory(bytes, size);
+    case dFileBMP:
+      return read_bmp_memory(bytes, size);
+    case dFileGIF:
+      return read_gif_memory(bytes, size);
+    case dFileJPEG:
+      return read_jpeg_memory(bytes, size);
+    case dFilePNG:
+      return read_png_memory(bytes, size);
+    case 8:
+    case 9:
+      return read_ftr_memory(bytes, size);
+    default:
+      return read_xbm_memory(bytes, size) || read_wmf_memory(bytes, size);
   }
 }
 
@@ -657,9 +669,8 @@ bool vGeneric::resize(int width, int height) {
   return image_->resize(width, height);
 }
 
-void vGeneric::draw(vDevice& device, int left, int top, int right, int bottom, int offset_x,
-                    int offset_y, bool centre, int mode, bool opaque,
-                    const CPalette* palette) const {
+void vGeneric::draw(vDevice& device, int left, int top, int right, int bottom, int offset_x, int offset_y,
+                    bool centre, int mode, bool opaque, const CPalette* palette) const {
   if (!is_loaded()) return;
   if (animated_) {
     anim_->draw(device, left, top, right, bottom, offset_x, offset_y, mode, centre, opaque);
@@ -668,9 +679,8 @@ void vGeneric::draw(vDevice& device, int left, int top, int right, int bottom, i
   image_->draw(device, left, top, right, bottom, offset_x, offset_y, centre, mode, opaque, palette);
 }
 
-void vGeneric::draw(QImage& target, int left, int top, int right, int bottom, int offset_x,
-                    int offset_y, bool centre, int mode, bool opaque,
-                    const CPalette* palette) const {
+void vGeneric::draw(QImage& target, int left, int top, int right, int bottom, int offset_x, int offset_y,
+                    bool centre, int mode, bool opaque, const CPalette* palette) const {
   if (!is_loaded()) return;
   vDevice device = v_device_of(target);
   draw(device, left, top, right, bottom, offset_x, offset_y, centre, mode, opaque, palette);
@@ -703,19 +713,15 @@ int vImageHolder::height() const {
   return h;
 }
 
-void vImageHolder::draw(QImage& target, int left, int top, int right, int bottom, int offset_x,
-                        int offset_y, bool centre, int mode, bool opaque,
-                        const CPalette* palette) const {
+void vImageHolder::draw(QImage& target, int left, int top, int right, int bottom, int offset_x, int offset_y,
+                        bool centre, int mode, bool opaque, const CPalette* palette) const {
   if (generic_)
-    generic_->draw(target, left, top, right, bottom, offset_x, offset_y, centre, mode, opaque,
-                   palette);
+    generic_->draw(target, left, top, right, bottom, offset_x, offset_y, centre, mode, opaque, palette);
 }
-void vImageHolder::draw(vDevice& device, int left, int top, int right, int bottom, int offset_x,
-                        int offset_y, bool centre, int mode, bool opaque,
-                        const CPalette* palette) const {
+void vImageHolder::draw(vDevice& device, int left, int top, int right, int bottom, int offset_x, int offset_y,
+                        bool centre, int mode, bool opaque, const CPalette* palette) const {
   if (generic_)
-    generic_->draw(device, left, top, right, bottom, offset_x, offset_y, centre, mode, opaque,
-                   palette);
+    generic_->draw(device, left, top, right, bottom, offset_x, offset_y, centre, mode, opaque, palette);
 }
 
 bool vImageHolder::resize(int width, int height) { return generic_ && generic_->resize(width, height); }

@@ -159,8 +159,8 @@ class vGeneric {
   // Nothing when not loaded; animated: the current frame; still: vImage::draw.
   void draw(vDevice& device, int left, int top, int right, int bottom, int offset_x, int offset_y,
             bool centre, int mode, bool opaque, const CPalette* palette = nullptr) const;
-  void draw(QImage& target, int left, int top, int right, int bottom, int offset_x, int offset_y,
-            bool centre, int mode, bool opaque, const CPalette* palette = nullptr) const;
+  void draw(QImage& target, int left, int top, int right, int bottom, int offset_x, int offset_y, bool centre,
+            int mode, bool opaque, const CPalette* palette = nullptr) const;
 
   const vImage* image() const { return image_.get(); }
   const vImageProp* prop() const { return prop_.get(); }
@@ -222,8 +222,8 @@ class vImageHolder {
   void size(int& width, int& height) const;
   int width() const;
   int height() const;
-  void draw(QImage& target, int left, int top, int right, int bottom, int offset_x, int offset_y,
-            bool centre, int mode, bool opaque, const CPalette* palette = nullptr) const;
+  void draw(QImage& target, int left, int top, int right, int bottom, int offset_x, int offset_y, bool centre,
+            int mode, bool opaque, const CPalette* palette = nullptr) const;
   void draw(vDevice& device, int left, int top, int right, int bottom, int offset_x, int offset_y,
             bool centre, int mode, bool opaque, const CPalette* palette = nullptr) const;
   bool resize(int width, int height);
@@ -231,7 +231,7 @@ class vImageHolder {
 
   vGeneric* generic() const { return generic_.get(); }
   const dMonitorArg* monitor = nullptr;  // handed to each new vGeneric
-  int first_size = 0;  // width << 16 | height, kept by the owning control
+  int first_size = 0;                    // width << 16 | height, kept by the owning control
 
  private:
   std::unique_ptr<vGeneric> generic_;

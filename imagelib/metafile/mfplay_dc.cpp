@@ -67,13 +67,27 @@ QImage mf_hatch_image(int hatch, QColor color, QColor bk) {
     for (int x = 0; x < 8; ++x) {
       bool on = false;
       switch (hatch) {
-        case 0: on = y == 0; break;                          // HS_HORIZONTAL
-        case 1: on = x == 0; break;                          // HS_VERTICAL
-        case 2: on = x == y; break;                          // HS_FDIAGONAL
-        case 3: on = x + y == 7; break;                      // HS_BDIAGONAL
-        case 4: on = x == 0 || y == 0; break;                // HS_CROSS
-        case 5: on = x == y || x + y == 7; break;            // HS_DIAGCROSS
-        default: on = true; break;
+        case 0:
+          on = y == 0;
+          break;  // HS_HORIZONTAL
+        case 1:
+          on = x == 0;
+          break;  // HS_VERTICAL
+        case 2:
+          on = x == y;
+          break;  // HS_FDIAGONAL
+        case 3:
+          on = x + y == 7;
+          break;  // HS_BDIAGONAL
+        case 4:
+          on = x == 0 || y == 0;
+          break;  // HS_CROSS
+        case 5:
+          on = x == y || x + y == 7;
+          break;  // HS_DIAGCROSS
+        default:
+          on = true;
+          break;
       }
       if (on) img.setPixelColor(x, y, color);
     }
@@ -93,11 +107,26 @@ mf_dc::~mf_dc() { painter_.end(); }
 QTransform mf_dc::page() const {
   double sx = 1, sy = 1;
   switch (st.map_mode) {
-    case MM_LOMETRIC: sx = ppmm_x_ * 0.1; sy = -ppmm_y_ * 0.1; break;
-    case MM_HIMETRIC: sx = ppmm_x_ * 0.01; sy = -ppmm_y_ * 0.01; break;
-    case MM_LOENGLISH: sx = ppmm_x_ * 0.254; sy = -ppmm_y_ * 0.254; break;
-    case MM_HIENGLISH: sx = ppmm_x_ * 0.0254; sy = -ppmm_y_ * 0.0254; break;
-    case MM_TWIPS: sx = ppmm_x_ * 25.4 / 1440; sy = -ppmm_y_ * 25.4 / 1440; break;
+    case MM_LOMETRIC:
+      sx = ppmm_x_ * 0.1;
+      sy = -ppmm_y_ * 0.1;
+      break;
+    case MM_HIMETRIC:
+      sx = ppmm_x_ * 0.01;
+      sy = -ppmm_y_ * 0.01;
+      break;
+    case MM_LOENGLISH:
+      sx = ppmm_x_ * 0.254;
+      sy = -ppmm_y_ * 0.254;
+      break;
+    case MM_HIENGLISH:
+      sx = ppmm_x_ * 0.0254;
+      sy = -ppmm_y_ * 0.0254;
+      break;
+    case MM_TWIPS:
+      sx = ppmm_x_ * 25.4 / 1440;
+      sy = -ppmm_y_ * 25.4 / 1440;
+      break;
     case MM_ISOTROPIC:
     case MM_ANISOTROPIC:
       if (st.wex != 0 && st.wey != 0) {
@@ -110,7 +139,8 @@ QTransform mf_dc::page() const {
         sy = std::copysign(m, sy);
       }
       break;
-    default: break;
+    default:
+      break;
   }
   return QTransform(sx, 0, 0, sy, st.vox - st.wox * sx, st.voy - st.woy * sy);
 }
@@ -159,13 +189,25 @@ void mf_dc::begin_op() {
 // Applies the foreground mix mode; false when nothing is to be drawn.
 bool mf_dc::set_rop() {
   switch (st.rop2) {
-    case 11: return false;  // R2_NOP
-    case 4: painter_.setCompositionMode(QPainter::RasterOp_NotSource); break;
-    case 6: painter_.setCompositionMode(QPainter::RasterOp_NotDestination); break;
-    case 7: painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
-    case 9: painter_.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
-    case 15: painter_.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
-    default: break;
+    case 11:
+      return false;  // R2_NOP
+    case 4:
+      painter_.setCompositionMode(QPainter::RasterOp_NotSource);
+      break;
+    case 6:
+      painter_.setCompositionMode(QPainter::RasterOp_NotDestination);
+      break;
+    case 7:
+      painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      break;
+    case 9:
+      painter_.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+      break;
+    case 15:
+      painter_.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+      break;
+    default:
+      break;
   }
   return true;
 }
@@ -174,10 +216,12 @@ void mf_dc::fill_device(const QPainterPath& p, const mf_brush& b) {
   if (b.style == BS_NULL || !path_ok(p)) return;
   QBrush qb;
   switch (b.style) {
-    case BS_SOLID: qb = QBrush(b.color); break;
+    case BS_SOLID:
+      qb = QBrush(b.color);
+      break;
     case BS_HATCHED:
-      qb = QBrush(mf_hatch_image(b.hatch, b.color,
-                                 st.bk_mode == BK_OPAQUE ? st.bk_color : QColor(Qt::transparent)));
+      qb = QBrush(
+          mf_hatch_image(b.hatch, b.color, st.bk_mode == BK_OPAQUE ? st.bk_color : QColor(Qt::transparent)));
       break;
     default:
       if (b.pattern.isNull()) return;
@@ -216,11 +260,20 @@ void mf_dc::stroke_device(const QPainterPath& p) {
   }
   if (thin || st.pen.geometric) {
     switch (style) {
-      case PS_DASH: pen.setDashPattern({18, 6}); break;
-      case PS_DOT: pen.setDashPattern({3, 3}); break;
-      case PS_DASHDOT: pen.setDashPattern({9, 6, 3, 6}); break;
-      case PS_DASHDOTDOT: pen.setDashPattern({9, 3, 3, 3, 3, 3}); break;
-      default: break;
+      case PS_DASH:
+        pen.setDashPattern({18, 6});
+        break;
+      case PS_DOT:
+        pen.setDashPattern({3, 3});
+        break;
+      case PS_DASHDOT:
+        pen.setDashPattern({9, 6, 3, 6});
+        break;
+      case PS_DASHDOTDOT:
+        pen.setDashPattern({9, 3, 3, 3, 3, 3});
+        break;
+      default:
+        break;
     }
   }
   begin_op();
@@ -255,9 +308,10 @@ void mf_dc::draw(const QPainterPath& logical, Figure figure, const QRectF* box) 
   if (box && t.m12() == 0 && t.m21() == 0) {
     const QRectF d = t.mapRect(box->normalized());
     if (d.width() > 1 && d.height() > 1) {
-      const QTransform squeeze = QTransform::fromTranslate(-d.left(), -d.top()) *
-                                 QTransform::fromScale((d.width() - 1) / d.width(), (d.height() - 1) / d.height()) *
-                                 QTransform::fromTranslate(d.left(), d.top());
+      const QTransform squeeze =
+          QTransform::fromTranslate(-d.left(), -d.top()) *
+          QTransform::fromScale((d.width() - 1) / d.width(), (d.height() - 1) / d.height()) *
+          QTransform::fromTranslate(d.left(), d.top());
       dev = squeeze.map(dev);
     }
   }
@@ -555,12 +609,23 @@ void mf_dc::bitmap(const QRectF& dst_in, const QImage& img_in, const QRectF& src
   if (!finite_point(dev.topLeft()) || !finite_point(dev.bottomRight())) return;
   begin_op();
   switch (rop) {
-    case 0x00EE0086: painter_.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
-    case 0x008800C6: painter_.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
-    case 0x00660046: painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
-    case 0x00330008: painter_.setCompositionMode(QPainter::RasterOp_NotSource); break;
-    case 0x00440328: painter_.setCompositionMode(QPainter::RasterOp_SourceAndNotDestination); break;
-    default: break;
+    case 0x00EE0086:
+      painter_.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+      break;
+    case 0x008800C6:
+      painter_.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+      break;
+    case 0x00660046:
+      painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      break;
+    case 0x00330008:
+      painter_.setCompositionMode(QPainter::RasterOp_NotSource);
+      break;
+    case 0x00440328:
+      painter_.setCompositionMode(QPainter::RasterOp_SourceAndNotDestination);
+      break;
+    default:
+      break;
   }
   painter_.setTransform(t);
   painter_.setOpacity(std::clamp(opacity, 0.0, 1.0));
@@ -574,9 +639,15 @@ void mf_dc::pat_blt(const QRectF& dst, uint32_t rop) {
   dev.addRect(full().mapRect(dst.normalized()));
   mf_brush b = st.brush;
   switch (rop) {
-    case 0x00000042: b = mf_brush(); b.color = Qt::black; break;  // BLACKNESS
-    case 0x00FF0062: b = mf_brush(); b.color = Qt::white; break;  // WHITENESS
-    case 0x00550009:                                              // DSTINVERT
+    case 0x00000042:
+      b = mf_brush();
+      b.color = Qt::black;
+      break;  // BLACKNESS
+    case 0x00FF0062:
+      b = mf_brush();
+      b.color = Qt::white;
+      break;          // WHITENESS
+    case 0x00550009:  // DSTINVERT
       if (path_ok(dev)) {
         begin_op();
         painter_.setCompositionMode(QPainter::RasterOp_NotDestination);
@@ -590,8 +661,10 @@ void mf_dc::pat_blt(const QRectF& dst, uint32_t rop) {
         painter_.fillPath(dev, b.color);
       }
       return;
-    case 0x00AA0029: return;  // destination unchanged
-    default: break;
+    case 0x00AA0029:
+      return;  // destination unchanged
+    default:
+      break;
   }
   const int rop2 = st.rop2;
   st.rop2 = 13;
@@ -635,12 +708,23 @@ void mf_dc::select_clip(const QRegion& rgn, int mode, bool reset) {
   }
   const QRegion cur = st.has_clip ? st.clip : QRegion(img_.rect());
   switch (mode) {
-    case RGN_AND: st.clip = cur & rgn; break;
-    case RGN_OR: st.clip = cur | rgn; break;
-    case RGN_XOR: st.clip = cur ^ rgn; break;
-    case RGN_DIFF: st.clip = cur - rgn; break;
-    case RGN_COPY: st.clip = rgn; break;
-    default: return;
+    case RGN_AND:
+      st.clip = cur & rgn;
+      break;
+    case RGN_OR:
+      st.clip = cur | rgn;
+      break;
+    case RGN_XOR:
+      st.clip = cur ^ rgn;
+      break;
+    case RGN_DIFF:
+      st.clip = cur - rgn;
+      break;
+    case RGN_COPY:
+      st.clip = rgn;
+      break;
+    default:
+      return;
   }
   st.has_clip = true;
 }

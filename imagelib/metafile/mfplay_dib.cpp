@@ -17,9 +17,9 @@ struct dib_layout {
   int width = 0, height = 0;  // height negative = top-down
   int bpp = 0;
   uint32_t compression = 0;
-  size_t header = 0;    // header bytes, bit-field masks included
-  size_t entry = 4;     // colour table entry size (3 for core headers, 2 for indices)
-  size_t colors = 0;    // colour table entries stored
+  size_t header = 0;  // header bytes, bit-field masks included
+  size_t entry = 4;   // colour table entry size (3 for core headers, 2 for indices)
+  size_t colors = 0;  // colour table entries stored
   uint32_t masks[3] = {0, 0, 0};
 };
 
@@ -108,10 +108,14 @@ QImage mf_decode_dib(const uint8_t* bmi, size_t bmi_size, const uint8_t* bits, s
   }
   uint32_t masks[3] = {d.masks[0], d.masks[1], d.masks[2]};
   if (d.compression == 0 && d.bpp == 16) {
-    masks[0] = 0x7C00; masks[1] = 0x03E0; masks[2] = 0x001F;
+    masks[0] = 0x7C00;
+    masks[1] = 0x03E0;
+    masks[2] = 0x001F;
   }
   if (d.compression == 0 && d.bpp == 32) {
-    masks[0] = 0xFF0000; masks[1] = 0xFF00; masks[2] = 0xFF;
+    masks[0] = 0xFF0000;
+    masks[1] = 0xFF00;
+    masks[2] = 0xFF;
   }
 
   const bool alpha = source_alpha && d.bpp == 32 && d.compression == 0;
@@ -123,10 +127,18 @@ QImage mf_decode_dib(const uint8_t* bmi, size_t bmi_size, const uint8_t* bits, s
     QRgb* out = reinterpret_cast<QRgb*>(img.scanLine(y));
     for (int x = 0; x < d.width; ++x) {
       switch (d.bpp) {
-        case 1: out[x] = table[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;
-        case 4: out[x] = table[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F]; break;
-        case 8: out[x] = table[row[x]]; break;
-        case 24: out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
+        case 1:
+          out[x] = table[(row[x >> 3] >> (7 - (x & 7))) & 1];
+          break;
+        case 4:
+          out[x] = table[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
+          break;
+        case 8:
+          out[x] = table[row[x]];
+          break;
+        case 24:
+          out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+          break;
         case 16: {
           const uint32_t px = uint32_t(row[2 * x] | (row[2 * x + 1] << 8));
           out[x] = qRgb(mask_value(px, masks[0]), mask_value(px, masks[1]), mask_value(px, masks[2]));
@@ -134,8 +146,8 @@ QImage mf_decode_dib(const uint8_t* bmi, size_t bmi_size, const uint8_t* bits, s
         }
         case 32: {
           const uint8_t* p = row + 4 * size_t(x);
-          const uint32_t px = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-                              (uint32_t(p[3]) << 24);
+          const uint32_t px =
+              uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
           if (alpha) {
             // Premultiplied already; a colour above its alpha is clamped.
             const uint8_t a = p[3];
@@ -145,7 +157,8 @@ QImage mf_decode_dib(const uint8_t* bmi, size_t bmi_size, const uint8_t* bits, s
           }
           break;
         }
-        default: break;
+        default:
+          break;
       }
     }
   }

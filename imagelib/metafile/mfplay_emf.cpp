@@ -14,27 +14,83 @@
 namespace {
 
 enum : uint32_t {
-  EMR_HEADER = 1, EMR_POLYBEZIER = 2, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYBEZIERTO = 5,
-  EMR_POLYLINETO = 6, EMR_POLYPOLYLINE = 7, EMR_POLYPOLYGON = 8, EMR_SETWINDOWEXTEX = 9,
-  EMR_SETWINDOWORGEX = 10, EMR_SETVIEWPORTEXTEX = 11, EMR_SETVIEWPORTORGEX = 12,
-  EMR_SETBRUSHORGEX = 13, EMR_EOF = 14, EMR_SETPIXELV = 15, EMR_SETMAPMODE = 17,
-  EMR_SETBKMODE = 18, EMR_SETPOLYFILLMODE = 19, EMR_SETROP2 = 20, EMR_SETTEXTALIGN = 22,
-  EMR_SETTEXTCOLOR = 24, EMR_SETBKCOLOR = 25, EMR_OFFSETCLIPRGN = 26, EMR_MOVETOEX = 27,
-  EMR_EXCLUDECLIPRECT = 29, EMR_INTERSECTCLIPRECT = 30, EMR_SCALEVIEWPORTEXTEX = 31,
-  EMR_SCALEWINDOWEXTEX = 32, EMR_SAVEDC = 33, EMR_RESTOREDC = 34, EMR_SETWORLDTRANSFORM = 35,
-  EMR_MODIFYWORLDTRANSFORM = 36, EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38,
-  EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40, EMR_ANGLEARC = 41, EMR_ELLIPSE = 42,
-  EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44, EMR_ARC = 45, EMR_CHORD = 46, EMR_PIE = 47,
-  EMR_CREATEPALETTE = 49, EMR_LINETO = 54, EMR_ARCTO = 55, EMR_SETARCDIRECTION = 57,
-  EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62,
-  EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64, EMR_SELECTCLIPPATH = 67, EMR_ABORTPATH = 68,
-  EMR_FILLRGN = 71, EMR_PAINTRGN = 74, EMR_EXTSELECTCLIPRGN = 75, EMR_BITBLT = 76,
-  EMR_STRETCHBLT = 77, EMR_SETDIBITSTODEVICE = 80, EMR_STRETCHDIBITS = 81,
-  EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84,
-  EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88,
-  EMR_POLYLINETO16 = 89, EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91,
-  EMR_CREATEMONOBRUSH = 93, EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95,
-  EMR_SMALLTEXTOUT = 108, EMR_ALPHABLEND = 114,
+  EMR_HEADER = 1,
+  EMR_POLYBEZIER = 2,
+  EMR_POLYGON = 3,
+  EMR_POLYLINE = 4,
+  EMR_POLYBEZIERTO = 5,
+  EMR_POLYLINETO = 6,
+  EMR_POLYPOLYLINE = 7,
+  EMR_POLYPOLYGON = 8,
+  EMR_SETWINDOWEXTEX = 9,
+  EMR_SETWINDOWORGEX = 10,
+  EMR_SETVIEWPORTEXTEX = 11,
+  EMR_SETVIEWPORTORGEX = 12,
+  EMR_SETBRUSHORGEX = 13,
+  EMR_EOF = 14,
+  EMR_SETPIXELV = 15,
+  EMR_SETMAPMODE = 17,
+  EMR_SETBKMODE = 18,
+  EMR_SETPOLYFILLMODE = 19,
+  EMR_SETROP2 = 20,
+  EMR_SETTEXTALIGN = 22,
+  EMR_SETTEXTCOLOR = 24,
+  EMR_SETBKCOLOR = 25,
+  EMR_OFFSETCLIPRGN = 26,
+  EMR_MOVETOEX = 27,
+  EMR_EXCLUDECLIPRECT = 29,
+  EMR_INTERSECTCLIPRECT = 30,
+  EMR_SCALEVIEWPORTEXTEX = 31,
+  EMR_SCALEWINDOWEXTEX = 32,
+  EMR_SAVEDC = 33,
+  EMR_RESTOREDC = 34,
+  EMR_SETWORLDTRANSFORM = 35,
+  EMR_MODIFYWORLDTRANSFORM = 36,
+  EMR_SELECTOBJECT = 37,
+  EMR_CREATEPEN = 38,
+  EMR_CREATEBRUSHINDIRECT = 39,
+  EMR_DELETEOBJECT = 40,
+  EMR_ANGLEARC = 41,
+  EMR_ELLIPSE = 42,
+  EMR_RECTANGLE = 43,
+  EMR_ROUNDRECT = 44,
+  EMR_ARC = 45,
+  EMR_CHORD = 46,
+  EMR_PIE = 47,
+  EMR_CREATEPALETTE = 49,
+  EMR_LINETO = 54,
+  EMR_ARCTO = 55,
+  EMR_SETARCDIRECTION = 57,
+  EMR_BEGINPATH = 59,
+  EMR_ENDPATH = 60,
+  EMR_CLOSEFIGURE = 61,
+  EMR_FILLPATH = 62,
+  EMR_STROKEANDFILLPATH = 63,
+  EMR_STROKEPATH = 64,
+  EMR_SELECTCLIPPATH = 67,
+  EMR_ABORTPATH = 68,
+  EMR_FILLRGN = 71,
+  EMR_PAINTRGN = 74,
+  EMR_EXTSELECTCLIPRGN = 75,
+  EMR_BITBLT = 76,
+  EMR_STRETCHBLT = 77,
+  EMR_SETDIBITSTODEVICE = 80,
+  EMR_STRETCHDIBITS = 81,
+  EMR_EXTCREATEFONTINDIRECTW = 82,
+  EMR_EXTTEXTOUTA = 83,
+  EMR_EXTTEXTOUTW = 84,
+  EMR_POLYBEZIER16 = 85,
+  EMR_POLYGON16 = 86,
+  EMR_POLYLINE16 = 87,
+  EMR_POLYBEZIERTO16 = 88,
+  EMR_POLYLINETO16 = 89,
+  EMR_POLYPOLYLINE16 = 90,
+  EMR_POLYPOLYGON16 = 91,
+  EMR_CREATEMONOBRUSH = 93,
+  EMR_CREATEDIBPATTERNBRUSHPT = 94,
+  EMR_EXTCREATEPEN = 95,
+  EMR_SMALLTEXTOUT = 108,
+  EMR_ALPHABLEND = 114,
 };
 
 constexpr uint32_t emf_signature = 0x464D4520;  // " EMF"
@@ -90,12 +146,23 @@ void emf_player::poly(uint32_t type, const mf_reader& r) {
   std::vector<QPointF> pts;
   if (!points(r, 28, r.u32(24), small, pts)) return;
   switch (small ? type - EMR_POLYBEZIER16 + EMR_POLYBEZIER : type) {
-    case EMR_POLYBEZIER: dc_.beziers(pts, false); break;
-    case EMR_POLYBEZIERTO: dc_.beziers(pts, true); break;
-    case EMR_POLYGON: dc_.polygons({pts}); break;
-    case EMR_POLYLINE: dc_.polyline(pts, false); break;
-    case EMR_POLYLINETO: dc_.polyline(pts, true); break;
-    default: break;
+    case EMR_POLYBEZIER:
+      dc_.beziers(pts, false);
+      break;
+    case EMR_POLYBEZIERTO:
+      dc_.beziers(pts, true);
+      break;
+    case EMR_POLYGON:
+      dc_.polygons({pts});
+      break;
+    case EMR_POLYLINE:
+      dc_.polyline(pts, false);
+      break;
+    case EMR_POLYLINETO:
+      dc_.polyline(pts, true);
+      break;
+    default:
+      break;
   }
 }
 
@@ -147,8 +214,8 @@ void emf_player::text(uint32_t type, const mf_reader& r) {
   dc_.text(ref, s, dx, int(opts), rect);
 }
 
-QImage emf_player::dib(const mf_reader& r, size_t o_bmi, size_t o_bits, uint32_t usage,
-                       bool* bottom_up, bool source_alpha) {
+QImage emf_player::dib(const mf_reader& r, size_t o_bmi, size_t o_bits, uint32_t usage, bool* bottom_up,
+                       bool source_alpha) {
   if (!r.has(o_bmi, 8) || !r.has(o_bits, 8)) return QImage();
   const uint32_t off_bmi = r.u32(o_bmi), cb_bmi = r.u32(o_bmi + 4);
   const uint32_t off_bits = r.u32(o_bits), cb_bits = r.u32(o_bits + 4);
@@ -208,8 +275,7 @@ void emf_player::blit(uint32_t type, const mf_reader& r) {
     if (img.isNull()) return;
     const double sx = r.s32(32), sy = r.s32(36), sw = r.s32(40), sh = r.s32(44);
     const double top = bottom_up ? img.height() - sy - sh : sy;
-    dc_.bitmap(QRectF(r.s32(24), r.s32(28), r.s32(72), r.s32(76)), img, QRectF(sx, top, sw, sh),
-               r.u32(68));
+    dc_.bitmap(QRectF(r.s32(24), r.s32(28), r.s32(72), r.s32(76)), img, QRectF(sx, top, sw, sh), r.u32(68));
   } else if (type == EMR_SETDIBITSTODEVICE) {
     if (!r.has(0, 76)) return;
     bool bottom_up = false;
@@ -271,22 +337,40 @@ void emf_player::select(uint32_t ih) {
   const mf_object* o = slot(ih);
   if (!o) return;
   switch (o->kind) {
-    case mf_obj_kind::pen: st.pen = o->pen; break;
-    case mf_obj_kind::brush: st.brush = o->brush; break;
-    case mf_obj_kind::font: st.font = o->font; charset_ = o->font.charset; break;
-    default: break;
+    case mf_obj_kind::pen:
+      st.pen = o->pen;
+      break;
+    case mf_obj_kind::brush:
+      st.brush = o->brush;
+      break;
+    case mf_obj_kind::font:
+      st.font = o->font;
+      charset_ = o->font.charset;
+      break;
+    default:
+      break;
   }
 }
 
 void emf_player::record(uint32_t type, const mf_reader& r) {
   mf_state& st = dc_.st;
   switch (type) {
-    case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO:
-    case EMR_POLYLINETO: case EMR_POLYBEZIER16: case EMR_POLYGON16: case EMR_POLYLINE16:
-    case EMR_POLYBEZIERTO16: case EMR_POLYLINETO16:
+    case EMR_POLYBEZIER:
+    case EMR_POLYGON:
+    case EMR_POLYLINE:
+    case EMR_POLYBEZIERTO:
+    case EMR_POLYLINETO:
+    case EMR_POLYBEZIER16:
+    case EMR_POLYGON16:
+    case EMR_POLYLINE16:
+    case EMR_POLYBEZIERTO16:
+    case EMR_POLYLINETO16:
       poly(type, r);
       break;
-    case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16:
+    case EMR_POLYPOLYLINE:
+    case EMR_POLYPOLYGON:
+    case EMR_POLYPOLYLINE16:
+    case EMR_POLYPOLYGON16:
       polypoly(type, r);
       break;
     case EMR_SETWINDOWEXTEX:
@@ -297,10 +381,16 @@ void emf_player::record(uint32_t type, const mf_reader& r) {
       }
       break;
     case EMR_SETWINDOWORGEX:
-      if (r.has(8, 8)) { st.wox = r.s32(8); st.woy = r.s32(12); }
+      if (r.has(8, 8)) {
+        st.wox = r.s32(8);
+        st.woy = r.s32(12);
+      }
       break;
     case EMR_SETVIEWPORTORGEX:
-      if (r.has(8, 8)) { st.vox = r.s32(8); st.voy = r.s32(12); }
+      if (r.has(8, 8)) {
+        st.vox = r.s32(8);
+        st.voy = r.s32(12);
+      }
       break;
     case EMR_SCALEVIEWPORTEXTEX:
     case EMR_SCALEWINDOWEXTEX:
@@ -356,7 +446,9 @@ void emf_player::record(uint32_t type, const mf_reader& r) {
     case EMR_INTERSECTCLIPRECT:
       if (r.has(8, 16)) dc_.intersect_clip(rect32(r, 8));
       break;
-    case EMR_SAVEDC: dc_.save(); break;
+    case EMR_SAVEDC:
+      dc_.save();
+      break;
     case EMR_RESTOREDC:
       if (r.has(8, 4)) dc_.restore(r.s32(8));
       break;
@@ -375,11 +467,20 @@ void emf_player::record(uint32_t type, const mf_reader& r) {
       }
       if (!r.has(32, 4)) break;
       switch (r.u32(32)) {
-        case 1: st.world = QTransform(); break;       // MWT_IDENTITY
-        case 2: if (x.isInvertible()) st.world = x * st.world; break;  // MWT_LEFTMULTIPLY
-        case 3: if (x.isInvertible()) st.world = st.world * x; break;  // MWT_RIGHTMULTIPLY
-        case 4: if (x.isInvertible()) st.world = x; break;             // MWT_SET
-        default: break;
+        case 1:
+          st.world = QTransform();
+          break;  // MWT_IDENTITY
+        case 2:
+          if (x.isInvertible()) st.world = x * st.world;
+          break;  // MWT_LEFTMULTIPLY
+        case 3:
+          if (x.isInvertible()) st.world = st.world * x;
+          break;  // MWT_RIGHTMULTIPLY
+        case 4:
+          if (x.isInvertible()) st.world = x;
+          break;  // MWT_SET
+        default:
+          break;
       }
       break;
     }
@@ -477,16 +578,24 @@ void emf_player::record(uint32_t type, const mf_reader& r) {
     case EMR_ROUNDRECT:
       if (r.has(8, 24)) dc_.round_rect(rect32(r, 8), r.s32(24), r.s32(28));
       break;
-    case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_ARCTO:
+    case EMR_ARC:
+    case EMR_CHORD:
+    case EMR_PIE:
+    case EMR_ARCTO:
       if (r.has(8, 32))
         dc_.arc(rect32(r, 8), pt32(r, 24), pt32(r, 32),
-                type == EMR_ARC ? 0 : type == EMR_CHORD ? 1 : type == EMR_PIE ? 2 : 3);
+                type == EMR_ARC     ? 0
+                : type == EMR_CHORD ? 1
+                : type == EMR_PIE   ? 2
+                                    : 3);
       break;
     case EMR_BEGINPATH:
       dc_.in_path = true;
       dc_.path = QPainterPath();
       break;
-    case EMR_ENDPATH: dc_.in_path = false; break;
+    case EMR_ENDPATH:
+      dc_.in_path = false;
+      break;
     case EMR_ABORTPATH:
       dc_.in_path = false;
       dc_.path = QPainterPath();
@@ -494,7 +603,9 @@ void emf_player::record(uint32_t type, const mf_reader& r) {
     case EMR_CLOSEFIGURE:
       if (dc_.in_path) dc_.path.closeSubpath();
       break;
-    case EMR_FILLPATH: case EMR_STROKEPATH: case EMR_STROKEANDFILLPATH:
+    case EMR_FILLPATH:
+    case EMR_STROKEPATH:
+    case EMR_STROKEANDFILLPATH:
       if (!dc_.in_path) {
         QPainterPath p = dc_.path;
         p.setFillRule(st.fill_mode == FILL_WINDING ? Qt::WindingFill : Qt::OddEvenFill);
@@ -549,14 +660,18 @@ void emf_player::record(uint32_t type, const mf_reader& r) {
         dc_.fill_device(p, st.brush);
       }
       break;
-    case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_SETDIBITSTODEVICE: case EMR_STRETCHDIBITS:
+    case EMR_BITBLT:
+    case EMR_STRETCHBLT:
+    case EMR_SETDIBITSTODEVICE:
+    case EMR_STRETCHDIBITS:
     case EMR_ALPHABLEND:
       blit(type, r);
       break;
     case EMR_SMALLTEXTOUT:
       small_text(r);
       break;
-    case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW:
+    case EMR_EXTTEXTOUTA:
+    case EMR_EXTTEXTOUTW:
       text(type, r);
       break;
     default:
@@ -584,8 +699,7 @@ bool mf_is_emf(const uint8_t* data, size_t size) {
   const mf_reader r{data, size};
   if (!data || !r.has(0, emf_header_min)) return false;
   const uint32_t hsize = r.u32(4);
-  return r.u32(0) == EMR_HEADER && hsize >= emf_header_min && hsize <= size &&
-         r.u32(40) == emf_signature;
+  return r.u32(0) == EMR_HEADER && hsize >= emf_header_min && hsize <= size && r.u32(40) == emf_signature;
 }
 
 bool mf_read_emf_frame(mf_picture& pic) {

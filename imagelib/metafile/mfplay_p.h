@@ -37,25 +37,44 @@ struct mf_reader {
 
 // GDI constants used by both players.
 enum : int {
-  MM_TEXT = 1, MM_LOMETRIC = 2, MM_HIMETRIC = 3, MM_LOENGLISH = 4, MM_HIENGLISH = 5,
-  MM_TWIPS = 6, MM_ISOTROPIC = 7, MM_ANISOTROPIC = 8,
+  MM_TEXT = 1,
+  MM_LOMETRIC = 2,
+  MM_HIMETRIC = 3,
+  MM_LOENGLISH = 4,
+  MM_HIENGLISH = 5,
+  MM_TWIPS = 6,
+  MM_ISOTROPIC = 7,
+  MM_ANISOTROPIC = 8,
 };
 enum : int { BK_TRANSPARENT = 1, BK_OPAQUE = 2 };
 enum : int { FILL_ALTERNATE = 1, FILL_WINDING = 2 };
-enum : int { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4,
-             PS_NULL = 5, PS_INSIDEFRAME = 6 };
-enum : int { BS_SOLID = 0, BS_NULL = 1, BS_HATCHED = 2, BS_PATTERN = 3, BS_DIBPATTERN = 5,
-             BS_DIBPATTERNPT = 6 };
+enum : int {
+  PS_SOLID = 0,
+  PS_DASH = 1,
+  PS_DOT = 2,
+  PS_DASHDOT = 3,
+  PS_DASHDOTDOT = 4,
+  PS_NULL = 5,
+  PS_INSIDEFRAME = 6
+};
+enum : int {
+  BS_SOLID = 0,
+  BS_NULL = 1,
+  BS_HATCHED = 2,
+  BS_PATTERN = 3,
+  BS_DIBPATTERN = 5,
+  BS_DIBPATTERNPT = 6
+};
 enum : int { ETO_OPAQUE = 2, ETO_CLIPPED = 4 };
 enum : int { TA_UPDATECP = 1, TA_RIGHT = 2, TA_CENTER = 6, TA_BOTTOM = 8, TA_BASELINE = 24 };
 enum : int { RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY = 5 };
 
 struct mf_pen {
-  int style = PS_SOLID;      // low 4 bits of the GDI style
-  double width = 0;          // logical units; 0 = one pixel
-  bool geometric = false;    // ExtCreatePen geometric pen
-  int cap = 0;               // 0 round, 1 square, 2 flat (geometric pens)
-  int join = 0;              // 0 round, 1 bevel, 2 miter
+  int style = PS_SOLID;    // low 4 bits of the GDI style
+  double width = 0;        // logical units; 0 = one pixel
+  bool geometric = false;  // ExtCreatePen geometric pen
+  int cap = 0;             // 0 round, 1 square, 2 flat (geometric pens)
+  int join = 0;            // 0 round, 1 bevel, 2 miter
   QColor color = Qt::black;
 };
 
@@ -67,7 +86,7 @@ struct mf_brush {
 };
 
 struct mf_font {
-  double height = 0;   // logical units; negative = character height
+  double height = 0;  // logical units; negative = character height
   double width = 0;
   int escapement = 0;  // tenths of a degree
   int weight = 400;
@@ -128,7 +147,7 @@ class mf_dc {
 
   // Path bracket (EMF BeginPath ... EndPath).
   bool in_path = false;
-  QPainterPath path;   // output pixels
+  QPainterPath path;  // output pixels
   bool path_done = false;
 
   // Primitives in logical units.
@@ -158,8 +177,7 @@ class mf_dc {
             const std::optional<QRectF>& rect);
 
   // Bitmap into a logical destination rectangle; src in bitmap pixels.
-  void bitmap(const QRectF& dst, const QImage& img, const QRectF& src, uint32_t rop,
-              double opacity = 1.0);
+  void bitmap(const QRectF& dst, const QImage& img, const QRectF& src, uint32_t rop, double opacity = 1.0);
   // Pattern or constant raster operation over a logical rectangle.
   void pat_blt(const QRectF& dst, uint32_t rop);
 

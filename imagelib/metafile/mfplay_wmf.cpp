@@ -17,21 +17,54 @@
 namespace {
 
 enum : uint16_t {
-  META_EOF = 0x0000, META_SAVEDC = 0x001E, META_SETBKMODE = 0x0102, META_SETMAPMODE = 0x0103,
-  META_SETROP2 = 0x0104, META_SETPOLYFILLMODE = 0x0106, META_RESTOREDC = 0x0127,
-  META_SELECTOBJECT = 0x012D, META_SETTEXTALIGN = 0x012E, META_DIBCREATEPATTERNBRUSH = 0x0142,
-  META_DELETEOBJECT = 0x01F0, META_CREATEPATTERNBRUSH = 0x01F9, META_SETBKCOLOR = 0x0201,
-  META_SETTEXTCOLOR = 0x0209, META_SETWINDOWORG = 0x020B, META_SETWINDOWEXT = 0x020C,
-  META_OFFSETWINDOWORG = 0x020F, META_LINETO = 0x0213, META_MOVETO = 0x0214,
-  META_OFFSETCLIPRGN = 0x0220, META_CREATEPENINDIRECT = 0x02FA, META_CREATEFONTINDIRECT = 0x02FB,
-  META_CREATEBRUSHINDIRECT = 0x02FC, META_POLYGON = 0x0324, META_POLYLINE = 0x0325,
-  META_SCALEWINDOWEXT = 0x0410, META_EXCLUDECLIPRECT = 0x0415, META_INTERSECTCLIPRECT = 0x0416,
-  META_ELLIPSE = 0x0418, META_RECTANGLE = 0x041B, META_SETPIXEL = 0x041F, META_TEXTOUT = 0x0521,
-  META_POLYPOLYGON = 0x0538, META_ROUNDRECT = 0x061C, META_PATBLT = 0x061D,
-  META_CREATEREGION = 0x06FF, META_CREATEPALETTE = 0x00F7, META_SELECTCLIPREGION = 0x012C,
-  META_PAINTREGION = 0x012B, META_FILLREGION = 0x0228, META_ARC = 0x0817, META_PIE = 0x081A,
-  META_CHORD = 0x0830, META_DIBBITBLT = 0x0940, META_EXTTEXTOUT = 0x0A32,
-  META_DIBSTRETCHBLT = 0x0B41, META_SETDIBTODEV = 0x0D33, META_STRETCHDIB = 0x0F43,
+  META_EOF = 0x0000,
+  META_SAVEDC = 0x001E,
+  META_SETBKMODE = 0x0102,
+  META_SETMAPMODE = 0x0103,
+  META_SETROP2 = 0x0104,
+  META_SETPOLYFILLMODE = 0x0106,
+  META_RESTOREDC = 0x0127,
+  META_SELECTOBJECT = 0x012D,
+  META_SETTEXTALIGN = 0x012E,
+  META_DIBCREATEPATTERNBRUSH = 0x0142,
+  META_DELETEOBJECT = 0x01F0,
+  META_CREATEPATTERNBRUSH = 0x01F9,
+  META_SETBKCOLOR = 0x0201,
+  META_SETTEXTCOLOR = 0x0209,
+  META_SETWINDOWORG = 0x020B,
+  META_SETWINDOWEXT = 0x020C,
+  META_OFFSETWINDOWORG = 0x020F,
+  META_LINETO = 0x0213,
+  META_MOVETO = 0x0214,
+  META_OFFSETCLIPRGN = 0x0220,
+  META_CREATEPENINDIRECT = 0x02FA,
+  META_CREATEFONTINDIRECT = 0x02FB,
+  META_CREATEBRUSHINDIRECT = 0x02FC,
+  META_POLYGON = 0x0324,
+  META_POLYLINE = 0x0325,
+  META_SCALEWINDOWEXT = 0x0410,
+  META_EXCLUDECLIPRECT = 0x0415,
+  META_INTERSECTCLIPRECT = 0x0416,
+  META_ELLIPSE = 0x0418,
+  META_RECTANGLE = 0x041B,
+  META_SETPIXEL = 0x041F,
+  META_TEXTOUT = 0x0521,
+  META_POLYPOLYGON = 0x0538,
+  META_ROUNDRECT = 0x061C,
+  META_PATBLT = 0x061D,
+  META_CREATEREGION = 0x06FF,
+  META_CREATEPALETTE = 0x00F7,
+  META_SELECTCLIPREGION = 0x012C,
+  META_PAINTREGION = 0x012B,
+  META_FILLREGION = 0x0228,
+  META_ARC = 0x0817,
+  META_PIE = 0x081A,
+  META_CHORD = 0x0830,
+  META_DIBBITBLT = 0x0940,
+  META_EXTTEXTOUT = 0x0A32,
+  META_DIBSTRETCHBLT = 0x0B41,
+  META_SETDIBTODEV = 0x0D33,
+  META_STRETCHDIB = 0x0F43,
 };
 
 constexpr size_t wmf_header_size = 18;
@@ -157,13 +190,22 @@ void wmf_player::record(uint16_t fn, const mf_reader& r) {
       if (r.has(6, 2)) st.text_align = r.u16(6);
       break;
     case META_SETWINDOWORG:
-      if (r.has(6, 4)) { st.woy = r.s16(6); st.wox = r.s16(8); }
+      if (r.has(6, 4)) {
+        st.woy = r.s16(6);
+        st.wox = r.s16(8);
+      }
       break;
     case META_SETWINDOWEXT:
-      if (r.has(6, 4) && r.s16(6) != 0 && r.s16(8) != 0) { st.wey = r.s16(6); st.wex = r.s16(8); }
+      if (r.has(6, 4) && r.s16(6) != 0 && r.s16(8) != 0) {
+        st.wey = r.s16(6);
+        st.wex = r.s16(8);
+      }
       break;
     case META_OFFSETWINDOWORG:
-      if (r.has(6, 4)) { st.woy += r.s16(6); st.wox += r.s16(8); }
+      if (r.has(6, 4)) {
+        st.woy += r.s16(6);
+        st.wox += r.s16(8);
+      }
       break;
     case META_SCALEWINDOWEXT:
       if (r.has(6, 8) && r.s16(6) != 0 && r.s16(8) != 0 && r.s16(10) != 0 && r.s16(12) != 0) {
@@ -195,10 +237,11 @@ void wmf_player::record(uint16_t fn, const mf_reader& r) {
     case META_ROUNDRECT:
       if (r.has(6, 12)) dc_.round_rect(rect_rev(r, 10), r.s16(8), r.s16(6));
       break;
-    case META_ARC: case META_CHORD: case META_PIE:
+    case META_ARC:
+    case META_CHORD:
+    case META_PIE:
       if (r.has(6, 16))
-        dc_.arc(rect_rev(r, 14), pt_rev(r, 10), pt_rev(r, 6),
-                fn == META_ARC ? 0 : fn == META_CHORD ? 1 : 2);
+        dc_.arc(rect_rev(r, 14), pt_rev(r, 10), pt_rev(r, 6), fn == META_ARC ? 0 : fn == META_CHORD ? 1 : 2);
       break;
     case META_POLYGON:
     case META_POLYLINE: {
@@ -223,7 +266,8 @@ void wmf_player::record(uint16_t fn, const mf_reader& r) {
         const uint16_t c = r.u16(8 + size_t(k) * 2);
         if (!r.has(at, size_t(c) * 4) || (at - 8 - size_t(np) * 2) / 4 + c > mf_max_points) return;
         std::vector<QPointF> pts;
-        for (uint16_t i = 0; i < c; ++i) pts.emplace_back(r.s16(at + size_t(i) * 4), r.s16(at + 2 + size_t(i) * 4));
+        for (uint16_t i = 0; i < c; ++i)
+          pts.emplace_back(r.s16(at + size_t(i) * 4), r.s16(at + 2 + size_t(i) * 4));
         at += size_t(c) * 4;
         polys.push_back(std::move(pts));
       }
@@ -236,7 +280,9 @@ void wmf_player::record(uint16_t fn, const mf_reader& r) {
     case META_PATBLT:
       if (r.has(6, 12)) dc_.pat_blt(QRectF(r.s16(16), r.s16(14), r.s16(12), r.s16(10)), r.u32(6));
       break;
-    case META_SAVEDC: dc_.save(); break;
+    case META_SAVEDC:
+      dc_.save();
+      break;
     case META_RESTOREDC:
       if (r.has(6, 2)) dc_.restore(r.s16(6));
       break;
@@ -300,7 +346,9 @@ void wmf_player::record(uint16_t fn, const mf_reader& r) {
     case META_CREATEPALETTE:
       create();  // not drawn, but each takes a slot
       break;
-    case META_CREATEREGION: create_region(r); break;
+    case META_CREATEREGION:
+      create_region(r);
+      break;
     case META_SELECTCLIPREGION:
       if (const mf_object* rg = object(r, 6, mf_obj_kind::region))
         dc_.select_clip(dc_.device_region(rg->region), RGN_COPY, false);
@@ -316,8 +364,12 @@ void wmf_player::record(uint16_t fn, const mf_reader& r) {
       dc_.fill_device(p, br ? br->brush : st.brush);
       break;
     }
-    case META_TEXTOUT: text_out(r); break;
-    case META_EXTTEXTOUT: ext_text_out(r); break;
+    case META_TEXTOUT:
+      text_out(r);
+      break;
+    case META_EXTTEXTOUT:
+      ext_text_out(r);
+      break;
     case META_STRETCHDIB:
       if (r.has(6, 22)) {
         const QImage img = mf_decode_packed_dib(r.p + 28, r.n - 28, r.u16(10));
@@ -358,8 +410,8 @@ void wmf_player::record(uint16_t fn, const mf_reader& r) {
         if (img.isNull()) break;
         const double w = r.s16(18), h = r.s16(16), sy = r.s16(12), sx = r.s16(14);
         const bool up = mf_dib_bottom_up(r.p + 24, r.n - 24);
-        dc_.bitmap(QRectF(r.s16(22), r.s16(20), w, h), img,
-                   QRectF(sx, up ? img.height() - sy - h : sy, w, h), 0x00CC0020);
+        dc_.bitmap(QRectF(r.s16(22), r.s16(20), w, h), img, QRectF(sx, up ? img.height() - sy - h : sy, w, h),
+                   0x00CC0020);
       }
       break;
     default:
@@ -420,8 +472,11 @@ bool mf_play_wmf(const mf_picture& pic, QImage& device) {
 bool mf_play(const mf_picture& pic, QImage& device) {
   if (device.isNull() || device.format() != QImage::Format_RGB32) return false;
   switch (pic.kind) {
-    case mf_kind::emf: return mf_play_emf(pic, device);
-    case mf_kind::wmf: return mf_play_wmf(pic, device);
-    default: return false;
+    case mf_kind::emf:
+      return mf_play_emf(pic, device);
+    case mf_kind::wmf:
+      return mf_play_wmf(pic, device);
+    default:
+      return false;
   }
 }

@@ -49,8 +49,8 @@ int32_t wmf_placeable_extent(int16_t low, int16_t high, uint16_t units_per_inch)
   return int32_t(span / units_per_inch);
 }
 
-void wmf_merge_renders(const uint8_t* on_black, const uint8_t* on_white, int in_stride, int width,
-                       int height, uint8_t* out, int out_stride) {
+void wmf_merge_renders(const uint8_t* on_black, const uint8_t* on_white, int in_stride, int width, int height,
+                       uint8_t* out, int out_stride) {
   for (int y = 0; y < height; ++y) {
     const uint8_t* b = on_black + size_t(y) * size_t(in_stride);
     const uint8_t* w = on_white + size_t(y) * size_t(in_stride);

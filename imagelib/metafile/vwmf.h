@@ -107,8 +107,8 @@ class vWmfHelper {
 // on white agree in blue, green and red, the pixel is that colour, opaque;
 // elsewhere it is white with alpha 0. Inputs are 4 bytes a pixel (blue,
 // green, red, unused); out is blue, green, red, alpha.
-void wmf_merge_renders(const uint8_t* on_black, const uint8_t* on_white, int in_stride, int width,
-                       int height, uint8_t* out, int out_stride);
+void wmf_merge_renders(const uint8_t* on_black, const uint8_t* on_white, int in_stride, int width, int height,
+                       uint8_t* out, int out_stride);
 
 // Natural size in pixels of a frame extent in 0.01 mm at the given dpi.
 int wmf_natural_pixels(int64_t frame_extent, int dpi);

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-const uint8_t mif_signature[20] = {'M', 'I', 'M', 'G', 0x0D, 0x0A, 0x1A, 0x00, 0, 0, 0, 4,
-                                   'M', 'H', 'D', 'R', 0, 0, 0, 0};
+const uint8_t mif_signature[20] = {'M', 'I', 'M', 'G', 0x0D, 0x0A, 0x1A, 0x00, 0, 0,
+                                   0,   4,   'M', 'H', 'D',  'R',  0,    0,    0, 0};
 
 int vBuffer::append(const void* bytes, int len) {
   if (len <= 0 || position < 0) return 0;

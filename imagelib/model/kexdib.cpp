@@ -12,7 +12,8 @@ namespace {
 // Palette size for a depth and a requested count; -1 when refused.
 int palette_size_for(int depth, int count) {
   switch (depth) {
-    case 1: return 2;
+    case 1:
+      return 2;
     case 4:
       if (count < 0) return -1;
       return count >= 1 && count <= 15 ? count : 16;
@@ -21,17 +22,22 @@ int palette_size_for(int depth, int count) {
       return count >= 1 && count <= 255 ? count : 256;
     case 16:
     case 24:
-    case 32: return 0;
-    default: return -1;
+    case 32:
+      return 0;
+    default:
+      return -1;
   }
 }
 
 // Index of the pixel at x in a 1-, 4- or 8-bit row.
 inline int index_at(const uint8_t* row, int x, int depth) {
   switch (depth) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (x & 1) ? row[x >> 1] & 0x0f : row[x >> 1] >> 4;
-    default: return row[x];
+    case 1:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4:
+      return (x & 1) ? row[x >> 1] & 0x0f : row[x >> 1] >> 4;
+    default:
+      return row[x];
   }
 }
 
@@ -94,8 +100,8 @@ void kexDib::release() {
   stride_ = 0;
 }
 
-bool kexDib::create(int width, int height, int bits_per_pixel, int color_count,
-                    const uint32_t* palette, bool top_down, const uint8_t* bits) {
+bool kexDib::create(int width, int height, int bits_per_pixel, int color_count, const uint32_t* palette,
+                    bool top_down, const uint8_t* bits) {
   release();
   const int colours = palette_size_for(bits_per_pixel, color_count);
   if (colours < 0 || width <= 0 || height <= 0) return false;

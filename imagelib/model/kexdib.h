@@ -167,9 +167,7 @@ class kexIndex1bDib : public kexIndexDib {
 // The 32-bit top-down buffer a draw composites into.
 class kexViewDib : public kexDib {
  public:
-  bool create(int width, int height) {
-    return kexDib::create(width, height, 32, 0, nullptr, true, nullptr);
-  }
+  bool create(int width, int height) { return kexDib::create(width, height, 32, 0, nullptr, true, nullptr); }
   uint32_t* line(int y) { return reinterpret_cast<uint32_t*>(row(y)); }
   const uint32_t* line(int y) const { return reinterpret_cast<const uint32_t*>(row(y)); }
 };

@@ -24,16 +24,14 @@ inline uint32_t unpremultiply(uint32_t p) {
 
 // ---------------------------------------------------------------- direct
 
-void row_copy(uint32_t* view, int count, const uint8_t* src, int first, const int32_t*,
-              const uint32_t*) {
+void row_copy(uint32_t* view, int count, const uint8_t* src, int first, const int32_t*, const uint32_t*) {
   std::memcpy(view, src + 4 * ptrdiff_t(first), 4 * size_t(count));
 }
 void row_copy_scaled(uint32_t* view, int count, const uint8_t* src, int, const int32_t* cols,
                      const uint32_t*) {
   for (int i = 0; i < count; ++i) view[i] = load32(src + 4 * cols[i]);
 }
-void row_keyed(uint32_t* view, int count, const uint8_t* src, int first, const int32_t*,
-               const uint32_t*) {
+void row_keyed(uint32_t* view, int count, const uint8_t* src, int first, const int32_t*, const uint32_t*) {
   src += 4 * ptrdiff_t(first);
   for (int i = 0; i < count; ++i, src += 4)
     if (src[3] != 0) view[i] = load32(src);
@@ -62,8 +60,7 @@ inline uint32_t blend_pixel(uint32_t s, uint32_t v) {
   const int r = vr + (((int(s >> 16 & 0xff) - vr) * a + 32639) >> 16);
   return uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16 | (v & 0xff000000u);
 }
-void row_blend(uint32_t* view, int count, const uint8_t* src, int first, const int32_t*,
-               const uint32_t*) {
+void row_blend(uint32_t* view, int count, const uint8_t* src, int first, const int32_t*, const uint32_t*) {
   const uint8_t* p = src + 4 * ptrdiff_t(first);
   for (int i = 0; i < count; ++i) view[i] = blend_pixel(load32(p + 4 * i), view[i]);
 }
@@ -74,12 +71,12 @@ void row_blend_scaled(uint32_t* view, int count, const uint8_t* src, int, const 
 
 // ---------------------------------------------------------------- pseudo
 
-void row_pseudo_copy_scaled(uint32_t* view, int count, const uint8_t* src, int,
-                            const int32_t* cols, const uint32_t* quads) {
+void row_pseudo_copy_scaled(uint32_t* view, int count, const uint8_t* src, int, const int32_t* cols,
+                            const uint32_t* quads) {
   for (int i = 0; i < count; ++i) view[i] = quads[src[2 * cols[i]]];
 }
-void row_pseudo_blend_scaled(uint32_t* view, int count, const uint8_t* src, int,
-                             const int32_t* cols, const uint32_t* quads) {
+void row_pseudo_blend_scaled(uint32_t* view, int count, const uint8_t* src, int, const int32_t* cols,
+                             const uint32_t* quads) {
   for (int i = 0; i < count; ++i) {
     const uint8_t* p = src + 2 * cols[i];
     blend_into(view[i], quads[p[0]] | 0xff000000u, p[1]);
@@ -96,8 +93,8 @@ void row_dib_keyed(uint32_t* view, int count, const uint8_t* src, int first, con
     if (q >> 24) view[i] = q;
   }
 }
-void row_dib_keyed_scaled(uint32_t* view, int count, const uint8_t* src, int,
-                          const int32_t* cols, const uint32_t* quads) {
+void row_dib_keyed_scaled(uint32_t* view, int count, const uint8_t* src, int, const int32_t* cols,
+                          const uint32_t* quads) {
   for (int i = 0; i < count; ++i) {
     const uint32_t q = quads[src[cols[i]]];
     if (q >> 24) view[i] = q;
@@ -111,8 +108,8 @@ void row_dib_blend(uint32_t* view, int count, const uint8_t* src, int first, con
     blend_into(view[i], q, int(q >> 24));
   }
 }
-void row_dib_blend_scaled(uint32_t* view, int count, const uint8_t* src, int,
-                          const int32_t* cols, const uint32_t* quads) {
+void row_dib_blend_scaled(uint32_t* view, int count, const uint8_t* src, int, const int32_t* cols,
+                          const uint32_t* quads) {
   for (int i = 0; i < count; ++i) {
     const uint32_t q = quads[src[cols[i]]];
     blend_into(view[i], q, int(q >> 24));
@@ -123,19 +120,32 @@ void row_dib_blend_scaled(uint32_t* view, int count, const uint8_t* src, int,
 
 vRowFn v_row_function(int id) {
   switch (id) {
-    case vRowCopy: return row_copy;
-    case vRowCopyScaled: return row_copy_scaled;
-    case vRowKeyed: return row_keyed;
-    case vRowKeyedScaled: return row_keyed_scaled;
-    case vRowBlend: return row_blend;
-    case vRowBlendScaled: return row_blend_scaled;
-    case vRowPseudoCopyScaled: return row_pseudo_copy_scaled;
-    case vRowPseudoBlendScaled: return row_pseudo_blend_scaled;
-    case vRowDibKeyed: return row_dib_keyed;
-    case vRowDibKeyedScaled: return row_dib_keyed_scaled;
-    case vRowDibBlend: return row_dib_blend;
-    case vRowDibBlendScaled: return row_dib_blend_scaled;
-    default: return nullptr;
+    case vRowCopy:
+      return row_copy;
+    case vRowCopyScaled:
+      return row_copy_scaled;
+    case vRowKeyed:
+      return row_keyed;
+    case vRowKeyedScaled:
+      return row_keyed_scaled;
+    case vRowBlend:
+      return row_blend;
+    case vRowBlendScaled:
+      return row_blend_scaled;
+    case vRowPseudoCopyScaled:
+      return row_pseudo_copy_scaled;
+    case vRowPseudoBlendScaled:
+      return row_pseudo_blend_scaled;
+    case vRowDibKeyed:
+      return row_dib_keyed;
+    case vRowDibKeyedScaled:
+      return row_dib_keyed_scaled;
+    case vRowDibBlend:
+      return row_dib_blend;
+    case vRowDibBlendScaled:
+      return row_dib_blend_scaled;
+    default:
+      return nullptr;
   }
 }
 
@@ -175,13 +185,13 @@ void v_capture(const vDevice& device, const vRect& area, kexViewDib& view, int f
         }
         break;
       }
-      case vDevice::none: return;
+      case vDevice::none:
+        return;
     }
   }
 }
 
-void v_output_band(vDevice& device, const vRect& area, const kexViewDib& view, int first,
-                   int rows) {
+void v_output_band(vDevice& device, const vRect& area, const kexViewDib& view, int first, int rows) {
   const int w = int(area.width());
   if (device.bits_per_pixel() > 8) {
     for (int j = 0; j < rows; ++j) {

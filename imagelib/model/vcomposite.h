@@ -42,8 +42,7 @@ void v_capture(const vDevice& device, const vRect& area, kexViewDib& view, int f
 // target: above 8 bits each pixel copied with alpha 255; at 8 bits each
 // pixel the cube index of its colour in Bayer cell (band row & 3, band
 // column & 3).
-void v_output_band(vDevice& device, const vRect& area, const kexViewDib& view, int first,
-                   int rows);
+void v_output_band(vDevice& device, const vRect& area, const kexViewDib& view, int first, int rows);
 
 // A picture as the row functions read it.
 struct vRowSource {
@@ -58,8 +57,8 @@ struct vRowSource {
 
 // Puts count view pixels of one row: 1:1 functions read source pixels from
 // column first on, scaled ones the columns of cols.
-using vRowFn = void (*)(uint32_t* view, int count, const uint8_t* source_row, int first,
-                        const int32_t* cols, const uint32_t* quads);
+using vRowFn = void (*)(uint32_t* view, int count, const uint8_t* source_row, int first, const int32_t* cols,
+                        const uint32_t* quads);
 
 // The row function for a picture kind, transparency class and scale.
 vRowFn v_row_function(int id);

@@ -84,9 +84,12 @@ void composite_bands(Job& job, const vRowSource& src, int transparency) {
 
 inline int dib_index(const uint8_t* row, int x, int depth) {
   switch (depth) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (x & 1) ? row[x >> 1] & 0x0f : row[x >> 1] >> 4;
-    default: return row[x];
+    case 1:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4:
+      return (x & 1) ? row[x >> 1] & 0x0f : row[x >> 1] >> 4;
+    default:
+      return row[x];
   }
 }
 
@@ -136,8 +139,7 @@ void composite_dib(Job& job, const kexIndexDib& dib, bool opaque) {
   if (dib.depth() != 8) {
     // 1 and 4 bits: stretched first into an 8-bit DIB of the area's size,
     // which then lies 1:1 at the area's corner.
-    if (!step.create(int(job.area.width()), int(job.area.height()), dib.palette_size(),
-                     dib.palette()))
+    if (!step.create(int(job.area.width()), int(job.area.height()), dib.palette_size(), dib.palette()))
       return;
     stretch_dib(job, dib, [&](int i, int j, int index) { step.row(j)[i] = uint8_t(index); });
     job.origin_x = job.area.left;
@@ -159,28 +161,23 @@ void composite_dib(Job& job, const kexIndexDib& dib, bool opaque) {
 
 }  // namespace
 
-void vImage::draw(vDevice& device, int left, int top, int right, int bottom, int offset_x,
-                  int offset_y, bool centre, int mode, bool opaque, const CPalette* palette) const {
+void vImage::draw(vDevice& device, int left, int top, int right, int bottom, int offset_x, int offset_y,
+                  bool centre, int mode, bool opaque, const CPalette* palette) const {
   if (canvas_width_ <= 0 || canvas_height_ <= 0) return;
-  const vPlacement p =
-      v_draw_placement(canvas_width_, canvas_height_, int64_t(right) - left,
-                       int64_t(bottom) - top, mode, centre, offset_x, offset_y);
+  const vPlacement p = v_draw_placement(canvas_width_, canvas_height_, int64_t(right) - left,
+                                        int64_t(bottom) - top, mode, centre, offset_x, offset_y);
   // Offsets past int cannot place anything on a target.
-  if (p.offset_x < INT_MIN || p.offset_x > INT_MAX || p.offset_y < INT_MIN || p.offset_y > INT_MAX)
-    return;
-  composite(device, left, top, right, bottom, int(p.offset_x), int(p.offset_y), opaque, p.scale_x,
-            p.scale_y, palette);
+  if (p.offset_x < INT_MIN || p.offset_x > INT_MAX || p.offset_y < INT_MIN || p.offset_y > INT_MAX) return;
+  composite(device, left, top, right, bottom, int(p.offset_x), int(p.offset_y), opaque, p.scale_x, p.scale_y,
+            palette);
 }
 
-void vImage::composite(vDevice& device, int left, int top, int right, int bottom, int offset_x,
-                       int offset_y, bool opaque, float scale_x, float scale_y,
-                       const CPalette* palette) const {
+void vImage::composite(vDevice& device, int left, int top, int right, int bottom, int offset_x, int offset_y,
+                       bool opaque, float scale_x, float scale_y, const CPalette* palette) const {
   if (!loaded_ || canvas_width_ <= 0 || canvas_height_ <= 0) return;
   if (right <= left || bottom <= top) return;
-  if (!(scale_x > 0) || !(scale_y > 0) || !std::isfinite(scale_x) || !std::isfinite(scale_y))
-    return;
-  if (device.bits_per_pixel() == 0 || !device.bits || device.width <= 0 || device.height <= 0)
-    return;
+  if (!(scale_x > 0) || !(scale_y > 0) || !std::isfinite(scale_x) || !std::isfinite(scale_y)) return;
+  if (device.bits_per_pixel() == 0 || !device.bits || device.width <= 0 || device.height <= 0) return;
   const CPalette* realised = palette ? palette : get_cube_palette();
   if (realised) realize_palette(device, *realised);
 
@@ -188,8 +185,8 @@ void vImage::composite(vDevice& device, int left, int top, int right, int bottom
   const vRect rect{v_round_scaled(offset_x_, scale_x) + dx, v_round_scaled(offset_y_, scale_y) + dy,
                    v_round_scaled(int64_t(offset_x_) + image_width_, scale_x) + dx,
                    v_round_scaled(int64_t(offset_y_) + image_height_, scale_y) + dy};
-  const vRect area = rect.intersect(vRect{left, top, right, bottom})
-                         .intersect(vRect{0, 0, device.width, device.height});
+  const vRect area =
+      rect.intersect(vRect{left, top, right, bottom}).intersect(vRect{0, 0, device.width, device.height});
   if (area.empty()) return;
   Job job{device, area, rect.left, rect.top, scale_x, scale_y};
   if (is_dib_)

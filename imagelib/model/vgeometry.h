@@ -53,10 +53,18 @@ inline vPlacement v_draw_placement(int canvas_width, int canvas_height, int64_t 
   const float sy = float(dest_height) / float(canvas_height);
   const float s = std::min(sx, sy);
   switch (mode) {
-    case 0: p.scale_x = p.scale_y = 1; break;
-    case 1: p.scale_x = p.scale_y = std::min(s, 1.0f); break;
-    case 2: p.scale_x = p.scale_y = s; break;
-    default: p.scale_x = sx, p.scale_y = sy; break;
+    case 0:
+      p.scale_x = p.scale_y = 1;
+      break;
+    case 1:
+      p.scale_x = p.scale_y = std::min(s, 1.0f);
+      break;
+    case 2:
+      p.scale_x = p.scale_y = s;
+      break;
+    default:
+      p.scale_x = sx, p.scale_y = sy;
+      break;
   }
   p.offset_x = offset_x;
   p.offset_y = offset_y;

@@ -20,8 +20,7 @@ void vImage::clear() {
   transparency_ = vTransparencyUnknown;
 }
 
-bool vImage::place(int width, int height, int offset_x, int offset_y, int min_width,
-                   int min_height) {
+bool vImage::place(int width, int height, int offset_x, int offset_y, int min_width, int min_height) {
   const int64_t right = int64_t(offset_x) + width, bottom = int64_t(offset_y) + height;
   const int64_t cw = std::max<int64_t>(right, min_width), ch = std::max<int64_t>(bottom, min_height);
   if (cw > INT_MAX || ch > INT_MAX) return false;
@@ -51,8 +50,8 @@ bool vImage::set_image(dImage* image, int transparency, int offset_x, int offset
   return true;
 }
 
-bool vImage::set_pseudo_image(const dPseudoImage* image, int mode, bool use_alpha, int offset_x,
-                              int offset_y, int min_width, int min_height) {
+bool vImage::set_pseudo_image(const dPseudoImage* image, int mode, bool use_alpha, int offset_x, int offset_y,
+                              int min_width, int min_height) {
   clear();
   kexIndexDib* dib = make_index_dib(image, mode, use_alpha);
   return dib && set_dib(dib, offset_x, offset_y, min_width, min_height);
@@ -87,8 +86,7 @@ dDirectImage* vImage::to_direct_image() const {
   if (!loaded_) return nullptr;
   if (is_dib_) return dib_to_direct_image(dib_.get());
   if (image_->color_class() == 1)
-    return dCropImage(static_cast<const dDirectImage*>(image_.get()), 0, 0, image_->width,
-                      image_->height);
+    return dCropImage(static_cast<const dDirectImage*>(image_.get()), 0, 0, image_->width, image_->height);
   return dPromoteImage(image_.get());
 }
 
@@ -103,8 +101,7 @@ dImage* vImage::to_image() const {
 }
 
 bool vImage::resize(int width, int height) {
-  if (!loaded_ || width < 0 || height < 0 || canvas_width_ <= 0 || canvas_height_ <= 0)
-    return false;
+  if (!loaded_ || width < 0 || height < 0 || canvas_width_ <= 0 || canvas_height_ <= 0) return false;
   const float sx = float(width) / float(canvas_width_);
   const float sy = float(height) / float(canvas_height_);
   const int64_t x0 = v_round_scaled(offset_x_, sx), y0 = v_round_scaled(offset_y_, sy);

@@ -41,9 +41,7 @@ struct vDevice {
   bool colours_changed = false;
 
   // 32 for the 32-bit formats, 8 for indexed8, 0 for none.
-  int bits_per_pixel() const {
-    return format == none ? 0 : format == indexed8 ? 8 : 32;
-  }
+  int bits_per_pixel() const { return format == none ? 0 : format == indexed8 ? 8 : 32; }
 };
 
 // Sets an 8-bit target's colour table to the palette; nothing on 32 bits.
@@ -68,10 +66,10 @@ enum vRowFunction : int {
 
 // Scale modes of vImage::draw.
 enum vScaleMode : int {
-  vScaleNone = 0,    // 1:1
-  vScaleShrink = 1,  // shrink only
-  vScaleFit = 2,     // fit, keeping the aspect
-  vScaleStretch = 3, // (and any other value) each axis to the destination
+  vScaleNone = 0,     // 1:1
+  vScaleShrink = 1,   // shrink only
+  vScaleFit = 2,      // fit, keeping the aspect
+  vScaleStretch = 3,  // (and any other value) each axis to the destination
 };
 
 class vImage {
@@ -89,11 +87,10 @@ class vImage {
   //
   // set_image takes ownership of a codec image (direct, or pseudo); class 0
   // means the transparency class is computed when first asked for.
-  bool set_image(dImage* image, int transparency, int offset_x, int offset_y, int min_width,
-                 int min_height);
+  bool set_image(dImage* image, int transparency, int offset_x, int offset_y, int min_width, int min_height);
   // Converts with make_index_dib; the pseudo image stays the caller's.
-  bool set_pseudo_image(const dPseudoImage* image, int mode, bool use_alpha, int offset_x,
-                        int offset_y, int min_width, int min_height);
+  bool set_pseudo_image(const dPseudoImage* image, int mode, bool use_alpha, int offset_x, int offset_y,
+                        int min_width, int min_height);
   // Takes ownership of the DIB.
   bool set_dib(kexIndexDib* dib, int offset_x, int offset_y, int min_width, int min_height);
   void clear();
@@ -125,16 +122,14 @@ class vImage {
   // The drawing core: the canvas scaled by (scale_x, scale_y), its origin at
   // (left + offset_x, top + offset_y), clipped to the destination and the
   // target.
-  void composite(vDevice& device, int left, int top, int right, int bottom, int offset_x,
-                 int offset_y, bool opaque, float scale_x, float scale_y,
-                 const CPalette* palette = nullptr) const;
+  void composite(vDevice& device, int left, int top, int right, int bottom, int offset_x, int offset_y,
+                 bool opaque, float scale_x, float scale_y, const CPalette* palette = nullptr) const;
 
   // The same onto a QImage (Qt Gui piece, target imagelib_model_qt).
-  void draw(QImage& target, int left, int top, int right, int bottom, int offset_x, int offset_y,
-            bool centre, int mode, bool opaque, const CPalette* palette = nullptr) const;
-  void composite(QImage& target, int left, int top, int right, int bottom, int offset_x,
-                 int offset_y, bool opaque, float scale_x, float scale_y,
-                 const CPalette* palette = nullptr) const;
+  void draw(QImage& target, int left, int top, int right, int bottom, int offset_x, int offset_y, bool centre,
+            int mode, bool opaque, const CPalette* palette = nullptr) const;
+  void composite(QImage& target, int left, int top, int right, int bottom, int offset_x, int offset_y,
+                 bool opaque, float scale_x, float scale_y, const CPalette* palette = nullptr) const;
 
   bool loaded() const { return loaded_; }
   bool is_dib() const { return is_dib_; }

@@ -11,11 +11,20 @@ vDevice v_device_of(QImage& target) {
   vDevice d;
   if (target.isNull()) return d;
   switch (target.format()) {
-    case QImage::Format_RGB32: d.format = vDevice::rgb32; break;
-    case QImage::Format_ARGB32: d.format = vDevice::argb32; break;
-    case QImage::Format_ARGB32_Premultiplied: d.format = vDevice::argb32_premultiplied; break;
-    case QImage::Format_Indexed8: d.format = vDevice::indexed8; break;
-    default: return d;
+    case QImage::Format_RGB32:
+      d.format = vDevice::rgb32;
+      break;
+    case QImage::Format_ARGB32:
+      d.format = vDevice::argb32;
+      break;
+    case QImage::Format_ARGB32_Premultiplied:
+      d.format = vDevice::argb32_premultiplied;
+      break;
+    case QImage::Format_Indexed8:
+      d.format = vDevice::indexed8;
+      break;
+    default:
+      return d;
   }
   d.bits = target.bits();  // detaches a shared image
   d.stride = target.bytesPerLine();
@@ -33,19 +42,17 @@ void v_apply_device(QImage& target, const vDevice& device) {
   target.setColorTable(QList<QRgb>(device.colours.begin(), device.colours.end()));
 }
 
-void vImage::draw(QImage& target, int left, int top, int right, int bottom, int offset_x,
-                  int offset_y, bool centre, int mode, bool opaque, const CPalette* palette) const {
+void vImage::draw(QImage& target, int left, int top, int right, int bottom, int offset_x, int offset_y,
+                  bool centre, int mode, bool opaque, const CPalette* palette) const {
   vDevice device = v_device_of(target);
   draw(device, left, top, right, bottom, offset_x, offset_y, centre, mode, opaque, palette);
   v_apply_device(target, device);
 }
 
-void vImage::composite(QImage& target, int left, int top, int right, int bottom, int offset_x,
-                       int offset_y, bool opaque, float scale_x, float scale_y,
-                       const CPalette* palette) const {
+void vImage::composite(QImage& target, int left, int top, int right, int bottom, int offset_x, int offset_y,
+                       bool opaque, float scale_x, float scale_y, const CPalette* palette) const {
   vDevice device = v_device_of(target);
-  composite(device, left, top, right, bottom, offset_x, offset_y, opaque, scale_x, scale_y,
-            palette);
+  composite(device, left, top, right, bottom, offset_x, offset_y, opaque, scale_x, scale_y, palette);
   v_apply_device(target, device);
 }
 
@@ -53,13 +60,19 @@ QImage v_dib_view(kexDib& dib) {
   if (dib.empty()) return QImage();
   QImage::Format format;
   switch (dib.depth()) {
-    case 1: format = QImage::Format_Mono; break;
-    case 8: format = QImage::Format_Indexed8; break;
-    case 32: format = QImage::Format_ARGB32; break;
-    default: return QImage();
+    case 1:
+      format = QImage::Format_Mono;
+      break;
+    case 8:
+      format = QImage::Format_Indexed8;
+      break;
+    case 32:
+      format = QImage::Format_ARGB32;
+      break;
+    default:
+      return QImage();
   }
   QImage view(dib.bits(), dib.width(), dib.height(), dib.stride(), format);
-  if (dib.depth() <= 8)
-    view.setColorTable(QList<QRgb>(dib.palette(), dib.palette() + dib.color_count()));
+  if (dib.depth() <= 8) view.setColorTable(QList<QRgb>(dib.palette(), dib.palette() + dib.color_count()));
   return view;
 }

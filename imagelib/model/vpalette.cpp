@@ -11,9 +11,7 @@ namespace {
 // Level k of n levels: round(k x 255 / (n - 1)), half up.
 int cube_level(int k, int n) { return (2 * k * 255 + (n - 1)) / (2 * (n - 1)); }
 
-bool levels_ok(int r, int g, int b) {
-  return r >= 2 && g >= 2 && b >= 2 && r * g <= 256 && r * g * b <= 256;
-}
+bool levels_ok(int r, int g, int b) { return r >= 2 && g >= 2 && b >= 2 && r * g <= 256 && r * g * b <= 256; }
 
 // One component's 256 entries of the table of cell value t.
 void build_component(int n, int weight, int t, uint8_t* out) {
@@ -62,8 +60,7 @@ bool vColorCube::init(int red_levels, int green_levels, int blue_levels) {
             kex_quad(uint8_t(cube_level(r, red_levels)), uint8_t(cube_level(g, green_levels)),
                      uint8_t(cube_level(b, blue_levels)));
   for (int cell = 0; cell < 16; ++cell)
-    build_cube_table(red_levels, green_levels, blue_levels, vBayer[cell / 4][cell % 4],
-                     tables_[cell]);
+    build_cube_table(red_levels, green_levels, blue_levels, vBayer[cell / 4][cell % 4], tables_[cell]);
   count_ = red_levels * green_levels * blue_levels;
   return true;
 }
@@ -109,8 +106,7 @@ bool eDitherSet::build() {
     return false;
   }
   for (int j = 0; j < 216; ++j)
-    colormap_[size_t(j)] =
-        kex_quad(uint8_t(j / 36 * 51), uint8_t(j / 6 % 6 * 51), uint8_t(j % 6 * 51));
+    colormap_[size_t(j)] = kex_quad(uint8_t(j / 36 * 51), uint8_t(j / 6 % 6 * 51), uint8_t(j % 6 * 51));
   cpalette_.reset(new (std::nothrow) CPalette);
   if (!cpalette_) {
     clear();
@@ -152,8 +148,7 @@ const CPalette* get_web_palette() {
     for (int r = 0; r < 6; ++r)
       for (int g = 0; g < 6; ++g)
         for (int b = 0; b < 6; ++b)
-          p.entries.push_back(
-              kex_quad(uint8_t(web_level(r)), uint8_t(web_level(g)), uint8_t(web_level(b))));
+          p.entries.push_back(kex_quad(uint8_t(web_level(r)), uint8_t(web_level(g)), uint8_t(web_level(b))));
     return p;
   }();
   return &web;

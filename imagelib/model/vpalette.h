@@ -43,8 +43,7 @@ using vThresholdTable = uint8_t[768];
 // q = ((f - e) / 2 + (v - e) x 16) / (f - e) in integers, and the entry is
 // w (k + 1) when t < q, else w k. Value 255 gives w (n - 1). False for
 // refused levels.
-bool build_cube_table(int red_levels, int green_levels, int blue_levels, int t,
-                      uint8_t* table);
+bool build_cube_table(int red_levels, int green_levels, int blue_levels, int t, uint8_t* table);
 // The table of cell value t of the 6 x 6 x 6 cube (weights 36, 6, 1).
 void build_threshold_table(int t, uint8_t* table);
 

@@ -22,8 +22,8 @@ constexpr std::size_t kMaxSitemapDepth = 64;
 constexpr std::size_t kMaxSitemapNodes = 100000;
 
 uint32_t le32(std::string_view d, std::size_t at) {
-  return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 |
-         uint32_t(uint8_t(d[at + 2])) << 16 | uint32_t(uint8_t(d[at + 3])) << 24;
+  return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16 |
+         uint32_t(uint8_t(d[at + 3])) << 24;
 }
 uint16_t le16(std::string_view d, std::size_t at) {
   return uint16_t(uint8_t(d[at]) | uint8_t(d[at + 1]) << 8);
@@ -63,11 +63,16 @@ bool valid_utf8(std::string_view s) {
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     std::size_t n;
-    if (c < 0x80) n = 0;
-    else if (c >= 0xC2 && c < 0xE0) n = 1;
-    else if ((c & 0xF0) == 0xE0) n = 2;
-    else if (c >= 0xF0 && c < 0xF5) n = 3;
-    else return false;
+    if (c < 0x80)
+      n = 0;
+    else if (c >= 0xC2 && c < 0xE0)
+      n = 1;
+    else if ((c & 0xF0) == 0xE0)
+      n = 2;
+    else if (c >= 0xF0 && c < 0xF5)
+      n = 3;
+    else
+      return false;
     if (n > s.size() - i - 1) return false;
     for (std::size_t k = 1; k <= n; ++k)
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -106,7 +111,7 @@ std::string attribute(std::string_view tag, std::string_view name) {
 
 std::string tag_name(std::string_view tag) {
   std::size_t end = 0;
-  while (end < tag.size() && !std::isspace(static_cast<unsigned char>(tag[end])) && tag[end] != '/' ) ++end;
+  while (end < tag.size() && !std::isspace(static_cast<unsigned char>(tag[end])) && tag[end] != '/') ++end;
   if (end == 0 && !tag.empty() && tag[0] == '/') {
     end = 1;
     while (end < tag.size() && std::isalnum(static_cast<unsigned char>(tag[end]))) ++end;
@@ -121,12 +126,14 @@ std::string tag_name(std::string_view tag) {
 // first: the ITSF header, the ITSP directory header, every listing chunk,
 // the entries of both sections and the LZX control data and reset table.
 
-constexpr uint64_t kChmMaxChunk = 1u << 20;      // directory chunks are 4 or 8 KiB
+constexpr uint64_t kChmMaxChunk = 1u << 20;  // directory chunks are 4 or 8 KiB
 constexpr uint64_t kChmMaxDirectory = 64u << 20;
-constexpr uint64_t kChmMaxLzxBlock = 1u << 20;   // LZX frames are 32 KiB
-constexpr uint64_t kChmMaxExpansion = 64;        // uncompressed : compressed bytes
+constexpr uint64_t kChmMaxLzxBlock = 1u << 20;  // LZX frames are 32 KiB
+constexpr uint64_t kChmMaxExpansion = 64;       // uncompressed : compressed bytes
 
-uint64_t le64(std::string_view d, std::size_t at) { return uint64_t(le32(d, at)) | uint64_t(le32(d, at + 4)) << 32; }
+uint64_t le64(std::string_view d, std::size_t at) {
+  return uint64_t(le32(d, at)) | uint64_t(le32(d, at + 4)) << 32;
+}
 
 bool read_range(int fd, uint64_t at, uint64_t n, std::string& out) {
   out.assign(std::size_t(n), '\0');
@@ -165,7 +172,8 @@ bool chm_layout_fits(int fd, uint64_t file_size) {
   if ((version != 2 && version != 3) || header_len < (version == 3 ? 0x60u : 0x58u) || header_len > file_size)
     return false;
   const uint64_t dir_offset = le64(h, 0x48), dir_len = le64(h, 0x50);
-  if (dir_offset > file_size || dir_len > file_size - dir_offset || dir_len < 0x54 || dir_len > kChmMaxDirectory)
+  if (dir_offset > file_size || dir_len > file_size - dir_offset || dir_len < 0x54 ||
+      dir_len > kChmMaxDirectory)
     return false;
   const uint64_t content_offset = version == 3 ? le64(h, 0x58) : dir_offset + dir_len;
   if (content_offset > file_size) return false;
@@ -195,7 +203,8 @@ bool chm_layout_fits(int fd, uint64_t file_size) {
       ChmEntry e;
       e.name.assign(block.data() + at, std::size_t(name_len));
       at += std::size_t(name_len);
-      if (!encint(block, at, end, section) || !encint(block, at, end, offset) || !encint(block, at, end, length))
+      if (!encint(block, at, end, section) || !encint(block, at, end, offset) ||
+          !encint(block, at, end, length))
         return false;
       if (section > 1 || offset > file_size || length > file_size * kChmMaxExpansion) return false;
       e.section = section;
@@ -219,7 +228,8 @@ bool chm_layout_fits(int fd, uint64_t file_size) {
   const ChmEntry* content = find("::DataSpace/Storage/MSCompressed/Content");
   const ChmEntry* control = find("::DataSpace/Storage/MSCompressed/ControlData");
   const ChmEntry* reset = find(
-      "::DataSpace/Storage/MSCompressed/Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/ResetTable");
+      "::DataSpace/Storage/MSCompressed/Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/"
+      "ResetTable");
   if (!content || !control || !reset || content->section || control->section || reset->section) return false;
 
   std::string cd;
@@ -260,14 +270,23 @@ ChmSystemInfo parse_chm_system(std::string_view data) {
     if (len > data.size() - at) break;
     std::string_view rec = data.substr(at, len);
     switch (code) {
-      case 0: info.contents_file = zero_ended(rec); break;
-      case 1: info.index_file = zero_ended(rec); break;
-      case 2: info.default_topic = zero_ended(rec); break;
-      case 3: info.title = zero_ended(rec); break;
+      case 0:
+        info.contents_file = zero_ended(rec);
+        break;
+      case 1:
+        info.index_file = zero_ended(rec);
+        break;
+      case 2:
+        info.default_topic = zero_ended(rec);
+        break;
+      case 3:
+        info.title = zero_ended(rec);
+        break;
       case 4:
         if (rec.size() >= 4) info.lcid = le32(rec, 0);
         break;
-      default: break;
+      default:
+        break;
     }
     at += len;
   }
@@ -290,8 +309,10 @@ std::map<uint32_t, std::string> parse_chm_contexts(std::string_view ivb, std::st
 }
 
 std::string decode_html_entities(std::string_view text) {
-  static const struct { const char* name; uint32_t cp; } kNamed[] = {
-      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}};
+  static const struct {
+    const char* name;
+    uint32_t cp;
+  } kNamed[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}};
   std::string out;
   out.reserve(text.size());
   std::size_t i = 0;
@@ -309,15 +330,22 @@ std::string decode_html_entities(std::string_view text) {
       std::string_view digits = ref.substr(hex ? 2 : 1);
       known = !digits.empty();
       for (char c : digits) {
-        int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                : hex && std::isxdigit(static_cast<unsigned char>(c)) ? std::tolower(c) - 'a' + 10 : -1;
-        if (v < 0 || cp > 0x10FFFF) { known = false; break; }
+        int v = std::isdigit(static_cast<unsigned char>(c))           ? c - '0'
+                : hex && std::isxdigit(static_cast<unsigned char>(c)) ? std::tolower(c) - 'a' + 10
+                                                                      : -1;
+        if (v < 0 || cp > 0x10FFFF) {
+          known = false;
+          break;
+        }
         cp = cp * (hex ? 16 : 10) + uint32_t(v);
       }
       if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) known = false;
     } else {
       for (const auto& n : kNamed)
-        if (ref == n.name) { cp = n.cp; known = true; }
+        if (ref == n.name) {
+          cp = n.cp;
+          known = true;
+        }
     }
     if (!known) {
       out += text[i++];
@@ -362,8 +390,10 @@ std::vector<SitemapNode> parse_sitemap(std::string_view html) {
     } else if (name == "param" && in_object) {
       std::string pname = lower(attribute(tag, "name"));
       std::string value = decode_html_entities(attribute(tag, "value"));
-      if (pname == "name" && current.name.empty()) current.name = value;
-      else if (pname == "local" && current.local.empty()) current.local = value;
+      if (pname == "name" && current.name.empty())
+        current.name = value;
+      else if (pname == "local" && current.local.empty())
+        current.local = value;
     } else if (name == "/object" && in_object) {
       in_object = false;
       if (nodes < kMaxSitemapNodes) {
@@ -383,10 +413,13 @@ std::string decode_help_page(std::string_view bytes) {
     std::size_t p = at + 8;
     while (p < head.size() && (head[p] == '"' || head[p] == '\'' || head[p] == ' ')) ++p;
     std::size_t e = p;
-    while (e < head.size() && (std::isalnum(static_cast<unsigned char>(head[e])) || head[e] == '-' || head[e] == '_')) ++e;
+    while (e < head.size() &&
+           (std::isalnum(static_cast<unsigned char>(head[e])) || head[e] == '-' || head[e] == '_'))
+      ++e;
     charset = head.substr(p, e - p);
   }
-  static const char* kCp932[] = {"shift_jis", "shift-jis", "x-sjis", "sjis", "cp932", "windows-31j", "ms_kanji"};
+  static const char* kCp932[] = {"shift_jis", "shift-jis",   "x-sjis",  "sjis",
+                                 "cp932",     "windows-31j", "ms_kanji"};
   for (const char* n : kCp932)
     if (charset == n) return cp932_to_utf8_lossy(bytes);
   if (charset == "utf-8" || charset == "utf8" || valid_utf8(bytes)) return std::string(bytes);
@@ -429,7 +462,8 @@ std::vector<std::string> ChmFile::entries() const {
   chm_enumerate(
       handle_, CHM_ENUMERATE_ALL,
       [](chmFile*, chmUnitInfo* ui, void* ctx) -> int {
-        static_cast<std::vector<std::string>*>(ctx)->emplace_back(ui->path, strnlen(ui->path, CHM_MAX_PATHLEN));
+        static_cast<std::vector<std::string>*>(ctx)->emplace_back(ui->path,
+                                                                  strnlen(ui->path, CHM_MAX_PATHLEN));
         return CHM_ENUMERATOR_CONTINUE;
       },
       &names);
@@ -489,7 +523,10 @@ std::vector<SitemapNode> ChmFile::contents() const {
   std::string entry = name.empty() ? std::string() : topic_entry(name);
   if (entry.empty()) {
     for (const std::string& e : entries())
-      if (e.size() > 4 && lower(e.substr(e.size() - 4)) == ".hhc") { entry = e; break; }
+      if (e.size() > 4 && lower(e.substr(e.size() - 4)) == ".hhc") {
+        entry = e;
+        break;
+      }
   }
   std::string data;
   if (entry.empty() || read(entry, data) != ChmStatus::ok) return {};

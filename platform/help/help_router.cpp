@@ -5,9 +5,7 @@
 
 namespace platform {
 
-std::string missing_help_message(const std::string& file) {
-  return format_message(kMissingHelpText, {file});
-}
+std::string missing_help_message(const std::string& file) { return format_message(kMissingHelpText, {file}); }
 
 std::string help_file_for_program(const std::string& program_path) {
   return program_path.empty() ? std::string() : program_path + ".chm";

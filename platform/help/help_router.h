@@ -33,8 +33,7 @@ enum class HelpCommand : uint32_t {
 inline constexpr uint32_t kHelpCommandBase = 0x20000;
 
 // The message for a help file that does not exist ("%s" is the path).
-inline constexpr const char* kMissingHelpText =
-    "ヘルプファイルが見つかりません。\n%s";
+inline constexpr const char* kMissingHelpText = "ヘルプファイルが見つかりません。\n%s";
 std::string missing_help_message(const std::string& file);
 
 // The help file of a program: its path with ".chm" added.
@@ -46,7 +45,10 @@ class HelpRouter {
 
   HelpRouter(HelpDisplay& display, Launcher& launcher, Prompter& prompter, std::string help_file,
              StringLookup strings)
-      : display_(display), launcher_(launcher), prompter_(prompter), file_(std::move(help_file)),
+      : display_(display),
+        launcher_(launcher),
+        prompter_(prompter),
+        file_(std::move(help_file)),
         strings_(std::move(strings)) {}
 
   const std::string& help_file() const { return file_; }

@@ -27,8 +27,10 @@ int main(int argc, char** argv) {
   int fd = -1;
   for (int tries = 0; tries < 1200 && fd < 0; ++tries) {
     fd = open(out.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == ENXIO) usleep(50000);
-    else if (fd < 0) return 3;
+    if (fd < 0 && errno == ENXIO)
+      usleep(50000);
+    else if (fd < 0)
+      return 3;
   }
   if (fd < 0) return 3;
   int flags = fcntl(fd, F_GETFL);

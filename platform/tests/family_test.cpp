@@ -13,9 +13,12 @@ TEST(CCvlCommon, ProductFoldersByNumber) {
     int type;
     std::string folder;
   } rows[] = {
-      {"/opt/tovra", 13, "/opt/tovra/bin/"},     {"/opt/tovra/", 13, "/opt/tovra/bin/"},
-      {"/opt/tovra/", 26, "/opt/tovra/tutorial/"}, {"/opt/tovra/", 31, "/opt/tovra/guide/"},
-      {"/opt/tovra/", 12, ""},                    {"/opt/tovra/", 0, ""},
+      {"/opt/tovra", 13, "/opt/tovra/bin/"},
+      {"/opt/tovra/", 13, "/opt/tovra/bin/"},
+      {"/opt/tovra/", 26, "/opt/tovra/tutorial/"},
+      {"/opt/tovra/", 31, "/opt/tovra/guide/"},
+      {"/opt/tovra/", 12, ""},
+      {"/opt/tovra/", 0, ""},
       {"", 13, ""},
   };
   for (const Row& r : rows) {
@@ -29,9 +32,9 @@ TEST(CCvlCommon, ProductFoldersByNumber) {
   EXPECT_EQ(c.language(), "zh");
   EXPECT_EQ(CCvlCommon::getSetRegistryKey(), "Tovra\\Corvel\\7.0");
   EXPECT_EQ(CCvlCommon::getKeyWayboard(), "Wayboard");
-  for (const std::string& n : {CCvlCommon::getFileNameCrvpage(), CCvlCommon::getFileNameDravix(),
-                               CCvlCommon::getFileNameMovara(), CCvlCommon::getFileNameReelix(),
-                               CCvlCommon::getFileNameVantra()}) {
+  for (const std::string& n :
+       {CCvlCommon::getFileNameCrvpage(), CCvlCommon::getFileNameDravix(), CCvlCommon::getFileNameMovara(),
+        CCvlCommon::getFileNameReelix(), CCvlCommon::getFileNameVantra()}) {
     EXPECT_FALSE(n.empty());
     EXPECT_EQ(n.find(".exe"), std::string::npos);
   }
@@ -56,7 +59,8 @@ TEST(CCvlShellSv, StartsOnlyFullPaths) {
 TEST(CRegistryBase, UserValueElseMachineValue) {
   platform::MemoryKeyStore user, machine;
   const std::string key = "Software\\Tovra\\Corvel\\7.0\\Settings";
-  machine.tree.set("SOFTWARE\\Tovra\\Corvel\\7.0\\Settings", "UI-locale", platform::RegValue::of_string("japanese"));
+  machine.tree.set("SOFTWARE\\Tovra\\Corvel\\7.0\\Settings", "UI-locale",
+                   platform::RegValue::of_string("japanese"));
   auto read = [&]() {
     CRegistryBase hkcu(key, user, 0, 1);
     std::string v = hkcu.GetValueString("UI-locale", "", 1);

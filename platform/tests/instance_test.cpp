@@ -26,8 +26,8 @@
 #include "test_support.h"
 #include "scratch_dir.h"
 
-using testing_support::hex;
 using suite_test::ScratchDir;
+using testing_support::hex;
 
 namespace {
 
@@ -74,7 +74,9 @@ class Probe {
         buffer_.erase(0, nl + 1);
         return l;
       }
-      struct pollfd p{from_child_, POLLIN, 0};
+      struct pollfd p {
+        from_child_, POLLIN, 0
+      };
       if (poll(&p, 1, 100) <= 0) continue;
       char buf[65536];
       ssize_t n = read(from_child_, buf, sizeof buf);
@@ -95,8 +97,7 @@ class Probe {
   // Exit status, or -1 when killed by a signal.
   int wait_exit() {
     int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -282,7 +283,9 @@ TEST(SingleInstance, FolderIsPrivateAndOtherUsersAreRefused) {
     for (int rounds = 0; rounds < 300; ++rounds) {
       inst.ProcessPending();
       if (waitpid(pid, &status, WNOHANG) == pid) break;
-      struct pollfd p{inst.ListenFd(), POLLIN, 0};
+      struct pollfd p {
+        inst.ListenFd(), POLLIN, 0
+      };
       poll(&p, 1, 100);
     }
     ASSERT_TRUE(WIFEXITED(status));
@@ -308,11 +311,15 @@ TEST(SingleInstance, MessageClosedUnreadIsSentAgain) {
   });
   // The first connection is taken once its message has arrived, and closed
   // without reading or answering.
-  struct pollfd p{first.ListenFd(), POLLIN, 0};
+  struct pollfd p {
+    first.ListenFd(), POLLIN, 0
+  };
   ASSERT_EQ(poll(&p, 1, 10000), 1);
   int c = accept4(first.ListenFd(), nullptr, nullptr, SOCK_CLOEXEC);
   ASSERT_GE(c, 0);
-  struct pollfd q{c, POLLIN, 0};
+  struct pollfd q {
+    c, POLLIN, 0
+  };
   EXPECT_EQ(poll(&q, 1, 10000), 1);
   close(c);
   for (int rounds = 0; rounds < 200 && !done; ++rounds) {
@@ -360,7 +367,9 @@ TEST(SingleInstance, FallbackFolderIsTheUsersOwn) {
       done = true;
     });
     for (int rounds = 0; rounds < 300 && !done; ++rounds) {
-      struct pollfd p{first.ListenFd(), POLLIN, 0};
+      struct pollfd p {
+        first.ListenFd(), POLLIN, 0
+      };
       if (poll(&p, 1, 100) > 0) first.ProcessPending();
     }
     start.join();
@@ -426,8 +435,10 @@ TEST(SingleInstance, MutatedMessagesAreHandledSafely) {
     int edits = 1 + static_cast<int>(rng() % 3);
     for (int e = 0; e < edits; ++e) {
       size_t pos = rng() % m.size();
-      if (rng() % 4 == 0) m.erase(pos, 1);
-      else m[pos] = static_cast<char>(rng());
+      if (rng() % 4 == 0)
+        m.erase(pos, 1);
+      else
+        m[pos] = static_cast<char>(rng());
     }
     int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un addr{};
@@ -443,7 +454,8 @@ TEST(SingleInstance, MutatedMessagesAreHandledSafely) {
     ASSERT_EQ(got.size(), 1u);
     ASSERT_EQ(m.compare(0, 4, "TVH1"), 0);
     std::uint32_t len = 0;
-    for (int i = 0; i < 4; ++i) len |= static_cast<std::uint32_t>(static_cast<unsigned char>(m[5 + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+      len |= static_cast<std::uint32_t>(static_cast<unsigned char>(m[5 + i])) << (8 * i);
     EXPECT_EQ(got[0].list_path, m.substr(9, len)) << "round " << round;
     EXPECT_EQ(got[0].has_list, (m[4] & 1) != 0);
   }

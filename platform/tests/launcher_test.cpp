@@ -30,8 +30,8 @@ TEST(ProcessLauncher, PassesArgumentListExactlyWithoutShell) {
   ScratchDir dir;
   std::string prog = dir / "tool with blank";
   testing_support::install_recorder(ARG_RECORDER, prog);
-  const std::vector<std::string> args = {
-      "plain", "two words", "'single'", "\"double\"", "$HOME", "a;b|c&d", "*", "`id`", "", "表ソ\\"};
+  const std::vector<std::string> args = {"plain",   "two words", "'single'", "\"double\"", "$HOME",
+                                         "a;b|c&d", "*",         "`id`",     "",           "表ソ\\"};
   ProcessLauncher launcher;
   int r = launcher.start(prog, args);
   EXPECT_GT(r, 0);
@@ -59,18 +59,17 @@ TEST(ProcessLauncher, RefusedStartsGiveZero) {
   suite_test::write_file(dir / "plain.txt", "not a program");
   chmod((dir / "plain.txt").c_str(), 0644);
   // Executable bit set, but no valid program: the exec fails in the child.
-  suite_test::write_file(dir / "broken", "\x7f" "ELF garbage");
+  suite_test::write_file(dir / "broken",
+                         "\x7f"
+                         "ELF garbage");
   chmod((dir / "broken").c_str(), 0755);
   struct Case {
     const char* what;
     std::string path;
   } cases[] = {
-      {"missing", dir / "nothing"},
-      {"not executable", dir / "plain.txt"},
-      {"relative", "platform_arg_recorder"},
-      {"folder", dir.path()},
-      {"exec fails", dir / "broken"},
-      {"empty", ""},
+      {"missing", dir / "nothing"},          {"not executable", dir / "plain.txt"},
+      {"relative", "platform_arg_recorder"}, {"folder", dir.path()},
+      {"exec fails", dir / "broken"},        {"empty", ""},
   };
   ProcessLauncher launcher;
   for (const Case& c : cases) {
@@ -108,8 +107,12 @@ TEST(IsExecutableFile, OnlyRegularFilesThisUserMayRun) {
   const struct {
     std::string path;
     bool executable;
-  } rows[] = {{dir / "tool", true},       {dir / "link", true},      {dir / "text", false},
-              {dir / "folder", false},    {dir / "dangling", false}, {dir / "missing", false},
+  } rows[] = {{dir / "tool", true},
+              {dir / "link", true},
+              {dir / "text", false},
+              {dir / "folder", false},
+              {dir / "dangling", false},
+              {dir / "missing", false},
               {"", false}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.path);

@@ -140,7 +140,8 @@ TEST(FileSecretStore, FifoKeyReadsAsNoneWithoutWaiting) {
   std::thread worker(std::move(task));
   const bool finished = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
   // Free a blocked open: a writer appears and leaves at once.
-  for (int i = 0; i < 100 && result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++i) {
+  for (int i = 0; i < 100 && result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready;
+       ++i) {
     const int w = open(store.key_file().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (w >= 0) close(w);
     result.wait_for(std::chrono::milliseconds(100));
@@ -173,7 +174,8 @@ TEST(FileSecretStore, DamagedFileReadsAsNoneAndStays) {
     EXPECT_EQ(suite_test::read_text(store.key_file()), key);
   }
   // Cut short, empty, and longer than any password file.
-  const std::string cuts[] = {good.substr(0, good.size() - 1), good.substr(0, 20), "", good + std::string(5000, 'x')};
+  const std::string cuts[] = {good.substr(0, good.size() - 1), good.substr(0, 20), "",
+                              good + std::string(5000, 'x')};
   for (const std::string& bad : cuts) {
     SCOPED_TRACE(bad.size());
     ASSERT_TRUE(suite_test::write_file(store.password_file(), bad));

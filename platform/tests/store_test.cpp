@@ -39,7 +39,8 @@ TEST(KeyTree, TextFormRoundTripsAwkwardNamesAndValues) {
     std::string name;
     RegValue value;
   } rows[] = {
-      {"Software\\Tovra\\Corvel\\7.0\\Sigilo２\\Options", "Default Image Directory", RegValue::of_string("/home/u/画像 表ソ")},
+      {"Software\\Tovra\\Corvel\\7.0\\Sigilo２\\Options", "Default Image Directory",
+       RegValue::of_string("/home/u/画像 表ソ")},
       {"Software\\Tovra\\Corvel\\7.0\\Sigilo２\\Options", "a=b\\c", RegValue::of_string("x=y\\z\nline2\r")},
       {"Software\\Tovra\\Corvel\\7.0\\Sigilo２\\Options", "", RegValue::of_string("default value")},
       {"Software\\Tovra\\Corvel\\7.0\\Sigilo２\\Settings", "Rotate Mode", RegValue::of_dword(4294967295u)},
@@ -130,18 +131,19 @@ TEST(FileKeyStore, UnreadableFileIsNeverOverwritten) {
 TEST(IniMachineStore, ReadsInstallTimeFile) {
   ScratchDir dir;
   suite_test::write_file(dir / "machine.ini",
-                              "; written at install\n"
-                              "[SOFTWARE\\Tovra\\Corvel\\7.0]\n"
-                              "  Top = /opt/tovra corvel/  \n"
-                              "# comment\n"
-                              "UI-locale=japanese\r\n"
-                              "[SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Netscape.exe]\n"
-                              "@=/usr/bin/firefox\n"
-                              "stray line\n");
+                         "; written at install\n"
+                         "[SOFTWARE\\Tovra\\Corvel\\7.0]\n"
+                         "  Top = /opt/tovra corvel/  \n"
+                         "# comment\n"
+                         "UI-locale=japanese\r\n"
+                         "[SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Netscape.exe]\n"
+                         "@=/usr/bin/firefox\n"
+                         "stray line\n");
   IniMachineStore m(dir / "machine.ini");
   EXPECT_EQ(m.get_string("software\\tovra\\corvel\\7.0", "top"), "/opt/tovra corvel/");
   EXPECT_EQ(m.get_string("SOFTWARE\\Tovra\\Corvel\\7.0", "UI-LOCALE"), "japanese");
-  EXPECT_EQ(m.get_string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Netscape.exe", ""), "/usr/bin/firefox");
+  EXPECT_EQ(m.get_string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Netscape.exe", ""),
+            "/usr/bin/firefox");
   EXPECT_EQ(m.get_string("SOFTWARE\\Tovra\\Corvel\\6.0", "Top", "none"), "none");
   EXPECT_FALSE(m.set("SOFTWARE\\Tovra", "x", RegValue::of_string("y")));
   IniMachineStore missing(dir / "nothing.ini");
@@ -215,8 +217,10 @@ TEST(FileIdentityStore, UnreadableIsToldApartFromMissing) {
     std::string folder = dir / ("id" + std::to_string(n++));
     mkdir(folder.c_str(), 0700);
     FileIdentityStore store(folder);
-    if (c.content.empty()) mkdir(store.file_path().c_str(), 0700);
-    else suite_test::write_file(store.file_path(), c.content);
+    if (c.content.empty())
+      mkdir(store.file_path().c_str(), 0700);
+    else
+      suite_test::write_file(store.file_path(), c.content);
     Identity id;
     EXPECT_EQ(store.read_identity(id), SecretStatus::unreadable);
     EXPECT_FALSE(store.create_identity(make_identity(3)));
@@ -256,7 +260,8 @@ TEST(IdentityStores, LabelMarkNeverGoesDown) {
   // replaced.
   FileIdentityStore odd(dir / "odd");
   ASSERT_TRUE(odd.create_identity(make_identity(6)));
-  std::string text = suite_test::read_text(odd.file_path()) + "[Software\\Tovra\\Sigilo\\2.0\\RWM]\ns:Label Mark=7\n";
+  std::string text =
+      suite_test::read_text(odd.file_path()) + "[Software\\Tovra\\Sigilo\\2.0\\RWM]\ns:Label Mark=7\n";
   ASSERT_TRUE(suite_test::write_file(odd.file_path(), text));
   std::uint32_t mark = 0;
   EXPECT_EQ(odd.read_label_mark(mark), SecretStatus::unreadable);
@@ -295,7 +300,8 @@ TEST(FileKeyStore, TwoWritingProcessesLoseNothing) {
       FileKeyStore store(path);
       bool ok = true;
       for (int i = 0; i < 40; ++i)
-        ok = store.set("Software\\P" + std::to_string(k), "v" + std::to_string(i), RegValue::of_dword(i)) && ok;
+        ok = store.set("Software\\P" + std::to_string(k), "v" + std::to_string(i), RegValue::of_dword(i)) &&
+             ok;
       _exit(ok ? 0 : 1);
     }
   }
@@ -305,15 +311,15 @@ TEST(FileKeyStore, TwoWritingProcessesLoseNothing) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   FileKeyStore store(path);
-  for (int k = 0; k < 2; ++k)
-    EXPECT_EQ(store.value_names("Software\\P" + std::to_string(k)).size(), 40u);
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(store.value_names("Software\\P" + std::to_string(k)).size(), 40u);
 }
 
 // Damaged store files: every mutation of a good file parses without a crash,
 // and what parses serialises back to text that parses to the same tree.
 TEST(KeyTree, MutatedFilesParseSafely) {
   KeyTree good;
-  good.set("Software\\Tovra\\Corvel\\7.0\\Sigilo２\\Options", "Default Image Directory", RegValue::of_string("/x/表"));
+  good.set("Software\\Tovra\\Corvel\\7.0\\Sigilo２\\Options", "Default Image Directory",
+           RegValue::of_string("/x/表"));
   good.set("Software\\Tovra\\Corvel\\7.0\\Sigilo２\\Settings", "Rotate Mode", RegValue::of_dword(3));
   good.set("Software\\Tovra\\Sigilo\\2.0", "QLO-RWM GUID", RegValue::of_binary(std::string(16, '\x5c')));
   const std::string text = good.serialise();
@@ -325,9 +331,14 @@ TEST(KeyTree, MutatedFilesParseSafely) {
     for (int e = 0; e < edits; ++e) {
       size_t pos = rng() % (t.size() + 1);
       switch (rng() % 3) {
-        case 0: t.insert(pos, 1, alphabet[rng() % (sizeof alphabet - 1)]); break;
-        case 1: if (pos < t.size()) t.erase(pos, 1); break;
-        default: if (pos < t.size()) t[pos] = static_cast<char>(rng());
+        case 0:
+          t.insert(pos, 1, alphabet[rng() % (sizeof alphabet - 1)]);
+          break;
+        case 1:
+          if (pos < t.size()) t.erase(pos, 1);
+          break;
+        default:
+          if (pos < t.size()) t[pos] = static_cast<char>(rng());
       }
     }
     KeyTree a, b;

@@ -27,7 +27,9 @@ std::vector<std::string> read_recorded_args(const std::string& path, bool& ok) {
   bool seen_writer = false;
   // A limit only against a hang; nothing depends on how quickly it comes.
   for (int rounds = 0; rounds < 600; ++rounds) {
-    struct pollfd p{fd, POLLIN, 0};
+    struct pollfd p {
+      fd, POLLIN, 0
+    };
     int r = poll(&p, 1, 100);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) continue;

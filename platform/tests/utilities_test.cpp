@@ -22,8 +22,8 @@
 #include "scratch_dir.h"
 
 using namespace platform;
-using suite_test::ScratchDir;
 using suite_test::read_text;
+using suite_test::ScratchDir;
 using suite_test::write_file;
 
 namespace {
@@ -44,7 +44,8 @@ TEST(PathParts, Table) {
     std::string path, name, title, folder, ext, exe, no_ext;
   } rows[] = {
       {"/dir/name.ext", "name.ext", "name", "/dir/", ".ext", "/dir/name.exe", "/dir/name"},
-      {"/写真表/画像表.jpg", "画像表.jpg", "画像表", "/写真表/", ".jpg", "/写真表/画像表.exe", "/写真表/画像表"},
+      {"/写真表/画像表.jpg", "画像表.jpg", "画像表", "/写真表/", ".jpg", "/写真表/画像表.exe",
+       "/写真表/画像表"},
       {"/ソ/ソ.ソ", "ソ.ソ", "ソ", "/ソ/", ".ソ", "/ソ/ソ.exe", "/ソ/ソ"},
       {"/a.b/noext", "noext", "noext", "/a.b/", "", "/a.b/noext.exe", "/a.b/noext"},
       {"rel/x.tar.gz", "x.tar.gz", "x.tar", "rel/", ".gz", "rel/x.tar.exe", "rel/x.tar"},
@@ -90,7 +91,8 @@ TEST(Numbers, RoundingTable) {
     double x;
     int nearest, up;
   } rows[] = {
-      {2.5, 3, 3}, {2.49, 2, 3}, {2.0, 2, 2}, {2.01, 2, 3}, {-2.5, -2, -1}, {-2.6, -2, -1}, {0.0, 0, 0}, {0.5, 1, 1},
+      {2.5, 3, 3},    {2.49, 2, 3},   {2.0, 2, 2}, {2.01, 2, 3},
+      {-2.5, -2, -1}, {-2.6, -2, -1}, {0.0, 0, 0}, {0.5, 1, 1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.x);
@@ -104,11 +106,7 @@ TEST(Text, SplitLinesTable) {
     std::string text;
     std::vector<std::string> lines;
   } rows[] = {
-      {"a\r\n\r\nb", {"a", "", "b"}},
-      {"a\r\n", {"a"}},
-      {"", {}},
-      {"\r\n", {""}},
-      {"a\nb\r", {"a\nb\r"}},
+      {"a\r\n\r\nb", {"a", "", "b"}}, {"a\r\n", {"a"}}, {"", {}}, {"\r\n", {""}}, {"a\nb\r", {"a\nb\r"}},
   };
   for (const Row& r : rows) {
     std::vector<std::string> got = {"kept"};
@@ -128,8 +126,8 @@ TEST(Folders, IsFolderAndFileExists) {
     std::string path;
     int folder, file;
   } rows[] = {
-      {dir / "sub表", 1, 0}, {dir / "sub表/", 1, 0}, {dir / "file", 0, 1},  {dir / "missing", 0, 0},
-      {"/", 1, 0},          {dir / "link", 1, 0},   {"", 0, 0},
+      {dir / "sub表", 1, 0}, {dir / "sub表/", 1, 0}, {dir / "file", 0, 1}, {dir / "missing", 0, 0},
+      {"/", 1, 0},           {dir / "link", 1, 0},   {"", 0, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.path);
@@ -490,7 +488,8 @@ TEST(Files, DeleteFolderFilesSafety) {
 
 TEST(Files, ListFilesByExtSortedAndFiltered) {
   ScratchDir dir;
-  for (const char* n : {"c.BMP", "a.bmp", "b.jpg", "xbmp", "画像表.bmp", "z.bmp.txt"}) write_file(dir / n, "x");
+  for (const char* n : {"c.BMP", "a.bmp", "b.jpg", "xbmp", "画像表.bmp", "z.bmp.txt"})
+    write_file(dir / n, "x");
   mkdir((dir / "folder.bmp").c_str(), 0755);
   std::vector<std::string> names = {"kept"};
   EXPECT_EQ(ListBmpFiles(names, dir.path()), 1);

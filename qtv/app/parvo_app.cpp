@@ -109,7 +109,9 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   const ui::CommandLine cmd = ui::ParseCommandLine(args);
 
   instance_ = std::make_unique<platform::SingleInstance>(s_.folders.instance_folder_path(), kInstanceName);
-  if (platform::ClaimInstance(*instance_, platform::HandOver{cmd.list_flag, cmd.list_path}, s_.hand_over_wait) != platform::Claim::first) return Start::exit;
+  if (platform::ClaimInstance(*instance_, platform::HandOver{cmd.list_flag, cmd.list_path},
+                              s_.hand_over_wait) != platform::Claim::first)
+    return Start::exit;
 
   // Read only by the instance that stays.
   browser_path_ = GetIEPath();
@@ -265,19 +267,23 @@ void CParvoApp::OpenPage(const std::string& page) {
 }
 
 void CParvoApp::OnAlbumSignUp() {
-  OpenPage(GetDataFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(IDS_PAGE_SIGN_UP)));
+  OpenPage(GetDataFolder(*s_.machine_store, s_.folders.program_file) +
+           std::string(LoadString(IDS_PAGE_SIGN_UP)));
 }
 
 void CParvoApp::OnAlbumGuide() {
-  OpenPage(GetDataFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(IDS_PAGE_ALBORA)));
+  OpenPage(GetDataFolder(*s_.machine_store, s_.folders.program_file) +
+           std::string(LoadString(IDS_PAGE_ALBORA)));
 }
 
 void CParvoApp::OnHelpHomePage() {
-  OpenPage(GetInstallFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(IDS_HOME_PAGE)));
+  OpenPage(GetInstallFolder(*s_.machine_store, s_.folders.program_file) +
+           std::string(LoadString(IDS_HOME_PAGE)));
 }
 
 void CParvoApp::OnHelpSupport() {
-  OpenPage(GetInstallFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(IDS_SUPPORT_PAGE)));
+  OpenPage(GetInstallFolder(*s_.machine_store, s_.folders.program_file) +
+           std::string(LoadString(IDS_SUPPORT_PAGE)));
 }
 
 void CParvoApp::OnHelp() { help_router_->ShowHelp(IDR_MAINFRAME, platform::HelpCommand::context); }
@@ -295,12 +301,9 @@ struct AppCommand {
 
 // The application's commands; each is always enabled.
 constexpr AppCommand kAppCommands[] = {
-    {res::ID_APP_ABOUT, &CParvoApp::OnAppAbout},
-    {res::ID_ALBUM_SIGN_UP, &CParvoApp::OnAlbumSignUp},
-    {res::ID_ALBUM_GUIDE, &CParvoApp::OnAlbumGuide},
-    {res::ID_HELP_HOME_PAGE, &CParvoApp::OnHelpHomePage},
-    {res::ID_HELP_SUPPORT, &CParvoApp::OnHelpSupport},
-    {res::ID_HELP, &CParvoApp::OnHelp},
+    {res::ID_APP_ABOUT, &CParvoApp::OnAppAbout},       {res::ID_ALBUM_SIGN_UP, &CParvoApp::OnAlbumSignUp},
+    {res::ID_ALBUM_GUIDE, &CParvoApp::OnAlbumGuide},   {res::ID_HELP_HOME_PAGE, &CParvoApp::OnHelpHomePage},
+    {res::ID_HELP_SUPPORT, &CParvoApp::OnHelpSupport}, {res::ID_HELP, &CParvoApp::OnHelp},
     {res::ID_HELP_FINDER, &CParvoApp::OnHelpFinder},
 };
 

@@ -55,7 +55,7 @@ struct AppServices {
   platform::Launcher* launcher = nullptr;       // required
   platform::UserFolders folders;
   platform::Prompter* prompter = nullptr;         // null: a Qt message box over the frame
-  ui::FileChooser* chooser = nullptr;                 // null: the open dialog with preview
+  ui::FileChooser* chooser = nullptr;             // null: the open dialog with preview
   platform::HelpDisplay* help_display = nullptr;  // null: the help window
   ui::ModalRunner* modal_runner = nullptr;        // null: QDialog::exec
   // The drag loop (null: QDrag); tests drop the mime data themselves.

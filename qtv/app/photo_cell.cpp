@@ -85,7 +85,8 @@ void DrawCell(QPainter& p, const CPhotoItem& item, const CConvertSettings& setti
 void DrawFrame(QPainter& p, const CPhotoItem& item, const CConvertSettings& settings, int x, int y,
                const ui::SysColors& colors) {
   const PhotoCellGeometry g = CellGeometry(settings, x, y, 0, 0);
-  inside_frame(p, g.box, g.border, colors.get(item.IsSelected() ? ui::COLOR_HIGHLIGHT : ui::COLOR_APPWORKSPACE));
+  inside_frame(p, g.box, g.border,
+               colors.get(item.IsSelected() ? ui::COLOR_HIGHLIGHT : ui::COLOR_APPWORKSPACE));
 }
 
 }  // namespace qtv

@@ -21,9 +21,9 @@ class QPainter;
 namespace qtv {
 
 struct PhotoCellGeometry {
-  QRect box;      // the cell shrunk by gap + 1 on every side
-  int border = 0; // the selection border's width inside the box (2 x gap)
-  QRect picture;  // the converted picture, unscaled (empty without one)
+  QRect box;       // the cell shrunk by gap + 1 on every side
+  int border = 0;  // the selection border's width inside the box (2 x gap)
+  QRect picture;   // the converted picture, unscaled (empty without one)
   QRect caption;
 };
 

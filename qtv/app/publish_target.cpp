@@ -13,8 +13,14 @@ namespace {
 
 bool IsPublishId(unsigned id) {
   switch (id) {
-    case ID_FILE_TRANSFER: case ID_MAKE_HOME_PAGE: case ID_SAVE_IMAGES: case ID_EDIT_IN_PAGE_EDITOR:
-    case ID_VIEW_IN_BROWSER: case ID_SEND_TO_PHOTO_TOOL: case ID_SEND_TO_PAGE_EDITOR: case ID_UPLOAD_TO_ALBUM:
+    case ID_FILE_TRANSFER:
+    case ID_MAKE_HOME_PAGE:
+    case ID_SAVE_IMAGES:
+    case ID_EDIT_IN_PAGE_EDITOR:
+    case ID_VIEW_IN_BROWSER:
+    case ID_SEND_TO_PHOTO_TOOL:
+    case ID_SEND_TO_PAGE_EDITOR:
+    case ID_UPLOAD_TO_ALBUM:
       return true;
     default:
       return false;
@@ -45,7 +51,8 @@ CPublishTarget::CPublishTarget(PublishTargetServices services) : s_(std::move(se
 
 CPublishTarget::~CPublishTarget() = default;
 
-PublishDocument CPublishTarget::Document(std::vector<CPhotoItem*>& items, std::vector<CPhotoItem*>& selected) const {
+PublishDocument CPublishTarget::Document(std::vector<CPhotoItem*>& items,
+                                         std::vector<CPhotoItem*>& selected) const {
   for (int i = 0; i < s_.doc->GetCount(); ++i) items.push_back(s_.doc->GetItem(i));
   s_.doc->GetSelectedItems(selected);
   PublishDocument d;
@@ -83,7 +90,8 @@ bool CPublishTarget::Run(int caption_id, const PublishDocument& doc, CWebCreateS
   context.html_folder = s_.html_folder;
   context.prompter = s_.prompter;
   context.chooser = s_.chooser;
-  CWebCreateSheet sheet(caption_id, context, doc.items, doc.target_width, doc.target_height, doc.device, s_.parent);
+  CWebCreateSheet sheet(caption_id, context, doc.items, doc.target_width, doc.target_height, doc.device,
+                        s_.parent);
   if (!sheet.ProducedFiles(s_.runner->Run(sheet))) return false;
   used = sheet.settings();
   return true;

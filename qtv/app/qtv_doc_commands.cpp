@@ -23,12 +23,29 @@ namespace {
 bool is_document_command(unsigned id) {
   if (id >= ID_SIZE_IMODE_STANDBY_FIRST && id <= ID_SIZE_JSKY_WALLPAPER_LAST) return true;
   switch (id) {
-    case ID_FILE_OPEN_IMAGES: case ID_EDIT_CUT: case ID_EDIT_COPY: case ID_EDIT_PASTE: case ID_EDIT_CLEAR:
-    case ID_EDIT_SELECT_ALL: case ID_EDIT_PROPERTIES: case ID_TEMPLATE_ADD: case ID_TEMPLATE_CLEAR:
-    case ID_ENVIRONMENT_SETTINGS: case ID_COLOR_MODE_MONO: case ID_COLOR_MODE_GRAY4: case ID_COLOR_MODE_GRAY16:
-    case ID_COLOR_MODE_256: case ID_COLOR_MODE_4096: case ID_SIZE_IMODE_STANDARD: case ID_SIZE_IMODE_CUSTOM:
-    case ID_SIZE_JSKY_STANDARD: case ID_SIZE_JSKY_CUSTOM: case ID_SIZE_QUIRL_STANDARD: case ID_SIZE_QUIRL_CUSTOM:
-    case ID_ZOOM_NORMAL: case ID_ZOOM_DOUBLE:
+    case ID_FILE_OPEN_IMAGES:
+    case ID_EDIT_CUT:
+    case ID_EDIT_COPY:
+    case ID_EDIT_PASTE:
+    case ID_EDIT_CLEAR:
+    case ID_EDIT_SELECT_ALL:
+    case ID_EDIT_PROPERTIES:
+    case ID_TEMPLATE_ADD:
+    case ID_TEMPLATE_CLEAR:
+    case ID_ENVIRONMENT_SETTINGS:
+    case ID_COLOR_MODE_MONO:
+    case ID_COLOR_MODE_GRAY4:
+    case ID_COLOR_MODE_GRAY16:
+    case ID_COLOR_MODE_256:
+    case ID_COLOR_MODE_4096:
+    case ID_SIZE_IMODE_STANDARD:
+    case ID_SIZE_IMODE_CUSTOM:
+    case ID_SIZE_JSKY_STANDARD:
+    case ID_SIZE_JSKY_CUSTOM:
+    case ID_SIZE_QUIRL_STANDARD:
+    case ID_SIZE_QUIRL_CUSTOM:
+    case ID_ZOOM_NORMAL:
+    case ID_ZOOM_DOUBLE:
       return true;
     default:
       return false;
@@ -66,7 +83,8 @@ int CParvoDocCommands::RunDialog(QDialog& dialog) { return s_.runner->Run(dialog
 
 int CParvoDocCommands::insert_index() const { return s_.view ? s_.view->insert_index() : -1; }
 
-bool CParvoDocCommands::choose_images(const std::string& folder, bool& preview, std::vector<std::string>& paths) {
+bool CParvoDocCommands::choose_images(const std::string& folder, bool& preview,
+                                      std::vector<std::string>& paths) {
   ui::ChooserRequest request;
   request.filter = std::string(LoadString(IDS_OPEN_FILTER));
   request.initial_folder = folder;
@@ -118,12 +136,14 @@ void CParvoDocCommands::add_to_recent_file(const std::string& path) {
 
 void CParvoDocCommands::set_clipboard(std::vector<uint8_t> block) {
   auto* mime = new QMimeData;
-  mime->setData(kParvoFrameMime,
-                QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size())));
+  mime->setData(kParvoFrameMime, QByteArray(reinterpret_cast<const char*>(block.data()),
+                                            static_cast<qsizetype>(block.size())));
   QApplication::clipboard()->setMimeData(mime);
 }
 
-PasteSource CParvoDocCommands::clipboard() const { return SourceFromMime(QApplication::clipboard()->mimeData()); }
+PasteSource CParvoDocCommands::clipboard() const {
+  return SourceFromMime(QApplication::clipboard()->mimeData());
+}
 
 DropEffect CParvoDocCommands::run_drag(CItemDataSource& source) {
   auto* mime = new CParvoMimeData(source);

@@ -41,15 +41,15 @@ class CParvoView;
 
 struct DocCommandServices {
   CParvoDoc* doc = nullptr;
-  CParvoView* view = nullptr;               // the insertion index
-  QWidget* parent = nullptr;                // the dialogs' parent
-  ui::FileChooser* chooser = nullptr;           // the open command's chooser
-  ui::ModalRunner* runner = nullptr;        // null: QDialog::exec (the sheet's crop dialog too)
-  platform::Profile* profile = nullptr;     // the dialogs' sizes and folders
-  platform::HelpRouter* help = nullptr;     // the dialogs' help buttons
+  CParvoView* view = nullptr;            // the insertion index
+  QWidget* parent = nullptr;             // the dialogs' parent
+  ui::FileChooser* chooser = nullptr;    // the open command's chooser
+  ui::ModalRunner* runner = nullptr;     // null: QDialog::exec (the sheet's crop dialog too)
+  platform::Profile* profile = nullptr;  // the dialogs' sizes and folders
+  platform::HelpRouter* help = nullptr;  // the dialogs' help buttons
   platform::ProgressSink* progress = nullptr;
-  std::string data_folder;                  // ends in "/"
-  std::string temp_folder;                  // ends in "/"
+  std::string data_folder;  // ends in "/"
+  std::string temp_folder;  // ends in "/"
   ui::SysColors colors = ui::SysColors::classic();
   std::function<void(const std::string&)> add_recent;
   // The platform's drag loop over the mime data; null: QDrag.
@@ -67,8 +67,10 @@ class CParvoDocCommands : public ui::CommandTarget, public DocumentWindow {
   // DocumentWindow
   int insert_index() const override;
   bool choose_images(const std::string& folder, bool& preview, std::vector<std::string>& paths) override;
-  bool run_property_sheet(CPhotoItem& item, CConvertSettings& settings, int caption_id, bool several) override;
-  bool run_add_template(const CConvertSettings& settings, const dPseudoImage* base, std::string& path) override;
+  bool run_property_sheet(CPhotoItem& item, CConvertSettings& settings, int caption_id,
+                          bool several) override;
+  bool run_add_template(const CConvertSettings& settings, const dPseudoImage* base,
+                        std::string& path) override;
   bool run_image_size(int& width, int& height) override;
   void add_to_recent_file(const std::string& path) override;
   void set_clipboard(std::vector<uint8_t> block) override;
@@ -80,6 +82,5 @@ class CParvoDocCommands : public ui::CommandTarget, public DocumentWindow {
   DocCommandServices s_;
   std::unique_ptr<ui::ModalRunner> own_runner_;
 };
-
 
 }  // namespace qtv

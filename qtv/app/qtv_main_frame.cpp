@@ -42,18 +42,36 @@ ui::FrameConfig frame_config(const MainFrameServices& s) {
 std::array<std::string, 4> PaneTextsOf(const CConvertSettings& s) {
   std::array<std::string, 4> t;
   switch (s.device) {
-    case DEVICE_IMODE: t[0] = LoadString(IDS_DEVICE_IMODE); break;
-    case DEVICE_QUIRL: t[0] = LoadString(IDS_DEVICE_QUIRL); break;
-    case DEVICE_JSKY: t[0] = LoadString(IDS_DEVICE_JSKY); break;
-    default: break;
+    case DEVICE_IMODE:
+      t[0] = LoadString(IDS_DEVICE_IMODE);
+      break;
+    case DEVICE_QUIRL:
+      t[0] = LoadString(IDS_DEVICE_QUIRL);
+      break;
+    case DEVICE_JSKY:
+      t[0] = LoadString(IDS_DEVICE_JSKY);
+      break;
+    default:
+      break;
   }
   switch (s.color_mode) {
-    case COLOR_MODE_BILEVEL: t[1] = LoadString(IDS_COLOR_BILEVEL); break;
-    case COLOR_MODE_GREY4: t[1] = LoadString(IDS_COLOR_GREY4); break;
-    case COLOR_MODE_GREY16: t[1] = LoadString(IDS_COLOR_GREY16); break;
-    case COLOR_MODE_332: t[1] = LoadString(IDS_COLOR_332); break;
-    case COLOR_MODE_ADAPTIVE: t[1] = LoadString(IDS_COLOR_ADAPTIVE); break;
-    default: break;
+    case COLOR_MODE_BILEVEL:
+      t[1] = LoadString(IDS_COLOR_BILEVEL);
+      break;
+    case COLOR_MODE_GREY4:
+      t[1] = LoadString(IDS_COLOR_GREY4);
+      break;
+    case COLOR_MODE_GREY16:
+      t[1] = LoadString(IDS_COLOR_GREY16);
+      break;
+    case COLOR_MODE_332:
+      t[1] = LoadString(IDS_COLOR_332);
+      break;
+    case COLOR_MODE_ADAPTIVE:
+      t[1] = LoadString(IDS_COLOR_ADAPTIVE);
+      break;
+    default:
+      break;
   }
   t[2] = FormatString(IDS_IMAGE_SIZE, {std::to_string(s.target_width), std::to_string(s.target_height)});
   t[3] = LoadString(s.zoom == 1 ? 160 : 161);
@@ -110,12 +128,15 @@ void CMainFrame::UpdatePanes() {
 
 bool CMainFrame::QueryClose() {
   if (!doc_ || doc_->GetCount() == 0) return true;
-  const platform::PromptAnswer a = config_.prompter->ask(platform::Prompt{
-      IDS_ASK_EXIT, std::string(LoadString(IDS_ASK_EXIT)), platform::PromptButtons::yes_no, platform::PromptIcon::none});
+  const platform::PromptAnswer a =
+      config_.prompter->ask(platform::Prompt{IDS_ASK_EXIT, std::string(LoadString(IDS_ASK_EXIT)),
+                                             platform::PromptButtons::yes_no, platform::PromptIcon::none});
   return a == platform::PromptAnswer::yes;
 }
 
-void CMainFrame::OnClosing() { config_.profile->write_int(kSettings, "Image", GetImageBar()->isVisible() ? 1 : 0); }
+void CMainFrame::OnClosing() {
+  config_.profile->write_int(kSettings, "Image", GetImageBar()->isVisible() ? 1 : 0);
+}
 
 void CMainFrame::LoadList(const std::string& path) {
   if (doc_) doc_->LoadIniDocument(path);

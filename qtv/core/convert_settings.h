@@ -49,14 +49,14 @@ int ByteLimitOf(int device, int page_size);
 
 // The conversion defaults of the "Options" section.
 struct ConvertDefaults {
-  int color_mode = 3;             // "Color Mode"
-  int size_kind = 0;              // "Custom Size"
-  int imode_width = 96, imode_height = 72;     // "iMode Image Size Width/Height"
-  int quirl_width = 153, quirl_height = 115;   // "Quirl Image Size Width/Height"
-  int jsky_width = 96, jsky_height = 72;       // "J-Sky Image Size Width/Height"
+  int color_mode = 3;                              // "Color Mode"
+  int size_kind = 0;                               // "Custom Size"
+  int imode_width = 96, imode_height = 72;         // "iMode Image Size Width/Height"
+  int quirl_width = 153, quirl_height = 115;       // "Quirl Image Size Width/Height"
+  int jsky_width = 96, jsky_height = 72;           // "J-Sky Image Size Width/Height"
   int effects[kColorModeCount] = {3, 7, 5, 5, 5};  // "Effect Mode 1".."Effect Mode 5"
-  int rotate_mode = 0;            // "Rotate Mode"
-  int resize_mode = 0;            // "Resize Mode"
+  int rotate_mode = 0;                             // "Rotate Mode"
+  int resize_mode = 0;                             // "Resize Mode"
 
   void Read(const platform::Profile& profile);
   bool Write(platform::Profile& profile) const;
@@ -86,10 +86,10 @@ class CConvertSettings {
   int spacing_y = 6;
   int caption_height = 0;
   int device = DEVICE_IMODE;
-  dColormap map332;     // the 3-3-2 palette, 256 entries
-  dColormap map_bw;     // black, white
-  dColormap map_grey4;  // 0x00, 0x55, 0xAA, 0xFF
-  dColormap map_grey16; // entry i: grey i x 0x11
+  dColormap map332;      // the 3-3-2 palette, 256 entries
+  dColormap map_bw;      // black, white
+  dColormap map_grey4;   // 0x00, 0x55, 0xAA, 0xFF
+  dColormap map_grey16;  // entry i: grey i x 0x11
   int color_mode = COLOR_MODE_332;
 
  private:

@@ -66,7 +66,8 @@ PseudoPtr BilevelPicture(const dDirectImage* image, bool dither, const dColormap
 DirectPtr CropInside(DirectPtr image, int w, int h, int64_t x, int64_t y) {
   if (image == nullptr) return nullptr;
   if (image->width < w || image->height < h) {
-    image.reset(dResizeImage(image.get(), std::max(image->width, w), std::max(image->height, h), dInterBilinear));
+    image.reset(
+        dResizeImage(image.get(), std::max(image->width, w), std::max(image->height, h), dInterBilinear));
     if (image == nullptr) return nullptr;
   }
   x = std::clamp<int64_t>(x, 0, image->width - w);
@@ -82,7 +83,6 @@ int BoxSide(double v) {
 }
 
 int BoxSide(int64_t v) { return int(std::clamp<int64_t>(v, 1, dMaxImageSide)); }
-
 
 // Template overlay: R is the template in the photo's palette; wherever it is
 // transparent it shows the photo's pixel (index and alpha), matched centred
@@ -152,7 +152,8 @@ void CPhotoItem::PostProcess() { PostProcessImage(working_, current_effect_); }
 DirectPtr CPhotoItem::LoadWorking(int w, int h, int effect, TrimRange* range) {
   if (w <= 0 || h <= 0) return nullptr;
   auto load = [&](int bw, int bh) {
-    return DirectPtr(LoadImageFitted(path_, bw, bh, Fit::always, rotation, host_.progress, nullptr, &LoadMetafileImage));
+    return DirectPtr(
+        LoadImageFitted(path_, bw, bh, Fit::always, rotation, host_.progress, nullptr, &LoadMetafileImage));
   };
   int64_t sw = source_width_, sh = source_height_;
   if (rotation == 1 || rotation == 3) std::swap(sw, sh);
@@ -217,9 +218,8 @@ DirectPtr CPhotoItem::LoadWorking(int w, int h, int effect, TrimRange* range) {
       if (loaded == nullptr) return nullptr;
       PostProcessImage(loaded, effect);
       image.reset(dCreateColor1Image(w, h, ARGB{255, 255, 255, 255}));
-      if (image != nullptr &&
-          dCopyImage(image.get(), (w - loaded->width) / 2, (h - loaded->height) / 2, loaded.get(), 0, 0,
-                     loaded->width, loaded->height, 255) != 0)
+      if (image != nullptr && dCopyImage(image.get(), (w - loaded->width) / 2, (h - loaded->height) / 2,
+                                         loaded.get(), 0, 0, loaded->width, loaded->height, 255) != 0)
         image.reset();
       break;
     }
@@ -261,7 +261,9 @@ void CPhotoItem::OverlayTemplate(const std::string& path, PseudoPtr& converted, 
   if (r != nullptr) converted = std::move(r);
 }
 
-void CPhotoItem::OverlayGifTemplate(const std::string& path) { OverlayTemplate(path, converted_, current_effect_); }
+void CPhotoItem::OverlayGifTemplate(const std::string& path) {
+  OverlayTemplate(path, converted_, current_effect_);
+}
 
 void CPhotoItem::OverlayMetafileTemplate(const std::string& path) {
   OverlayTemplate(path, converted_, current_effect_);
@@ -283,7 +285,9 @@ bool CPhotoItem::ConvertImages(int w, int h, int count_index, TrimRange* range, 
 
   int mode = settings_->color_mode;
   if ((mode == COLOR_MODE_332 || mode == COLOR_MODE_ADAPTIVE) && count_index > 0 && count_index <= 7) {
-    const dColormap* map = count_index == 6 ? &settings_->map_grey4 : count_index == 7 ? &settings_->map_bw : nullptr;
+    const dColormap* map = count_index == 6   ? &settings_->map_grey4
+                           : count_index == 7 ? &settings_->map_bw
+                                              : nullptr;
     DirectPtr p(dPromoteImage(im.converted.get()));
     PseudoPtr fewer = p != nullptr ? Dither(p.get(), map, 256 >> count_index, false) : nullptr;
     if (fewer != nullptr) im.converted = std::move(fewer);

@@ -151,7 +151,9 @@ void RectToRange(const TrimRect& rect, const TrimRect& image, TrimRange& r) {
 
 namespace {
 // PtInRect: right and bottom edges excluded.
-bool Inside(const TrimRect& b, int x, int y) { return x >= b.left && x < b.right && y >= b.top && y < b.bottom; }
+bool Inside(const TrimRect& b, int x, int y) {
+  return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+}
 }  // namespace
 
 void AdjustTrackerRect(int hit, TrimRect& r, double k, const TrimRect& B) {

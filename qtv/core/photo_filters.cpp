@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int min_level_side = 7;     // smaller pictures are left alone
+constexpr int min_level_side = 7;  // smaller pictures are left alone
 constexpr double level_clip_percent = 0.5;
 constexpr int bilevel_block = 4;
 constexpr int bilevel_threshold = 80;
@@ -116,9 +116,8 @@ int LocalContrastFilter(uint8_t* plane, int rows, int columns, int block) {
   // Inner cells: (2 3 2 / 3 6 3 / 2 3 2) / 26.
   for (size_t r = 1; r + 1 < nr; ++r)
     for (size_t c = 1; c + 1 < nc; ++c)
-      m(r, c) = (2 * s(r - 1, c - 1) + 3 * s(r - 1, c) + 2 * s(r - 1, c + 1) + 3 * s(r, c - 1) +
-                 6 * s(r, c) + 3 * s(r, c + 1) + 2 * s(r + 1, c - 1) + 3 * s(r + 1, c) +
-                 2 * s(r + 1, c + 1)) /
+      m(r, c) = (2 * s(r - 1, c - 1) + 3 * s(r - 1, c) + 2 * s(r - 1, c + 1) + 3 * s(r, c - 1) + 6 * s(r, c) +
+                 3 * s(r, c + 1) + 2 * s(r + 1, c - 1) + 3 * s(r + 1, c) + 2 * s(r + 1, c + 1)) /
                 26;
   for (size_t y = 0; y < size_t(rows); ++y) {
     uint8_t* p = plane + y * size_t(columns);

@@ -28,8 +28,8 @@ dDirectImage* LoadMetafileImage(const std::string& path, int width, int height, 
 // box width with the height scaled when the source is relatively wider
 // (compared in floating point). Products and quotients in 64 bits,
 // truncated. A source side of 0 or less gives 0 x 0.
-void FitSizeKeepAspect(int source_width, int source_height, int box_width, int box_height,
-                       bool fit_always, int* width, int* height);
+void FitSizeKeepAspect(int source_width, int source_height, int box_width, int box_height, bool fit_always,
+                       int* width, int* height);
 
 // Page-picture writers. The file holds only the colour-map entries the
 // picture uses (plus one transparent entry when any pixel has alpha 0 and

@@ -13,7 +13,6 @@
 #include "qtv_strings.h"
 #include "utilities.h"
 
-
 namespace {
 
 void put_i32(std::vector<uint8_t>& out, int32_t v) {
@@ -188,7 +187,8 @@ bool CPhotoItem::ReadImageInfo() {
 
 void CPhotoItem::ReportLoadFailure() {
   if (host_.prompter == nullptr) return;
-  host_.prompter->message(qtv::IDS_READ_FAILED, qtv::FormatString(qtv::IDS_READ_FAILED, {GetImageFileName(path_)}),
+  host_.prompter->message(qtv::IDS_READ_FAILED,
+                          qtv::FormatString(qtv::IDS_READ_FAILED, {GetImageFileName(path_)}),
                           platform::PromptIcon::exclamation);
 }
 

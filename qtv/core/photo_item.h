@@ -28,7 +28,6 @@ namespace platform {
 class Prompter;
 }
 
-
 // What the document hands each item: the frame's progress and the prompter.
 struct PhotoItemHost {
   ProgressReporter* progress = nullptr;
@@ -101,7 +100,9 @@ class CPhotoItem {
   int ReduceColorsToLimit(const std::string& path, int limit);
 
   void AddTemplate(const std::string& path) { templates_.push_back(path); }
-  std::string GetTemplate(size_t index) const { return index < templates_.size() ? templates_[index] : std::string(); }
+  std::string GetTemplate(size_t index) const {
+    return index < templates_.size() ? templates_[index] : std::string();
+  }
   bool HasTemplates() const { return !templates_.empty(); }
   void ClearTemplates() { templates_.clear(); }
   size_t TemplateCount() const { return templates_.size(); }

@@ -45,8 +45,8 @@ bool decode_mif(const std::string& path, dPNGImageFile& png) {
 
 }  // namespace
 
-void FitSizeKeepAspect(int source_width, int source_height, int box_width, int box_height,
-                       bool fit_always, int* width, int* height) {
+void FitSizeKeepAspect(int source_width, int source_height, int box_width, int box_height, bool fit_always,
+                       int* width, int* height) {
   int64_t w = 0, h = 0;
   const int64_t sw = source_width, sh = source_height, bw = box_width, bh = box_height;
   if (sw <= 0 || sh <= 0) {
@@ -85,8 +85,7 @@ dDirectImage* LoadMetafileImage(const std::string& path, int width, int height, 
 int ReadImageFileInfo(dImageInfo& info, const std::string& path) {
   const int result = dImageFile::read_imageinfo(info, path.c_str());
   if (result == 0) return 0;
-  if (dFPXImageFile::is_flashpix_file(path.c_str()))
-    return dFPXImageFile::read_imageinfo(info, path.c_str());
+  if (dFPXImageFile::is_flashpix_file(path.c_str())) return dFPXImageFile::read_imageinfo(info, path.c_str());
   const std::string ext = lower_extension(path);
   if (ext == ".pcd") return dPCDImageFile::read_imageinfo(info, path.c_str());
   if (ext == ".mif") {

@@ -105,11 +105,24 @@ OptionPreviews RenderOptionPreviews(const PreviewSource& src, const CConvertSett
   const dColormap* map = nullptr;
   int count = 256;
   switch (mode) {
-    case COLOR_MODE_BILEVEL: map = &s.map_bw; count = 2; break;
-    case COLOR_MODE_GREY4: map = &s.map_grey4; count = 4; break;
-    case COLOR_MODE_GREY16: map = &s.map_grey16; count = 16; break;
-    case COLOR_MODE_332: map = &s.map332; count = 256; break;
-    default: break;
+    case COLOR_MODE_BILEVEL:
+      map = &s.map_bw;
+      count = 2;
+      break;
+    case COLOR_MODE_GREY4:
+      map = &s.map_grey4;
+      count = 4;
+      break;
+    case COLOR_MODE_GREY16:
+      map = &s.map_grey16;
+      count = 16;
+      break;
+    case COLOR_MODE_332:
+      map = &s.map332;
+      count = 256;
+      break;
+    default:
+      break;
   }
   if (mode == COLOR_MODE_BILEVEL) {
     DirectPtr bilevel(MakeBilevelImage(src.S.get()));
@@ -323,7 +336,8 @@ PseudoPtr ComposeTemplate(const std::string& path, const dPseudoImage& base, int
     default: {
       DirectPtr p(dPromoteImage(&base));
       if (!p) return nullptr;
-      if (dJCompositeImage(p.get(), p.get(), 0, 0, p->width, p->height, t.get(), nullptr, 0, 0, 255, 1, 2) != 0)
+      if (dJCompositeImage(p.get(), p.get(), 0, 0, p->width, p->height, t.get(), nullptr, 0, 0, 255, 1, 2) !=
+          0)
         return nullptr;
       return DitherTo(p.get(), nullptr, 256, true);
     }

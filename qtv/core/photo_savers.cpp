@@ -43,8 +43,10 @@ bool compact(const dPseudoImage& img, Compact& out) {
     for (int x = 0; x < img.width; ++x) {
       int i = img.index_at(x, y);
       if (i >= src.count()) i = 0;
-      if (img.alpha_at(x, y) == 0) any_clear = true;
-      else used[i] = true;
+      if (img.alpha_at(x, y) == 0)
+        any_clear = true;
+      else
+        used[i] = true;
     }
   int remap[256] = {};
   int n = 0;
@@ -126,8 +128,8 @@ int encode_png(const Compact& c, int w, int h, std::string& out) {
   png_set_compression_level(p, 9);
   const int n = c.map.count();
   const int depth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
-  png_set_IHDR(p, info, png_uint_32(w), png_uint_32(h), depth, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(p, info, png_uint_32(w), png_uint_32(h), depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color pal[256];
   for (int k = 0; k < n; ++k) pal[k] = png_color{c.map[k].red, c.map[k].green, c.map[k].blue};
   png_set_PLTE(p, info, pal, n);
@@ -138,8 +140,7 @@ int encode_png(const Compact& c, int w, int h, std::string& out) {
   }
   png_write_info(p, info);
   png_set_packing(p);
-  for (int y = 0; y < h; ++y)
-    png_write_row(p, const_cast<png_bytep>(&c.indices[size_t(y) * size_t(w)]));
+  for (int y = 0; y < h; ++y) png_write_row(p, const_cast<png_bytep>(&c.indices[size_t(y) * size_t(w)]));
   png_write_end(p, info);
   png_destroy_write_struct(&p, &info);
   return 0;

@@ -38,9 +38,9 @@ class CImageSizeDlg : public QDialog {
   float m_fRatio = 1.0f;
   std::function<void(uint32_t)> onHelp;
 
-  CSizeSpinBox* WidthEdit() const { return m_spinWidth; }   // 1033 with 1058
-  CSizeSpinBox* HeightEdit() const { return m_spinHeight; } // 1027 with 1057
-  QCheckBox* KeepAspectBox() const { return m_check; }  // 1020
+  CSizeSpinBox* WidthEdit() const { return m_spinWidth; }    // 1033 with 1058
+  CSizeSpinBox* HeightEdit() const { return m_spinHeight; }  // 1027 with 1057
+  QCheckBox* KeepAspectBox() const { return m_check; }       // 1020
   void setVisible(bool visible) override;
   void accept() override;
 

@@ -116,11 +116,12 @@ CInfoPropPage::CInfoPropPage(CImagePropSheet& sheet) : CPropPage(kInfoPageId, sh
   fields_[1]->setText(qs(item->GetTypeName()));
   m_editTitle->setText(qs(item->GetTitle()));
   const long long bytes = GetFileByteSize(item->GetPath());
-  fields_[2]->setText(bytes < 0 ? qs(LoadString(IDS_UNKNOWN)) : qs(FormatString(IDS_BYTES, {std::to_string(bytes)})));
+  fields_[2]->setText(bytes < 0 ? qs(LoadString(IDS_UNKNOWN))
+                                : qs(FormatString(IDS_BYTES, {std::to_string(bytes)})));
   fields_[3]->setText(item->SourceWidth() < 0 && item->SourceHeight() < 0
                           ? qs(LoadString(IDS_UNKNOWN))
                           : qs(FormatString(IDS_PIXEL_SIZE, {std::to_string(item->SourceWidth()),
-                                                 std::to_string(item->SourceHeight())})));
+                                                             std::to_string(item->SourceHeight())})));
 }
 
 QLabel* CInfoPropPage::Field(int id) const {
@@ -158,10 +159,10 @@ CColorPropPage::CColorPropPage(CImagePropSheet& sheet) : CPropPage(kColorPageId,
     int off_static, on_static, off_radio, on_radio;
     const char *off_text, *on_text;
   } options[3] = {
-      {"自動レベル補正 <A>", m_level, IDC_LEVEL_OFF, IDC_LEVEL_ON, IDC_LEVEL_OFF_RADIO, IDC_LEVEL_ON_RADIO, "なし(&N)",
-       "あり(&A)"},
-      {"輪郭強調 <B>", m_sharpen, IDC_SHARPEN_OFF, IDC_SHARPEN_ON, IDC_SHARPEN_OFF_RADIO, IDC_SHARPEN_ON_RADIO,
-       "なし(&U)", "あり(&S)"},
+      {"自動レベル補正 <A>", m_level, IDC_LEVEL_OFF, IDC_LEVEL_ON, IDC_LEVEL_OFF_RADIO, IDC_LEVEL_ON_RADIO,
+       "なし(&N)", "あり(&A)"},
+      {"輪郭強調 <B>", m_sharpen, IDC_SHARPEN_OFF, IDC_SHARPEN_ON, IDC_SHARPEN_OFF_RADIO,
+       IDC_SHARPEN_ON_RADIO, "なし(&U)", "あり(&S)"},
       {"減色方法 <C>", m_dither, IDC_DITHER_OFF, IDC_DITHER_ON, IDC_DITHER_OFF_RADIO, IDC_DITHER_ON_RADIO,
        "ディザなし(&T)", "ディザあり(&D)"},
   };
@@ -188,9 +189,10 @@ CColorPropPage::CColorPropPage(CImagePropSheet& sheet) : CPropPage(kColorPageId,
   auto* modes = new QVBoxLayout;
   const int mode_ids[kColorModeCount] = {IDC_MODE_BILEVEL, IDC_MODE_GREY4, IDC_MODE_GREY16, IDC_MODE_332,
                                          IDC_MODE_ADAPTIVE};
-  const char* mode_texts[kColorModeCount] = {"2階調白黒(&2)", "4階調グレー(&4)", "16階調グレー(&W)", "256色カラー(&C)",
-                                              "4096色カラー(&F)"};
-  for (int m = 0; m < kColorModeCount; ++m) modes->addWidget(MakeRadio(result, m_modes, mode_ids[m], mode_texts[m], m));
+  const char* mode_texts[kColorModeCount] = {"2階調白黒(&2)", "4階調グレー(&4)", "16階調グレー(&W)",
+                                             "256色カラー(&C)", "4096色カラー(&F)"};
+  for (int m = 0; m < kColorModeCount; ++m)
+    modes->addWidget(MakeRadio(result, m_modes, mode_ids[m], mode_texts[m], m));
   rg->addLayout(modes);
   layout->addWidget(result, 1, 1);
   connect(m_modes, &QButtonGroup::idClicked, this, [this](int m) { SelectMode(m); });
@@ -251,9 +253,10 @@ void CColorPropPage::ClickPreview(int id) {
     int id;
     QButtonGroup* group;
     int index, bit;
-  } clicks[] = {{IDC_LEVEL_OFF, m_level, 0, EFFECT_AUTO_LEVEL},  {IDC_LEVEL_ON, m_level, 1, EFFECT_AUTO_LEVEL},
-                {IDC_SHARPEN_OFF, m_sharpen, 0, EFFECT_SHARPEN}, {IDC_SHARPEN_ON, m_sharpen, 1, EFFECT_SHARPEN},
-                {IDC_DITHER_OFF, m_dither, 0, EFFECT_DITHER},    {IDC_DITHER_ON, m_dither, 1, EFFECT_DITHER}};
+  } clicks[] = {
+      {IDC_LEVEL_OFF, m_level, 0, EFFECT_AUTO_LEVEL},  {IDC_LEVEL_ON, m_level, 1, EFFECT_AUTO_LEVEL},
+      {IDC_SHARPEN_OFF, m_sharpen, 0, EFFECT_SHARPEN}, {IDC_SHARPEN_ON, m_sharpen, 1, EFFECT_SHARPEN},
+      {IDC_DITHER_OFF, m_dither, 0, EFFECT_DITHER},    {IDC_DITHER_ON, m_dither, 1, EFFECT_DITHER}};
   for (const Click& c : clicks)
     if (c.id == id) {
       m_words.SetBit(c.bit, c.index == 1);
@@ -281,9 +284,9 @@ bool CColorPropPage::OnCommandHelp() { return sheet_.ShowHelp(PageHelpId(PageId(
 // --- size page -----------------------------------------------------------------------------
 
 namespace {
-constexpr int kSizeStaticIds[8] = {IDC_ROTATE_PREVIEW_0,     IDC_ROTATE_PREVIEW_0 + 1, IDC_ROTATE_PREVIEW_0 + 2,
-                                   IDC_ROTATE_PREVIEW_0 + 3, IDC_TRIM_PREVIEW_0,       IDC_TRIM_PREVIEW_0 + 1,
-                                   IDC_TRIM_PREVIEW_0 + 2,   IDC_TRIM_PREVIEW_0 + 3};
+constexpr int kSizeStaticIds[8] = {
+    IDC_ROTATE_PREVIEW_0, IDC_ROTATE_PREVIEW_0 + 1, IDC_ROTATE_PREVIEW_0 + 2, IDC_ROTATE_PREVIEW_0 + 3,
+    IDC_TRIM_PREVIEW_0,   IDC_TRIM_PREVIEW_0 + 1,   IDC_TRIM_PREVIEW_0 + 2,   IDC_TRIM_PREVIEW_0 + 3};
 }
 
 CSizePropPage::CSizePropPage(CImagePropSheet& sheet) : CPropPage(kSizePageId, sheet) {
@@ -306,7 +309,8 @@ CSizePropPage::CSizePropPage(CImagePropSheet& sheet) : CPropPage(kSizePageId, sh
   for (int i = 0; i < 4; ++i) {
     m_statics[i] = MakeStatic(rotate, IDC_ROTATE_PREVIEW_0 + i, w, h, this);
     rg->addWidget(m_statics[i], 0, i, Qt::AlignCenter);
-    rg->addWidget(MakeRadio(rotate, m_rotate, IDC_ROTATE_RADIO_0 + i, rotate_texts[i], i), 1, i, Qt::AlignCenter);
+    rg->addWidget(MakeRadio(rotate, m_rotate, IDC_ROTATE_RADIO_0 + i, rotate_texts[i], i), 1, i,
+                  Qt::AlignCenter);
   }
   layout->addWidget(rotate);
   auto* trim = new QGroupBox(QStringLiteral("切り取り"), this);
@@ -366,8 +370,9 @@ bool CSizePropPage::BuildRotatePreviews() {
 
 bool CSizePropPage::BuildTrimPreviews() {
   TrimPreviews t;
-  const bool ok = qtv::BuildTrimPreviews(m_strPath, m_nRotation, m_nRotatedWidth, m_nRotatedHeight, m_nTargetWidth,
-                                         m_nTargetHeight, m_nColorMode, sheet_.m_trimRange, t);
+  const bool ok =
+      qtv::BuildTrimPreviews(m_strPath, m_nRotation, m_nRotatedWidth, m_nRotatedHeight, m_nTargetWidth,
+                             m_nTargetHeight, m_nColorMode, sheet_.m_trimRange, t);
   for (int i = 0; i < 4; ++i) Show(m_statics[4 + i], t.mode[i]);
   return ok;
 }
@@ -434,7 +439,8 @@ bool CSizePropPage::OnCommandHelp() { return sheet_.ShowHelp(PageHelpId(PageId()
 CPalettePropPage::CPalettePropPage(CImagePropSheet& sheet) : CPropPage(kPalettePageId, sheet) {
   auto* layout = new QGridLayout(this);
   m_count = new QButtonGroup(this);
-  const char* texts[8] = {"256色(&1)", "128色(&2)", "64色(&3)", "32色(&4)", "16色(&5)", "8色(&6)", "4色(&7)", "2色(&8)"};
+  const char* texts[8] = {"256色(&1)", "128色(&2)", "64色(&3)", "32色(&4)",
+                          "16色(&5)",  "8色(&6)",   "4色(&7)",  "2色(&8)"};
   for (int i = 0; i < 8; ++i) {
     auto* cell = new QVBoxLayout;
     m_statics[i] = MakeStatic(this, IDC_PALETTE_PREVIEW_0 + i, 96, 72, this);
@@ -465,7 +471,8 @@ CPalettePropPage::CPalettePropPage(CImagePropSheet& sheet) : CPropPage(kPaletteP
 }
 
 ui::CImageStatic* CPalettePropPage::Preview(int id) const {
-  return id >= IDC_PALETTE_PREVIEW_0 && id < IDC_PALETTE_PREVIEW_0 + 8 ? m_statics[id - IDC_PALETTE_PREVIEW_0] : nullptr;
+  return id >= IDC_PALETTE_PREVIEW_0 && id < IDC_PALETTE_PREVIEW_0 + 8 ? m_statics[id - IDC_PALETTE_PREVIEW_0]
+                                                                       : nullptr;
 }
 QLabel* CPalettePropPage::SizeText(int id) const {
   return id >= IDC_PALETTE_SIZE_0 && id < IDC_PALETTE_SIZE_0 + 8 ? m_texts[id - IDC_PALETTE_SIZE_0] : nullptr;

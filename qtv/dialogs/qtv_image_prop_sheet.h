@@ -33,7 +33,7 @@ class QTabWidget;
 namespace platform {
 class HelpRouter;
 class Profile;
-}
+}  // namespace platform
 namespace ui {
 class ModalRunner;
 }
@@ -44,11 +44,11 @@ class CImagePropSheet;
 
 // What the sheet's pages reach besides the item and the settings.
 struct PropSheetServices {
-  platform::Profile* profile = nullptr;    // the crop dialog's size
-  ui::ModalRunner* runner = nullptr;       // runs the crop dialog (null: QDialog::exec)
-  platform::HelpRouter* help = nullptr;    // help of the colour and size pages
-  std::string data_folder;                 // "default.jpg" without an item
-  std::string temp_folder;                 // the private temporary folder
+  platform::Profile* profile = nullptr;  // the crop dialog's size
+  ui::ModalRunner* runner = nullptr;     // runs the crop dialog (null: QDialog::exec)
+  platform::HelpRouter* help = nullptr;  // help of the colour and size pages
+  std::string data_folder;               // "default.jpg" without an item
+  std::string temp_folder;               // the private temporary folder
 };
 
 // A page: a widget with its dialog id; OnOK writes into the item.
@@ -154,7 +154,7 @@ class CPalettePropPage : public CPropPage {
   explicit CPalettePropPage(CImagePropSheet& sheet);
   void OnOK() override;
   ui::CImageStatic* Preview(int id) const;  // IDC_PALETTE_PREVIEW_0 + 0..7
-  QLabel* SizeText(int id) const;       // IDC_PALETTE_SIZE_0 + 0..7
+  QLabel* SizeText(int id) const;           // IDC_PALETTE_SIZE_0 + 0..7
   long long MeasuredSize(int index) const { return sizes_[index]; }
   QButtonGroup* CountRadios() const { return m_count; }
 

@@ -48,7 +48,8 @@ std::string WithoutSlash(std::string folder) {
 
 // --- list -------------------------------------------------------------------------
 
-CTemplateListBox::CTemplateListBox(const ui::SysColors& colors, QWidget* parent) : ui::CThumbListBox(colors, parent) {}
+CTemplateListBox::CTemplateListBox(const ui::SysColors& colors, QWidget* parent)
+    : ui::CThumbListBox(colors, parent) {}
 
 void CTemplateListBox::SetBasePicture(const dPseudoImage* base) {
   m_ownedBase.reset();
@@ -57,7 +58,8 @@ void CTemplateListBox::SetBasePicture(const dPseudoImage* base) {
 
 void CTemplateListBox::SetCellSize(int width, int height, bool caption) {
   const int caption_height =
-      caption ? ui::ThumbMetrics::kFrameWidth + QFontMetrics(font()).size(Qt::TextSingleLine, QStringLiteral(" ")).height()
+      caption ? ui::ThumbMetrics::kFrameWidth +
+                    QFontMetrics(font()).size(Qt::TextSingleLine, QStringLiteral(" ")).height()
               : 0;
   const TemplateCell c = TemplateCellFor(width, height, caption_height);
   ui::ThumbMetrics m;
@@ -91,8 +93,9 @@ int CTemplateListBox::AddTemplateFile(const std::string& path) {
 
 // --- dialog -------------------------------------------------------------------------
 
-CAddTemplateDlg::CAddTemplateDlg(platform::Profile* profile, ui::FileChooser& chooser, platform::ProgressSink* progress,
-                                 std::string default_folder, QWidget* parent)
+CAddTemplateDlg::CAddTemplateDlg(platform::Profile* profile, ui::FileChooser& chooser,
+                                 platform::ProgressSink* progress, std::string default_folder,
+                                 QWidget* parent)
     : ui::CResizableDlgBase(IDD, profile, parent),
       m_chooser(chooser),
       m_pProgress(progress),
@@ -212,7 +215,8 @@ void CAddTemplateDlg::accept() {
 
 void CAddTemplateDlg::hideEvent(QHideEvent* event) {
   ui::CResizableDlgBase::hideEvent(event);
-  if (!event->spontaneous() && m_bInitialised && profile()) profile()->write_string(kSection, kFolderEntry, m_strFolder);
+  if (!event->spontaneous() && m_bInitialised && profile())
+    profile()->write_string(kSection, kFolderEntry, m_strFolder);
 }
 
 }  // namespace qtv

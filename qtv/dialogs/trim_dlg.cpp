@@ -20,12 +20,30 @@ namespace qtv {
 TrimRect CTrimTracker::Dragged(int hit, const TrimRect& start, int dx, int dy) const {
   TrimRect r = start;
   switch (hit) {
-    case kHitTopLeft: r.left += dx; r.top += dy; break;
-    case kHitTopRight: r.right += dx; r.top += dy; break;
-    case kHitBottomRight: r.right += dx; r.bottom += dy; break;
-    case kHitBottomLeft: r.left += dx; r.bottom += dy; break;
-    case kHitMiddle: r.left += dx; r.right += dx; r.top += dy; r.bottom += dy; break;
-    default: return r;
+    case kHitTopLeft:
+      r.left += dx;
+      r.top += dy;
+      break;
+    case kHitTopRight:
+      r.right += dx;
+      r.top += dy;
+      break;
+    case kHitBottomRight:
+      r.right += dx;
+      r.bottom += dy;
+      break;
+    case kHitBottomLeft:
+      r.left += dx;
+      r.bottom += dy;
+      break;
+    case kHitMiddle:
+      r.left += dx;
+      r.right += dx;
+      r.top += dy;
+      r.bottom += dy;
+      break;
+    default:
+      return r;
   }
   AdjustRect(hit, r);
   return r;
@@ -54,11 +72,15 @@ void CTrimTracker::Draw(QPainter& painter) const {
 Qt::CursorShape CTrimTracker::CursorFor(int hit) {
   switch (hit) {
     case kHitTopLeft:
-    case kHitBottomRight: return Qt::SizeFDiagCursor;
+    case kHitBottomRight:
+      return Qt::SizeFDiagCursor;
     case kHitTopRight:
-    case kHitBottomLeft: return Qt::SizeBDiagCursor;
-    case kHitMiddle: return Qt::SizeAllCursor;
-    default: return Qt::ArrowCursor;
+    case kHitBottomLeft:
+      return Qt::SizeBDiagCursor;
+    case kHitMiddle:
+      return Qt::SizeAllCursor;
+    default:
+      return Qt::ArrowCursor;
   }
 }
 
@@ -92,8 +114,8 @@ void CTrimWnd::FitTracker() {
   m_rcImage = TrimRect{d.left(), d.top(), d.left() + d.width(), d.top() + d.height()};
   if (m_rcImage.width() <= 0 || m_rcImage.height() <= 0) return;
   int rw, rh;
-  RotatedSize(m_nSourceWidth > 0 ? m_nSourceWidth : 96, m_nSourceHeight > 0 ? m_nSourceHeight : 72, m_nRotation,
-              &rw, &rh);
+  RotatedSize(m_nSourceWidth > 0 ? m_nSourceWidth : 96, m_nSourceHeight > 0 ? m_nSourceHeight : 72,
+              m_nRotation, &rw, &rh);
   if (!TrimRangeKept(m_range, rw, rh, m_nTargetWidth, m_nTargetHeight))
     m_range = DefaultTrimRange(m_rcImage.width(), m_rcImage.height(), m_aspect, rw, rh);
   m_tracker.m_rect = RangeToRect(m_range, m_rcImage);
@@ -123,7 +145,8 @@ void CTrimWnd::mousePressEvent(QMouseEvent* event) {
 void CTrimWnd::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   if (m_nDragHit >= 0) {
-    m_tracker.m_rect = m_tracker.Dragged(m_nDragHit, m_rcDragStart, p.x() - m_ptDrag.x(), p.y() - m_ptDrag.y());
+    m_tracker.m_rect =
+        m_tracker.Dragged(m_nDragHit, m_rcDragStart, p.x() - m_ptDrag.x(), p.y() - m_ptDrag.y());
     update();
   } else {
     setCursor(m_bTracker ? CTrimTracker::CursorFor(m_tracker.HitTest(p)) : Qt::ArrowCursor);
@@ -134,7 +157,8 @@ void CTrimWnd::mouseMoveEvent(QMouseEvent* event) {
 void CTrimWnd::mouseReleaseEvent(QMouseEvent* event) {
   if (m_nDragHit >= 0 && event->button() == Qt::LeftButton) {
     const QPoint p = event->position().toPoint();
-    m_tracker.m_rect = m_tracker.Dragged(m_nDragHit, m_rcDragStart, p.x() - m_ptDrag.x(), p.y() - m_ptDrag.y());
+    m_tracker.m_rect =
+        m_tracker.Dragged(m_nDragHit, m_rcDragStart, p.x() - m_ptDrag.x(), p.y() - m_ptDrag.y());
     m_nDragHit = kHitNothing;
     if (!(m_tracker.m_rect == m_rcDragStart)) RectToRange(m_tracker.m_rect, m_rcImage, m_range);
     update();
@@ -144,7 +168,8 @@ void CTrimWnd::mouseReleaseEvent(QMouseEvent* event) {
 
 // --- dialog ---------------------------------------------------------------------------
 
-CTrimDlg::CTrimDlg(platform::Profile* profile, QWidget* parent) : ui::CResizableDlgBase(IDD, profile, parent) {
+CTrimDlg::CTrimDlg(platform::Profile* profile, QWidget* parent)
+    : ui::CResizableDlgBase(IDD, profile, parent) {
   // The base's shared size is not used: this dialog keeps its own.
   m_bSaveSize = 0;
   setWindowTitle(QStringLiteral("切り取り範囲"));
@@ -197,7 +222,8 @@ void CTrimDlg::LoadPreview() {
   const int w = m_wndTrim->width() - 10, h = m_wndTrim->height() - 10;
   DirectPtr img;
   if (w > 0 && h > 0)
-    img.reset(LoadImageFitted(m_strPath, w, h, Fit::always, m_nRotation, nullptr, nullptr, &LoadMetafileImage));
+    img.reset(
+        LoadImageFitted(m_strPath, w, h, Fit::always, m_nRotation, nullptr, nullptr, &LoadMetafileImage));
   if (img && m_nColorMode != COLOR_MODE_332 && m_nColorMode != COLOR_MODE_ADAPTIVE) {
     DirectPtr grey(dPVSMonochromeImage(img.get()));
     if (grey) img = std::move(grey);

@@ -30,9 +30,9 @@ class CTrimTracker {
  public:
   virtual ~CTrimTracker() = default;
 
-  TrimRect m_rect;          // where the tracker is, window pixels
-  double m_aspect = 0;      // target height / width
-  TrimRect m_bound;         // the image rectangle
+  TrimRect m_rect;      // where the tracker is, window pixels
+  double m_aspect = 0;  // target height / width
+  TrimRect m_bound;     // the image rectangle
 
   // The four corners only.
   virtual unsigned GetHandleMask() const { return 15; }

@@ -26,7 +26,8 @@ void WipeEdit(QLineEdit* edit) {
 
 }  // namespace
 
-CUploadDlg::CUploadDlg(platform::Prompter& prompter, QWidget* parent) : QDialog(parent), m_prompter(prompter) {
+CUploadDlg::CUploadDlg(platform::Prompter& prompter, QWidget* parent)
+    : QDialog(parent), m_prompter(prompter) {
   setWindowTitle(QStringLiteral("画像の転送"));
   setFixedSize(420, 170);
   m_group = new QGroupBox(QStringLiteral("Alboraサービス　メンバー登録情報"), this);

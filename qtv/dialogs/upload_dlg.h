@@ -42,11 +42,11 @@ class CUploadDlg : public QDialog {
   std::function<void()> onAboutService;
   std::function<void(uint32_t)> onHelp;
 
-  QLineEdit* MemberIdEdit() const { return m_memberId; }   // 1032
-  QLineEdit* PasswordEdit() const { return m_password; }   // 1029
-  QPushButton* SignUpButton() const { return m_signUp; }   // 1019
-  QPushButton* AboutButton() const { return m_about; }     // 1016
-  QPushButton* OkButton() const { return m_ok; }           // IDOK
+  QLineEdit* MemberIdEdit() const { return m_memberId; }  // 1032
+  QLineEdit* PasswordEdit() const { return m_password; }  // 1029
+  QPushButton* SignUpButton() const { return m_signUp; }  // 1019
+  QPushButton* AboutButton() const { return m_about; }    // 1016
+  QPushButton* OkButton() const { return m_ok; }          // IDOK
   QGroupBox* Group() const { return m_group; }
 
   void setVisible(bool visible) override;

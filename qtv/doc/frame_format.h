@@ -26,11 +26,11 @@ inline constexpr size_t kMaxFrameBlockSize = size_t(64) << 20;
 
 enum class FrameResult {
   ok,
-  empty,        // no record to pack
-  too_large,    // above kMaxFrameBlockSize
-  too_short,    // shorter than a count and one minimal record
-  bad_count,    // count 0 or more records than the block can hold
-  bad_size,     // a record smaller than a minimal one or past the block
+  empty,      // no record to pack
+  too_large,  // above kMaxFrameBlockSize
+  too_short,  // shorter than a count and one minimal record
+  bad_count,  // count 0 or more records than the block can hold
+  bad_size,   // a record smaller than a minimal one or past the block
 };
 
 // The block for these records; `empty` for none or an empty record,

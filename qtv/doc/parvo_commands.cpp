@@ -28,15 +28,9 @@ constexpr PhoneSize kStandby[] = {
 };
 
 constexpr PhoneSize kWallpaper[] = {
-    {32833, "J-DN02", 120, 94, false},
-    {32836, "J-K03", 120, 110, false},
-    {32840, "J-N03", 120, 126, false},
-    {32837, "J-PE03", 120, 126, false},
-    {32834, "J-SA02", 96, 92, false},
-    {32831, "J-SH02", 96, 84, false},
-    {32832, "J-SH03", 96, 90, false},
-    {32838, "J-SH04", 96, 130, false},
-    {32839, "J-SH05", 120, 160, false},
+    {32833, "J-DN02", 120, 94, false},  {32836, "J-K03", 120, 110, false}, {32840, "J-N03", 120, 126, false},
+    {32837, "J-PE03", 120, 126, false}, {32834, "J-SA02", 96, 92, false},  {32831, "J-SH02", 96, 84, false},
+    {32832, "J-SH03", 96, 90, false},   {32838, "J-SH04", 96, 130, false}, {32839, "J-SH05", 120, 160, false},
     {32835, "J-T04", 96, 90, false},
 };
 

@@ -26,7 +26,8 @@ constexpr int kTrimRange = 3;
 
 // The profile of qtv: registry key string 265, application title 57344.
 platform::Profile QtvProfile(platform::KeyStore& store) {
-  return platform::Profile(store, std::string(LoadString(IDS_PROFILE_KEY)), std::string(LoadString(IDS_APP_TITLE)));
+  return platform::Profile(store, std::string(LoadString(IDS_PROFILE_KEY)),
+                           std::string(LoadString(IDS_APP_TITLE)));
 }
 
 }  // namespace
@@ -106,8 +107,10 @@ void CParvoDoc::Message(int id, const std::vector<std::string>& args) {
 }
 
 void CParvoDoc::InsertAt(std::unique_ptr<CPhotoItem> item, int index) {
-  if (index < 0 || index >= GetCount()) items_.push_back(std::move(item));
-  else items_.insert(items_.begin() + index, std::move(item));
+  if (index < 0 || index >= GetCount())
+    items_.push_back(std::move(item));
+  else
+    items_.insert(items_.begin() + index, std::move(item));
 }
 
 int CParvoDoc::AddImage(const std::string& path, int index) {
@@ -168,7 +171,8 @@ int CParvoDoc::GetSelectedItems(std::vector<CPhotoItem*>& out) const {
 }
 
 int CParvoDoc::GetSelectedCount() const {
-  return static_cast<int>(std::count_if(items_.begin(), items_.end(), [](const auto& i) { return i->IsSelected(); }));
+  return static_cast<int>(
+      std::count_if(items_.begin(), items_.end(), [](const auto& i) { return i->IsSelected(); }));
 }
 
 void CParvoDoc::SelectItem(int index, bool selected) {
@@ -240,7 +244,8 @@ int CParvoDoc::OpenItemProperties(CPhotoItem* item, bool several) {
   } else {
     // One photo: its title is part of what it shows, and a chosen range may
     // have been redrawn without the mode changing.
-    changed = changed || item->GetTitle() != title || item->trim_mode != trim_mode || item->trim_mode == kTrimRange;
+    changed =
+        changed || item->GetTitle() != title || item->trim_mode != trim_mode || item->trim_mode == kTrimRange;
   }
   if (changed) {
     Convert(*item, true);
@@ -323,8 +328,7 @@ void CParvoDoc::OnTemplateClear() {
     Message(items_.empty() ? IDS_NO_IMAGES : IDS_SELECT_TO_CLEAR_TEMPLATES);
     return;
   }
-  if (!seams_.prompter)
-    return;
+  if (!seams_.prompter) return;
   const platform::Prompt ask{IDS_CLEAR_TEMPLATES, std::string(LoadString(IDS_CLEAR_TEMPLATES)),
                              platform::PromptButtons::yes_no, platform::PromptIcon::none};
   if (seams_.prompter->ask(ask) != platform::PromptAnswer::yes) return;
@@ -356,7 +360,8 @@ void CParvoDoc::OnEditCopy() {
   if (GetSelectedItems(selected) == 0 || !seams_.window) return;
   CItemDataSource source;
   std::vector<uint8_t> block;
-  if (source.SetItems(&selected, false) && source.Render(block)) seams_.window->set_clipboard(std::move(block));
+  if (source.SetItems(&selected, false) && source.Render(block))
+    seams_.window->set_clipboard(std::move(block));
 }
 
 void CParvoDoc::OnEditPaste() {
@@ -395,8 +400,10 @@ void CParvoDoc::InsertFromSource(const PasteSource& source, int index, int* adde
 void CParvoDoc::AfterInsert(int added) {
   if (added <= 0) return;
   // The own drag refreshes the views once it is over.
-  if (own_drag_) drag_added_ = true;
-  else UpdateAllViews(HINT_LIST_CHANGED);
+  if (own_drag_)
+    drag_added_ = true;
+  else
+    UpdateAllViews(HINT_LIST_CHANGED);
   IdleStatus();
 }
 
@@ -582,30 +589,77 @@ bool CParvoDoc::OnCommand(int id) {
     return true;
   }
   switch (id) {
-    case ID_FILE_OPEN_IMAGES: OnFileOpenImages(); return true;
-    case ID_EDIT_CUT: OnEditCut(); return true;
-    case ID_EDIT_COPY: OnEditCopy(); return true;
-    case ID_EDIT_PASTE: OnEditPaste(); return true;
-    case ID_EDIT_CLEAR: OnEditClear(); return true;
-    case ID_EDIT_SELECT_ALL: OnEditSelectAll(); return true;
-    case ID_EDIT_PROPERTIES: OnEditProperties(); return true;
-    case ID_TEMPLATE_ADD: OnTemplateAdd(); return true;
-    case ID_TEMPLATE_CLEAR: OnTemplateClear(); return true;
-    case ID_ENVIRONMENT_SETTINGS: OnEnvironmentSettings(); return true;
-    case ID_COLOR_MODE_MONO: OnColorMode(COLOR_MODE_BILEVEL); return true;
-    case ID_COLOR_MODE_GRAY4: OnColorMode(COLOR_MODE_GREY4); return true;
-    case ID_COLOR_MODE_GRAY16: OnColorMode(COLOR_MODE_GREY16); return true;
-    case ID_COLOR_MODE_256: OnColorMode(COLOR_MODE_332); return true;
-    case ID_COLOR_MODE_4096: OnColorMode(COLOR_MODE_ADAPTIVE); return true;
-    case ID_SIZE_IMODE_STANDARD: OnSizeIModeStandard(); return true;
-    case ID_SIZE_IMODE_CUSTOM: OnSizeIModeCustom(); return true;
-    case ID_SIZE_JSKY_STANDARD: OnSizeJSkyStandard(); return true;
-    case ID_SIZE_JSKY_CUSTOM: OnSizeJSkyCustom(); return true;
-    case ID_SIZE_QUIRL_STANDARD: OnSizeQuirlStandard(); return true;
-    case ID_SIZE_QUIRL_CUSTOM: OnSizeQuirlCustom(); return true;
-    case ID_ZOOM_NORMAL: OnZoomNormal(); return true;
-    case ID_ZOOM_DOUBLE: OnZoomDouble(); return true;
-    default: return false;
+    case ID_FILE_OPEN_IMAGES:
+      OnFileOpenImages();
+      return true;
+    case ID_EDIT_CUT:
+      OnEditCut();
+      return true;
+    case ID_EDIT_COPY:
+      OnEditCopy();
+      return true;
+    case ID_EDIT_PASTE:
+      OnEditPaste();
+      return true;
+    case ID_EDIT_CLEAR:
+      OnEditClear();
+      return true;
+    case ID_EDIT_SELECT_ALL:
+      OnEditSelectAll();
+      return true;
+    case ID_EDIT_PROPERTIES:
+      OnEditProperties();
+      return true;
+    case ID_TEMPLATE_ADD:
+      OnTemplateAdd();
+      return true;
+    case ID_TEMPLATE_CLEAR:
+      OnTemplateClear();
+      return true;
+    case ID_ENVIRONMENT_SETTINGS:
+      OnEnvironmentSettings();
+      return true;
+    case ID_COLOR_MODE_MONO:
+      OnColorMode(COLOR_MODE_BILEVEL);
+      return true;
+    case ID_COLOR_MODE_GRAY4:
+      OnColorMode(COLOR_MODE_GREY4);
+      return true;
+    case ID_COLOR_MODE_GRAY16:
+      OnColorMode(COLOR_MODE_GREY16);
+      return true;
+    case ID_COLOR_MODE_256:
+      OnColorMode(COLOR_MODE_332);
+      return true;
+    case ID_COLOR_MODE_4096:
+      OnColorMode(COLOR_MODE_ADAPTIVE);
+      return true;
+    case ID_SIZE_IMODE_STANDARD:
+      OnSizeIModeStandard();
+      return true;
+    case ID_SIZE_IMODE_CUSTOM:
+      OnSizeIModeCustom();
+      return true;
+    case ID_SIZE_JSKY_STANDARD:
+      OnSizeJSkyStandard();
+      return true;
+    case ID_SIZE_JSKY_CUSTOM:
+      OnSizeJSkyCustom();
+      return true;
+    case ID_SIZE_QUIRL_STANDARD:
+      OnSizeQuirlStandard();
+      return true;
+    case ID_SIZE_QUIRL_CUSTOM:
+      OnSizeQuirlCustom();
+      return true;
+    case ID_ZOOM_NORMAL:
+      OnZoomNormal();
+      return true;
+    case ID_ZOOM_DOUBLE:
+      OnZoomDouble();
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -629,20 +683,34 @@ bool CParvoDoc::IsCommandEnabled(int id) const {
 
 std::optional<bool> CParvoDoc::CommandMark(int id) const {
   switch (id) {
-    case ID_COLOR_MODE_MONO: return settings_.color_mode == COLOR_MODE_BILEVEL;
-    case ID_COLOR_MODE_GRAY4: return settings_.color_mode == COLOR_MODE_GREY4;
-    case ID_COLOR_MODE_GRAY16: return settings_.color_mode == COLOR_MODE_GREY16;
-    case ID_COLOR_MODE_256: return settings_.color_mode == COLOR_MODE_332;
-    case ID_COLOR_MODE_4096: return settings_.color_mode == COLOR_MODE_ADAPTIVE;
-    case ID_SIZE_IMODE_STANDARD: return options_.size_kind == 0;
-    case ID_SIZE_IMODE_CUSTOM: return options_.size_kind == 1;
-    case ID_SIZE_QUIRL_STANDARD: return options_.size_kind == 2;
-    case ID_SIZE_QUIRL_CUSTOM: return options_.size_kind == 3;
-    case ID_SIZE_JSKY_STANDARD: return options_.size_kind == 4;
-    case ID_SIZE_JSKY_CUSTOM: return options_.size_kind == 5;
-    case ID_ZOOM_NORMAL: return settings_.zoom == 1;
-    case ID_ZOOM_DOUBLE: return settings_.zoom == 2;
-    default: return std::nullopt;
+    case ID_COLOR_MODE_MONO:
+      return settings_.color_mode == COLOR_MODE_BILEVEL;
+    case ID_COLOR_MODE_GRAY4:
+      return settings_.color_mode == COLOR_MODE_GREY4;
+    case ID_COLOR_MODE_GRAY16:
+      return settings_.color_mode == COLOR_MODE_GREY16;
+    case ID_COLOR_MODE_256:
+      return settings_.color_mode == COLOR_MODE_332;
+    case ID_COLOR_MODE_4096:
+      return settings_.color_mode == COLOR_MODE_ADAPTIVE;
+    case ID_SIZE_IMODE_STANDARD:
+      return options_.size_kind == 0;
+    case ID_SIZE_IMODE_CUSTOM:
+      return options_.size_kind == 1;
+    case ID_SIZE_QUIRL_STANDARD:
+      return options_.size_kind == 2;
+    case ID_SIZE_QUIRL_CUSTOM:
+      return options_.size_kind == 3;
+    case ID_SIZE_JSKY_STANDARD:
+      return options_.size_kind == 4;
+    case ID_SIZE_JSKY_CUSTOM:
+      return options_.size_kind == 5;
+    case ID_ZOOM_NORMAL:
+      return settings_.zoom == 1;
+    case ID_ZOOM_DOUBLE:
+      return settings_.zoom == 2;
+    default:
+      return std::nullopt;
   }
 }
 

@@ -108,10 +108,12 @@ class DocumentWindow {
   // The image property sheet on `item` (its fields are edited in place)
   // with caption string `caption_id` (152 or 131); `several` drops the
   // information page. True for OK.
-  virtual bool run_property_sheet(CPhotoItem& item, CConvertSettings& settings, int caption_id, bool several) = 0;
+  virtual bool run_property_sheet(CPhotoItem& item, CConvertSettings& settings, int caption_id,
+                                  bool several) = 0;
   // The add-template dialog over `base` (the first selected photo's
   // converted picture). True for OK with the chosen template in `path`.
-  virtual bool run_add_template(const CConvertSettings& settings, const dPseudoImage* base, std::string& path) = 0;
+  virtual bool run_add_template(const CConvertSettings& settings, const dPseudoImage* base,
+                                std::string& path) = 0;
   // The image size dialog on width x height (edited in place). True for OK.
   virtual bool run_image_size(int& width, int& height) = 0;
   // A path that was opened, for the recent-file list.

@@ -53,8 +53,10 @@ bool IsIpv6Literal(const std::string& h) {
   if (h.size() < 4 || h.front() != '[' || h.back() != ']') return false;
   int colons = 0;
   for (size_t i = 1; i + 1 < h.size(); ++i) {
-    if (h[i] == ':') ++colons;
-    else if (!IsHex(h[i]) && h[i] != '.') return false;
+    if (h[i] == ':')
+      ++colons;
+    else if (!IsHex(h[i]) && h[i] != '.')
+      return false;
   }
   return colons >= 2;
 }
@@ -73,8 +75,10 @@ std::string AlbumServerBase(const std::string& setting, std::string& error) {
   error.clear();
   std::string scheme;
   const std::string lower = Lower(setting);
-  if (lower.rfind("http://", 0) == 0) scheme = "http";
-  else if (lower.rfind("https://", 0) == 0) scheme = "https";
+  if (lower.rfind("http://", 0) == 0)
+    scheme = "http";
+  else if (lower.rfind("https://", 0) == 0)
+    scheme = "https";
   std::string rest = scheme.empty() ? std::string() : setting.substr(scheme.size() + 3);
   if (!rest.empty() && rest.back() == '/') rest.pop_back();
   // Anything that makes more than an authority of host and port.
@@ -104,8 +108,8 @@ std::string AlbumServerBase(const std::string& setting, std::string& error) {
 }
 
 std::string UploadPrefix(const std::string& base, const std::string& member_id, const std::string& password) {
-  return base + "/cgi-bin/a_upload?id=" + ui::PercentEncode(member_id) + "&password=" +
-         ui::PercentEncode(password) + "&filename";
+  return base + "/cgi-bin/a_upload?id=" + ui::PercentEncode(member_id) +
+         "&password=" + ui::PercentEncode(password) + "&filename";
 }
 
 AlbumLogin::~AlbumLogin() { platform::WipeSecret(password); }

@@ -77,8 +77,8 @@ const char* KeyAttribute(int device) { return device == DEVICE_JSKY ? "directkey
 
 std::string KeyLink(const std::string& page, int key, int device, const std::string& label) {
   const std::string k = std::to_string(key);
-  return "<A href=\"" + Link(page) + "\" id=\"" + k + "\" " + KeyAttribute(device) + "=\"" + k + "\">" + label +
-         "</A>";
+  return "<A href=\"" + Link(page) + "\" id=\"" + k + "\" " + KeyAttribute(device) + "=\"" + k + "\">" +
+         label + "</A>";
 }
 
 // The thumbnail page of an image output, with "%UPLOAD_PATH%" left for the
@@ -107,9 +107,12 @@ bool WriteThumbnailPage(const PageJob& job, const std::vector<FileRow>& rows, co
 
 std::string StatusOf(int result, int device, int page_size) {
   switch (result) {
-    case 0: return Text(IDS_DONE);
-    case 1: return Text(IDS_DONE_REDUCED);
-    default: return FormatString(IDS_DONE_OVER_LIMIT, {std::to_string(LimitKilobytes(device, page_size))});
+    case 0:
+      return Text(IDS_DONE);
+    case 1:
+      return Text(IDS_DONE_REDUCED);
+    default:
+      return FormatString(IDS_DONE_OVER_LIMIT, {std::to_string(LimitKilobytes(device, page_size))});
   }
 }
 
@@ -129,9 +132,12 @@ std::string IndexFileBase(const std::string& stored) {
 
 std::string MetaBlockOf(int device) {
   switch (device) {
-    case DEVICE_QUIRL: return Text(151);
-    case DEVICE_JSKY: return Text(149);
-    default: return Text(148);
+    case DEVICE_QUIRL:
+      return Text(151);
+    case DEVICE_JSKY:
+      return Text(149);
+    default:
+      return Text(148);
   }
 }
 
@@ -253,10 +259,11 @@ CreateResult CreateFiles(const PageJob& job, std::vector<FileRow>& rows,
       const bool embedded = device == DEVICE_QUIRL && job.target_width <= 153 && job.target_height <= 115;
       if (embedded)
         page.Line("<IMG src=\"" + Link(row.image_name) + "\" EBDHEIGHT=\"" + h + "\" EBDWIDTH=\"" + w +
-                  "\" height=\"" + h + "\" width=\"" + w + "\" alt=\"" + Attr(row.item->GetTitle()) + "\"><BR>");
+                  "\" height=\"" + h + "\" width=\"" + w + "\" alt=\"" + Attr(row.item->GetTitle()) +
+                  "\"><BR>");
       else
-        page.Line("<IMG src=\"" + Link(row.image_name) + "\" height=\"" + h + "\" width=\"" + w + "\" alt=\"" +
-                  Attr(row.item->GetTitle()) + "\"><BR>");
+        page.Line("<IMG src=\"" + Link(row.image_name) + "\" height=\"" + h + "\" width=\"" + w +
+                  "\" alt=\"" + Attr(row.item->GetTitle()) + "\"><BR>");
       const bool has_prev = r > first, has_next = r + 1 < rows.size();
       if (has_prev && has_next)
         page.Line(KeyLink(rows[r - 1].page_name, 1, device, PreviousLabel(device)) + "\u3000" +

@@ -19,18 +19,22 @@ struct RoleEntry {
   PlaceholderRole role;
 };
 constexpr RoleEntry kRoles[] = {
-    {"%OUTPUT_PATH%", PlaceholderRole::text},     {"%CONTENTS_FILE%", PlaceholderRole::file},
-    {"%THUMBNAIL_FILE%", PlaceholderRole::file},  {"%FOLDER_FILE%", PlaceholderRole::file},
-    {"%UPLOAD_FILE%", PlaceholderRole::file},     {"%QTV_PATH%", PlaceholderRole::file},
+    {"%OUTPUT_PATH%", PlaceholderRole::text},         {"%CONTENTS_FILE%", PlaceholderRole::file},
+    {"%THUMBNAIL_FILE%", PlaceholderRole::file},      {"%FOLDER_FILE%", PlaceholderRole::file},
+    {"%UPLOAD_FILE%", PlaceholderRole::file},         {"%QTV_PATH%", PlaceholderRole::file},
     {"%CONNECT_PATH%", PlaceholderRole::upload_link}, {"%UPLOAD_PATH%", PlaceholderRole::url},
 };
 
 std::string Written(PlaceholderRole role, const std::string& value) {
   switch (role) {
-    case PlaceholderRole::text: return ui::HtmlEscape(value);
-    case PlaceholderRole::file: return ui::HtmlEscape(ui::FileUrl(value));
-    case PlaceholderRole::upload_link: return "%UPLOAD_PATH%=" + ui::PercentEncode(value, true);
-    case PlaceholderRole::url: return ui::HtmlEscape(value);
+    case PlaceholderRole::text:
+      return ui::HtmlEscape(value);
+    case PlaceholderRole::file:
+      return ui::HtmlEscape(ui::FileUrl(value));
+    case PlaceholderRole::upload_link:
+      return "%UPLOAD_PATH%=" + ui::PercentEncode(value, true);
+    case PlaceholderRole::url:
+      return ui::HtmlEscape(value);
   }
   return {};
 }
@@ -96,9 +100,12 @@ TemplateResult CopyTemplate(const std::string& from, const std::string& to, cons
 
 const char* PreviewTemplateOf(int device, int target_width) {
   switch (device) {
-    case DEVICE_QUIRL: return "preview_qr.htm";
-    case DEVICE_JSKY: return target_width <= 96 ? "preview_j.htm" : "preview_j-l.htm";
-    default: return target_width <= 96 ? "preview.htm" : "preview-l.htm";
+    case DEVICE_QUIRL:
+      return "preview_qr.htm";
+    case DEVICE_JSKY:
+      return target_width <= 96 ? "preview_j.htm" : "preview_j-l.htm";
+    default:
+      return target_width <= 96 ? "preview.htm" : "preview-l.htm";
   }
 }
 

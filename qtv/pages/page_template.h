@@ -10,9 +10,9 @@
 // | placeholder | role | written as |
 // |---|---|---|
 // | %OUTPUT_PATH% | text | escaped text (a folder shown to the user) |
-// | %CONTENTS_FILE%, %THUMBNAIL_FILE%, %FOLDER_FILE%, %UPLOAD_FILE%, %QTV_PATH% | file | file URL of the path given |
-// | %CONNECT_PATH% | upload link | "%UPLOAD_PATH%=" + the percent-encoded path given |
-// | %UPLOAD_PATH% | url | the URL given, escaped for an attribute |
+// | %CONTENTS_FILE%, %THUMBNAIL_FILE%, %FOLDER_FILE%, %UPLOAD_FILE%, %QTV_PATH% | file | file URL of the path
+// given | | %CONNECT_PATH% | upload link | "%UPLOAD_PATH%=" + the percent-encoded path given | |
+// %UPLOAD_PATH% | url | the URL given, escaped for an attribute |
 //
 // A placeholder without a value (%UPLOAD_PATH% in the drafts) stays as it is.
 #pragma once

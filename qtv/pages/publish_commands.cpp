@@ -29,33 +29,57 @@ std::string FileTransferProgram(const std::string& page_editor_folder) {
   return folder + "bin/vantra";
 }
 
-
-bool IsPublishCommandEnabled(int id, const PublishState& state, const PublishPrograms& programs, bool has_items,
-                             int selected, bool file_transfer_runs) {
+bool IsPublishCommandEnabled(int id, const PublishState& state, const PublishPrograms& programs,
+                             bool has_items, int selected, bool file_transfer_runs) {
   switch (id) {
     case ID_MAKE_HOME_PAGE:
-    case ID_SAVE_IMAGES: return has_items;
-    case ID_VIEW_IN_BROWSER: return state.pages_ready;
-    case ID_EDIT_IN_PAGE_EDITOR: return state.pages_ready && !programs.page_editor.empty();
-    case ID_UPLOAD_TO_ALBUM: return state.upload_ready;
-    case ID_SEND_TO_PAGE_EDITOR: return !programs.page_editor.empty() && selected > 0;
-    case ID_SEND_TO_PHOTO_TOOL: return !programs.photo_tool.empty() && selected > 0;
-    case ID_FILE_TRANSFER: return !programs.file_transfer.empty() && file_transfer_runs;
-    default: return true;
+    case ID_SAVE_IMAGES:
+      return has_items;
+    case ID_VIEW_IN_BROWSER:
+      return state.pages_ready;
+    case ID_EDIT_IN_PAGE_EDITOR:
+      return state.pages_ready && !programs.page_editor.empty();
+    case ID_UPLOAD_TO_ALBUM:
+      return state.upload_ready;
+    case ID_SEND_TO_PAGE_EDITOR:
+      return !programs.page_editor.empty() && selected > 0;
+    case ID_SEND_TO_PHOTO_TOOL:
+      return !programs.photo_tool.empty() && selected > 0;
+    case ID_FILE_TRANSFER:
+      return !programs.file_transfer.empty() && file_transfer_runs;
+    default:
+      return true;
   }
 }
 
 bool PublishCommands::OnCommand(int id, const PublishDocument& doc, const PublishPrograms& programs) {
   switch (id) {
-    case ID_MAKE_HOME_PAGE: OnMakeHomePage(doc, programs); return true;
-    case ID_SAVE_IMAGES: OnSaveImages(doc, programs); return true;
-    case ID_VIEW_IN_BROWSER: OnViewInBrowser(programs); return true;
-    case ID_EDIT_IN_PAGE_EDITOR: OnEditInPageEditor(programs); return true;
-    case ID_UPLOAD_TO_ALBUM: OnUploadToAlbum(); return true;
-    case ID_SEND_TO_PAGE_EDITOR: OnSendToPageEditor(doc, programs); return true;
-    case ID_SEND_TO_PHOTO_TOOL: OnSendToPhotoTool(doc, programs); return true;
-    case ID_FILE_TRANSFER: OnFileTransfer(programs); return true;
-    default: return false;
+    case ID_MAKE_HOME_PAGE:
+      OnMakeHomePage(doc, programs);
+      return true;
+    case ID_SAVE_IMAGES:
+      OnSaveImages(doc, programs);
+      return true;
+    case ID_VIEW_IN_BROWSER:
+      OnViewInBrowser(programs);
+      return true;
+    case ID_EDIT_IN_PAGE_EDITOR:
+      OnEditInPageEditor(programs);
+      return true;
+    case ID_UPLOAD_TO_ALBUM:
+      OnUploadToAlbum();
+      return true;
+    case ID_SEND_TO_PAGE_EDITOR:
+      OnSendToPageEditor(doc, programs);
+      return true;
+    case ID_SEND_TO_PHOTO_TOOL:
+      OnSendToPhotoTool(doc, programs);
+      return true;
+    case ID_FILE_TRANSFER:
+      OnFileTransfer(programs);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -92,8 +116,8 @@ void PublishCommands::OnMakeHomePage(const PublishDocument& doc, const PublishPr
   state_.last_output_folder = used.output_folder;
 
   if (!programs.page_editor.empty()) {
-    PromptAnswer a = seams_.prompter->ask(
-        {IDS_ASK_EDITOR, std::string(LoadString(IDS_ASK_EDITOR)), PromptButtons::yes_no_cancel, PromptIcon::question});
+    PromptAnswer a = seams_.prompter->ask({IDS_ASK_EDITOR, std::string(LoadString(IDS_ASK_EDITOR)),
+                                           PromptButtons::yes_no_cancel, PromptIcon::question});
     if (a == PromptAnswer::yes) {
       OnEditInPageEditor(programs);
       return;
@@ -107,8 +131,8 @@ void PublishCommands::OnMakeHomePage(const PublishDocument& doc, const PublishPr
 
 void PublishCommands::OnViewInBrowser(const PublishPrograms& programs) {
   if (!state_.pages_ready) return;
-  if (platform::ShowPageInBrowser(*seams_.launcher, programs.ie_path, programs.browser_path, state_.page_to_view) ==
-      platform::BrowserResult::no_browser)
+  if (platform::ShowPageInBrowser(*seams_.launcher, programs.ie_path, programs.browser_path,
+                                  state_.page_to_view) == platform::BrowserResult::no_browser)
     Message(IDS_NO_BROWSER, PromptIcon::stop);
 }
 
@@ -135,8 +159,8 @@ void PublishCommands::OnSaveImages(const PublishDocument& doc, const PublishProg
   if (temp.empty() ||
       CopyTemplate(html + "folder.htm", temp + kFolderPageName, {{"%OUTPUT_PATH%", used.output_folder}}) !=
           TemplateResult::ok ||
-      CopyTemplate(html + "connect.htm", temp + kConnectPageName, {{"%UPLOAD_FILE%", temp + kUploadPageName}}) !=
-          TemplateResult::ok) {
+      CopyTemplate(html + "connect.htm", temp + kConnectPageName,
+                   {{"%UPLOAD_FILE%", temp + kUploadPageName}}) != TemplateResult::ok) {
     Message(IDS_OPEN_FAILED);
     return;
   }
@@ -166,8 +190,7 @@ void PublishCommands::OnUploadToAlbum() {
 
   std::string prefix = UploadPrefix(base, login.member_id, login.password);
   const std::string& temp = seams_.temp_folder;
-  bool filled = !temp.empty() &&
-                FillUploadPage(temp + kUploadDraftName, temp + kUploadPageName, prefix) &&
+  bool filled = !temp.empty() && FillUploadPage(temp + kUploadDraftName, temp + kUploadPageName, prefix) &&
                 FillUploadPage(temp + kThumbnailDraftName, temp + kThumbnailPageName, prefix);
   platform::WipeSecret(prefix);
   if (!filled) {

@@ -62,8 +62,8 @@ std::string FileTransferProgram(const std::string& page_editor_folder);
 // Whether command `id` is enabled; `has_items` and `selected` describe the
 // document. `file_transfer_runs` is whether the file-transfer program is an
 // executable file now (platform::is_executable_file). True for other ids.
-bool IsPublishCommandEnabled(int id, const PublishState& state, const PublishPrograms& programs, bool has_items,
-                             int selected, bool file_transfer_runs);
+bool IsPublishCommandEnabled(int id, const PublishState& state, const PublishPrograms& programs,
+                             bool has_items, int selected, bool file_transfer_runs);
 
 // The photos and the document's conversion choices a command works on.
 struct PublishDocument {
@@ -96,10 +96,10 @@ struct PublishSeams {
   platform::Launcher* launcher = nullptr;
   PublishWizard* wizard = nullptr;
   UploadDialog* upload_dialog = nullptr;
-  platform::Profile* profile = nullptr;       // "Options": "Album Server", "User ID"
-  platform::SecretStore* secrets = nullptr;   // the album password
-  std::string temp_folder;                    // private, ends in "/"; empty: none safe
-  std::string html_folder;                    // data folder + "Html/"
+  platform::Profile* profile = nullptr;      // "Options": "Album Server", "User ID"
+  platform::SecretStore* secrets = nullptr;  // the album password
+  std::string temp_folder;                   // private, ends in "/"; empty: none safe
+  std::string html_folder;                   // data folder + "Html/"
 };
 
 class PublishCommands {

@@ -8,7 +8,9 @@
 namespace qtv {
 
 CWebCreateSettings::CWebCreateSettings(const std::string& documents_folder)
-    : index_title(LoadString(IDS_INDEX_TITLE)), index_file(LoadString(IDS_INDEX_FILE)), output_folder(documents_folder) {
+    : index_title(LoadString(IDS_INDEX_TITLE)),
+      index_file(LoadString(IDS_INDEX_FILE)),
+      output_folder(documents_folder) {
   AddTrailingBackslash(output_folder);
 }
 

@@ -28,14 +28,14 @@ class CWebCreateSettings {
   // ".html" for extension 1, else ".htm".
   std::string Extension() const { return html_ext == 1 ? ".html" : ".htm"; }
 
-  int size_limit = 0;        // "GIF Limit Size": 1 keeps pages under the page size
-  int index_page = 1;        // "Index Page"
-  std::string index_title;   // "Index Title"
-  std::string index_file;    // "Index File", without extension
-  int html_ext = 0;          // "HTML Ext": 0 ".htm", 1 ".html"
-  int images_only = 0;       // not stored
-  int page_size = 0;         // "Page Size": 0 5 KB, 1 10 KB (i-mode)
-  std::string output_folder; // "Output Directory", ends in "/"
+  int size_limit = 0;         // "GIF Limit Size": 1 keeps pages under the page size
+  int index_page = 1;         // "Index Page"
+  std::string index_title;    // "Index Title"
+  std::string index_file;     // "Index File", without extension
+  int html_ext = 0;           // "HTML Ext": 0 ".htm", 1 ".html"
+  int images_only = 0;        // not stored
+  int page_size = 0;          // "Page Size": 0 5 KB, 1 10 KB (i-mode)
+  std::string output_folder;  // "Output Directory", ends in "/"
 };
 
 // Profile value names of section "Options".

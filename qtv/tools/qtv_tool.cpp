@@ -164,8 +164,8 @@ int Frame(const char* path) {
     return 1;
   }
   for (const auto& item : items)
-    std::printf("%s\t%s\t%d\t%d\t%d\t%zu\n", item->GetPath().c_str(), item->GetTitle().c_str(), item->rotation,
-                item->trim_mode, item->color_count_index, item->TemplateCount());
+    std::printf("%s\t%s\t%d\t%d\t%d\t%zu\n", item->GetPath().c_str(), item->GetTitle().c_str(),
+                item->rotation, item->trim_mode, item->color_count_index, item->TemplateCount());
   if (refused) std::fprintf(stderr, "qtv-tool: %zu record(s) refused\n", refused);
   return 0;
 }
@@ -283,7 +283,8 @@ bool ReadSecretInput(std::string& secret) {
 
 int Password(int argc, char** argv) {
   const std::string action = argv[2];
-  if ((action != "set" && action != "check") || argc != 5 || std::strcmp(argv[3], "--id") != 0) return Usage();
+  if ((action != "set" && action != "check") || argc != 5 || std::strcmp(argv[3], "--id") != 0)
+    return Usage();
   const std::string id = argv[4];
   std::string secret;
   if (!ReadSecretInput(secret) || secret.empty() || id.empty()) {
@@ -307,8 +308,9 @@ int Password(int argc, char** argv) {
   platform::WipeSecret(stored);
   platform::WipeSecret(secret);
   if (!same) {
-    std::fprintf(stderr, "qtv-tool: %s\n", place == platform::SecretPlace::none ? "no password is stored for the ID"
-                                                                                 : "the password differs");
+    std::fprintf(
+        stderr, "qtv-tool: %s\n",
+        place == platform::SecretPlace::none ? "no password is stored for the ID" : "the password differs");
     return 1;
   }
   std::printf("%s\n", platform::SecretPlaceName(place));
@@ -318,9 +320,12 @@ int Password(int argc, char** argv) {
 int UploadPages(int argc, char** argv) {
   std::string server, id;
   for (int i = 2; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--server") == 0) server = argv[i + 1];
-    else if (std::strcmp(argv[i], "--id") == 0) id = argv[i + 1];
-    else return Usage();
+    if (std::strcmp(argv[i], "--server") == 0)
+      server = argv[i + 1];
+    else if (std::strcmp(argv[i], "--id") == 0)
+      id = argv[i + 1];
+    else
+      return Usage();
   }
   if (argc != 6 || id.empty()) return Usage();
   std::string error;
@@ -371,8 +376,10 @@ int main(int argc, char** argv) {
     bool ok = true;
     if (opt == "--device") {
       std::string d = v;
-      device = d == "imode" || d == "0" ? DEVICE_IMODE : d == "quirl" || d == "1" ? DEVICE_QUIRL
-             : d == "jsky" || d == "2" ? DEVICE_JSKY : -1;
+      device = d == "imode" || d == "0"   ? DEVICE_IMODE
+               : d == "quirl" || d == "1" ? DEVICE_QUIRL
+               : d == "jsky" || d == "2"  ? DEVICE_JSKY
+                                          : -1;
       ok = device >= 0;
     } else if (opt == "--size") {
       ok = std::sscanf(v, "%dx%d", &width, &height) == 2 && width > 0 && height > 0 && width <= 32767 &&
@@ -430,7 +437,8 @@ int main(int argc, char** argv) {
 
   int result = -1;
   if (item.ReadImageInfo() && item.Reconvert(true)) result = item.WriteImage(out, page_size >= 0, page_size);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 
   if (!working.empty() && item.WorkingImage() != nullptr) {
     dPNGImageFile png;
@@ -439,7 +447,9 @@ int main(int argc, char** argv) {
   }
   int bytes = result >= 0 ? item.OutputSize() : -1;
   int colours = result >= 0 ? FileColours(out) : 0;
-  std::printf("%d %d %d %d %lld\n", result, bytes, colours, result >= 0 ? item.LadderCount() : 0, (long long)ms);
-  if (result == -1) std::fprintf(stderr, "qtv-tool: %s: no converted picture was written to %s\n", src.c_str(), out.c_str());
+  std::printf("%d %d %d %d %lld\n", result, bytes, colours, result >= 0 ? item.LadderCount() : 0,
+              (long long)ms);
+  if (result == -1)
+    std::fprintf(stderr, "qtv-tool: %s: no converted picture was written to %s\n", src.c_str(), out.c_str());
   return result == -1 ? 1 : 0;
 }

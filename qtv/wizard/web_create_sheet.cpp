@@ -60,11 +60,12 @@ CWebCreateOption::CWebCreateOption(CWebCreateSheet& sheet) : ui::WizardPage(IDD)
   setMinimumSize(ui::DluSize(294, 171));
   m_sizeLimit = new QCheckBox(U("全機種で表示可能なホームページを作成(&S)"), this);
   m_sizeLimit->setGeometry(ui::DluRect(7, 7, 280, 11));
-  m_limitText = MakeLabel(this,
-                          "携帯電話では、１画面のページ（画像とHTMLの合計）が大きすぎると表示できない機種があります。"
-                          "オンにすると、i-modeでは5Kバイトまたは10Kバイト以内、J-Skyでは6Kバイト以内に収まるように"
-                          "画像の色数を減らします。画質が落ちることがあります。",
-                          ui::DluRect(19, 20, 268, 34));
+  m_limitText =
+      MakeLabel(this,
+                "携帯電話では、１画面のページ（画像とHTMLの合計）が大きすぎると表示できない機種があります。"
+                "オンにすると、i-modeでは5Kバイトまたは10Kバイト以内、J-Skyでは6Kバイト以内に収まるように"
+                "画像の色数を減らします。画質が落ちることがあります。",
+                ui::DluRect(19, 20, 268, 34));
   m_limitText->setWordWrap(true);
   m_limitText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_pageSizeLabel = MakeLabel(this, "サイズ上限 :", ui::DluRect(19, 58, 52, 11));
@@ -226,7 +227,8 @@ void CWebCreateList::FillFileList() {
   m_rows = qtv::FillFileList(m_owner.Job());
   m_list->clear();
   for (const FileRow& r : m_rows) {
-    auto* item = new QTreeWidgetItem(m_list, {qs(r.title), qs(r.image_name), qs(r.page_name), qs(r.size), qs(r.status)});
+    auto* item = new QTreeWidgetItem(
+        m_list, {qs(r.title), qs(r.image_name), qs(r.page_name), qs(r.size), qs(r.status)});
     item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
   }
   for (int c = 0; c < 5; ++c) m_list->resizeColumnToContents(c);
@@ -256,8 +258,8 @@ bool CWebCreateList::onWizardFinish() {
   // One missing level is made; more is the user's to fix on the folder page.
   if (!IsFolder(folder) && ::mkdir(folder.c_str(), 0777) != 0) {
     if (platform::Prompter* p = m_owner.context().prompter)
-      p->ask(platform::Prompt{IDS_CANNOT_CREATE, FormatString(IDS_CANNOT_CREATE, {folder}), platform::PromptButtons::ok,
-                              platform::PromptIcon::stop});
+      p->ask(platform::Prompt{IDS_CANNOT_CREATE, FormatString(IDS_CANNOT_CREATE, {folder}),
+                              platform::PromptButtons::ok, platform::PromptIcon::stop});
     return false;
   }
   m_done = true;
@@ -277,13 +279,15 @@ bool CWebCreateList::onWizardFinish() {
 namespace {
 
 CWebCreateSettings ReadSettings(const WebCreateContext& c) {
-  return c.profile ? CWebCreateSettings(*c.profile, c.documents_folder) : CWebCreateSettings(c.documents_folder);
+  return c.profile ? CWebCreateSettings(*c.profile, c.documents_folder)
+                   : CWebCreateSettings(c.documents_folder);
 }
 
 }  // namespace
 
-CWebCreateSheet::CWebCreateSheet(int caption_id, const WebCreateContext& context, std::span<CPhotoItem* const> items,
-                                 int target_width, int target_height, int device, QWidget* parent)
+CWebCreateSheet::CWebCreateSheet(int caption_id, const WebCreateContext& context,
+                                 std::span<CPhotoItem* const> items, int target_width, int target_height,
+                                 int device, QWidget* parent)
     : ui::WizardSheet(Str(caption_id), parent),
       m_items(items.begin(), items.end()),
       m_context(context),

@@ -61,16 +61,16 @@ class CWebCreateOption : public ui::WizardPage {
   void OnCheckIndexPage();  // 1022
   void EnableLimitControls();
 
-  QCheckBox* sizeLimitBox() const { return m_sizeLimit; }    // 1021
-  QCheckBox* indexPageBox() const { return m_indexPage; }    // 1022
-  QLineEdit* indexFileEdit() const { return m_indexFile; }   // 1028
-  QLineEdit* indexTitleEdit() const { return m_indexTitle; } // 1031
-  QButtonGroup* extensionGroup() const { return m_ext; }     // 1047 / 1048
-  QButtonGroup* pageSizeGroup() const { return m_pageSize; } // 1095 / 1096
-  QLabel* limitText() const { return m_limitText; }          // 1083
-  QLabel* pageSizeLabel() const { return m_pageSizeLabel; }  // 1097
-  QLabel* indexTitleLabel() const { return m_titleLabel; }   // 1065
-  QLabel* indexFileLabel() const { return m_fileLabel; }     // 1062
+  QCheckBox* sizeLimitBox() const { return m_sizeLimit; }     // 1021
+  QCheckBox* indexPageBox() const { return m_indexPage; }     // 1022
+  QLineEdit* indexFileEdit() const { return m_indexFile; }    // 1028
+  QLineEdit* indexTitleEdit() const { return m_indexTitle; }  // 1031
+  QButtonGroup* extensionGroup() const { return m_ext; }      // 1047 / 1048
+  QButtonGroup* pageSizeGroup() const { return m_pageSize; }  // 1095 / 1096
+  QLabel* limitText() const { return m_limitText; }           // 1083
+  QLabel* pageSizeLabel() const { return m_pageSizeLabel; }   // 1097
+  QLabel* indexTitleLabel() const { return m_titleLabel; }    // 1065
+  QLabel* indexFileLabel() const { return m_fileLabel; }      // 1062
 
  private:
   void EnableIndexControls();
@@ -96,8 +96,8 @@ class CWebCreateFolder : public ui::WizardPage {
   int onWizardNext() override;
   void OnBrowse();  // 1017
 
-  QLineEdit* folderEdit() const { return m_folder; }     // 1026
-  QPushButton* browseButton() const { return m_browse; } // 1017
+  QLineEdit* folderEdit() const { return m_folder; }      // 1026
+  QPushButton* browseButton() const { return m_browse; }  // 1017
 
  private:
   CWebCreateSheet& m_owner;
@@ -118,9 +118,9 @@ class CWebCreateList : public ui::WizardPage {
   // Writes every row, showing each change at once.
   void CreateFiles();
 
-  QTreeWidget* list() const { return m_list; }       // 1036
-  QLineEdit* folderEdit() const { return m_folder; } // 1026
-  QLabel* stateText() const { return m_state; }      // 1063
+  QTreeWidget* list() const { return m_list; }        // 1036
+  QLineEdit* folderEdit() const { return m_folder; }  // 1026
+  QLabel* stateText() const { return m_state; }       // 1063
   bool isDone() const { return m_done; }
   const std::vector<FileRow>& rows() const { return m_rows; }
 

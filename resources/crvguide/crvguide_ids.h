@@ -10,25 +10,25 @@
 namespace crvguide {
 
 enum GuideString : int {
-  IDS_ABOUT_MENU = 101,              // "Wayboardのバージョン情報(&A)..."
-  IDS_TOOL_CRVPAGE = 103,            // the tools' names: "Corvel"
-  IDS_TOOL_DRAVIX = 104,             // "Dravix デザイナー"
-  IDS_TOOL_MOVARA = 105,             // "Movara"
-  IDS_TOOL_REELIX = 106,             // "Reelix"
-  IDS_TOOL_GLIMMO = 107,             // "Glimmo"
-  IDS_TOOL_VANTRA = 108,             // "ファイル転送"
-  IDS_TOOL_QTV = 109,                // "Pictavo"
-  IDS_TOOL_SIGILO = 110,             // "Sigilo２"
-  IDS_BUTTON_BACK = 111,             // the guide bar's buttons, in bar order: "戻る"
-  IDS_BUTTON_FORWARD = 112,          // "進む"
-  IDS_BUTTON_STOP = 113,             // "中止"
-  IDS_BUTTON_REFRESH = 114,          // "更新"
-  IDS_BUTTON_HOME = 115,             // "ホーム"
-  IDS_BUTTON_SETTINGS = 116,         // "設定"
-  IDS_BUTTON_TOOLS = 117,            // "ツール"
-  IDS_NEED_WEB_ENGINE = 121,         // the web engine is missing or too old
-  IDS_TOOL_NOT_INSTALLED = 122,      // "『%s』 は現在インストールされていません。..."
-  IDS_DESCRIBE_DEFAULT = 123,        // the launcher's descriptions: the hint shown first
+  IDS_ABOUT_MENU = 101,          // "Wayboardのバージョン情報(&A)..."
+  IDS_TOOL_CRVPAGE = 103,        // the tools' names: "Corvel"
+  IDS_TOOL_DRAVIX = 104,         // "Dravix デザイナー"
+  IDS_TOOL_MOVARA = 105,         // "Movara"
+  IDS_TOOL_REELIX = 106,         // "Reelix"
+  IDS_TOOL_GLIMMO = 107,         // "Glimmo"
+  IDS_TOOL_VANTRA = 108,         // "ファイル転送"
+  IDS_TOOL_QTV = 109,            // "Pictavo"
+  IDS_TOOL_SIGILO = 110,         // "Sigilo２"
+  IDS_BUTTON_BACK = 111,         // the guide bar's buttons, in bar order: "戻る"
+  IDS_BUTTON_FORWARD = 112,      // "進む"
+  IDS_BUTTON_STOP = 113,         // "中止"
+  IDS_BUTTON_REFRESH = 114,      // "更新"
+  IDS_BUTTON_HOME = 115,         // "ホーム"
+  IDS_BUTTON_SETTINGS = 116,     // "設定"
+  IDS_BUTTON_TOOLS = 117,        // "ツール"
+  IDS_NEED_WEB_ENGINE = 121,     // the web engine is missing or too old
+  IDS_TOOL_NOT_INSTALLED = 122,  // "『%s』 は現在インストールされていません。..."
+  IDS_DESCRIBE_DEFAULT = 123,    // the launcher's descriptions: the hint shown first
   IDS_DESCRIBE_CRVPAGE = 124,
   IDS_DESCRIBE_DRAVIX = 125,
   IDS_DESCRIBE_MOVARA = 126,
@@ -47,7 +47,7 @@ enum GuideString : int {
 // Control ids of the windows' controls (their object names; the tool
 // launcher finds its buttons, frames and description by id).
 enum ControlId : int {
-  IDC_TOOL_CRVPAGE = 1001,    // the tool launcher's buttons
+  IDC_TOOL_CRVPAGE = 1001,  // the tool launcher's buttons
   IDC_TOOL_DRAVIX = 1002,
   IDC_TOOL_MOVARA = 1003,
   IDC_TOOL_REELIX = 1004,

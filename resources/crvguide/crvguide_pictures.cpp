@@ -30,11 +30,20 @@ QImage skin(const SkinColours& c) {
     for (int x = 0; x < 7; ++x) {
       QRgb v = qRgb(255, 0, 255);
       switch (kSkinArt[y][x]) {
-        case 'K': v = c.outline; break;
-        case 'L': v = c.light; break;
-        case 'S': v = c.dark; break;
-        case 'F': v = c.face; break;
-        default: break;
+        case 'K':
+          v = c.outline;
+          break;
+        case 'L':
+          v = c.light;
+          break;
+        case 'S':
+          v = c.dark;
+          break;
+        case 'F':
+          v = c.face;
+          break;
+        default:
+          break;
       }
       img.setPixel(x, y, v);
     }
@@ -170,14 +179,30 @@ void watermark(QPainter& p) {
 
 void draw_tool(QPainter& p, Tool tool) {
   switch (tool) {
-    case kCorvel: page_editor(p); break;
-    case kDravix: designer(p); break;
-    case kMovara: animator(p); break;
-    case kReelix: video(p); break;
-    case kGlimmo: rich_media(p); break;
-    case kVantra: file_transfer(p); break;
-    case kPictavo: mobile_photo(p); break;
-    case kSigilo: watermark(p); break;
+    case kCorvel:
+      page_editor(p);
+      break;
+    case kDravix:
+      designer(p);
+      break;
+    case kMovara:
+      animator(p);
+      break;
+    case kReelix:
+      video(p);
+      break;
+    case kGlimmo:
+      rich_media(p);
+      break;
+    case kVantra:
+      file_transfer(p);
+      break;
+    case kPictavo:
+      mobile_photo(p);
+      break;
+    case kSigilo:
+      watermark(p);
+      break;
   }
 }
 
@@ -211,7 +236,8 @@ QImage LoadPicture(int id) {
       return skin({qRgb(50, 80, 140), qRgb(80, 120, 180), qRgb(250, 252, 255), qRgb(183, 206, 236)});
     case IDB_TOOL_BUTTONS:
       // In the dialog's button order: 1001, 1006, 1002, 1003, 1004, 1005, 1007, 1008.
-      return tool_strip({kCorvel, kVantra, kDravix, kMovara, kReelix, kGlimmo, kPictavo, kSigilo}, kToolButtonsMask);
+      return tool_strip({kCorvel, kVantra, kDravix, kMovara, kReelix, kGlimmo, kPictavo, kSigilo},
+                        kToolButtonsMask);
     case IDR_TOOL_BAR:
       // In the bar's order: 32771, 32773, 32772, 32774, 32775, 32776, 32777, 32778.
       return tool_strip({kCorvel, kMovara, kDravix, kReelix, kGlimmo, kVantra, kPictavo, kSigilo},

@@ -25,18 +25,31 @@ constexpr platform::StringEntry kStrings[] = {
     {IDS_BUTTON_HOME, "ホーム"},
     {IDS_BUTTON_SETTINGS, "設定"},
     {IDS_BUTTON_TOOLS, "ツール"},
-    {IDS_NEED_WEB_ENGINE, "Wayboardを使用するためには、Qt WebEngine (libqt6webenginecore6-bin) がインストールされている必要があります。"},
-    {IDS_TOOL_NOT_INSTALLED, "『%s』 は現在インストールされていません。\n\nプログラムを追加するには、ユーザーズ・ガイドの「インストールと始動」を参照してください。"},
+    {IDS_NEED_WEB_ENGINE,
+     "Wayboardを使用するためには、Qt WebEngine (libqt6webenginecore6-bin) "
+     "がインストールされている必要があります。"},
+    {IDS_TOOL_NOT_INSTALLED,
+     "『%s』 "
+     "は現在インストールされていません。\n\nプログラムを追加するには、ユーザーズ・ガイドの「インストールと始"
+     "動」を参照してください。"},
     {IDS_DESCRIBE_DEFAULT, "ボタンの上にマウスを置くと、ツールの説明が表示されます。"},
     {IDS_DESCRIBE_CRVPAGE, "ページの作成・編集から公開まで、あなたのホームページ作りをお手伝いします。"},
     {IDS_DESCRIBE_DRAVIX, "イラストや地図を描いたり、ホームページでよく使うロゴやボタンを作成できます。"},
     {IDS_DESCRIBE_MOVARA, "あなたのホームページに動きを与える、アニメーション GIF を作成できます。"},
-    {IDS_DESCRIBE_REELIX, "デジカメやビデオカメラで撮影した映像を編集して、さまざまな効果を加えたビデオファイルを作成できます。"},
-    {IDS_DESCRIBE_GLIMMO, "画像、映像、音声、文字など、デジタル情報を統合したマルチメディア・コンテンツを作成できます。"},
-    {IDS_DESCRIBE_VANTRA, "ファイルのアップロード（パソコンからサーバーへの転送）やダウンロード（サーバーからパソコンへの転送）を行うことができます。"},
+    {IDS_DESCRIBE_REELIX,
+     "デジカメやビデオカメラで撮影した映像を編集して、さまざまな効果を加えたビデオファイルを作成できます。"},
+    {IDS_DESCRIBE_GLIMMO,
+     "画像、映像、音声、文字など、デジタル情報を統合したマルチメディア・コンテンツを作成できます。"},
+    {IDS_DESCRIBE_VANTRA,
+     "ファイルのアップロード（パソコンからサーバーへの転送）やダウンロード（サーバーからパソコンへの転送）を"
+     "行うことができます。"},
     {IDS_DESCRIBE_QTV, "iモード、J-スカイ、Quirl 用の画像を作成できます。\n"},
-    {IDS_DESCRIBE_SIGILO, "デジタル画像に「マル秘」や「見本」などの「透かしスタンプ」、または画像管理情報をあらわす「見えない透かし」を埋め込むことができます。"},
-    {IDS_TUTORIAL_NOT_INSTALLED, "チュートリアルがインストールされていないため、この内容を表示することはできません。\n\nチュートリアルを追加するには、ユーザーズ・ガイドの「インストールと始動」を参照してください。"},
+    {IDS_DESCRIBE_SIGILO,
+     "デジタル画像に「マル秘」や「見本」などの「透かしスタンプ」、または画像管理情報をあらわす「見えない透か"
+     "し」を埋め込むことができます。"},
+    {IDS_TUTORIAL_NOT_INSTALLED,
+     "チュートリアルがインストールされていないため、この内容を表示することはできません。\n\nチュートリアルを"
+     "追加するには、ユーザーズ・ガイドの「インストールと始動」を参照してください。"},
     {IDS_KEY_COMPANY, "Tovra"},
     {IDS_KEY_PRODUCT, "Corvel"},
     {IDS_KEY_VERSION, "7.0"},
@@ -68,9 +81,7 @@ std::string_view LoadString(int id) { return kTable.load(id); }
 
 bool HasString(int id) { return kTable.has(id); }
 
-std::string FormatString(int id, const std::vector<std::string>& args) {
-  return kTable.format(id, args);
-}
+std::string FormatString(int id, const std::vector<std::string>& args) { return kTable.format(id, args); }
 
 std::vector<int> StringIds() { return kTable.ids(); }
 

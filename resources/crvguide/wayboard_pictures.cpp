@@ -97,8 +97,13 @@ QImage tool_bar_strip() {
   strip.fill(kMaskGrey);
   QPainter p(&strip);
   void (*draw[7])(QPainter&) = {
-      [](QPainter& q) { arrow(q, true); }, [](QPainter& q) { arrow(q, false); }, stop_sign, refresh, home,
-      settings, tools,
+      [](QPainter& q) { arrow(q, true); },
+      [](QPainter& q) { arrow(q, false); },
+      stop_sign,
+      refresh,
+      home,
+      settings,
+      tools,
   };
   for (int i = 0; i < 7; ++i) {
     p.save();

@@ -26,28 +26,49 @@ constexpr platform::StringEntry kStrings[] = {
     {IDS_CREATE, "作成(&M)"},
     {IDS_CLOSE, "閉じる(&C)"},
     {IDS_FRAME_FORMAT, "PARVO FRAME FORMAT"},
-    {IDS_NOTICES, "この製品は次のソフトウェアを利用しています。\r\n\r\nJPEG: libjpeg-turbo. This software is based in part on the work of the Independent JPEG Group.\r\nPNG: libpng (PNG Reference Library License version 2).\r\nTIFF: LibTIFF (Copyright (c) 1988-1997 Sam Leffler, Copyright (c) 1991-1997 Silicon Graphics, Inc.).\r\nGIF: GIFLIB (MIT License).\r\nzlib (Copyright (C) 1995-2022 Jean-loup Gailly and Mark Adler).\r\nFlashPix ファイルは読み込みません。"},
+    {IDS_NOTICES,
+     "この製品は次のソフトウェアを利用しています。\r\n\r\nJPEG: libjpeg-turbo. This software is based in "
+     "part on the work of the Independent JPEG Group.\r\nPNG: libpng (PNG Reference Library License version "
+     "2).\r\nTIFF: LibTIFF (Copyright (c) 1988-1997 Sam Leffler, Copyright (c) 1991-1997 Silicon Graphics, "
+     "Inc.).\r\nGIF: GIFLIB (MIT License).\r\nzlib (Copyright (C) 1995-2022 Jean-loup Gailly and Mark "
+     "Adler).\r\nFlashPix ファイルは読み込みません。"},
     {IDS_INDEX_FILE, "index"},
     {IDS_INDEX_TITLE, "画像の一覧"},
     {IDS_TITLE, "全 %d 画像"},
     {IDS_ENVIRONMENT, "環境設定"},
     {IDS_OPEN_FAILED, "ファイルのオープンに失敗しました。"},
     {IDS_FILL_BOTH_FIELDS, "「メンバーID」と「パスワード」を入力してください。"},
-    {IDS_NO_BROWSER, "ブラウザがインストールされていません。\nこの機能を利用するには、「Internet Explorer」または「Netscape Navigator」をインストールしてください。"},
+    {IDS_NO_BROWSER,
+     "ブラウザがインストールされていません。\nこの機能を利用するには、「Internet Explorer」または「Netscape "
+     "Navigator」をインストールしてください。"},
     {IDS_READ_FAILED, "画像ファイル %s の読み込みに失敗しました。"},
     {IDS_SAVE_IMAGES_CAPTION, "画像の出力"},
     {IDS_HOME_PAGE_CAPTION, "ホームページの作成"},
-    {IDS_OPEN_FILTER, "全ての画像ファイル|*.bmp;*.dib;*.ftr;*.fpx;*.gif;*.jpg;*.jpe;*.jpeg;*.mif;*.pcd;*.png;*.tif;*.tiff;*.wmf;*.emf|ビットマップ ファイル (*.bmp;*.dib)|*.bmp;*.dib|FTR ファイル (*.ftr)|*.ftr|FlashPix ファイル (*.fpx)|*.fpx|GIF ファイル (*.gif)|*.gif|JPEG ファイル (*.jpg;*.jpe;*.jpeg)|*.jpg;*.jpe;*.jpeg|Dravix ファイル (*.mif)|*.mif|Photo CD ファイル (*.pcd)|*.pcd|PNG ファイル (*.png)|*.png|TIFF ファイル (*.tif;*.tiff)|*.tif;*.tiff|Windows メタファイル (*.wmf;*.emf)|*.wmf; *.emf|すべてのファイル (*.*)|*.*||"},
+    {IDS_OPEN_FILTER,
+     "全ての画像ファイル|*.bmp;*.dib;*.ftr;*.fpx;*.gif;*.jpg;*.jpe;*.jpeg;*.mif;*.pcd;*.png;*.tif;*.tiff;*."
+     "wmf;*.emf|ビットマップ ファイル (*.bmp;*.dib)|*.bmp;*.dib|FTR ファイル (*.ftr)|*.ftr|FlashPix ファイル "
+     "(*.fpx)|*.fpx|GIF ファイル (*.gif)|*.gif|JPEG ファイル (*.jpg;*.jpe;*.jpeg)|*.jpg;*.jpe;*.jpeg|Dravix "
+     "ファイル (*.mif)|*.mif|Photo CD ファイル (*.pcd)|*.pcd|PNG ファイル (*.png)|*.png|TIFF ファイル "
+     "(*.tif;*.tiff)|*.tif;*.tiff|Windows メタファイル (*.wmf;*.emf)|*.wmf; *.emf|すべてのファイル "
+     "(*.*)|*.*||"},
     {IDS_CHOOSE_OUTPUT_FOLDER, "ファイルの保存場所を選択してください"},
     {IDS_LONG_BYTES, "%ld バイト"},
     {IDS_PREVIOUS_IMODE, "\uE6E2前へ"},
     {IDS_PREVIOUS, "前へ"},
     {IDS_NEXT_IMODE, "\uE6E4次へ"},
     {IDS_NEXT, "次へ"},
-    {IDS_META_IMODE, "<META name=\"GENERATOR\" content=\"Tovra Pictavo V1.1.0\">\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">\n<META name=\"Tovra:DeviceType\" content=\"i-mode2\">"},
-    {IDS_META_JSKY, "<META name=\"GENERATOR\" content=\"Tovra Pictavo V1.1.0\">\n<META name=\"Tovra:DeviceType\" content=\"j-sky\">"},
-    {IDS_META_INDEX, "<META name=\"GENERATOR\" content=\"Tovra Pictavo V1.1.0\">\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"},
-    {IDS_META_QUIRL, "<META name=\"GENERATOR\" content=\"Tovra Pictavo V1.1.0\">\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">\n<META name=\"Tovra:DeviceType\" content=\"_Quirl_\">"},
+    {IDS_META_IMODE,
+     "<META name=\"GENERATOR\" content=\"Tovra Pictavo V1.1.0\">\n<META http-equiv=\"Content-Type\" "
+     "content=\"text/html; charset=Shift_JIS\">\n<META name=\"Tovra:DeviceType\" content=\"i-mode2\">"},
+    {IDS_META_JSKY,
+     "<META name=\"GENERATOR\" content=\"Tovra Pictavo V1.1.0\">\n<META name=\"Tovra:DeviceType\" "
+     "content=\"j-sky\">"},
+    {IDS_META_INDEX,
+     "<META name=\"GENERATOR\" content=\"Tovra Pictavo V1.1.0\">\n<META http-equiv=\"Content-Type\" "
+     "content=\"text/html; charset=Shift_JIS\">"},
+    {IDS_META_QUIRL,
+     "<META name=\"GENERATOR\" content=\"Tovra Pictavo V1.1.0\">\n<META http-equiv=\"Content-Type\" "
+     "content=\"text/html; charset=Shift_JIS\">\n<META name=\"Tovra:DeviceType\" content=\"_Quirl_\">"},
     {IDS_PROPERTIES, "画像のプロパティ"},
     {IDS_IMAGE_SETTINGS, "画像設定"},
     {IDS_COLOR_332, "256色カラー画像"},
@@ -73,16 +94,25 @@ constexpr platform::StringEntry kStrings[] = {
     {IDS_NONE, "なし"},
     {IDS_WORKING, "作成中"},
     {IDS_ASK_BROWSER, "ブラウザを起動して、作成したホームページを表示しますか。"},
-    {IDS_CLEAR_TEMPLATES, "選択された画像からすべてのテンプレートを消去します。\n\n操作を続ける場合は[はい]を、キャンセルする場合は[いいえ]を押してください。"},
-    {IDS_DELETE, "選択された画像をサムネイル ウィンドウから削除します。\n\n操作を続ける場合は[はい]を、キャンセルする場合は[いいえ]を押してください。"},
-    {IDS_CANNOT_CREATE, "%s を作成することができません。\n[戻る] ボタンを押して、保存場所を再設定してください。"},
+    {IDS_CLEAR_TEMPLATES,
+     "選択された画像からすべてのテンプレートを消去します。\n\n操作を続ける場合は[はい]"
+     "を、キャンセルする場合は[いいえ]を押してください。"},
+    {IDS_DELETE,
+     "選択された画像をサムネイル "
+     "ウィンドウから削除します。\n\n操作を続ける場合は[はい]を、キャンセルする場合は[いいえ]"
+     "を押してください。"},
+    {IDS_CANNOT_CREATE,
+     "%s を作成することができません。\n[戻る] ボタンを押して、保存場所を再設定してください。"},
     {IDS_SEND_FAILED, "画像の送信に失敗しました。"},
     {IDS_ASK_EXIT, "Pictavoを終了しますか。"},
-    {IDS_NO_IMAGES, "画像ファイルがありません。\n\n「ファイル」メニューの「画像ファイルを開く」を選んで\n画像ファイルを読み込んでください。"},
+    {IDS_NO_IMAGES,
+     "画像ファイルがありません。\n\n「ファイル」メニューの「画像ファイルを開く」を選んで\n画像ファイルを読み"
+     "込んでください。"},
     {IDS_ASK_EDITOR, "Corvelを起動して、作成したホームページを編集しますか。"},
     {IDS_SELECT_TO_ADD_TEMPLATE, "テンプレートを追加する画像を選択してください。"},
     {IDS_SELECT_TO_CLEAR_TEMPLATES, "テンプレートを消去する画像を選択してください。"},
-    {IDS_ONE_PHOTO_ONLY, "複数の画像をCorvelへ送ることはできません。\n\n画像を１つ選択して、操作をやり直してください。"},
+    {IDS_ONE_PHOTO_ONLY,
+     "複数の画像をCorvelへ送ることはできません。\n\n画像を１つ選択して、操作をやり直してください。"},
     {IDS_ASK_UPLOAD, "出力した画像をAlboraサービスにアップロードしますか。"},
     {IDS_WELCOME, "Pictavoへようこそ"},
     {IDS_PROCESSING_FILE, "%s を処理中です"},
@@ -117,9 +147,7 @@ std::string_view LoadString(int id) { return kTable.load(id); }
 
 bool HasString(int id) { return kTable.has(id); }
 
-std::string FormatString(int id, const std::vector<std::string>& args) {
-  return kTable.format(id, args);
-}
+std::string FormatString(int id, const std::vector<std::string>& args) { return kTable.format(id, args); }
 
 std::vector<int> StringIds() { return kTable.ids(); }
 

@@ -68,23 +68,34 @@ constexpr ui::MenuTemplateItem kContextMenu[] = {
 };
 
 constexpr ui::AccelEntry kAccelerators[] = {
-    {Qt::CTRL | Qt::Key_A, ID_EDIT_SELECT_ALL},
-    {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN_IMAGES},
-    {QKeyCombination(Qt::Key_Delete), ID_EDIT_CLEAR},
-    {QKeyCombination(Qt::Key_F1), ID_HELP},
-    {Qt::SHIFT | Qt::Key_F1, ID_CONTEXT_HELP},
-    {Qt::ALT | Qt::Key_F4, ID_APP_EXIT},
+    {Qt::CTRL | Qt::Key_A, ID_EDIT_SELECT_ALL},       {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN_IMAGES},
+    {QKeyCombination(Qt::Key_Delete), ID_EDIT_CLEAR}, {QKeyCombination(Qt::Key_F1), ID_HELP},
+    {Qt::SHIFT | Qt::Key_F1, ID_CONTEXT_HELP},        {Qt::ALT | Qt::Key_F4, ID_APP_EXIT},
     {Qt::ALT | Qt::Key_Return, ID_IMAGE_PROPERTIES},
 };
 
 // Tool bar 116, 0 a separator.
 constexpr unsigned kToolbarButtons[] = {
-    ID_FILE_OPEN_IMAGES, ID_EDIT_CLEAR, 0,
-    ID_FRAME_SIZE_1, ID_FRAME_SIZE_2, ID_FRAME_SIZE_3, 0,
-    ID_SHOW_IMAGE, 0,
-    ID_STAMP_EASY, ID_STAMP_ILLUSTRATION, ID_STAMP_TEXT, ID_STAMP_REMOVE, 0,
-    ID_LABEL_REGISTER_EMBED, ID_LABEL_EMBED_REGISTERED, ID_LABEL_EXTRACT, 0,
-    ID_SEND_THUMBNAILS, ID_HELP_FINDER,
+    ID_FILE_OPEN_IMAGES,
+    ID_EDIT_CLEAR,
+    0,
+    ID_FRAME_SIZE_1,
+    ID_FRAME_SIZE_2,
+    ID_FRAME_SIZE_3,
+    0,
+    ID_SHOW_IMAGE,
+    0,
+    ID_STAMP_EASY,
+    ID_STAMP_ILLUSTRATION,
+    ID_STAMP_TEXT,
+    ID_STAMP_REMOVE,
+    0,
+    ID_LABEL_REGISTER_EMBED,
+    ID_LABEL_EMBED_REGISTERED,
+    ID_LABEL_EXTRACT,
+    0,
+    ID_SEND_THUMBNAILS,
+    ID_HELP_FINDER,
 };
 
 const ui::MenuResource kMenus[] = {{IDR_MAINFRAME, kMainMenu}, {IDR_CONTEXT_MENU, kContextMenu}};

@@ -16,95 +16,106 @@ namespace {
 // other letters are colours (see colour_of).
 constexpr const char* kButtons[15][16] = {
     {// open: a folder opening
-     "................", "................", "................", ".kkkk...........",
-     "kyyyyk..........", "kywwwwkkkkkkk...", "kywyyyyyyyyyk...", "kywyykkkkkkkkkk.",
-     "kywykoooooooook.", "kywkoooooooook..", "kykoooooooook...", "kkoooooooook....",
-     "kkkkkkkkkkk.....", "................", "................", "................"},
+     "................", "................", "................", ".kkkk...........", "kyyyyk..........",
+     "kywwwwkkkkkkk...", "kywyyyyyyyyyk...", "kywyykkkkkkkkkk.", "kywykoooooooook.", "kywkoooooooook..",
+     "kykoooooooook...", "kkoooooooook....", "kkkkkkkkkkk.....", "................", "................",
+     "................"},
     {// delete: a red cross
-     "................", "................", "..rr........rr..", "..rrr......rrr..",
-     "...rrr....rrr...", "....rrr..rrr....", ".....rrrrrr.....", "......rrrr......",
-     "......rrrr......", ".....rrrrrr.....", "....rrr..rrr....", "...rrr....rrr...",
-     "..rrr......rrr..", "..rr........rr..", "................", "................"},
+     "................", "................", "..rr........rr..", "..rrr......rrr..", "...rrr....rrr...",
+     "....rrr..rrr....", ".....rrrrrr.....", "......rrrr......", "......rrrr......", ".....rrrrrr.....",
+     "....rrr..rrr....", "...rrr....rrr...", "..rrr......rrr..", "..rr........rr..", "................",
+     "................"},
     {// frame 128: a small frame
-     "................", "................", "................", "................",
-     "................", ".....kkkkkk.....", ".....kwwwwk.....", ".....kwnnwk.....",
-     ".....kwnnwk.....", ".....kwwwwk.....", ".....kkkkkk.....", "................",
-     "................", "................", "................", "................"},
+     "................", "................", "................", "................", "................",
+     ".....kkkkkk.....", ".....kwwwwk.....", ".....kwnnwk.....", ".....kwnnwk.....", ".....kwwwwk.....",
+     ".....kkkkkk.....", "................", "................", "................", "................",
+     "................"},
     {// frame 256: a middle frame
-     "................", "................", "................", "...kkkkkkkkkk...",
-     "...kwwwwwwwwk...", "...kwwwwwwwwk...", "...kwwnnnnwwk...", "...kwwnnnnwwk...",
-     "...kwwnnnnwwk...", "...kwwnnnnwwk...", "...kwwwwwwwwk...", "...kwwwwwwwwk...",
-     "...kkkkkkkkkk...", "................", "................", "................"},
+     "................", "................", "................", "...kkkkkkkkkk...", "...kwwwwwwwwk...",
+     "...kwwwwwwwwk...", "...kwwnnnnwwk...", "...kwwnnnnwwk...", "...kwwnnnnwwk...", "...kwwnnnnwwk...",
+     "...kwwwwwwwwk...", "...kwwwwwwwwk...", "...kkkkkkkkkk...", "................", "................",
+     "................"},
     {// frame 512: a large frame
-     "................", ".kkkkkkkkkkkkkk.", ".kwwwwwwwwwwwwk.", ".kwwwwwwwwwwwwk.",
-     ".kwwnnnnnnnnwwk.", ".kwwnnnnnnnnwwk.", ".kwwnnnnnnnnwwk.", ".kwwnnnnnnnnwwk.",
-     ".kwwnnnnnnnnwwk.", ".kwwnnnnnnnnwwk.", ".kwwnnnnnnnnwwk.", ".kwwnnnnnnnnwwk.",
-     ".kwwwwwwwwwwwwk.", ".kwwwwwwwwwwwwk.", ".kkkkkkkkkkkkkk.", "................"},
+     "................", ".kkkkkkkkkkkkkk.", ".kwwwwwwwwwwwwk.", ".kwwwwwwwwwwwwk.", ".kwwnnnnnnnnwwk.",
+     ".kwwnnnnnnnnwwk.", ".kwwnnnnnnnnwwk.", ".kwwnnnnnnnnwwk.", ".kwwnnnnnnnnwwk.", ".kwwnnnnnnnnwwk.",
+     ".kwwnnnnnnnnwwk.", ".kwwnnnnnnnnwwk.", ".kwwwwwwwwwwwwk.", ".kwwwwwwwwwwwwk.", ".kkkkkkkkkkkkkk.",
+     "................"},
     {// show image: a landscape
-     "................", "................", ".kkkkkkkkkkkkkk.", ".kbbbbbbbbbbbbk.",
-     ".kbbbbbbbyybbbk.", ".kbbbbbbbyybbbk.", ".kbbbbbbbbbbbbk.", ".kbbbbGbbbbbbbk.",
-     ".kbbbGGGbbbbbbk.", ".kbbGGGGGbbGbbk.", ".kbGGGGGGGGGGbk.", ".kGGGGGGGGGGGGk.",
-     ".kGGGGGGGGGGGGk.", ".kkkkkkkkkkkkkk.", "................", "................"},
+     "................", "................", ".kkkkkkkkkkkkkk.", ".kbbbbbbbbbbbbk.", ".kbbbbbbbyybbbk.",
+     ".kbbbbbbbyybbbk.", ".kbbbbbbbbbbbbk.", ".kbbbbGbbbbbbbk.", ".kbbbGGGbbbbbbk.", ".kbbGGGGGbbGbbk.",
+     ".kbGGGGGGGGGGbk.", ".kGGGGGGGGGGGGk.", ".kGGGGGGGGGGGGk.", ".kkkkkkkkkkkkkk.", "................",
+     "................"},
     {// easy stamp: a rubber stamp and its print
-     "................", "......kkkk......", ".....kooook.....", ".....kooook.....",
-     "......kook......", "......kook......", "......kook......", "...kkkkkkkkkk...",
-     "...kggggggggk...", "...kkkkkkkkkk...", "..krrrrrrrrrrk..", "..kkkkkkkkkkkk..",
-     "................", "..rrrrrrrrrrrr..", "..r..........r..", "..rrrrrrrrrrrr.."},
+     "................", "......kkkk......", ".....kooook.....", ".....kooook.....", "......kook......",
+     "......kook......", "......kook......", "...kkkkkkkkkk...", "...kggggggggk...", "...kkkkkkkkkk...",
+     "..krrrrrrrrrrk..", "..kkkkkkkkkkkk..", "................", "..rrrrrrrrrrrr..", "..r..........r..",
+     "..rrrrrrrrrrrr.."},
     {// illustration stamp: a smiling face
-     "................", ".....rrrrrr.....", "...rryyyyyyrr...", "..ryyyyyyyyyyr..",
-     "..ryyyyyyyyyyr..", ".ryyykyyyykyyyr.", ".ryyykyyyykyyyr.", ".ryyyyyyyyyyyyr.",
-     ".ryyyyyyyyyyyyr.", ".ryykyyyyyykyyr.", ".ryyykyyyykyyyr.", "..ryyykkkkyyyr..",
-     "..ryyyyyyyyyyr..", "...rryyyyyyrr...", ".....rrrrrr.....", "................"},
+     "................", ".....rrrrrr.....", "...rryyyyyyrr...", "..ryyyyyyyyyyr..", "..ryyyyyyyyyyr..",
+     ".ryyykyyyykyyyr.", ".ryyykyyyykyyyr.", ".ryyyyyyyyyyyyr.", ".ryyyyyyyyyyyyr.", ".ryykyyyyyykyyr.",
+     ".ryyykyyyykyyyr.", "..ryyykkkkyyyr..", "..ryyyyyyyyyyr..", "...rryyyyyyrr...", ".....rrrrrr.....",
+     "................"},
     {// text stamp: a letter in a stamp frame
-     "................", ".rrrrrrrrrrrrrr.", ".r............r.", ".r.....kk.....r.",
-     ".r.....kk.....r.", ".r....kkkk....r.", ".r....k..k....r.", ".r...kk..kk...r.",
-     ".r...k....k...r.", ".r..kkkkkkkk..r.", ".r..k......k..r.", ".r.kk......kk.r.",
-     ".r.k........k.r.", ".r............r.", ".rrrrrrrrrrrrrr.", "................"},
+     "................", ".rrrrrrrrrrrrrr.", ".r............r.", ".r.....kk.....r.", ".r.....kk.....r.",
+     ".r....kkkk....r.", ".r....k..k....r.", ".r...kk..kk...r.", ".r...k....k...r.", ".r..kkkkkkkk..r.",
+     ".r..k......k..r.", ".r.kk......kk.r.", ".r.k........k.r.", ".r............r.", ".rrrrrrrrrrrrrr.",
+     "................"},
     {// stamp removal: an eraser
-     "................", "................", "........kkkkk...", ".......kwwwwwk..",
-     "......kwwwwwkk..", ".....kwwwwwkrk..", "....krrrrrkrrk..", "...krrrrrkrrk...",
-     "..krrrrrkrrk....", "..krrrrrkrk.....", "..krrrrrkk......", "...kkkkkk.......",
-     "................", ".gggggggggggggg.", "................", "................"},
+     "................", "................", "........kkkkk...", ".......kwwwwwk..", "......kwwwwwkk..",
+     ".....kwwwwwkrk..", "....krrrrrkrrk..", "...krrrrrkrrk...", "..krrrrrkrrk....", "..krrrrrkrk.....",
+     "..krrrrrkk......", "...kkkkkk.......", "................", ".gggggggggggggg.", "................",
+     "................"},
     {// register and embed a label: a key and a plus
-     "................", "..kkkk..........", ".kyyyyk.........", "kyykkyyk........",
-     "kyk..kyk........", "kyykkyyk........", ".kyyyykkkkkkkk..", "..kkkkyyyyyyyyk.",
-     "......kkkkyykyk.", "..........kk.k..", "...........GG...", "...........GG...",
-     ".........GGGGGG.", ".........GGGGGG.", "...........GG...", "...........GG..."},
+     "................", "..kkkk..........", ".kyyyyk.........", "kyykkyyk........", "kyk..kyk........",
+     "kyykkyyk........", ".kyyyykkkkkkkk..", "..kkkkyyyyyyyyk.", "......kkkkyykyk.", "..........kk.k..",
+     "...........GG...", "...........GG...", ".........GGGGGG.", ".........GGGGGG.", "...........GG...",
+     "...........GG..."},
     {// embed a registered label: a key and an arrow into a picture
-     "................", "..kkkk..........", ".kyyyyk.........", "kyykkyyk........",
-     "kyk..kyk........", "kyykkyyk........", ".kyyyykkkkkkkk..", "..kkkkyyyyyyyyk.",
-     "......kkkkyykyk.", "...n......kk.k..", "...nn..kkkkkkkkk", "nnnnnn.kbbbbbbbk",
-     "nnnnnnnkbbbbbbbk", "nnnnnn.kGGGGGGGk", "...nn..kGGGGGGGk", "...n...kkkkkkkkk"},
+     "................", "..kkkk..........", ".kyyyyk.........", "kyykkyyk........", "kyk..kyk........",
+     "kyykkyyk........", ".kyyyykkkkkkkk..", "..kkkkyyyyyyyyk.", "......kkkkyykyk.", "...n......kk.k..",
+     "...nn..kkkkkkkkk", "nnnnnn.kbbbbbbbk", "nnnnnnnkbbbbbbbk", "nnnnnn.kGGGGGGGk", "...nn..kGGGGGGGk",
+     "...n...kkkkkkkkk"},
     {// extract labels: a magnifying glass
-     "................", "....kkkk........", "...kwwwwk.......", "..kwwccwwk......",
-     ".kwwcwwwwwk.....", ".kwcwwwwwwk.....", ".kwwwwwwwwk.....", ".kwwwwwwwwk.....",
-     "..kwwwwwwk......", "...kwwwwkk......", "....kkkkkok.....", ".........kook...",
-     "..........kook..", "...........kook.", "............kok.", ".............k.."},
+     "................", "....kkkk........", "...kwwwwk.......", "..kwwccwwk......", ".kwwcwwwwwk.....",
+     ".kwcwwwwwwk.....", ".kwwwwwwwwk.....", ".kwwwwwwwwk.....", "..kwwwwwwk......", "...kwwwwkk......",
+     "....kkkkkok.....", ".........kook...", "..........kook..", "...........kook.", "............kok.",
+     ".............k.."},
     {// send thumbnails to the page editor: an arrow into a page
-     "................", "........kkkkkk..", "........kwwwwkk.", "........kwwwwwk.",
-     "........kwnnwwk.", "...G....kwnnwwk.", "...GG...kwwwwwk.", "GGGGGG..kwnnwwk.",
-     "GGGGGGG.kwnnwwk.", "GGGGGG..kwwwwwk.", "...GG...kkkkkkk.", "...G............",
-     "................", "................", "................", "................"},
+     "................", "........kkkkkk..", "........kwwwwkk.", "........kwwwwwk.", "........kwnnwwk.",
+     "...G....kwnnwwk.", "...GG...kwwwwwk.", "GGGGGG..kwnnwwk.", "GGGGGGG.kwnnwwk.", "GGGGGG..kwwwwwk.",
+     "...GG...kkkkkkk.", "...G............", "................", "................", "................",
+     "................"},
     {// help topics: a question mark
-     "................", ".....nnnnnn.....", "....nn....nn....", "...nn......nn...",
-     "...nn......nn...", "..........nn....", ".........nn.....", "........nn......",
-     ".......nn.......", ".......nn.......", ".......nn.......", "................",
-     ".......nn.......", ".......nn.......", "................", "................"},
+     "................", ".....nnnnnn.....", "....nn....nn....", "...nn......nn...", "...nn......nn...",
+     "..........nn....", ".........nn.....", "........nn......", ".......nn.......", ".......nn.......",
+     ".......nn.......", "................", ".......nn.......", ".......nn.......", "................",
+     "................"},
 };
 
 QRgb colour_of(char c) {
   switch (c) {
-    case 'k': return qRgb(0, 0, 0);
-    case 'g': return qRgb(128, 128, 128);
-    case 'w': return qRgb(255, 255, 255);
-    case 'r': return qRgb(224, 0, 0);
-    case 'y': return qRgb(255, 224, 0);
-    case 'o': return qRgb(160, 80, 0);
-    case 'b': return qRgb(0, 128, 255);
-    case 'G': return qRgb(0, 160, 0);
-    case 'n': return qRgb(0, 0, 160);
-    case 'c': return qRgb(0, 160, 160);
-    default: return qRgb(192, 192, 192);
+    case 'k':
+      return qRgb(0, 0, 0);
+    case 'g':
+      return qRgb(128, 128, 128);
+    case 'w':
+      return qRgb(255, 255, 255);
+    case 'r':
+      return qRgb(224, 0, 0);
+    case 'y':
+      return qRgb(255, 224, 0);
+    case 'o':
+      return qRgb(160, 80, 0);
+    case 'b':
+      return qRgb(0, 128, 255);
+    case 'G':
+      return qRgb(0, 160, 0);
+    case 'n':
+      return qRgb(0, 0, 160);
+    case 'c':
+      return qRgb(0, 160, 160);
+    default:
+      return qRgb(192, 192, 192);
   }
 }
 

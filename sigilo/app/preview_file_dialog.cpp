@@ -11,7 +11,8 @@ using ui::qs;
 
 // ---- sigilo's chooser ------------------------------------------------------
 
-ui::CPreviewFileDialog* PreviewFileChooser::MakeImageDialog(QWidget* parent, const ui::ChooserRequest& request) {
+ui::CPreviewFileDialog* PreviewFileChooser::MakeImageDialog(QWidget* parent,
+                                                            const ui::ChooserRequest& request) {
   ui::PreviewDialogSetup setup;
   setup.title = qs(sigilo::LoadString(sigilo::IDS_OPEN_TITLE));
   setup.open_text = qs(sigilo::LoadString(sigilo::IDS_OPEN));

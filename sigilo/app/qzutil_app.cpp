@@ -46,7 +46,6 @@ class ContextHelpFilter : public QObject {
   CQZutilApp* app_;
 };
 
-
 namespace {
 
 using ui::qs;
@@ -55,7 +54,8 @@ using ui::qs;
 // image's key record.
 class RemovalProgramProbe : public StampProbe {
  public:
-  RemovalProgramProbe(platform::Profile& profile, WizardPlaces places) : profile_(profile, std::move(places)) {}
+  RemovalProgramProbe(platform::Profile& profile, WizardPlaces places)
+      : profile_(profile, std::move(places)) {}
   bool IsStamped(const std::string& path) override { return profile_.IsStamped(path) == 1; }
 
  private:
@@ -102,7 +102,9 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   if (!platform::is_executable_file(page_editor_path_)) page_editor_path_.clear();
 
   instance_ = std::make_unique<platform::SingleInstance>(s_.folders.instance_folder_path(), kInstanceName);
-  if (platform::ClaimInstance(*instance_, platform::HandOver{cmd.list_flag, cmd.list_path}, s_.hand_over_wait) != platform::Claim::first) return Start::exit;
+  if (platform::ClaimInstance(*instance_, platform::HandOver{cmd.list_flag, cmd.list_path},
+                              s_.hand_over_wait) != platform::Claim::first)
+    return Start::exit;
 
   profile_ = std::make_unique<platform::Profile>(*s_.user_store, std::string(LoadString(IDS_PROFILE_KEY)),
                                                  std::string(LoadString(IDS_APP_TITLE)));
@@ -129,8 +131,8 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   }
   const std::string install = GetInstallFolder(*s_.machine_store, s_.folders.program_file);
   if (!s_.stamp_probe) {
-    WizardPlaces places{install, GetMyDocumentsFolder(s_.folders, install), GetAppDataFolder(s_.folders, install),
-                        temp};
+    WizardPlaces places{install, GetMyDocumentsFolder(s_.folders, install),
+                        GetAppDataFolder(s_.folders, install), temp};
     own_probe_ = std::make_unique<RemovalProgramProbe>(*profile_, places);
     s_.stamp_probe = own_probe_.get();
   }
@@ -141,8 +143,8 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   }
   // The label commands' state: a valid label file in the label folder,
   // scanned again only when the folder changed or a label dialog ran.
-  const WizardPlaces places{install, GetMyDocumentsFolder(s_.folders, install), GetAppDataFolder(s_.folders, install),
-                            temp};
+  const WizardPlaces places{install, GetMyDocumentsFolder(s_.folders, install),
+                            GetAppDataFolder(s_.folders, install), temp};
   labels_ = std::make_unique<LabelFileState>(places.label_folder(), [this, places] {
     CRWMProfile store(*profile_, *s_.identity_store, places);
     return HasValidLabel(store);
@@ -239,7 +241,8 @@ void CQZutilApp::OnAppAbout() {
 }
 
 void CQZutilApp::OpenHelpPage(int string_id) {
-  const std::string page = GetInstallFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(string_id));
+  const std::string page =
+      GetInstallFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(string_id));
   // The opener starts even for a missing page, so the page is looked at first.
   if (FileExists(page) && ShellOpenFile(*s_.launcher, page)) return;
   s_.prompter->message(IDS_NO_BROWSER, std::string(LoadString(IDS_NO_BROWSER)));
@@ -323,7 +326,8 @@ bool CQZutilApp::ShowControlHelp(QWidget* widget, const QPoint& global) {
   for (QWidget* w = widget; w; w = w->parentWidget()) {
     bool numeric = false;
     const unsigned id = w->objectName().toUInt(&numeric);
-    if (numeric && id > 0) return help_router_->ShowHelp(id, platform::HelpCommand::context_popup, global.x(), global.y());
+    if (numeric && id > 0)
+      return help_router_->ShowHelp(id, platform::HelpCommand::context_popup, global.x(), global.y());
   }
   return false;
 }

@@ -58,13 +58,13 @@ struct AppServices {
   platform::KeyStore* machine_store = nullptr;  // required: read-only
   platform::Launcher* launcher = nullptr;       // required
   platform::UserFolders folders;
-  platform::Prompter* prompter = nullptr;  // null: a Qt message box over the frame
-  ui::FileChooser* chooser = nullptr;          // null: the open dialog with preview
-  StampProbe* stamp_probe = nullptr;       // null: the removal programs beside the images
-  platform::HelpDisplay* help_display = nullptr;  // null: the help window
-  ui::ModalRunner* modal_runner = nullptr;         // null: QDialog::exec
+  platform::Prompter* prompter = nullptr;             // null: a Qt message box over the frame
+  ui::FileChooser* chooser = nullptr;                 // null: the open dialog with preview
+  StampProbe* stamp_probe = nullptr;                  // null: the removal programs beside the images
+  platform::HelpDisplay* help_display = nullptr;      // null: the help window
+  ui::ModalRunner* modal_runner = nullptr;            // null: QDialog::exec
   platform::IdentityStore* identity_store = nullptr;  // null: the user's, in identity_store_folder()
-  WizardRunner* wizard_runner = nullptr;  // null: the real sheets (SheetWizardRunner)
+  WizardRunner* wizard_runner = nullptr;              // null: the real sheets (SheetWizardRunner)
   ui::SysColors colors = ui::SysColors::classic();
   // How long a start waits for a running instance that does not listen yet.
   std::chrono::milliseconds hand_over_wait = platform::kHandOverWait;

@@ -23,7 +23,8 @@ constexpr const char* kOptions = "Options";
 
 std::vector<ExportImage> ExportImages(const std::vector<CThumbnailItem*>& items) {
   std::vector<ExportImage> out;
-  for (const CThumbnailItem* item : items) out.push_back({item->GetPath(), item->GetTitle(), item->width, item->height});
+  for (const CThumbnailItem* item : items)
+    out.push_back({item->GetPath(), item->GetTitle(), item->width, item->height});
   return out;
 }
 }  // namespace
@@ -81,26 +82,65 @@ bool CQZutilDocCommands::Handle(unsigned id, bool run) {
   using Self = CQZutilDocCommands;
   void (Self::*handler)() = nullptr;
   switch (id) {
-    case ID_FILE_OPEN_IMAGES: handler = &Self::OnFileOpen; break;
-    case ID_EDIT_CLEAR: handler = &Self::OnEditDelete; break;
-    case ID_EDIT_SELECT_ALL: handler = &Self::OnEditSelectAll; break;
-    case ID_FRAME_SIZE_1: handler = &Self::OnFrameSize1; break;
-    case ID_FRAME_SIZE_2: handler = &Self::OnFrameSize2; break;
-    case ID_FRAME_SIZE_3: handler = &Self::OnFrameSize3; break;
-    case ID_IMAGE_PROPERTIES: handler = &Self::OnImageProperties; break;
-    case ID_SHOW_IMAGE: handler = &Self::OnShowImage; break;
-    case ID_SEND_THUMBNAILS: handler = &Self::OnSendThumbnails; break;
-    case ID_SEND_JPEGS: handler = &Self::OnSendJpegs; break;
-    case ID_STAMP_EASY: handler = &Self::OnStampEasy; break;
-    case ID_STAMP_ILLUSTRATION: handler = &Self::OnStampIllustration; break;
-    case ID_STAMP_TEXT: handler = &Self::OnStampText; break;
-    case ID_STAMP_REMOVE: handler = &Self::OnStampRemove; break;
-    case ID_LABEL_REGISTER_EMBED: handler = &Self::OnLabelRegisterEmbed; break;
-    case ID_LABEL_EMBED_REGISTERED: handler = &Self::OnLabelEmbedRegistered; break;
-    case ID_LABEL_EXTRACT: handler = &Self::OnLabelExtract; break;
-    case ID_LABEL_MANAGE: handler = &Self::OnLabelManage; break;
-    case ID_CREATE_EXTRACT_PROGRAM: handler = &Self::OnCreateExtractProgram; break;
-    default: return false;
+    case ID_FILE_OPEN_IMAGES:
+      handler = &Self::OnFileOpen;
+      break;
+    case ID_EDIT_CLEAR:
+      handler = &Self::OnEditDelete;
+      break;
+    case ID_EDIT_SELECT_ALL:
+      handler = &Self::OnEditSelectAll;
+      break;
+    case ID_FRAME_SIZE_1:
+      handler = &Self::OnFrameSize1;
+      break;
+    case ID_FRAME_SIZE_2:
+      handler = &Self::OnFrameSize2;
+      break;
+    case ID_FRAME_SIZE_3:
+      handler = &Self::OnFrameSize3;
+      break;
+    case ID_IMAGE_PROPERTIES:
+      handler = &Self::OnImageProperties;
+      break;
+    case ID_SHOW_IMAGE:
+      handler = &Self::OnShowImage;
+      break;
+    case ID_SEND_THUMBNAILS:
+      handler = &Self::OnSendThumbnails;
+      break;
+    case ID_SEND_JPEGS:
+      handler = &Self::OnSendJpegs;
+      break;
+    case ID_STAMP_EASY:
+      handler = &Self::OnStampEasy;
+      break;
+    case ID_STAMP_ILLUSTRATION:
+      handler = &Self::OnStampIllustration;
+      break;
+    case ID_STAMP_TEXT:
+      handler = &Self::OnStampText;
+      break;
+    case ID_STAMP_REMOVE:
+      handler = &Self::OnStampRemove;
+      break;
+    case ID_LABEL_REGISTER_EMBED:
+      handler = &Self::OnLabelRegisterEmbed;
+      break;
+    case ID_LABEL_EMBED_REGISTERED:
+      handler = &Self::OnLabelEmbedRegistered;
+      break;
+    case ID_LABEL_EXTRACT:
+      handler = &Self::OnLabelExtract;
+      break;
+    case ID_LABEL_MANAGE:
+      handler = &Self::OnLabelManage;
+      break;
+    case ID_CREATE_EXTRACT_PROGRAM:
+      handler = &Self::OnCreateExtractProgram;
+      break;
+    default:
+      return false;
   }
   if (run) (this->*handler)();
   return true;
@@ -121,7 +161,8 @@ void CQZutilDocCommands::OnFileOpen() {
       recent_changed = true;
     }
   }
-  s_.profile->write_string(kOptions, LoadString(IDS_KEY_DEFAULT_FOLDER), GetFolderOfPath(result.files.back()));
+  s_.profile->write_string(kOptions, LoadString(IDS_KEY_DEFAULT_FOLDER),
+                           GetFolderOfPath(result.files.back()));
   s_.profile->write_int(kOptions, LoadString(IDS_KEY_PREVIEW_FILE), result.preview ? 1 : 0);
   if (recent_changed && s_.recent_changed) s_.recent_changed();
   if (s_.idle_status) s_.idle_status();
@@ -129,8 +170,9 @@ void CQZutilDocCommands::OnFileOpen() {
 }
 
 void CQZutilDocCommands::OnEditDelete() {
-  const platform::PromptAnswer a = s_.prompter->ask(
-      platform::Prompt{IDS_DELETE, std::string(LoadString(IDS_DELETE)), platform::PromptButtons::yes_no, platform::PromptIcon::none});
+  const platform::PromptAnswer a =
+      s_.prompter->ask(platform::Prompt{IDS_DELETE, std::string(LoadString(IDS_DELETE)),
+                                        platform::PromptButtons::yes_no, platform::PromptIcon::none});
   if (a == platform::PromptAnswer::yes) s_.doc->RemoveSelectedItems();
 }
 
@@ -214,7 +256,8 @@ ExportSeams Seams(const DocCommandServices& s) {
   ExportSeams seams;
   seams.prompter = s.prompter;
   seams.launcher = s.launcher;
-  if (s.stamp_probe) seams.is_stamped = [probe = s.stamp_probe](const std::string& p) { return probe->IsStamped(p); };
+  if (s.stamp_probe)
+    seams.is_stamped = [probe = s.stamp_probe](const std::string& p) { return probe->IsStamped(p); };
   return seams;
 }
 
@@ -230,8 +273,8 @@ bool HaveTempFolder(const DocCommandServices& s) {
 void CQZutilDocCommands::OnShowImage() {
   std::vector<CThumbnailItem*> selected;
   if (s_.doc->GetSelectedItems(selected) == 0 || !HaveTempFolder(s_)) return;
-  ShowImagesInBrowser(Seams(s_), ExportImages(selected), s_.temp_folder + platform::kTempPreviewPage, s_.ie_path,
-                      s_.browser_path);
+  ShowImagesInBrowser(Seams(s_), ExportImages(selected), s_.temp_folder + platform::kTempPreviewPage,
+                      s_.ie_path, s_.browser_path);
 }
 
 void CQZutilDocCommands::ShowImageInBrowser(int index) {
@@ -256,13 +299,19 @@ void CQZutilDocCommands::OnSendJpegs() {
 // ---- Wizard doors -------------------------------------------------------------
 
 void CQZutilDocCommands::OnStampEasy() { OpenWizard(WizardKind::stamp, IDS_STAMP_CAPTION, kStampModeEasy); }
-void CQZutilDocCommands::OnStampIllustration() { OpenWizard(WizardKind::stamp, IDS_STAMP_CAPTION, kStampModeIllustration); }
+void CQZutilDocCommands::OnStampIllustration() {
+  OpenWizard(WizardKind::stamp, IDS_STAMP_CAPTION, kStampModeIllustration);
+}
 void CQZutilDocCommands::OnStampText() { OpenWizard(WizardKind::stamp, IDS_STAMP_CAPTION, kStampModeText); }
 void CQZutilDocCommands::OnStampRemove() { OpenWizard(WizardKind::stamp_removal, IDS_REMOVAL_CAPTION, 0); }
 void CQZutilDocCommands::OnLabelEmbedRegistered() { RunLabelEmbed(kLabelModeRegistered); }
 void CQZutilDocCommands::OnLabelRegisterEmbed() { RunLabelEmbed(kLabelModeRegister); }
-void CQZutilDocCommands::RunLabelEmbed(int mode) { OpenWizard(WizardKind::label_embed, IDS_LABEL_EMBED_CAPTION, mode); }
-void CQZutilDocCommands::OnLabelExtract() { OpenWizard(WizardKind::label_extract, IDS_LABEL_EXTRACT_CAPTION, 0); }
+void CQZutilDocCommands::RunLabelEmbed(int mode) {
+  OpenWizard(WizardKind::label_embed, IDS_LABEL_EMBED_CAPTION, mode);
+}
+void CQZutilDocCommands::OnLabelExtract() {
+  OpenWizard(WizardKind::label_extract, IDS_LABEL_EXTRACT_CAPTION, 0);
+}
 void CQZutilDocCommands::OnLabelManage() { OpenWizard(WizardKind::label_manager, 0, 0); }
 void CQZutilDocCommands::OnCreateExtractProgram() { OpenWizard(WizardKind::extract_program, 0, 0); }
 
@@ -280,7 +329,8 @@ WizardOutcome CQZutilDocCommands::OpenWizard(WizardKind kind, int caption_id, in
       images.push_back({item->width, item->height, item->GetStamped() != 0});
     if (const int refusal = CheckSelection(kind, doc.GetCount(), images)) {
       // The size and stamp refusals come with the exclamation icon.
-      const platform::PromptIcon icon = refusal >= 61000 ? platform::PromptIcon::exclamation : platform::PromptIcon::none;
+      const platform::PromptIcon icon =
+          refusal >= 61000 ? platform::PromptIcon::exclamation : platform::PromptIcon::none;
       s_.prompter->message(refusal, std::string(LoadString(refusal)), icon);
       return {};
     }
@@ -291,7 +341,8 @@ WizardOutcome CQZutilDocCommands::OpenWizard(WizardKind kind, int caption_id, in
   // Label files may have been written or deleted: the next update scans.
   if (kind != WizardKind::stamp && kind != WizardKind::stamp_removal && s_.labels) s_.labels->Invalidate();
   // The extraction changes no image; the others rebuild what their run changed.
-  const bool refreshes = kind == WizardKind::stamp || kind == WizardKind::stamp_removal || kind == WizardKind::label_embed;
+  const bool refreshes =
+      kind == WizardKind::stamp || kind == WizardKind::stamp_removal || kind == WizardKind::label_embed;
   if (refreshes && outcome.finished && outcome.done) RebuildItems(request.items);
   return outcome;
 }

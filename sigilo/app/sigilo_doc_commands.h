@@ -46,22 +46,22 @@ struct DocCommandServices {
   platform::Prompter* prompter = nullptr;
   platform::Profile* profile = nullptr;  // "Options"
   ui::FileChooser* chooser = nullptr;
-  ui::CRecentFileList* recent = nullptr;     // may be null
-  QWidget* parent = nullptr;             // owner of the file dialog
-  std::string documents_folder;          // when "Default Image Directory" is empty
-  std::function<void()> idle_status;     // the status bar's idle text
-  std::function<void()> recent_changed;  // the File menu shows the list again
+  ui::CRecentFileList* recent = nullptr;  // may be null
+  QWidget* parent = nullptr;              // owner of the file dialog
+  std::string documents_folder;           // when "Default Image Directory" is empty
+  std::function<void()> idle_status;      // the status bar's idle text
+  std::function<void()> recent_changed;   // the File menu shows the list again
   // Preview, exports and properties.
   platform::Launcher* launcher = nullptr;
-  std::string temp_folder;               // the private temporary folder
-  std::string ie_path, browser_path;     // GetIEPath, GetNetscapePath
-  std::string page_editor;               // empty: not installed
-  StampProbe* stamp_probe = nullptr;     // null: nothing is stamped
-  ui::ModalRunner* runner = nullptr;     // null: QDialog::exec
+  std::string temp_folder;            // the private temporary folder
+  std::string ie_path, browser_path;  // GetIEPath, GetNetscapePath
+  std::string page_editor;            // empty: not installed
+  StampProbe* stamp_probe = nullptr;  // null: nothing is stamped
+  ui::ModalRunner* runner = nullptr;  // null: QDialog::exec
   ARGB workspace{128, 128, 128, 255};
   // Wizard doors.
-  WizardRunner* wizards = nullptr;       // null: the doors check and open nothing
-  LabelFileState* labels = nullptr;      // null: no valid label file
+  WizardRunner* wizards = nullptr;   // null: the doors check and open nothing
+  LabelFileState* labels = nullptr;  // null: no valid label file
 };
 
 class CQZutilDocCommands : public ui::CommandTarget {

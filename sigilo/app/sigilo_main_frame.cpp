@@ -74,8 +74,9 @@ void CMainFrame::UpdatePanes() {
 
 bool CMainFrame::QueryClose() {
   if (!doc_ || doc_->GetCount() == 0) return true;
-  const platform::PromptAnswer a = config_.prompter->ask(
-      platform::Prompt{IDS_ASK_EXIT, std::string(LoadString(IDS_ASK_EXIT)), platform::PromptButtons::yes_no, platform::PromptIcon::none});
+  const platform::PromptAnswer a =
+      config_.prompter->ask(platform::Prompt{IDS_ASK_EXIT, std::string(LoadString(IDS_ASK_EXIT)),
+                                             platform::PromptButtons::yes_no, platform::PromptIcon::none});
   return a == platform::PromptAnswer::yes;
 }
 

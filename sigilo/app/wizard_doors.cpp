@@ -50,7 +50,7 @@ LabelFileState::Stamp LabelFileState::Current() const {
 bool LabelFileState::HasValidLabel() {
   const Stamp now_stamp = Current();
   if (valid_ && now_stamp == stamp_) return answer_;
-  timespec now {};
+  timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   answer_ = scan_ && scan_();
   ++scans_;

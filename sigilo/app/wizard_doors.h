@@ -59,9 +59,9 @@ int CheckSelection(WizardKind kind, int item_count, const std::vector<SelectedIm
 // What the window hands a wizard.
 struct WizardRequest {
   WizardKind kind = WizardKind::stamp;
-  int caption_id = 0;        // 0 for the manager and the builder
-  int mode = 0;              // stamps and label embedding
-  bool one_image = false;    // extraction: exactly one image selected
+  int caption_id = 0;                  // 0 for the manager and the builder
+  int mode = 0;                        // stamps and label embedding
+  bool one_image = false;              // extraction: exactly one image selected
   std::vector<CThumbnailItem*> items;  // the selected items, in order
 };
 

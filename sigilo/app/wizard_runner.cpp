@@ -38,7 +38,8 @@ WizardOutcome SheetWizardRunner::Run(const WizardRequest& request) {
     default:
       break;
   }
-  const LabelScreenEnv env{*services.profile, identity_, services.places, *services.prompter, *services.chooser};
+  const LabelScreenEnv env{*services.profile, identity_, services.places, *services.prompter,
+                           *services.chooser};
   switch (request.kind) {
     case WizardKind::label_embed: {
       CRWMEmbed sheet(env, request.caption_id, request.mode, parent_);

@@ -25,9 +25,11 @@ namespace sigilo {
 
 class SheetWizardRunner : public WizardRunner {
  public:
-  SheetWizardRunner(WizardServices services, platform::IdentityStore& identity, std::function<QSize()> thumbnail_size,
-                    QWidget* parent)
-      : services_(std::move(services)), identity_(identity), thumbnail_size_(std::move(thumbnail_size)),
+  SheetWizardRunner(WizardServices services, platform::IdentityStore& identity,
+                    std::function<QSize()> thumbnail_size, QWidget* parent)
+      : services_(std::move(services)),
+        identity_(identity),
+        thumbnail_size_(std::move(thumbnail_size)),
         parent_(parent) {}
 
   WizardOutcome Run(const WizardRequest& request) override;

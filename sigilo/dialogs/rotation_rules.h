@@ -5,7 +5,7 @@
 namespace sigilo {
 
 struct RotationChoice {
-  int rotation = 0;                      // quarter turns
+  int rotation = 0;                       // quarter turns
   int shown_width = 0, shown_height = 0;  // the picture's size as shown
 };
 

@@ -76,12 +76,15 @@ CInfoPropPage::CInfoPropPage(CThumbnailItem& item, platform::Prompter& prompter,
   // Initialisation from the item.
   const long long bytes = GetFileByteSize(item_.GetPath());
   fields_[0]->setText(qs(item_.GetPath()));
-  fields_[1]->setText(bytes < 0 ? qs(LoadString(IDS_UNKNOWN)) : qs(FormatString(IDS_BYTES, {std::to_string(bytes)})));
+  fields_[1]->setText(bytes < 0 ? qs(LoadString(IDS_UNKNOWN))
+                                : qs(FormatString(IDS_BYTES, {std::to_string(bytes)})));
   fields_[2]->setText(qs(item_.type_name));
-  fields_[3]->setText(item_.width < 0 && item_.height < 0
-                          ? qs(LoadString(IDS_UNKNOWN))
-                          : qs(FormatString(IDS_PIXEL_SIZE, {std::to_string(item_.width), std::to_string(item_.height)})));
-  fields_[4]->setText(qs(LoadString(item_.GetStamped() == 1 ? IDS_STAMP_REMOVABLE : IDS_STAMP_NOT_REMOVABLE)));
+  fields_[3]->setText(
+      item_.width < 0 && item_.height < 0
+          ? qs(LoadString(IDS_UNKNOWN))
+          : qs(FormatString(IDS_PIXEL_SIZE, {std::to_string(item_.width), std::to_string(item_.height)})));
+  fields_[4]->setText(
+      qs(LoadString(item_.GetStamped() == 1 ? IDS_STAMP_REMOVABLE : IDS_STAMP_NOT_REMOVABLE)));
   title_->setText(qs(item_.GetTitle()));
 }
 
@@ -202,8 +205,9 @@ void CSizePropPage::OnOK() { item_.rotation = rotation_; }
 // --- the sheet -------------------------------------------------------------
 
 CImagePropSheet::CImagePropSheet(CThumbnailItem& item, const CThumbFrameMetrics& metrics, bool several,
-                                 platform::Prompter& prompter, std::function<bool(const std::string&)> title_taken,
-                                 ARGB workspace, QWidget* parent)
+                                 platform::Prompter& prompter,
+                                 std::function<bool(const std::string&)> title_taken, ARGB workspace,
+                                 QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(qs(LoadString(IDS_PROPERTIES)));
   auto* layout = new QVBoxLayout(this);

@@ -53,7 +53,8 @@ class CInfoPropPage : public QWidget {
 
 class CSizePropPage : public QWidget {
  public:
-  CSizePropPage(CThumbnailItem& item, const CThumbFrameMetrics& metrics, ARGB workspace, QWidget* parent = nullptr);
+  CSizePropPage(CThumbnailItem& item, const CThumbFrameMetrics& metrics, ARGB workspace,
+                QWidget* parent = nullptr);
   // Writes the chosen rotation to the item.
   void OnOK();
   // Orientation 0..3 as a click on its preview chooses it.
@@ -85,8 +86,9 @@ class CImagePropSheet : public QDialog {
  public:
   // `title_taken` says whether another item of the document has a title;
   // such a title is refused like a failed rename.
-  CImagePropSheet(CThumbnailItem& item, const CThumbFrameMetrics& metrics, bool several, platform::Prompter& prompter,
-                  std::function<bool(const std::string&)> title_taken, ARGB workspace, QWidget* parent = nullptr);
+  CImagePropSheet(CThumbnailItem& item, const CThumbFrameMetrics& metrics, bool several,
+                  platform::Prompter& prompter, std::function<bool(const std::string&)> title_taken,
+                  ARGB workspace, QWidget* parent = nullptr);
 
   CInfoPropPage* InfoPage() const { return info_; }
   CSizePropPage* SizePage() const { return size_; }

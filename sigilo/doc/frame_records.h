@@ -44,7 +44,7 @@ class FrameBlockReader {
 
   int declared() const { return declared_; }  // the block's count (0 when below 0)
   int skipped() const { return skipped_; }
-  bool stopped() const { return stopped_; }    // a size ran past the block or below 0
+  bool stopped() const { return stopped_; }  // a size ran past the block or below 0
 
  private:
   const std::uint8_t* data_;

@@ -16,7 +16,8 @@ namespace {
 
 // The profile of sigilo: registry key string 212, application title 57344.
 platform::Profile sigilo_profile(platform::KeyStore& store) {
-  return platform::Profile(store, std::string(LoadString(IDS_PROFILE_KEY)), std::string(LoadString(IDS_APP_TITLE)));
+  return platform::Profile(store, std::string(LoadString(IDS_PROFILE_KEY)),
+                           std::string(LoadString(IDS_APP_TITLE)));
 }
 
 constexpr char kOptions[] = "Options";
@@ -36,7 +37,8 @@ CQZutilDoc::CQZutilDoc(const Seams& seams) : seams_(seams), metrics_(seams.capti
 
 CQZutilDoc::~CQZutilDoc() {
   if (seams_.profile_store)
-    sigilo_profile(*seams_.profile_store).write_int(kOptions, LoadString(IDS_KEY_ROTATE_MODE), default_rotation_);
+    sigilo_profile(*seams_.profile_store)
+        .write_int(kOptions, LoadString(IDS_KEY_ROTATE_MODE), default_rotation_);
 }
 
 void CQZutilDoc::set_listener(DocumentListener* listener) {
@@ -49,8 +51,10 @@ void CQZutilDoc::UpdateAllViews(int hint, const CThumbnailItem* item) {
 }
 
 void CQZutilDoc::insert_at(std::unique_ptr<CThumbnailItem> item, int index) {
-  if (index < 0 || index >= GetCount()) items_.push_back(std::move(item));
-  else items_.insert(items_.begin() + index, std::move(item));
+  if (index < 0 || index >= GetCount())
+    items_.push_back(std::move(item));
+  else
+    items_.insert(items_.begin() + index, std::move(item));
 }
 
 bool CQZutilDoc::AddImageFile(const std::string& path, int index) {
@@ -58,7 +62,8 @@ bool CQZutilDoc::AddImageFile(const std::string& path, int index) {
   for (const auto& it : items_) {
     if (GetImageFileTitle(it->GetPath()) == title) {
       if (seams_.prompter)
-        seams_.prompter->message(IDS_SAME_TITLE, std::string(LoadString(IDS_SAME_TITLE)), platform::PromptIcon::stop);
+        seams_.prompter->message(IDS_SAME_TITLE, std::string(LoadString(IDS_SAME_TITLE)),
+                                 platform::PromptIcon::stop);
       return false;
     }
   }
@@ -97,7 +102,9 @@ bool CQZutilDoc::OpenDocumentFile(const std::string& path) {
   return true;
 }
 
-bool CQZutilDoc::CanPaste(const PasteSource& source) { return source.has_frame_block || source.has_file_list; }
+bool CQZutilDoc::CanPaste(const PasteSource& source) {
+  return source.has_frame_block || source.has_file_list;
+}
 
 int CQZutilDoc::PasteData(const PasteSource& source, int index) {
   int added = 0;
@@ -159,7 +166,8 @@ int CQZutilDoc::GetSelectedItems(std::vector<CThumbnailItem*>& out) const {
 }
 
 int CQZutilDoc::GetSelectedCount() const {
-  return static_cast<int>(std::count_if(items_.begin(), items_.end(), [](const auto& it) { return it->IsSelected(); }));
+  return static_cast<int>(
+      std::count_if(items_.begin(), items_.end(), [](const auto& it) { return it->IsSelected(); }));
 }
 
 int CQZutilDoc::RemoveItem(CThumbnailItem* item, std::unique_ptr<CThumbnailItem>* taken) {
@@ -194,8 +202,10 @@ void CQZutilDoc::RebuildThumbnails(bool rebuild) {
   const int before = GetCount();
   if (seams_.listener) seams_.listener->on_wait_cursor(true);
   for (size_t i = 0; i < items_.size();) {
-    if (items_[i]->BuildThumbnail(rebuild, services_)) ++i;
-    else items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (items_[i]->BuildThumbnail(rebuild, services_))
+      ++i;
+    else
+      items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
   }
   if (seams_.listener) {
     seams_.listener->on_wait_cursor(false);

@@ -25,7 +25,8 @@ std::optional<std::string> ImageSizePaneText(const CQZutilDoc* doc) {
   if (doc->hover_index >= 0) {
     int height = 0, width = 0;
     doc->GetHoverImageSize(height, width);
-    if (height != 0 && width != 0) return FormatString(IDS_IMAGE_SIZE, {std::to_string(width), std::to_string(height)});
+    if (height != 0 && width != 0)
+      return FormatString(IDS_IMAGE_SIZE, {std::to_string(width), std::to_string(height)});
   }
   return std::string(LoadString(IDS_PANE_IMAGE_SIZE));
 }

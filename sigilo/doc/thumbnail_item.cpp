@@ -100,7 +100,8 @@ int CThumbnailItem::BuildThumbnail(bool rebuild, const ItemServices& services) {
 bool CThumbnailItem::MakeThumbnail(int w, int h, const ItemServices& services) {
   WaitCursor wait(services.listener);
   if (thumbnail_) return true;
-  const dImagePtr<dDirectImage> loaded(LoadImageFitted(path_, w, h, Fit::always, rotation, services.progress));
+  const dImagePtr<dDirectImage> loaded(
+      LoadImageFitted(path_, w, h, Fit::always, rotation, services.progress));
   if (!loaded) return false;
   dImagePtr<dDirectImage> composite(dCreateDirectImage(w, h, services.workspace));
   if (!composite) return false;

@@ -37,13 +37,13 @@ struct ItemServices {
 
 // Where the parts of a cell go, for a cell whose top-left corner is (x, y).
 struct CellGeometry {
-  ui::GridRect ring;                // R: the cell less 3 pixels each side,
-  int ring_pen = 4;                 // drawn with a 4-pixel inside pen (and in
-  bool selected = false;            // the highlight colour when selected)
-  ui::GridRect caption;             // centred, ellipsis at the end
-  std::string caption_text;         // "[index + 1] title"
-  bool stamped = false;             // caption on yellow in black
-  ui::GridRect thumbnail;           // the thumbnail, 1:1
+  ui::GridRect ring;                      // R: the cell less 3 pixels each side,
+  int ring_pen = 4;                       // drawn with a 4-pixel inside pen (and in
+  bool selected = false;                  // the highlight colour when selected)
+  ui::GridRect caption;                   // centred, ellipsis at the end
+  std::string caption_text;               // "[index + 1] title"
+  bool stamped = false;                   // caption on yellow in black
+  ui::GridRect thumbnail;                 // the thumbnail, 1:1
   std::vector<ui::GridRect> frame_lines;  // each a 1-pixel frame
 };
 

@@ -65,7 +65,7 @@ dImagePtr<dDirectImage> ReadWhole(const ExportSeams& seams, const std::string& s
 
 ExportResult StartEditor(const ExportSeams& seams, const std::string& editor, const std::string& page) {
   return StartProgram(*seams.launcher, editor, {"-i", page, "-t"}) != 0 ? ExportResult::shown
-                                                                          : ExportResult::not_started;
+                                                                        : ExportResult::not_started;
 }
 
 }  // namespace
@@ -98,9 +98,12 @@ ExportResult ShowImagesInBrowser(const ExportSeams& seams, const std::vector<Exp
     return ExportResult::failed;
   }
   switch (platform::ShowPageInBrowser(*seams.launcher, ie_path, browser_path, page)) {
-    case platform::BrowserResult::started: return ExportResult::shown;
-    case platform::BrowserResult::not_started: return ExportResult::not_started;
-    case platform::BrowserResult::no_browser: break;
+    case platform::BrowserResult::started:
+      return ExportResult::shown;
+    case platform::BrowserResult::not_started:
+      return ExportResult::not_started;
+    case platform::BrowserResult::no_browser:
+      break;
   }
   ShowText(seams, 135);
   return ExportResult::no_browser;
@@ -146,7 +149,9 @@ ExportResult SendThumbnails(const ExportSeams& seams, const std::vector<ExportIm
     ThumbnailSize(w, h, r.thumb_width, r.thumb_height);
     if (r.thumb_width <= 0) continue;
     dImagePtr<dDirectImage> loaded;
-    if (!whole) loaded.reset(LoadImageRotated(image.path, r.thumb_width, r.thumb_height, Fit::always, 0, seams.progress));
+    if (!whole)
+      loaded.reset(
+          LoadImageRotated(image.path, r.thumb_width, r.thumb_height, Fit::always, 0, seams.progress));
     const dDirectImage* source = whole ? whole.get() : loaded.get();
     if (!source) continue;
     dImagePtr<dDirectImage> thumb(dResizeImage(source, r.thumb_width, r.thumb_height, 0));

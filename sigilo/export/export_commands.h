@@ -59,7 +59,8 @@ ExportResult ShowImagesInBrowser(const ExportSeams& seams, const std::vector<Exp
 // lies beside it, that program (".exe"); writes "QZtovraCRV.htm" there and
 // starts the page editor with -i page -t.
 ExportResult SendThumbnails(const ExportSeams& seams, const std::vector<ExportImage>& images,
-                            const std::string& folder, const std::string& editor, std::string* page = nullptr);
+                            const std::string& folder, const std::string& editor,
+                            std::string* page = nullptr);
 
 // Copies or converts the images into `folder`"VWM_CRV2/", writes
 // "QZtovraCRV.htm" with the written files' sizes and starts the editor.

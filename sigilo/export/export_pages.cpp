@@ -41,8 +41,8 @@ std::string ThumbnailExportPage(const std::vector<ThumbRecord>& records) {
       const ThumbRecord& r = records[i];
       p += "      <TD align=\"center\" valign=\"middle\" width=\"128\" height=\"128\">\n";
       p += "      <A href=\"./" + PercentEncode(r.image_name) + "\">";
-      p += "<IMG src=\"./" + PercentEncode(r.thumb_name) + "\" width=\"" + Num(r.thumb_width) + "\" height=\"" +
-           Num(r.thumb_height) + "\" border=\"1\">";
+      p += "<IMG src=\"./" + PercentEncode(r.thumb_name) + "\" width=\"" + Num(r.thumb_width) +
+           "\" height=\"" + Num(r.thumb_height) + "\" border=\"1\">";
       p += "</A>\n      </TD>\n";
     }
     for (std::size_t i = 0; i < pad; ++i) p += "      <TD></TD>\n";

@@ -65,7 +65,8 @@ bool BuildExtractProgram(CRWMProfile& store, const std::string& stub_path, const
   std::memcpy(header, date.data(), date.size() < 10 ? date.size() : 10);
   std::uint8_t* raw = nullptr;
   size_t length = 0;
-  if (rwm_make_label_list(&raw, &length, owner_key, header, static_cast<int>(filled), records.data()) != RWM_OK)
+  if (rwm_make_label_list(&raw, &length, owner_key, header, static_cast<int>(filled), records.data()) !=
+      RWM_OK)
     return false;
   std::unique_ptr<std::uint8_t, BlockFree> block(raw);
 

@@ -70,7 +70,8 @@ LabelCheck CheckLabelTitle(CRWMProfile& store, const std::string& typed, std::st
   title.clear();
   if (typed.empty()) return {kRwmMissingInput, PromptIcon::exclamation};
   // UTF-8 never holds these bytes inside a longer character.
-  if (typed.find_first_of("|\\/:,;*?\"<>") != std::string::npos) return {kRwmBadTitleChar, PromptIcon::exclamation};
+  if (typed.find_first_of("|\\/:,;*?\"<>") != std::string::npos)
+    return {kRwmBadTitleChar, PromptIcon::exclamation};
   std::string trimmed = trim_trailing_blanks(typed);
   if (trimmed.empty()) return {kRwmMissingInput, PromptIcon::exclamation};
   std::vector<std::string> names;
@@ -144,7 +145,8 @@ void ShiftLabelHistory(platform::Profile& profile, int field, const std::string&
   std::string key = LabelHistoryKey(field);
   if (profile.get_string(kSection, key + "1") == text) return;
   for (int i = kHistoryDepth - 1; i >= 1; --i)
-    profile.write_string(kSection, key + std::to_string(i + 1), profile.get_string(kSection, key + std::to_string(i)));
+    profile.write_string(kSection, key + std::to_string(i + 1),
+                         profile.get_string(kSection, key + std::to_string(i)));
   profile.write_string(kSection, key + "1", text);
 }
 
@@ -223,8 +225,8 @@ bool write_output(const std::string& bmp, const std::string& out, int file_type)
 
 namespace {
 
-LabelRunResult embed_row(CRWMProfile& store, const LabelEmbedRow& row, int file_type, const std::string& work_bmp,
-                         std::set<std::string>& taken) {
+LabelRunResult embed_row(CRWMProfile& store, const LabelEmbedRow& row, int file_type,
+                         const std::string& work_bmp, std::set<std::string>& taken) {
   if (!taken.insert(row.out_path).second) return {false, kRwmOutputFailed};
   if (!write_work_bmp(row.source, work_bmp)) return {false, kRwmTempFailed};
   int code = store.EmbedLabel(work_bmp);
@@ -235,9 +237,10 @@ LabelRunResult embed_row(CRWMProfile& store, const LabelEmbedRow& row, int file_
 
 }  // namespace
 
-std::vector<LabelRunResult> RunLabelEmbed(CRWMProfile& store, const std::vector<LabelEmbedRow>& rows, int file_type,
-                                          const std::string& work_bmp, const std::function<void(std::size_t)>& on_row,
-                                          const std::function<void(std::size_t, const LabelRunResult&)>& on_done) {
+std::vector<LabelRunResult> RunLabelEmbed(
+    CRWMProfile& store, const std::vector<LabelEmbedRow>& rows, int file_type, const std::string& work_bmp,
+    const std::function<void(std::size_t)>& on_row,
+    const std::function<void(std::size_t, const LabelRunResult&)>& on_done) {
   std::vector<LabelRunResult> results(rows.size());
   std::set<std::string> taken;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -271,7 +274,8 @@ void extract_row(CRWMProfile& store, LabelExtractRow& r, const std::string& work
 }  // namespace
 
 void RunLabelExtract(CRWMProfile& store, std::vector<LabelExtractRow>& rows, const std::string& work_bmp,
-                     const std::function<void(std::size_t)>& on_row, const std::function<void(std::size_t)>& on_done) {
+                     const std::function<void(std::size_t)>& on_row,
+                     const std::function<void(std::size_t)>& on_done) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (on_row) on_row(i);
     extract_row(store, rows[i], work_bmp);

@@ -23,7 +23,8 @@ inline constexpr const char* kRwmMissingInput = "入力されていない項目�
 inline constexpr const char* kRwmBadTitleChar = "\\ / : ; * ? \" < > | 以外の文字を入力して下さい。";
 inline constexpr const char* kRwmTitleTaken =
     "指定した透かしラベル名はすでに登録されています。\n他のラベル名を指定して下さい。";
-inline constexpr const char* kRwmFieldTooLong = "名前、電話番号、住所、URL、ﾒｰﾙは50文字以下を指定してください。";
+inline constexpr const char* kRwmFieldTooLong =
+    "名前、電話番号、住所、URL、ﾒｰﾙは50文字以下を指定してください。";
 inline constexpr const char* kRwmCommentTooLong = "説明は80文字以下を指定してください。";
 inline constexpr const char* kRwmNumbersExhausted =
     "透かしラベル登録数が登録可能最大値を超えたため、透かしラベルの登録はできません。";
@@ -32,7 +33,15 @@ inline constexpr const char* kRwmReadFailed = "プロファイルの読み込み
 inline constexpr const char* kRwmNoLabels = "現在登録されているラベルはありません。";
 
 // The six owner texts, in the order of the page and of the label file.
-enum LabelField { kFieldName, kFieldAddress, kFieldTel, kFieldUrl, kFieldMail, kFieldComment, kLabelFieldCount };
+enum LabelField {
+  kFieldName,
+  kFieldAddress,
+  kFieldTel,
+  kFieldUrl,
+  kFieldMail,
+  kFieldComment,
+  kLabelFieldCount
+};
 
 // The history key prefix of a field ("RWM name", "RWM addr", ...).
 const char* LabelHistoryKey(int field);
@@ -103,7 +112,7 @@ struct LabelEmbedRow {
   std::string out_name;       // "photo~WM.jpg"
   std::string source;
   std::string out_path;
-  bool exists = false;        // a file of that path is there already
+  bool exists = false;  // a file of that path is there already
 };
 inline constexpr const char* kRwmOverwriteNotice =
     "注意： 保存ﾌｫﾙﾀﾞ内に、すでに出力画像ﾌｧｲﾙと同じ名前のﾌｧｲﾙが存在します。";
@@ -148,7 +157,7 @@ std::vector<LabelRunResult> RunLabelEmbed(
 struct LabelExtractRow {
   std::string display_title;
   std::string path;
-  std::string title;   // the extracted label's title, empty without one
+  std::string title;  // the extracted label's title, empty without one
   LabelFields fields;
   std::string label_column;  // title or "------"
   std::string status;

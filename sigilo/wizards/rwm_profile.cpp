@@ -38,10 +38,10 @@ struct LabelKey {
   size_t cut;
 };
 constexpr LabelKey kLabelKeys[] = {
-    {"RWMHDATA", &LabelFields::number, 5, 7},  {"RWMHDATE", &LabelFields::date, 10, 10},
-    {"RWMHNAME", &LabelFields::name, 50, 50},  {"RWMHADDR", &LabelFields::address, 50, 50},
-    {"RWMHTELN", &LabelFields::tel, 50, 50},   {"RWMHURLP", &LabelFields::url, 50, 50},
-    {"RWMHMAIL", &LabelFields::mail, 50, 50},  {"RWMHCOMM", &LabelFields::comment, 80, 80},
+    {"RWMHDATA", &LabelFields::number, 5, 7}, {"RWMHDATE", &LabelFields::date, 10, 10},
+    {"RWMHNAME", &LabelFields::name, 50, 50}, {"RWMHADDR", &LabelFields::address, 50, 50},
+    {"RWMHTELN", &LabelFields::tel, 50, 50},  {"RWMHURLP", &LabelFields::url, 50, 50},
+    {"RWMHMAIL", &LabelFields::mail, 50, 50}, {"RWMHCOMM", &LabelFields::comment, 80, 80},
 };
 
 bool holds_line_break(const std::string& cp932) {
@@ -124,9 +124,12 @@ bool CRWMProfile::CreateUserGuid() {
 bool CRWMProfile::EnsureUserGuid() {
   platform::Identity id{};
   switch (identity_.read_identity(id)) {
-    case platform::SecretStatus::ok: return true;
-    case platform::SecretStatus::unreadable: return false;  // never replaced
-    case platform::SecretStatus::missing: break;
+    case platform::SecretStatus::ok:
+      return true;
+    case platform::SecretStatus::unreadable:
+      return false;  // never replaced
+    case platform::SecretStatus::missing:
+      break;
   }
   return CreateUserGuid() && identity_.read_identity(id) == platform::SecretStatus::ok;
 }
@@ -178,10 +181,12 @@ int CRWMProfile::WriteLabelFile(const std::string& path, const LabelFields& fiel
   }
   platform::CheckValue check{};
   std::string title = GetImageFileTitle(path);
-  bool sealed = rwm_make_file_check(path.c_str(), check.data(), m_ownerKey) == RWM_OK && SetCheckValue(title, check);
+  bool sealed =
+      rwm_make_file_check(path.c_str(), check.data(), m_ownerKey) == RWM_OK && SetCheckValue(title, check);
   // The mark keeps this number from being handed out again once the label
   // is deleted.
-  if (sealed && number >= 0 && number <= 65535 && !identity_.raise_label_mark(static_cast<std::uint32_t>(number))) {
+  if (sealed && number >= 0 && number <= 65535 &&
+      !identity_.raise_label_mark(static_cast<std::uint32_t>(number))) {
     DeleteCheckValue(title);
     sealed = false;
   }
@@ -211,7 +216,8 @@ int CRWMProfile::VerifyLabelFile(const std::string& path) const {
   if (!GetCheckValue(GetImageFileTitle(path), check)) return 0;
   platform::Identity id{};
   std::uint8_t key[8];
-  if (identity_.read_identity(id) != platform::SecretStatus::ok || rwm_owner_key(id.data(), id.size(), key) != RWM_OK)
+  if (identity_.read_identity(id) != platform::SecretStatus::ok ||
+      rwm_owner_key(id.data(), id.size(), key) != RWM_OK)
     return 0;
   std::string bytes;
   return read_sealed(path, check, key, bytes) ? 1 : 0;
@@ -222,7 +228,8 @@ int CRWMProfile::ReadLabelFile(const std::string& path, LabelFields& fields) {
   std::string title = GetImageFileTitle(path);
   platform::CheckValue check{};
   std::string bytes;
-  if (!GetCheckValue(title, check) || !LoadOwnerKey() || !read_sealed(path, check, m_ownerKey, bytes)) return 0;
+  if (!GetCheckValue(title, check) || !LoadOwnerKey() || !read_sealed(path, check, m_ownerKey, bytes))
+    return 0;
 
   // Lines end at CR, LF and 0x1A; the buffer ends with one more NUL.
   for (char& c : bytes)
@@ -335,8 +342,10 @@ bool CRWMProfile::AllocateLabelNumber(int& number) {
     case platform::SecretStatus::ok:
       if (static_cast<long>(mark) > highest) highest = mark;
       break;
-    case platform::SecretStatus::missing: break;  // an older store: the highest valid label alone
-    case platform::SecretStatus::unreadable: return false;
+    case platform::SecretStatus::missing:
+      break;  // an older store: the highest valid label alone
+    case platform::SecretStatus::unreadable:
+      return false;
   }
   if (highest >= kHighestLabelNumber) return false;
   number = static_cast<int>(highest + 1);

@@ -40,7 +40,8 @@ std::vector<std::string> SplitStampLines(const std::string& text) {
   return lines;
 }
 
-TextStampLayout LayoutTextStamp(int line_height, const std::vector<int>& line_widths, bool italic, int frame) {
+TextStampLayout LayoutTextStamp(int line_height, const std::vector<int>& line_widths, bool italic,
+                                int frame) {
   TextStampLayout l;
   const int h = std::max(line_height, 1);
   l.line_height = h;
@@ -153,7 +154,8 @@ bool WriteStampCanvas(const std::string& path, const uint32_t* pixels, int width
   if (!base_bmp_write_header(out, uint32_t(width), uint32_t(height), 32, 0, 0, 0)) return false;
   uint8_t* row = out + BASE_BMP_HEADER;
   for (int y = height - 1; y >= 0; --y)
-    for (int x = 0; x < width; ++x, row += 4) base_put_le32(row, pixels[std::size_t(y) * stride + std::size_t(x)]);
+    for (int x = 0; x < width; ++x, row += 4)
+      base_put_le32(row, pixels[std::size_t(y) * stride + std::size_t(x)]);
   return write_whole(path, bytes, BASE_MODE_KEEP);
 }
 

@@ -46,8 +46,8 @@ std::vector<std::string> SplitStampLines(const std::string& text);
 
 struct TextStampLayout {
   int frame = kFrameNone;
-  int line_height = 0;           // h
-  std::vector<int> line_widths;  // each line's advance
+  int line_height = 0;                  // h
+  std::vector<int> line_widths;         // each line's advance
   int text_width = 0, text_height = 0;  // the measured text box
   int box_width = 0, box_height = 0;    // the text box with its frame
   int text_x = 0, text_y = 0;           // where the first line is drawn

@@ -61,7 +61,8 @@ PageDecision DecideColorPage(const int counts[kColorCount], int images, int prof
 
 PageDecision DecideSizePage(const int counts[kSizeCount], int images, int profile_size) {
   if (counts[0] < images) return {kCutImages, 0};
-  if (counts[1] >= images && counts[2] >= images) return {"全てのスタンプのサイズを選択できます。", profile_size};
+  if (counts[1] >= images && counts[2] >= images)
+    return {"全てのスタンプのサイズを選択できます。", profile_size};
   if (counts[1] >= images)
     return {"３倍のスタンプのサイズを選択すると、透かしスタンプの欠けた画像が作成されます。",
             profile_size == 2 ? 0 : profile_size};
@@ -86,7 +87,8 @@ std::string SeltempPositionText(int index) {
 }
 
 std::string SeltempDensityText(int index) {
-  static const char* const t[] = {"濃さ：薄い", "濃さ：やや薄い", "濃さ：普通", "濃さ：やや濃い", "濃さ：濃い"};
+  static const char* const t[] = {"濃さ：薄い", "濃さ：やや薄い", "濃さ：普通", "濃さ：やや濃い",
+                                  "濃さ：濃い"};
   return index >= 0 && index < 5 ? t[index] : "";
 }
 
@@ -129,8 +131,8 @@ std::string StampOutputName(const StampSource& src, const std::string& folder) {
   return t + "~1";
 }
 
-std::vector<StampRow> PlanStampRows(const std::vector<StampSource>& sources, const std::string& folder, int stamp_w,
-                                    int stamp_h) {
+std::vector<StampRow> PlanStampRows(const std::vector<StampSource>& sources, const std::string& folder,
+                                    int stamp_w, int stamp_h) {
   std::vector<std::string> source_paths, outputs;
   for (const StampSource& s : sources) source_paths.push_back(s.path);
   std::vector<StampRow> rows;
@@ -164,7 +166,8 @@ std::vector<StampRow> PlanStampRows(const std::vector<StampSource>& sources, con
   return rows;
 }
 
-std::vector<RemovalRow> PlanRemovalRows(const std::vector<RemovalSource>& sources, const std::string& folder) {
+std::vector<RemovalRow> PlanRemovalRows(const std::vector<RemovalSource>& sources,
+                                        const std::string& folder) {
   std::vector<std::string> source_paths, outputs;
   for (const RemovalSource& s : sources) source_paths.push_back(s.path);
   std::vector<RemovalRow> rows;

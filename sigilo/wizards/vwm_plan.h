@@ -37,18 +37,19 @@ std::string OutputSummaryText(int width, int height, int position_index, int den
 
 // Status and column texts of the lists.
 inline constexpr char kTextCut[] = "ｽﾀﾝﾌﾟが欠けて押されます";
-inline constexpr char kTextOverwrite[] = "注意： 保存ﾌｫﾙﾀﾞ内に、すでに出力画像ﾌｧｲﾙと同じ名前のﾌｧｲﾙが存在します。";
+inline constexpr char kTextOverwrite[] =
+    "注意： 保存ﾌｫﾙﾀﾞ内に、すでに出力画像ﾌｧｲﾙと同じ名前のﾌｧｲﾙが存在します。";
 inline constexpr char kTextRunning[] = "作成中";
 inline constexpr char kTextCannotMake[] = "作成不可";
 inline constexpr char kTextStopped[] = "作成中止";
 
 // One selected image as the stamp list sees it.
 struct StampSource {
-  std::string path;   // the image file
-  std::string title;  // the item's title
-  int rotation = 0;   // 0..3, quarter turns
+  std::string path;           // the image file
+  std::string title;          // the item's title
+  int rotation = 0;           // 0..3, quarter turns
   int width = 0, height = 0;  // unrotated
-  bool stamped = false;  // its key record's name can be read
+  bool stamped = false;       // its key record's name can be read
 };
 
 struct StampRow {
@@ -64,8 +65,8 @@ struct StampRow {
 // for a stamped title ending in "~" and digits, the number plus one.
 std::string StampOutputName(const StampSource& src, const std::string& folder);
 // `folder` ends in "/"; stamp_w x stamp_h the stamp's size in pixels.
-std::vector<StampRow> PlanStampRows(const std::vector<StampSource>& sources, const std::string& folder, int stamp_w,
-                                    int stamp_h);
+std::vector<StampRow> PlanStampRows(const std::vector<StampSource>& sources, const std::string& folder,
+                                    int stamp_w, int stamp_h);
 
 // One selected image as the removal list sees it.
 struct RemovalSource {

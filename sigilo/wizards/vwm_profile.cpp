@@ -21,7 +21,7 @@ constexpr const char* kDefaultStamp = "記号/スマイル１.bmp";  // under ql
 constexpr std::uint64_t kTemplateCap = 64 * 1024;
 constexpr std::uint64_t kStampPictureCap = std::uint64_t(16) << 20;
 
-constexpr int kPositionCodes[kPositionCount] = {JVS_POS_TOP_LEFT, JVS_POS_TOP_RIGHT, JVS_POS_CENTRE,
+constexpr int kPositionCodes[kPositionCount] = {JVS_POS_TOP_LEFT,    JVS_POS_TOP_RIGHT,    JVS_POS_CENTRE,
                                                 JVS_POS_BOTTOM_LEFT, JVS_POS_BOTTOM_RIGHT, JVS_POS_TILE};
 constexpr int kColorCodes[kColorCount] = {JVS_COLOUR_LUMA_UP, JVS_COLOUR_LUMA_DOWN, JVS_COLOUR_CR_UP,
                                           JVS_COLOUR_CR_DOWN, JVS_COLOUR_CB_UP};
@@ -151,7 +151,8 @@ void CVWMProfile::Save() {
 int CVWMProfile::WriteTemplate(const std::string& path) const {
   std::string t = ";\r\n; --- " + path + " (Tovra Umbrel(R) Visible WaterMark Template) ---\r\n;\r\n";
   t += std::string(kTypeKey) + " = 1 \r\n";
-  for (const TemplateIndex& k : kTemplateIndexes) t += std::string(k.key) + " = " + std::to_string(this->*k.member) + " \r\n";
+  for (const TemplateIndex& k : kTemplateIndexes)
+    t += std::string(k.key) + " = " + std::to_string(this->*k.member) + " \r\n";
   t += std::string(kLengthKey) + " = " + std::to_string(m_stampFile.size()) + " \r\n";
   t += std::string(kPathKey) + " = " + m_stampFile + " \r\n";
   return write_whole(path, t, BASE_MODE_KEEP) ? 0 : 1;
@@ -205,8 +206,8 @@ int CVWMProfile::ReadTemplate(const std::string& path) {
   return counted == kTemplateKeyCount ? 0 : 1;
 }
 
-int CVWMProfile::StampFile(const std::string& out_jpeg, std::string& written_program, const std::string& source_name,
-                           const std::string& removal_program) {
+int CVWMProfile::StampFile(const std::string& out_jpeg, std::string& written_program,
+                           const std::string& source_name, const std::string& removal_program) {
   written_program.clear();
   // The name is the picture's own, not the picture: say so before anything
   // is read or written.
@@ -238,7 +239,8 @@ int CVWMProfile::StampFile(const std::string& out_jpeg, std::string& written_pro
   bool ok = record.b.len > 0 &&
             read_regular_file(places_.removal_stub(), 0, kRemovalRecordOffset, stub) == BASE_READ_OK;
   std::string exe = removal_program.empty() ? GetCompanionExePath(out_jpeg) : removal_program;
-  if (!ok || !WriteRemovalProgram(stub, std::string(reinterpret_cast<const char*>(record.b.bytes), record.b.len), exe))
+  if (!ok || !WriteRemovalProgram(
+                 stub, std::string(reinterpret_cast<const char*>(record.b.bytes), record.b.len), exe))
     return JVS_NO_REMOVAL_PROGRAM_WRITTEN;
   written_program = exe;
   // A lowered density is not reported; a cut stamp is.
@@ -256,7 +258,9 @@ bool CVWMProfile::ReadStampSize(int& width, int& height) const {
 int CVWMProfile::StampFits(int width, int height) const {
   int sw = 0, sh = 0;
   if (!ReadStampSize(sw, sh)) return 0;
-  return jvs_stamp_fits(width, height, sw, sh, PositionCode(m_position), ColorCode(m_color), ZoomOf(m_size)) ? 1 : 0;
+  return jvs_stamp_fits(width, height, sw, sh, PositionCode(m_position), ColorCode(m_color), ZoomOf(m_size))
+             ? 1
+             : 0;
 }
 
 void CVWMProfile::CountColorFits(int width, int height, int counts[kColorCount]) const {
@@ -335,7 +339,8 @@ int CVWMDProfile::RemoveStamp(const std::string& stamped_jpeg, const std::string
   int parsed = jvs_parse_dat(bytes_of(record), record.size(), &dat, nullptr);
   if (parsed == JVS_CANNOT_OPEN) return JVS_BAD_NAME;
   if (parsed == 0) jvs_free_dat(&dat);
-  int code = jvs_remove_file_mem(stamped_jpeg.c_str(), out_jpeg.c_str(), bytes_of(record), record.size(), nullptr);
+  int code =
+      jvs_remove_file_mem(stamped_jpeg.c_str(), out_jpeg.c_str(), bytes_of(record), record.size(), nullptr);
   return code;
 }
 

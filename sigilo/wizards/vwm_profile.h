@@ -35,10 +35,10 @@ inline constexpr int kColorCount = 5;     // white, black, red, green, blue
 inline constexpr int kSizeCount = 3;      // zoom 1, 2, 3
 inline constexpr int kDensityCount = 5;   // density 1..5
 inline constexpr int kPositionCount = 6;  // TL, TR, centre, BL, BR, tile
-int PositionCode(int index);  // 12, 24, 3, 36, 48, 64; 0 out of range
-int ColorCode(int index);     // 1, 6, 2, 4, 5; 0 out of range
-int ZoomOf(int index);        // 1..3; 0 out of range
-int DensityOf(int index);     // 1..5; 0 out of range
+int PositionCode(int index);              // 12, 24, 3, 36, 48, 64; 0 out of range
+int ColorCode(int index);                 // 1, 6, 2, 4, 5; 0 out of range
+int ZoomOf(int index);                    // 1..3; 0 out of range
+int DensityOf(int index);                 // 1..5; 0 out of range
 
 // Writes a removal program to `exe_path`: stub, zero bytes up to offset
 // 60,000, then the key record; through a temporary file renamed into place,
@@ -92,11 +92,11 @@ class CVWMProfile {
   int MakeStampPreview(const std::string& destination) const;
 
   // Settings (indexes as the wizard pages hold them).
-  int m_negative = 0;   // "VWM Posi"
-  int m_color = 0;      // "VWM Color"
-  int m_size = 0;       // "VWM Size"
-  int m_density = 0;    // "VWM Deep"
-  int m_position = 0;   // "VWM Pos"
+  int m_negative = 0;  // "VWM Posi"
+  int m_color = 0;     // "VWM Color"
+  int m_size = 0;      // "VWM Size"
+  int m_density = 0;   // "VWM Deep"
+  int m_position = 0;  // "VWM Pos"
   int m_textBold = 0, m_textItalic = 0, m_textUnderline = 0, m_textStrikeOut = 0;
   int m_textStyle = 0, m_textFont = 0, m_textSize = 9;
   std::string m_stampFile;  // "VWM StampFile"

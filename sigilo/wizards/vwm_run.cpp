@@ -97,7 +97,8 @@ RowResult RunStampRow(CVWMProfile& profile, const CVWMDProfile& dprofile, const 
   return r;
 }
 
-RemovalSource ReadRemovalSource(const CVWMDProfile& dprofile, const std::string& path, const std::string& title) {
+RemovalSource ReadRemovalSource(const CVWMDProfile& dprofile, const std::string& path,
+                                const std::string& title) {
   RemovalSource s{path, title, false, {}};
   int code = dprofile.ReadKeptName(path, s.kept_name);
   s.has_name = code == 0;

@@ -21,8 +21,8 @@ namespace sigilo {
 struct ItemUpdate {
   bool repoint = false;  // SetPath(path) and SetTitle(title)
   std::string path, title;
-  int stamped = 0;       // SetStamped
-  bool reread = true;    // ReadImageInfo
+  int stamped = 0;     // SetStamped
+  bool reread = true;  // ReadImageInfo
 };
 
 struct RowResult {
@@ -47,7 +47,8 @@ RowResult RunRemovalRow(const CVWMDProfile& dprofile, const RemovalRow& row, con
 
 // One selected image of the removal list, its kept name read from its
 // removal program.
-RemovalSource ReadRemovalSource(const CVWMDProfile& dprofile, const std::string& path, const std::string& title);
+RemovalSource ReadRemovalSource(const CVWMDProfile& dprofile, const std::string& path,
+                                const std::string& title);
 
 // Applies an update to an item.
 void ApplyItemUpdate(CThumbnailItem& item, const ItemUpdate& update);

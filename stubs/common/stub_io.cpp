@@ -49,10 +49,14 @@ ReadResult read_tail(const char* path, uint64_t offset, size_t cap, Bytes* out) 
       out->data = b.data;
       out->size = b.size;
       return ReadResult::ok;
-    case BASE_READ_NONE: return ReadResult::none;
-    case BASE_READ_TOO_BIG: return ReadResult::too_large;
-    case BASE_READ_NOMEM: return ReadResult::no_memory;
-    default: return ReadResult::unreadable;
+    case BASE_READ_NONE:
+      return ReadResult::none;
+    case BASE_READ_TOO_BIG:
+      return ReadResult::too_large;
+    case BASE_READ_NOMEM:
+      return ReadResult::no_memory;
+    default:
+      return ReadResult::unreadable;
   }
 }
 
@@ -96,13 +100,19 @@ bool folder_of(const char* path, char* buf, size_t buf_size) {
 }
 
 WriteResult write_new_file(const char* path, const uint8_t* data, size_t size, bool replace) {
-  int rc = replace ? base_replace_file_here(path, data, size, BASE_MODE_KEEP) : base_write_new_file(path, data, size);
+  int rc = replace ? base_replace_file_here(path, data, size, BASE_MODE_KEEP)
+                   : base_write_new_file(path, data, size);
   switch (rc) {
-    case BASE_WRITE_OK: return WriteResult::ok;
-    case BASE_WRITE_EXISTS: return WriteResult::exists;
-    case BASE_WRITE_NOT_FILE: return WriteResult::not_file;
-    case BASE_WRITE_CANNOT_CREATE: return WriteResult::cannot_create;
-    default: return WriteResult::write_failed;
+    case BASE_WRITE_OK:
+      return WriteResult::ok;
+    case BASE_WRITE_EXISTS:
+      return WriteResult::exists;
+    case BASE_WRITE_NOT_FILE:
+      return WriteResult::not_file;
+    case BASE_WRITE_CANNOT_CREATE:
+      return WriteResult::cannot_create;
+    default:
+      return WriteResult::write_failed;
   }
 }
 

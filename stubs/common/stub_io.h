@@ -4,8 +4,8 @@
 // offset, read their input whole with a size cap, and write their output
 // (the removal program only) through a temporary file in the target folder
 // that is renamed into place without replacing an existing file unless the
-// caller asks for that, and never through a symbolic link. Everything here reports plain result codes; nothing
-// throws and nothing prints.
+// caller asks for that, and never through a symbolic link. Everything here reports plain result codes;
+// nothing throws and nothing prints.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +21,10 @@ struct Bytes {
   Bytes() = default;
   Bytes(const Bytes&) = delete;
   Bytes& operator=(const Bytes&) = delete;
-  Bytes(Bytes&& o) noexcept : data(o.data), size(o.size) { o.data = nullptr; o.size = 0; }
+  Bytes(Bytes&& o) noexcept : data(o.data), size(o.size) {
+    o.data = nullptr;
+    o.size = 0;
+  }
   Bytes& operator=(Bytes&& o) noexcept;
   ~Bytes();
   void reset();
@@ -56,10 +59,10 @@ bool folder_of(const char* path, char* buf, size_t buf_size);
 
 enum class WriteResult {
   ok,
-  exists,        // the target exists and replacing was not asked for
-  not_file,      // replacing: the name is a link (dangling or not) or no file
-  cannot_create, // no temporary file could be made in the target's folder
-  write_failed,  // writing, flushing or renaming failed; nothing left behind
+  exists,         // the target exists and replacing was not asked for
+  not_file,       // replacing: the name is a link (dangling or not) or no file
+  cannot_create,  // no temporary file could be made in the target's folder
+  write_failed,   // writing, flushing or renaming failed; nothing left behind
 };
 
 // Writes `size` bytes to `path` by the suite's file rule (base_file.h):

@@ -23,9 +23,7 @@ constexpr int kNotRegisteredCode = 553;  // the watermark tool's code for it
 
 // The status text of a code, as the watermark tool's extraction list shows
 // it (the one table of rwm_texts.h).
-void code_text(int code, char* buf, size_t size) {
-  rwm_status_text(code, RWM_TEXT_EXTRACTING, buf, size);
-}
+void code_text(int code, char* buf, size_t size) { rwm_status_text(code, RWM_TEXT_EXTRACTING, buf, size); }
 
 // Prints a record text up to its first zero byte or the field's end, with
 // control bytes shown as '?'.
@@ -56,15 +54,16 @@ void put_line(FILE* out, const char* label, const char (&field)[N], bool skip_bl
 
 int open_block(const uint8_t* block, size_t size, LabelList* list, const uint8_t* block_key) {
   int count = 0;
-  int code = rwm_read_label_list(block, size, list->owner_key, list->date_header, &count, nullptr, 0, block_key);
+  int code =
+      rwm_read_label_list(block, size, list->owner_key, list->date_header, &count, nullptr, 0, block_key);
   if (code != 0) return code;
   list->count = 0;
   list->records.reset();
   if (count > 0) {
     list->records.reset(new (std::nothrow) rwm_label_record[static_cast<size_t>(count)]);
     if (!list->records) return 103;
-    code = rwm_read_label_list(block, size, list->owner_key, list->date_header, &count,
-                               list->records.get(), count, block_key);
+    code = rwm_read_label_list(block, size, list->owner_key, list->date_header, &count, list->records.get(),
+                               count, block_key);
     if (code != 0) return code;
   }
   list->count = count;
@@ -101,9 +100,15 @@ int detect_label(const char* path, const LabelList& list, unsigned* number) {
         code = rwm_detect_pixels(image.pixels.data, 3, image.width, image.height, list.owner_key, label);
         if (code == 551) code = 0;
         break;
-      case DecodeResult::bad_size: code = 107; break;
-      case DecodeResult::no_memory: code = 103; break;
-      default: code = 509; break;
+      case DecodeResult::bad_size:
+        code = 107;
+        break;
+      case DecodeResult::no_memory:
+        code = 103;
+        break;
+      default:
+        code = 509;
+        break;
     }
   } else {
     code = 509;

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <memory>
 
-
 #include "rwm.h"
 
 namespace extract {

@@ -39,9 +39,12 @@ DecodeResult decode_rgb(const char* path, ImageKind kind, int min_side, int max_
   if (kind != ImageKind::jpeg && kind != ImageKind::png) return DecodeResult::unreadable;
   stub::Bytes file;
   switch (stub::read_tail(path, 0, kMaxFileBytes, &file)) {
-    case stub::ReadResult::ok: break;
-    case stub::ReadResult::no_memory: return DecodeResult::no_memory;
-    default: return DecodeResult::unreadable;
+    case stub::ReadResult::ok:
+      break;
+    case stub::ReadResult::no_memory:
+      return DecodeResult::no_memory;
+    default:
+      return DecodeResult::unreadable;
   }
   if (kind == ImageKind::jpeg) return decode_jpeg_mem(file.data, file.size, min_side, max_side, out);
   return decode_png_mem(file.data, file.size, min_side, max_side, out);

@@ -13,8 +13,8 @@ ImageKind sniff_image(const char* path);
 
 enum class DecodeResult {
   ok,
-  bad_size,     // width or height outside [min_side, max_side]
-  unreadable,   // cannot be opened, or not a decodable file of its kind
+  bad_size,    // width or height outside [min_side, max_side]
+  unreadable,  // cannot be opened, or not a decodable file of its kind
   no_memory,
 };
 

@@ -17,10 +17,10 @@ namespace extract {
 namespace {
 
 // Natural (row-major) position of the k-th coefficient in zigzag order.
-const uint8_t kNatural[64] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
-    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
-    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+const uint8_t kNatural[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                              12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                              35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                              58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 // basis[x][u] = C(u)/2 * cos((2x+1) u pi / 16), C(0) = 1/sqrt(2), else 1.
 struct Basis {
@@ -176,7 +176,8 @@ DecodeResult to_pixels(jpc_context* ctx, int min_side, int max_side, RgbImage* o
       for (int b = 0; b < comp.blocks_per_mcu; ++b) {
         const size_t bx = mx * comp.gh + static_cast<size_t>(b % comp.gh);
         const size_t by = my * comp.gv + static_cast<size_t>(b / comp.gh);
-        idct_block(basis, jpc_block(ctx, m, comp.mcu_offset + b), q, p.px + by * 8 * p.stride + bx * 8, p.stride);
+        idct_block(basis, jpc_block(ctx, m, comp.mcu_offset + b), q, p.px + by * 8 * p.stride + bx * 8,
+                   p.stride);
       }
     }
   }
@@ -262,8 +263,9 @@ DecodeResult decode_jpeg_mem(const uint8_t* data, size_t len, int min_side, int 
   // A picture of the wrong size is refused before its scan is decoded (the
   // coefficients of a large file take far more memory than its pixels).
   uint32_t w = 0, h = 0;
-  if (frame_size(data, len, &w, &h) && (w < static_cast<uint32_t>(min_side) || h < static_cast<uint32_t>(min_side) ||
-                                        w > static_cast<uint32_t>(max_side) || h > static_cast<uint32_t>(max_side)))
+  if (frame_size(data, len, &w, &h) &&
+      (w < static_cast<uint32_t>(min_side) || h < static_cast<uint32_t>(min_side) ||
+       w > static_cast<uint32_t>(max_side) || h > static_cast<uint32_t>(max_side)))
     return DecodeResult::bad_size;
   jpc_context ctx;
   int rc = jpc_open_mem(&ctx, data, len);

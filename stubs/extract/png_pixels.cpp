@@ -20,8 +20,8 @@ struct BitReader {
   size_t n;
   size_t pos = 0;
   uint64_t buf = 0;
-  int count = 0;    // bits in buf
-  int padded = 0;   // zero bytes fed past the end
+  int count = 0;   // bits in buf
+  int padded = 0;  // zero bytes fed past the end
 
   BitReader(const uint8_t* data, size_t len) : p(data), n(len) {}
 
@@ -72,7 +72,8 @@ bool build(Huffman* h, const uint8_t* lengths, int n) {
   }
   uint16_t offs[kMaxCodeLen + 2];
   offs[1] = 0;
-  for (int len = 1; len < kMaxCodeLen; ++len) offs[len + 1] = static_cast<uint16_t>(offs[len] + h->count[len]);
+  for (int len = 1; len < kMaxCodeLen; ++len)
+    offs[len + 1] = static_cast<uint16_t>(offs[len] + h->count[len]);
   for (int i = 0; i < n; ++i) {
     if (lengths[i] != 0) h->symbol[offs[lengths[i]]++] = static_cast<uint16_t>(i);
   }
@@ -126,9 +127,11 @@ const uint16_t kLenBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17
                                31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 const uint8_t kLenExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-const uint16_t kDistBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-const uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+const uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+const uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 struct Inflater {
   BitReader in;
@@ -137,7 +140,8 @@ struct Inflater {
   size_t pos = 0;
   Huffman lit, dist;
 
-  Inflater(const uint8_t* data, size_t len, uint8_t* dst, size_t dst_len) : in(data, len), out(dst), cap(dst_len) {}
+  Inflater(const uint8_t* data, size_t len, uint8_t* dst, size_t dst_len)
+      : in(data, len), out(dst), cap(dst_len) {}
 
   bool codes() {
     for (;;) {
@@ -257,10 +261,18 @@ bool zlib_inflate(const uint8_t* in, size_t in_len, uint8_t* out, size_t out_len
   for (bool last = false; ok && !last;) {
     last = inf->in.bits(1) != 0;
     switch (inf->in.bits(2)) {
-      case 0: ok = inf->stored(); break;
-      case 1: ok = inf->fixed(); break;
-      case 2: ok = inf->dynamic(); break;
-      default: ok = false; break;
+      case 0:
+        ok = inf->stored();
+        break;
+      case 1:
+        ok = inf->fixed();
+        break;
+      case 2:
+        ok = inf->dynamic();
+        break;
+      default:
+        ok = false;
+        break;
     }
     ok = ok && !inf->in.overrun();
   }
@@ -292,12 +304,23 @@ struct Header {
 
 bool header_ok(Header* h) {
   switch (h->type) {
-    case 0: h->channels = 1; return h->depth == 1 || h->depth == 2 || h->depth == 4 || h->depth == 8 || h->depth == 16;
-    case 2: h->channels = 3; return h->depth == 8 || h->depth == 16;
-    case 3: h->channels = 1; return h->depth == 1 || h->depth == 2 || h->depth == 4 || h->depth == 8;
-    case 4: h->channels = 2; return h->depth == 8 || h->depth == 16;
-    case 6: h->channels = 4; return h->depth == 8 || h->depth == 16;
-    default: return false;
+    case 0:
+      h->channels = 1;
+      return h->depth == 1 || h->depth == 2 || h->depth == 4 || h->depth == 8 || h->depth == 16;
+    case 2:
+      h->channels = 3;
+      return h->depth == 8 || h->depth == 16;
+    case 3:
+      h->channels = 1;
+      return h->depth == 1 || h->depth == 2 || h->depth == 4 || h->depth == 8;
+    case 4:
+      h->channels = 2;
+      return h->depth == 8 || h->depth == 16;
+    case 6:
+      h->channels = 4;
+      return h->depth == 8 || h->depth == 16;
+    default:
+      return false;
   }
 }
 
@@ -312,7 +335,8 @@ inline int paeth(int a, int b, int c) {
 // unfiltering (zeros above the first).
 bool unfilter(int type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp) {
   switch (type) {
-    case 0: return true;
+    case 0:
+      return true;
     case 1:
       for (size_t i = bpp; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
       return true;
@@ -332,7 +356,8 @@ bool unfilter(int type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp)
         row[i] = static_cast<uint8_t>(row[i] + paeth(left, prev[i], upleft));
       }
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -375,13 +400,15 @@ void row_to_rgba(const Header& h, uint32_t width, const uint8_t* row, uint8_t* d
         dst[3] = static_cast<uint8_t>(sample(row, s + 1, d) >> shift);
         break;
       default:
-        for (int c = 0; c < 4; ++c) dst[c] = static_cast<uint8_t>(sample(row, s + static_cast<size_t>(c), d) >> shift);
+        for (int c = 0; c < 4; ++c)
+          dst[c] = static_cast<uint8_t>(sample(row, s + static_cast<size_t>(c), d) >> shift);
         break;
     }
   }
 }
 
-DecodeResult decode(const uint8_t* data, size_t len, int min_side, int max_side, bool keep_alpha, RgbImage* out) {
+DecodeResult decode(const uint8_t* data, size_t len, int min_side, int max_side, bool keep_alpha,
+                    RgbImage* out) {
   out->pixels.reset();
   out->width = out->height = 0;
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -453,7 +480,8 @@ DecodeResult decode(const uint8_t* data, size_t len, int min_side, int max_side,
           h->trns[0] = static_cast<uint16_t>((body[0] << 8) | body[1]);
         } else if (h->type == 2 && n == 6) {
           h->has_trns = true;
-          for (int c = 0; c < 3; ++c) h->trns[c] = static_cast<uint16_t>((body[2 * c] << 8) | body[2 * c + 1]);
+          for (int c = 0; c < 3; ++c)
+            h->trns[c] = static_cast<uint16_t>((body[2 * c] << 8) | body[2 * c + 1]);
         } else if (h->type == 3 && seen_plte && n <= static_cast<uint32_t>(h->palette_size)) {
           for (uint32_t i = 0; i < n; ++i) h->palette[i][3] = body[i];
         }

@@ -15,14 +15,15 @@
 namespace removal {
 namespace {
 
-constexpr int kPathEmpty = 1010;   // no stamped image path
-constexpr int kCannotOpen = 201;   // the stamped image cannot be read
+constexpr int kPathEmpty = 1010;  // no stamped image path
+constexpr int kCannotOpen = 201;  // the stamped image cannot be read
 constexpr int kNoMemory = 103;
 constexpr int kWriteError = 1030;  // the restored file cannot be written
 
 constexpr char kExistsText[] = "%sはすでに存在します。置き換えるときは --force を付けてください。\n";
 constexpr char kLinkText[] =
-    "%sはシンボリックリンクです。リンクの先には書き込みません。別の名前で書き出すときは -o を付けてください。\n";
+    "%sはシンボリックリンクです。リンクの先には書き込みません。別の名前で書き出すときは -o "
+    "を付けてください。\n";
 
 // True when `path` names the file whose status is `st` (links followed:
 // the stamped image may be given through one).
@@ -120,7 +121,8 @@ int run(const Options& opts, const char* self, stub::ReadResult tail, const stub
       return kRefused;
     }
     strcpy(image, opts.image);
-  } else if (self == nullptr || *self == '\0' || !stub::replace_extension(self, ".jpg", image, sizeof image)) {
+  } else if (self == nullptr || *self == '\0' ||
+             !stub::replace_extension(self, ".jpg", image, sizeof image)) {
     report(out, kPathEmpty);
     return kRefused;
   }
@@ -177,7 +179,8 @@ int run(const Options& opts, const char* self, stub::ReadResult tail, const stub
       return kWriteFailed;
     }
     if (is_self(at, self)) {
-      fprintf(out, "%sはこのプログラム自身です。置き換えません。別の名前で書き出すときは -o を付けてください。\n",
+      fprintf(out,
+              "%sはこのプログラム自身です。置き換えません。別の名前で書き出すときは -o を付けてください。\n",
               output);
       return kOutputExists;
     }

@@ -18,11 +18,11 @@ constexpr size_t kImageCap = 512u << 20;
 
 // Exit statuses.
 enum Status {
-  kRestored = 0,     // the stamp was removed and the restored file written
-  kRefused = 1,      // no usable key record, or the engine refused (see code)
-  kUsage = 2,        // bad arguments
-  kOutputExists = 3, // the restored file exists and --force was not given
-  kWriteFailed = 4,  // the restored file could not be written
+  kRestored = 0,      // the stamp was removed and the restored file written
+  kRefused = 1,       // no usable key record, or the engine refused (see code)
+  kUsage = 2,         // bad arguments
+  kOutputExists = 3,  // the restored file exists and --force was not given
+  kWriteFailed = 4,   // the restored file could not be written
 };
 
 struct Options {

@@ -30,10 +30,10 @@ using Bytes = std::vector<uint8_t>;
 struct JpegSpec {
   const char* name;
   int width, height;
-  int components;       // 1 grey, 3 YCbCr (or RGB / CMYK below)
-  int h0, v0;           // luma sampling factors (chroma 1x1)
+  int components;  // 1 grey, 3 YCbCr (or RGB / CMYK below)
+  int h0, v0;      // luma sampling factors (chroma 1x1)
   int quality;
-  int restart_mcus;     // 0 none
+  int restart_mcus;  // 0 none
   bool optimize = false;
   bool progressive = false;
   bool arithmetic = false;
@@ -153,14 +153,17 @@ TEST(JpegPixels, RefusesWhatItCannotDecode) {
     SCOPED_TRACE(s.name);
     Bytes file = encode_jpeg(s, stubtest::textured_rgb(64, 64, 2));
     extract::RgbImage got;
-    EXPECT_EQ(extract::decode_jpeg_mem(file.data(), file.size(), 1, 4999, &got), extract::DecodeResult::unreadable);
+    EXPECT_EQ(extract::decode_jpeg_mem(file.data(), file.size(), 1, 4999, &got),
+              extract::DecodeResult::unreadable);
     EXPECT_EQ(got.pixels.data, nullptr);
   }
   JpegSpec ok = {"4:2:0", 300, 200, 3, 2, 2, 90, 0};
   Bytes file = encode_jpeg(ok, stubtest::textured_rgb(300, 200, 2));
   extract::RgbImage got;
-  EXPECT_EQ(extract::decode_jpeg_mem(file.data(), file.size(), 201, 4999, &got), extract::DecodeResult::bad_size);
-  EXPECT_EQ(extract::decode_jpeg_mem(file.data(), file.size(), 1, 299, &got), extract::DecodeResult::bad_size);
+  EXPECT_EQ(extract::decode_jpeg_mem(file.data(), file.size(), 201, 4999, &got),
+            extract::DecodeResult::bad_size);
+  EXPECT_EQ(extract::decode_jpeg_mem(file.data(), file.size(), 1, 299, &got),
+            extract::DecodeResult::bad_size);
   EXPECT_EQ(got.pixels.data, nullptr);
   EXPECT_EQ(extract::decode_jpeg_mem(file.data(), 0, 1, 4999, &got), extract::DecodeResult::unreadable);
 
@@ -168,16 +171,20 @@ TEST(JpegPixels, RefusesWhatItCannotDecode) {
   // for a file the codec would refuse, and for one claiming more than it has.
   JpegSpec progressive = {"progressive", 300, 200, 3, 2, 2, 90, 0, false, true};
   Bytes prog = encode_jpeg(progressive, stubtest::textured_rgb(300, 200, 2));
-  EXPECT_EQ(extract::decode_jpeg_mem(prog.data(), prog.size(), 1, 299, &got), extract::DecodeResult::bad_size);
-  EXPECT_EQ(extract::decode_jpeg_mem(prog.data(), prog.size(), 1, 4999, &got), extract::DecodeResult::unreadable);
+  EXPECT_EQ(extract::decode_jpeg_mem(prog.data(), prog.size(), 1, 299, &got),
+            extract::DecodeResult::bad_size);
+  EXPECT_EQ(extract::decode_jpeg_mem(prog.data(), prog.size(), 1, 4999, &got),
+            extract::DecodeResult::unreadable);
   Bytes huge = file;
   size_t sof = 2;
   while (sof + 9 < huge.size() && !(huge[sof] == 0xFF && huge[sof + 1] == 0xC0)) ++sof;
   ASSERT_LT(sof + 9, huge.size());
   huge[sof + 5] = huge[sof + 7] = 0xEA;  // 60000 x 60000
   huge[sof + 6] = huge[sof + 8] = 0x60;
-  EXPECT_EQ(extract::decode_jpeg_mem(huge.data(), huge.size(), 1, 4999, &got), extract::DecodeResult::bad_size);
-  EXPECT_EQ(extract::decode_jpeg_mem(huge.data(), huge.size(), 1, 65535, &got), extract::DecodeResult::unreadable);
+  EXPECT_EQ(extract::decode_jpeg_mem(huge.data(), huge.size(), 1, 4999, &got),
+            extract::DecodeResult::bad_size);
+  EXPECT_EQ(extract::decode_jpeg_mem(huge.data(), huge.size(), 1, 65535, &got),
+            extract::DecodeResult::unreadable);
 }
 
 // ---- PNG through libpng ------------------------------------------------------
@@ -185,10 +192,10 @@ TEST(JpegPixels, RefusesWhatItCannotDecode) {
 struct PngSpec {
   int type, depth;
   int width, height;
-  int filter;        // PNG_FILTER_* mask
-  int level;         // zlib level
-  int strategy;      // zlib strategy
-  size_t buffer;     // libpng's compression buffer: small means many IDAT chunks
+  int filter;     // PNG_FILTER_* mask
+  int level;      // zlib level
+  int strategy;   // zlib strategy
+  size_t buffer;  // libpng's compression buffer: small means many IDAT chunks
   bool trns;
   int palette_size;  // type 3
   bool interlace = false;
@@ -297,8 +304,8 @@ std::vector<PngSpec> png_corpus() {
   std::vector<PngSpec> specs;
   const int types_depths[][2] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8}, {2, 16}, {3, 1},
                                  {3, 2}, {3, 4}, {3, 8}, {4, 8}, {4, 16}, {6, 8}, {6, 16}};
-  const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH,
-                         PNG_ALL_FILTERS};
+  const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB,   PNG_FILTER_UP,
+                         PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
   int k = 0;
   for (const auto& td : types_depths) {
     for (int trns = 0; trns < 2; ++trns) {
@@ -339,15 +346,17 @@ TEST(PngPixels, AgreesExactlyWithLibpngOnAGeneratedCorpus) {
   std::mt19937 rng(2026);
   int n = 0;
   for (const PngSpec& s : png_corpus()) {
-    SCOPED_TRACE(std::string(s.interlace ? "interlaced " : "") + "type " + std::to_string(s.type) + " depth " + std::to_string(s.depth) + " trns " +
-                 std::to_string(s.trns) + " level " + std::to_string(s.level) + " filter " +
-                 std::to_string(s.filter) + " size " + std::to_string(s.width) + "x" + std::to_string(s.height));
+    SCOPED_TRACE(std::string(s.interlace ? "interlaced " : "") + "type " + std::to_string(s.type) +
+                 " depth " + std::to_string(s.depth) + " trns " + std::to_string(s.trns) + " level " +
+                 std::to_string(s.level) + " filter " + std::to_string(s.filter) + " size " +
+                 std::to_string(s.width) + "x" + std::to_string(s.height));
     Bytes file = encode_png(s, &rng, s.interlace);
     ASSERT_FALSE(file.empty());
     int w = 0, h = 0;
     Bytes want = libpng_rgba(file, &w, &h);
     extract::RgbImage got;
-    ASSERT_EQ(extract::decode_png_rgba_mem(file.data(), file.size(), 1, 4999, &got), extract::DecodeResult::ok);
+    ASSERT_EQ(extract::decode_png_rgba_mem(file.data(), file.size(), 1, 4999, &got),
+              extract::DecodeResult::ok);
     ASSERT_EQ(got.width, w);
     ASSERT_EQ(got.height, h);
     ASSERT_EQ(got.pixels.size, want.size());
@@ -386,8 +395,8 @@ TEST(PngPixels, SizeLimitsAndRefusals) {
       {"too wide", file, 1, 39, extract::DecodeResult::bad_size},
       {"interlaced", interlaced, 30, 40, extract::DecodeResult::ok},
       {"no signature", Bytes(file.begin() + 1, file.end()), 1, 4999, extract::DecodeResult::unreadable},
-      {"cut in the image data", Bytes(file.begin(), file.begin() + static_cast<long>(file.size()) - 30), 1, 4999,
-       extract::DecodeResult::unreadable},
+      {"cut in the image data", Bytes(file.begin(), file.begin() + static_cast<long>(file.size()) - 30), 1,
+       4999, extract::DecodeResult::unreadable},
       {"empty", Bytes(), 1, 4999, extract::DecodeResult::unreadable},
   };
   for (const Row& r : rows) {
@@ -441,8 +450,13 @@ Bytes mutate(const Bytes& good, std::mt19937* rng, int i, size_t protect) {
     case 0:
       for (int k = 0; k < 1 + i % 4; ++k) bad[(*rng)() % bad.size()] = static_cast<uint8_t>((*rng)());
       break;
-    case 1: bad.resize(protect + (*rng)() % (bad.size() - protect)); break;
-    case 2: bad[protect + (*rng)() % std::min<size_t>(300, bad.size() - protect)] ^= static_cast<uint8_t>(1u << ((*rng)() % 8)); break;
+    case 1:
+      bad.resize(protect + (*rng)() % (bad.size() - protect));
+      break;
+    case 2:
+      bad[protect + (*rng)() % std::min<size_t>(300, bad.size() - protect)] ^=
+          static_cast<uint8_t>(1u << ((*rng)() % 8));
+      break;
     case 3: {  // bytes in the middle of the data
       size_t at = bad.size() / 3 + (*rng)() % (bad.size() / 2);
       for (int k = 0; k < 3; ++k) bad[at + k] = static_cast<uint8_t>((*rng)());

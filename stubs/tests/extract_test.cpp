@@ -81,7 +81,8 @@ class ExtractProgram : public ::testing::Test {
     stubtest::write_jpeg_layout(*dir_ / "five-444.jpg", five, kSide, kSide, 95, full);
     stubtest::write_png_rgba(*dir_ / "five-rgba16.png", five, kSide, kSide, 16, false);
     stubtest::write_png_rgba(*dir_ / "five-interlaced.png", five, kSide, kSide, 8, true);
-    stubtest::write_jpeg_layout(*dir_ / "five-422.jpg", five, kSide, kSide, 92, stubtest::JpegLayout{2, 1, 0, false});
+    stubtest::write_jpeg_layout(*dir_ / "five-422.jpg", five, kSide, kSide, 92,
+                                stubtest::JpegLayout{2, 1, 0, false});
     std::vector<uint8_t> nine = mark(9, 2);
     stubtest::write_jpeg(*dir_ / "nine.jpg", nine, kSide, kSide, 95);
     stubtest::write_jpeg(*dir_ / "plain.jpg", stubtest::textured_rgb(kSide, kSide, 3), kSide, kSide, 95);
@@ -89,8 +90,8 @@ class ExtractProgram : public ::testing::Test {
     stubtest::write_jpeg(*dir_ / "small.jpg", stubtest::textured_rgb(200, 200, 4), 200, 200, 90);
     suite_test::write_file(*dir_ / "notes.txt", Bytes{'h', 'e', 'l', 'l', 'o'});
 
-    block_ = new Bytes(make_block({make_record("5 ", "夕焼けの写真", "山田 太郎", " "),
-                                   make_record("7 ", "second label")}));
+    block_ = new Bytes(
+        make_block({make_record("5 ", "夕焼けの写真", "山田 太郎", " "), make_record("7 ", "second label")}));
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -211,7 +212,8 @@ TEST(ExtractGolden, MarkedColourSampleReadsInEveryFormat) {
   Bytes bmp = suite_test::read_file(RWM_GOLDEN_DIR "/marked_colour_264.bmp");
   ASSERT_GT(bmp.size(), 54u);
   auto u32 = [&](size_t at) {
-    return uint32_t(bmp[at]) | uint32_t(bmp[at + 1]) << 8 | uint32_t(bmp[at + 2]) << 16 | uint32_t(bmp[at + 3]) << 24;
+    return uint32_t(bmp[at]) | uint32_t(bmp[at + 1]) << 8 | uint32_t(bmp[at + 2]) << 16 |
+           uint32_t(bmp[at + 3]) << 24;
   };
   const uint32_t offset = u32(10), width = u32(18), height = u32(22);
   ASSERT_EQ(bmp[28], 24);
@@ -233,8 +235,8 @@ TEST(ExtractGolden, MarkedColourSampleReadsInEveryFormat) {
   rwm_label_record recs[2] = {make_record("65534 ", "golden sample"), make_record("23100 ", "grey sample")};
   ASSERT_EQ(rwm_make_label_list(&block, &len, key, "2026/12/16", 2, recs), 0);
   Bytes stub = suite_test::read_file(suite_test::built_program("QZtovra2.bin"));
-  suite_test::write_file(dir / "extract.exe", stubtest::assemble(stub, extract::kBlockOffset, Bytes(block, block + len)),
-                       0755);
+  suite_test::write_file(dir / "extract.exe",
+                         stubtest::assemble(stub, extract::kBlockOffset, Bytes(block, block + len)), 0755);
   free(block);
   for (const char* image : {"golden.bmp", "golden.png", "golden.jpg"}) {
     SCOPED_TRACE(image);
@@ -266,7 +268,8 @@ TEST(ImageDecode, DecodesJpegAndPngWithinTheSideLimits) {
     SCOPED_TRACE(row.file);
     EXPECT_EQ(extract::sniff_image((dir / row.file).c_str()), row.kind);
     extract::RgbImage img;
-    ASSERT_EQ(extract::decode_rgb((dir / row.file).c_str(), row.kind, row.min_side, row.max_side, &img), row.want);
+    ASSERT_EQ(extract::decode_rgb((dir / row.file).c_str(), row.kind, row.min_side, row.max_side, &img),
+              row.want);
     if (row.want != extract::DecodeResult::ok) {
       EXPECT_EQ(img.pixels.data, nullptr);
       continue;
@@ -304,8 +307,12 @@ TEST(ImageDecode, MutatedFilesDecodeOrFailCleanly) {
         case 0:
           for (int k = 0; k < 4; ++k) bad[rng() % bad.size()] = static_cast<uint8_t>(rng());
           break;
-        case 1: bad.resize(8 + rng() % (bad.size() - 8)); break;
-        default: bad[2 + rng() % 200] ^= 0xFF; break;  // headers and tables
+        case 1:
+          bad.resize(8 + rng() % (bad.size() - 8));
+          break;
+        default:
+          bad[2 + rng() % 200] ^= 0xFF;
+          break;  // headers and tables
       }
       std::string path = (dir / "bad");
       suite_test::write_file(path, bad);
@@ -338,7 +345,8 @@ TEST(ExtractCore, FindLabelReadsTheNumberText) {
   struct Row {
     unsigned number;
     const char* title;
-  } rows[] = {{12, "twelve again"}, {7, "seven"}, {65535, "max"}, {1, nullptr}, {0, nullptr}, {1234, nullptr}};
+  } rows[] = {{12, "twelve again"}, {7, "seven"}, {65535, "max"},
+              {1, nullptr},         {0, nullptr}, {1234, nullptr}};
   for (const Row& row : rows) {
     const rwm_label_record* r = extract::find_label(list, row.number);
     if (row.title == nullptr) {
@@ -376,9 +384,15 @@ TEST(ExtractCore, MutatedBlocksNeverOpenWrongly) {
   for (int i = 0; i < 400; ++i) {
     Bytes bad = block;
     switch (i % 3) {
-      case 0: bad[rng() % bad.size()] ^= static_cast<uint8_t>(1u << (rng() % 8)); break;
-      case 1: bad.resize(rng() % bad.size()); break;
-      default: bad.insert(bad.begin() + static_cast<long>(rng() % (bad.size() + 1)), static_cast<uint8_t>(rng())); break;
+      case 0:
+        bad[rng() % bad.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
+        break;
+      case 1:
+        bad.resize(rng() % bad.size());
+        break;
+      default:
+        bad.insert(bad.begin() + static_cast<long>(rng() % (bad.size() + 1)), static_cast<uint8_t>(rng()));
+        break;
     }
     extract::LabelList list;
     EXPECT_NE(extract::open_block(bad.data(), bad.size(), &list), 0) << "mutation " << i;
@@ -399,12 +413,18 @@ TEST(ExtractCore, ResealedMalformedBlocksAreParsedSafely) {
     int edits = 1 + static_cast<int>(rng() % 3);
     for (int e = 0; e < edits && !p.empty(); ++e) {
       switch (rng() % 4) {
-        case 0: p[rng() % p.size()] = static_cast<uint8_t>(rng()); break;
+        case 0:
+          p[rng() % p.size()] = static_cast<uint8_t>(rng());
+          break;
         case 1:  // counts and length bytes to their extremes
           if (p.size() > 18) p[18 + rng() % (p.size() - 18)] = static_cast<uint8_t>(rng() % 4 == 0 ? 0 : 255);
           break;
-        case 2: p.resize(rng() % (p.size() + 1)); break;
-        default: p.push_back(static_cast<uint8_t>(rng())); break;
+        case 2:
+          p.resize(rng() % (p.size() + 1));
+          break;
+        default:
+          p.push_back(static_cast<uint8_t>(rng()));
+          break;
       }
     }
     uint8_t mac[8];

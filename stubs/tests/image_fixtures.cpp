@@ -16,7 +16,9 @@ std::vector<uint8_t> textured_rgb(int width, int height, uint32_t seed) {
       int base[3] = {40 + (x * 150) / width, 60 + (y * 140) / height, 90 + ((x + y) * 80) / (width + height)};
       for (int c = 0; c < 3; ++c) {
         int v = base[c] + noise + ((x / 16 + y / 16) % 2 ? 12 : -12);
-        rgb[(static_cast<size_t>(y) * width + x) * 3 + c] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+        rgb[(static_cast<size_t>(y) * width + x) * 3 + c] = static_cast<uint8_t>(v < 0     ? 0
+                                                                                 : v > 255 ? 255
+                                                                                           : v);
       }
     }
   }
@@ -62,8 +64,8 @@ void write_png(const std::string& path, const std::vector<uint8_t>& rgb, int wid
   suite_test::write_png(path, l, rgb);
 }
 
-void write_png_rgba(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height, int depth,
-                    bool interlace) {
+void write_png_rgba(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
+                    int depth, bool interlace) {
   suite_test::PngLayout l;
   l.width = width;
   l.height = height;
@@ -81,7 +83,8 @@ void write_png_rgba(const std::string& path, const std::vector<uint8_t>& rgb, in
   suite_test::write_png(path, l, rows);
 }
 
-std::vector<uint8_t> assemble(const std::vector<uint8_t>& stub, size_t offset, const std::vector<uint8_t>& data) {
+std::vector<uint8_t> assemble(const std::vector<uint8_t>& stub, size_t offset,
+                              const std::vector<uint8_t>& data) {
   std::vector<uint8_t> out(stub);
   if (out.size() < offset) out.resize(offset, 0);
   out.insert(out.end(), data.begin(), data.end());

@@ -17,16 +17,16 @@ std::vector<uint8_t> textured_rgb(int width, int height, uint32_t seed);
 
 // Baseline JPEG, 4:2:0 (or greyscale from the green channel when `grey`),
 // at `quality`.
-void write_jpeg(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
-                int quality, bool grey = false);
+void write_jpeg(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height, int quality,
+                bool grey = false);
 
 // 8-bit RGB PNG.
 void write_png(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height);
 
 // Other layouts of the same pixels, for the extraction program's decoders.
 struct JpegLayout {
-  int h0 = 2, v0 = 2;      // luma sampling factors (chroma 1x1)
-  unsigned restart = 0;    // restart interval in MCUs
+  int h0 = 2, v0 = 2;    // luma sampling factors (chroma 1x1)
+  unsigned restart = 0;  // restart interval in MCUs
   bool progressive = false;
 };
 void write_jpeg_layout(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
@@ -34,11 +34,12 @@ void write_jpeg_layout(const std::string& path, const std::vector<uint8_t>& rgb,
 
 // RGBA PNG (alpha 255) at depth 8 or 16 (each sample repeated in its low
 // byte), optionally Adam7-interlaced.
-void write_png_rgba(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height, int depth,
-                    bool interlace);
+void write_png_rgba(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
+                    int depth, bool interlace);
 
 // stub + zero bytes up to `offset` + data: a program as the watermark tool
 // writes it.
-std::vector<uint8_t> assemble(const std::vector<uint8_t>& stub, size_t offset, const std::vector<uint8_t>& data);
+std::vector<uint8_t> assemble(const std::vector<uint8_t>& stub, size_t offset,
+                              const std::vector<uint8_t>& data);
 
 }  // namespace stubtest

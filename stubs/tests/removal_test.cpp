@@ -58,9 +58,9 @@ Bytes stamp_bmp(int w, int h) {
 
 // The original photo, a stamped copy of it and the stamped copy's key record.
 struct Stamped {
-  Bytes original;   // orig.jpg
-  Bytes stamped;    // x.jpg
-  Bytes record;     // the key record the engine wrote
+  Bytes original;  // orig.jpg
+  Bytes stamped;   // x.jpg
+  Bytes record;    // the key record the engine wrote
 };
 
 Stamped make_stamped(const ScratchDir& dir, int width, int height) {
@@ -122,7 +122,8 @@ class RemovalProgram : public ::testing::Test {
   // x.jpg and x.exe (stub, zeros, `record`) alone in a fresh folder.
   void place(const Bytes& jpeg, const Bytes& record) {
     suite_test::write_file(empty_ / "x.jpg", jpeg);
-    suite_test::write_file(empty_ / "x.exe", stubtest::assemble(removal_stub(), removal::kRecordOffset, record), 0755);
+    suite_test::write_file(empty_ / "x.exe",
+                           stubtest::assemble(removal_stub(), removal::kRecordOffset, record), 0755);
   }
 
   ScratchDir work_, empty_;
@@ -162,7 +163,7 @@ TEST_F(RemovalProgram, StampedImageUnderTheKeptNameIsRestoredInPlace) {
   // puts the restored picture in the stamped image's place.
   suite_test::write_file(empty_ / "orig.jpg", s_.stamped);
   suite_test::write_file(empty_ / "orig.exe",
-                       stubtest::assemble(removal_stub(), removal::kRecordOffset, s_.record), 0755);
+                         stubtest::assemble(removal_stub(), removal::kRecordOffset, s_.record), 0755);
   suite_test::CommandResult r = suite_test::run_in(empty_.path(), {"./orig.exe"});
   ASSERT_EQ(r.status, removal::kRestored) << r.out;
   EXPECT_NE(r.out.find(kDone), std::string::npos) << r.out;
@@ -200,21 +201,39 @@ TEST_F(RemovalProgram, LinksAndTheProgramItselfAreNeverWritten) {
     const char* unchanged;  // a name in the folder that must still be a link
     int status = removal::kOutputExists;
   } rows[] = {
-      {"link to a file elsewhere", [&] { ASSERT_EQ(symlink(target.c_str(), (empty_ / "orig.jpg").c_str()), 0); },
-       &s_.record, {}, "orig.jpg"},
-      {"dangling link", [&] {
-         ASSERT_EQ(symlink((outside / "new.jpg").c_str(), (empty_ / "orig.jpg").c_str()), 0);
-       }, &s_.record, {}, "orig.jpg"},
-      {"relative link out of the folder", [&] {
-         ASSERT_EQ(symlink(("../" + std::filesystem::path(outside.path()).filename().string() + "/target.jpg").c_str(),
-                           (empty_ / "orig.jpg").c_str()),
-                   0);
-       }, &s_.record, {}, "orig.jpg"},
-      {"-o names a link", [&] { ASSERT_EQ(symlink(target.c_str(), (empty_ / "back.jpg").c_str()), 0); },
-       &s_.record, {"-o", "back.jpg"}, "back.jpg"},
+      {"link to a file elsewhere",
+       [&] { ASSERT_EQ(symlink(target.c_str(), (empty_ / "orig.jpg").c_str()), 0); },
+       &s_.record,
+       {},
+       "orig.jpg"},
+      {"dangling link",
+       [&] { ASSERT_EQ(symlink((outside / "new.jpg").c_str(), (empty_ / "orig.jpg").c_str()), 0); },
+       &s_.record,
+       {},
+       "orig.jpg"},
+      {"relative link out of the folder",
+       [&] {
+         ASSERT_EQ(
+             symlink(
+                 ("../" + std::filesystem::path(outside.path()).filename().string() + "/target.jpg").c_str(),
+                 (empty_ / "orig.jpg").c_str()),
+             0);
+       },
+       &s_.record,
+       {},
+       "orig.jpg"},
+      {"-o names a link",
+       [&] { ASSERT_EQ(symlink(target.c_str(), (empty_ / "back.jpg").c_str()), 0); },
+       &s_.record,
+       {"-o", "back.jpg"},
+       "back.jpg"},
       {"kept name is the program's own", [] {}, &self_named, {}, nullptr},
-      {"a folder of the kept name", [&] { ASSERT_EQ(mkdir((empty_ / "orig.jpg").c_str(), 0700), 0); }, &s_.record, {},
-       nullptr, removal::kWriteFailed},
+      {"a folder of the kept name",
+       [&] { ASSERT_EQ(mkdir((empty_ / "orig.jpg").c_str(), 0700), 0); },
+       &s_.record,
+       {},
+       nullptr,
+       removal::kWriteFailed},
   };
   for (const Row& row : rows) {
     for (bool force : {false, true}) {
@@ -252,7 +271,7 @@ TEST_F(RemovalProgram, StampedImageBehindALinkIsNotReplaced) {
   suite_test::write_file(outside / "orig.jpg", s_.stamped);
   ASSERT_EQ(symlink((outside / "orig.jpg").c_str(), (empty_ / "orig.jpg").c_str()), 0);
   suite_test::write_file(empty_ / "orig.exe",
-                       stubtest::assemble(removal_stub(), removal::kRecordOffset, s_.record), 0755);
+                         stubtest::assemble(removal_stub(), removal::kRecordOffset, s_.record), 0755);
   for (bool force : {false, true}) {
     SCOPED_TRACE(force);
     std::vector<std::string> argv{"./orig.exe"};
@@ -271,7 +290,8 @@ TEST_F(RemovalProgram, StampedImageBehindALinkIsNotReplaced) {
 TEST_F(RemovalProgram, ExplicitImageAndOutput) {
   place(s_.stamped, s_.record);
   ASSERT_EQ(rename((empty_ / "x.jpg").c_str(), (empty_ / "other name.jpg").c_str()), 0);
-  suite_test::CommandResult r = suite_test::run_in(empty_.path(), {"./x.exe", "-o", "back.jpg", "other name.jpg"});
+  suite_test::CommandResult r =
+      suite_test::run_in(empty_.path(), {"./x.exe", "-o", "back.jpg", "other name.jpg"});
   ASSERT_EQ(r.status, removal::kRestored) << r.out;
   EXPECT_EQ(suite_test::read_file(empty_ / "back.jpg"), s_.original);
   EXPECT_FALSE(suite_test::file_exists(empty_ / "orig.jpg"));
@@ -311,7 +331,8 @@ TEST_F(RemovalProgram, MissingImageAndBadArguments) {
   suite_test::CommandResult r = suite_test::run_in(empty_.path(), {"./x.exe", "nothing.jpg"});
   EXPECT_EQ(r.status, removal::kRefused) << r.out;
   EXPECT_NE(r.out.find("(201)"), std::string::npos) << r.out;
-  for (auto args : {std::vector<std::string>{"./x.exe", "-o"}, {"./x.exe", "--bogus"}, {"./x.exe", "a.jpg", "b.jpg"}}) {
+  for (auto args :
+       {std::vector<std::string>{"./x.exe", "-o"}, {"./x.exe", "--bogus"}, {"./x.exe", "a.jpg", "b.jpg"}}) {
     EXPECT_EQ(suite_test::run_in(empty_.path(), args).status, removal::kUsage) << args.back();
   }
 }
@@ -348,8 +369,8 @@ TEST_F(RemovalProgram, StoredParametersAreCheckedAsTheEngineDoes) {
     uint32_t value;
     int code;
   } rows[] = {
-      {"colour 3", 16, 4, 3, 1016}, {"colour 7", 16, 4, 7, 1016},    {"density 0", 10, 2, 0, 1014},
-      {"density 6", 10, 2, 6, 1014}, {"zoom 0", 8, 2, 0, 1017},       {"zoom 4", 8, 2, 4, 1017},
+      {"colour 3", 16, 4, 3, 1016},   {"colour 7", 16, 4, 7, 1016},   {"density 0", 10, 2, 0, 1014},
+      {"density 6", 10, 2, 6, 1014},  {"zoom 0", 8, 2, 0, 1017},      {"zoom 4", 8, 2, 4, 1017},
       {"position 6", 12, 4, 6, 1015}, {"position 0", 12, 4, 0, 1015},
   };
   std::string rec_path = (work_ / "edited.dat");
@@ -390,10 +411,18 @@ TEST_F(RemovalProgram, MutatedRecordsAreHandledSafely) {
     } else {
       rec = reciphered(s_.record, [&](Bytes& p) {
         switch (rng() % 4) {
-          case 0: p[rng() % 48] = static_cast<uint8_t>(rng()); break;                // header fields
-          case 1: p[40 + rng() % 8] = static_cast<uint8_t>(rng() % 2 ? 0xFF : 0); break;  // stamp size
-          case 2: p.resize(rng() % p.size()); break;
-          default: p.push_back(static_cast<uint8_t>(rng())); break;
+          case 0:
+            p[rng() % 48] = static_cast<uint8_t>(rng());
+            break;  // header fields
+          case 1:
+            p[40 + rng() % 8] = static_cast<uint8_t>(rng() % 2 ? 0xFF : 0);
+            break;  // stamp size
+          case 2:
+            p.resize(rng() % p.size());
+            break;
+          default:
+            p.push_back(static_cast<uint8_t>(rng()));
+            break;
         }
       });
     }
@@ -402,7 +431,8 @@ TEST_F(RemovalProgram, MutatedRecordsAreHandledSafely) {
     held.size = rec.size();
     if (!rec.empty()) memcpy(held.data, rec.data(), rec.size());
     int status = removal::run(opts, "", stub::ReadResult::ok, held, sink);
-    EXPECT_TRUE(status == removal::kRestored || status == removal::kRefused) << "mutation " << i << ": " << status;
+    EXPECT_TRUE(status == removal::kRestored || status == removal::kRefused)
+        << "mutation " << i << ": " << status;
     if (status == removal::kRestored) {
       ++restored;
       EXPECT_TRUE(suite_test::file_exists(out));

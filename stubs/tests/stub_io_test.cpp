@@ -113,7 +113,8 @@ TEST(StubIo, WriteNewFileNeverReplacesUnlessAsked) {
   ASSERT_EQ(stub::write_new_file(path.c_str(), first.data(), first.size(), false), stub::WriteResult::ok);
   EXPECT_EQ(suite_test::read_file(path), first);
 
-  EXPECT_EQ(stub::write_new_file(path.c_str(), second.data(), second.size(), false), stub::WriteResult::exists);
+  EXPECT_EQ(stub::write_new_file(path.c_str(), second.data(), second.size(), false),
+            stub::WriteResult::exists);
   EXPECT_EQ(suite_test::read_file(path), first);
 
   ASSERT_EQ(stub::write_new_file(path.c_str(), second.data(), second.size(), true), stub::WriteResult::ok);
@@ -130,8 +131,10 @@ TEST(StubIo, WriteNewFileNeverReplacesUnlessAsked) {
     std::string link = dir / "link.jpg";
     unlink(link.c_str());
     ASSERT_EQ(symlink(to.c_str(), link.c_str()), 0);
-    EXPECT_EQ(stub::write_new_file(link.c_str(), second.data(), second.size(), true), stub::WriteResult::not_file);
-    EXPECT_EQ(stub::write_new_file(link.c_str(), second.data(), second.size(), false), stub::WriteResult::exists);
+    EXPECT_EQ(stub::write_new_file(link.c_str(), second.data(), second.size(), true),
+              stub::WriteResult::not_file);
+    EXPECT_EQ(stub::write_new_file(link.c_str(), second.data(), second.size(), false),
+              stub::WriteResult::exists);
   }
   EXPECT_EQ(suite_test::read_file(other / "target.jpg"), first);
   EXPECT_EQ(suite_test::list_folder(other.path()), std::vector<std::string>{"target.jpg"});

@@ -142,7 +142,8 @@ TEST_P(BmpReadByInvisibleEngine, PixelsAndMarkAsWritten) {
     EXPECT_EQ(height, c.h);
     if (planes == 3 && width == c.w && height == c.h) {
       EXPECT_EQ(pixels[0], img->at(0, 0).red);
-      EXPECT_EQ(pixels[(size_t(c.h - 1) * size_t(c.w) + size_t(c.w - 1)) * 3 + 2], img->at(c.w - 1, c.h - 1).blue);
+      EXPECT_EQ(pixels[(size_t(c.h - 1) * size_t(c.w) + size_t(c.w - 1)) * 3 + 2],
+                img->at(c.w - 1, c.h - 1).blue);
       long diff = 0;
       for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -167,8 +168,8 @@ TEST_P(BmpReadByInvisibleEngine, PixelsAndMarkAsWritten) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Interop, BmpReadByInvisibleEngine, ::testing::Values(Writer::codec, Writer::file_layer),
-                         writer_name);
+INSTANTIATE_TEST_SUITE_P(Interop, BmpReadByInvisibleEngine,
+                         ::testing::Values(Writer::codec, Writer::file_layer), writer_name);
 
 // A marked picture written as JPEG and decoded again still reads as its
 // label; the unmarked picture holds none. Through the file layer this is
@@ -184,7 +185,8 @@ TEST_P(InvisibleMarkSurvivesTheJpegWriter, LabelReadBack) {
   struct Row {
     const char* name;
     int planes, w, h, quality;
-  } rows[] = {{"colour q90", 3, 320, 288, 90}, {"grey q90", 1, 288, 300, 90}, {"colour q75", 3, 400, 256, 75}};
+  } rows[] = {
+      {"colour q90", 3, 320, 288, 90}, {"grey q90", 1, 288, 300, 90}, {"colour q75", 3, 400, 256, 75}};
   for (const Row& r : rows) {
     // The file layer writes at quality 90 only.
     if (writer == Writer::file_layer && r.quality != 90) continue;
@@ -223,8 +225,10 @@ TEST_P(InvisibleMarkSurvivesTheJpegWriter, LabelReadBack) {
         dJPGImageFile out;
         // The file layer's settings: quality shift 10 (IJG 90), 2 x 2 sampling.
         out.set_sample_factor(2, 2);
-        if (r.quality == 90) out.set_quality_shift(10);
-        else out.set_quality(r.quality);
+        if (r.quality == 90)
+          out.set_quality_shift(10);
+        else
+          out.set_quality(r.quality);
         ASSERT_EQ(r.quality, out.quality());
         ASSERT_EQ(0, out.set_image(marked.get(), true));
         ASSERT_GT(out.write(jpeg.c_str()), 0);  // bytes written

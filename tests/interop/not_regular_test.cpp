@@ -99,7 +99,8 @@ TEST_P(FifoInPlace, IsRefusedWithoutWaiting) {
   const bool finished = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
   // Free a blocked open: a writer appears and leaves at once, as often as
   // the path opens the FIFO again.
-  for (int i = 0; i < 100 && result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++i) {
+  for (int i = 0; i < 100 && result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready;
+       ++i) {
     const int w = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (w >= 0) close(w);
     result.wait_for(std::chrono::milliseconds(100));
@@ -113,7 +114,9 @@ TEST_P(FifoInPlace, IsRefusedWithoutWaiting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Opens, FifoInPlace, ::testing::ValuesIn(kOpeners),
-                         [](const ::testing::TestParamInfo<Opener>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Opener>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 

@@ -81,12 +81,14 @@ TEST(ToolErrors, EveryFailureSaysWhy) {
 TEST(ToolErrors, DecodeWritesToDevicesAndPipes) {
   ScratchDir dir("tools");
   write_picture(dir);
-  const suite_test::CommandResult to_file = run_tool(dir.path(), "img-tool", "decode @/picture.png @/out.pam", false);
+  const suite_test::CommandResult to_file =
+      run_tool(dir.path(), "img-tool", "decode @/picture.png @/out.pam", false);
   ASSERT_EQ(to_file.status, 0);
   const suite_test::Bytes file = suite_test::read_file(dir / "out.pam");
   ASSERT_GT(file.size(), size_t(40) * 30 * 4);
 
-  const suite_test::CommandResult to_null = run_tool(dir.path(), "img-tool", "decode @/picture.png /dev/null", true);
+  const suite_test::CommandResult to_null =
+      run_tool(dir.path(), "img-tool", "decode @/picture.png /dev/null", true);
   EXPECT_EQ(to_null.status, 0);
   EXPECT_EQ(to_null.out, "");
 

@@ -62,8 +62,8 @@ std::string write_png_fixture(const ScratchDir& dir) {
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 128; ++x) {
       const bool ink = x >= 40 && x < 88 && y >= 40 && y < 88;
-      for (uint8_t v : {uint8_t(ink ? 0 : 255), uint8_t(ink ? 0 : 255), uint8_t(ink ? 0 : 255),
-                        uint8_t(ink ? 255 : 0)})
+      for (uint8_t v :
+           {uint8_t(ink ? 0 : 255), uint8_t(ink ? 0 : 255), uint8_t(ink ? 0 : 255), uint8_t(ink ? 255 : 0)})
         rows.push_back(v);
     }
   const std::string path = dir / "drawing.png";
@@ -150,7 +150,9 @@ TEST_P(ShrunkTransparency, LooksLikeTheFullSizePicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ShrunkTransparency, ::testing::ValuesIn(kPaths),
-                         [](const ::testing::TestParamInfo<Path>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Path>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 

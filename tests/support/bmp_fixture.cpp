@@ -71,9 +71,15 @@ std::vector<uint8_t> bmp_rows(const BmpLayout& l, const std::vector<uint8_t>& pi
     for (int x = 0; x < l.width; ++x) {
       const size_t i = size_t(y) * size_t(l.width) + size_t(x);
       switch (l.bits) {
-        case 1: row[size_t(x / 8)] |= uint8_t((pixels[i] & 1) << (7 - x % 8)); break;
-        case 4: row[size_t(x / 2)] |= uint8_t((pixels[i] & 15) << (x % 2 ? 0 : 4)); break;
-        case 8: row[size_t(x)] = pixels[i]; break;
+        case 1:
+          row[size_t(x / 8)] |= uint8_t((pixels[i] & 1) << (7 - x % 8));
+          break;
+        case 4:
+          row[size_t(x / 2)] |= uint8_t((pixels[i] & 15) << (x % 2 ? 0 : 4));
+          break;
+        case 8:
+          row[size_t(x)] = pixels[i];
+          break;
         default:
           for (size_t c = 0; c < per_pixel; ++c) row[size_t(x) * per_pixel + c] = pixels[i * per_pixel + c];
       }

@@ -16,14 +16,14 @@ struct BmpLayout {
   int width = 0;
   int height = 0;  // below 0: rows stored top-down
   int bits = 24;
-  uint32_t compression = 0;  // 0 RGB, 1 RLE8, 2 RLE4, 3 bit fields
-  uint32_t image_size = 0;   // the header's image byte count, as written
+  uint32_t compression = 0;      // 0 RGB, 1 RLE8, 2 RLE4, 3 bit fields
+  uint32_t image_size = 0;       // the header's image byte count, as written
   int32_t ppm_x = 0, ppm_y = 0;  // pixels per metre
   uint32_t colours_used = 0;
-  uint32_t masks[4] = {0, 0, 0, 0};  // red, green, blue, alpha: as many as fit in the header
-  int masks_after = 0;               // masks written after the header (bit fields after 40 bytes)
-  uint32_t colour_space = 0;         // the colour space type of 108- and 124-byte headers
-  std::vector<uint8_t> palette;      // as stored: blue, green, red (and 0 unless a core header)
+  uint32_t masks[4] = {0, 0, 0, 0};   // red, green, blue, alpha: as many as fit in the header
+  int masks_after = 0;                // masks written after the header (bit fields after 40 bytes)
+  uint32_t colour_space = 0;          // the colour space type of 108- and 124-byte headers
+  std::vector<uint8_t> palette;       // as stored: blue, green, red (and 0 unless a core header)
   std::optional<uint32_t> file_size;  // the file header's size field; the real size when unset
 };
 

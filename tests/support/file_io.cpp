@@ -90,9 +90,13 @@ std::string read_text(const std::string& path) {
   return out;
 }
 
-bool write_file(const std::string& path, const Bytes& data) { return write_bytes(path, data.data(), data.size()); }
+bool write_file(const std::string& path, const Bytes& data) {
+  return write_bytes(path, data.data(), data.size());
+}
 
-bool write_file(const std::string& path, std::string_view text) { return write_bytes(path, text.data(), text.size()); }
+bool write_file(const std::string& path, std::string_view text) {
+  return write_bytes(path, text.data(), text.size());
+}
 
 bool write_file(const std::string& path, const Bytes& data, unsigned mode) {
   if (!write_bytes(path, data.data(), data.size())) return false;
@@ -111,8 +115,8 @@ bool file_exists(const std::string& path) {
 std::vector<std::string> list_folder(const std::string& path) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator(path, ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec))
+  for (auto it = std::filesystem::directory_iterator(path, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
     names.push_back(it->path().filename().string());
   if (ec) ADD_FAILURE() << "cannot list " << path << ": " << ec.message();
   std::sort(names.begin(), names.end());
@@ -121,6 +125,8 @@ std::vector<std::string> list_folder(const std::string& path) {
 
 std::string source_path(std::string_view relative) { return from_env("SUITE_SRC_DIR", relative); }
 
-std::string built_program(std::string_view name) { return from_env("SUITE_BIN_DIR", "bin/" + std::string(name)); }
+std::string built_program(std::string_view name) {
+  return from_env("SUITE_BIN_DIR", "bin/" + std::string(name));
+}
 
 }  // namespace suite_test

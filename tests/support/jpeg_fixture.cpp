@@ -30,9 +30,12 @@ void on_error(j_common_ptr cinfo) {
 
 J_COLOR_SPACE stored_as(const JpegLayout& l) {
   switch (l.colour) {
-    case JpegColour::rgb: return JCS_RGB;
-    case JpegColour::ycck: return JCS_YCCK;
-    case JpegColour::natural: break;
+    case JpegColour::rgb:
+      return JCS_RGB;
+    case JpegColour::ycck:
+      return JCS_YCCK;
+    case JpegColour::natural:
+      break;
   }
   return l.components == 1 ? JCS_GRAYSCALE : l.components == 4 ? JCS_CMYK : JCS_YCbCr;
 }
@@ -42,8 +45,8 @@ J_COLOR_SPACE stored_as(const JpegLayout& l) {
 std::vector<uint8_t> encode_jpeg(const JpegLayout& l, const std::vector<uint8_t>& samples) {
   if (l.width <= 0 || l.height <= 0 || (l.components != 1 && l.components != 3 && l.components != 4) ||
       samples.size() != size_t(l.width) * size_t(l.height) * size_t(l.components)) {
-    ADD_FAILURE() << "JPEG fixture: " << samples.size() << " samples do not fit " << l.width << " x " << l.height
-                  << " x " << l.components;
+    ADD_FAILURE() << "JPEG fixture: " << samples.size() << " samples do not fit " << l.width << " x "
+                  << l.height << " x " << l.components;
     return {};
   }
   jpeg_compress_struct c;

@@ -20,7 +20,7 @@ struct JpegLayout {
   JpegColour colour = JpegColour::natural;
   int h0 = 2, v0 = 2;  // sampling factors of the first component; the others are 1 x 1
   int quality = 85;
-  unsigned restart = 0;  // restart interval in MCUs, 0 none
+  unsigned restart = 0;   // restart interval in MCUs, 0 none
   bool optimize = false;  // optimised Huffman tables
   bool progressive = false;
   bool arithmetic = false;

@@ -16,10 +16,14 @@ namespace {
 
 int channels_of(int colour_type) {
   switch (colour_type) {
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-    case PNG_COLOR_TYPE_RGB: return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-    default: return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      return 2;
+    case PNG_COLOR_TYPE_RGB:
+      return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      return 4;
+    default:
+      return 1;
   }
 }
 
@@ -61,7 +65,8 @@ bool write_with_libpng(png_structp p, png_infop info, const PngLayout& l, png_ta
                PNG_FILTER_TYPE_DEFAULT);
   if (!l.palette.empty()) png_set_PLTE(p, info, t.palette, int(l.palette.size() / 3));
   if (!l.palette_alpha.empty())
-    png_set_tRNS(p, info, const_cast<png_bytep>(l.palette_alpha.data()), int(l.palette_alpha.size()), nullptr);
+    png_set_tRNS(p, info, const_cast<png_bytep>(l.palette_alpha.data()), int(l.palette_alpha.size()),
+                 nullptr);
   if (l.trns_colour) {
     png_color_16 c{};
     c.gray = l.trns_grey;

@@ -10,7 +10,7 @@ namespace suite_test {
 
 struct PngText {
   std::string key, text;
-  std::string lang;     // international texts only
+  std::string lang;      // international texts only
   int compression = -1;  // libpng's: -1 tEXt, 0 zTXt, 1 iTXt, 2 compressed iTXt
 };
 
@@ -23,17 +23,17 @@ struct PngLayout {
   int width = 0, height = 0;
   int colour_type = 2;  // 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
   int depth = 8;
-  bool interlace = false;  // Adam7
+  bool interlace = false;              // Adam7
   std::vector<uint8_t> palette;        // red, green, blue an entry (colour type 3)
   std::vector<uint8_t> palette_alpha;  // tRNS of the first palette entries
   bool trns_colour = false;            // tRNS of a grey or RGB value:
   uint16_t trns_grey = 0, trns_red = 0, trns_green = 0, trns_blue = 0;
   std::vector<PngText> texts;
-  uint32_t pixels_per_metre = 0;   // pHYs in both directions, 0 none
+  uint32_t pixels_per_metre = 0;         // pHYs in both directions, 0 none
   std::vector<PngChunk> private_chunks;  // written right after IHDR
   // Coding; libpng's defaults where negative or 0.
-  int filters = -1;  // PNG_FILTER_* mask
-  int level = -1;    // zlib level
+  int filters = -1;   // PNG_FILTER_* mask
+  int level = -1;     // zlib level
   int strategy = -1;  // zlib strategy
   size_t buffer = 0;  // compression buffer: small means many IDAT chunks
 };

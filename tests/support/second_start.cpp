@@ -17,8 +17,8 @@ namespace suite_test {
 namespace {
 
 bool replaced(const char* entry) {
-  static const char* const kNames[] = {"HOME=",           "XDG_CONFIG_HOME=", "XDG_CACHE_HOME=",
-                                       "XDG_DATA_HOME=",  "XDG_RUNTIME_DIR=", "QT_QPA_PLATFORM="};
+  static const char* const kNames[] = {"HOME=",          "XDG_CONFIG_HOME=", "XDG_CACHE_HOME=",
+                                       "XDG_DATA_HOME=", "XDG_RUNTIME_DIR=", "QT_QPA_PLATFORM="};
   for (const char* n : kNames)
     if (std::strncmp(entry, n, std::strlen(n)) == 0) return true;
   return false;
@@ -55,8 +55,7 @@ SecondStart::SecondStart(const std::string& program, const std::vector<std::stri
 SecondStart::~SecondStart() {
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
-    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {}
   }
 }
 

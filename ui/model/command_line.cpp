@@ -37,12 +37,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       word.remove_prefix(1);
     }
     if (is_switch) {
-      if (equal_ascii_nocase(word, "ini")) cl.list_flag = true;
-      else if (equal_ascii_nocase(word, "ni")) cl.use_icon_menu = false;
+      if (equal_ascii_nocase(word, "ini"))
+        cl.list_flag = true;
+      else if (equal_ascii_nocase(word, "ni"))
+        cl.use_icon_menu = false;
       continue;
     }
-    if (cl.list_flag) cl.list_path = arg;
-    else if (cl.file_name.empty()) cl.file_name = arg;
+    if (cl.list_flag)
+      cl.list_path = arg;
+    else if (cl.file_name.empty())
+      cl.file_name = arg;
   }
   return cl;
 }

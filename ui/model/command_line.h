@@ -17,10 +17,10 @@
 namespace ui {
 
 struct CommandLine {
-  bool list_flag = false;      // "ini" was given
-  std::string list_path;       // the image-list file named after "ini"
-  bool use_icon_menu = true;   // cleared by "ni"
-  std::string file_name;       // the first plain parameter before "ini"
+  bool list_flag = false;     // "ini" was given
+  std::string list_path;      // the image-list file named after "ini"
+  bool use_icon_menu = true;  // cleared by "ni"
+  std::string file_name;      // the first plain parameter before "ini"
 };
 
 // Parses the parameters (without the program name).

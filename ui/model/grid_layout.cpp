@@ -8,9 +8,7 @@ namespace ui {
 
 namespace {
 
-int clamp_int(long long v) {
-  return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-}
+int clamp_int(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
 }  // namespace
 
@@ -83,7 +81,8 @@ GridRange GridLayout::visible_range(const GridRect& visible, int count) const {
   const long long rp = row_pitch() > 0 ? row_pitch() : 1;
   long long first = (visible.left - left_margin) / cp +
                     static_cast<long long>(columns_) * ((visible.top - top_margin) / rp - 1) - 1;
-  long long end = ((visible.bottom - top_margin) / rp + 1) * columns_ + (visible.right - left_margin) / cp + 1;
+  long long end =
+      ((visible.bottom - top_margin) / rp + 1) * columns_ + (visible.right - left_margin) / cp + 1;
   first = std::max<long long>(first, 0);
   end = std::min<long long>(end, count);
   return GridRange{clamp_int(first), clamp_int(std::max(end, first))};

@@ -33,9 +33,9 @@ struct GridRect {
 enum class HitKind { none, cell, gap };
 
 struct GridHit {
-  int index = -1;             // -1 for a miss
+  int index = -1;  // -1 for a miss
   HitKind kind = HitKind::none;
-  bool after = false;         // the gap after the last column of a row
+  bool after = false;  // the gap after the last column of a row
   bool operator==(const GridHit&) const = default;
 };
 

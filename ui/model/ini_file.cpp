@@ -38,8 +38,10 @@ IniFile::LoadResult read_capped(const std::string& path, std::size_t cap, std::s
   errno = 0;
   switch (base_read_file_to(path.c_str(), 0, cap, string_room, &out, &len)) {
     case BASE_READ_OK:
-    case BASE_READ_NONE: return IniFile::LoadResult::ok;
-    case BASE_READ_TOO_BIG: return IniFile::LoadResult::too_large;
+    case BASE_READ_NONE:
+      return IniFile::LoadResult::ok;
+    case BASE_READ_TOO_BIG:
+      return IniFile::LoadResult::too_large;
     default: {
       const bool missing = errno == ENOENT;
       out.clear();

@@ -24,8 +24,8 @@ std::optional<WindowRect> SavedPlacement(const WindowRect& saved, const std::vec
   return std::nullopt;
 }
 
-WindowRect PlaceWindow(const WindowRect& saved, const std::vector<WindowRect>& screens,
-                       int default_width, int default_height) {
+WindowRect PlaceWindow(const WindowRect& saved, const std::vector<WindowRect>& screens, int default_width,
+                       int default_height) {
   if (const std::optional<WindowRect> r = SavedPlacement(saved, screens)) return *r;
   WindowRect area = screens.empty() ? WindowRect{0, 0, default_width, default_height} : screens.front();
   WindowRect r;

@@ -20,10 +20,10 @@ struct ViewUpdate {
   bool relayout = false;       // RecalcLayout and SetScrollSizes
   bool use_hint_size = false;  // with the size of the hint, else the client's
   bool invalidate = false;
-  bool one_item = false;       // only the hint item's cell (nothing when it is gone)
+  bool one_item = false;  // only the hint item's cell (nothing when it is gone)
   bool erase = false;
-  bool update_now = false;     // repaint before returning
-  bool selection_only = false; // the next paint draws selection frames only
+  bool update_now = false;      // repaint before returning
+  bool selection_only = false;  // the next paint draws selection frames only
   bool operator==(const ViewUpdate&) const = default;
 };
 

@@ -79,7 +79,8 @@ QToolBar* CFrameBase::GetToolBar(int resource_id) const {
 // ---- Menus, tool bars, status bar, accelerators ------------------------------
 
 void CFrameBase::BuildMenus() {
-  icon_menu_ = std::make_unique<CCvlIconMenu>(*config_.resources, IconMenuLook{QSize(16, 16), config_.colors});
+  icon_menu_ =
+      std::make_unique<CCvlIconMenu>(*config_.resources, IconMenuLook{QSize(16, 16), config_.colors});
   icon_menu_->LoadMenuResource(config_.main_id);
   if (config_.use_icon_menu) {
     icon_menu_->LoadToolbarIconSets(config_.icon_bars);
@@ -118,11 +119,14 @@ QToolBar* CFrameBase::AddResourceToolBar(int resource_id, const QString& caption
     }
     const int index = FindToolbarImage(res->buttons, id);
     QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(MaskedToolbarIcon(mapped, index, res->button, config_.colors)), QIcon::Normal);
-    icon.addPixmap(QPixmap::fromImage(EmbossIcon(mapped, index, res->button, config_.colors)), QIcon::Disabled);
+    icon.addPixmap(QPixmap::fromImage(MaskedToolbarIcon(mapped, index, res->button, config_.colors)),
+                   QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(EmbossIcon(mapped, index, res->button, config_.colors)),
+                   QIcon::Disabled);
     QAction* a = bar->addAction(icon, QString());
     a->setData(id);
-    if (const QAction* m = FindCommand(icon_menu_->topLevel(), id)) a->setToolTip(tip_from_menu_text(m->text()));
+    if (const QAction* m = FindCommand(icon_menu_->topLevel(), id))
+      a->setToolTip(tip_from_menu_text(m->text()));
     connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
   }
   // Bars added one after another share the top row, left to right.
@@ -167,7 +171,8 @@ void CFrameBase::BuildAccelerators() {
   }
 }
 
-void CFrameBase::CreateNaviBar(const QString& caption, const QImage& picture, int check_id, unsigned command_id) {
+void CFrameBase::CreateNaviBar(const QString& caption, const QImage& picture, int check_id,
+                               unsigned command_id) {
   navi_ = new CNaviBar(*config_.profile, this, caption, picture, check_id);
   navi_->hide();
   navi_command_ = command_id;
@@ -259,7 +264,8 @@ void CFrameBase::SetRecentFiles(const std::vector<std::string>& paths) {
   mru_actions_.clear();
   mru_placeholder_->setVisible(paths.empty());
   for (size_t i = 0; i < paths.size(); ++i) {
-    auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(paths[i])), file_menu);
+    auto* a =
+        new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(paths[i])), file_menu);
     const unsigned id = ID_FRAME_MRU_FILE1 + static_cast<unsigned>(i);
     a->setData(id);
     connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });

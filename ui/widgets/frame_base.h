@@ -71,7 +71,10 @@ struct FrameConfig {
   std::string progress_general_text;  // when the report says so
 };
 
-class CFrameBase : public QMainWindow, public platform::ProgressSink, private ProgressDisplay, public CommandTarget {
+class CFrameBase : public QMainWindow,
+                   public platform::ProgressSink,
+                   private ProgressDisplay,
+                   public CommandTarget {
   Q_OBJECT
  public:
   explicit CFrameBase(const FrameConfig& config);

@@ -75,8 +75,9 @@ void CGridView::ApplyHint(int hint, bool has_item, int index) {
 }
 
 QRect CGridView::ToViewport(const GridRect& r) const {
-  return QRect(QPoint(r.left - horizontalScrollBar()->value(), r.top - verticalScrollBar()->value()),
-               QPoint(r.right - 1 - horizontalScrollBar()->value(), r.bottom - 1 - verticalScrollBar()->value()));
+  return QRect(
+      QPoint(r.left - horizontalScrollBar()->value(), r.top - verticalScrollBar()->value()),
+      QPoint(r.right - 1 - horizontalScrollBar()->value(), r.bottom - 1 - verticalScrollBar()->value()));
 }
 
 QPoint CGridView::CellOriginInViewport(int index) const {
@@ -121,7 +122,8 @@ void CGridView::paintEvent(QPaintEvent* event) {
     DrawItem(p, i, CellOriginInViewport(i), frames_only);
   }
   const GridRect bar = grid_.caret_bar(caret_.index(), caret_.after());
-  if (!frames_only && caret_.index() >= 0 && !bar.empty()) p.fillRect(ToViewport(bar), colors_.get(COLOR_WINDOW));
+  if (!frames_only && caret_.index() >= 0 && !bar.empty())
+    p.fillRect(ToViewport(bar), colors_.get(COLOR_WINDOW));
 }
 
 void CGridView::RepaintCaretChange(const InsertionCaret::Change& change) {

@@ -30,8 +30,7 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
   std::string entry = file_->topic_entry(url.path().toStdString());
   std::string data;
   if (entry.empty() || file_->read(entry, data) != platform::ChmStatus::ok) return {};
-  if (type == QTextDocument::HtmlResource)
-    return QString::fromStdString(platform::decode_help_page(data));
+  if (type == QTextDocument::HtmlResource) return QString::fromStdString(platform::decode_help_page(data));
   if (type == QTextDocument::ImageResource) {
     QImage image;
     image.loadFromData(reinterpret_cast<const uchar*>(data.data()), qsizetype(data.size()));
@@ -67,7 +66,8 @@ void HelpViewer::EnsureWindow() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(splitter);
   window->resize(720, 480);
-  QObject::connect(browser_, &QTextBrowser::anchorClicked, window, [this](const QUrl& link) { FollowLink(link); });
+  QObject::connect(browser_, &QTextBrowser::anchorClicked, window,
+                   [this](const QUrl& link) { FollowLink(link); });
   QObject::connect(tree_, &QTreeWidget::itemActivated, window, [this](QTreeWidgetItem* item, int) {
     ShowEntry(file_ ? file_->topic_entry(item->data(0, Qt::UserRole).toString().toStdString()) : "");
   });
@@ -154,7 +154,8 @@ bool HelpViewer::ShowTextPopup(const std::string& text, int x, int y) {
   auto* label = new QLabel(QString::fromStdString(text), nullptr, Qt::ToolTip);
   label->setAttribute(Qt::WA_DeleteOnClose);
   label->setMargin(6);
-  label->setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; color: black; border: 1px solid black; }"));
+  label->setStyleSheet(
+      QStringLiteral("QLabel { background: #ffffe1; color: black; border: 1px solid black; }"));
   label->adjustSize();
   label->move(x, y);
   label->show();

@@ -19,10 +19,13 @@ int IconMenuStyle::menuHeight(const QFont& font) const {
 
 int IconMenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
   switch (metric) {
-    case PM_MenuPanelWidth: return 3;
+    case PM_MenuPanelWidth:
+      return 3;
     case PM_MenuHMargin:
-    case PM_MenuVMargin: return 0;
-    default: return QProxyStyle::pixelMetric(metric, option, widget);
+    case PM_MenuVMargin:
+      return 0;
+    default:
+      return QProxyStyle::pixelMetric(metric, option, widget);
   }
 }
 
@@ -246,7 +249,9 @@ bool CCvlIconMenu::LoadMenuResource(int id) {
 bool CCvlIconMenu::LoadMenuTemplate(std::span<const MenuTemplateItem> items) {
   const QFontMetrics fm(QApplication::font("QMenu"));
   MenuNode tree;
-  if (!ReadMenuTemplate(items, [&](const QString& s) { return fm.horizontalAdvance(s); }, tree)) return false;
+  if (!ReadMenuTemplate(
+          items, [&](const QString& s) { return fm.horizontalAdvance(s); }, tree))
+    return false;
   root_.reset(createPopup(nullptr));
   build(root_.get(), tree);
   return true;

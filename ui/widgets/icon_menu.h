@@ -90,8 +90,7 @@ class CCvlIconMenu {
   bool LoadToolbarIconSets(std::span<const int> toolbarIds);
   // Appends an item to a level (0 for a separator); with a tool-bar id the
   // item gets that bar's icon of the command, when the command is on it.
-  QAction* AppendIconItem(QMenu* level, const QString& text, unsigned flags, unsigned id,
-                          int toolbarId);
+  QAction* AppendIconItem(QMenu* level, const QString& text, unsigned flags, unsigned id, int toolbarId);
   // Gives the command, at any depth, the icon of a tool bar (and a new
   // text when one is given); false when the command is not in the menu.
   bool ModifyIconItem(const QString* text, unsigned id, int toolbarId);

@@ -21,8 +21,7 @@ void align_level(MenuNode& level, const TextMeasure& measure) {
 
 }  // namespace
 
-bool ReadMenuTemplate(std::span<const MenuTemplateItem> items, const TextMeasure& measure,
-                      MenuNode& root) {
+bool ReadMenuTemplate(std::span<const MenuTemplateItem> items, const TextMeasure& measure, MenuNode& root) {
   root = MenuNode{};
   root.flags = MF_POPUP;
   struct Level {
@@ -139,7 +138,8 @@ MenuItemLayout LayoutMenuItem(QRect r, QSize icon, bool hasIcon, bool checked, b
 
 std::vector<QPoint> CheckMarkPixels(QPoint o) {
   const int x = o.x(), y = o.y();
-  std::vector<QPoint> p{{x, y + 2}, {x, y + 3}, {x, y + 4}, {x + 1, y + 3}, {x + 1, y + 4}, {x + 1, y + 5}, {x + 2, y + 4}};
+  std::vector<QPoint> p{{x, y + 2},     {x, y + 3},     {x, y + 4},    {x + 1, y + 3},
+                        {x + 1, y + 4}, {x + 1, y + 5}, {x + 2, y + 4}};
   for (int i = 0; i < 4; ++i) {
     p.push_back({x + i + 2, y - i + 5});
     p.push_back({x + i + 2, y - i + 6});

@@ -33,8 +33,8 @@ enum MenuFlag : unsigned {
 
 struct MenuTemplateItem {
   unsigned flags;
-  unsigned id;        // command id; 0 for a separator; unused for a pop-up
-  const char* text;   // UTF-8
+  unsigned id;       // command id; 0 for a separator; unused for a pop-up
+  const char* text;  // UTF-8
 };
 
 // One item of a read template; a pop-up holds its level's items.
@@ -55,8 +55,7 @@ using TextMeasure = std::function<int(const QString&)>;
 // aligned (AlignAcceleratorText) once, and it is popped. Reading stops when
 // the last level is closed; a list that ends while levels are open is
 // refused (false) and nothing past its end is read.
-bool ReadMenuTemplate(std::span<const MenuTemplateItem> items, const TextMeasure& measure,
-                      MenuNode& root);
+bool ReadMenuTemplate(std::span<const MenuTemplateItem> items, const TextMeasure& measure, MenuNode& root);
 
 // Pads the label (the text before the first TAB) of every item that has a
 // TAB with spaces until it is at least as wide as the widest label plus one

@@ -53,8 +53,8 @@ void CImageStatic::paintEvent(QPaintEvent*) {
   if (!m_pDisplay) return;
   QPainter painter(this);
   const QImage& pic = m_pDisplay->image;
-  stretch_blt(painter, m_pDisplay.get(), m_rcDest.x(), m_rcDest.y(), m_rcDest.width(),
-              m_rcDest.height(), 0, 0, pic.width(), pic.height());
+  stretch_blt(painter, m_pDisplay.get(), m_rcDest.x(), m_rcDest.y(), m_rcDest.width(), m_rcDest.height(), 0,
+              0, pic.width(), pic.height());
   drawOverlay(painter);
 }
 

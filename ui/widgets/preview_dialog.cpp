@@ -15,7 +15,6 @@
 
 namespace ui {
 
-
 namespace {
 
 // The wait cursor for the length of a load.
@@ -85,7 +84,8 @@ void CPreviewStatic::Load(bool redraw) {
       const int w = holder_.width(), h = holder_.height();
       first_width_ = w;
       first_height_ = h;
-      holder_.first_size = static_cast<int>((static_cast<uint32_t>(w & 0xFFFF) << 16) | static_cast<uint32_t>(h & 0xFFFF));
+      holder_.first_size =
+          static_cast<int>((static_cast<uint32_t>(w & 0xFFFF) << 16) | static_cast<uint32_t>(h & 0xFFFF));
       int sw = w, sh = h;
       PreviewShrinkSize(w, h, sw, sh);
       if (sw != w || sh != h) holder_.resize(sw, sh);
@@ -97,8 +97,8 @@ void CPreviewStatic::Load(bool redraw) {
 void CPreviewStatic::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   // The dialog's own background, as the platform dialog paints it.
-  const QBrush background = parentWidget() ? parentWidget()->palette().brush(QPalette::Window)
-                                           : palette().brush(QPalette::Window);
+  const QBrush background =
+      parentWidget() ? parentWidget()->palette().brush(QPalette::Window) : palette().brush(QPalette::Window);
   painter.fillRect(rect(), background);
   if (!enabled_ || path_.empty()) return;
   if (!loaded_) Load(false);
@@ -112,14 +112,16 @@ void CPreviewStatic::paintEvent(QPaintEvent*) {
 
 // ---- Dialog ----------------------------------------------------------------
 
-CPreviewFileDialog::CPreviewFileDialog(const PreviewDialogSetup& setup, QWidget* parent) : QFileDialog(parent) {
+CPreviewFileDialog::CPreviewFileDialog(const PreviewDialogSetup& setup, QWidget* parent)
+    : QFileDialog(parent) {
   setOption(QFileDialog::DontUseNativeDialog, true);
   setAcceptMode(QFileDialog::AcceptOpen);
   setWindowTitle(setup.title);
   setLabelText(QFileDialog::Accept, setup.open_text);
   setLabelText(QFileDialog::Reject, setup.cancel_text);
   QStringList filters;
-  for (const std::string& f : QtFiltersFromString(setup.filter.toStdString())) filters << QString::fromStdString(f);
+  for (const std::string& f : QtFiltersFromString(setup.filter.toStdString()))
+    filters << QString::fromStdString(f);
   setNameFilters(filters);
   // Camera files end in ".JPG": names match whatever their case.
   setFilter(filter() & ~QDir::CaseSensitive);
@@ -158,7 +160,8 @@ CPreviewFileDialog::CPreviewFileDialog(const PreviewDialogSetup& setup, QWidget*
     const QFontMetrics fm(tree->font());
     int least = fm.horizontalAdvance(QStringLiteral("wwwwwwwwwwwwwwww"));
     for (const char* sample : {"1023.9 MiB", "Windows metafile", "2026/12/31 23:59"})
-      least += fm.horizontalAdvance(QString::fromLatin1(sample)) + 2 * tree->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+      least += fm.horizontalAdvance(QString::fromLatin1(sample)) +
+               2 * tree->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
     tree->setMinimumWidth(least);
   }
 

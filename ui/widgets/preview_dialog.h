@@ -69,10 +69,10 @@ class CPreviewStatic : public QWidget {
 void PreviewShrinkSize(int w, int h, int& out_w, int& out_h);
 
 struct PreviewDialogSetup {
-  QString title;         // the dialog's title
-  QString open_text;     // the accept button
-  QString cancel_text;   // the reject button
-  QString filter;        // string-table form, "name|patterns|...||"
+  QString title;        // the dialog's title
+  QString open_text;    // the accept button
+  QString cancel_text;  // the reject button
+  QString filter;       // string-table form, "name|patterns|...||"
   // Object names (the controls' ids, which context help reads).
   int preview_id = 313, size_id = 314, check_id = 312;
 };

@@ -16,11 +16,16 @@ namespace {
 
 QMessageBox::Icon qt_icon(PromptIcon icon) {
   switch (icon) {
-    case PromptIcon::information: return QMessageBox::Information;
-    case PromptIcon::exclamation: return QMessageBox::Warning;
-    case PromptIcon::question: return QMessageBox::Question;
-    case PromptIcon::stop: return QMessageBox::Critical;
-    case PromptIcon::none: break;
+    case PromptIcon::information:
+      return QMessageBox::Information;
+    case PromptIcon::exclamation:
+      return QMessageBox::Warning;
+    case PromptIcon::question:
+      return QMessageBox::Question;
+    case PromptIcon::stop:
+      return QMessageBox::Critical;
+    case PromptIcon::none:
+      break;
   }
   return QMessageBox::NoIcon;
 }
@@ -36,10 +41,14 @@ QtPrompter::QtPrompter(QString title, QWidget* parent) : title_(std::move(title)
 
 const char* QtPrompter::button_text(PromptAnswer answer) {
   switch (answer) {
-    case PromptAnswer::yes: return "はい";
-    case PromptAnswer::no: return "いいえ";
-    case PromptAnswer::ok: return "OK";
-    case PromptAnswer::cancel: return "キャンセル";
+    case PromptAnswer::yes:
+      return "はい";
+    case PromptAnswer::no:
+      return "いいえ";
+    case PromptAnswer::ok:
+      return "OK";
+    case PromptAnswer::cancel:
+      return "キャンセル";
   }
   return "";
 }
@@ -62,10 +71,22 @@ QMessageBox* QtPrompter::make_box(const platform::Prompt& prompt) const {
   const ButtonSpec* first = ok;
   size_t count = 1;
   switch (prompt.buttons) {
-    case PromptButtons::ok: first = ok; count = std::size(ok); break;
-    case PromptButtons::ok_cancel: first = ok_cancel; count = std::size(ok_cancel); break;
-    case PromptButtons::yes_no: first = yes_no; count = std::size(yes_no); break;
-    case PromptButtons::yes_no_cancel: first = yes_no_cancel; count = std::size(yes_no_cancel); break;
+    case PromptButtons::ok:
+      first = ok;
+      count = std::size(ok);
+      break;
+    case PromptButtons::ok_cancel:
+      first = ok_cancel;
+      count = std::size(ok_cancel);
+      break;
+    case PromptButtons::yes_no:
+      first = yes_no;
+      count = std::size(yes_no);
+      break;
+    case PromptButtons::yes_no_cancel:
+      first = yes_no_cancel;
+      count = std::size(yes_no_cancel);
+      break;
   }
   for (size_t i = 0; i < count; ++i) {
     QPushButton* b = box->addButton(QString::fromUtf8(button_text(first[i].answer)), first[i].role);

@@ -77,8 +77,8 @@ void CResizableDlgBase::resizeEvent(QResizeEvent* event) {
     for (const Anchor& a : m_anchors) {
       if (!a.control) continue;
       const QRect g = a.control->geometry();
-      AnchorRect r = ApplyAnchor({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()}, dx,
-                                 dy, a.flags);
+      AnchorRect r =
+          ApplyAnchor({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()}, dx, dy, a.flags);
       a.control->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
   }
@@ -88,8 +88,7 @@ void CResizableDlgBase::resizeEvent(QResizeEvent* event) {
 void CResizableDlgBase::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
   if (event->spontaneous()) return;  // minimised by the window system
-  if (m_bSaveSize && m_bResized && profile_ && m_lastClient.width() > 0 &&
-      m_lastClient.height() > 0) {
+  if (m_bSaveSize && m_bResized && profile_ && m_lastClient.width() > 0 && m_lastClient.height() > 0) {
     profile_->write_int(kSection, kWidthEntry, width());
     profile_->write_int(kSection, kHeightEntry, height());
   }

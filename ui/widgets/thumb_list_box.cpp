@@ -62,8 +62,7 @@ ThumbCellLayout LayoutThumbCell(const ThumbMetrics& m, QPoint o) {
   return l;
 }
 
-ThumbImagePtr MakeThumbnail(const dDirectImage& picture, int boxWidth, int boxHeight,
-                            QColor workspace) {
+ThumbImagePtr MakeThumbnail(const dDirectImage& picture, int boxWidth, int boxHeight, QColor workspace) {
   const QSize fit = FitThumbnail(picture.width, picture.height, boxWidth, boxHeight);
   if (fit.isEmpty()) return nullptr;
   ThumbImagePtr fitted(dResizeImage(&picture, fit.width(), fit.height(), dInterBilinear));
@@ -71,8 +70,8 @@ ThumbImagePtr MakeThumbnail(const dDirectImage& picture, int boxWidth, int boxHe
   const ARGB fill{uint8_t(workspace.blue()), uint8_t(workspace.green()), uint8_t(workspace.red()), 255};
   ThumbImagePtr box(dCreateDirectImage(boxWidth, boxHeight, fill));
   if (!box) return fitted;  // the fitted picture stays, as it is
-  if (dCopyImage(box.get(), (boxWidth - fit.width()) / 2, (boxHeight - fit.height()) / 2, fitted.get(),
-                 0, 0, fit.width(), fit.height(), 255) != 0)
+  if (dCopyImage(box.get(), (boxWidth - fit.width()) / 2, (boxHeight - fit.height()) / 2, fitted.get(), 0, 0,
+                 fit.width(), fit.height(), 255) != 0)
     return fitted;
   return box;
 }
@@ -158,8 +157,8 @@ class ThumbDelegate : public QAbstractItemDelegate {
     const ThumbCellLayout l = LayoutThumbCell(m, r.topLeft());
     p->save();
     // The selection frame: a band inside its rectangle.
-    const QColor frame = (option.state & QStyle::State_Selected) ? c.get(COLOR_HIGHLIGHTTEXT)
-                                                                 : c.get(COLOR_APPWORKSPACE);
+    const QColor frame =
+        (option.state & QStyle::State_Selected) ? c.get(COLOR_HIGHLIGHTTEXT) : c.get(COLOR_APPWORKSPACE);
     const QRect f = l.selectionFrame;
     const int b = qMin(l.frameBand, qMin(f.width(), f.height()) / 2);
     p->fillRect(QRect(f.x(), f.y(), f.width(), b), frame);
@@ -231,7 +230,8 @@ CThumbListBox::~CThumbListBox() {
 
 void CThumbListBox::InitMetrics(int thumbWidth, int thumbHeight, bool caption) {
   const int captionHeight =
-      caption ? ThumbMetrics::kFrameWidth + QFontMetrics(font()).size(Qt::TextSingleLine, QStringLiteral(" ")).height()
+      caption ? ThumbMetrics::kFrameWidth +
+                    QFontMetrics(font()).size(Qt::TextSingleLine, QStringLiteral(" ")).height()
               : 0;
   metrics_ = ComputeThumbMetrics(thumbWidth, thumbHeight, captionHeight);
 }

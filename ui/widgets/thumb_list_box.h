@@ -30,7 +30,7 @@ namespace ui {
 struct ThumbMetrics {
   static constexpr int kFrameWidth = 2;  // the selection frame
   static constexpr int kMargin = 5;
-  static constexpr int kInset = 1;       // thumbnail to its outline
+  static constexpr int kInset = 1;  // thumbnail to its outline
 
   int cellWidth = 0;
   int cellHeight = 0;
@@ -63,8 +63,7 @@ using ThumbImagePtr = dImagePtr<dDirectImage>;
 
 // The thumbnail of a picture: fitted (bilinear) and centred on a box-sized
 // image filled with the workspace colour. Null when it cannot be made.
-ThumbImagePtr MakeThumbnail(const dDirectImage& picture, int boxWidth, int boxHeight,
-                            QColor workspace);
+ThumbImagePtr MakeThumbnail(const dDirectImage& picture, int boxWidth, int boxHeight, QColor workspace);
 
 struct ThumbItem {
   ThumbImagePtr thumb;

@@ -65,8 +65,10 @@ struct Step {
 };
 
 void Close(QWidget* w) {
-  if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-  else w->close();
+  if (auto* d = qobject_cast<QDialog*>(w))
+    d->reject();
+  else
+    w->close();
 }
 
 // Finds each step's window in turn from a timer, so that it also runs in
@@ -230,14 +232,17 @@ struct Row {
 QString ToolName(int command) {
   using namespace crvguide;
   static const std::map<int, int> names = {
-      {ID_TOOL_CRVPAGE, IDS_TOOL_CRVPAGE}, {ID_TOOL_DRAVIX, IDS_TOOL_DRAVIX}, {ID_TOOL_MOVARA, IDS_TOOL_MOVARA},
-      {ID_TOOL_REELIX, IDS_TOOL_REELIX},   {ID_TOOL_GLIMMO, IDS_TOOL_GLIMMO}, {ID_TOOL_VANTRA, IDS_TOOL_VANTRA},
+      {ID_TOOL_CRVPAGE, IDS_TOOL_CRVPAGE}, {ID_TOOL_DRAVIX, IDS_TOOL_DRAVIX},
+      {ID_TOOL_MOVARA, IDS_TOOL_MOVARA},   {ID_TOOL_REELIX, IDS_TOOL_REELIX},
+      {ID_TOOL_GLIMMO, IDS_TOOL_GLIMMO},   {ID_TOOL_VANTRA, IDS_TOOL_VANTRA},
       {ID_TOOL_QTV, IDS_TOOL_QTV},         {ID_TOOL_SIGILO, IDS_TOOL_SIGILO}};
   return Utf8(crvguide::LoadString(names.at(command)));
 }
 
 // The message that a tool is not installed, naming it.
-Step NotInstalled(int command) { return {QStringLiteral("Wayboard"), QStringLiteral("『") + ToolName(command) + QStringLiteral("』"), {}}; }
+Step NotInstalled(int command) {
+  return {QStringLiteral("Wayboard"), QStringLiteral("『") + ToolName(command) + QStringLiteral("』"), {}};
+}
 
 TEST_F(ProgramTest, EveryCommandThatOpensAWindowOpensIt) {
   WaitForPage();
@@ -248,17 +253,23 @@ TEST_F(ProgramTest, EveryCommandThatOpensAWindowOpensIt) {
   const QString program = QStringLiteral("Wayboard");
 
   std::vector<Row> rows;
-  rows.push_back({"settings button", [] { window()->ToolBar()->Button(crvguide::ID_SETTINGS)->click(); },
+  rows.push_back({"settings button",
+                  [] { window()->ToolBar()->Button(crvguide::ID_SETTINGS)->click(); },
                   {{settings, {}, {}}}});
-  rows.push_back({"tools button", [] { window()->ToolBar()->Button(crvguide::ID_TOOLS)->click(); }, {{tools, {}, {}}}});
-  rows.push_back({"tools arrow", [] { window()->ToolBar()->Button(crvguide::ID_TOOLS)->showMenu(); }, {{menu, {}, {}}}});
+  rows.push_back(
+      {"tools button", [] { window()->ToolBar()->Button(crvguide::ID_TOOLS)->click(); }, {{tools, {}, {}}}});
+  rows.push_back(
+      {"tools arrow", [] { window()->ToolBar()->Button(crvguide::ID_TOOLS)->showMenu(); }, {{menu, {}, {}}}});
   // Each tool of the menu, chosen from the opened menu: no tool is there.
   for (int i = 0; i < 8; ++i) {
     QAction* action = window()->ToolsMenu()->actions().value(i);
     ASSERT_NE(action, nullptr);
     const int command = action->data().toInt();
-    rows.push_back({"tools menu item", [] { window()->ToolBar()->Button(crvguide::ID_TOOLS)->showMenu(); },
-                    {{menu, {}, [action](QWidget* w) {
+    rows.push_back({"tools menu item",
+                    [] { window()->ToolBar()->Button(crvguide::ID_TOOLS)->showMenu(); },
+                    {{menu,
+                      {},
+                      [action](QWidget* w) {
                         w->hide();
                         action->trigger();
                       }},
@@ -266,8 +277,11 @@ TEST_F(ProgramTest, EveryCommandThatOpensAWindowOpensIt) {
   }
   // Each button of the tool dialog: the message, and the dialog stays.
   for (int position = 0; position < 8; ++position) {
-    rows.push_back({"tool dialog button", [] { window()->ToolBar()->Button(crvguide::ID_TOOLS)->click(); },
-                    {{tools, {}, [position](QWidget* w) {
+    rows.push_back({"tool dialog button",
+                    [] { window()->ToolBar()->Button(crvguide::ID_TOOLS)->click(); },
+                    {{tools,
+                      {},
+                      [position](QWidget* w) {
                         auto* dialog = static_cast<crvguide::CNaviDialog*>(w);
                         dialog->Button(position)->click();
                       }},
@@ -275,9 +289,13 @@ TEST_F(ProgramTest, EveryCommandThatOpensAWindowOpensIt) {
                      {tools, {}, {}}}});
   }
   // The about box from the context menu of the tool bar and of the status bar.
-  for (QWidget* bar : {static_cast<QWidget*>(window()->ToolBar()), static_cast<QWidget*>(window()->StatusBar())}) {
-    rows.push_back({"context menu", [bar] { emit bar->customContextMenuRequested(QPoint(4, 4)); },
-                    {{menu, {}, [](QWidget* w) {
+  for (QWidget* bar :
+       {static_cast<QWidget*>(window()->ToolBar()), static_cast<QWidget*>(window()->StatusBar())}) {
+    rows.push_back({"context menu",
+                    [bar] { emit bar->customContextMenuRequested(QPoint(4, 4)); },
+                    {{menu,
+                      {},
+                      [](QWidget* w) {
                         w->hide();
                         static_cast<QMenu*>(w)->actions().value(0)->trigger();
                       }},
@@ -294,7 +312,9 @@ TEST_F(ProgramTest, EveryCommandThatOpensAWindowOpensIt) {
                   {{program, QStringLiteral("crvpage.chm"), {}}}});
   rows.push_back({"help link", [] { ClickInPage("help"); }, {{program, QStringLiteral("crvpage.chm"), {}}}});
   rows.push_back(
-      {"tutorial link", [] { ClickInPage("tutorial"); }, {{program, Utf8(crvguide::LoadString(crvguide::IDS_TUTORIAL_NOT_INSTALLED)).left(10), {}}}});
+      {"tutorial link",
+       [] { ClickInPage("tutorial"); },
+       {{program, Utf8(crvguide::LoadString(crvguide::IDS_TUTORIAL_NOT_INSTALLED)).left(10), {}}}});
 
   int index = 0;
   for (Row& row : rows) {

@@ -18,14 +18,34 @@ TEST(Language, NamesOfTheTableInAnyCase) {
     const char* name;
     int id;
   } rows[] = {
-      {"English", 0x409},   {"FRENCH", 0x40C},     {"German", 0x407},    {"ItAlIaN", 0x410},
-      {"spanish", 0x40A},   {"JaPaNeSe", 0x411},   {"Korea", 0x412},     {"Chinese-S", 0x804},
-      {"CHINESE-T", 0x404}, {"portuguese", 0x416}, {"Arabic", 0x401},    {"czech", 0x405},
-      {"Danish", 0x406},    {"DUTCH", 0x413},      {"finnish", 0x40B},   {"Greek", 0x408},
-      {"hebrew", 0x40D},    {"Hungarian", 0x40E},  {"Norwegian", 0x414}, {"POLISH", 0x415},
-      {"Russian", 0x419},   {"swedish", 0x41D},    {"Turkish", 0x41F},
+      {"English", 0x409},
+      {"FRENCH", 0x40C},
+      {"German", 0x407},
+      {"ItAlIaN", 0x410},
+      {"spanish", 0x40A},
+      {"JaPaNeSe", 0x411},
+      {"Korea", 0x412},
+      {"Chinese-S", 0x804},
+      {"CHINESE-T", 0x404},
+      {"portuguese", 0x416},
+      {"Arabic", 0x401},
+      {"czech", 0x405},
+      {"Danish", 0x406},
+      {"DUTCH", 0x413},
+      {"finnish", 0x40B},
+      {"Greek", 0x408},
+      {"hebrew", 0x40D},
+      {"Hungarian", 0x40E},
+      {"Norwegian", 0x414},
+      {"POLISH", 0x415},
+      {"Russian", 0x419},
+      {"swedish", 0x41D},
+      {"Turkish", 0x41F},
       // Not in the table.
-      {"korean", 0},        {"chinese", 0},        {"", 0},              {"japanese ", 0},
+      {"korean", 0},
+      {"chinese", 0},
+      {"", 0},
+      {"japanese ", 0},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -130,11 +150,8 @@ TEST(Prompts, PromptBeforeTheNewlineTipAfterIt) {
     bool has_tip;
     const char* tip;
   } rows[] = {
-      {1, true, "a", true, "b"},
-      {2, true, "a", false, ""},
-      {3, true, "a", true, ""},
-      {4, true, "", true, "b"},
-      {99, false, "", false, ""},  // absent
+      {1, true, "a", true, "b"}, {2, true, "a", false, ""},  {3, true, "a", true, ""},
+      {4, true, "", true, "b"},  {99, false, "", false, ""},  // absent
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.id);

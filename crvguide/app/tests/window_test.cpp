@@ -197,8 +197,8 @@ TEST(WayboardWindow, ToolsArrowListsTheFamilyAndStartsTheTool) {
     texts << a->text();
     if (a->data().toInt() == ID_TOOL_SIGILO) sigilo = a;
   }
-  EXPECT_EQ(texts, (QStringList{"Corvel(&B)", "Movara(&A)", "Dravix デザイナー(&W)", "Reelix(&V)", "Glimmo(&H)",
-                                "Pictavo(&I)", "Sigilo２(&D)", "ファイル転送(&F)"}));
+  EXPECT_EQ(texts, (QStringList{"Corvel(&B)", "Movara(&A)", "Dravix デザイナー(&W)", "Reelix(&V)",
+                                "Glimmo(&H)", "Pictavo(&I)", "Sigilo２(&D)", "ファイル転送(&F)"}));
   ASSERT_NE(sigilo, nullptr);
   EXPECT_FALSE(sigilo->icon().isNull());
 
@@ -405,7 +405,9 @@ class FakeWebFactory : public WebViewFactory {
   bool prepared = false;
   void Prepare(CNavigationGuard&, CExternalDispatch&) override { prepared = true; }
   int Version() override { return version; }
-  CWebBrowser* Create(QWidget* parent) override { return new RecordingWebBrowser(new QWidget(parent), parent); }
+  CWebBrowser* Create(QWidget* parent) override {
+    return new RecordingWebBrowser(new QWidget(parent), parent);
+  }
 };
 
 struct StartFixture {
@@ -429,7 +431,9 @@ struct StartFixture {
     std::filesystem::create_directories(s.folders.runtime_dir);
     chmod(s.folders.runtime_dir.c_str(), 0700);
     s.family_folder = dir.path();
-    s.env = [](const char* name) -> const char* { return std::string(name) == "LANG" ? "ja_JP.UTF-8" : nullptr; };
+    s.env = [](const char* name) -> const char* {
+      return std::string(name) == "LANG" ? "ja_JP.UTF-8" : nullptr;
+    };
     s.runner = &runner;
     s.screens = kScreens;
     return s;
@@ -465,7 +469,8 @@ TEST(WayboardStart, FirstStartShowsTheWindowAtHome) {
   EXPECT_TRUE(app.window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   auto* view = qobject_cast<RecordingWebBrowser*>(app.window()->Browser());
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->calls, QStringList{QString::fromStdString("Navigate file://" + f.dir.path() + "/guide/home.htm")});
+  EXPECT_EQ(view->calls,
+            QStringList{QString::fromStdString("Navigate file://" + f.dir.path() + "/guide/home.htm")});
   EXPECT_TRUE(f.prompter.prompts.empty());
   // The window listens: the instance's socket exists until it closes.
   const std::string socket = f.dir / "run/tovra/Tovra Corvel V7 Wayboard Mutex.sock";
@@ -489,9 +494,9 @@ TEST(WayboardStart, SecondStartBringsTheRunningGuideForward) {
   ASSERT_EQ(app.InitInstance(), CWayboardApp::Start::run);
   app.window()->showMinimized();
   ASSERT_TRUE(app.window()->isMinimized());
-  suite_test::SecondStart second(
-      suite_test::built_program("crvguide"), {},
-      suite_test::UserEnvironment{f.dir / "home", f.dir / "config", f.dir / "cache", f.dir / "data", f.dir / "run"});
+  suite_test::SecondStart second(suite_test::built_program("crvguide"), {},
+                                 suite_test::UserEnvironment{f.dir / "home", f.dir / "config",
+                                                             f.dir / "cache", f.dir / "data", f.dir / "run"});
   ASSERT_TRUE(second.started());
   ASSERT_TRUE(second.wait([] { QTest::qWait(10); }));
   EXPECT_EQ(second.exit_code(), 0);

@@ -60,7 +60,8 @@ TEST(ExternalDispatch, OwnMetaMembersAreExactlyTheAllowList) {
   EXPECT_EQ(properties, QStringList{QStringLiteral("xxyyzz")});
   EXPECT_EQ(crvguide::CExternalDispatch::AllowList(), properties);
   QStringList methods;
-  for (int i = mo.methodOffset(); i < mo.methodCount(); ++i) methods << QString::fromLatin1(mo.method(i).methodSignature());
+  for (int i = mo.methodOffset(); i < mo.methodCount(); ++i)
+    methods << QString::fromLatin1(mo.method(i).methodSignature());
   EXPECT_TRUE(methods.isEmpty()) << methods.join(QLatin1Char(' ')).toStdString();
 
   crvguide::CExternalDispatch external;

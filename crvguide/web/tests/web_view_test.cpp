@@ -91,31 +91,41 @@ class WebViewTest : public ::testing::Test {
         "<a id='help' href='crvpage.chm::/crvpage/prc/use_wayboard.htm'>help</a>"
         "<a id='tutorial' href='tutorial::Lesson%201'>tutorial</a>"
         "<a id='tutorial_blank' href='tutorial::Lesson%201' target='_blank'>tutorial, new window</a>"
-        "<a id='web' href='" + base.toStdString() + "clicked'>web</a>"
-        "<a id='web_blank' href='" + base.toStdString() + "clicked_blank' target='_blank'>web, new window</a>"
+        "<a id='web' href='" +
+        base.toStdString() +
+        "clicked'>web</a>"
+        "<a id='web_blank' href='" +
+        base.toStdString() +
+        "clicked_blank' target='_blank'>web, new window</a>"
         "<a id='madeup' href='madeup:thing'>made-up scheme</a>"
         "<a id='local' href='second.htm'>local</a>"
-        "<img src='" + base.toStdString() + "picture.png' width='16' height='16'>"
-        "<iframe src='" + base.toStdString() + "frame' width='40' height='20'></iframe>";
+        "<img src='" +
+        base.toStdString() +
+        "picture.png' width='16' height='16'>"
+        "<iframe src='" +
+        base.toStdString() + "frame' width='40' height='20'></iframe>";
     // The page reads window.external while it is parsed, before the channel
     // can have opened; it also asks for a preconnection to the server.
     const std::string head =
-        "<link rel='preconnect' href='" + base.toStdString() + "'>"
-        "<link rel='dns-prefetch' href='" + base.toStdString() + "'>"
+        "<link rel='preconnect' href='" + base.toStdString() +
+        "'>"
+        "<link rel='dns-prefetch' href='" +
+        base.toStdString() +
+        "'>"
         "<script>window.early = [window.external.xxyyzz, Object.keys(window.external).join()];</script>";
-    suite_test::write_file(family + "/guide/home.htm",
-                                "<!DOCTYPE html><html><head><meta charset='utf-8'>" + style + head + "</head><body>" +
-                                    links + "</body></html>");
-    suite_test::write_file(family + "/guide/second.htm",
-                                "<!DOCTYPE html><html><head>" + style + "</head><body><p>second</p></body></html>");
+    suite_test::write_file(family + "/guide/home.htm", "<!DOCTYPE html><html><head><meta charset='utf-8'>" +
+                                                           style + head + "</head><body>" + links +
+                                                           "</body></html>");
+    suite_test::write_file(family + "/guide/second.htm", "<!DOCTYPE html><html><head>" + style +
+                                                             "</head><body><p>second</p></body></html>");
     home = QUrl::fromLocalFile(QString::fromStdString(family + "/guide/home.htm"));
 
     for (const char* scheme : {"http", "https", "tutorial", "crvpage.chm", "madeup"})
       QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "record");
 
     CCvlCommon common(family);
-    guard = std::make_unique<crvguide::CNavigationGuard>(crvguide::GuideFolders::Of(family, common), help, shell,
-                                                         launcher, prompter);
+    guard = std::make_unique<crvguide::CNavigationGuard>(crvguide::GuideFolders::Of(family, common), help,
+                                                         shell, launcher, prompter);
     external = std::make_unique<crvguide::CExternalDispatch>();
     manager = std::make_unique<crvguide::CCustomOccManager>(*guard, *external);
     window = std::make_unique<QWidget>();
@@ -147,7 +157,8 @@ class WebViewTest : public ::testing::Test {
     browser->Navigate(home.toString());
     ASSERT_TRUE(WaitUntil([&] { return !finished.isEmpty(); }));
     ASSERT_EQ(page()->url(), home);
-    ASSERT_TRUE(WaitUntil([&] { return Eval(page(), QStringLiteral("window.external.xxyyzz")) == "Wibble"; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return Eval(page(), QStringLiteral("window.external.xxyyzz")) == "Wibble"; }));
   }
 
   QPoint Centre(const char* id) {
@@ -208,7 +219,8 @@ TEST_F(WebViewTest, LinksGoWhereTheGuardSends) {
   EXPECT_TRUE(states.contains(QList<QVariant>{2, false}));
 
   // The picture of the page at the view's centre is the page's own colour.
-  const QString artifacts = QString::fromLocal8Bit(qgetenv("SUITE_BIN_DIR")) + QStringLiteral("/tests/artifacts/crvguide");
+  const QString artifacts =
+      QString::fromLocal8Bit(qgetenv("SUITE_BIN_DIR")) + QStringLiteral("/tests/artifacts/crvguide");
   QDir().mkpath(artifacts);
   const QWidget* view = browser->widget();
   const QPoint centre = view->mapTo(window.get(), view->rect().center());
@@ -225,8 +237,8 @@ TEST_F(WebViewTest, LinksGoWhereTheGuardSends) {
   Click("help");
   ASSERT_TRUE(WaitUntil([&] { return help.calls.size() >= 2; }));
   const std::string chm = family + "/bin/CRVPAGE.CHM";
-  EXPECT_EQ(help.calls,
-            (std::vector<std::string>{"topic\t" + chm + "\tcrvpage/prc/use_wayboard.htm", "contents\t" + chm}));
+  EXPECT_EQ(help.calls, (std::vector<std::string>{"topic\t" + chm + "\tcrvpage/prc/use_wayboard.htm",
+                                                  "contents\t" + chm}));
   EXPECT_EQ(page()->url(), home);
 
   // The tutorial link and its new-window twin start the tutorial; no window appears.
@@ -264,7 +276,8 @@ TEST_F(WebViewTest, LinksGoWhereTheGuardSends) {
   EXPECT_EQ(states.takeFirst(), (QList<QVariant>{2, true}));
   browser->GoBack();
   EXPECT_TRUE(WaitUntil([&] {
-    return page()->url() == home && std::find(states.begin(), states.end(), QList<QVariant>{1, true}) != states.end();
+    return page()->url() == home &&
+           std::find(states.begin(), states.end(), QList<QVariant>{1, true}) != states.end();
   }));
 
   // A script's web navigation is refused. The local page the script asks
@@ -294,7 +307,9 @@ TEST_F(WebViewTest, NoContextMenuAndOneF1) {
   ASSERT_TRUE(WaitUntil([&] { return target->hasFocus(); }));
 
   // The page sees the right-click; a menu would follow it.
-  Eval(page(), QStringLiteral("window.menus = 0; document.addEventListener('contextmenu', function () { ++window.menus; }); 1"));
+  Eval(page(),
+       QStringLiteral(
+           "window.menus = 0; document.addEventListener('contextmenu', function () { ++window.menus; }); 1"));
   Click("local", Qt::RightButton);
   ASSERT_TRUE(WaitUntil([&] { return Eval(page(), QStringLiteral("window.menus")).toInt() == 1; }));
   QTest::qWait(100);
@@ -316,7 +331,8 @@ TEST_F(WebViewTest, PagesReachOnlyTheAllowList) {
   EXPECT_EQ(Eval(page(), QStringLiteral("window.external.xxyyzz")).toString(), QStringLiteral("Wibble"));
   EXPECT_EQ(Eval(page(), QStringLiteral("JSON.stringify(Object.keys(window.external))")).toString(),
             QStringLiteral("[\"xxyyzz\"]"));
-  EXPECT_EQ(Eval(page(), QStringLiteral("typeof window.external.foo")).toString(), QStringLiteral("undefined"));
+  EXPECT_EQ(Eval(page(), QStringLiteral("typeof window.external.foo")).toString(),
+            QStringLiteral("undefined"));
   EXPECT_EQ(Eval(page(), QStringLiteral("window.external.xxyyzz = 'x'; window.external.foo = 1;"
                                         "delete window.external.xxyyzz; window.external = null;"
                                         "[Object.isFrozen(window.external), window.external.xxyyzz,"
@@ -393,7 +409,8 @@ TEST_F(WebViewTest, OnlyTheUsersOwnActivationReachesTheBrowser) {
   target->setFocus();
   ASSERT_TRUE(WaitUntil([&] { return target->hasFocus(); }));
   ASSERT_TRUE(WaitUntil([&] {
-    return Eval(page(), QStringLiteral("document.getElementById('web').focus(); document.activeElement.id")) ==
+    return Eval(page(),
+                QStringLiteral("document.getElementById('web').focus(); document.activeElement.id")) ==
            QStringLiteral("web");
   }));
   QTest::keyClick(target, Qt::Key_Return);
@@ -443,9 +460,12 @@ TEST_F(WebViewTest, PagesReadOnlyWhatTheFamilyFolderHolds) {
   // Linked into the family folder, an outside file is still outside.
   std::filesystem::create_symlink(outside + "/data.txt", family + "/guide/link.txt");
   LoadHome();
-  const auto url = [](const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)).toString(); };
+  const auto url = [](const std::string& path) {
+    return QUrl::fromLocalFile(QString::fromStdString(path)).toString();
+  };
   // Each address is read by script and shown as a picture.
-  Eval(page(), QStringLiteral(R"JS(
+  Eval(page(),
+       QStringLiteral(R"JS(
     window.reads = {};
     [%1].forEach(function (u) {
       var x = new XMLHttpRequest();
@@ -461,11 +481,12 @@ TEST_F(WebViewTest, PagesReadOnlyWhatTheFamilyFolderHolds) {
     });
     1
   )JS")
-                   .arg(QStringLiteral("'%1', '%2', '%3', 'data.txt'")
-                            .arg(url(family + "/guide/data.txt"), url(outside + "/data.txt"),
-                                 url(family + "/guide/link.txt")),
-                        QStringLiteral("'%1', '%2'").arg(url(family + "/guide/dot.png"), url(outside + "/dot.png"))));
-  ASSERT_TRUE(WaitUntil([&] { return Eval(page(), QStringLiteral("Object.keys(window.reads).length")).toInt() == 6; }));
+           .arg(QStringLiteral("'%1', '%2', '%3', 'data.txt'")
+                    .arg(url(family + "/guide/data.txt"), url(outside + "/data.txt"),
+                         url(family + "/guide/link.txt")),
+                QStringLiteral("'%1', '%2'").arg(url(family + "/guide/dot.png"), url(outside + "/dot.png"))));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Eval(page(), QStringLiteral("Object.keys(window.reads).length")).toInt() == 6; }));
   const QVariantMap reads = Eval(page(), QStringLiteral("window.reads")).toMap();
   const QVariantMap expected{
       {QStringLiteral("xhr ") + url(family + "/guide/data.txt"), QStringLiteral("held")},
@@ -486,11 +507,14 @@ TEST_F(WebViewTest, NothingRemoteIsFetchedEvenWhenPagesMayAskForIt) {
   // the profile's interceptor holds without that default too.
   page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
   LoadHome();
-  ASSERT_TRUE(WaitUntil([&] { return Eval(page(), QStringLiteral("document.images[0].complete")).toBool(); }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Eval(page(), QStringLiteral("document.images[0].complete")).toBool(); }));
   EXPECT_EQ(Eval(page(), QStringLiteral("document.images[0].naturalWidth")).toInt(), 0);
-  Eval(page(), QStringLiteral("fetch('http://127.0.0.1:%1/fetch').catch(function () { window.fetchFailed = true; }); 1")
+  Eval(page(), QStringLiteral(
+                   "fetch('http://127.0.0.1:%1/fetch').catch(function () { window.fetchFailed = true; }); 1")
                    .arg(server.serverPort()));
-  ASSERT_TRUE(WaitUntil([&] { return Eval(page(), QStringLiteral("window.fetchFailed === true")).toBool(); }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Eval(page(), QStringLiteral("window.fetchFailed === true")).toBool(); }));
   QTest::qWait(50);
   EXPECT_EQ(connect_count, 0);
   EXPECT_FALSE(server.hasPendingConnections());

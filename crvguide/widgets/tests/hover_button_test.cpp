@@ -172,8 +172,9 @@ TEST(HoverButton, FocusChangeAloneTouchesOnlyTheFocusRectangle) {
     for (int x = 0; x < 120; ++x) {
       if (rgb_at(with, x, y) == rgb_at(without, x, y)) continue;
       ++changed;
-      const bool onOutline = (x == focus.left() || x == focus.right() || y == focus.top() || y == focus.bottom()) &&
-                             focus.contains(x, y);
+      const bool onOutline =
+          (x == focus.left() || x == focus.right() || y == focus.top() || y == focus.bottom()) &&
+          focus.contains(x, y);
       EXPECT_TRUE(onOutline) << x << "," << y;
     }
   EXPECT_GT(changed, 100);  // every second pixel of the outline
@@ -189,8 +190,10 @@ TEST(SkinButton, SkinFollowsHoverPressAndLatch) {
     bool hover, down, latched;
     QRgb fill;
   } rows[] = {
-      {false, false, false, GetSchemeColor(7)}, {true, false, false, GetSchemeColor(9)},
-      {true, true, false, GetSchemeColor(8)},   {true, true, true, GetSchemeColor(10)},
+      {false, false, false, GetSchemeColor(7)},
+      {true, false, false, GetSchemeColor(9)},
+      {true, true, false, GetSchemeColor(8)},
+      {true, true, true, GetSchemeColor(10)},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << r.hover << r.down << r.latched);

@@ -95,14 +95,22 @@ QImage expected_skin(const QImage& src, int W, int H, const SkinMargins& m) {
       const bool left = x < l, right = x >= W - r, top = y < t, bottom = y >= H - b;
       const int rx = Sw - (W - x), by = Sh - (H - y);  // source column / row from the far side
       QRgb c = kFill;
-      if (left && top) c = corner(x, y);
-      else if (right && top) c = corner(rx, y);
-      else if (right && bottom) c = corner(rx, by);
-      else if (left && bottom) c = corner(x, by);
-      else if (top) c = src.pixel(l, y);
-      else if (bottom) c = src.pixel(l, by);
-      else if (left) c = src.pixel(x, t);
-      else if (right) c = src.pixel(rx, t);
+      if (left && top)
+        c = corner(x, y);
+      else if (right && top)
+        c = corner(rx, y);
+      else if (right && bottom)
+        c = corner(rx, by);
+      else if (left && bottom)
+        c = corner(x, by);
+      else if (top)
+        c = src.pixel(l, y);
+      else if (bottom)
+        c = src.pixel(l, by);
+      else if (left)
+        c = src.pixel(x, t);
+      else if (right)
+        c = src.pixel(rx, t);
       out.setPixel(x, y, c);
     }
   return out;
@@ -134,8 +142,11 @@ TEST(SkinRule, StretchedRegionByRegion) {
     SkinMargins m;
     int sw, sh;
   } rows[] = {
-      {7, 7, m, 7, 7},         {20, 11, m, 7, 7},       {7, 30, m, 7, 7},
-      {25, 9, {2, 1, 3, 2}, 9, 8},  {6, 8, {1, 1, 1, 1}, 3, 3},
+      {7, 7, m, 7, 7},
+      {20, 11, m, 7, 7},
+      {7, 30, m, 7, 7},
+      {25, 9, {2, 1, 3, 2}, 9, 8},
+      {6, 8, {1, 1, 1, 1}, 3, 3},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << r.w << " x " << r.h);
@@ -176,8 +187,8 @@ TEST(SkinBitmap, MarginsLoadAndBuildOncePerSize) {
     int l, t, r, b;
     SkinMargins want;
   } rows[] = {
-      {3, 3, 3, 3, {3, 3, 3, 3}},   {2, -1, -1, -1, {2, 2, 2, 2}}, {2, 1, -1, -1, {2, 1, 2, 1}},
-      {2, 1, 3, -1, {2, 1, 3, 1}},  {1, 2, 3, 4, {1, 2, 3, 4}},
+      {3, 3, 3, 3, {3, 3, 3, 3}},  {2, -1, -1, -1, {2, 2, 2, 2}}, {2, 1, -1, -1, {2, 1, 2, 1}},
+      {2, 1, 3, -1, {2, 1, 3, 1}}, {1, 2, 3, 4, {1, 2, 3, 4}},
   };
   for (const auto& r : rows) {
     CSkinBitmap s;
@@ -256,8 +267,8 @@ TEST(NaviRules, FirstFrameHoldingTheCentre) {
     QPoint p;
     int want;
   } rows[] = {
-      {{20, 20}, 0},  {{109, 59}, 0}, {{110, 20}, 1}, {{220, 20}, 1},  // the second frame comes first
-      {{5, 5}, 1},    {{300, 5}, -1}, {{-1, 5}, -1},
+      {{20, 20}, 0}, {{109, 59}, 0}, {{110, 20}, 1}, {{220, 20}, 1},  // the second frame comes first
+      {{5, 5}, 1},   {{300, 5}, -1}, {{-1, 5}, -1},
   };
   for (const auto& r : rows) EXPECT_EQ(FindFrameIndex(r.p, frames), r.want) << r.p.x() << "," << r.p.y();
   EXPECT_EQ(FindFrameIndex(QPoint(1, 1), {}), -1);
@@ -268,10 +279,8 @@ TEST(NaviRules, ChildLookupSkipsHiddenDisabledAndTransparent) {
   // Topmost first: a hidden one, a disabled one, a transparent one, all
   // over the same place as the visible one below them.
   const ChildProbe children[] = {
-      {QRect(10, 10, 50, 50), false, true, false},
-      {QRect(10, 10, 30, 30), true, false, false},
-      {QRect(10, 10, 20, 20), true, true, true},
-      {QRect(0, 0, 100, 100), true, true, false},
+      {QRect(10, 10, 50, 50), false, true, false}, {QRect(10, 10, 30, 30), true, false, false},
+      {QRect(10, 10, 20, 20), true, true, true},   {QRect(0, 0, 100, 100), true, true, false},
       {QRect(150, 10, 40, 40), true, true, false},
   };
   const struct {
@@ -280,7 +289,8 @@ TEST(NaviRules, ChildLookupSkipsHiddenDisabledAndTransparent) {
   } rows[] = {
       {{15, 15}, 3}, {{99, 99}, 3}, {{160, 20}, 4}, {{120, 80}, -1}, {{-5, 5}, -1}, {{250, 20}, -1},
   };
-  for (const auto& r : rows) EXPECT_EQ(FindChildAt(children, client, r.p), r.want) << r.p.x() << "," << r.p.y();
+  for (const auto& r : rows)
+    EXPECT_EQ(FindChildAt(children, client, r.p), r.want) << r.p.x() << "," << r.p.y();
   // Outside the dialog nothing is found, even over a child that reaches out.
   const ChildProbe outside[] = {{QRect(150, 10, 100, 40), true, true, false}};
   EXPECT_EQ(FindChildAt(outside, client, QPoint(220, 20)), -1);
@@ -307,8 +317,8 @@ TEST(DescriptionTracker, MovesAtMostEveryTenMilliseconds) {
   const struct {
     uint32_t tick;
     bool handled;
-  } rows[] = {{1000, true}, {1005, false}, {1010, false}, {1011, true}, {1021, false}, {1022, true},
-              {0xFFFFFFFFu, true}, {5, false}, {10, true}};  // the count wraps
+  } rows[] = {{1000, true}, {1005, false},       {1010, false}, {1011, true}, {1021, false},
+              {1022, true}, {0xFFFFFFFFu, true}, {5, false},    {10, true}};  // the count wraps
   for (const auto& r : rows) EXPECT_EQ(t.AcceptMove(r.tick), r.handled) << r.tick;
 }
 

@@ -62,7 +62,8 @@ TEST(TaskIconMenu, ToolMenuWithLargeIcons) {
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(acts[i]->data().toUInt(), order[i]);
-    const QImage want = ui::MaskedToolbarIcon(strip, images[i], QSize(32, 32), c).convertToFormat(QImage::Format_ARGB32);
+    const QImage want =
+        ui::MaskedToolbarIcon(strip, images[i], QSize(32, 32), c).convertToFormat(QImage::Format_ARGB32);
     const QImage got = acts[i]->icon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(got.size(), want.size());
     int differ = 0, opaque = 0;
@@ -116,9 +117,11 @@ TEST(TaskIconMenu, SeparatorGrayedIconAndSubMenu) {
   const QRect rg = pop->actionGeometry(acts[2]);
   const ui::MenuItemLayout lg = ui::LayoutMenuItem(rg, QSize(32, 32), true, false, false);
   for (int y = lg.iconBox.top(); y <= lg.iconBox.bottom(); ++y)
-    for (int x = lg.iconBox.left(); x <= lg.iconBox.right(); ++x) ASSERT_EQ(rgb_at(g, x, y), kBg) << x << "," << y;
+    for (int x = lg.iconBox.left(); x <= lg.iconBox.right(); ++x)
+      ASSERT_EQ(rgb_at(g, x, y), kBg) << x << "," << y;
   // A command with an icon shows it (not all background).
-  const ui::MenuItemLayout l0 = ui::LayoutMenuItem(pop->actionGeometry(acts[0]), QSize(32, 32), true, false, false);
+  const ui::MenuItemLayout l0 =
+      ui::LayoutMenuItem(pop->actionGeometry(acts[0]), QSize(32, 32), true, false, false);
   int drawn = 0;
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) drawn += rgb_at(g, l0.iconPos.x() + x, l0.iconPos.y() + y) != kBg;

@@ -78,9 +78,9 @@ TEST(ToolLaunchDlg, TextsImagesAndColours) {
   EXPECT_EQ(dlg.windowTitle(), QStringLiteral("ツールの起動"));
   QStringList labels;
   for (QLabel* l : dlg.findChildren<QLabel*>()) labels << l->text();
-  for (const char* t : {"ホームページを作成・編集します", "サーバーにファイルを転送します", "イメージを作成・編集します",
-                        "リッチメディアを作成・編集します", "携帯電話向けの写真を作成します", "写真に電子透かしを埋め込みます",
-                        "解説"})
+  for (const char* t : {"ホームページを作成・編集します", "サーバーにファイルを転送します",
+                        "イメージを作成・編集します", "リッチメディアを作成・編集します",
+                        "携帯電話向けの写真を作成します", "写真に電子透かしを埋め込みます", "解説"})
     EXPECT_TRUE(labels.contains(QString::fromUtf8(t))) << t;
   auto* cancel = qobject_cast<QPushButton*>(dlg.GetDlgItem(2));
   ASSERT_NE(cancel, nullptr);
@@ -121,7 +121,7 @@ TEST(ToolLaunchDlg, TextsImagesAndColours) {
   EXPECT_EQ(rgb_at(g, lr.right() - 2, lr.center().y()), rgb3(183, 210, 237));  // beside the text
   EXPECT_EQ(rgb_at(g, lr.right() + 3, lr.center().y()), rgb3(183, 210, 237));  // the frame beyond it
   EXPECT_EQ(rgb_at(g, 4, 4), rgb3(158, 190, 229));
-  EXPECT_EQ(rgb_at(g, 10, 10), rgb3(158, 190, 229));  // the frame's rounded corner
+  EXPECT_EQ(rgb_at(g, 10, 10), rgb3(158, 190, 229));            // the frame's rounded corner
   EXPECT_EQ(rgb_at(g, 13, 10), GetSchemeColor(16) & 0xFFFFFF);  // its outline
   const QWidget* text = dlg.GetDlgItem(IDC_DESCRIPTION);
   EXPECT_FALSE(dlg.IsInsideFrame(text));

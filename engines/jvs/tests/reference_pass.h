@@ -16,4 +16,4 @@ int process_unstamp(const uint8_t* jpeg, size_t len, const uint8_t* const* rows,
 int process_verify(const uint8_t* jpeg, size_t len, const uint8_t key[8], jsc_pass* pass,
                    const uint8_t* const* rows, uint32_t W, uint32_t H);
 
-} // namespace ref
+}  // namespace ref

@@ -16,248 +16,242 @@
 
 namespace {
 
-TEST(RwmFft, MatchesNaiveDftForEveryLength)
-{
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> U(-1, 1);
-    for (int n = 4; n <= 512; n *= 2) {
-        SCOPED_TRACE(n);
-        std::vector<float> re(static_cast<size_t>(n)), im(static_cast<size_t>(n));
+TEST(RwmFft, MatchesNaiveDftForEveryLength) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> U(-1, 1);
+  for (int n = 4; n <= 512; n *= 2) {
+    SCOPED_TRACE(n);
+    std::vector<float> re(static_cast<size_t>(n)), im(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      re[size_t(i)] = U(rng);
+      im[size_t(i)] = U(rng);
+    }
+    for (int dir = 0; dir < 2; ++dir) {
+      std::vector<float> r2 = re, i2 = im;
+      ASSERT_EQ(0, rws_fft_transform(n, dir, r2.data(), i2.data()));
+      double sgn = dir == 0 ? -1 : 1;
+      for (int k = 0; k < n; ++k) {
+        std::complex<double> s = 0;
+        for (int j = 0; j < n; ++j)
+          s += std::complex<double>(re[size_t(j)], im[size_t(j)]) *
+               std::polar(1.0, sgn * 2 * M_PI * double(k) * j / n);
+        ASSERT_NEAR(s.real(), r2[size_t(k)], 1e-4 * n);
+        ASSERT_NEAR(s.imag(), i2[size_t(k)], 1e-4 * n);
+      }
+    }
+  }
+  float r[3] = {0}, i[3] = {0};
+  EXPECT_NE(0, rws_fft_transform(3, 0, r, i));
+  EXPECT_NE(0, rws_fft_transform(1024, 0, r, i));
+}
+
+TEST(RwmFft, FourLaneTransformGivesEveryLaneTheScalarValues) {
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<float> U(-300, 300);
+  for (int n = 4; n <= 512; n *= 2)
+    for (int dir = 0; dir < 2; ++dir) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " dir " << dir);
+      std::vector<float> cs(static_cast<size_t>(n / 2)), sn(static_cast<size_t>(n / 2));
+      rws_fft_twiddles(n, cs.data(), sn.data());
+      std::vector<rw_v4> re4(static_cast<size_t>(n)), im4(static_cast<size_t>(n));
+      std::vector<std::vector<float>> re(4, std::vector<float>(static_cast<size_t>(n))), im = re;
+      for (int l = 0; l < 4; ++l)
         for (int i = 0; i < n; ++i) {
-            re[size_t(i)] = U(rng);
-            im[size_t(i)] = U(rng);
+          re4[size_t(i)][l] = re[size_t(l)][size_t(i)] = U(rng);
+          im4[size_t(i)][l] = im[size_t(l)][size_t(i)] = U(rng);
         }
-        for (int dir = 0; dir < 2; ++dir) {
-            std::vector<float> r2 = re, i2 = im;
-            ASSERT_EQ(0, rws_fft_transform(n, dir, r2.data(), i2.data()));
-            double sgn = dir == 0 ? -1 : 1;
-            for (int k = 0; k < n; ++k) {
-                std::complex<double> s = 0;
-                for (int j = 0; j < n; ++j)
-                    s += std::complex<double>(re[size_t(j)], im[size_t(j)]) *
-                         std::polar(1.0, sgn * 2 * M_PI * double(k) * j / n);
-                ASSERT_NEAR(s.real(), r2[size_t(k)], 1e-4 * n);
-                ASSERT_NEAR(s.imag(), i2[size_t(k)], 1e-4 * n);
-            }
+      rws_fft_core4(n, dir, re4.data(), im4.data(), cs.data(), sn.data());
+      for (int l = 0; l < 4; ++l) {
+        rws_fft_core(n, dir, re[size_t(l)].data(), im[size_t(l)].data(), cs.data(), sn.data());
+        for (int i = 0; i < n; ++i) {
+          // the same floats, bit for bit
+          ASSERT_EQ(re[size_t(l)][size_t(i)], re4[size_t(i)][l]) << "lane " << l << " element " << i;
+          ASSERT_EQ(im[size_t(l)][size_t(i)], im4[size_t(i)][l]) << "lane " << l << " element " << i;
         }
+      }
     }
-    float r[3] = {0}, i[3] = {0};
-    EXPECT_NE(0, rws_fft_transform(3, 0, r, i));
-    EXPECT_NE(0, rws_fft_transform(1024, 0, r, i));
 }
 
-TEST(RwmFft, FourLaneTransformGivesEveryLaneTheScalarValues)
-{
-    std::mt19937 rng(9);
-    std::uniform_real_distribution<float> U(-300, 300);
-    for (int n = 4; n <= 512; n *= 2)
-        for (int dir = 0; dir < 2; ++dir) {
-            SCOPED_TRACE(testing::Message() << "n " << n << " dir " << dir);
-            std::vector<float> cs(static_cast<size_t>(n / 2)), sn(static_cast<size_t>(n / 2));
-            rws_fft_twiddles(n, cs.data(), sn.data());
-            std::vector<rw_v4> re4(static_cast<size_t>(n)), im4(static_cast<size_t>(n));
-            std::vector<std::vector<float>> re(4, std::vector<float>(static_cast<size_t>(n))), im = re;
-            for (int l = 0; l < 4; ++l)
-                for (int i = 0; i < n; ++i) {
-                    re4[size_t(i)][l] = re[size_t(l)][size_t(i)] = U(rng);
-                    im4[size_t(i)][l] = im[size_t(l)][size_t(i)] = U(rng);
-                }
-            rws_fft_core4(n, dir, re4.data(), im4.data(), cs.data(), sn.data());
-            for (int l = 0; l < 4; ++l) {
-                rws_fft_core(n, dir, re[size_t(l)].data(), im[size_t(l)].data(), cs.data(), sn.data());
-                for (int i = 0; i < n; ++i) {
-                    // the same floats, bit for bit
-                    ASSERT_EQ(re[size_t(l)][size_t(i)], re4[size_t(i)][l]) << "lane " << l << " element " << i;
-                    ASSERT_EQ(im[size_t(l)][size_t(i)], im4[size_t(i)][l]) << "lane " << l << " element " << i;
-                }
-            }
-        }
-}
-
-TEST(RwmFft, TwoDimensionalForwardIsScaledAndInverseRestores)
-{
-    const int M = 16, N = 32;
-    std::mt19937 rng(8);
-    std::uniform_real_distribution<float> U(0, 255);
-    std::vector<float> re(M * N), im(M * N, 99.0f), orig(M * N);
-    for (auto& v : re) v = U(rng);
-    orig = re;
-    ASSERT_EQ(0, rws_fft2d(M, N, 0, re.data(), im.data()));
-    for (int v : {0, 3, 9}) {
-        for (int u : {0, 5, 31}) {
-            std::complex<double> s = 0;
-            for (int y = 0; y < M; ++y)
-                for (int x = 0; x < N; ++x)
-                    s += double(orig[size_t(y) * N + x]) * std::polar(1.0, -2 * M_PI * (double(u) * x / N + double(v) * y / M));
-            s /= double(M * N);
-            EXPECT_NEAR(s.real(), re[size_t(v) * N + u], 1e-3);
-            EXPECT_NEAR(s.imag(), im[size_t(v) * N + u], 1e-3);
-        }
+TEST(RwmFft, TwoDimensionalForwardIsScaledAndInverseRestores) {
+  const int M = 16, N = 32;
+  std::mt19937 rng(8);
+  std::uniform_real_distribution<float> U(0, 255);
+  std::vector<float> re(M * N), im(M * N, 99.0f), orig(M * N);
+  for (auto& v : re) v = U(rng);
+  orig = re;
+  ASSERT_EQ(0, rws_fft2d(M, N, 0, re.data(), im.data()));
+  for (int v : {0, 3, 9}) {
+    for (int u : {0, 5, 31}) {
+      std::complex<double> s = 0;
+      for (int y = 0; y < M; ++y)
+        for (int x = 0; x < N; ++x)
+          s += double(orig[size_t(y) * N + x]) *
+               std::polar(1.0, -2 * M_PI * (double(u) * x / N + double(v) * y / M));
+      s /= double(M * N);
+      EXPECT_NEAR(s.real(), re[size_t(v) * N + u], 1e-3);
+      EXPECT_NEAR(s.imag(), im[size_t(v) * N + u], 1e-3);
     }
-    ASSERT_EQ(0, rws_fft2d(M, N, 1, re.data(), im.data()));
-    for (int k = 0; k < M * N; ++k) ASSERT_NEAR(orig[size_t(k)], re[size_t(k)], 1e-2);
+  }
+  ASSERT_EQ(0, rws_fft2d(M, N, 1, re.data(), im.data()));
+  for (int k = 0; k < M * N; ++k) ASSERT_NEAR(orig[size_t(k)], re[size_t(k)], 1e-2);
 }
 
 // The sync pattern of one layout set at amplitude 5 as a 128 x 128 plane.
-std::vector<float> sync_plane(const rwc_layout& lay, int set)
-{
-    std::vector<float> pat(128 * 128);
-    float* rows[128];
-    for (int y = 0; y < 128; ++y) rows[y] = pat.data() + y * 128;
-    rwc_fill_rows(rows, 16, 16, lay.set[set].sync, 5.0f);
-    return pat;
+std::vector<float> sync_plane(const rwc_layout& lay, int set) {
+  std::vector<float> pat(128 * 128);
+  float* rows[128];
+  for (int y = 0; y < 128; ++y) rows[y] = pat.data() + y * 128;
+  rwc_fill_rows(rows, 16, 16, lay.set[set].sync, 5.0f);
+  return pat;
 }
 
 struct est_case {
-    int R, C;
-    bool negate, turn;
+  int R, C;
+  bool negate, turn;
 };
 
-TEST(RwmTranslationEstimate, RecoversShiftSignAndSet)
-{
-    uint8_t seed[16] = {0x55, 0x66};
-    rwc_layout lay;
-    rwc_build_layouts(&lay, seed);
-    const std::vector<float> pat = sync_plane(lay, 0);
-    const est_case cases[] = {{0, 0, false, false}, {17, 93, false, false}, {127, 1, false, false},
-                              {40, 64, true, false}, {5, 77, false, true}, {64, 3, true, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "R " << c.R << " C " << c.C << " neg " << c.negate << " turn " << c.turn);
-        std::vector<float> f(128 * 128);
-        for (int y = 0; y < 128; ++y)
-            for (int x = 0; x < 128; ++x) {
-                float v = pat[size_t((y - c.R + 128) % 128) * 128 + size_t((x - c.C + 128) % 128)];
-                f[size_t(y) * 128 + x] = (c.negate ? -v : v) + 100.0f;
-            }
-        if (c.turn) {
-            std::vector<float> g(f.size());
-            for (int y = 0; y < 128; ++y)
-                for (int x = 0; x < 128; ++x) g[size_t(y) * 128 + x] = f[size_t(127 - y) * 128 + size_t(127 - x)];
-            f = g;
-        }
-        rws_estimate_out out;
-        ASSERT_EQ(0, rws_estimate(&out, f.data(), 128, lay.set[0].sync, lay.set[1].sync));
-        EXPECT_EQ(c.turn ? 1 : 0, out.set);
-        EXPECT_EQ(c.negate ? -1 : 1, out.sign);
-        EXPECT_EQ(c.turn ? (128 - c.R) % 128 : c.R, out.row);
-        EXPECT_EQ(c.turn ? (128 - c.C) % 128 : c.C, out.col);
-        EXPECT_LE(std::fabs(out.row_frac), 1.0f);
+TEST(RwmTranslationEstimate, RecoversShiftSignAndSet) {
+  uint8_t seed[16] = {0x55, 0x66};
+  rwc_layout lay;
+  rwc_build_layouts(&lay, seed);
+  const std::vector<float> pat = sync_plane(lay, 0);
+  const est_case cases[] = {{0, 0, false, false},  {17, 93, false, false}, {127, 1, false, false},
+                            {40, 64, true, false}, {5, 77, false, true},   {64, 3, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "R " << c.R << " C " << c.C << " neg " << c.negate << " turn "
+                                    << c.turn);
+    std::vector<float> f(128 * 128);
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        float v = pat[size_t((y - c.R + 128) % 128) * 128 + size_t((x - c.C + 128) % 128)];
+        f[size_t(y) * 128 + x] = (c.negate ? -v : v) + 100.0f;
+      }
+    if (c.turn) {
+      std::vector<float> g(f.size());
+      for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) g[size_t(y) * 128 + x] = f[size_t(127 - y) * 128 + size_t(127 - x)];
+      f = g;
     }
-}
-
-TEST(RwmTranslationEstimate, ConstantPlaneGivesOriginSetOne)
-{
-    uint8_t seed[16] = {1};
-    rwc_layout lay;
-    rwc_build_layouts(&lay, seed);
-    std::vector<float> f(128 * 128, 77.0f);
     rws_estimate_out out;
     ASSERT_EQ(0, rws_estimate(&out, f.data(), 128, lay.set[0].sync, lay.set[1].sync));
-    EXPECT_EQ(0, out.row);
-    EXPECT_EQ(0, out.col);
-    EXPECT_EQ(0.0f, out.row_frac);
-    EXPECT_EQ(0.0f, out.col_frac);
-    EXPECT_EQ(1, out.sign);
-    EXPECT_EQ(1, out.set);
+    EXPECT_EQ(c.turn ? 1 : 0, out.set);
+    EXPECT_EQ(c.negate ? -1 : 1, out.sign);
+    EXPECT_EQ(c.turn ? (128 - c.R) % 128 : c.R, out.row);
+    EXPECT_EQ(c.turn ? (128 - c.C) % 128 : c.C, out.col);
+    EXPECT_LE(std::fabs(out.row_frac), 1.0f);
+  }
+}
+
+TEST(RwmTranslationEstimate, ConstantPlaneGivesOriginSetOne) {
+  uint8_t seed[16] = {1};
+  rwc_layout lay;
+  rwc_build_layouts(&lay, seed);
+  std::vector<float> f(128 * 128, 77.0f);
+  rws_estimate_out out;
+  ASSERT_EQ(0, rws_estimate(&out, f.data(), 128, lay.set[0].sync, lay.set[1].sync));
+  EXPECT_EQ(0, out.row);
+  EXPECT_EQ(0, out.col);
+  EXPECT_EQ(0.0f, out.row_frac);
+  EXPECT_EQ(0.0f, out.col_frac);
+  EXPECT_EQ(1, out.sign);
+  EXPECT_EQ(1, out.set);
 }
 
 // Two copies of the sync pattern, the weaker one the mark's: the further
 // estimates give it second, and the first estimate is rws_estimate's own.
-TEST(RwmTranslationEstimate, AlternatesListSeparatePeaksBestFirst)
-{
-    uint8_t seed[16] = {3, 1, 4};
-    rwc_layout lay;
-    rwc_build_layouts(&lay, seed);
-    const std::vector<float> pat = sync_plane(lay, 0);
-    struct two_case {
-        int R1, C1;     // strong copy
-        int R2, C2;     // weak copy, negated when neg2
-        bool neg2;
-        int set2;       // layout set of the weak copy
-    };
-    const two_case cases[] = {{60, 100, 41, 65, true, 0}, {0, 0, 1, 3, false, 0}, {127, 127, 64, 2, false, 1}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "strong " << c.R1 << "," << c.C1 << " weak " << c.R2 << "," << c.C2);
-        const std::vector<float> pat2 = sync_plane(lay, c.set2);
-        std::vector<float> f(128 * 128);
-        for (int y = 0; y < 128; ++y)
-            for (int x = 0; x < 128; ++x) {
-                float a = pat[size_t((y - c.R1 + 128) % 128) * 128 + size_t((x - c.C1 + 128) % 128)];
-                float b = pat2[size_t((y - c.R2 + 128) % 128) * 128 + size_t((x - c.C2 + 128) % 128)];
-                f[size_t(y) * 128 + x] = a + (c.neg2 ? -0.6f : 0.6f) * b + 50.0f;
-            }
-        rws_estimate_out one;
-        ASSERT_EQ(0, rws_estimate(&one, f.data(), 128, lay.set[0].sync, lay.set[1].sync));
-        rws_estimate_out alt[RWS_MAX_ALTERNATES];
-        ASSERT_EQ(3, rws_estimate_alternates(alt, 3, f.data(), 128, lay.set[0].sync, lay.set[1].sync));
-        EXPECT_EQ(one.row, alt[0].row);
-        EXPECT_EQ(one.col, alt[0].col);
-        EXPECT_EQ(one.row_frac, alt[0].row_frac);
-        EXPECT_EQ(one.col_frac, alt[0].col_frac);
-        EXPECT_EQ(one.sign, alt[0].sign);
-        EXPECT_EQ(one.set, alt[0].set);
-        EXPECT_EQ(c.R1, alt[0].row);
-        EXPECT_EQ(c.C1, alt[0].col);
-        EXPECT_EQ(0, alt[0].set);
-        EXPECT_EQ(c.R2, alt[1].row);
-        EXPECT_EQ(c.C2, alt[1].col);
-        EXPECT_EQ(c.neg2 ? -1 : 1, alt[1].sign);
-        EXPECT_EQ(c.set2, alt[1].set);
-        // the third is neither of them nor next to them
-        for (int i = 0; i < 2; ++i) {
-            int dr = std::abs(alt[2].row - alt[i].row), dc = std::abs(alt[2].col - alt[i].col);
-            dr = std::min(dr, 128 - dr);
-            dc = std::min(dc, 128 - dc);
-            EXPECT_TRUE(alt[2].set != alt[i].set || dr > 1 || dc > 1);
-        }
-    }
-    // a flat plane: rws_estimate's answer, once
-    std::vector<float> flat(128 * 128, 9.0f);
+TEST(RwmTranslationEstimate, AlternatesListSeparatePeaksBestFirst) {
+  uint8_t seed[16] = {3, 1, 4};
+  rwc_layout lay;
+  rwc_build_layouts(&lay, seed);
+  const std::vector<float> pat = sync_plane(lay, 0);
+  struct two_case {
+    int R1, C1;  // strong copy
+    int R2, C2;  // weak copy, negated when neg2
+    bool neg2;
+    int set2;  // layout set of the weak copy
+  };
+  const two_case cases[] = {{60, 100, 41, 65, true, 0}, {0, 0, 1, 3, false, 0}, {127, 127, 64, 2, false, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "strong " << c.R1 << "," << c.C1 << " weak " << c.R2 << "," << c.C2);
+    const std::vector<float> pat2 = sync_plane(lay, c.set2);
+    std::vector<float> f(128 * 128);
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        float a = pat[size_t((y - c.R1 + 128) % 128) * 128 + size_t((x - c.C1 + 128) % 128)];
+        float b = pat2[size_t((y - c.R2 + 128) % 128) * 128 + size_t((x - c.C2 + 128) % 128)];
+        f[size_t(y) * 128 + x] = a + (c.neg2 ? -0.6f : 0.6f) * b + 50.0f;
+      }
+    rws_estimate_out one;
+    ASSERT_EQ(0, rws_estimate(&one, f.data(), 128, lay.set[0].sync, lay.set[1].sync));
     rws_estimate_out alt[RWS_MAX_ALTERNATES];
-    ASSERT_EQ(1, rws_estimate_alternates(alt, 3, flat.data(), 128, lay.set[0].sync, lay.set[1].sync));
-    EXPECT_EQ(0, alt[0].row);
-    EXPECT_EQ(0, alt[0].col);
-    EXPECT_EQ(1, alt[0].sign);
-    EXPECT_EQ(1, alt[0].set);
+    ASSERT_EQ(3, rws_estimate_alternates(alt, 3, f.data(), 128, lay.set[0].sync, lay.set[1].sync));
+    EXPECT_EQ(one.row, alt[0].row);
+    EXPECT_EQ(one.col, alt[0].col);
+    EXPECT_EQ(one.row_frac, alt[0].row_frac);
+    EXPECT_EQ(one.col_frac, alt[0].col_frac);
+    EXPECT_EQ(one.sign, alt[0].sign);
+    EXPECT_EQ(one.set, alt[0].set);
+    EXPECT_EQ(c.R1, alt[0].row);
+    EXPECT_EQ(c.C1, alt[0].col);
+    EXPECT_EQ(0, alt[0].set);
+    EXPECT_EQ(c.R2, alt[1].row);
+    EXPECT_EQ(c.C2, alt[1].col);
+    EXPECT_EQ(c.neg2 ? -1 : 1, alt[1].sign);
+    EXPECT_EQ(c.set2, alt[1].set);
+    // the third is neither of them nor next to them
+    for (int i = 0; i < 2; ++i) {
+      int dr = std::abs(alt[2].row - alt[i].row), dc = std::abs(alt[2].col - alt[i].col);
+      dr = std::min(dr, 128 - dr);
+      dc = std::min(dc, 128 - dc);
+      EXPECT_TRUE(alt[2].set != alt[i].set || dr > 1 || dc > 1);
+    }
+  }
+  // a flat plane: rws_estimate's answer, once
+  std::vector<float> flat(128 * 128, 9.0f);
+  rws_estimate_out alt[RWS_MAX_ALTERNATES];
+  ASSERT_EQ(1, rws_estimate_alternates(alt, 3, flat.data(), 128, lay.set[0].sync, lay.set[1].sync));
+  EXPECT_EQ(0, alt[0].row);
+  EXPECT_EQ(0, alt[0].col);
+  EXPECT_EQ(1, alt[0].sign);
+  EXPECT_EQ(1, alt[0].set);
 }
 
-TEST(RwmTemplate, BytesStayInRangeAndSpectrumShowsTheConstellation)
-{
-    std::vector<uint8_t> t(128 * 128);
-    rwe_template_pattern(t.data());
-    for (uint8_t b : t) {
-        ASSERT_GE(b, 114);
-        ASSERT_LE(b, 142);
-    }
-    std::vector<float> re(128 * 128), im(128 * 128);
-    for (int k = 0; k < 128 * 128; ++k) re[size_t(k)] = float(t[size_t(k)]) / 8.0f - 16.0f;
-    ASSERT_EQ(0, rws_fft2d(128, 128, 0, re.data(), im.data()));
-    std::vector<bool> is_template(128 * 128, false);
-    for (const auto& p : rwr_template_points) {
-        int u = (int(p[0]) + 128) % 128, v = int(p[1]);
-        is_template[size_t(v) * 128 + u] = true;
-        is_template[size_t((128 - v) % 128) * 128 + size_t((128 - u) % 128)] = true;
-        float mag = std::hypot(re[size_t(v) * 128 + u], im[size_t(v) * 128 + u]);
-        EXPECT_NEAR(0.0625f, mag, 0.01f);
-    }
-    float off = 0;
-    for (int k = 1; k < 128 * 128; ++k)
-        if (!is_template[size_t(k)]) off = std::fmax(off, std::hypot(re[size_t(k)], im[size_t(k)]));
-    EXPECT_LT(off, 0.01f);
+TEST(RwmTemplate, BytesStayInRangeAndSpectrumShowsTheConstellation) {
+  std::vector<uint8_t> t(128 * 128);
+  rwe_template_pattern(t.data());
+  for (uint8_t b : t) {
+    ASSERT_GE(b, 114);
+    ASSERT_LE(b, 142);
+  }
+  std::vector<float> re(128 * 128), im(128 * 128);
+  for (int k = 0; k < 128 * 128; ++k) re[size_t(k)] = float(t[size_t(k)]) / 8.0f - 16.0f;
+  ASSERT_EQ(0, rws_fft2d(128, 128, 0, re.data(), im.data()));
+  std::vector<bool> is_template(128 * 128, false);
+  for (const auto& p : rwr_template_points) {
+    int u = (int(p[0]) + 128) % 128, v = int(p[1]);
+    is_template[size_t(v) * 128 + u] = true;
+    is_template[size_t((128 - v) % 128) * 128 + size_t((128 - u) % 128)] = true;
+    float mag = std::hypot(re[size_t(v) * 128 + u], im[size_t(v) * 128 + u]);
+    EXPECT_NEAR(0.0625f, mag, 0.01f);
+  }
+  float off = 0;
+  for (int k = 1; k < 128 * 128; ++k)
+    if (!is_template[size_t(k)]) off = std::fmax(off, std::hypot(re[size_t(k)], im[size_t(k)]));
+  EXPECT_LT(off, 0.01f);
 }
 
 // A textured plane carrying the template everywhere, warped by A.
-std::vector<uint8_t> template_plane(int w, int h, const double A[4])
-{
-    std::vector<uint8_t> t(128 * 128);
-    rwe_template_pattern(t.data());
-    std::vector<uint8_t> base = rwt::make_image(w, h, 1, 3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            double v = base[size_t(y) * w + x] * 0.5 + 64 + 0.3 * (t[size_t(y % 128) * 128 + size_t(x % 128)] - 128.0);
-            base[size_t(y) * w + x] = uint8_t(std::lround(std::fmin(255, std::fmax(0, v))));
-        }
-    return rwt::warp(base, w, h, 1, A[0], A[1], A[2], A[3], w, h);
+std::vector<uint8_t> template_plane(int w, int h, const double A[4]) {
+  std::vector<uint8_t> t(128 * 128);
+  rwe_template_pattern(t.data());
+  std::vector<uint8_t> base = rwt::make_image(w, h, 1, 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double v =
+          base[size_t(y) * w + x] * 0.5 + 64 + 0.3 * (t[size_t(y % 128) * 128 + size_t(x % 128)] - 128.0);
+      base[size_t(y) * w + x] = uint8_t(std::lround(std::fmin(255, std::fmax(0, v))));
+    }
+  return rwt::warp(base, w, h, 1, A[0], A[1], A[2], A[3], w, h);
 }
 
 // The detector's resampling paths (whole pixels, whole-pixel maps with a
@@ -265,219 +259,215 @@ std::vector<uint8_t> template_plane(int w, int h, const double A[4])
 // time) give exactly the samples of plain one-at-a-time bicubic
 // interpolation, for all eight orientations and general maps, several
 // shifts and sizes that leave partial blocks and groups.
-TEST(RwmResample, FastPathsGiveTheGeneralPathsSamples)
-{
-    std::mt19937 rng(21);
-    const struct {
-        int w, h;
-    } sizes[] = {{300, 261}, {257, 333}};
-    // the eight orientations, then general maps (a turn, a scaling with
-    // a shear, a mirrored turn)
-    const float c7 = std::cos(0.12f), s7 = std::sin(0.12f);
-    const rwr_map orientations[11] = {{1, 0, 0, 1},  {-1, 0, 0, 1}, {1, 0, 0, -1}, {-1, 0, 0, -1},
-                                      {0, -1, 1, 0}, {0, 1, -1, 0}, {0, 1, 1, 0},  {0, -1, -1, 0},
-                                      {c7, -s7, s7, c7}, {0.8f, 0.05f, -0.02f, 1.13f}, {-c7, s7, s7, c7}};
-    const float shifts[][2] = {{0, 0}, {0.3f, 0.7f}, {0.999f, 0.25f}, {0.5f, 0}};
-    for (const auto& sz : sizes) {
-        std::vector<uint8_t> grey(size_t(sz.w) * size_t(sz.h));
-        for (int y = 0; y < sz.h; ++y)
-            for (int x = 0; x < sz.w; ++x)
-                grey[size_t(y) * sz.w + x] = uint8_t((x * 7 + y * 3 + int(rng() % 61)) & 255);
-        for (const rwr_map& F : orientations) {
-            rwr_map G;
-            rwr_invert(&G, &F);
-            for (const auto& sh : shifts) {
-                SCOPED_TRACE(testing::Message() << sz.w << "x" << sz.h << " map " << F.m00 << "," << F.m01 << ","
-                                                << F.m10 << "," << F.m11 << " shift " << sh[0] << "," << sh[1]);
-                rw_plane fast, slow;
-                ASSERT_EQ(RWM_OK, rwd_resample_grey(&fast, grey.data(), sz.w, sz.h, F, G, sh[0], sh[1], false));
-                ASSERT_EQ(RWM_OK, rwd_resample_grey(&slow, grey.data(), sz.w, sz.h, F, G, sh[0], sh[1], true));
-                ASSERT_EQ(slow.rows, fast.rows);
-                ASSERT_EQ(slow.cols, fast.cols);
-                size_t differ = 0, nonzero = 0;
-                for (size_t i = 0; i < size_t(slow.rows) * size_t(slow.cols); ++i) {
-                    if (std::memcmp(&slow.data[i], &fast.data[i], sizeof(float)) != 0) ++differ;
-                    if (slow.data[i] != 0) ++nonzero;
-                }
-                EXPECT_EQ(0u, differ);
-                EXPECT_GT(nonzero, size_t(sz.w) * size_t(sz.h) / 2);  // the picture is there
-            }
+TEST(RwmResample, FastPathsGiveTheGeneralPathsSamples) {
+  std::mt19937 rng(21);
+  const struct { int w, h; } sizes[] = {{300, 261}, {257, 333}};
+  // the eight orientations, then general maps (a turn, a scaling with
+  // a shear, a mirrored turn)
+  const float c7 = std::cos(0.12f), s7 = std::sin(0.12f);
+  const rwr_map orientations[11] = {
+      {1, 0, 0, 1},     {-1, 0, 0, 1}, {1, 0, 0, -1},  {-1, 0, 0, -1},    {0, -1, 1, 0},
+      {0, 1, -1, 0},    {0, 1, 1, 0},  {0, -1, -1, 0}, {c7, -s7, s7, c7}, {0.8f, 0.05f, -0.02f, 1.13f},
+      {-c7, s7, s7, c7}};
+  const float shifts[][2] = {{0, 0}, {0.3f, 0.7f}, {0.999f, 0.25f}, {0.5f, 0}};
+  for (const auto& sz : sizes) {
+    std::vector<uint8_t> grey(size_t(sz.w) * size_t(sz.h));
+    for (int y = 0; y < sz.h; ++y)
+      for (int x = 0; x < sz.w; ++x)
+        grey[size_t(y) * sz.w + x] = uint8_t((x * 7 + y * 3 + int(rng() % 61)) & 255);
+    for (const rwr_map& F : orientations) {
+      rwr_map G;
+      rwr_invert(&G, &F);
+      for (const auto& sh : shifts) {
+        SCOPED_TRACE(testing::Message() << sz.w << "x" << sz.h << " map " << F.m00 << "," << F.m01 << ","
+                                        << F.m10 << "," << F.m11 << " shift " << sh[0] << "," << sh[1]);
+        rw_plane fast, slow;
+        ASSERT_EQ(RWM_OK, rwd_resample_grey(&fast, grey.data(), sz.w, sz.h, F, G, sh[0], sh[1], false));
+        ASSERT_EQ(RWM_OK, rwd_resample_grey(&slow, grey.data(), sz.w, sz.h, F, G, sh[0], sh[1], true));
+        ASSERT_EQ(slow.rows, fast.rows);
+        ASSERT_EQ(slow.cols, fast.cols);
+        size_t differ = 0, nonzero = 0;
+        for (size_t i = 0; i < size_t(slow.rows) * size_t(slow.cols); ++i) {
+          if (std::memcmp(&slow.data[i], &fast.data[i], sizeof(float)) != 0) ++differ;
+          if (slow.data[i] != 0) ++nonzero;
         }
+        EXPECT_EQ(0u, differ);
+        EXPECT_GT(nonzero, size_t(sz.w) * size_t(sz.h) / 2);  // the picture is there
+      }
     }
+  }
 }
 
-TEST(RwmRegistration, RecoversKnownMapsWithinOneHundredth)
-{
-    const double deg = M_PI / 180;
-    struct row {
-        const char* name;
-        double A[4];
-    };
-    const row rows[] = {
-        {"rotation 10", {std::cos(10 * deg), -std::sin(10 * deg), std::sin(10 * deg), std::cos(10 * deg)}},
-        {"rotation 30", {std::cos(30 * deg), -std::sin(30 * deg), std::sin(30 * deg), std::cos(30 * deg)}},
-        {"scale 1.5", {1.5, 0, 0, 1.5}},
-        {"scale 0.75", {0.75, 0, 0, 0.75}},
-        {"mirror", {-1, 0, 0, 1}},
-        {"aspect", {1.25, 0, 0, 1.0}},
-        {"shear", {1, 0.15, 0, 1}},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
-        std::vector<uint8_t> img = template_plane(512, 512, r.A);
-        rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
-        int matches = 0;
-        ASSERT_EQ(0, rwr_register(&F, &G, &matches, img.data(), 512, 512, 512, 1.0f));
-        // F undoes A, up to the sign that magnitudes cannot see
-        double det = r.A[0] * r.A[3] - r.A[1] * r.A[2];
-        double inv[4] = {r.A[3] / det, -r.A[1] / det, -r.A[2] / det, r.A[0] / det};
-        double s = (F.m00 * inv[0] + F.m11 * inv[3] + F.m01 * inv[1] + F.m10 * inv[2]) >= 0 ? 1 : -1;
-        EXPECT_NEAR(s * inv[0], F.m00, 0.01);
-        EXPECT_NEAR(s * inv[1], F.m01, 0.01);
-        EXPECT_NEAR(s * inv[2], F.m10, 0.01);
-        EXPECT_NEAR(s * inv[3], F.m11, 0.01);
-        // G is the inverse of F
-        EXPECT_NEAR(1.0, G.m00 * F.m00 + G.m01 * F.m10, 1e-4);
-        EXPECT_NEAR(0.0, G.m00 * F.m01 + G.m01 * F.m11, 1e-4);
-        EXPECT_GE(matches, 10);
-    }
+TEST(RwmRegistration, RecoversKnownMapsWithinOneHundredth) {
+  const double deg = M_PI / 180;
+  struct row {
+    const char* name;
+    double A[4];
+  };
+  const row rows[] = {
+      {"rotation 10", {std::cos(10 * deg), -std::sin(10 * deg), std::sin(10 * deg), std::cos(10 * deg)}},
+      {"rotation 30", {std::cos(30 * deg), -std::sin(30 * deg), std::sin(30 * deg), std::cos(30 * deg)}},
+      {"scale 1.5", {1.5, 0, 0, 1.5}},
+      {"scale 0.75", {0.75, 0, 0, 0.75}},
+      {"mirror", {-1, 0, 0, 1}},
+      {"aspect", {1.25, 0, 0, 1.0}},
+      {"shear", {1, 0.15, 0, 1}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<uint8_t> img = template_plane(512, 512, r.A);
+    rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
+    int matches = 0;
+    ASSERT_EQ(0, rwr_register(&F, &G, &matches, img.data(), 512, 512, 512, 1.0f));
+    // F undoes A, up to the sign that magnitudes cannot see
+    double det = r.A[0] * r.A[3] - r.A[1] * r.A[2];
+    double inv[4] = {r.A[3] / det, -r.A[1] / det, -r.A[2] / det, r.A[0] / det};
+    double s = (F.m00 * inv[0] + F.m11 * inv[3] + F.m01 * inv[1] + F.m10 * inv[2]) >= 0 ? 1 : -1;
+    EXPECT_NEAR(s * inv[0], F.m00, 0.01);
+    EXPECT_NEAR(s * inv[1], F.m01, 0.01);
+    EXPECT_NEAR(s * inv[2], F.m10, 0.01);
+    EXPECT_NEAR(s * inv[3], F.m11, 0.01);
+    // G is the inverse of F
+    EXPECT_NEAR(1.0, G.m00 * F.m00 + G.m01 * F.m10, 1e-4);
+    EXPECT_NEAR(0.0, G.m00 * F.m01 + G.m01 * F.m11, 1e-4);
+    EXPECT_GE(matches, 10);
+  }
 }
 
 // A ratio plane of 512-bin blocks (rows 0..255, column u + 256): 1 everywhere
 // and a bump of the given height at every template point that F places
 // inside, as the coarse search sees a weakened template.
-std::vector<float> template_ratio(const rwr_map& F, float height)
-{
-    const int n = 512, H = n / 2;
-    std::vector<float> z(size_t(H) * n, 1.0f);
-    for (const auto& t : rwr_template_points) {
-        double x = 4.0 * (F.m00 * t[0] + F.m10 * t[1]), y = 4.0 * (F.m01 * t[0] + F.m11 * t[1]);
-        if (y < 0) {
-            x = -x;
-            y = -y;
-        }
-        for (int v = std::max(0, int(y) - 3); v <= std::min(H - 1, int(y) + 4); ++v)
-            for (int u = std::max(-H, int(std::floor(x)) - 3); u <= std::min(H - 1, int(std::floor(x)) + 4); ++u) {
-                double d2 = (v - y) * (v - y) + (u - x) * (u - x);
-                z[size_t(v) * n + size_t(u + H)] += float((height - 1) * std::exp(-d2 / (2 * 0.8 * 0.8)));
-            }
+std::vector<float> template_ratio(const rwr_map& F, float height) {
+  const int n = 512, H = n / 2;
+  std::vector<float> z(size_t(H) * n, 1.0f);
+  for (const auto& t : rwr_template_points) {
+    double x = 4.0 * (F.m00 * t[0] + F.m10 * t[1]), y = 4.0 * (F.m01 * t[0] + F.m11 * t[1]);
+    if (y < 0) {
+      x = -x;
+      y = -y;
     }
-    return z;
+    for (int v = std::max(0, int(y) - 3); v <= std::min(H - 1, int(y) + 4); ++v)
+      for (int u = std::max(-H, int(std::floor(x)) - 3); u <= std::min(H - 1, int(std::floor(x)) + 4); ++u) {
+        double d2 = (v - y) * (v - y) + (u - x) * (u - x);
+        z[size_t(v) * n + size_t(u + H)] += float((height - 1) * std::exp(-d2 / (2 * 0.8 * 0.8)));
+      }
+  }
+  return z;
 }
 
 // Sum of the entries' errors over the sum of the true entries.
-double map_off(const rwr_map& a, const rwr_map& b)
-{
-    return (std::fabs(a.m00 - b.m00) + std::fabs(a.m01 - b.m01) + std::fabs(a.m10 - b.m10) + std::fabs(a.m11 - b.m11)) /
-           (std::fabs(b.m00) + std::fabs(b.m01) + std::fabs(b.m10) + std::fabs(b.m11));
+double map_off(const rwr_map& a, const rwr_map& b) {
+  return (std::fabs(a.m00 - b.m00) + std::fabs(a.m01 - b.m01) + std::fabs(a.m10 - b.m10) +
+          std::fabs(a.m11 - b.m11)) /
+         (std::fabs(b.m00) + std::fabs(b.m01) + std::fabs(b.m10) + std::fabs(b.m11));
 }
 
-TEST(RwmRegistration, FinerGridSettlesAMapAGridStepOff)
-{
-    // true maps (picture to marked picture): a turn at full scale, and a
-    // shrink that leaves part of the template beyond the block's band
-    const rwr_map truths[] = {{0.98f * std::cos(0.2f), -0.98f * std::sin(0.2f), 0.98f * std::sin(0.2f), 0.98f * std::cos(0.2f)},
-                              {1.45f * std::cos(-0.05f), -1.45f * std::sin(-0.05f), 1.45f * std::sin(-0.05f), 1.45f * std::cos(-0.05f)}};
-    // start maps: the truth turned by d and scaled by exp(g)
-    const float starts[][2] = {{0, 0}, {0.008f, -0.006f}, {-0.011f, 0.010f}, {0.0045f, 0.0045f}, {-0.006f, -0.009f}};
-    for (const rwr_map& T : truths) {
-        const std::vector<float> z = template_ratio(T, 2.2f);
-        const float at_truth = rwr_fine_score(z.data(), 512, T);
-        EXPECT_GT(at_truth, 1.5f);
-        for (const auto& st : starts) {
-            SCOPED_TRACE(testing::Message() << T.m00 << " start " << st[0] << ", " << st[1]);
-            const float c = std::exp(st[1]) * std::cos(st[0]), sn = std::exp(st[1]) * std::sin(st[0]);
-            const rwr_map S{T.m00 * c + T.m01 * sn, -T.m00 * sn + T.m01 * c, T.m10 * c + T.m11 * sn, -T.m10 * sn + T.m11 * c};
-            const rwr_map R = rwr_fine_map(z.data(), 512, S);
-            EXPECT_LT(map_off(R, T), 0.001) << "start " << map_off(S, T) * 100 << " % off";
-            EXPECT_GE(rwr_fine_score(z.data(), 512, R), rwr_fine_score(z.data(), 512, S));
-        }
+TEST(RwmRegistration, FinerGridSettlesAMapAGridStepOff) {
+  // true maps (picture to marked picture): a turn at full scale, and a
+  // shrink that leaves part of the template beyond the block's band
+  const rwr_map truths[] = {
+      {0.98f * std::cos(0.2f), -0.98f * std::sin(0.2f), 0.98f * std::sin(0.2f), 0.98f * std::cos(0.2f)},
+      {1.45f * std::cos(-0.05f), -1.45f * std::sin(-0.05f), 1.45f * std::sin(-0.05f),
+       1.45f * std::cos(-0.05f)}};
+  // start maps: the truth turned by d and scaled by exp(g)
+  const float starts[][2] = {
+      {0, 0}, {0.008f, -0.006f}, {-0.011f, 0.010f}, {0.0045f, 0.0045f}, {-0.006f, -0.009f}};
+  for (const rwr_map& T : truths) {
+    const std::vector<float> z = template_ratio(T, 2.2f);
+    const float at_truth = rwr_fine_score(z.data(), 512, T);
+    EXPECT_GT(at_truth, 1.5f);
+    for (const auto& st : starts) {
+      SCOPED_TRACE(testing::Message() << T.m00 << " start " << st[0] << ", " << st[1]);
+      const float c = std::exp(st[1]) * std::cos(st[0]), sn = std::exp(st[1]) * std::sin(st[0]);
+      const rwr_map S{T.m00 * c + T.m01 * sn, -T.m00 * sn + T.m01 * c, T.m10 * c + T.m11 * sn,
+                      -T.m10 * sn + T.m11 * c};
+      const rwr_map R = rwr_fine_map(z.data(), 512, S);
+      EXPECT_LT(map_off(R, T), 0.001) << "start " << map_off(S, T) * 100 << " % off";
+      EXPECT_GE(rwr_fine_score(z.data(), 512, R), rwr_fine_score(z.data(), 512, S));
     }
+  }
 }
 
-TEST(RwmRegistration, FinerGridKeepsAMapThatPlacesTooFewPoints)
-{
-    // scaled so far that fewer than 16 template points fall inside
-    const rwr_map F{6, 0, 0, 6};
-    const std::vector<float> z = template_ratio(rwr_map{1, 0, 0, 1}, 3.0f);
-    EXPECT_EQ(0.0f, rwr_fine_score(z.data(), 512, F));
-    const rwr_map R = rwr_fine_map(z.data(), 512, F);
-    EXPECT_EQ(F.m00, R.m00);
-    EXPECT_EQ(F.m01, R.m01);
-    EXPECT_EQ(F.m10, R.m10);
-    EXPECT_EQ(F.m11, R.m11);
+TEST(RwmRegistration, FinerGridKeepsAMapThatPlacesTooFewPoints) {
+  // scaled so far that fewer than 16 template points fall inside
+  const rwr_map F{6, 0, 0, 6};
+  const std::vector<float> z = template_ratio(rwr_map{1, 0, 0, 1}, 3.0f);
+  EXPECT_EQ(0.0f, rwr_fine_score(z.data(), 512, F));
+  const rwr_map R = rwr_fine_map(z.data(), 512, F);
+  EXPECT_EQ(F.m00, R.m00);
+  EXPECT_EQ(F.m01, R.m01);
+  EXPECT_EQ(F.m10, R.m10);
+  EXPECT_EQ(F.m11, R.m11);
 }
 
-TEST(RwmRegistration, RefusesWithoutScaleAndWithoutTemplate)
-{
-    std::vector<uint8_t> img = rwt::make_image(300, 300, 1, 11);
-    rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
-    int matches = 0;
-    EXPECT_EQ(1, rwr_register(&F, &G, &matches, img.data(), 300, 300, 300, 0.0f));
-    EXPECT_EQ(1, rwr_register(&F, &G, &matches, img.data(), 300, 300, 300, -1.0f));
-    // a flat image filling whole blocks has no peaks at all: no map, records untouched
-    std::vector<uint8_t> flat(512 * 512, 90);
-    EXPECT_EQ(1, rwr_register(&F, &G, &matches, flat.data(), 512, 512, 512, 1.0f));
-    EXPECT_EQ(0, matches);
-    EXPECT_EQ(1.0f, F.m00);
-    EXPECT_EQ(0.0f, F.m01);
-    EXPECT_EQ(1.0f, G.m11);
-    rwr_map sing{1, 2, 2, 4}, out{7, 7, 7, 7};
-    EXPECT_EQ(102, rwr_invert(&out, &sing));
-    EXPECT_EQ(7.0f, out.m00);
+TEST(RwmRegistration, RefusesWithoutScaleAndWithoutTemplate) {
+  std::vector<uint8_t> img = rwt::make_image(300, 300, 1, 11);
+  rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
+  int matches = 0;
+  EXPECT_EQ(1, rwr_register(&F, &G, &matches, img.data(), 300, 300, 300, 0.0f));
+  EXPECT_EQ(1, rwr_register(&F, &G, &matches, img.data(), 300, 300, 300, -1.0f));
+  // a flat image filling whole blocks has no peaks at all: no map, records untouched
+  std::vector<uint8_t> flat(512 * 512, 90);
+  EXPECT_EQ(1, rwr_register(&F, &G, &matches, flat.data(), 512, 512, 512, 1.0f));
+  EXPECT_EQ(0, matches);
+  EXPECT_EQ(1.0f, F.m00);
+  EXPECT_EQ(0.0f, F.m01);
+  EXPECT_EQ(1.0f, G.m11);
+  rwr_map sing{1, 2, 2, 4}, out{7, 7, 7, 7};
+  EXPECT_EQ(102, rwr_invert(&out, &sing));
+  EXPECT_EQ(7.0f, out.m00);
 }
 
-TEST(RwmEmbedCore, RefusesSizesPointersAndLayoutsWithoutTouchingPixels)
-{
-    uint8_t seed[16] = {1, 2, 3};
-    uint8_t label[2] = {0x12, 0x34};
-    struct row { int w, h, layout, expect; };
-    const row rows[] = {{255, 256, 0, 107}, {256, 255, 0, 107}, {5000, 256, 0, 107}, {256, 5000, 0, 107},
-                        {256, 256, 2, 106}};
-    for (const auto& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.w << "x" << r.h << " layout " << r.layout);
-        std::vector<uint8_t> px = rwt::make_image(r.w, r.h, 1, 4);
-        std::vector<uint8_t> before = px;
-        EXPECT_EQ(r.expect, rwe_embed(px.data(), 1, r.w, r.h, r.layout, seed, label, 0x28, 1.0));
-        EXPECT_EQ(before, px);
-        uint8_t out[2];
-        EXPECT_EQ(r.expect, rwd_detect(px.data(), 1, r.w, r.h, r.layout, seed, out, 8));
-    }
-    std::vector<uint8_t> px(256 * 256, 9);
-    EXPECT_EQ(513, rwe_embed(px.data(), 1, 256, 256, 0, nullptr, label, 0x28, 1.0));
-    EXPECT_EQ(513, rwe_embed(px.data(), 1, 256, 256, 0, seed, nullptr, 0x28, 1.0));
-    EXPECT_EQ(513, rwe_embed(nullptr, 1, 256, 256, 0, seed, label, 0x28, 1.0));
-    EXPECT_EQ(513, rwd_detect(px.data(), 1, 256, 256, 0, seed, nullptr, 8));
+TEST(RwmEmbedCore, RefusesSizesPointersAndLayoutsWithoutTouchingPixels) {
+  uint8_t seed[16] = {1, 2, 3};
+  uint8_t label[2] = {0x12, 0x34};
+  struct row {
+    int w, h, layout, expect;
+  };
+  const row rows[] = {
+      {255, 256, 0, 107}, {256, 255, 0, 107}, {5000, 256, 0, 107}, {256, 5000, 0, 107}, {256, 256, 2, 106}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.w << "x" << r.h << " layout " << r.layout);
+    std::vector<uint8_t> px = rwt::make_image(r.w, r.h, 1, 4);
+    std::vector<uint8_t> before = px;
+    EXPECT_EQ(r.expect, rwe_embed(px.data(), 1, r.w, r.h, r.layout, seed, label, 0x28, 1.0));
+    EXPECT_EQ(before, px);
+    uint8_t out[2];
+    EXPECT_EQ(r.expect, rwd_detect(px.data(), 1, r.w, r.h, r.layout, seed, out, 8));
+  }
+  std::vector<uint8_t> px(256 * 256, 9);
+  EXPECT_EQ(513, rwe_embed(px.data(), 1, 256, 256, 0, nullptr, label, 0x28, 1.0));
+  EXPECT_EQ(513, rwe_embed(px.data(), 1, 256, 256, 0, seed, nullptr, 0x28, 1.0));
+  EXPECT_EQ(513, rwe_embed(nullptr, 1, 256, 256, 0, seed, label, 0x28, 1.0));
+  EXPECT_EQ(513, rwd_detect(px.data(), 1, 256, 256, 0, seed, nullptr, 8));
 }
 
-TEST(RwmEmbedCore, FlatImageHidesNothingAndIsReportedWeak)
-{
-    uint8_t seed[16] = {4, 5, 6};
-    uint8_t label[2] = {0, 1};
-    for (uint8_t level : {uint8_t(0), uint8_t(128), uint8_t(255)}) {
-        SCOPED_TRACE(int(level));
-        std::vector<uint8_t> px(256 * 300, level);
-        EXPECT_EQ(554, rwe_embed(px.data(), 1, 300, 256, 0, seed, label, 0x28, 1.0));
-        for (uint8_t p : px) ASSERT_EQ(level, p);
-    }
+TEST(RwmEmbedCore, FlatImageHidesNothingAndIsReportedWeak) {
+  uint8_t seed[16] = {4, 5, 6};
+  uint8_t label[2] = {0, 1};
+  for (uint8_t level : {uint8_t(0), uint8_t(128), uint8_t(255)}) {
+    SCOPED_TRACE(int(level));
+    std::vector<uint8_t> px(256 * 300, level);
+    EXPECT_EQ(554, rwe_embed(px.data(), 1, 300, 256, 0, seed, label, 0x28, 1.0));
+    for (uint8_t p : px) ASSERT_EQ(level, p);
+  }
 }
 
-TEST(RwmEmbedCore, TexturedImageChangesLittleAndReadsBack)
-{
-    uint8_t seed[16] = {0xAB, 0xCD};
-    uint8_t label[2] = {0xBE, 0xEF};
-    std::vector<uint8_t> px = rwt::make_image(320, 288, 3, 21);
-    std::vector<uint8_t> orig = px;
-    int r = rwe_embed(px.data(), 3, 320, 288, 1, seed, label, 0x28, 1.0);
-    EXPECT_EQ(0, r);
-    double se = 0;
-    for (size_t i = 0; i < px.size(); ++i) se += (double(px[i]) - orig[i]) * (double(px[i]) - orig[i]);
-    double psnr = 10 * std::log10(255.0 * 255.0 / (se / double(px.size())));
-    EXPECT_GT(psnr, 35.0);
-    uint8_t out[2] = {0, 0};
-    EXPECT_EQ(551, rwd_detect(px.data(), 3, 320, 288, 1, seed, out, 8));
-    EXPECT_EQ(0xBE, out[0]);
-    EXPECT_EQ(0xEF, out[1]);
+TEST(RwmEmbedCore, TexturedImageChangesLittleAndReadsBack) {
+  uint8_t seed[16] = {0xAB, 0xCD};
+  uint8_t label[2] = {0xBE, 0xEF};
+  std::vector<uint8_t> px = rwt::make_image(320, 288, 3, 21);
+  std::vector<uint8_t> orig = px;
+  int r = rwe_embed(px.data(), 3, 320, 288, 1, seed, label, 0x28, 1.0);
+  EXPECT_EQ(0, r);
+  double se = 0;
+  for (size_t i = 0; i < px.size(); ++i) se += (double(px[i]) - orig[i]) * (double(px[i]) - orig[i]);
+  double psnr = 10 * std::log10(255.0 * 255.0 / (se / double(px.size())));
+  EXPECT_GT(psnr, 35.0);
+  uint8_t out[2] = {0, 0};
+  EXPECT_EQ(551, rwd_detect(px.data(), 3, 320, 288, 1, seed, out, 8));
+  EXPECT_EQ(0xBE, out[0]);
+  EXPECT_EQ(0xEF, out[1]);
 }
 
 }  // namespace

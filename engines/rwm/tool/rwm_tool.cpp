@@ -19,142 +19,144 @@
 
 namespace {
 
-int usage()
-{
-    std::fprintf(stderr,
-                 "usage: rwm-tool embed --key HEX16 --label N IN.bmp OUT.bmp\n"
-                 "       rwm-tool detect --key HEX16 IN.bmp\n"
-                 "       rwm-tool psnr A.bmp B.bmp\n"
-                 "       rwm-tool extractor --key HEX16 STUB OUT\n");
-    return 2;
+int usage() {
+  std::fprintf(stderr,
+               "usage: rwm-tool embed --key HEX16 --label N IN.bmp OUT.bmp\n"
+               "       rwm-tool detect --key HEX16 IN.bmp\n"
+               "       rwm-tool psnr A.bmp B.bmp\n"
+               "       rwm-tool extractor --key HEX16 STUB OUT\n");
+  return 2;
 }
 
-bool parse_key(const char* s, uint8_t key[8])
-{
-    if (std::strlen(s) != 16) return false;
-    for (int i = 0; i < 8; ++i) {
-        char b[3] = {s[2 * i], s[2 * i + 1], 0};
-        char* end;
-        long v = std::strtol(b, &end, 16);
-        if (*end) return false;
-        key[i] = uint8_t(v);
-    }
-    return true;
+bool parse_key(const char* s, uint8_t key[8]) {
+  if (std::strlen(s) != 16) return false;
+  for (int i = 0; i < 8; ++i) {
+    char b[3] = {s[2 * i], s[2 * i + 1], 0};
+    char* end;
+    long v = std::strtol(b, &end, 16);
+    if (*end) return false;
+    key[i] = uint8_t(v);
+  }
+  return true;
 }
 
-int psnr(const char* a, const char* b)
-{
-    uint8_t *pa = nullptr, *pb = nullptr;
-    int na, wa, ha, nb, wb, hb, xr, yr;
-    const char* bad = rwf_bmp_read(&pa, &na, &wa, &ha, &xr, &yr, a)   ? a
-                      : rwf_bmp_read(&pb, &nb, &wb, &hb, &xr, &yr, b) ? b
-                                                                      : nullptr;
-    if (bad || na != nb || wa != wb || ha != hb) {
-        std::free(pa);
-        std::free(pb);
-        if (bad) std::fprintf(stderr, "rwm-tool: %s: cannot read the picture (not a supported BMP)\n", bad);
-        else std::fprintf(stderr, "rwm-tool: %s and %s differ in size or colour planes\n", a, b);
-        std::printf("error\n");
-        return 2;
-    }
-    double se = 0;
-    size_t n = size_t(wa) * ha * na;
-    for (size_t i = 0; i < n; ++i) {
-        double d = double(pa[i]) - pb[i];
-        se += d * d;
-    }
+int psnr(const char* a, const char* b) {
+  uint8_t *pa = nullptr, *pb = nullptr;
+  int na, wa, ha, nb, wb, hb, xr, yr;
+  const char* bad = rwf_bmp_read(&pa, &na, &wa, &ha, &xr, &yr, a)   ? a
+                    : rwf_bmp_read(&pb, &nb, &wb, &hb, &xr, &yr, b) ? b
+                                                                    : nullptr;
+  if (bad || na != nb || wa != wb || ha != hb) {
     std::free(pa);
     std::free(pb);
-    double mse = se / double(n);
-    if (mse == 0) std::printf("inf\n");
-    else std::printf("%.2f\n", 10 * std::log10(255.0 * 255.0 / mse));
-    return 0;
+    if (bad)
+      std::fprintf(stderr, "rwm-tool: %s: cannot read the picture (not a supported BMP)\n", bad);
+    else
+      std::fprintf(stderr, "rwm-tool: %s and %s differ in size or colour planes\n", a, b);
+    std::printf("error\n");
+    return 2;
+  }
+  double se = 0;
+  size_t n = size_t(wa) * ha * na;
+  for (size_t i = 0; i < n; ++i) {
+    double d = double(pa[i]) - pb[i];
+    se += d * d;
+  }
+  std::free(pa);
+  std::free(pb);
+  double mse = se / double(n);
+  if (mse == 0)
+    std::printf("inf\n");
+  else
+    std::printf("%.2f\n", 10 * std::log10(255.0 * 255.0 / mse));
+  return 0;
 }
 
 // The stub, zeros up to the list's offset, then the list; executable.
-int extractor(const uint8_t key[8], const char* stub_path, const char* out_path)
-{
-    constexpr long kListOffset = 150000;
-    FILE* in = std::fopen(stub_path, "rb");
-    if (!in) {
-        std::fprintf(stderr, "rwm-tool: %s: cannot open the stub: %s\n", stub_path, std::strerror(errno));
-        return 2;
-    }
-    static unsigned char image[kListOffset];
-    size_t n = std::fread(image, 1, sizeof image, in);
-    bool longer = std::fgetc(in) != EOF;
-    std::fclose(in);
-    if (n == 0 || longer) {
-        std::fprintf(stderr, "rwm-tool: %s: the stub is %s\n", stub_path,
-                     n == 0 ? "empty or unreadable" : "longer than the label list's offset of 150000 bytes");
-        return 2;
-    }
-    uint8_t* block = nullptr;
-    size_t len = 0;
-    if (int r = rwm_make_label_list(&block, &len, key, "2026/12/16", 0, nullptr); r != 0) {
-        std::fprintf(stderr, "rwm-tool: label list not made: %d %s\n", r, rwm_result_text(r));
-        return 2;
-    }
-    FILE* out = std::fopen(out_path, "wb");
-    bool ok = out && std::fwrite(image, 1, sizeof image, out) == sizeof image && std::fwrite(block, 1, len, out) == len;
-    const int err = errno;
-    if (out && std::fclose(out) != 0) ok = false;
-    std::free(block);
-    if (!ok || chmod(out_path, 0755) != 0) {
-        std::fprintf(stderr, "rwm-tool: %s: cannot write the program: %s\n", out_path, std::strerror(ok ? errno : err));
-        return 2;
-    }
-    return 0;
+int extractor(const uint8_t key[8], const char* stub_path, const char* out_path) {
+  constexpr long kListOffset = 150000;
+  FILE* in = std::fopen(stub_path, "rb");
+  if (!in) {
+    std::fprintf(stderr, "rwm-tool: %s: cannot open the stub: %s\n", stub_path, std::strerror(errno));
+    return 2;
+  }
+  static unsigned char image[kListOffset];
+  size_t n = std::fread(image, 1, sizeof image, in);
+  bool longer = std::fgetc(in) != EOF;
+  std::fclose(in);
+  if (n == 0 || longer) {
+    std::fprintf(stderr, "rwm-tool: %s: the stub is %s\n", stub_path,
+                 n == 0 ? "empty or unreadable" : "longer than the label list's offset of 150000 bytes");
+    return 2;
+  }
+  uint8_t* block = nullptr;
+  size_t len = 0;
+  if (int r = rwm_make_label_list(&block, &len, key, "2026/12/16", 0, nullptr); r != 0) {
+    std::fprintf(stderr, "rwm-tool: label list not made: %d %s\n", r, rwm_result_text(r));
+    return 2;
+  }
+  FILE* out = std::fopen(out_path, "wb");
+  bool ok = out && std::fwrite(image, 1, sizeof image, out) == sizeof image &&
+            std::fwrite(block, 1, len, out) == len;
+  const int err = errno;
+  if (out && std::fclose(out) != 0) ok = false;
+  std::free(block);
+  if (!ok || chmod(out_path, 0755) != 0) {
+    std::fprintf(stderr, "rwm-tool: %s: cannot write the program: %s\n", out_path,
+                 std::strerror(ok ? errno : err));
+    return 2;
+  }
+  return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc < 2) return usage();
-    const char* cmd = argv[1];
-    if (!std::strcmp(cmd, "psnr")) return argc == 4 ? psnr(argv[2], argv[3]) : usage();
-    uint8_t key[8];
-    bool have_key = false;
-    long label = -1;
-    const char* files[2] = {nullptr, nullptr};
-    int nfiles = 0;
-    for (int i = 2; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--key") && i + 1 < argc) {
-            if (!parse_key(argv[++i], key)) return usage();
-            have_key = true;
-        } else if (!std::strcmp(argv[i], "--label") && i + 1 < argc) {
-            char* end;
-            label = std::strtol(argv[++i], &end, 10);
-            if (*end || label < 0 || label > 65535) return usage();
-        } else if (nfiles < 2) {
-            files[nfiles++] = argv[i];
-        } else {
-            return usage();
-        }
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const char* cmd = argv[1];
+  if (!std::strcmp(cmd, "psnr")) return argc == 4 ? psnr(argv[2], argv[3]) : usage();
+  uint8_t key[8];
+  bool have_key = false;
+  long label = -1;
+  const char* files[2] = {nullptr, nullptr};
+  int nfiles = 0;
+  for (int i = 2; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--key") && i + 1 < argc) {
+      if (!parse_key(argv[++i], key)) return usage();
+      have_key = true;
+    } else if (!std::strcmp(argv[i], "--label") && i + 1 < argc) {
+      char* end;
+      label = std::strtol(argv[++i], &end, 10);
+      if (*end || label < 0 || label > 65535) return usage();
+    } else if (nfiles < 2) {
+      files[nfiles++] = argv[i];
+    } else {
+      return usage();
     }
-    if (!have_key) return usage();
-    if (!std::strcmp(cmd, "extractor")) return nfiles == 2 ? extractor(key, files[0], files[1]) : usage();
-    if (!std::strcmp(cmd, "embed")) {
-        if (nfiles != 2 || label < 0) return usage();
-        uint8_t field[2] = {0, 0};
-        rwm_put_bits(field, unsigned(label), 16);
-        int r = rwm_embed_file(rwm_embed_args{files[0], files[1], key, field});
-        std::printf("%d\n", r);
-        if (r != 0) std::fprintf(stderr, "rwm-tool: %s -> %s: %d %s\n", files[0], files[1], r, rwm_result_text(r));
-        return r == 0 ? 0 : 1;
+  }
+  if (!have_key) return usage();
+  if (!std::strcmp(cmd, "extractor")) return nfiles == 2 ? extractor(key, files[0], files[1]) : usage();
+  if (!std::strcmp(cmd, "embed")) {
+    if (nfiles != 2 || label < 0) return usage();
+    uint8_t field[2] = {0, 0};
+    rwm_put_bits(field, unsigned(label), 16);
+    int r = rwm_embed_file(rwm_embed_args{files[0], files[1], key, field});
+    std::printf("%d\n", r);
+    if (r != 0)
+      std::fprintf(stderr, "rwm-tool: %s -> %s: %d %s\n", files[0], files[1], r, rwm_result_text(r));
+    return r == 0 ? 0 : 1;
+  }
+  if (!std::strcmp(cmd, "detect")) {
+    if (nfiles != 1) return usage();
+    uint8_t field[2] = {0, 0};
+    int r = rwm_detect_file(rwm_detect_args{files[0], key, field});
+    if (r == 0) {
+      std::printf("551 %u\n", unsigned(field[0]) << 8 | field[1]);
+      return 0;
     }
-    if (!std::strcmp(cmd, "detect")) {
-        if (nfiles != 1) return usage();
-        uint8_t field[2] = {0, 0};
-        int r = rwm_detect_file(rwm_detect_args{files[0], key, field});
-        if (r == 0) {
-            std::printf("551 %u\n", unsigned(field[0]) << 8 | field[1]);
-            return 0;
-        }
-        std::printf("%d\n", r);
-        std::fprintf(stderr, "rwm-tool: %s: %d %s\n", files[0], r, rwm_result_text(r));
-        return 1;
-    }
-    return usage();
+    std::printf("%d\n", r);
+    std::fprintf(stderr, "rwm-tool: %s: %d %s\n", files[0], r, rwm_result_text(r));
+    return 1;
+  }
+  return usage();
 }

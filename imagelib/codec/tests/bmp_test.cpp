@@ -27,7 +27,6 @@ struct BmpSpec {
   uint32_t seed = 1;
 };
 
-
 // Encodes rows of indices (bottom-up) as RLE8 / RLE4 with both encoded and
 // absolute runs.
 std::vector<uint8_t> rle(const std::vector<std::vector<int>>& rows, int bpp, std::mt19937& rng) {
@@ -214,8 +213,8 @@ TEST(BmpRead, MatchesBmptopnm) {
     std::string path = dir + "/c" + std::to_string(n++) + ".bmp";
     std::vector<uint8_t> bytes = make_bmp(s);
     ASSERT_TRUE(write_file(path, bytes));
-    SCOPED_TRACE("header " + std::to_string(s.header) + " bpp " + std::to_string(s.bpp) +
-                 " comp " + std::to_string(s.compression) + " w " + std::to_string(s.width) +
+    SCOPED_TRACE("header " + std::to_string(s.header) + " bpp " + std::to_string(s.bpp) + " comp " +
+                 std::to_string(s.compression) + " w " + std::to_string(s.width) +
                  (s.top_down ? " top-down" : ""));
     Rgba want;
     ASSERT_TRUE(run_to_pnm("bmptopnm " + path + " 2>/dev/null", want));
@@ -319,8 +318,20 @@ TEST(BmpRead, RefusesBadInput) {
     int want;
   } cases[] = {
       {"truncated pixels", [](std::vector<uint8_t>& b) { b.resize(b.size() - 5); }, dErrTruncated},
-      {"huge width", [](std::vector<uint8_t>& b) { b[18] = 0xFF; b[19] = 0xFF; b[20] = 0xFF; b[21] = 0x00; }, dErrTooLarge},
-      {"huge area", [](std::vector<uint8_t>& b) { b[19] = 0xC0; b[23] = 0xC0; }, dErrTooLarge},
+      {"huge width",
+       [](std::vector<uint8_t>& b) {
+         b[18] = 0xFF;
+         b[19] = 0xFF;
+         b[20] = 0xFF;
+         b[21] = 0x00;
+       },
+       dErrTooLarge},
+      {"huge area",
+       [](std::vector<uint8_t>& b) {
+         b[19] = 0xC0;
+         b[23] = 0xC0;
+       },
+       dErrTooLarge},
       {"zero height", [](std::vector<uint8_t>& b) { b[22] = 0; }, dErrArgument},
       {"bad depth", [](std::vector<uint8_t>& b) { b[28] = 7; }, dErrFormat},
       {"bad header size", [](std::vector<uint8_t>& b) { b[14] = 20; }, dErrFormat},
@@ -347,9 +358,9 @@ TEST(BmpRead, BitFieldsByHand) {
     uint32_t px;
     uint8_t want_r, want_g, want_b, want_a;
   } cases[] = {
-      {16, 40, 0xF800, 0x07E0, 0x001F, 0, 0x0841, 8, 8, 8, 255},        // 5-6-5
+      {16, 40, 0xF800, 0x07E0, 0x001F, 0, 0x0841, 8, 8, 8, 255},  // 5-6-5
       {16, 40, 0xF800, 0x07E0, 0x001F, 0, 0xFFFF, 255, 255, 255, 255},
-      {16, 108, 0x0F00, 0x00F0, 0x000F, 0xF000, 0x8421, 68, 34, 17, 136}, // 4-4-4-4
+      {16, 108, 0x0F00, 0x00F0, 0x000F, 0xF000, 0x8421, 68, 34, 17, 136},  // 4-4-4-4
       {32, 40, 0x3FF00000, 0x000FFC00, 0x000003FF, 0, 0x00100401, 0, 0, 0, 255},
       {32, 40, 0x3FF00000, 0x000FFC00, 0x000003FF, 0, 0x3FFFFFFF, 255, 255, 255, 255},
       {32, 108, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, 0x80123456, 0x56, 0x34, 0x12, 0x80},
@@ -446,13 +457,15 @@ TEST(BmpRead, MasksWhereTheHeaderPutsThem) {
     uint32_t r, g, b, a;  // masks as stored (in the header or after it)
     int stored;           // masks stored after a 40-byte header
     uint32_t px;
-    int want;             // dErr... or 1
+    int want;  // dErr... or 1
     uint8_t want_r, want_g, want_b, want_a;
   } cases[] = {
       // The 4 bytes after a 52-byte header are pixels, not an alpha mask.
       {"header 52, compression 6", 52, 6, 0xFF0000, 0xFF00, 0xFF, 0, 0, 0x00123456, 1, 0x12, 0x34, 0x56, 255},
-      {"header 56, compression 6", 56, 6, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, 0, 0x80123456, 1, 0x12, 0x34, 0x56, 0x80},
-      {"header 40, compression 6", 40, 6, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, 4, 0x7F123456, 1, 0x12, 0x34, 0x56, 0x7F},
+      {"header 56, compression 6", 56, 6, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, 0, 0x80123456, 1, 0x12, 0x34,
+       0x56, 0x80},
+      {"header 40, compression 6", 40, 6, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, 4, 0x7F123456, 1, 0x12, 0x34,
+       0x56, 0x7F},
       {"header 40, compression 3", 40, 3, 0xFF0000, 0xFF00, 0xFF, 0, 3, 0xFF123456, 1, 0x12, 0x34, 0x56, 255},
       // Red 0x801F: the run of bits 0-4; bit 15 is not part of it.
       {"mask with a gap", 40, 3, 0x801F, 0x03E0, 0x7C00, 0, 3, 0x8000, 1, 0, 0, 0, 255},
@@ -501,8 +514,8 @@ TEST(Writers, RefusePalettePictureWithoutMap) {
   const ScratchDir scratch("codec");
   const std::string dir = scratch.path();
   std::unique_ptr<dImageFile> writers[] = {
-      std::make_unique<dBMPImageFile>(), std::make_unique<dJPGImageFile>(),
-      std::make_unique<dPNGImageFile>(), std::make_unique<dGifImageFile>()};
+      std::make_unique<dBMPImageFile>(), std::make_unique<dJPGImageFile>(), std::make_unique<dPNGImageFile>(),
+      std::make_unique<dGifImageFile>()};
   int n = 0;
   for (auto& w : writers) {
     SCOPED_TRACE(n);

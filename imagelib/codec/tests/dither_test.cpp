@@ -35,7 +35,9 @@ std::unique_ptr<dDirectImage> make_picture(int w, int h, Kind kind, int colours,
     for (int x = 0; x < w; ++x) {
       ARGB& p = img->at(x, y);
       switch (kind) {
-        case Noise: p = ARGB{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), 255}; break;
+        case Noise:
+          p = ARGB{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), 255};
+          break;
         case Smooth: {
           int n = int(rng() % 9) - 4;
           p = ARGB{uint8_t(std::clamp(x * 255 / std::max(w, 1) + n, 0, 255)),
@@ -43,7 +45,9 @@ std::unique_ptr<dDirectImage> make_picture(int w, int h, Kind kind, int colours,
                    uint8_t(std::clamp((x + y) * 128 / std::max(w + h, 1) + 60 + n, 0, 255)), 255};
           break;
         }
-        case Few: p = pal[rng() % pal.size()]; break;
+        case Few:
+          p = pal[rng() % pal.size()];
+          break;
       }
     }
   return img;
@@ -140,11 +144,10 @@ TEST(Dither, AdaptiveMapsKeepAtMostNColours) {
     int n, dither;
     unsigned seed;
   } cases[] = {
-      {1, 1, Noise, 0, 2, 0, 11},       {300, 200, Noise, 0, 256, 1, 12},
-      {300, 200, Smooth, 0, 16, 0, 13}, {96, 72, Smooth, 0, 2, 1, 14},
-      {17, 5, Noise, 0, 64, 0, 15},     {120, 160, Few, 256, 256, 1, 16},
-      {40, 30, Few, 7, 7, 1, 17},       {200, 3, Few, 2, 2, 0, 18},
-      {64, 48, Few, 9, 100, 1, 19},     {13, 11, Noise, 0, 143, 1, 20},
+      {1, 1, Noise, 0, 2, 0, 11},     {300, 200, Noise, 0, 256, 1, 12}, {300, 200, Smooth, 0, 16, 0, 13},
+      {96, 72, Smooth, 0, 2, 1, 14},  {17, 5, Noise, 0, 64, 0, 15},     {120, 160, Few, 256, 256, 1, 16},
+      {40, 30, Few, 7, 7, 1, 17},     {200, 3, Few, 2, 2, 0, 18},       {64, 48, Few, 9, 100, 1, 19},
+      {13, 11, Noise, 0, 143, 1, 20},
   };
   int k = 0;
   for (const Case& c : cases) {
@@ -178,7 +181,8 @@ TEST(Dither, ColoursInFewHistogramCellsStillGetNEntries) {
   std::mt19937 rng(21);
   for (int y = 0; y < 90; ++y)
     for (int x = 0; x < 120; ++x)
-      src.at(x, y) = ARGB{uint8_t(100 + rng() % 32), uint8_t(100 + rng() % 32), uint8_t(100 + rng() % 32), 255};
+      src.at(x, y) =
+          ARGB{uint8_t(100 + rng() % 32), uint8_t(100 + rng() % 32), uint8_t(100 + rng() % 32), 255};
   for (int n : {256, 200}) {
     SCOPED_TRACE(n);
     dDitherArg arg;
@@ -202,8 +206,7 @@ TEST(Dither, TransparentPixelsChooseNothing) {
   for (int y = 0; y < 12; ++y)
     for (int x = 0; x < 30; ++x) {
       int i = y * 30 + x;
-      src.at(x, y) = i < 300 ? ARGB{uint8_t(i), uint8_t(i * 7), uint8_t(i / 2), 0}
-                             : ARGB(opaque[i % 3]);
+      src.at(x, y) = i < 300 ? ARGB{uint8_t(i), uint8_t(i * 7), uint8_t(i / 2), 0} : ARGB(opaque[i % 3]);
     }
   for (int dither : {0, 1}) {
     SCOPED_TRACE(dither);

@@ -15,7 +15,7 @@ namespace {
 
 struct GifSpec {
   int width = 13, height = 9;
-  int colors = 16;       // map size, a power of two
+  int colors = 16;  // map size, a power of two
   bool local_map = false;
   bool interlace = false;
   int transparent = -1;  // index, or -1
@@ -216,7 +216,8 @@ TEST(GifRead, PagesTogetherWithinThePixelCap) {
     int64_t cap;
     int want;
     size_t pages;
-  } cases[] = {{0, 0, 3}, {3600, 0, 3}, {3599, dErrTooLarge, 2}, {2500, dErrTooLarge, 2}, {1199, dErrTooLarge, 0}};
+  } cases[] = {
+      {0, 0, 3}, {3600, 0, 3}, {3599, dErrTooLarge, 2}, {2500, dErrTooLarge, 2}, {1199, dErrTooLarge, 0}};
   for (const Case& c : cases) {
     dGifImage g;
     g.set_max_pixels(c.cap);

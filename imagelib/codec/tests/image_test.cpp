@@ -35,7 +35,8 @@ TEST(DImage, SetDimensionRefusals) {
   struct Case {
     int w, h, want;
   } cases[] = {
-      {0, 5, dErrArgument},       {5, -1, dErrArgument},
+      {0, 5, dErrArgument},
+      {5, -1, dErrArgument},
       {dMaxImageSide + 1, 1, dErrTooLarge},
       {60000, 60000, dErrTooLarge},  // beyond the pixel cap
       {1, 1, dOK},
@@ -116,11 +117,10 @@ TEST(DImage, QualityLevelOfScaledTables) {
     dCQTable c;
     y.present = c.present = true;
     int scale = q < 50 ? 5000 / q : 200 - 2 * q;
-    static const uint16_t L[64] = {
-        16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
-        14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
-        18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
-        49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+    static const uint16_t L[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                                   14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                                   18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                                   49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
     for (int i = 0; i < 64; ++i) {
       int v = (L[i] * scale + 50) / 100;
       y.values[i] = uint16_t(v < 1 ? 1 : v > 255 ? 255 : v);

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <random>
 
-
 #include "dimagefile.h"
 #include "jpeg_fixture.h"
 #include "oracle.h"
@@ -59,7 +58,9 @@ std::vector<JpegSpec> corpus() {
     s.seed = seed++;
     v.push_back(s);
   };
-  struct Samp { int h, v; } samps[] = {{1, 1}, {2, 1}, {2, 2}, {1, 2}, {4, 1}};
+  struct Samp {
+    int h, v;
+  } samps[] = {{1, 1}, {2, 1}, {2, 2}, {1, 2}, {4, 1}};
   for (const Samp& sp : samps)
     for (int q : {30, 90}) {
       JpegSpec s;
@@ -173,14 +174,11 @@ TEST(JpegRead, InformationRecord) {
 
 TEST(JpegRead, ExifBlock) {
   // APP1 "Exif" with IFD0 (Make) and an EXIF directory (DateTimeOriginal).
-  std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0,
-                               2, 0,                                        // 2 entries
-                               0x0F, 0x01, 2, 0, 4, 0, 0, 0, 'A', 'B', 'C', 0,  // Make "ABC"
-                               0x69, 0x87, 4, 0, 1, 0, 0, 0, 38, 0, 0, 0,   // EXIF IFD at 38
-                               0, 0, 0, 0,                                  // no next IFD
-                               1, 0,
-                               0x03, 0x90, 2, 0, 20, 0, 0, 0, 56, 0, 0, 0,
-                               0, 0, 0, 0};
+  std::vector<uint8_t> tiff = {'I',  'I',  42,   0,    8, 0, 0,  0, 2,   0,            // 2 entries
+                               0x0F, 0x01, 2,    0,    4, 0, 0,  0, 'A', 'B', 'C', 0,  // Make "ABC"
+                               0x69, 0x87, 4,    0,    1, 0, 0,  0, 38,  0,   0,   0,  // EXIF IFD at 38
+                               0,    0,    0,    0,                                    // no next IFD
+                               1,    0,    0x03, 0x90, 2, 0, 20, 0, 0,   0,   56,  0, 0, 0, 0, 0, 0, 0};
   const char* date = "2001:02:03 04:05:06";
   tiff.insert(tiff.end(), date, date + 20);
   std::vector<uint8_t> b = make_jpeg(JpegSpec{});

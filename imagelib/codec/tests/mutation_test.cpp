@@ -27,8 +27,8 @@ std::unique_ptr<dDirectImage> gradient(int w, int h, bool clear) {
   img.set_dimension(w, h, 0);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      img.at(x, y) = ARGB{uint8_t(x * 7), uint8_t(y * 9), uint8_t((x ^ y) * 5),
-                          uint8_t(clear ? (x * 31) & 0xFF : 255)};
+      img.at(x, y) =
+          ARGB{uint8_t(x * 7), uint8_t(y * 9), uint8_t((x ^ y) * 5), uint8_t(clear ? (x * 31) & 0xFF : 255)};
   return p;
 }
 
@@ -111,8 +111,7 @@ std::vector<uint8_t> rle_seed() {
 // header of 40 bytes or more (masks r, g, b, a inside it from 52 bytes on),
 // then masks stored after a 40-byte header, the palette and the data.
 std::vector<uint8_t> bmp_seed(int header, int bpp, int comp, int w, int h, int entries,
-                              const uint32_t (&masks)[4], int masks_after,
-                              const std::vector<uint8_t>& data) {
+                              const uint32_t (&masks)[4], int masks_after, const std::vector<uint8_t>& data) {
   suite_test::BmpLayout l;
   l.header = header;
   l.width = w;
@@ -150,8 +149,8 @@ std::vector<std::vector<uint8_t>> bmp_variant_seeds() {
   v.push_back(bmp_seed(40, 16, 3, 7, 3, 0, rgb565, 3, d));
   v.push_back(bmp_seed(40, 32, 6, 2, 6, 0, argb, 4, d));  // same 48 bytes
   // 7 x 3 RLE4: encoded and absolute runs, a delta, end of bitmap.
-  d = {0x04, 0x12, 0x00, 0x03, 0x34, 0x50, 0x00, 0x00, 0x00, 0x02, 0x03, 0x00, 0x04, 0x77,
-       0x00, 0x00, 0x07, 0x9A, 0x00, 0x00, 0x00, 0x01};
+  d = {0x04, 0x12, 0x00, 0x03, 0x34, 0x50, 0x00, 0x00, 0x00, 0x02, 0x03,
+       0x00, 0x04, 0x77, 0x00, 0x00, 0x07, 0x9A, 0x00, 0x00, 0x00, 0x01};
   v.push_back(bmp_seed(108, 4, 2, 7, 3, 16, none, 0, d));
   return v;
 }
@@ -164,23 +163,29 @@ std::vector<uint8_t> pcd_seed() {
 }
 
 void mutate(std::vector<uint8_t>& b, std::mt19937& rng) {
-  static const uint32_t interesting[] = {0, 1, 0x7F, 0x80, 0xFF, 0x7FFF, 0xFFFF, 0x7FFFFFFF,
-                                         0x80000000u, 0xFFFFFFFFu, 0x10000, 256};
+  static const uint32_t interesting[] = {0,      1,          0x7F,        0x80,        0xFF,    0x7FFF,
+                                         0xFFFF, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu, 0x10000, 256};
   int edits = 1 + int(rng() % 6);
   for (int e = 0; e < edits && !b.empty(); ++e) {
     // Half of the edits land in the first 128 bytes, where the headers are.
     size_t limit = (rng() % 2) ? std::min<size_t>(b.size(), 128) : b.size();
     size_t at = rng() % limit;
     switch (rng() % 5) {
-      case 0: b[at] ^= uint8_t(1u << (rng() % 8)); break;
-      case 1: b[at] = uint8_t(rng()); break;
+      case 0:
+        b[at] ^= uint8_t(1u << (rng() % 8));
+        break;
+      case 1:
+        b[at] = uint8_t(rng());
+        break;
       case 2: {
         uint32_t v = interesting[rng() % (sizeof interesting / sizeof interesting[0])];
         for (int k = 0; k < 4 && at + size_t(k) < b.size(); ++k)
           b[at + size_t(k)] = uint8_t(rng() % 2 ? v >> (8 * k) : v >> (8 * (3 - k)));
         break;
       }
-      case 3: b.resize(at + 1); break;
+      case 3:
+        b.resize(at + 1);
+        break;
       default: {
         size_t len = std::min<size_t>(b.size() - at, 1 + rng() % 16);
         std::vector<uint8_t> chunk(b.begin() + long(at), b.begin() + long(at + len));
@@ -262,13 +267,17 @@ TEST(Mutation, Bmp) {
   auto d = gradient(13, 7, false);
   auto p = palette_picture(11, 6, 16);
   dBMPImageFile w24, w8;
-  run("bmp24", encode(w24, *d), [] { return std::make_unique<dBMPImageFile>(); }, 11);
-  run("bmp8", encode(w8, *p), [] { return std::make_unique<dBMPImageFile>(); }, 12);
-  run("bmp-rle8", rle_seed(), [] { return std::make_unique<dBMPImageFile>(); }, 13);
+  run(
+      "bmp24", encode(w24, *d), [] { return std::make_unique<dBMPImageFile>(); }, 11);
+  run(
+      "bmp8", encode(w8, *p), [] { return std::make_unique<dBMPImageFile>(); }, 12);
+  run(
+      "bmp-rle8", rle_seed(), [] { return std::make_unique<dBMPImageFile>(); }, 13);
   uint32_t seed = 14;
   for (const std::vector<uint8_t>& b : bmp_variant_seeds()) {
     std::string name = "bmp-variant-" + std::to_string(seed);
-    run(name.c_str(), b, [] { return std::make_unique<dBMPImageFile>(); }, seed);
+    run(
+        name.c_str(), b, [] { return std::make_unique<dBMPImageFile>(); }, seed);
     ++seed;
   }
 }
@@ -277,12 +286,16 @@ TEST(Mutation, Jpeg) {
   auto d = gradient(40, 24, false);
   dJPGImageFile base, prog;
   prog.set_progressive_mode(1);
-  run("jpeg", encode(base, *d), [] { return std::make_unique<dJPGImageFile>(); }, 21);
-  run("jpeg-progressive", encode(prog, *d), [] {
-    auto f = std::make_unique<dJPGImageFile>();
-    f->set_dec_scale(2);
-    return f;
-  }, 22);
+  run(
+      "jpeg", encode(base, *d), [] { return std::make_unique<dJPGImageFile>(); }, 21);
+  run(
+      "jpeg-progressive", encode(prog, *d),
+      [] {
+        auto f = std::make_unique<dJPGImageFile>();
+        f->set_dec_scale(2);
+        return f;
+      },
+      22);
 }
 
 TEST(Mutation, Png) {
@@ -290,27 +303,35 @@ TEST(Mutation, Png) {
   auto p = palette_picture(15, 9, 5);
   dPNGImageFile wd, wp;
   wd.text.texts.push_back(dPNGtext{"Comment", "seed", true});
-  run("png-rgba", encode(wd, *d), [] { return std::make_unique<dPNGImageFile>(); }, 31, fix_png_crcs);
-  run("png-palette", encode(wp, *p), [] { return std::make_unique<dPNGImageFile>(); }, 32, fix_png_crcs);
+  run(
+      "png-rgba", encode(wd, *d), [] { return std::make_unique<dPNGImageFile>(); }, 31, fix_png_crcs);
+  run(
+      "png-palette", encode(wp, *p), [] { return std::make_unique<dPNGImageFile>(); }, 32, fix_png_crcs);
 }
 
 TEST(Mutation, Gif) {
   auto p = palette_picture(19, 13, 7);
   dGifImageFile w;
-  run("gif", encode(w, *p), [] { return std::make_unique<dGifImageFile>(); }, 41);
+  run(
+      "gif", encode(w, *p), [] { return std::make_unique<dGifImageFile>(); }, 41);
 }
 
 TEST(Mutation, Tiff) {
-  run("tiff", tiff_seed(), [] { return std::make_unique<dTIFImageFile>(); }, 51);
-  run("tiff-palette", tiff_palette_seed(), [] { return std::make_unique<dTIFImageFile>(); }, 52);
+  run(
+      "tiff", tiff_seed(), [] { return std::make_unique<dTIFImageFile>(); }, 51);
+  run(
+      "tiff-palette", tiff_palette_seed(), [] { return std::make_unique<dTIFImageFile>(); }, 52);
 }
 
 TEST(Mutation, PhotoCd) {
-  run("pcd", pcd_seed(), [] {
-    struct Level1 : dPCDImageFile {
-      using dPCDImageFile::read;
-      int read(const uint8_t* d, size_t n) override { return dPCDImageFile::read(d, n, 1); }
-    };
-    return std::make_unique<Level1>();
-  }, 61);
+  run(
+      "pcd", pcd_seed(),
+      [] {
+        struct Level1 : dPCDImageFile {
+          using dPCDImageFile::read;
+          int read(const uint8_t* d, size_t n) override { return dPCDImageFile::read(d, n, 1); }
+        };
+        return std::make_unique<Level1>();
+      },
+      61);
 }

@@ -37,7 +37,8 @@ TEST(Ops, RotateQuarterTurnsClockwise) {
   } cases[] = {
       {0, 3, 2, [](int x, int, int, int) { return x; }, [](int, int y, int, int) { return y; }},
       {1, 2, 3, [](int, int y, int, int h) { return h - 1 - y; }, [](int x, int, int, int) { return x; }},
-      {2, 3, 2, [](int x, int, int w, int) { return w - 1 - x; }, [](int, int y, int, int h) { return h - 1 - y; }},
+      {2, 3, 2, [](int x, int, int w, int) { return w - 1 - x; },
+       [](int, int y, int, int h) { return h - 1 - y; }},
       {3, 2, 3, [](int, int y, int, int) { return y; }, [](int x, int, int w, int) { return w - 1 - x; }},
   };
   for (const Case& c : cases) {
@@ -206,10 +207,10 @@ TEST(Ops, CopyFillBlendAndLuma) {
     for (int x = 0; x < 3; ++x) src.at(x, y) = ARGB{0, 0, 0, uint8_t(x == 0 ? 255 : x == 1 ? 128 : 0)};
   // Placed at (4, 2): clipped to 2 x 2.
   ASSERT_EQ(dCopyImage(white.get(), 4, 2, &src, 0, 0, 3, 3, 255), 0);
-  EXPECT_EQ(white->at(4, 2).red, 0);        // opaque black
-  EXPECT_EQ(white->at(5, 2).red, 127);      // half over white
+  EXPECT_EQ(white->at(4, 2).red, 0);    // opaque black
+  EXPECT_EQ(white->at(5, 2).red, 127);  // half over white
   EXPECT_EQ(white->at(5, 2).alpha, 255);
-  EXPECT_EQ(white->at(3, 2).red, 255);      // untouched
+  EXPECT_EQ(white->at(3, 2).red, 255);                               // untouched
   ASSERT_EQ(dCopyImage(white.get(), 0, 0, &src, 0, 0, 1, 1, 0), 0);  // opacity 0: nothing
   EXPECT_EQ(white->at(0, 0).red, 255);
   EXPECT_NE(dCopyImage(white.get(), 0, 0, &src, 0, 0, 1, 1, 300), 0);
@@ -222,8 +223,7 @@ TEST(Ops, CopyFillBlendAndLuma) {
   EXPECT_EQ(clear.at(0, 0).blue, 191);  // 255 x 191 / 255
   EXPECT_EQ(clear.at(0, 0).red, 241);   // (200 x 64 + 255 x 191) / 255
 
-  for (int v = 0; v < 256; ++v)
-    ASSERT_EQ((dColTabYR[v] + dColTabYG[v] + dColTabYB[v] + 8192) >> 14, v);
+  for (int v = 0; v < 256; ++v) ASSERT_EQ((dColTabYR[v] + dColTabYG[v] + dColTabYB[v] + 8192) >> 14, v);
   // Pure primaries weigh about 0.299, 0.587 and 0.114.
   EXPECT_EQ((dColTabYR[255] + 8192) >> 14, 76);
   EXPECT_EQ((dColTabYG[255] + 8192) >> 14, 150);
@@ -255,13 +255,16 @@ TEST(Ops, CopyIntoCases) {
     ARGB dst;  // every destination pixel before
     const dImage* src;
     int dx, dy, sx, sy, w, h, opacity;
-    int x, y;   // a destination pixel to look at
+    int x, y;  // a destination pixel to look at
     ARGB want;
   } cases[] = {
       // Source x 2 only lands inside (dst x = dx - sx + 2 = 0); rows 0, 1 at y 1, 2.
-      {"offset and clip, first row", ARGB{9, 9, 9, 255}, &ps, -1, 1, 1, 0, 3, 2, 255, 0, 1, ARGB{0, 0, 30, 255}},
-      {"offset and clip, second row", ARGB{9, 9, 9, 255}, &ps, -1, 1, 1, 0, 3, 2, 255, 0, 2, ARGB{0, 0, 20, 255}},
-      {"offset and clip, untouched", ARGB{9, 9, 9, 255}, &ps, -1, 1, 1, 0, 3, 2, 255, 1, 1, ARGB{9, 9, 9, 255}},
+      {"offset and clip, first row", ARGB{9, 9, 9, 255}, &ps, -1, 1, 1, 0, 3, 2, 255, 0, 1,
+       ARGB{0, 0, 30, 255}},
+      {"offset and clip, second row", ARGB{9, 9, 9, 255}, &ps, -1, 1, 1, 0, 3, 2, 255, 0, 2,
+       ARGB{0, 0, 20, 255}},
+      {"offset and clip, untouched", ARGB{9, 9, 9, 255}, &ps, -1, 1, 1, 0, 3, 2, 255, 1, 1,
+       ARGB{9, 9, 9, 255}},
       {"onto clear", ARGB{0, 0, 0, 0}, &half, 2, 2, 0, 0, 1, 1, 255, 2, 2, ARGB{0, 0, 100, 128}},
       {"onto clear, half opacity", ARGB{0, 0, 0, 0}, &half, 2, 2, 0, 0, 1, 1, 128, 2, 2, ARGB{0, 0, 100, 64}},
       // 100 x .502 + 200 x .502 x .498 over alpha .752: 133, alpha 192.

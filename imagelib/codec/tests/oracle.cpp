@@ -53,11 +53,16 @@ bool parse_pnm(const std::vector<uint8_t>& b, Rgba& out) {
     for (;;) {
       if (!c.token(t)) return false;
       if (t == "ENDHDR") break;
-      if (t == "WIDTH") c.num(w);
-      else if (t == "HEIGHT") c.num(h);
-      else if (t == "DEPTH") c.num(depth);
-      else if (t == "MAXVAL") c.num(maxval);
-      else if (t == "TUPLTYPE") c.token(tupltype);
+      if (t == "WIDTH")
+        c.num(w);
+      else if (t == "HEIGHT")
+        c.num(h);
+      else if (t == "DEPTH")
+        c.num(depth);
+      else if (t == "MAXVAL")
+        c.num(maxval);
+      else if (t == "TUPLTYPE")
+        c.token(tupltype);
     }
     ++c.p;  // the newline after ENDHDR
   } else if (kind >= 1 && kind <= 6) {

@@ -98,12 +98,12 @@ TEST(PhotoOps, CompositeAsImageMagickOver) {
   ASSERT_TRUE(write_png(*base, dir + "/a.png"));
   ASSERT_TRUE(write_png(*top, dir + "/b.png"));
   Owned<dDirectImage> p(dCreateDirectImage(base.get()));
-  ASSERT_EQ(dJCompositeImage(p.get(), p.get(), 0, 0, p->width, p->height, top.get(), top.get(), 0,
-                             0, 255, 1, 2),
-            0);
+  ASSERT_EQ(
+      dJCompositeImage(p.get(), p.get(), 0, 0, p->width, p->height, top.get(), top.get(), 0, 0, 255, 1, 2),
+      0);
   Rgba theirs;
-  ASSERT_TRUE(run_to_pnm("convert " + dir + "/a.png " + dir + "/b.png -compose over -composite -depth 8 pam:-",
-                         theirs));
+  ASSERT_TRUE(run_to_pnm(
+      "convert " + dir + "/a.png " + dir + "/b.png -compose over -composite -depth 8 pam:-", theirs));
   EXPECT_LE(max_inner_diff(from_image(*p), theirs, 0), 1);
 }
 
@@ -178,11 +178,11 @@ TEST(PhotoOps, HistogramRangeQuantiles) {
     double low_pct, high_pct;
     int low, high;
   } cases[] = {
-      {0.0, 0.0, 0, 255},    // first and last values present
-      {0.3, 0.2, 10, 199},   // 3 pixels at 0 are not more than 3; 2 at 255 not more than 2
-      {0.29, 0.19, 0, 255},  // 3 > 2.9 and 2 > 1.9
-      {0.5, 0.5, 10, 199},   // 8 > 5 at 10; 2 + 99 > 5 at 199
-      {0.8, 10.0, 100, 199}, // 3 + 5 + 9 > 8 at 100; 2 + 99 > 100 at 199
+      {0.0, 0.0, 0, 255},     // first and last values present
+      {0.3, 0.2, 10, 199},    // 3 pixels at 0 are not more than 3; 2 at 255 not more than 2
+      {0.29, 0.19, 0, 255},   // 3 > 2.9 and 2 > 1.9
+      {0.5, 0.5, 10, 199},    // 8 > 5 at 10; 2 + 99 > 5 at 199
+      {0.8, 10.0, 100, 199},  // 3 + 5 + 9 > 8 at 100; 2 + 99 > 100 at 199
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.low_pct << " " << c.high_pct);

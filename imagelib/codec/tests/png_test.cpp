@@ -36,9 +36,15 @@ std::vector<uint8_t> make_png(const PngSpec& s) {
   l.interlace = s.interlace;
   int channels = 1;
   switch (s.color_type) {
-    case PNG_COLOR_TYPE_GRAY_ALPHA: channels = 2; break;
-    case PNG_COLOR_TYPE_RGB: channels = 3; break;
-    case PNG_COLOR_TYPE_RGB_ALPHA: channels = 4; break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      channels = 2;
+      break;
+    case PNG_COLOR_TYPE_RGB:
+      channels = 3;
+      break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      channels = 4;
+      break;
   }
   int maxv = (1 << s.depth) - 1;
   int entries = s.palette_size ? s.palette_size : 1 << s.depth;
@@ -96,12 +102,14 @@ std::vector<PngSpec> corpus() {
     s.seed = seed++;
     v.push_back(s);
   };
-  struct T { int type, depth; } types[] = {
-      {PNG_COLOR_TYPE_GRAY, 1}, {PNG_COLOR_TYPE_GRAY, 2}, {PNG_COLOR_TYPE_GRAY, 4},
-      {PNG_COLOR_TYPE_GRAY, 8}, {PNG_COLOR_TYPE_GRAY, 16}, {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
-      {PNG_COLOR_TYPE_GRAY_ALPHA, 16}, {PNG_COLOR_TYPE_RGB, 8}, {PNG_COLOR_TYPE_RGB, 16},
-      {PNG_COLOR_TYPE_RGB_ALPHA, 8}, {PNG_COLOR_TYPE_RGB_ALPHA, 16}, {PNG_COLOR_TYPE_PALETTE, 1},
-      {PNG_COLOR_TYPE_PALETTE, 2}, {PNG_COLOR_TYPE_PALETTE, 4}, {PNG_COLOR_TYPE_PALETTE, 8},
+  struct T {
+    int type, depth;
+  } types[] = {
+      {PNG_COLOR_TYPE_GRAY, 1},        {PNG_COLOR_TYPE_GRAY, 2},       {PNG_COLOR_TYPE_GRAY, 4},
+      {PNG_COLOR_TYPE_GRAY, 8},        {PNG_COLOR_TYPE_GRAY, 16},      {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+      {PNG_COLOR_TYPE_GRAY_ALPHA, 16}, {PNG_COLOR_TYPE_RGB, 8},        {PNG_COLOR_TYPE_RGB, 16},
+      {PNG_COLOR_TYPE_RGB_ALPHA, 8},   {PNG_COLOR_TYPE_RGB_ALPHA, 16}, {PNG_COLOR_TYPE_PALETTE, 1},
+      {PNG_COLOR_TYPE_PALETTE, 2},     {PNG_COLOR_TYPE_PALETTE, 4},    {PNG_COLOR_TYPE_PALETTE, 8},
   };
   for (const T& t : types)
     for (bool il : {false, true}) {
@@ -166,7 +174,7 @@ TEST(PngRead, TextsResolutionAndPalette) {
   auto* img = static_cast<dPseudoImage*>(f.image);
   ASSERT_EQ(img->colormap().count(), 16);
   EXPECT_EQ(img->bit_depth, 4);
-  EXPECT_EQ(img->colormap()[0].alpha, 0);   // entry 0 made clear by the generator
+  EXPECT_EQ(img->colormap()[0].alpha, 0);     // entry 0 made clear by the generator
   EXPECT_EQ(img->colormap()[15].alpha, 255);  // beyond the tRNS entries
   dImageInfo info;
   ASSERT_EQ(f.get_imageinfo(info), 0);

@@ -90,15 +90,35 @@ TEST(Progress, EveryReaderReportsAbortsAndCaps) {
       pseudo->alpha_at(x, y) = 255;
     }
   Format formats[] = {
-      {"bmp24", [&] { dBMPImageFile f; return write_with(f, *direct); },
+      {"bmp24",
+       [&] {
+         dBMPImageFile f;
+         return write_with(f, *direct);
+       },
        [] { return std::make_unique<dBMPImageFile>(); }},
-      {"bmp8", [&] { dBMPImageFile f; return write_with(f, *pseudo); },
+      {"bmp8",
+       [&] {
+         dBMPImageFile f;
+         return write_with(f, *pseudo);
+       },
        [] { return std::make_unique<dBMPImageFile>(); }},
-      {"jpeg", [&] { dJPGImageFile f; return write_with(f, *direct); },
+      {"jpeg",
+       [&] {
+         dJPGImageFile f;
+         return write_with(f, *direct);
+       },
        [] { return std::make_unique<dJPGImageFile>(); }},
-      {"png", [&] { dPNGImageFile f; return write_with(f, *direct); },
+      {"png",
+       [&] {
+         dPNGImageFile f;
+         return write_with(f, *direct);
+       },
        [] { return std::make_unique<dPNGImageFile>(); }},
-      {"gif", [&] { dGifImageFile f; return write_with(f, *pseudo); },
+      {"gif",
+       [&] {
+         dGifImageFile f;
+         return write_with(f, *pseudo);
+       },
        [] { return std::make_unique<dGifImageFile>(); }},
       {"tiff", tiff_bytes, [] { return std::make_unique<dTIFImageFile>(); }},
       {"pcd", pcd_bytes, [] { return std::make_unique<dPCDImageFile>(); }},

@@ -67,8 +67,10 @@ bool make_tiff(const TiffSpec& s, const std::string& path) {
       for (int x = 0; x < s.width * per; ++x) {
         uint32_t v = rng() % uint32_t(maxv + 1);
         uint8_t* row = &plane[size_t(y) * rowbytes];
-        if (s.bps == 8) row[x] = uint8_t(v);
-        else if (s.bps == 16) std::memcpy(&row[2 * x], &v, 2);
+        if (s.bps == 8)
+          row[x] = uint8_t(v);
+        else if (s.bps == 16)
+          std::memcpy(&row[2 * x], &v, 2);
         else {
           int bit = x * s.bps;
           row[bit / 8] |= uint8_t(v << (8 - s.bps - bit % 8));
@@ -85,7 +87,8 @@ bool make_tiff(const TiffSpec& s, const std::string& path) {
           for (int y = 0; y < 16 && ty + y < s.height; ++y)
             for (size_t bx = 0; bx < tile_row; ++bx) {
               size_t src = size_t(tx) * size_t(per) * size_t(s.bps) / 8 + bx;
-              if (src < rowbytes) tile[size_t(y) * tile_row + bx] = data[size_t(p)][size_t(ty + y) * rowbytes + src];
+              if (src < rowbytes)
+                tile[size_t(y) * tile_row + bx] = data[size_t(p)][size_t(ty + y) * rowbytes + src];
             }
           ok &= TIFFWriteTile(t, tile.data(), uint32_t(tx), uint32_t(ty), 0, uint16_t(p)) >= 0;
         }
@@ -291,20 +294,49 @@ TEST(TiffRead, AlphaKeptStraight) {
     const char* name;
     uint16_t extra;
     int photometric, spp, bps, planar;
-    uint16_t px[2][4];  // two pixels, samples in file order
-    uint8_t want[2][4]; // red, green, blue, alpha
+    uint16_t px[2][4];   // two pixels, samples in file order
+    uint8_t want[2][4];  // red, green, blue, alpha
   } cases[] = {
-      {"rgb unassociated", EXTRASAMPLE_UNASSALPHA, PHOTOMETRIC_RGB, 4, 8, PLANARCONFIG_CONTIG,
-       {{200, 100, 50, 128}, {10, 20, 30, 0}}, {{200, 100, 50, 128}, {10, 20, 30, 0}}},
-      {"rgb unassociated, planes", EXTRASAMPLE_UNASSALPHA, PHOTOMETRIC_RGB, 4, 8, PLANARCONFIG_SEPARATE,
-       {{200, 100, 50, 128}, {255, 255, 255, 1}}, {{200, 100, 50, 128}, {255, 255, 255, 1}}},
-      {"rgb unassociated, 16 bits", EXTRASAMPLE_UNASSALPHA, PHOTOMETRIC_RGB, 4, 16, PLANARCONFIG_CONTIG,
+      {"rgb unassociated",
+       EXTRASAMPLE_UNASSALPHA,
+       PHOTOMETRIC_RGB,
+       4,
+       8,
+       PLANARCONFIG_CONTIG,
+       {{200, 100, 50, 128}, {10, 20, 30, 0}},
+       {{200, 100, 50, 128}, {10, 20, 30, 0}}},
+      {"rgb unassociated, planes",
+       EXTRASAMPLE_UNASSALPHA,
+       PHOTOMETRIC_RGB,
+       4,
+       8,
+       PLANARCONFIG_SEPARATE,
+       {{200, 100, 50, 128}, {255, 255, 255, 1}},
+       {{200, 100, 50, 128}, {255, 255, 255, 1}}},
+      {"rgb unassociated, 16 bits",
+       EXTRASAMPLE_UNASSALPHA,
+       PHOTOMETRIC_RGB,
+       4,
+       16,
+       PLANARCONFIG_CONTIG,
        {{200 * 257, 100 * 257, 50 * 257, 128 * 257}, {0, 65535, 0, 65535}},
        {{200, 100, 50, 128}, {0, 255, 0, 255}}},
-      {"rgb associated", EXTRASAMPLE_ASSOCALPHA, PHOTOMETRIC_RGB, 4, 8, PLANARCONFIG_CONTIG,
-       {{100, 50, 25, 128}, {0, 0, 0, 0}}, {{199, 100, 50, 128}, {0, 0, 0, 0}}},
-      {"grey unassociated", EXTRASAMPLE_UNASSALPHA, PHOTOMETRIC_MINISBLACK, 2, 8, PLANARCONFIG_CONTIG,
-       {{90, 64}, {255, 255}}, {{90, 90, 90, 64}, {255, 255, 255, 255}}},
+      {"rgb associated",
+       EXTRASAMPLE_ASSOCALPHA,
+       PHOTOMETRIC_RGB,
+       4,
+       8,
+       PLANARCONFIG_CONTIG,
+       {{100, 50, 25, 128}, {0, 0, 0, 0}},
+       {{199, 100, 50, 128}, {0, 0, 0, 0}}},
+      {"grey unassociated",
+       EXTRASAMPLE_UNASSALPHA,
+       PHOTOMETRIC_MINISBLACK,
+       2,
+       8,
+       PLANARCONFIG_CONTIG,
+       {{90, 64}, {255, 255}},
+       {{90, 90, 90, 64}, {255, 255, 255, 255}}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -323,8 +355,10 @@ TEST(TiffRead, AlphaKeptStraight) {
     TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
     uint8_t row[16] = {};
     auto put = [&](size_t i, uint16_t v) {
-      if (c.bps == 8) row[i] = uint8_t(v);
-      else std::memcpy(&row[2 * i], &v, 2);
+      if (c.bps == 8)
+        row[i] = uint8_t(v);
+      else
+        std::memcpy(&row[2 * i], &v, 2);
     };
     bool ok = true;
     if (c.planar == PLANARCONFIG_CONTIG) {

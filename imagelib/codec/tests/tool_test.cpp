@@ -32,9 +32,12 @@ TEST(ImgTool, InfoAndDecode) {
   for (const Case& c : cases) {
     std::string path = dir + "/" + c.name;
     std::unique_ptr<dImageFile> w;
-    if (c.type == dFileJPEG) w = std::make_unique<dJPGImageFile>();
-    else if (c.type == dFileBMP) w = std::make_unique<dBMPImageFile>();
-    else w = std::make_unique<dPNGImageFile>();
+    if (c.type == dFileJPEG)
+      w = std::make_unique<dJPGImageFile>();
+    else if (c.type == dFileBMP)
+      w = std::make_unique<dBMPImageFile>();
+    else
+      w = std::make_unique<dPNGImageFile>();
     w->set_image(&img, true);
     ASSERT_GT(w->write(path.c_str()), 0);
     std::string out = run(tool() + " info " + path);
@@ -47,7 +50,7 @@ TEST(ImgTool, InfoAndDecode) {
     Rgba got;
     ASSERT_TRUE(parse_pnm(read_file(pam), got));
     EXPECT_TRUE(got.has_alpha);
-    dImageFile* r = c.type == dFileJPEG ? static_cast<dImageFile*>(new dJPGImageFile)
+    dImageFile* r = c.type == dFileJPEG  ? static_cast<dImageFile*>(new dJPGImageFile)
                     : c.type == dFileBMP ? static_cast<dImageFile*>(new dBMPImageFile)
                                          : static_cast<dImageFile*>(new dPNGImageFile);
     ASSERT_GT(r->read(path.c_str()), 0);
@@ -73,12 +76,9 @@ TEST(ImgTool, QuantizeAndRemapWritePagePictures) {
     int most_colours;
     const char* grey;  // "grey" when every colour is grey
   } cases[] = {
-      {"quantize 16", "q.png", 16, nullptr},
-      {"quantize -dither 5", "q.gif", 5, nullptr},
-      {"remap bw", "bw.png", 2, "grey"},
-      {"remap grey4 -dither", "g4.gif", 4, "grey"},
-      {"remap grey16", "g16.png", 16, "grey"},
-      {"remap 332 -dither", "c.png", 256, nullptr},
+      {"quantize 16", "q.png", 16, nullptr},   {"quantize -dither 5", "q.gif", 5, nullptr},
+      {"remap bw", "bw.png", 2, "grey"},       {"remap grey4 -dither", "g4.gif", 4, "grey"},
+      {"remap grey16", "g16.png", 16, "grey"}, {"remap 332 -dither", "c.png", 256, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -96,7 +96,9 @@ TEST(ImgTool, QuantizeAndRemapWritePagePictures) {
   for (const char* bad : {"quantize 0", "quantize 257", "remap 444", "quantize 8 " /* no .gif/.png */}) {
     SCOPED_TRACE(bad);
     const std::string out = dir + "/bad.bmp";
-    EXPECT_NE(suite_test::run_command(tool() + " " + bad + " " + dir + "/in.png " + out + " 2>/dev/null").status, 0);
+    EXPECT_NE(
+        suite_test::run_command(tool() + " " + bad + " " + dir + "/in.png " + out + " 2>/dev/null").status,
+        0);
     EXPECT_FALSE(std::filesystem::exists(out));
   }
 }

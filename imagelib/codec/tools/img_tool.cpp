@@ -27,14 +27,22 @@ namespace {
 
 std::unique_ptr<dImageFile> make_reader(int type) {
   switch (type) {
-    case dFileBMP: return std::make_unique<dBMPImageFile>();
-    case dFileGIF: return std::make_unique<dGifImageFile>();
-    case dFileJPEG: return std::make_unique<dJPGImageFile>();
-    case dFileTIFF: return std::make_unique<dTIFImageFile>();
-    case dFileFPX: return std::make_unique<dFPXImageFile>();
-    case dFilePCD: return std::make_unique<dPCDImageFile>();
-    case dFilePNG: return std::make_unique<dPNGImageFile>();
-    default: return nullptr;
+    case dFileBMP:
+      return std::make_unique<dBMPImageFile>();
+    case dFileGIF:
+      return std::make_unique<dGifImageFile>();
+    case dFileJPEG:
+      return std::make_unique<dJPGImageFile>();
+    case dFileTIFF:
+      return std::make_unique<dTIFImageFile>();
+    case dFileFPX:
+      return std::make_unique<dFPXImageFile>();
+    case dFilePCD:
+      return std::make_unique<dPCDImageFile>();
+    case dFilePNG:
+      return std::make_unique<dPNGImageFile>();
+    default:
+      return nullptr;
   }
 }
 
@@ -83,7 +91,8 @@ int write_pam(const dDirectImage& img, const char* out) {
   } ctx{img};
   auto fill = [](void* c, int fd) -> bool {
     const dDirectImage& im = static_cast<Ctx*>(c)->img;
-    const std::string head = "P7\nWIDTH " + std::to_string(im.width) + "\nHEIGHT " + std::to_string(im.height) +
+    const std::string head = "P7\nWIDTH " + std::to_string(im.width) + "\nHEIGHT " +
+                             std::to_string(im.height) +
                              "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
     if (!base_write_all(fd, head.data(), head.size())) return false;
     std::vector<uint8_t> row(size_t(im.width) * 4);
@@ -175,9 +184,12 @@ int main(int argc, char** argv) {
   int scale = 1, quality = 90;
   int i = 2;
   while (i + 1 < argc && argv[i][0] == '-') {
-    if (!std::strcmp(argv[i], "-scale")) scale = std::atoi(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "-quality")) quality = std::atoi(argv[i + 1]);
-    else return usage();
+    if (!std::strcmp(argv[i], "-scale"))
+      scale = std::atoi(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "-quality"))
+      quality = std::atoi(argv[i + 1]);
+    else
+      return usage();
     i += 2;
   }
   if (cmd == "info" && i + 1 == argc) {

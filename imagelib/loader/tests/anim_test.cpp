@@ -82,11 +82,12 @@ TEST(Anim, LoadsAnimated) {
 TEST(Anim, ImageMagickAnimation) {
   ASSERT_TRUE(tool_installed("convert"));
   ScratchDir dir("anim_im");
-  ASSERT_EQ(run_command("cd '" + dir.path() +
-                        "' && convert -delay 10 -size 40x30 xc:red \\( -size 40x30 xc:red -fill blue "
-                        "-draw 'rectangle 10,10 20,20' \\) \\( -size 40x30 xc:green \\) -layers Optimize im.gif")
-                .status,
-            0);
+  ASSERT_EQ(
+      run_command("cd '" + dir.path() +
+                  "' && convert -delay 10 -size 40x30 xc:red \\( -size 40x30 xc:red -fill blue "
+                  "-draw 'rectangle 10,10 20,20' \\) \\( -size 40x30 xc:green \\) -layers Optimize im.gif")
+          .status,
+      0);
   vGeneric g;
   ASSERT_TRUE(g.read_file((dir / "im.gif").c_str()));
   EXPECT_TRUE(g.is_animated());
@@ -174,7 +175,8 @@ TEST(Anim, TallerThanABandSamePixelsAsFrozen) {
   const QImage before = a;
   anim.draw(a, 0, 0, 30, 150, 0, 0, false, 0, false);
   still.draw(s, 0, 0, 30, 150, 0, 0, false, 0, false);
-  for (int y : {4, 63, 64, 127, 128, 147}) EXPECT_NE(a.copy(0, y, 30, 1), before.copy(0, y, 30, 1)) << "row " << y;
+  for (int y : {4, 63, 64, 127, 128, 147})
+    EXPECT_NE(a.copy(0, y, 30, 1), before.copy(0, y, 30, 1)) << "row " << y;
   EXPECT_EQ(a, s);
 }
 
@@ -188,10 +190,10 @@ TEST(Anim, SamePixelsAsFrozen) {
     bool opaque;
     int right, bottom;
   } cases[] = {
-      {false, 0, false, 0, 0, false, 60, 90},   {false, 0, false, 7, -9, false, 60, 90},
-      {false, 1, true, 0, 0, false, 25, 40},    {false, 2, true, 3, 2, false, 60, 90},
-      {false, 3, false, -4, 5, false, 77, 31},  {false, 2, false, 0, 0, true, 45, 200},
-      {true, 0, false, 2, 3, false, 60, 90},    {true, 2, true, 0, 0, false, 61, 170},
+      {false, 0, false, 0, 0, false, 60, 90},  {false, 0, false, 7, -9, false, 60, 90},
+      {false, 1, true, 0, 0, false, 25, 40},   {false, 2, true, 3, 2, false, 60, 90},
+      {false, 3, false, -4, 5, false, 77, 31}, {false, 2, false, 0, 0, true, 45, 200},
+      {true, 0, false, 2, 3, false, 60, 90},   {true, 2, true, 0, 0, false, 61, 170},
       {true, 3, false, 0, 0, true, 19, 23},
   };
   for (const Case& c : cases) {
@@ -275,10 +277,9 @@ TEST(Anim, Progress) {
 TEST(Anim, MapStatus) {
   struct Case {
     int status, code;
-  } cases[] = {{0, 0},         {-3000, 1},  {-2060, 1},  {-2100, -9}, {-2110, -9}, {-2120, -9},
-               {-2130, -9},    {-2040, -9}, {-2050, -9}, {-2000, -3}, {-2010, -3}, {-2020, -3},
-               {-2030, -3},    {-1100, -5}, {-1110, -5}, {-1120, -5}, {-1000, -1}, {-1200, -100},
-               {-2070, -100},  {5, -100}};
+  } cases[] = {{0, 0},      {-3000, 1},  {-2060, 1},  {-2100, -9},   {-2110, -9},   {-2120, -9}, {-2130, -9},
+               {-2040, -9}, {-2050, -9}, {-2000, -3}, {-2010, -3},   {-2020, -3},   {-2030, -3}, {-1100, -5},
+               {-1110, -5}, {-1120, -5}, {-1000, -1}, {-1200, -100}, {-2070, -100}, {5, -100}};
   for (const Case& c : cases) EXPECT_EQ(map_status(c.status), c.code) << c.status;
 }
 
@@ -322,9 +323,9 @@ TEST(Anim, WinDib) {
     int w, h, bpp;
     const eSafeColormap* map;
     int result, palette, format;
-  } cases[] = {{4, 3, 8, &map, 0, 5, 0},     {4, 3, 8, nullptr, 0, 256, 0}, {4, 3, 1, nullptr, 0, 2, 0},
-               {4, 3, 4, nullptr, 0, 16, 0}, {4, 3, 24, nullptr, 0, 0, 2},  {4, 3, 32, nullptr, 0, 0, 1},
-               {0, 3, 8, nullptr, -5, 0, 0}, {4, -1, 8, nullptr, -5, 0, 0}, {4, 3, 2, nullptr, -5, 0, 0},
+  } cases[] = {{4, 3, 8, &map, 0, 5, 0},     {4, 3, 8, nullptr, 0, 256, 0},   {4, 3, 1, nullptr, 0, 2, 0},
+               {4, 3, 4, nullptr, 0, 16, 0}, {4, 3, 24, nullptr, 0, 0, 2},    {4, 3, 32, nullptr, 0, 0, 1},
+               {0, 3, 8, nullptr, -5, 0, 0}, {4, -1, 8, nullptr, -5, 0, 0},   {4, 3, 2, nullptr, -5, 0, 0},
                {4, 3, 7, nullptr, -5, 0, 0}, {70000, 2, 8, nullptr, -5, 0, 0}};
   for (const Case& c : cases) {
     eWinDib dib;

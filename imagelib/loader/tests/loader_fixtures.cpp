@@ -66,7 +66,8 @@ GifPage gif_page(int left, int top, int w, int h, int colours, int seed) {
   p.left = left, p.top = top, p.width = w, p.height = h;
   p.pixels.resize(size_t(w) * size_t(h));
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) p.pixels[size_t(y) * size_t(w) + size_t(x)] = uint8_t((x + y * 3 + seed) % colours);
+    for (int x = 0; x < w; ++x)
+      p.pixels[size_t(y) * size_t(w) + size_t(x)] = uint8_t((x + y * 3 + seed) % colours);
   return p;
 }
 

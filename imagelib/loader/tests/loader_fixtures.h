@@ -10,8 +10,8 @@ namespace loader_test {
 
 struct GifPage {
   int left = 0, top = 0, width = 0, height = 0;
-  std::vector<uint8_t> map;  // local map, red, green, blue an entry; empty: none
-  int transparent = -1;      // graphics control block's colour, -1 none
+  std::vector<uint8_t> map;     // local map, red, green, blue an entry; empty: none
+  int transparent = -1;         // graphics control block's colour, -1 none
   std::vector<uint8_t> pixels;  // width x height indices
 };
 

@@ -50,9 +50,17 @@ void check(const vGeneric& g, const Expect& e, const std::string& what) {
   const vImage* img = g.image();
   ASSERT_TRUE(img) << what;
   switch (e.picture) {
-    case kDirect: EXPECT_FALSE(img->is_dib()) << what; break;
-    case kDib1: ASSERT_TRUE(img->is_dib()) << what; EXPECT_EQ(img->dib()->depth(), 1) << what; break;
-    case kDib8: ASSERT_TRUE(img->is_dib()) << what; EXPECT_EQ(img->dib()->depth(), 8) << what; break;
+    case kDirect:
+      EXPECT_FALSE(img->is_dib()) << what;
+      break;
+    case kDib1:
+      ASSERT_TRUE(img->is_dib()) << what;
+      EXPECT_EQ(img->dib()->depth(), 1) << what;
+      break;
+    case kDib8:
+      ASSERT_TRUE(img->is_dib()) << what;
+      EXPECT_EQ(img->dib()->depth(), 8) << what;
+      break;
   }
   EXPECT_EQ(img->transparency(), e.transparency) << what;
   int w = 0, h = 0;
@@ -67,7 +75,8 @@ std::vector<uint8_t> palette_bmp(int bits) {
   BmpLayout l;
   l.width = 9, l.height = 5, l.bits = bits;
   const int n = 1 << bits;
-  for (int i = 0; i < n; ++i) l.palette.insert(l.palette.end(), {uint8_t(i * 3), uint8_t(i), uint8_t(255 - i), 0});
+  for (int i = 0; i < n; ++i)
+    l.palette.insert(l.palette.end(), {uint8_t(i * 3), uint8_t(i), uint8_t(255 - i), 0});
   std::vector<uint8_t> px(45);
   for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(i % size_t(n));
   return bmp_image(l, px);
@@ -114,8 +123,9 @@ std::vector<uint8_t> mif_of(const std::vector<uint8_t>& png, bool cut) {
   return f;
 }
 
-const char kXbm[] = "#define t_width 12\n#define t_height 3\nstatic char t_bits[] = {\n"
-                    "0x01, 0x08, 0x02, 0x04, 0xff, 0x0f };\n";
+const char kXbm[] =
+    "#define t_width 12\n#define t_height 3\nstatic char t_bits[] = {\n"
+    "0x01, 0x08, 0x02, 0x04, 0xff, 0x0f };\n";
 
 std::vector<uint8_t> text_bytes(const char* s) { return std::vector<uint8_t>(s, s + std::strlen(s)); }
 
@@ -142,13 +152,13 @@ TEST(Loader, TakeTable) {
   ScratchDir dir("loader_take");
   // A palette TIFF and a Photo CD by ImageMagick.
   ASSERT_TRUE(write_file(dir / "src.png", rgba_png(255)));
-  ASSERT_EQ(run_command("cd '" + dir.path() + "' && convert src.png -type Palette -colors 4 pal.tif").status, 0);
+  ASSERT_EQ(run_command("cd '" + dir.path() + "' && convert src.png -type Palette -colors 4 pal.tif").status,
+            0);
   ASSERT_EQ(run_command("cd '" + dir.path() + "' && convert src.png photo.pcd").status, 0);
 
   GifPage page = gif_page(5, 7, 10, 10, 4);
   const auto emf = wmftest::all_fixtures()[0];
   ASSERT_TRUE(emf.emf);
-
 
   struct Case {
     const char* name;
@@ -215,7 +225,7 @@ TEST(Loader, FlashPixNeverLoads) {
   struct Case {
     const char* name;
     bool tried;
-  } names[] = {{"a.fpx", true}, {"a.FPX", true}, {"a.FPx", true}, {"a.Fpx", true},
+  } names[] = {{"a.fpx", true},  {"a.FPX", true}, {"a.FPx", true},  {"a.Fpx", true},
                {"a.fPX", false}, {".fpx", false}, {"a.fpX", false}, {"fpx", false}};
   for (const Case& c : names) EXPECT_EQ(is_fpx_name(c.name), c.tried) << c.name;
 }
@@ -268,8 +278,7 @@ TEST(Loader, MemoryFallbacks) {
     int type;
   } cases[] = {
       {"metafile picture", pict, true, 11},
-      {"metafile picture cut short", std::vector<uint8_t>(pict.begin(), pict.begin() + 20),
-       false, 0},
+      {"metafile picture cut short", std::vector<uint8_t>(pict.begin(), pict.begin() + 20), false, 0},
       {"handle-sized junk", std::vector<uint8_t>(8, 0x41), false, 0},
       {"XBM", text_bytes(kXbm), true, 9},
   };
@@ -305,8 +314,8 @@ TEST(Loader, InputDataSeek) {
     int64_t start, offset;
     int origin, result;
     int64_t pos;
-  } cases[] = {{0, 4, 0, 0, 4},   {0, -1, 0, -1, 0}, {3, -4, 1, -1, 3}, {3, 2, 1, 0, 5},
-               {0, 0, 2, 0, 10},  {0, 1, 2, -1, 0},  {0, -10, 2, 0, 0}, {0, -11, 2, -1, 0},
+  } cases[] = {{0, 4, 0, 0, 4},   {0, -1, 0, -1, 0},        {3, -4, 1, -1, 3},        {3, 2, 1, 0, 5},
+               {0, 0, 2, 0, 10},  {0, 1, 2, -1, 0},         {0, -10, 2, 0, 0},        {0, -11, 2, -1, 0},
                {0, 11, 0, -1, 0}, {5, INT64_MIN, 1, -1, 5}, {5, INT64_MAX, 1, -1, 5}, {0, 0, 3, -1, 0}};
   for (const Case& c : cases) {
     InputData in(bytes, sizeof bytes);
@@ -326,10 +335,10 @@ TEST(Loader, FiletypeFromExt) {
   struct Case {
     const char* name;
     int code;
-  } cases[] = {{"xgif", 1}, {"A.GIF", 1}, {"gif", 1}, {"a.jpe", 2}, {"b.JPEG", 2}, {"c.jpg", 2},
-               {"a.png", 3}, {"a.bmp", 4}, {"a.tif", 5}, {"a.TIFF", 5}, {"a.ftr", 6}, {"a.fpx", 7},
-               {"a.pcd", 8}, {"a.mif", 10}, {"a.wmf", 11}, {"a.emf", 11}, {"a.txt", 0}, {"", 0},
-               {"if", 0}, {"a.xbm", 0}};
+  } cases[] = {{"xgif", 1},   {"A.GIF", 1}, {"gif", 1},   {"a.jpe", 2},  {"b.JPEG", 2},
+               {"c.jpg", 2},  {"a.png", 3}, {"a.bmp", 4}, {"a.tif", 5},  {"a.TIFF", 5},
+               {"a.ftr", 6},  {"a.fpx", 7}, {"a.pcd", 8}, {"a.mif", 10}, {"a.wmf", 11},
+               {"a.emf", 11}, {"a.txt", 0}, {"", 0},      {"if", 0},     {"a.xbm", 0}};
   for (const Case& c : cases) EXPECT_EQ(filetype_from_ext(c.name), c.code) << c.name;
 }
 

@@ -59,10 +59,12 @@ std::vector<Seed> seeds(const ScratchDir& dir) {
   out.push_back({"still.gif", gif_file(12, 10, gif_map(4), {gif_page(2, 1, 8, 7, 4)})});
   GifPage first = gif_page(1, 1, 10, 8, 8);
   first.transparent = 2;
-  out.push_back({"anim.gif", gif_file(12, 10, gif_map(8), {first, gif_page(0, 0, 4, 4, 8, 1), gif_page(2, 2, 5, 5, 8, 2)})});
+  out.push_back({"anim.gif", gif_file(12, 10, gif_map(8),
+                                      {first, gif_page(0, 0, 4, 4, 8, 1), gif_page(2, 2, 5, 5, 8, 2)})});
   out.push_back({"a.xbm", [] {
-                   const char* t = "#define t_width 12\n#define t_height 3\nstatic short t_bits[] = {\n"
-                                   "0x0001, 0x0800, 0x1234, 0xabcd, 0xffff, 0x0f0f };\n";
+                   const char* t =
+                       "#define t_width 12\n#define t_height 3\nstatic short t_bits[] = {\n"
+                       "0x0001, 0x0800, 0x1234, 0xabcd, 0xffff, 0x0f0f };\n";
                    return std::vector<uint8_t>(t, t + std::strlen(t));
                  }()});
   out.push_back({"a.emf", wmftest::all_fixtures()[0].bytes, 88});
@@ -85,11 +87,21 @@ std::vector<uint8_t> mutate(const Seed& seed, std::mt19937& rng) {
   for (int e = 0; e < edits && b.size() > seed.keep; ++e) {
     const size_t at = seed.keep + rng() % (b.size() - seed.keep);
     switch (rng() % 5) {
-      case 0: b[at] ^= uint8_t(1 << (rng() % 8)); break;
-      case 1: b[at] = uint8_t(rng()); break;
-      case 2: b[at] = (rng() & 1) ? 0xFF : 0x00; break;
-      case 3: b.resize(at); break;
-      case 4: b.insert(b.begin() + long(at), uint8_t(rng())); break;
+      case 0:
+        b[at] ^= uint8_t(1 << (rng() % 8));
+        break;
+      case 1:
+        b[at] = uint8_t(rng());
+        break;
+      case 2:
+        b[at] = (rng() & 1) ? 0xFF : 0x00;
+        break;
+      case 3:
+        b.resize(at);
+        break;
+      case 4:
+        b.insert(b.begin() + long(at), uint8_t(rng()));
+        break;
     }
   }
   return b;

@@ -22,8 +22,9 @@ std::string last_line(const std::string& out) {
   return nl == std::string::npos ? s : s.substr(nl + 1);
 }
 
-const char kXbm[] = "#define t_width 12\n#define t_height 3\nstatic char t_bits[] = {\n"
-                    "0x01, 0x08, 0x02, 0x04, 0xff, 0x0f };\n";
+const char kXbm[] =
+    "#define t_width 12\n#define t_height 3\nstatic char t_bits[] = {\n"
+    "0x01, 0x08, 0x02, 0x04, 0xff, 0x0f };\n";
 
 }  // namespace
 
@@ -74,9 +75,14 @@ TEST(Tool, LoadAndDecode) {
         << name;
   }
   // A frozen transparent first page: its offset and transparency survive.
-  ASSERT_EQ(run_command("'" + tool + "' decode '" + dir / "anim.gif" + "' '" + dir / "t.pam" + "'").status, 0);
-  EXPECT_EQ(command_output("convert '" + dir / "t.pam" + "' -format '%w %h %[fx:p{0,0}.a] %[fx:p{5,6}.a]' info:"),
-            "30 40 0 1");
-  EXPECT_EQ(run_command("'" + tool + "' decode '" + dir / "junk.bin" + "' '" + dir / "j.pam" + "' 2>/dev/null").status, 1);
+  ASSERT_EQ(run_command("'" + tool + "' decode '" + dir / "anim.gif" + "' '" + dir / "t.pam" + "'").status,
+            0);
+  EXPECT_EQ(
+      command_output("convert '" + dir / "t.pam" + "' -format '%w %h %[fx:p{0,0}.a] %[fx:p{5,6}.a]' info:"),
+      "30 40 0 1");
+  EXPECT_EQ(
+      run_command("'" + tool + "' decode '" + dir / "junk.bin" + "' '" + dir / "j.pam" + "' 2>/dev/null")
+          .status,
+      1);
   EXPECT_FALSE(file_exists(dir / "j.pam"));
 }

@@ -44,9 +44,9 @@ TEST(Xbm, RowBytes) {
     wXbitmap xbm;
     std::string zeros;
     for (int i = 0; i < c.bytes * 3; ++i) zeros += "0x00, ";
-    ASSERT_TRUE(parse(header(c.width, 3) + (c.sixteen ? "static short" : "static char") +
-                          " t_bits[] = {\n" + zeros + "}\n",
-                      xbm));
+    ASSERT_TRUE(parse(
+        header(c.width, 3) + (c.sixteen ? "static short" : "static char") + " t_bits[] = {\n" + zeros + "}\n",
+        xbm));
     EXPECT_EQ(xbm.bytes_per_row, c.bytes);
   }
 }
@@ -72,8 +72,8 @@ TEST(Xbm, ArrayNames) {
   struct Case {
     const char* name;
     bool read;
-  } cases[] = {{"bits[]", true}, {"t_bits[]", true}, {"a_b_bits[]", true},
-               {"foobits[]", false}, {"t_bits", false}, {"t_Bits[]", false}};
+  } cases[] = {{"bits[]", true},     {"t_bits[]", true}, {"a_b_bits[]", true},
+               {"foobits[]", false}, {"t_bits", false},  {"t_Bits[]", false}};
   for (const Case& c : cases) {
     wXbitmap xbm;
     ASSERT_TRUE(parse(header(8, 1) + "static char " + c.name + " = {\n0xff }\n", xbm)) << c.name;
@@ -94,11 +94,9 @@ TEST(Xbm, ValueScanner) {
     const char* values;
     uint8_t first;  // bit-reversed stored byte
   } cases[] = {
-      {"0x01,", 0x80},      // "0x": a leading 0 and a passed-over x
-      {"0x1g2,", 0x48},     // g is passed over, not a 0 digit: 0x12
-      {"\r\n0xF0\r\n}", 0x0f},
-      {"  ;;0x3 ,", 0xc0},
-      {"0x100,", 0x00},     // low 8 bits only
+      {"0x01,", 0x80},   // "0x": a leading 0 and a passed-over x
+      {"0x1g2,", 0x48},  // g is passed over, not a 0 digit: 0x12
+      {"\r\n0xF0\r\n}", 0x0f}, {"  ;;0x3 ,", 0xc0}, {"0x100,", 0x00},  // low 8 bits only
   };
   for (const Case& c : cases) {
     wXbitmap xbm;
@@ -210,9 +208,8 @@ TEST(Xbm, MatchesXbmtopbm) {
         for (int x = 0; x < w; ++x) ours += pixel(xbm, x, y) ? "1 " : "0 ";
       ASSERT_TRUE(write_file(dir / "ours.pbm", ours));
       ASSERT_EQ(run_command("cd '" + dir.path() + "' && xbmtopbm out.xbm > theirs.pbm").status, 0);
-      EXPECT_EQ(command_output("cd '" + dir.path() +
-                               "' && compare -metric AE ours.pbm theirs.pbm null: 2>&1"),
-                "0")
+      EXPECT_EQ(
+          command_output("cd '" + dir.path() + "' && compare -metric AE ours.pbm theirs.pbm null: 2>&1"), "0")
           << maker << " " << w << "x" << h;
     }
   }
@@ -221,7 +218,8 @@ TEST(Xbm, MatchesXbmtopbm) {
 TEST(Xbm, MutationRun) {
   const std::string seeds[] = {
       header(10, 3) + "#define t_x_hot 1\nstatic char t_bits[] = {\n 0x01, 0x02, 0xff, 0x80, 0x10, 0x00 };\n",
-      header(20, 2) + "static short t_bits[] = {\n 0x0001, 0x8000, 0x1234, 0xabcd,\n 0xffff, 0x0f0f, 0, 0 };\n",
+      header(20, 2) +
+          "static short t_bits[] = {\n 0x0001, 0x8000, 0x1234, 0xabcd,\n 0xffff, 0x0f0f, 0, 0 };\n",
   };
   std::mt19937 rng(22);
   const char alphabet[] = "0123456789abcdefx,{} \n\t-_#defineswidthheightstaticcharshort[]=";
@@ -231,10 +229,18 @@ TEST(Xbm, MutationRun) {
     for (int e = 0; e < edits; ++e) {
       const size_t at = rng() % (s.size() + 1);
       switch (rng() % 4) {
-        case 0: if (at < s.size()) s[at] = alphabet[rng() % (sizeof alphabet - 1)]; break;
-        case 1: s.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]); break;
-        case 2: if (at < s.size()) s.erase(at, 1 + rng() % 8); break;
-        case 3: s.resize(at); break;
+        case 0:
+          if (at < s.size()) s[at] = alphabet[rng() % (sizeof alphabet - 1)];
+          break;
+        case 1:
+          s.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]);
+          break;
+        case 2:
+          if (at < s.size()) s.erase(at, 1 + rng() % 8);
+          break;
+        case 3:
+          s.resize(at);
+          break;
       }
     }
     wXbitmap xbm;

@@ -51,17 +51,26 @@ std::pair<int, int> opaque_split(const dDirectImage& img, QRect box) {
 // ---------------------------------------------------------------- natural size
 
 TEST(WmfSize, NaturalPixelsFromFrame) {
-  struct row { int64_t extent; int pixels; };
+  struct row {
+    int64_t extent;
+    int pixels;
+  };
   const row rows[] = {
-      {2540, 95},    // one inch: 95.996 truncates to 95, not 96
-      {1270, 47},    // half an inch
-      {1000, 37},    // 10 mm, the extent of a plain WMF
-      {21000, 793},  // A4 width
-      {29700, 1122}, // A4 height
-      {2646, 100}, {2645, 99}, {27, 1}, {26, 0}, {0, 0}, {-2540, -95},
+      {2540, 95},     // one inch: 95.996 truncates to 95, not 96
+      {1270, 47},     // half an inch
+      {1000, 37},     // 10 mm, the extent of a plain WMF
+      {21000, 793},   // A4 width
+      {29700, 1122},  // A4 height
+      {2646, 100},
+      {2645, 99},
+      {27, 1},
+      {26, 0},
+      {0, 0},
+      {-2540, -95},
       // Products just below a whole number: single precision rounds them
       // up to it, a double computation would give one less.
-      {41356, 1563}, {82712, 3126},
+      {41356, 1563},
+      {82712, 3126},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.extent);
@@ -95,7 +104,12 @@ TEST(WmfSize, FilesGiveNaturalSizeOrAreRefused) {
   std::vector<uint8_t> bad_sig = emf(0, 0, 2540, 2540);
   bad_sig[40] = 'X';
 
-  struct row { const char* name; std::vector<uint8_t> bytes; bool ok; int w, h; };
+  struct row {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool ok;
+    int w, h;
+  };
   const row rows[] = {
       {"placeable_1440x720", placeable(0, 0, 1440, 720, 1440), true, 95, 47},
       {"placeable_one_inch", placeable(-500, -500, 500, 500, 1000), true, 95, 95},
@@ -114,7 +128,11 @@ TEST(WmfSize, FilesGiveNaturalSizeOrAreRefused) {
       {"emf_absurd_frame", emf(0, 0, 2000000000, 2540), false, 0, 0},
       {"emf_truncated_header", short_emf, false, 0, 0},
       {"emf_bad_signature", bad_sig, false, 0, 0},
-      {"garbage", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}, false, 0, 0},
+      {"garbage",
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23},
+       false,
+       0,
+       0},
       {"placeable_key_only", {0xD7, 0xCD, 0xC6, 0x9A}, false, 0, 0},
   };
   for (const row& r : rows) {
@@ -138,7 +156,8 @@ TEST(WmfSize, FilesGiveNaturalSizeOrAreRefused) {
 TEST(WmfSize, PlaceableFrameIsTheConvertedExtent) {
   suite_test::ScratchDir dir("wmf_test");
   vWmf wmf;
-  ASSERT_TRUE(wmf.read_file(write_in(dir, "p.wmf", wmf_writer().rect(0, 0, 5, 5).finish_placeable(0, 0, 1440, 720, 1440))));
+  ASSERT_TRUE(wmf.read_file(
+      write_in(dir, "p.wmf", wmf_writer().rect(0, 0, 5, 5).finish_placeable(0, 0, 1440, 720, 1440))));
   ASSERT_NE(wmf.picture(), nullptr);
   EXPECT_EQ(wmf.picture()->frame_right - wmf.picture()->frame_left, 2540);
   EXPECT_EQ(wmf.picture()->frame_bottom - wmf.picture()->frame_top, 1270);
@@ -148,13 +167,20 @@ TEST(WmfSize, MetafilePictInMemory) {
   const std::vector<uint8_t> wmf_bytes = wmf_writer().rect(0, 0, 5, 5).finish_plain();
   auto pict = [&](int32_t mm, int32_t x, int32_t y) {
     std::vector<uint8_t> b;
-    put32(b, uint32_t(mm)); put32(b, uint32_t(x)); put32(b, uint32_t(y));
+    put32(b, uint32_t(mm));
+    put32(b, uint32_t(x));
+    put32(b, uint32_t(y));
     b.insert(b.end(), wmf_bytes.begin(), wmf_bytes.end());
     return b;
   };
   std::vector<uint8_t> cut = pict(8, 2540, 2540);
   cut.resize(20);
-  struct row { const char* name; std::vector<uint8_t> bytes; bool ok; int w, h; };
+  struct row {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool ok;
+    int w, h;
+  };
   const row rows[] = {
       {"anisotropic", pict(8, 2540, 1270), true, 95, 47},
       {"mapping_mode_not_used", pict(1, 1000, 1000), true, 37, 37},
@@ -285,12 +311,9 @@ TEST(WmfText, GlyphsLandAtTheReferencePoint) {
   // Two 20-pixel ideographs: from (10, 10) top-left aligned; ending at
   // (90, 90) right-bottom aligned; rising from (50, 90) turned a quarter.
   const std::map<std::string, QRect> boxes = {
-      {"emf_text", QRect(10, 10, 42, 24)},
-      {"wmf_text_cp932", QRect(10, 10, 42, 24)},
-      {"emf_text_opaque", QRect(10, 10, 42, 24)},
-      {"emf_text_right_bottom", QRect(48, 66, 43, 25)},
-      {"emf_text_rotated", QRect(50, 48, 24, 43)},
-      {"emf_smalltextout", QRect(10, 10, 30, 24)},
+      {"emf_text", QRect(10, 10, 42, 24)},         {"wmf_text_cp932", QRect(10, 10, 42, 24)},
+      {"emf_text_opaque", QRect(10, 10, 42, 24)},  {"emf_text_right_bottom", QRect(48, 66, 43, 25)},
+      {"emf_text_rotated", QRect(50, 48, 24, 43)}, {"emf_smalltextout", QRect(10, 10, 30, 24)},
   };
   for (const fixture& fx : all_fixtures()) {
     const auto box = boxes.find(fx.name);
@@ -359,7 +382,10 @@ TEST(WmfSafety, BadRecordSizes) {
     std::vector<uint8_t> rec;
     put32(rec, 43);
     put32(rec, bad_size);
-    put32(rec, 60); put32(rec, 60); put32(rec, 90); put32(rec, 90);
+    put32(rec, 60);
+    put32(rec, 60);
+    put32(rec, 90);
+    put32(rec, 90);
     b.insert(b.end() - 20, rec.begin(), rec.end());
     return b;
   };
@@ -367,7 +393,8 @@ TEST(WmfSafety, BadRecordSizes) {
     wmf_writer w;
     w.window(0, 0, 100, 100).brush(0, CR_BLACK).select(0).pen(5, 0, 0).select(1).rect(10, 10, 50, 40);
     std::vector<uint8_t> p;
-    put32(p, bad_words); put16(p, 0x041B);
+    put32(p, bad_words);
+    put16(p, 0x041B);
     for (int v : {90, 90, 60, 60}) put16(p, uint32_t(v));
     w.raw(0x0626, {});  // an escape record, not drawn
     std::vector<uint8_t> b = w.finish_placeable(0, 0, 100, 100, 96);
@@ -375,14 +402,15 @@ TEST(WmfSafety, BadRecordSizes) {
     set32(b, 22 + 6, uint32_t((b.size() - 22) / 2));
     return b;
   };
-  struct row { const char* name; std::vector<uint8_t> bytes; bool emf; };
+  struct row {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool emf;
+  };
   const row rows[] = {
-      {"emf_size_below_minimum", emf_with(4), true},
-      {"emf_size_not_multiple_of_4", emf_with(26), true},
-      {"emf_size_past_end", emf_with(4000), true},
-      {"emf_rect_too_short", emf_with(16), true},
-      {"wmf_size_below_minimum", wmf_with(1), false},
-      {"wmf_size_past_end", wmf_with(5000), false},
+      {"emf_size_below_minimum", emf_with(4), true},  {"emf_size_not_multiple_of_4", emf_with(26), true},
+      {"emf_size_past_end", emf_with(4000), true},    {"emf_rect_too_short", emf_with(16), true},
+      {"wmf_size_below_minimum", wmf_with(1), false}, {"wmf_size_past_end", wmf_with(5000), false},
       {"wmf_rect_too_short", wmf_with(4), false},
   };
   for (const row& r : rows) {
@@ -398,8 +426,8 @@ TEST(WmfSafety, BadRecordSizes) {
 TEST(WmfSafety, ObjectIndexesOutOfRange) {
   suite_test::ScratchDir dir("wmf_test");
   emf_writer w = emf100();
-  w.rec(39, {70000, 0, CR_RED, 0});      // beyond the handle table
-  w.rec(39, {0, 0, CR_RED, 0});          // slot 0 is reserved
+  w.rec(39, {70000, 0, CR_RED, 0});  // beyond the handle table
+  w.rec(39, {0, 0, CR_RED, 0});      // slot 0 is reserved
   w.rec(37, {70000}).rec(37, {0}).rec(37, {0x80001234u}).rec(40, {99999});
   w.rec(37, {0x80000008u}).rec(43, {10, 10, 50, 40});  // default white brush
   fixture fx{"emf_bad_index", true, w.finish(), 100, 100, {}};
@@ -413,14 +441,14 @@ TEST(WmfSafety, AbsurdCountsAndTransformsAreSkipped) {
   suite_test::ScratchDir dir("wmf_test");
   emf_writer w = emf100();
   emf_fill(w, CR_BLACK);
-  w.rec(3, {0, 0, 1, 1, 0x7FFFFFFF, 1, 1});                    // polygon claiming 2^31 points
-  w.rec(8, {0, 0, 1, 1, 0x40000000, 0x40000000, 5});           // poly-polygon claiming 2^30 polygons
-  w.rec(35, {fbits(1e30f), 0, 0, fbits(1), 0, 0});             // absurd world transform
+  w.rec(3, {0, 0, 1, 1, 0x7FFFFFFF, 1, 1});           // polygon claiming 2^31 points
+  w.rec(8, {0, 0, 1, 1, 0x40000000, 0x40000000, 5});  // poly-polygon claiming 2^30 polygons
+  w.rec(35, {fbits(1e30f), 0, 0, fbits(1), 0, 0});    // absurd world transform
   w.rec(35, {fbits(NAN), 0, 0, fbits(1), 0, 0});
-  w.rec(9, {0, 0}).rec(17, {8});                               // zero window extent refused
+  w.rec(9, {0, 0}).rec(17, {8});  // zero window extent refused
   w.rec(43, {10, 10, 50, 40});
-  w.rec(38, {2, 0, 0x80000000u, 0, CR_RED}).rec(37, {2});     // pen width of no magnitude
-  w.rec(43, {55, 10, 90, 40});                                 // filled, outline too wide to draw
+  w.rec(38, {2, 0, 0x80000000u, 0, CR_RED}).rec(37, {2});  // pen width of no magnitude
+  w.rec(43, {55, 10, 90, 40});                             // filled, outline too wide to draw
   w.rec(17, {1}).rec(12, {0x7FFFFFFF, 0x7FFFFFFF}).rec(43, {0, 0, 100, 100});  // far away
   fixture fx{"emf_absurd", true, w.finish(), 100, 100, {}};
   image_ptr img = render(dir, fx);
@@ -446,10 +474,11 @@ TEST(WmfSafety, CountsAndHeadersBeyondTheRecord) {
   auto emf_text = [](uint32_t count, uint32_t off_string) {
     return [=](emf_writer& w) {
       std::vector<uint8_t> p;
-      for (uint32_t v : {0u, 0u, ~0u, ~0u, 1u, fbits(1), fbits(1), 60u, 60u, count, off_string, 0u,
-                         0u, 0u, 0u, 0u, 0u})
+      for (uint32_t v :
+           {0u, 0u, ~0u, ~0u, 1u, fbits(1), fbits(1), 60u, 60u, count, off_string, 0u, 0u, 0u, 0u, 0u, 0u})
         put32(p, v);
-      put16(p, 0x65E5); put16(p, 0x672C);
+      put16(p, 0x65E5);
+      put16(p, 0x672C);
       w.raw(84, p);
     };
   };
@@ -473,13 +502,25 @@ TEST(WmfSafety, CountsAndHeadersBeyondTheRecord) {
       w.stretch_dib(60, 60, 30, 30, d, 2, 2);
     };
   };
-  struct row { const char* name; std::vector<uint8_t> bytes; bool emf; };
+  struct row {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool emf;
+  };
   const row rows[] = {
       {"emf_dib_width_huge", emf_case(emf_dib([](auto& d) { set32(d, 4, 0x7FFFFFFF); })), true},
       {"emf_dib_height_min", emf_case(emf_dib([](auto& d) { set32(d, 8, 0x80000000u); })), true},
       {"emf_dib_header_size_huge", emf_case(emf_dib([](auto& d) { set32(d, 0, 0xFFFFFFFFu); })), true},
-      {"emf_dib_palette_huge", emf_case(emf_dib([](auto& d) { d[14] = 8; set32(d, 32, 0xFFFFFFFFu); })), true},
-      {"emf_dib_palette_past_header", emf_case(emf_dib([](auto& d) { d[14] = 8; set32(d, 32, 200); })), true},
+      {"emf_dib_palette_huge", emf_case(emf_dib([](auto& d) {
+         d[14] = 8;
+         set32(d, 32, 0xFFFFFFFFu);
+       })),
+       true},
+      {"emf_dib_palette_past_header", emf_case(emf_dib([](auto& d) {
+         d[14] = 8;
+         set32(d, 32, 200);
+       })),
+       true},
       {"emf_dib_bits_short", emf_case(emf_dib([](auto& d) { d.resize(40 + 8); })), true},
       {"emf_dib_rle", emf_case(emf_dib([](auto& d) { set32(d, 16, 1); })), true},
       {"emf_text_count_huge", emf_case(emf_text(0xFFFFFFFFu, 76)), true},
@@ -488,37 +529,51 @@ TEST(WmfSafety, CountsAndHeadersBeyondTheRecord) {
       {"emf_polypolygon_counts_past_points", emf_case([](emf_writer& w) {
          w.rec(91, {0, 0, 0, 0, 2, 4, 3, 0x7FFFFFFF, (60u | (60u << 16)), (90u | (60u << 16)),
                     (90u | (90u << 16)), (60u | (90u << 16))});
-       }), true},
+       }),
+       true},
       {"emf_polypolygon_more_polygons_than_record", emf_case([](emf_writer& w) {
-         w.rec(91, {0, 0, 0, 0, 0x3FFFFFFF, 3, 3, (60u | (60u << 16)), (90u | (60u << 16)), (90u | (90u << 16))});
-       }), true},
+         w.rec(91,
+               {0, 0, 0, 0, 0x3FFFFFFF, 3, 3, (60u | (60u << 16)), (90u | (60u << 16)), (90u | (90u << 16))});
+       }),
+       true},
       {"emf_fillrgn_count_huge", emf_case([](emf_writer& w) {
          w.rec(71, {0, 0, 0, 0, 48, 0x80000004u, 32, 1, 0x10000000, 16, 60, 60, 90, 90, 60, 60, 90, 90});
-       }), true},
+       }),
+       true},
       {"wmf_dib_width_huge", wmf_case(wmf_dib([](auto& d) { set32(d, 4, 0x7FFFFFFF); })), false},
-      {"wmf_dib_palette_huge", wmf_case(wmf_dib([](auto& d) { d[14] = 8; set32(d, 32, 0xFFFFFFFFu); })), false},
+      {"wmf_dib_palette_huge", wmf_case(wmf_dib([](auto& d) {
+         d[14] = 8;
+         set32(d, 32, 0xFFFFFFFFu);
+       })),
+       false},
       {"wmf_dib_bits_short", wmf_case(wmf_dib([](auto& d) { d.resize(40 + 8); })), false},
       {"wmf_polygon_count_past_end", wmf_case([](wmf_writer& w) {
          w.rec(0x0324, {0xFFFF, 60, 60, 90, 60, 90, 90});
-       }), false},
+       }),
+       false},
       {"wmf_polypolygon_count_past_end", wmf_case([](wmf_writer& w) {
          w.rec(0x0538, {0xFFFF, 3, 60, 60, 90, 60, 90, 90});
-       }), false},
+       }),
+       false},
       {"wmf_polypolygon_points_past_end", wmf_case([](wmf_writer& w) {
          w.rec(0x0538, {1, 0x7FFF, 60, 60, 90, 60, 90, 90});
-       }), false},
+       }),
+       false},
       {"wmf_region_scan_past_end", wmf_case([](wmf_writer& w) {
          w.rec(0x06FF, {0, 6, 0, 0, 50, 1, 2, 60, 60, 90, 90, 0xFFFE, 60, 90, 60, 90, 2});
          w.rec(0x0228, {2, 0});
-       }), false},
+       }),
+       false},
       {"wmf_exttextout_length_past_end", wmf_case([](wmf_writer& w) {
          w.font(-20, "IPAGothic", 128).select(2);
          w.rec(0x0A32, {60, 60, 0xFFFF, 0, 0x7B96, 0xFA93});
-       }), false},
+       }),
+       false},
       {"wmf_textout_length_past_end", wmf_case([](wmf_writer& w) {
          w.font(-20, "IPAGothic", 128).select(2);
          w.rec(0x0521, {0xFFFF, 0x7B96, 0xFA93, 60, 60});
-       }), false},
+       }),
+       false},
   };
   // The same records with sound counts draw there, so the cases above
   // really reach the player.
@@ -527,23 +582,31 @@ TEST(WmfSafety, CountsAndHeadersBeyondTheRecord) {
       {"emf_text_sound", emf_case(emf_text(2, 76)), true},
       {"emf_polypolygon_sound", emf_case([](emf_writer& w) {
          w.rec(91, {0, 0, 0, 0, 1, 3, 3, (60u | (60u << 16)), (90u | (60u << 16)), (90u | (90u << 16))});
-       }), true},
+       }),
+       true},
       {"emf_fillrgn_sound", emf_case([](emf_writer& w) {
          w.rec(71, {0, 0, 0, 0, 48, 0x80000004u, 32, 1, 1, 16, 60, 60, 90, 90, 60, 60, 90, 90});
-       }), true},
+       }),
+       true},
       {"wmf_dib_sound", wmf_case(wmf_dib([](auto&) {})), false},
-      {"wmf_polygon_sound", wmf_case([](wmf_writer& w) { w.rec(0x0324, {3, 60, 60, 90, 60, 90, 90}); }), false},
+      {"wmf_polygon_sound", wmf_case([](wmf_writer& w) {
+         w.rec(0x0324, {3, 60, 60, 90, 60, 90, 90});
+       }),
+       false},
       {"wmf_polypolygon_sound", wmf_case([](wmf_writer& w) {
          w.rec(0x0538, {1, 3, 60, 60, 90, 60, 90, 90});
-       }), false},
+       }),
+       false},
       {"wmf_region_sound", wmf_case([](wmf_writer& w) {
          w.rec(0x06FF, {0, 6, 0, 0, 50, 1, 2, 60, 60, 90, 90, 2, 60, 90, 60, 90, 2});
          w.rec(0x0228, {2, 0});
-       }), false},
+       }),
+       false},
       {"wmf_exttextout_sound", wmf_case([](wmf_writer& w) {
          w.font(-20, "IPAGothic", 128).select(2);
          w.rec(0x0A32, {60, 60, 4, 0, 0xFA93, 0x7B96});
-       }), false},
+       }),
+       false},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -581,12 +644,20 @@ TEST(WmfSafety, ClipOffsetsDoNotWrapAround) {
 TEST(WmfDib, WideBitFieldMasks) {
   // 32-bit BI_BITFIELDS with a 32-bit red mask: full and half red.
   std::vector<uint8_t> bmi;
-  put32(bmi, 40); put32(bmi, 2); put32(bmi, 1); put16(bmi, 1); put16(bmi, 32);
-  put32(bmi, 3); put32(bmi, 8);
+  put32(bmi, 40);
+  put32(bmi, 2);
+  put32(bmi, 1);
+  put16(bmi, 1);
+  put16(bmi, 32);
+  put32(bmi, 3);
+  put32(bmi, 8);
   for (int i = 0; i < 4; ++i) put32(bmi, 0);
-  put32(bmi, 0xFFFFFFFFu); put32(bmi, 0); put32(bmi, 0);
+  put32(bmi, 0xFFFFFFFFu);
+  put32(bmi, 0);
+  put32(bmi, 0);
   std::vector<uint8_t> bits;
-  put32(bits, 0xFFFFFFFFu); put32(bits, 0x80000000u);
+  put32(bits, 0xFFFFFFFFu);
+  put32(bits, 0x80000000u);
   const QImage img = mf_decode_dib(bmi.data(), bmi.size(), bits.data(), bits.size(), 0);
   ASSERT_FALSE(img.isNull());
   EXPECT_EQ(img.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
@@ -608,16 +679,24 @@ TEST(WmfMutation, MutatedFixturesNeverCrash) {
       for (int e = 0; e < edits && !b.empty(); ++e) {
         const size_t at = rng() % b.size();
         switch (rng() % 5) {
-          case 0: b[at] = uint8_t(rng()); break;
-          case 1: b[at] ^= uint8_t(1u << (rng() % 8)); break;
+          case 0:
+            b[at] = uint8_t(rng());
+            break;
+          case 1:
+            b[at] ^= uint8_t(1u << (rng() % 8));
+            break;
           case 2: {  // a 32-bit extreme value, often over a size or count
             static const uint32_t extremes[] = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFF, 0x8000, 3};
             const uint32_t v = extremes[rng() % 8];
             for (size_t i = 0; i < 4 && at + i < b.size(); ++i) b[at + i] = uint8_t(v >> (8 * i));
             break;
           }
-          case 3: b.resize(at); break;
-          default: b.insert(b.begin() + ptrdiff_t(at), uint8_t(rng())); break;
+          case 3:
+            b.resize(at);
+            break;
+          default:
+            b.insert(b.begin() + ptrdiff_t(at), uint8_t(rng()));
+            break;
         }
       }
       vWmf wmf;

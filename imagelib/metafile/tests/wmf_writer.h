@@ -35,13 +35,24 @@ inline uint32_t fbits(float f) {
 inline std::vector<uint8_t> dib24(int w, int h, const std::vector<uint32_t>& rgb) {
   std::vector<uint8_t> b;
   const int stride = ((w * 24 + 31) / 32) * 4;
-  put32(b, 40); put32(b, uint32_t(w)); put32(b, uint32_t(h)); put16(b, 1); put16(b, 24);
-  put32(b, 0); put32(b, uint32_t(stride * h)); put32(b, 2835); put32(b, 2835); put32(b, 0); put32(b, 0);
+  put32(b, 40);
+  put32(b, uint32_t(w));
+  put32(b, uint32_t(h));
+  put16(b, 1);
+  put16(b, 24);
+  put32(b, 0);
+  put32(b, uint32_t(stride * h));
+  put32(b, 2835);
+  put32(b, 2835);
+  put32(b, 0);
+  put32(b, 0);
   for (int y = h - 1; y >= 0; --y) {
     const size_t row = b.size();
     for (int x = 0; x < w; ++x) {
       const uint32_t c = rgb[size_t(y * w + x)];
-      b.push_back(uint8_t(c)); b.push_back(uint8_t(c >> 8)); b.push_back(uint8_t(c >> 16));
+      b.push_back(uint8_t(c));
+      b.push_back(uint8_t(c >> 8));
+      b.push_back(uint8_t(c >> 16));
     }
     while (b.size() - row < size_t(stride)) b.push_back(0);
   }
@@ -52,8 +63,17 @@ inline std::vector<uint8_t> dib24(int w, int h, const std::vector<uint32_t>& rgb
 // top row first, stored as blue, green, red, alpha.
 inline std::vector<uint8_t> dib32(int w, int h, const std::vector<uint32_t>& argb) {
   std::vector<uint8_t> b;
-  put32(b, 40); put32(b, uint32_t(w)); put32(b, uint32_t(h)); put16(b, 1); put16(b, 32);
-  put32(b, 0); put32(b, uint32_t(w * h * 4)); put32(b, 2835); put32(b, 2835); put32(b, 0); put32(b, 0);
+  put32(b, 40);
+  put32(b, uint32_t(w));
+  put32(b, uint32_t(h));
+  put16(b, 1);
+  put16(b, 32);
+  put32(b, 0);
+  put32(b, uint32_t(w * h * 4));
+  put32(b, 2835);
+  put32(b, 2835);
+  put32(b, 0);
+  put32(b, 0);
   for (int y = h - 1; y >= 0; --y)
     for (int x = 0; x < w; ++x) put32(b, argb[size_t(y * w + x)]);
   return b;
@@ -64,14 +84,23 @@ class emf_writer {
   // frame in 0.01 mm; reference device of dev_px pixels over dev_mm millimetres.
   emf_writer(int32_t fl, int32_t ft, int32_t fr, int32_t fb, int32_t dev_px = 1000, int32_t dev_mm = 250,
              uint16_t handles = 16) {
-    put32(b_, 1); put32(b_, 88);
+    put32(b_, 1);
+    put32(b_, 88);
     for (int32_t v : {0, 0, 100, 100}) put32(b_, uint32_t(v));  // bounds
     for (int32_t v : {fl, ft, fr, fb}) put32(b_, uint32_t(v));  // frame
-    put32(b_, 0x464D4520); put32(b_, 0x10000); put32(b_, 0); put32(b_, 0);
-    put16(b_, handles); put16(b_, 0);
-    put32(b_, 0); put32(b_, 0); put32(b_, 0);
-    put32(b_, uint32_t(dev_px)); put32(b_, uint32_t(dev_px));
-    put32(b_, uint32_t(dev_mm)); put32(b_, uint32_t(dev_mm));
+    put32(b_, 0x464D4520);
+    put32(b_, 0x10000);
+    put32(b_, 0);
+    put32(b_, 0);
+    put16(b_, handles);
+    put16(b_, 0);
+    put32(b_, 0);
+    put32(b_, 0);
+    put32(b_, 0);
+    put32(b_, uint32_t(dev_px));
+    put32(b_, uint32_t(dev_px));
+    put32(b_, uint32_t(dev_mm));
+    put32(b_, uint32_t(dev_mm));
     records_ = 1;
   }
   // A record of 32-bit parameter words.
@@ -95,10 +124,15 @@ class emf_writer {
                    std::initializer_list<int32_t> rect = {0, 0, -1, -1}) {
     std::vector<uint8_t> p;
     for (int32_t v : {0, 0, -1, -1}) put32(p, uint32_t(v));  // bounds
-    put32(p, 1); put32(p, fbits(1)); put32(p, fbits(1));     // graphics mode, scales
+    put32(p, 1);
+    put32(p, fbits(1));
+    put32(p, fbits(1));  // graphics mode, scales
     const uint32_t off_string = 76;
     const uint32_t str_bytes = uint32_t(((s.size() * 2) + 3) & ~size_t(3));
-    put32(p, uint32_t(x)); put32(p, uint32_t(y)); put32(p, uint32_t(s.size())); put32(p, off_string);
+    put32(p, uint32_t(x));
+    put32(p, uint32_t(y));
+    put32(p, uint32_t(s.size()));
+    put32(p, off_string);
     put32(p, opts);
     for (int32_t v : rect) put32(p, uint32_t(v));
     put32(p, dx ? off_string + str_bytes : 0);
@@ -113,10 +147,20 @@ class emf_writer {
                           int32_t sw, int32_t sh) {
     std::vector<uint8_t> p;
     for (int32_t v : {0, 0, -1, -1}) put32(p, uint32_t(v));
-    put32(p, uint32_t(x)); put32(p, uint32_t(y)); put32(p, 0); put32(p, 0);
-    put32(p, uint32_t(sw)); put32(p, uint32_t(sh));
-    put32(p, 80); put32(p, 40); put32(p, 120); put32(p, uint32_t(dib.size() - 40));
-    put32(p, 0); put32(p, 0x00CC0020); put32(p, uint32_t(w)); put32(p, uint32_t(h));
+    put32(p, uint32_t(x));
+    put32(p, uint32_t(y));
+    put32(p, 0);
+    put32(p, 0);
+    put32(p, uint32_t(sw));
+    put32(p, uint32_t(sh));
+    put32(p, 80);
+    put32(p, 40);
+    put32(p, 120);
+    put32(p, uint32_t(dib.size() - 40));
+    put32(p, 0);
+    put32(p, 0x00CC0020);
+    put32(p, uint32_t(w));
+    put32(p, uint32_t(h));
     p.insert(p.end(), dib.begin(), dib.end());
     return raw(81, p);
   }
@@ -126,10 +170,16 @@ class emf_writer {
     std::vector<uint8_t> p;
     for (int32_t v : {0, 0, -1, -1}) put32(p, uint32_t(v));
     for (int32_t v : {x, y, w, h}) put32(p, uint32_t(v));
-    put32(p, 0x00CC0020); put32(p, 0); put32(p, 0);
+    put32(p, 0x00CC0020);
+    put32(p, 0);
+    put32(p, 0);
     for (float f : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) put32(p, fbits(f));
-    put32(p, 0); put32(p, 0);
-    put32(p, 100); put32(p, 40); put32(p, 140); put32(p, uint32_t(dib.size() - 40));
+    put32(p, 0);
+    put32(p, 0);
+    put32(p, 100);
+    put32(p, 40);
+    put32(p, 140);
+    put32(p, uint32_t(dib.size() - 40));
     p.insert(p.end(), dib.begin(), dib.end());
     return raw(76, p);
   }
@@ -140,19 +190,30 @@ class emf_writer {
     std::vector<uint8_t> p;
     for (int32_t v : {0, 0, -1, -1}) put32(p, uint32_t(v));
     for (int32_t v : {x, y, w, h}) put32(p, uint32_t(v));
-    put32(p, (uint32_t(constant) << 16) | (1u << 24)); put32(p, 0); put32(p, 0);
+    put32(p, (uint32_t(constant) << 16) | (1u << 24));
+    put32(p, 0);
+    put32(p, 0);
     for (float f : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) put32(p, fbits(f));
-    put32(p, 0); put32(p, 0);
-    put32(p, 108); put32(p, 40); put32(p, 148); put32(p, uint32_t(dib.size() - 40));
-    put32(p, uint32_t(sw)); put32(p, uint32_t(sh));
+    put32(p, 0);
+    put32(p, 0);
+    put32(p, 108);
+    put32(p, 40);
+    put32(p, 148);
+    put32(p, uint32_t(dib.size() - 40));
+    put32(p, uint32_t(sw));
+    put32(p, uint32_t(sh));
     p.insert(p.end(), dib.begin(), dib.end());
     return raw(114, p);
   }
   // CreateDIBPatternBrushPt into slot ih.
   emf_writer& pattern_brush(uint32_t ih, const std::vector<uint8_t>& dib) {
     std::vector<uint8_t> p;
-    put32(p, ih); put32(p, 0);
-    put32(p, 32); put32(p, 40); put32(p, 72); put32(p, uint32_t(dib.size() - 40));
+    put32(p, ih);
+    put32(p, 0);
+    put32(p, 32);
+    put32(p, 40);
+    put32(p, 72);
+    put32(p, uint32_t(dib.size() - 40));
     p.insert(p.end(), dib.begin(), dib.end());
     return raw(94, p);
   }
@@ -199,9 +260,7 @@ class wmf_writer {
   }
   // CreateRegion: (10, 10)-(30, 30) and (60, 60)-(80, 80) as two scans.
   wmf_writer& region_two_squares() {
-    return rec(0x06FF, {0, 6, 0, 0, 50, 2, 2, 10, 10, 80, 80,
-                        2, 10, 30, 10, 30, 2,
-                        2, 60, 80, 60, 80, 2});
+    return rec(0x06FF, {0, 6, 0, 0, 50, 2, 2, 10, 10, 80, 80, 2, 10, 30, 10, 30, 2, 2, 60, 80, 60, 80, 2});
   }
   wmf_writer& select(int i) { return rec(0x012D, {i}); }
   wmf_writer& rect(int l, int t, int r, int b) { return rec(0x041B, {b, r, t, l}); }
@@ -223,7 +282,8 @@ class wmf_writer {
     put16(p, uint32_t(bytes.size()));
     p.insert(p.end(), bytes.begin(), bytes.end());
     if (p.size() % 2) p.push_back(0);
-    put16(p, uint32_t(y)); put16(p, uint32_t(x));
+    put16(p, uint32_t(y));
+    put16(p, uint32_t(x));
     return raw(0x0521, p);
   }
   // StretchDIB of a DIB over a destination.
@@ -246,7 +306,8 @@ class wmf_writer {
   // DIBCreatePatternBrush (BS_DIBPATTERN, RGB colours).
   wmf_writer& pattern_brush(const std::vector<uint8_t>& dib) {
     std::vector<uint8_t> p;
-    put16(p, 5); put16(p, 0);
+    put16(p, 5);
+    put16(p, 0);
     p.insert(p.end(), dib.begin(), dib.end());
     return raw(0x0142, p);
   }
@@ -255,7 +316,9 @@ class wmf_writer {
     put32(body, 3);
     put16(body, 0);
     std::vector<uint8_t> b;
-    put16(b, 1); put16(b, 9); put16(b, 0x0300);
+    put16(b, 1);
+    put16(b, 9);
+    put16(b, 0x0300);
     put32(b, uint32_t((18 + body.size()) / 2));
     put16(b, objects_);
     put32(b, max_ < 3 ? 3 : max_);
@@ -265,9 +328,11 @@ class wmf_writer {
   }
   std::vector<uint8_t> finish_placeable(int16_t l, int16_t t, int16_t r, int16_t bt, uint16_t upi) {
     std::vector<uint8_t> b;
-    put32(b, 0x9AC6CDD7); put16(b, 0);
+    put32(b, 0x9AC6CDD7);
+    put16(b, 0);
     for (int16_t v : {l, t, r, bt}) put16(b, uint16_t(v));
-    put16(b, upi); put32(b, 0);
+    put16(b, upi);
+    put32(b, 0);
     uint16_t sum = 0;
     for (size_t i = 0; i < 20; i += 2) sum ^= uint16_t(b[i] | (b[i + 1] << 8));
     put16(b, sum);

@@ -149,7 +149,8 @@ TEST(Mif, BufferGrowth) {
 }
 
 TEST(Mif, Mutants) {
-  std::vector<uint8_t> seed = container({{"IPNG", png_bytes(5, 5, 3)}, {"IPNG", png_bytes(6, 2, 9)}, {"MEND", {}}});
+  std::vector<uint8_t> seed =
+      container({{"IPNG", png_bytes(5, 5, 3)}, {"IPNG", png_bytes(6, 2, 9)}, {"MEND", {}}});
   std::mt19937 rng(77);
   int decoded = 0;
   for (int i = 0; i < 3000; ++i) {
@@ -158,8 +159,10 @@ TEST(Mif, Mutants) {
     for (int e = 0; e < edits; ++e) {
       size_t at = (rng() % 2) ? 16 + rng() % 40 : rng() % b.size();
       if (at >= b.size()) at = b.size() - 1;
-      if (rng() % 6 == 0) b.resize(at + 1);
-      else b[at] = uint8_t(rng() % 3 == 0 ? 0xFF : rng());
+      if (rng() % 6 == 0)
+        b.resize(at + 1);
+      else
+        b[at] = uint8_t(rng() % 3 == 0 ? 0xFF : rng());
     }
     vBuffer buf{};
     if (read(b, int(rng() % 3), buf)) {

@@ -44,11 +44,11 @@ TEST(KexDib, CreatePaletteSizesAndRefusals) {
     bool ok;
     int palette;
   } rows[] = {
-      {1, 0, 10, true, 2},    {1, 77, 10, true, 2},   {4, 20, 10, true, 16}, {4, 0, 10, true, 16},
-      {4, 5, 10, true, 5},    {8, 0, 10, true, 256},  {8, 300, 10, true, 256}, {8, 100, 10, true, 100},
-      {24, 9, 10, true, 0},   {32, 0, 10, true, 0},   {4, -1, 10, false, 0}, {8, -1, 10, false, 0},
-      {3, 0, 10, false, 0},   {2, 0, 10, false, 0},   {0, 0, 10, false, 0},  {8, 0, 0, false, 0},
-      {8, 0, -3, false, 0},   {8, 0, 70000, false, 0},
+      {1, 0, 10, true, 2},  {1, 77, 10, true, 2},    {4, 20, 10, true, 16},   {4, 0, 10, true, 16},
+      {4, 5, 10, true, 5},  {8, 0, 10, true, 256},   {8, 300, 10, true, 256}, {8, 100, 10, true, 100},
+      {24, 9, 10, true, 0}, {32, 0, 10, true, 0},    {4, -1, 10, false, 0},   {8, -1, 10, false, 0},
+      {3, 0, 10, false, 0}, {2, 0, 10, false, 0},    {0, 0, 10, false, 0},    {8, 0, 0, false, 0},
+      {8, 0, -3, false, 0}, {8, 0, 70000, false, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.depth << " bits, count " << r.count << ", width " << r.width);
@@ -256,7 +256,8 @@ TEST(KexDib, DibToPseudoAndDirect) {
     const char* name;
     int x, y, w, h;
   } refused[] = {{"right of the picture", 11, 0, 2, 2}, {"above it", 0, -5, 3, 5}};
-  for (const Refused& f : refused) EXPECT_EQ(dib_to_pseudo_image(&dib1, f.x, f.y, f.w, f.h), nullptr) << f.name;
+  for (const Refused& f : refused)
+    EXPECT_EQ(dib_to_pseudo_image(&dib1, f.x, f.y, f.w, f.h), nullptr) << f.name;
   kexDib rgb;
   ASSERT_TRUE(rgb.create(2, 2, 24, 0, nullptr, false, nullptr));
   EXPECT_EQ(dib_to_direct_image(&rgb), nullptr);
@@ -324,8 +325,10 @@ TEST(VImage, SettersPlaceAndClearOnFailure) {
   } failures[] = {
       {"null direct image", [](vImage& x) { return x.set_image(nullptr, 1, 0, 0, 0, 0); }},
       {"empty direct image", [](vImage& x) { return x.set_image(dCreateDirectImage(), 1, 0, 0, 0, 0); }},
-      {"canvas beyond int", [](vImage& x) { return x.set_image(direct(4, 4, 255).release(), 1, INT_MAX - 1, 0, 0, 0); }},
-      {"empty pseudo image", [](vImage& x) {
+      {"canvas beyond int",
+       [](vImage& x) { return x.set_image(direct(4, 4, 255).release(), 1, INT_MAX - 1, 0, 0, 0); }},
+      {"empty pseudo image",
+       [](vImage& x) {
          Owned<dPseudoImage> e(dCreatePseudoImage());
          return x.set_pseudo_image(e.get(), 1, false, 0, 0, 0, 0);
        }},

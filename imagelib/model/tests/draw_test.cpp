@@ -49,7 +49,9 @@ struct Target {
 
 constexpr uint32_t red = 0xffff0000u, white = 0xffffffffu;
 
-uint32_t argb(int r, int g, int b) { return 0xff000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+uint32_t argb(int r, int g, int b) {
+  return 0xff000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
 int red_of(uint32_t c) { return int(c >> 16 & 255); }
 int green_of(uint32_t c) { return int(c >> 8 & 255); }
 int blue_of(uint32_t c) { return int(c & 255); }
@@ -100,7 +102,7 @@ vRect changed_box(const Target& t, uint32_t fill) {
 TEST(Blend, KnownAnswers) {
   struct Row {
     int s, v, a, want;
-  } rows[] = {{0, 255, 128, 127}, {0, 255, 1, 254}, {255, 0, 128, 128}, {100, 200, 64, 175},
+  } rows[] = {{0, 255, 128, 127},  {0, 255, 1, 254}, {255, 0, 128, 128}, {100, 200, 64, 175},
               {200, 100, 64, 125}, {9, 9, 200, 9},   {255, 0, 254, 254}, {0, 255, 254, 1}};
   for (const Row& r : rows) EXPECT_EQ(v_blend(r.s, r.v, r.a), r.want) << r.s << " " << r.v << " " << r.a;
   // Blue 255 over 255, green 0 over 0, red 0 over 255; the view's alpha kept.
@@ -176,9 +178,8 @@ TEST(Draw, DirectPicturesByClass) {
     bool opaque;
     float scale;
   } rows[] = {
-      {"class 1, 1:1", 1, false, 1},      {"class 1 scaled", 1, false, 2},
-      {"class 2, 1:1", 2, false, 1},      {"class 2 scaled", 2, false, 0.5f},
-      {"class 3, 1:1", 3, false, 1},      {"class 3 scaled", 3, false, 3},
+      {"class 1, 1:1", 1, false, 1},        {"class 1 scaled", 1, false, 2}, {"class 2, 1:1", 2, false, 1},
+      {"class 2 scaled", 2, false, 0.5f},   {"class 3, 1:1", 3, false, 1},   {"class 3 scaled", 3, false, 3},
       {"class 3 drawn opaque", 3, true, 1},
   };
   for (const Row& r : rows) {
@@ -303,7 +304,8 @@ TEST(Draw, OpaqueFlagOnEightBitsLeavesKeyedEntriesBlackInEveryBand) {
   for (int y = 0; y < 70; ++y)
     for (int x = 0; x < 10; ++x) {
       const int index = (x / 2 + y) % 3;
-      const uint8_t want = index == 0 ? 0 : color_cube().index(uint8_t(40 * index), uint8_t(255 - 40 * index), 90, y, x);
+      const uint8_t want =
+          index == 0 ? 0 : color_cube().index(uint8_t(40 * index), uint8_t(255 - 40 * index), 90, y, x);
       ASSERT_EQ(t.at(x, y), want) << x << "," << y;
     }
 }
@@ -408,27 +410,33 @@ TEST(Draw, SeededRandomDraws) {
   // must lie in the destination.
   std::mt19937 rng(20261216);
   auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  const vDevice::Format formats[] = {vDevice::rgb32, vDevice::argb32,
-                                     vDevice::argb32_premultiplied, vDevice::indexed8};
+  const vDevice::Format formats[] = {vDevice::rgb32, vDevice::argb32, vDevice::argb32_premultiplied,
+                                     vDevice::indexed8};
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
     const int w = uniform(1, 300), h = uniform(1, 300);
     vImage v;
     switch (uniform(0, 3)) {
-      case 0: ASSERT_TRUE(v.set_image(picture(w, h, uniform(1, 3)), 0, uniform(0, 20), uniform(0, 20), 0, 0)); break;
+      case 0:
+        ASSERT_TRUE(v.set_image(picture(w, h, uniform(1, 3)), 0, uniform(0, 20), uniform(0, 20), 0, 0));
+        break;
       case 1: {
         std::vector<uint8_t> alphas;
-        for (int i = 0, n = uniform(1, 256); i < n; ++i) alphas.push_back(uint8_t(uniform(0, 3) ? 255 : uniform(0, 255)));
+        for (int i = 0, n = uniform(1, 256); i < n; ++i)
+          alphas.push_back(uint8_t(uniform(0, 3) ? 255 : uniform(0, 255)));
         ASSERT_TRUE(v.set_dib(palette_dib(w, h, 8, alphas), uniform(0, 20), uniform(0, 20), 0, 0));
         break;
       }
-      case 2: ASSERT_TRUE(v.set_dib(palette_dib(w, h, 1, {uint8_t(uniform(0, 1) * 255), 255}), 0, 0, 0, 0)); break;
+      case 2:
+        ASSERT_TRUE(v.set_dib(palette_dib(w, h, 1, {uint8_t(uniform(0, 1) * 255), 255}), 0, 0, 0, 0));
+        break;
       default: {
         Owned<dPseudoImage> p(dCreatePseudoImage());
         ASSERT_EQ(p->set_dimension(w, h, 0), 0);
         ASSERT_EQ(p->set_colormap(dColormap(uniform(2, 256))), 0);
         for (int y = 0; y < h; ++y)
-          for (int x = 0; x < w; ++x) p->index_at(x, y) = uint8_t(uniform(0, 255)), p->alpha_at(x, y) = uint8_t(uniform(0, 2) * 127);
+          for (int x = 0; x < w; ++x)
+            p->index_at(x, y) = uint8_t(uniform(0, 255)), p->alpha_at(x, y) = uint8_t(uniform(0, 2) * 127);
         ASSERT_TRUE(v.set_image(p.release(), 0, 0, 0, 0, 0));
       }
     }
@@ -442,7 +450,10 @@ TEST(Draw, SeededRandomDraws) {
       v.draw(t.device, left, top, right, bottom, ox, oy, uniform(0, 1), uniform(0, 4), uniform(0, 3) == 0);
     } else {
       const float sx = std::exp(std::uniform_real_distribution<float>(std::log(0.01f), std::log(50.0f))(rng));
-      const float sy = uniform(0, 1) ? sx : std::exp(std::uniform_real_distribution<float>(std::log(0.01f), std::log(50.0f))(rng));
+      const float sy =
+          uniform(0, 1)
+              ? sx
+              : std::exp(std::uniform_real_distribution<float>(std::log(0.01f), std::log(50.0f))(rng));
       v.composite(t.device, left, top, right, bottom, ox, oy, uniform(0, 3) == 0, sx, sy);
     }
     const int bpp = t.device.format == vDevice::indexed8 ? 1 : 4;
@@ -450,7 +461,8 @@ TEST(Draw, SeededRandomDraws) {
       for (int x = 0; x < tw; ++x) {
         const bool inside = x >= left && x < right && y >= top && y < bottom;
         if (inside) continue;
-        ASSERT_EQ(std::memcmp(&t.pixels[(size_t(y) * tw + x) * bpp], &before[(size_t(y) * tw + x) * bpp], bpp), 0)
+        ASSERT_EQ(
+            std::memcmp(&t.pixels[(size_t(y) * tw + x) * bpp], &before[(size_t(y) * tw + x) * bpp], bpp), 0)
             << "pixel " << x << "," << y << " outside the destination was written";
       }
   }

@@ -30,8 +30,8 @@ TEST(ColorCube, PaletteAndAverageLevel) {
   const vColorCube& cube = color_cube();
   const int levels[6] = {0, 51, 102, 153, 204, 255};
   for (int i = 0; i < 216; ++i)
-    ASSERT_EQ(cube.palette()[i], kex_quad(uint8_t(levels[i / 36]), uint8_t(levels[i / 6 % 6]),
-                                          uint8_t(levels[i % 6])))
+    ASSERT_EQ(cube.palette()[i],
+              kex_quad(uint8_t(levels[i / 36]), uint8_t(levels[i / 6 % 6]), uint8_t(levels[i % 6])))
         << i;
   // Over the 16 cells the dithered level averages to the value within a
   // sixteenth of a level step.
@@ -55,9 +55,9 @@ TEST(ColorCube, InitLevels) {
     bool ok;
     int count;
   } rows[] = {
-      {6, 6, 6, true, 216}, {2, 2, 2, true, 8},   {8, 8, 4, true, 256}, {1, 6, 6, false, 0},
-      {6, 0, 6, false, 0},  {6, 6, 1, false, 0},  {6, 6, -2, false, 0}, {7, 7, 7, false, 0},
-      {257, 1, 1, false, 0},
+      {6, 6, 6, true, 216}, {2, 2, 2, true, 8},  {8, 8, 4, true, 256},
+      {1, 6, 6, false, 0},  {6, 0, 6, false, 0}, {6, 6, 1, false, 0},
+      {6, 6, -2, false, 0}, {7, 7, 7, false, 0}, {257, 1, 1, false, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.r << "x" << row.g << "x" << row.b);

@@ -40,8 +40,10 @@ TEST(QImageDraw, CentredPlacementByMode) {
   struct Row {
     int mode;
     QRect rect;
-  } rows[] = {{0, QRect(150, 175, 100, 50)}, {1, QRect(150, 175, 100, 50)},
-              {2, QRect(0, 100, 400, 200)}, {3, QRect(0, 0, 400, 400)}};
+  } rows[] = {{0, QRect(150, 175, 100, 50)},
+              {1, QRect(150, 175, 100, 50)},
+              {2, QRect(0, 100, 400, 200)},
+              {3, QRect(0, 0, 400, 400)}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.mode);
     vImage v;
@@ -188,7 +190,8 @@ TEST(QImageDraw, Indexed8) {
   v.draw(target, 0, 0, 16, 8, 0, 0, false, 0, false);
   EXPECT_EQ(target.pixelIndex(0, 0), 43);
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 16; ++x) ASSERT_EQ(target.pixelIndex(x, y), color_cube().index(25, 25, 25, y, x)) << x << "," << y;
+    for (int x = 0; x < 16; ++x)
+      ASSERT_EQ(target.pixelIndex(x, y), color_cube().index(25, 25, 25, y, x)) << x << "," << y;
   EXPECT_EQ(target.pixelIndex(1, 0), 0);
   const QList<QRgb> table = target.colorTable();
   ASSERT_EQ(table.size(), 216);
@@ -283,7 +286,8 @@ TEST(QImageDraw, CompositedArtifact) {
   // The same place at 8 bits: the board's indices stay outside, and the
   // ramp's opaque pixel takes its cube index.
   for (int x = 0; x < 300; ++x)
-    for (int y : {0, 19, 220, 239}) ASSERT_EQ(shallow.pixelIndex(x, y), shallow_board.pixelIndex(x, y)) << x << "," << y;
+    for (int y : {0, 19, 220, 239})
+      ASSERT_EQ(shallow.pixelIndex(x, y), shallow_board.pixelIndex(x, y)) << x << "," << y;
   EXPECT_EQ(shallow.pixelIndex(100, 120), color_cube().index(80, 120, 175, 120, 100));
 
   QImage both(600, 240, QImage::Format_RGB32);

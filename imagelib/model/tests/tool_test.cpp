@@ -24,8 +24,7 @@ int run(const std::string& cmd) { return suite_test::run_command(cmd).status; }
 // Pixels that differ between two files (ImageMagick's compare, fuzz 0.5 %),
 // -1 when compare could not run.
 long differing(const std::string& a, const std::string& b) {
-  const std::string out =
-      command_output("compare -metric AE -fuzz 0.5% '" + a + "' '" + b + "' null: 2>&1");
+  const std::string out = command_output("compare -metric AE -fuzz 0.5% '" + a + "' '" + b + "' null: 2>&1");
   return out.empty() ? -1 : std::strtol(out.c_str(), nullptr, 10);
 }
 
@@ -71,8 +70,10 @@ TEST(VimageTool, CompositeOverColourMatchesImageMagick) {
     const char* bg;
     const char* colour;
     int w, h;
-  } rows[] = {{"rgba.png", "ff0000", "#ff0000", 64, 48}, {"rgba.png", "204060", "#204060", 80, 60},
-              {"rgba.png", "ffffff", "#ffffff", 64, 48}, {"pal.png", "00ff80", "#00ff80", 40, 30},
+  } rows[] = {{"rgba.png", "ff0000", "#ff0000", 64, 48},
+              {"rgba.png", "204060", "#204060", 80, 60},
+              {"rgba.png", "ffffff", "#ffffff", 64, 48},
+              {"pal.png", "00ff80", "#00ff80", 40, 30},
               {"pal.png", "000000", "#000000", 50, 31}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.file << " over " << r.bg);
@@ -80,8 +81,8 @@ TEST(VimageTool, CompositeOverColourMatchesImageMagick) {
     ASSERT_EQ(run(built_program("vimage-tool") + " draw --bg " + r.bg + " '" + s / r.file + "' " +
                   std::to_string(r.w) + " " + std::to_string(r.h) + " '" + s / "ours.png" + "'"),
               0);
-    ASSERT_EQ(run("convert -size " + size + " 'xc:" + r.colour + "' '" + s / r.file +
-                  "' -composite '" + s / "theirs.png" + "'"),
+    ASSERT_EQ(run("convert -size " + size + " 'xc:" + r.colour + "' '" + s / r.file + "' -composite '" +
+                  s / "theirs.png" + "'"),
               0);
     EXPECT_EQ(differing(s / "ours.png", s / "theirs.png"), 0);
   }
@@ -101,7 +102,8 @@ TEST(VimageTool, StretchMatchesImageMagickSample) {
   for (int k = 0; k < 40; ++k) map.set(k, uint8_t(k * 6), uint8_t(255 - k * 5), uint8_t(k * k % 256));
   ASSERT_EQ(pal->set_colormap(map), 0);
   for (int y = 0; y < 19; ++y)
-    for (int x = 0; x < 29; ++x) pal->index_at(x, y) = uint8_t((x * 3 + y * 7) % 40), pal->alpha_at(x, y) = 255;
+    for (int x = 0; x < 29; ++x)
+      pal->index_at(x, y) = uint8_t((x * 3 + y * 7) % 40), pal->alpha_at(x, y) = 255;
   write_png(pal.get(), s / "pal.png");
   struct Row {
     const char* file;
@@ -113,11 +115,12 @@ TEST(VimageTool, StretchMatchesImageMagickSample) {
                   std::to_string(r.w * r.factor) + " " + std::to_string(r.h * r.factor) + " '" +
                   s / "ours.png" + "'"),
               0);
-    ASSERT_EQ(run("convert '" + s / r.file + "' -sample " + std::to_string(r.factor * 100) +
-                  "% '" + s / "theirs.png" + "'"),
+    ASSERT_EQ(run("convert '" + s / r.file + "' -sample " + std::to_string(r.factor * 100) + "% '" +
+                  s / "theirs.png" + "'"),
               0);
     // Exactly equal, pixel for pixel.
-    const QImage ours(QString::fromStdString(s / "ours.png")), theirs(QString::fromStdString(s / "theirs.png"));
+    const QImage ours(QString::fromStdString(s / "ours.png")),
+        theirs(QString::fromStdString(s / "theirs.png"));
     ASSERT_EQ(ours.size(), QSize(r.w * r.factor, r.h * r.factor));
     ASSERT_EQ(theirs.size(), ours.size());
     long differ = 0;
@@ -136,13 +139,16 @@ TEST(VimageTool, RefusesUnreadableFilesAndBadArguments) {
   EXPECT_FALSE(suite_test::file_exists(s / "o.png"));
   dImagePtr<dDirectImage> white(dCreateDirectImage(4, 4, ARGB{255, 255, 255, 255}));
   write_png(white.get(), s / "white.png");
-  EXPECT_EQ(run(tool + " draw '" + s / "white.png" + "' 10 10 '" + s / "no-folder/o.png" + "' 2>/dev/null"), 1)
+  EXPECT_EQ(run(tool + " draw '" + s / "white.png" + "' 10 10 '" + s / "no-folder/o.png" + "' 2>/dev/null"),
+            1)
       << "an output that cannot be written";
   EXPECT_EQ(run(tool + " draw --depth 16 x 10 10 o.png 2>/dev/null"), 2);
   EXPECT_EQ(run(tool + " draw --bg red x 10 10 o.png 2>/dev/null"), 2);
   EXPECT_EQ(run(tool + " draw x 0 10 o.png 2>/dev/null"), 2);
   // At 8 bits the target is Indexed8 with the cube's colours: white stays white.
-  ASSERT_EQ(run(tool + " draw --depth 8 --centre --bg 000000 '" + s / "white.png" + "' 8 8 '" + s / "o.png" + "'"), 0);
+  ASSERT_EQ(
+      run(tool + " draw --depth 8 --centre --bg 000000 '" + s / "white.png" + "' 8 8 '" + s / "o.png" + "'"),
+      0);
   QImage out(QString::fromStdString(s / "o.png"));
   ASSERT_FALSE(out.isNull());
   EXPECT_EQ(out.pixel(2, 2), qRgb(255, 255, 255));

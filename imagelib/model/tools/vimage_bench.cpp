@@ -58,9 +58,8 @@ int main(int argc, char** argv) {
   for (const Case& c : cases) {
     QImage target(c.w, c.h, QImage::Format_RGB32);
     target.fill(Qt::gray);
-    const double ours = median_ms(runs, [&] {
-      picture.draw(target, 0, 0, c.w, c.h, 0, 0, true, c.mode, false);
-    });
+    const double ours =
+        median_ms(runs, [&] { picture.draw(target, 0, 0, c.w, c.h, 0, 0, true, c.mode, false); });
     target.fill(Qt::gray);
     const double qt = median_ms(runs, [&] {
       QPainter p(&target);

@@ -77,8 +77,8 @@ int load_command(int argc, char** argv) {
   if (!load(argv[2], holder)) return 1;
   const vGeneric& g = *holder.generic();
   const int cls = g.is_animated() ? g.anim()->doc.transparency() : g.image()->transparency();
-  std::printf("%d %d %d %d %d\n", g.file_type(), holder.width(), holder.height(),
-              g.is_animated() ? 1 : 0, cls);
+  std::printf("%d %d %d %d %d\n", g.file_type(), holder.width(), holder.height(), g.is_animated() ? 1 : 0,
+              cls);
   return 0;
 }
 
@@ -128,11 +128,9 @@ int draw(int argc, char** argv) {
       opaque = true;
     } else if (opt == "--mode" && value && parse_int(value, -1000, 1000, mode)) {
       ++i;
-    } else if (opt == "--depth" && value && parse_int(value, 8, 32, depth) &&
-               (depth == 8 || depth == 32)) {
+    } else if (opt == "--depth" && value && parse_int(value, 8, 32, depth) && (depth == 8 || depth == 32)) {
       ++i;
-    } else if (opt == "--at" && value &&
-               std::sscanf(value, "%d,%d", &at_x, &at_y) == 2) {
+    } else if (opt == "--at" && value && std::sscanf(value, "%d,%d", &at_x, &at_y) == 2) {
       ++i;
     } else if (opt == "--bg" && value && std::strlen(value) == 6 &&
                std::strspn(value, "0123456789abcdefABCDEF") == 6) {

@@ -67,7 +67,8 @@ TEST_F(ChmFileTest, EntriesEqualChmlsList) {
 TEST_F(ChmFileTest, ContextMapEqualsChmlsAlias) {
   // chmls writes <base>.h and <base>.ali in the working folder, named after
   // the help file: "IDH_<id>=<topic>" lines.
-  auto r = suite_test::run_command("cd '" + dir_.path() + "' && chmls extractalias t.chm t IDH_ >/dev/null 2>&1");
+  auto r =
+      suite_test::run_command("cd '" + dir_.path() + "' && chmls extractalias t.chm t IDH_ >/dev/null 2>&1");
   ASSERT_EQ(r.status, 0);
   std::map<uint32_t, std::string> expected;
   for (const std::string& l : lines_of(suite_test::read_text(dir_ / "t.ali"))) {
@@ -87,10 +88,18 @@ TEST_F(ChmFileTest, SystemRecordAndTopics) {
   EXPECT_EQ(file_->system().contents_file, "toc.hhc");
   EXPECT_EQ(file_->system().title, "Test help");
   EXPECT_EQ(file_->system().lcid, 0x411u);
-  const struct { const char* topic; const char* entry; } rows[] = {
-      {"intro.htm", "/intro.htm"},     {"/intro.htm", "/intro.htm"},   {"sub/page2.htm#x", "/sub/page2.htm"},
-      {"./frame.htm", "/frame.htm"},   {"missing.htm", ""},            {"", ""},
-      {"/sub/", ""},                   {"::DataSpace/NameList", ""},
+  const struct {
+    const char* topic;
+    const char* entry;
+  } rows[] = {
+      {"intro.htm", "/intro.htm"},
+      {"/intro.htm", "/intro.htm"},
+      {"sub/page2.htm#x", "/sub/page2.htm"},
+      {"./frame.htm", "/frame.htm"},
+      {"missing.htm", ""},
+      {"", ""},
+      {"/sub/", ""},
+      {"::DataSpace/NameList", ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.topic);
@@ -257,8 +266,12 @@ TEST(ChmFileOpen, HostileSizesNeverExhaustMemory) {
 TEST(ChmParsers, PageCharsets) {
   std::string jp = "日本語";
   std::string sj = platform::utf8_to_cp932(jp).value();
-  const struct { std::string in; std::string out; } rows[] = {
-      {"<meta content=\"text/html; charset=Shift_JIS\">" + sj, "<meta content=\"text/html; charset=Shift_JIS\">" + jp},
+  const struct {
+    std::string in;
+    std::string out;
+  } rows[] = {
+      {"<meta content=\"text/html; charset=Shift_JIS\">" + sj,
+       "<meta content=\"text/html; charset=Shift_JIS\">" + jp},
       {"<meta charset=\"x-sjis\">" + sj, "<meta charset=\"x-sjis\">" + jp},
       {"<meta charset=utf-8>" + jp, "<meta charset=utf-8>" + jp},
       {jp, jp},  // valid UTF-8 without a declaration
@@ -308,16 +321,23 @@ TEST_F(ChmFileTest, MutatedEntriesNeverCrashTheParsers) {
       for (int i = 0; i < n && !s.empty(); ++i) {
         std::size_t at = rng() % s.size();
         switch (rng() % 3) {
-          case 0: s[at] = char(rng()); break;
-          case 1: s.erase(at, 1 + rng() % 8); break;
-          default: s.resize(at); break;
+          case 0:
+            s[at] = char(rng());
+            break;
+          case 1:
+            s.erase(at, 1 + rng() % 8);
+            break;
+          default:
+            s.resize(at);
+            break;
         }
       }
       return s;
     };
     auto info = platform::parse_chm_system(mutate(sys));
     sum += info.contents_file.size() + info.default_topic.size() + info.title.size();
-    for (const auto& [id, s] : platform::parse_chm_contexts(mutate(ivb), mutate(strings))) sum += id + s.size();
+    for (const auto& [id, s] : platform::parse_chm_contexts(mutate(ivb), mutate(strings)))
+      sum += id + s.size();
     std::function<void(const std::vector<platform::SitemapNode>&)> walk = [&](const auto& nodes) {
       for (const auto& n : nodes) {
         sum += n.name.size() + n.local.size();

@@ -18,7 +18,9 @@ std::string build_help_file(const std::string& folder, const std::string& name) 
   std::filesystem::create_directories(folder + "/sub");
   const std::string project =
       "[OPTIONS]\n"
-      "Compiled file=" + name + "\n"
+      "Compiled file=" +
+      name +
+      "\n"
       "Contents file=toc.hhc\n"
       "Default topic=intro.htm\n"
       "Title=Test help\n"
@@ -44,15 +46,16 @@ std::string build_help_file(const std::string& folder, const std::string& name) 
       "<title>Intro</title></head><body><h1>Intro page</h1>\n"
       "<p><a href=\"sub/page2.htm\">second</a></p>\n"
       "<p><img src=\"pic.png\" width=\"4\" height=\"3\"></p>\n"
-      "<p><a href=\"" + std::string(kHttpLink) + "\">web</a></p>\n"
+      "<p><a href=\"" +
+      std::string(kHttpLink) +
+      "\">web</a></p>\n"
       "</body></html>\n";
-  const std::string page2 =
-      "<html><body><p>Second page</p><a href=\"../intro.htm\">back</a></body></html>\n";
-  const std::string frame =
-      "<html><body><p>" + std::string(kFrameText) + "</p></body></html>\n";
+  const std::string page2 = "<html><body><p>Second page</p><a href=\"../intro.htm\">back</a></body></html>\n";
+  const std::string frame = "<html><body><p>" + std::string(kFrameText) + "</p></body></html>\n";
   auto sjis = platform::utf8_to_cp932(
       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
-      "</head><body><p>" + std::string(kJapaneseText) + "</p></body></html>\n");
+      "</head><body><p>" +
+      std::string(kJapaneseText) + "</p></body></html>\n");
   EXPECT_TRUE(sjis.has_value());
   suite_test::PngLayout png;
   png.width = 4;

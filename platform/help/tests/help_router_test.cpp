@@ -12,9 +12,9 @@ namespace {
 struct RouterCase {
   const char* name;
   HelpCommand command;
-  std::vector<bool> answers;            // of the display, in order
-  std::vector<std::string> calls;       // expected, with F for the file
-  bool opener;                          // the desktop opener is asked
+  std::vector<bool> answers;       // of the display, in order
+  std::vector<std::string> calls;  // expected, with F for the file
+  bool opener;                     // the desktop opener is asked
   bool shows;
 };
 
@@ -26,10 +26,18 @@ TEST(HelpRouter, TriesContextThenDefaultTopicTwiceThenTheOpener) {
   const RouterCase rows[] = {
       {"context shows", HelpCommand::context, {true}, {"context\tF\t116"}, false, true},
       {"default topic", HelpCommand::context, {false, true}, {"context\tF\t116", "topic\tF\t"}, false, true},
-      {"second try", HelpCommand::context, {false, false, true},
-       {"context\tF\t116", "topic\tF\t", "topic\tF\t"}, false, true},
-      {"opener", HelpCommand::context, {false, false, false},
-       {"context\tF\t116", "topic\tF\t", "topic\tF\t"}, true, true},
+      {"second try",
+       HelpCommand::context,
+       {false, false, true},
+       {"context\tF\t116", "topic\tF\t", "topic\tF\t"},
+       false,
+       true},
+      {"opener",
+       HelpCommand::context,
+       {false, false, false},
+       {"context\tF\t116", "topic\tF\t", "topic\tF\t"},
+       true,
+       true},
       {"finder asks context 0", HelpCommand::finder, {true}, {"context\tF\t0"}, false, true},
   };
   for (const auto& row : rows) {

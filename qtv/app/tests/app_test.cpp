@@ -254,10 +254,11 @@ TEST_F(AppTest, FirstStartOnAnEmptyProfile) {
   EXPECT_LE(image->geometry().right(), frame()->width());
   EXPECT_EQ(standard->windowTitle(), QStringLiteral("標準"));
   EXPECT_EQ(image->windowTitle(), QStringLiteral("画像設定"));
-  EXPECT_EQ(bar_commands(standard), (std::vector<unsigned>{32786, 0, 32774, 32777, 32776, 0, 32775, 32781, 0, 57635,
-                                                           57634, 57637, 57632, 0, 32800, 32801, 0, 32768, 32771}));
-  EXPECT_EQ(bar_commands(image), (std::vector<unsigned>{32804, 32782, 32783, 32784, 32785, 0, 32787, 32789, 0, 32788,
-                                                        32790, 0, 32792, 32791}));
+  EXPECT_EQ(bar_commands(standard),
+            (std::vector<unsigned>{32786, 0, 32774, 32777, 32776, 0, 32775, 32781, 0, 57635, 57634, 57637,
+                                   57632, 0, 32800, 32801, 0, 32768, 32771}));
+  EXPECT_EQ(bar_commands(image), (std::vector<unsigned>{32804, 32782, 32783, 32784, 32785, 0, 32787, 32789, 0,
+                                                        32788, 32790, 0, 32792, 32791}));
   EXPECT_TRUE(any_menu_icon(frame()->GetMenuRoot()));
   // The welcome window with its own caption.
   ASSERT_TRUE(frame()->GetNaviBar()->isVisible());
@@ -286,18 +287,12 @@ TEST_F(AppTest, PanesFollowDeviceColourAndZoom) {
     int pane;
     const char* text;
   } rows[] = {
-      {res::ID_SIZE_QUIRL_STANDARD, 1, "Quirl"},
-      {res::ID_SIZE_QUIRL_STANDARD, 3, "幅 153 × 高さ 115"},
-      {res::ID_SIZE_JSKY_STANDARD, 1, " J-Sky"},
-      {32839, 3, "幅 120 × 高さ 160"},
-      {res::ID_SIZE_IMODE_STANDARD, 1, " iモード"},
-      {res::ID_SIZE_IMODE_STANDARD, 3, "幅 96 × 高さ 72"},
-      {res::ID_COLOR_MODE_MONO, 2, "白黒画像"},
-      {res::ID_COLOR_MODE_GRAY4, 2, "4階調画像"},
-      {res::ID_COLOR_MODE_GRAY16, 2, "16階調画像"},
-      {res::ID_COLOR_MODE_256, 2, "256色カラー画像"},
-      {res::ID_COLOR_MODE_4096, 2, "4096色カラー画像"},
-      {res::ID_ZOOM_DOUBLE, 4, "ズーム  2倍"},
+      {res::ID_SIZE_QUIRL_STANDARD, 1, "Quirl"},        {res::ID_SIZE_QUIRL_STANDARD, 3, "幅 153 × 高さ 115"},
+      {res::ID_SIZE_JSKY_STANDARD, 1, " J-Sky"},        {32839, 3, "幅 120 × 高さ 160"},
+      {res::ID_SIZE_IMODE_STANDARD, 1, " iモード"},     {res::ID_SIZE_IMODE_STANDARD, 3, "幅 96 × 高さ 72"},
+      {res::ID_COLOR_MODE_MONO, 2, "白黒画像"},         {res::ID_COLOR_MODE_GRAY4, 2, "4階調画像"},
+      {res::ID_COLOR_MODE_GRAY16, 2, "16階調画像"},     {res::ID_COLOR_MODE_256, 2, "256色カラー画像"},
+      {res::ID_COLOR_MODE_4096, 2, "4096色カラー画像"}, {res::ID_ZOOM_DOUBLE, 4, "ズーム  2倍"},
       {res::ID_ZOOM_NORMAL, 4, "ズーム 標準"},
   };
   for (const Row& r : rows) {
@@ -353,7 +348,8 @@ TEST_F(AppTest, CellPixelsFollowTheConvertedPicture) {
     SCOPED_TRACE(i);
     const QPoint o = view()->CellOriginInViewport(i);
     EXPECT_EQ(shot.pixel(o + QPoint(7, 7)), colors.rgb(ui::COLOR_WINDOWTEXT));
-    EXPECT_EQ(shot.pixel(o + QPoint(4, 4)), colors.rgb(i == 0 ? ui::COLOR_HIGHLIGHT : ui::COLOR_APPWORKSPACE));
+    EXPECT_EQ(shot.pixel(o + QPoint(4, 4)),
+              colors.rgb(i == 0 ? ui::COLOR_HIGHLIGHT : ui::COLOR_APPWORKSPACE));
   }
   const QPoint o = view()->CellOriginInViewport(0);
   int mismatches = 0;
@@ -367,7 +363,8 @@ TEST_F(AppTest, CellPixelsFollowTheConvertedPicture) {
   // Captions: "[n] " and the title, a long one cut with "…".
   const PhotoCellGeometry g = CellGeometry(doc()->settings(), 0, 0, 96, 72);
   EXPECT_EQ(g.caption.width(), 92);
-  EXPECT_EQ(ElidedCellCaption(0, *doc()->GetItem(0), view()->font(), g.caption.width()), QStringLiteral("[1] ramp"));
+  EXPECT_EQ(ElidedCellCaption(0, *doc()->GetItem(0), view()->font(), g.caption.width()),
+            QStringLiteral("[1] ramp"));
   const QString longer = ElidedCellCaption(1, *doc()->GetItem(1), view()->font(), g.caption.width());
   EXPECT_TRUE(longer.startsWith(QStringLiteral("[2] sec")));
   EXPECT_TRUE(longer.endsWith(QStringLiteral("…")));
@@ -398,10 +395,19 @@ TEST_F(AppTest, ContextMenuHasThePhotoCommands) {
     unsigned id;
     const char* text;  // null: a separator; "" with id 0: the send-to pop-up
   } rows[] = {
-      {57635, "切り取り(&T)\tCtrl+X"}, {57634, "コピー(&C)\tCtrl+C"}, {57637, "貼り付け(&P)\tCtrl+V"},
-      {57632, "削除(&D)\tDel"}, {0, nullptr}, {57642, "すべて選択(&L)\tCtrl+A"}, {0, nullptr},
-      {32768, "テンプレートの追加(&A)..."}, {32771, "テンプレートの消去(&C)"}, {0, nullptr},
-      {0, "送る(&S)"}, {0, nullptr}, {32772, "プロパティ(&R)"},
+      {57635, "切り取り(&T)\tCtrl+X"},
+      {57634, "コピー(&C)\tCtrl+C"},
+      {57637, "貼り付け(&P)\tCtrl+V"},
+      {57632, "削除(&D)\tDel"},
+      {0, nullptr},
+      {57642, "すべて選択(&L)\tCtrl+A"},
+      {0, nullptr},
+      {32768, "テンプレートの追加(&A)..."},
+      {32771, "テンプレートの消去(&C)"},
+      {0, nullptr},
+      {0, "送る(&S)"},
+      {0, nullptr},
+      {32772, "プロパティ(&R)"},
   };
   const QList<QAction*> actions = sub->actions();
   ASSERT_EQ(actions.size(), static_cast<qsizetype>(std::size(rows)));
@@ -487,7 +493,9 @@ TEST_F(AppTest, RecordsOfAnotherDocumentOnAFullViewChangeNothing) {
     AppTest* test;
     bool choose_images(const std::string&, bool&, std::vector<std::string>&) override { return false; }
     bool run_property_sheet(CPhotoItem&, CConvertSettings&, int, bool) override { return false; }
-    bool run_add_template(const CConvertSettings&, const dPseudoImage*, std::string&) override { return false; }
+    bool run_add_template(const CConvertSettings&, const dPseudoImage*, std::string&) override {
+      return false;
+    }
     bool run_image_size(int&, int&) override { return false; }
     void set_clipboard(std::vector<uint8_t>) override {}
     PasteSource clipboard() const override { return {}; }
@@ -622,7 +630,8 @@ TEST_F(AppTest, PasteFollowsTheClipboard) {
   EXPECT_FALSE(paste->isEnabled());
   // Local files from another program.
   auto* files = new QMimeData;
-  files->setUrls({QUrl::fromLocalFile(QString::fromStdString(img("c.bmp"))), QUrl(QStringLiteral("http://x/y.jpg"))});
+  files->setUrls(
+      {QUrl::fromLocalFile(QString::fromStdString(img("c.bmp"))), QUrl(QStringLiteral("http://x/y.jpg"))});
   QApplication::clipboard()->setMimeData(files);
   EXPECT_TRUE(paste->isEnabled());
   frame()->RunCommand(res::ID_EDIT_PASTE);
@@ -651,7 +660,9 @@ class TwoProcessTest : public AppTest {
     ASSERT_TRUE(second->started());
   }
   // Runs this process's event loop (the receiver) until the second ends.
-  void wait_for_second() { ASSERT_TRUE(second->wait([] { QTest::qWait(10); })); }
+  void wait_for_second() {
+    ASSERT_TRUE(second->wait([] { QTest::qWait(10); }));
+  }
 };
 
 TEST_F(TwoProcessTest, SecondInstanceHandsItsListOver) {
@@ -733,8 +744,8 @@ TEST_F(AppTest, PublishingCommandsFollowTheDocumentAndTheFamilysPrograms) {
   struct Row {
     unsigned id;
     bool enabled;
-  } rows[] = {{32774, true},  {32775, true},  {32777, false}, {32776, false}, {32781, false},
-              {32780, false}, {32779, false}, {32773, true}};
+  } rows[] = {{32774, true},  {32775, true},  {32777, false}, {32776, false},
+              {32781, false}, {32780, false}, {32779, false}, {32773, true}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.id);
     EXPECT_EQ(frame()->StateOf(r.id).enabled, r.enabled);
@@ -750,7 +761,8 @@ TEST_F(AppTest, PublishingCommandsFollowTheDocumentAndTheFamilysPrograms) {
   };
   frame()->RunCommand(32774);
   frame()->RunCommand(32775);
-  EXPECT_EQ(captions, (std::vector<QString>{QStringLiteral("ホームページの作成"), QStringLiteral("画像の出力")}));
+  EXPECT_EQ(captions,
+            (std::vector<QString>{QStringLiteral("ホームページの作成"), QStringLiteral("画像の出力")}));
   EXPECT_FALSE(frame()->StateOf(32777).enabled);
   EXPECT_FALSE(frame()->StateOf(32781).enabled);
   EXPECT_TRUE(prompter.prompts.empty());

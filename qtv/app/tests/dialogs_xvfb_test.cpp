@@ -63,11 +63,11 @@ enum class Then { close, accept, answer_no, drag_range_and_ok };
 
 struct Step {
   How how;
-  unsigned id;          // command id (menu, tool bar)
-  const char* button;   // object name or button text (How::button)
+  unsigned id;         // command id (menu, tool bar)
+  const char* button;  // object name or button text (How::button)
   Shows shows;
-  const char* window;   // title or object name
-  const char* text;     // message text part, or the opened path's end
+  const char* window;  // title or object name
+  const char* text;    // message text part, or the opened path's end
   Then then = Then::close;
 };
 
@@ -86,37 +86,56 @@ const std::string kSignUpButton = std::to_string(qtv::IDC_SIGN_UP);
 const std::string kAboutServiceButton = std::to_string(qtv::IDC_ABOUT_ALBORA);
 
 const Row kRows[] = {
-    {"open_menu", 1, {{How::menu, ID_FILE_OPEN_IMAGES, nullptr, Shows::window, "画像ファイルを開く", nullptr}}},
-    {"open_bar", 1, {{How::tool_bar, ID_FILE_OPEN_IMAGES, nullptr, Shows::window, "画像ファイルを開く", nullptr}}},
-    {"home_page_menu", 1, {{How::menu, ID_MAKE_HOME_PAGE, nullptr, Shows::window, "ホームページの作成", nullptr}}},
-    {"home_page_bar", 1, {{How::tool_bar, ID_MAKE_HOME_PAGE, nullptr, Shows::window, "ホームページの作成", nullptr}}},
+    {"open_menu",
+     1,
+     {{How::menu, ID_FILE_OPEN_IMAGES, nullptr, Shows::window, "画像ファイルを開く", nullptr}}},
+    {"open_bar",
+     1,
+     {{How::tool_bar, ID_FILE_OPEN_IMAGES, nullptr, Shows::window, "画像ファイルを開く", nullptr}}},
+    {"home_page_menu",
+     1,
+     {{How::menu, ID_MAKE_HOME_PAGE, nullptr, Shows::window, "ホームページの作成", nullptr}}},
+    {"home_page_bar",
+     1,
+     {{How::tool_bar, ID_MAKE_HOME_PAGE, nullptr, Shows::window, "ホームページの作成", nullptr}}},
     {"save_images_menu", 1, {{How::menu, ID_SAVE_IMAGES, nullptr, Shows::window, "画像の出力", nullptr}}},
     {"save_images_bar", 1, {{How::tool_bar, ID_SAVE_IMAGES, nullptr, Shows::window, "画像の出力", nullptr}}},
     {"delete_menu", 1, {{How::menu, ID_EDIT_CLEAR, nullptr, Shows::message, "Pictavo", "削除"}}},
     {"delete_bar", 1, {{How::tool_bar, ID_EDIT_CLEAR, nullptr, Shows::message, "Pictavo", "削除"}}},
-    {"template_menu", 1,
+    {"template_menu",
+     1,
      {{How::menu, ID_TEMPLATE_ADD, nullptr, Shows::window, "画像にテンプレートを追加", nullptr},
       {How::button, 0, kBrowseButton.c_str(), Shows::window, "フォルダの選択", nullptr}}},
-    {"template_bar", 1, {{How::tool_bar, ID_TEMPLATE_ADD, nullptr, Shows::window, "画像にテンプレートを追加", nullptr}}},
-    {"properties_crop", 1,
+    {"template_bar",
+     1,
+     {{How::tool_bar, ID_TEMPLATE_ADD, nullptr, Shows::window, "画像にテンプレートを追加", nullptr}}},
+    {"properties_crop",
+     1,
      {{How::menu, ID_EDIT_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr},
-      {How::button, 0, kCropButton.c_str(), Shows::window, "切り取り範囲", nullptr, Then::drag_range_and_ok}}},
-    {"properties_crop_cancel", 1,
+      {How::button, 0, kCropButton.c_str(), Shows::window, "切り取り範囲", nullptr,
+       Then::drag_range_and_ok}}},
+    {"properties_crop_cancel",
+     1,
      {{How::menu, ID_EDIT_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr},
       {How::button, 0, kCropButton.c_str(), Shows::window, "切り取り範囲", nullptr}}},
-    {"properties_two", 2, {{How::menu, ID_EDIT_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr}}},
+    {"properties_two",
+     2,
+     {{How::menu, ID_EDIT_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr}}},
     {"environment", 1, {{How::menu, ID_ENVIRONMENT_SETTINGS, nullptr, Shows::window, "環境設定", nullptr}}},
-    {"home_page_browse", 1,
+    {"home_page_browse",
+     1,
      {{How::menu, ID_MAKE_HOME_PAGE, nullptr, Shows::window, "ホームページの作成", nullptr},
       {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
       {How::button, 0, "参照(&R)...", Shows::window, "フォルダの選択", nullptr}}},
-    {"save_images_browse", 1,
+    {"save_images_browse",
+     1,
      {{How::menu, ID_SAVE_IMAGES, nullptr, Shows::window, "画像の出力", nullptr},
       {How::button, 0, "参照(&R)...", Shows::window, "フォルダの選択", nullptr}}},
     // A site made: the page editor question, Yes, the editor with the
     // page; the edit and view commands, now enabled, start editor and
     // browser (the desktop opener).
-    {"home_page_made", 1,
+    {"home_page_made",
+     1,
      {{How::menu, ID_MAKE_HOME_PAGE, nullptr, Shows::window, "ホームページの作成", nullptr},
       {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
       {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
@@ -128,7 +147,8 @@ const Row kRows[] = {
       {How::menu, ID_VIEW_IN_BROWSER, nullptr, Shows::opener, kMain, "qtv_preview.htm"},
       {How::tool_bar, ID_VIEW_IN_BROWSER, nullptr, Shows::opener, kMain, "qtv_preview.htm"}}},
     // No to the editor: the browser question, Yes, the page in the browser.
-    {"home_page_browser", 1,
+    {"home_page_browser",
+     1,
      {{How::menu, ID_MAKE_HOME_PAGE, nullptr, Shows::window, "ホームページの作成", nullptr},
       {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
       {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
@@ -136,14 +156,18 @@ const Row kRows[] = {
       {How::button, 0, "閉じる(&C)", Shows::message, "Pictavo", "Corvelを起動して", Then::answer_no},
       {How::button, 0, nullptr, Shows::message, "Pictavo", "ブラウザを起動", Then::accept},
       {How::button, 0, nullptr, Shows::opener, kMain, "qtv_preview.htm"}}},
-    {"send_page_editor", 1, {{How::menu, ID_SEND_TO_PAGE_EDITOR, nullptr, Shows::opener, kMain, "crvpage /i "}}},
-    {"send_page_editor_two", 2,
+    {"send_page_editor",
+     1,
+     {{How::menu, ID_SEND_TO_PAGE_EDITOR, nullptr, Shows::opener, kMain, "crvpage /i "}}},
+    {"send_page_editor_two",
+     2,
      {{How::menu, ID_SEND_TO_PAGE_EDITOR, nullptr, Shows::message, "Pictavo", "複数の画像"}}},
     {"send_photo_tool", 2, {{How::menu, ID_SEND_TO_PHOTO_TOOL, nullptr, Shows::opener, kMain, "fotx /i "}}},
     {"file_transfer", 1, {{How::menu, ID_FILE_TRANSFER, nullptr, Shows::opener, kMain, "vantra"}}},
     // i-mode images written: the upload question, Yes, the upload dialog and
     // its buttons (the album pages, the refusal of empty fields).
-    {"upload", 1,
+    {"upload",
+     1,
      {{How::menu, ID_SAVE_IMAGES, nullptr, Shows::window, "画像の出力", nullptr},
       {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
       {How::button, 0, "作成(&M)", Shows::nothing, kMain, nullptr},
@@ -154,24 +178,41 @@ const Row kRows[] = {
       {How::button, 0, "IDOK", Shows::message, "Pictavo", "パスワード", Then::accept},
       {How::button, 0, "IDCANCEL", Shows::nothing, kMain, nullptr},
       {How::tool_bar, ID_UPLOAD_TO_ALBUM, nullptr, Shows::window, "画像の転送", nullptr}}},
-    {"size_help", 1,
+    {"size_help",
+     1,
      {{How::menu, ID_SIZE_IMODE_CUSTOM, nullptr, Shows::window, "画像サイズの設定", nullptr},
       {How::button, 0, "IDHELP", Shows::window, "Test help", nullptr}}},
-    {"template_help", 1,
+    {"template_help",
+     1,
      {{How::menu, ID_TEMPLATE_ADD, nullptr, Shows::window, "画像にテンプレートを追加", nullptr},
       {How::button, 0, "IDHELP", Shows::window, "Test help", nullptr}}},
-    {"crop_help", 1,
+    {"crop_help",
+     1,
      {{How::menu, ID_EDIT_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr},
       {How::button, 0, kCropButton.c_str(), Shows::window, "切り取り範囲", nullptr},
       {How::button, 0, "IDHELP", Shows::window, "Test help", nullptr}}},
-    {"imode_size_menu", 1, {{How::menu, ID_SIZE_IMODE_CUSTOM, nullptr, Shows::window, "画像サイズの設定", nullptr}}},
-    {"imode_size_bar", 1, {{How::tool_bar, ID_SIZE_IMODE_CUSTOM, nullptr, Shows::window, "画像サイズの設定", nullptr}}},
-    {"jsky_size_menu", 1, {{How::menu, ID_SIZE_JSKY_CUSTOM, nullptr, Shows::window, "画像サイズの設定", nullptr}}},
-    {"jsky_size_bar", 1, {{How::tool_bar, ID_SIZE_JSKY_CUSTOM, nullptr, Shows::window, "画像サイズの設定", nullptr}}},
-    {"quirl_size_menu", 1, {{How::menu, ID_SIZE_QUIRL_CUSTOM, nullptr, Shows::window, "画像サイズの設定", nullptr}}},
-    {"quirl_size_bar", 1, {{How::tool_bar, ID_SIZE_QUIRL_CUSTOM, nullptr, Shows::window, "画像サイズの設定", nullptr}}},
+    {"imode_size_menu",
+     1,
+     {{How::menu, ID_SIZE_IMODE_CUSTOM, nullptr, Shows::window, "画像サイズの設定", nullptr}}},
+    {"imode_size_bar",
+     1,
+     {{How::tool_bar, ID_SIZE_IMODE_CUSTOM, nullptr, Shows::window, "画像サイズの設定", nullptr}}},
+    {"jsky_size_menu",
+     1,
+     {{How::menu, ID_SIZE_JSKY_CUSTOM, nullptr, Shows::window, "画像サイズの設定", nullptr}}},
+    {"jsky_size_bar",
+     1,
+     {{How::tool_bar, ID_SIZE_JSKY_CUSTOM, nullptr, Shows::window, "画像サイズの設定", nullptr}}},
+    {"quirl_size_menu",
+     1,
+     {{How::menu, ID_SIZE_QUIRL_CUSTOM, nullptr, Shows::window, "画像サイズの設定", nullptr}}},
+    {"quirl_size_bar",
+     1,
+     {{How::tool_bar, ID_SIZE_QUIRL_CUSTOM, nullptr, Shows::window, "画像サイズの設定", nullptr}}},
     {"navi_window", 1, {{How::menu, ID_VIEW_NAVIBAR, nullptr, Shows::window, "Pictavoへようこそ", nullptr}}},
-    {"album_sign_up", 1, {{How::menu, ID_ALBUM_SIGN_UP, nullptr, Shows::opener, kMain, "Albora/sign-up.htm"}}},
+    {"album_sign_up",
+     1,
+     {{How::menu, ID_ALBUM_SIGN_UP, nullptr, Shows::opener, kMain, "Albora/sign-up.htm"}}},
     {"album_guide", 1, {{How::menu, ID_ALBUM_GUIDE, nullptr, Shows::opener, kMain, "Albora/albora.htm"}}},
     {"help_home_page", 1, {{How::menu, ID_HELP_HOME_PAGE, nullptr, Shows::message, "Pictavo", "ブラウザ"}}},
     {"help_support", 1, {{How::menu, ID_HELP_SUPPORT, nullptr, Shows::message, "Pictavo", "ブラウザ"}}},
@@ -204,12 +245,12 @@ class QtvDialogsXvfb : public ::testing::TestWithParam<Row> {
     // The desktop opener: writes down each path it is given.
     opened_ = root + "/opened.txt";
     // The outside programs write down how they were started.
-    const std::string recorder = "#!/bin/sh\nprintf '%s %s\\n' \"$(basename \"$0\")\" \"$*\" >> '" + opened_ + "'\n";
+    const std::string recorder =
+        "#!/bin/sh\nprintf '%s %s\\n' \"$(basename \"$0\")\" \"$*\" >> '" + opened_ + "'\n";
     const suite_test::Bytes program(recorder.begin(), recorder.end());
     ASSERT_TRUE(suite_test::write_file(root + "/bin/xdg-open", program, 0755));
     const char* path = std::getenv("PATH");
     setenv("PATH", (root + "/bin:" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
-
 
     for (int i = 0; i < 2; ++i) {
       QImage photo(320, 240, QImage::Format_RGB32);
@@ -235,14 +276,15 @@ class QtvDialogsXvfb : public ::testing::TestWithParam<Row> {
     std::filesystem::create_directories(root + "/ftr");
     for (const std::string& p : {family + "/bin/crvpage", family + "/bin/vantra", root + "/ftr/fotx"})
       ASSERT_TRUE(suite_test::write_file(p, program, 0755));
-    ASSERT_TRUE(suite_test::write_file(root + "/machine.ini", "[SOFTWARE\\Tovra\\Corvel\\7.0]\nTop=" + family +
-                                                                  "\n[SOFTWARE\\Tovra\\FTR\\3.5]\nInstall Directory=" +
-                                                                  root + "/ftr\n"));
+    ASSERT_TRUE(suite_test::write_file(
+        root + "/machine.ini", "[SOFTWARE\\Tovra\\Corvel\\7.0]\nTop=" + family +
+                                   "\n[SOFTWARE\\Tovra\\FTR\\3.5]\nInstall Directory=" + root + "/ftr\n"));
     places.machine_store = root + "/machine.ini";
     {
       // The user has set the album service's address.
       platform::FileKeyStore user_store(places.folders.profile_store_path());
-      platform::Profile profile(user_store, std::string(qtv::LoadString(qtv::IDS_PROFILE_KEY)), std::string(qtv::LoadString(qtv::IDS_APP_TITLE)));
+      platform::Profile profile(user_store, std::string(qtv::LoadString(qtv::IDS_PROFILE_KEY)),
+                                std::string(qtv::LoadString(qtv::IDS_APP_TITLE)));
       ASSERT_TRUE(profile.write_string("Options", "Album Server", "http://album.example"));
     }
     program_ = new qtv::CParvoProgram(places);
@@ -267,7 +309,8 @@ class QtvDialogsXvfb : public ::testing::TestWithParam<Row> {
     while (app.document()->GetCount() < 2)
       ASSERT_TRUE(app.OpenDocumentFile(photos_[static_cast<size_t>(app.document()->GetCount())]));
     app.frame()->RunCommand(ID_EDIT_SELECT_ALL);
-    for (int i = GetParam().selected; i < app.document()->GetCount(); ++i) app.document()->SelectItem(i, false);
+    for (int i = GetParam().selected; i < app.document()->GetCount(); ++i)
+      app.document()->SelectItem(i, false);
     ASSERT_EQ(app.document()->GetSelectedCount(), GetParam().selected);
     app.frame()->UpdateCommandUI();
   }
@@ -349,9 +392,9 @@ TEST_P(QtvDialogsXvfb, OpensItsWindow) {
   QWidget* under = frame;
   TrimRange dragged;
   QStringList seen;
-  QStringList not_dialogs;  // dialogs whose window-manager hints are not a dialog's
+  QStringList not_dialogs;      // dialogs whose window-manager hints are not a dialog's
   std::vector<QWidget*> shown;  // the windows the steps opened, newest last
-  std::vector<QString> open;  // windows to close, innermost last
+  std::vector<QString> open;    // windows to close, innermost last
   for (const Step& step : row.steps) {
     const QString name = QString::fromUtf8(step.window);
     if (step.how == How::button && step.button) {
@@ -364,15 +407,15 @@ TEST_P(QtvDialogsXvfb, OpensItsWindow) {
     script.Do("press", [step, &under] {
       // Only what this step starts counts (a window that comes by itself
       // was started by the step before).
-      if (step.shows == Shows::opener && !(step.how == How::button && !step.button)) std::filesystem::remove(opened_);
+      if (step.shows == Shows::opener && !(step.how == How::button && !step.button))
+        std::filesystem::remove(opened_);
       Trigger(step, under);
     });
     if (step.shows == Shows::nothing) continue;
     if (step.shows == Shows::opener) {
       const std::string end = step.text;
-      script.WaitUntil("a program started with \"" + end + "\"", [end] {
-        return ReadAll(opened_).find(end) != std::string::npos;
-      });
+      script.WaitUntil("a program started with \"" + end + "\"",
+                       [end] { return ReadAll(opened_).find(end) != std::string::npos; });
       continue;
     }
     script.WaitUntil("window \"" + name.toStdString() + "\" shows", [&, name, step] {
@@ -444,7 +487,7 @@ TEST_P(QtvDialogsXvfb, OpensItsWindow) {
   // button only.
   EXPECT_TRUE(not_dialogs.isEmpty()) << not_dialogs.join("; ").toStdString();
   EXPECT_TRUE(passed) << row.name << ": " << script.failure() << " (seen: " << seen.join(", ").toStdString()
-                  << "; programs started: " << ReadAll(opened_) << ")";
+                      << "; programs started: " << ReadAll(opened_) << ")";
   for (const Step& step : row.steps)
     if (step.then == Then::drag_range_and_ok && passed) {
       // The dragged range is the photo's, and the photo crops by it.
@@ -469,6 +512,8 @@ TEST_P(QtvDialogsXvfb, OpensItsWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, QtvDialogsXvfb, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

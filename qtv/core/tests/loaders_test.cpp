@@ -24,8 +24,7 @@ using Owned = dImagePtr<T>;
 
 namespace {
 
-const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new wmftest::qt_app_env("qtv_core_test"));
+const auto* const qt_env = ::testing::AddGlobalTestEnvironment(new wmftest::qt_app_env("qtv_core_test"));
 
 // A 2 x 1 inch EMF (natural size 191 x 95) filled red.
 std::vector<uint8_t> two_by_one_inch_emf() {
@@ -47,7 +46,7 @@ TEST(FitSize, KnownAnswers) {
       {50, 40, 96, 72, false, 50, 40},
       {50, 40, 96, 72, true, 90, 72},
       {96, 72, 96, 72, false, 96, 72},
-      {1, 1000, 96, 72, true, 0, 72},          // a side truncated to 0
+      {1, 1000, 96, 72, true, 0, 72},  // a side truncated to 0
       {65500, 3, 32767, 32767, true, 32767, 1},
       {3, 65500, 32767, 32767, true, 1, 32767},
       {100000, 70000, 32767, 32767, true, 32767, 22936},  // 32767 x 70000 passes 2^31
@@ -74,11 +73,9 @@ TEST(MetafileReader, RendersAtTheFittedSize) {
     bool fit_always;
     int w, h;
   } cases[] = {
-      {0, 0, false, 191, 95},    // no box: natural size
-      {96, 72, false, 96, 47},
-      {400, 400, false, 191, 95},
-      {400, 400, true, 400, 198},
-      {96, 0, true, 191, 95},    // one side 0: natural size
+      {0, 0, false, 191, 95},  // no box: natural size
+      {96, 72, false, 96, 47},    {400, 400, false, 191, 95},
+      {400, 400, true, 400, 198}, {96, 0, true, 191, 95},  // one side 0: natural size
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bw << "x" << c.bh);
@@ -143,8 +140,8 @@ TEST(PictureInfo, SizesAndFallbacks) {
   }
   // A MIF container around the PNG reports the PNG's size.
   std::vector<uint8_t> png = read_file(dir / "a.png");
-  std::vector<uint8_t> mif = {'M', 'I', 'M', 'G', 0x0D, 0x0A, 0x1A, 0x00, 0, 0, 0, 4,
-                              'M', 'H', 'D', 'R', 0, 0, 0, 0};
+  std::vector<uint8_t> mif = {'M', 'I', 'M', 'G', 0x0D, 0x0A, 0x1A, 0x00, 0, 0,
+                              0,   4,   'M', 'H', 'D',  'R',  0,    0,    0, 0};
   for (int shift : {24, 16, 8, 0}) mif.push_back(uint8_t(png.size() >> shift));
   mif.insert(mif.end(), {'I', 'P', 'N', 'G'});
   mif.insert(mif.end(), png.begin(), png.end());
@@ -161,12 +158,8 @@ TEST(PictureInfo, SizesAndFallbacks) {
     std::string name;
     int result, type, w, h;
   } cases[] = {
-      {"good.mif", 0, 21, 45, 31},
-      {"broken.mif", 0, 21, 96, 72},
-      {"junk.mif", 0, 21, 96, 72},
-      {"missing.mif", 0, 21, 96, 72},
-      {"junk.wmf", 0, 20, 96, 72},
-      {"wide.EMF", 0, 20, 191, 95},
+      {"good.mif", 0, 21, 45, 31},    {"broken.mif", 0, 21, 96, 72}, {"junk.mif", 0, 21, 96, 72},
+      {"missing.mif", 0, 21, 96, 72}, {"junk.wmf", 0, 20, 96, 72},   {"wide.EMF", 0, 20, 191, 95},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,7 +171,8 @@ TEST(PictureInfo, SizesAndFallbacks) {
   }
   // Unknown extensions keep the probe's failure code.
   dImageInfo info, probe;
-  EXPECT_EQ(ReadImageFileInfo(info, dir / "junk.xyz"), dImageFile::read_imageinfo(probe, (dir / "junk.xyz").c_str()));
+  EXPECT_EQ(ReadImageFileInfo(info, dir / "junk.xyz"),
+            dImageFile::read_imageinfo(probe, (dir / "junk.xyz").c_str()));
   EXPECT_NE(ReadImageFileInfo(info, dir / "junk.xyz"), 0);
   EXPECT_NE(ReadImageFileInfo(info, dir / "missing.xyz"), 0);
 }

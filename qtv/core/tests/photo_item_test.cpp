@@ -53,7 +53,9 @@ std::string WriteSource(const ScratchDir& dir, const std::string& name, int w, i
   return path;
 }
 
-ARGB Colourful(int x, int y) { return Rgb((x * 7 + y * 3) & 255, (x * 2 + y * 11) & 255, (x * y + 40) & 255); }
+ARGB Colourful(int x, int y) {
+  return Rgb((x * 7 + y * 3) & 255, (x * 2 + y * 11) & 255, (x * y + 40) & 255);
+}
 
 // An item of the file under settings, with effect words 0 (no correction,
 // no dither) unless told.
@@ -100,7 +102,8 @@ std::set<uint32_t> FileColours(const std::string& path) {
 
 std::set<uint32_t> MapColours(const dColormap& map) {
   std::set<uint32_t> out;
-  for (int i = 0; i < map.count(); ++i) out.insert(uint32_t(map[i].red) << 16 | uint32_t(map[i].green) << 8 | map[i].blue);
+  for (int i = 0; i < map.count(); ++i)
+    out.insert(uint32_t(map[i].red) << 16 | uint32_t(map[i].green) << 8 | map[i].blue);
   return out;
 }
 
@@ -279,14 +282,14 @@ TEST(PhotoItemRecord, GoldenBytes) {
   item.color_count_index = 2;
   item.AddTemplate("t");
   const std::vector<uint8_t> golden = {
-      'a', 0, 'b', 0,                                       // path, title
-      3, 0, 0, 0, 7, 0, 0, 0, 5, 0, 0, 0, 5, 0, 0, 0, 5, 0, 0, 0,  // effect words
-      1, 0, 0, 0, 3, 0, 0, 0,                               // rotation, trim mode
-      0, 0, 0, 0, 0, 0, 0xD0, 0x3F, 0, 0, 0, 0, 0, 0, 0xE8, 0x3F,  // 0.25, 0.75
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F,        // 0, 1
-      0x90, 0x01, 0, 0, 0xC8, 0, 0, 0,                      // 400, 200
-      0, 0, 0, 0, 0, 0, 0xE8, 0x3F,                         // aspect 0.75
-      2, 0, 0, 0, 1, 0, 0, 0, 't', 0};                      // count index, templates
+      'a',  0,    'b', 0,                                                                   // path, title
+      3,    0,    0,   0, 7,    0, 0,    0,    5,   0, 0, 0, 5, 0, 0,    0,    5, 0, 0, 0,  // effect words
+      1,    0,    0,   0, 3,    0, 0,    0,                                     // rotation, trim mode
+      0,    0,    0,   0, 0,    0, 0xD0, 0x3F, 0,   0, 0, 0, 0, 0, 0xE8, 0x3F,  // 0.25, 0.75
+      0,    0,    0,   0, 0,    0, 0,    0,    0,   0, 0, 0, 0, 0, 0xF0, 0x3F,  // 0, 1
+      0x90, 0x01, 0,   0, 0xC8, 0, 0,    0,                                     // 400, 200
+      0,    0,    0,   0, 0,    0, 0xE8, 0x3F,                                  // aspect 0.75
+      2,    0,    0,   0, 1,    0, 0,    0,    't', 0};                         // count index, templates
   EXPECT_EQ(item.PackRecord(), golden);
   EXPECT_EQ(golden.size(), 90u);
 }
@@ -306,9 +309,13 @@ TEST(PhotoItemRecord, RefusesWhatItCannotTake) {
     const char* what;
     size_t offset;
     int32_t value;
-  } fields[] = {{"rotation 4", e + 20, 4},   {"rotation -1", e + 20, -1}, {"trim 4", e + 24, 4},
-                {"count index 8", e + 76, 8}, {"count index -1", e + 76, -1},
-                {"two templates in two bytes", e + 80, 3}, {"negative template count", e + 80, -1}};
+  } fields[] = {{"rotation 4", e + 20, 4},
+                {"rotation -1", e + 20, -1},
+                {"trim 4", e + 24, 4},
+                {"count index 8", e + 76, 8},
+                {"count index -1", e + 76, -1},
+                {"two templates in two bytes", e + 80, 3},
+                {"negative template count", e + 80, -1}};
   for (auto f : fields) {
     std::vector<uint8_t> bad = good;
     std::memcpy(bad.data() + f.offset, &f.value, 4);
@@ -335,10 +342,18 @@ TEST(PhotoItemRecord, MutantsGiveAnItemOrARefusal) {
     int edits = 1 + int(rng() % 4);
     for (int k = 0; k < edits; ++k) {
       switch (rng() % 4) {
-        case 0: m[rng() % m.size()] = uint8_t(rng()); break;
-        case 1: m.resize(rng() % (m.size() + 1)); break;
-        case 2: m.push_back(uint8_t(rng())); break;
-        default: if (!m.empty()) m[rng() % m.size()] = 0; break;
+        case 0:
+          m[rng() % m.size()] = uint8_t(rng());
+          break;
+        case 1:
+          m.resize(rng() % (m.size() + 1));
+          break;
+        case 2:
+          m.push_back(uint8_t(rng()));
+          break;
+        default:
+          if (!m.empty()) m[rng() % m.size()] = 0;
+          break;
       }
       if (m.empty()) m.push_back(0);
     }
@@ -388,7 +403,7 @@ TEST(PhotoConvert, TrimOneAndTwoTakeTheExpectedRegion) {
     int sw, sh, trim;
     int load_w, load_h, x, y;
   } cases[] = {
-      {300, 400, 1, 96, 128, 0, 28},   // rows 28 to 99
+      {300, 400, 1, 96, 128, 0, 28},  // rows 28 to 99
       {400, 200, 1, 144, 72, 24, 0},
       {400, 300, 1, 96, 72, 0, 0},
   };
@@ -462,7 +477,8 @@ TEST(PhotoConvert, SolidSourcesOfEveryShapeGiveOnlyTheirColour) {
       ASSERT_EQ(wk->height, 72);
       for (int y = 0; y < 72; ++y)
         for (int x = 0; x < 96; ++x)
-          ASSERT_TRUE(Same(wk->at(x, y), colour)) << s.w << "x" << s.h << " trim " << trim << " at " << x << "," << y;
+          ASSERT_TRUE(Same(wk->at(x, y), colour))
+              << s.w << "x" << s.h << " trim " << trim << " at " << x << "," << y;
     }
   }
 }
@@ -479,7 +495,8 @@ TEST(PhotoConvert, WrittenFilesUseTheColoursOfTheirMode) {
     std::string out = dir / ("m" + std::to_string(mode) + ".gif");
     ASSERT_EQ(f.item.WriteImage(out, false, 0), 0);
     std::set<uint32_t> used = FileColours(out);
-    const dColormap* maps[] = {&f.settings.map_bw, &f.settings.map_grey4, &f.settings.map_grey16, &f.settings.map332};
+    const dColormap* maps[] = {&f.settings.map_bw, &f.settings.map_grey4, &f.settings.map_grey16,
+                               &f.settings.map332};
     if (mode < 4) {
       std::set<uint32_t> allowed = MapColours(*maps[mode]);
       for (uint32_t c : used) EXPECT_TRUE(allowed.count(c)) << "mode " << mode << " colour " << std::hex << c;
@@ -572,7 +589,8 @@ TEST(PhotoTemplates, PhotoShowsThroughAndThePageIsOpaque) {
   ASSERT_TRUE(plain.Load());
   ASSERT_TRUE(with.Load());
   EXPECT_EQ(Bytes(with.item.ConvertedImage()), Bytes(plain.item.ConvertedImage()));
-  EXPECT_EQ(MapColours(with.item.ConvertedImage()->colormap()), MapColours(plain.item.ConvertedImage()->colormap()));
+  EXPECT_EQ(MapColours(with.item.ConvertedImage()->colormap()),
+            MapColours(plain.item.ConvertedImage()->colormap()));
 }
 
 // ---------------------------------------------------------------- byte limit
@@ -582,8 +600,8 @@ namespace {
 struct LadderCase {
   const char* what;
   int device, page_size;
-  std::vector<int> sizes;       // what the writer reports, call by call
-  std::vector<int> counts;      // colour-map entries of each picture written after the first
+  std::vector<int> sizes;   // what the writer reports, call by call
+  std::vector<int> counts;  // colour-map entries of each picture written after the first
   int result, output, ladder;
 };
 
@@ -601,7 +619,14 @@ TEST(PhotoLimit, LadderStopsAtTheFirstFit) {
       {"failing count passed over", 0, 1, {9721, -5, 100}, {128, 64}, 1, 100, 64},
       {"J-Sky 5,600", 2, 0, {5600}, {}, 0, 5600, 0},
       {"J-Sky 5,601", 2, 0, {5601, 5601, 5601, 5601, 5601, 5000}, {128, 64, 32, 16, 8}, 1, 5000, 8},
-      {"every count too large", 0, 1, {big, big, big, big, big, big, big}, {128, 64, 32, 16, 8, 2}, 2, big, 2},
+      {"every count too large",
+       0,
+       1,
+       {big, big, big, big, big, big, big},
+       {128, 64, 32, 16, 8, 2},
+       2,
+       big,
+       2},
   };
   for (const LadderCase& c : cases) {
     Fixture f(src, 4, 1);
@@ -625,7 +650,8 @@ TEST(PhotoLimit, LadderStopsAtTheFirstFit) {
     EXPECT_EQ(std::vector<int>(counts.begin() + 1, counts.end()), c.counts) << c.what;
     EXPECT_EQ(f.item.OutputSize(), c.output) << c.what;
     EXPECT_EQ(f.item.LadderCount(), c.ladder) << c.what;
-    EXPECT_EQ(std::filesystem::file_size(out), uintmax_t(c.output)) << c.what;  // written once, the last picture
+    EXPECT_EQ(std::filesystem::file_size(out), uintmax_t(c.output))
+        << c.what;  // written once, the last picture
     if (c.result == 2) {
       // Black and white made from the converted picture: the frame stays.
       for (int y = 0; y < 4; ++y)
@@ -637,15 +663,19 @@ TEST(PhotoLimit, LadderStopsAtTheFirstFit) {
 
 TEST(PhotoLimit, RealFileUnderTheLimit) {
   ScratchDir dir("qtvlimit");
-  std::string src = WriteSource(dir, "g.png", 400, 300, [](int x, int y) { return Rgb((x * 37) & 255, (y * 53) & 255, (x ^ y) & 255); });
+  std::string src = WriteSource(dir, "g.png", 400, 300, [](int x, int y) {
+    return Rgb((x * 37) & 255, (y * 53) & 255, (x ^ y) & 255);
+  });
   Fixture f(src, 4, 1);
   ASSERT_TRUE(f.Load());
   std::string out = dir / "page.gif";
   int r = f.item.WriteImage(out, true, 0);
   ASSERT_GE(r, 1);
   EXPECT_EQ(f.item.OutputSize(), int(std::filesystem::file_size(out)));
-  if (r == 1) EXPECT_LE(f.item.OutputSize(), 4600);
-  else EXPECT_EQ(FileColours(out).size(), 2u);
+  if (r == 1)
+    EXPECT_LE(f.item.OutputSize(), 4600);
+  else
+    EXPECT_EQ(FileColours(out).size(), 2u);
   // A write that fails gives -1 and keeps the last output size.
   const int before = f.item.OutputSize();
   EXPECT_EQ(f.item.WriteImage(dir / "no-such-folder/page.gif", true, 0), -1);
@@ -737,7 +767,8 @@ TEST(PhotoProgress, ReductionWithoutLoadReportsAndStops) {
   ASSERT_TRUE(f.item.Reconvert(false));
   ASSERT_EQ(sink.titles_set, std::vector<std::string>{"pic.png"});
   ASSERT_GE(sink.reports.size(), 2u);
-  for (size_t i = 0; i + 1 < sink.reports.size(); ++i) EXPECT_EQ(sink.reports[i].code, platform::PROGRESS_SHOW);
+  for (size_t i = 0; i + 1 < sink.reports.size(); ++i)
+    EXPECT_EQ(sink.reports[i].code, platform::PROGRESS_SHOW);
   EXPECT_EQ(sink.reports.back().code, platform::PROGRESS_COMPLETE);
   EXPECT_EQ(sink.reports.back().arg, 0u);
   EXPECT_FALSE(f.item.WorkingImage()->has_monitor());
@@ -775,8 +806,8 @@ TEST(QtvTool, ConvertLineAndExitStatus) {
   };
   for (auto& c : cases) {
     std::string out = dir / c.file;
-    auto r = suite_test::run_command(tool + " convert '" + src + "' '" + out + "' " + c.args + " --working '" +
-                                     (dir / "w.png") + "'");
+    auto r = suite_test::run_command(tool + " convert '" + src + "' '" + out + "' " + c.args +
+                                     " --working '" + (dir / "w.png") + "'");
     EXPECT_EQ(r.status, c.exit_code) << c.args;
     std::istringstream last(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1));
     int result = -2, bytes = 0, colours = 0, ladder = -1;
@@ -797,7 +828,8 @@ TEST(QtvTool, ConvertLineAndExitStatus) {
     }
   }
   EXPECT_EQ(command_output("identify -format %wx%h '" + (dir / "w.png") + "'"), "120x160");
-  auto missing = suite_test::run_command(tool + " convert '" + (dir / "none.jpg") + "' '" + (dir / "x.gif") + "'");
+  auto missing =
+      suite_test::run_command(tool + " convert '" + (dir / "none.jpg") + "' '" + (dir / "x.gif") + "'");
   EXPECT_EQ(missing.status, 1);
   EXPECT_FALSE(std::filesystem::exists(dir / "x.gif"));
   EXPECT_EQ(suite_test::run_command(tool + " convert a b --mode 9").status, 2);

@@ -153,7 +153,7 @@ TEST(SizePreviews, WholeNoMarginAndStretchAgreeForAFittingSource) {
   RotatePreviews r;
   ASSERT_TRUE(BuildRotatePreviews(src, 96, 72, 1, r));
   for (auto& p : r.turned) ASSERT_NE(p, nullptr);
-  EXPECT_EQ(r.turned[1]->width, 96);  // the turned photo centred on white
+  EXPECT_EQ(r.turned[1]->width, 96);                                 // the turned photo centred on white
   EXPECT_EQ(r.turned[0]->at(5, 5).red, r.turned[0]->at(5, 5).blue);  // grey in mode 1
   EXPECT_FALSE(BuildRotatePreviews(dir / "missing.png", 96, 72, 1, r));
 }
@@ -172,7 +172,8 @@ TEST(PalettePreviews, GreysBlackAndWhiteAndMeasuredSizes) {
     ASSERT_GT(pp.size, 0);
     std::set<uint32_t> used = UsedColours(*pp.shown);
     if (count == 4) {
-      for (uint32_t c : used) EXPECT_TRUE(c == 0 || c == 0x555555 || c == 0xAAAAAA || c == 0xFFFFFF) << std::hex << c;
+      for (uint32_t c : used)
+        EXPECT_TRUE(c == 0 || c == 0x555555 || c == 0xAAAAAA || c == 0xFFFFFF) << std::hex << c;
     }
     if (count == 2) {
       for (uint32_t c : used) EXPECT_TRUE(c == 0 || c == 0xFFFFFF) << std::hex << c;
@@ -267,8 +268,8 @@ TEST(Templates, ShippedTemplatesAreTransparent) {
     int photo = 0;
     for (int y = 0; y < 72; ++y)
       for (int x = 0; x < 96; ++x) photo += t->index_at(x, y) == base->index_at(x, y);
-    EXPECT_GT(photo, 96 * 72 / 4);   // much of the photo shows
-    EXPECT_LT(photo, 96 * 72);       // and something is drawn over it
+    EXPECT_GT(photo, 96 * 72 / 4);  // much of the photo shows
+    EXPECT_LT(photo, 96 * 72);      // and something is drawn over it
   }
   EXPECT_TRUE(wmf);
   EXPECT_TRUE(emf);

@@ -64,8 +64,8 @@ TEST(PagePictures, KindByExtensionAndFailures) {
     std::string name;
     const char* magic;  // null: nothing written, result 0
   } cases[] = {
-      {"x.GIF", "GIF8"}, {"x.gif", "GIF8"}, {"x.Png", "\x89PNG"}, {"x.bmp", nullptr},
-      {"x.jpg", nullptr}, {"x", nullptr},
+      {"x.GIF", "GIF8"},  {"x.gif", "GIF8"},  {"x.Png", "\x89PNG"},
+      {"x.bmp", nullptr}, {"x.jpg", nullptr}, {"x", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,9 +102,8 @@ TEST(PagePictures, GifHoldsOnlyTheEntriesUsed) {
     bool clear;
     const char* version;
   } cases[] = {
-      {40, 6, false, "GIF87a"}, {1, 1, false, "GIF87a"}, {2, 1, false, "GIF87a"},
-      {5, 3, false, "GIF87a"},  {64, 6, false, "GIF87a"}, {64, 7, true, "GIF89a"},
-      {200, 8, true, "GIF89a"},
+      {40, 6, false, "GIF87a"}, {1, 1, false, "GIF87a"}, {2, 1, false, "GIF87a"},  {5, 3, false, "GIF87a"},
+      {64, 6, false, "GIF87a"}, {64, 7, true, "GIF89a"}, {200, 8, true, "GIF89a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.used << (c.clear ? " with transparency" : ""));
@@ -129,8 +128,8 @@ TEST(PagePictures, PngIsPaletteOfTheEntriesUsed) {
     int used, depth;
     bool clear;
   } cases[] = {
-      {1, 1, false}, {2, 1, false}, {3, 2, false}, {16, 4, false},
-      {17, 8, false}, {40, 8, false}, {3, 2, true}, {256, 8, false},
+      {1, 1, false},  {2, 1, false},  {3, 2, false}, {16, 4, false},
+      {17, 8, false}, {40, 8, false}, {3, 2, true},  {256, 8, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.used << (c.clear ? " with transparency" : ""));

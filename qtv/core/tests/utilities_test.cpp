@@ -111,7 +111,8 @@ TEST(QtvUtilities, ShellOpenPassesArgumentLists) {
     ScratchDir dir("open");
     std::string prog = dir / "viewer";
     testing_support::install_recorder(ARG_RECORDER, prog);
-    int r = c.quoted ? qtv::ShellOpenQuoted(launcher, prog, c.parameter) : qtv::ShellOpen(launcher, prog, c.parameter);
+    int r = c.quoted ? qtv::ShellOpenQuoted(launcher, prog, c.parameter)
+                     : qtv::ShellOpen(launcher, prog, c.parameter);
     EXPECT_EQ(r, 1);
     bool ok;
     EXPECT_EQ(testing_support::read_recorded_args(prog, ok), c.expected);

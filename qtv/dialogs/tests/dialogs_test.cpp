@@ -486,11 +486,13 @@ TEST(PropSheet, ItemSheetPagesAndGrabs) {
     save_artifact(Grab(sheet), QStringLiteral("qtv/prop_sheet_%1").arg(names[i]));
   }
   // Information.
-  EXPECT_EQ(sheet.InfoPage()->Field(IDC_PIXEL_SIZE)->text(), QStringLiteral("幅 640 ピクセル  ×  高さ 480 ピクセル"));
+  EXPECT_EQ(sheet.InfoPage()->Field(IDC_PIXEL_SIZE)->text(),
+            QStringLiteral("幅 640 ピクセル  ×  高さ 480 ピクセル"));
   EXPECT_EQ(sheet.InfoPage()->Field(IDC_FILE_SIZE)->text(),
             QString::fromStdString(std::to_string(GetFileByteSize(s.item.GetPath())) + " バイト"));
   // Colour: only the current mode can be chosen in the item sheet.
-  for (int m = 0; m < kColorModeCount; ++m) EXPECT_EQ(sheet.ColorPage()->ModeRadios()->button(m)->isEnabled(), m == 3);
+  for (int m = 0; m < kColorModeCount; ++m)
+    EXPECT_EQ(sheet.ColorPage()->ModeRadios()->button(m)->isEnabled(), m == 3);
   // Size: three identical trim previews for a photo of the target's shape.
   CSizePropPage* size = sheet.SizePage();
   const QImage whole = Grab(*size->Preview(IDC_TRIM_PREVIEW_0));
@@ -514,7 +516,8 @@ TEST(PropSheet, ItemSheetPagesAndGrabs) {
   EXPECT_EQ(pal->MeasuredSize(6), SaveGifImage(check, F4.get()));
   for (QRgb c : GrabColours(pal->Preview(IDC_PALETTE_PREVIEW_0 + 6)))
     EXPECT_TRUE(c == 0 || c == 0x555555 || c == 0xAAAAAA || c == 0xFFFFFF) << std::hex << c;
-  for (QRgb c : GrabColours(pal->Preview(IDC_PALETTE_PREVIEW_0 + 7))) EXPECT_TRUE(c == 0 || c == 0xFFFFFF) << std::hex << c;
+  for (QRgb c : GrabColours(pal->Preview(IDC_PALETTE_PREVIEW_0 + 7)))
+    EXPECT_TRUE(c == 0 || c == 0xFFFFFF) << std::hex << c;
   EXPECT_GE(GrabColours(pal->Preview(IDC_PALETTE_PREVIEW_0 + 7)).size(), 2u);
   // No measuring file remains in the temporary folder.
   EXPECT_TRUE(suite_test::list_folder(s.temp.path()).empty());

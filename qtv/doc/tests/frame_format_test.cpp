@@ -96,7 +96,8 @@ TEST(FrameFormat, BlocksCheckedWhole) {
       {"size below a record", cat({u32(1), u32(85), minimal}), FrameResult::bad_size, 0, 0},
       {"size past the block", cat({u32(1), u32(s + 1), rec}), FrameResult::bad_size, 0, 0},
       {"huge size", cat({u32(1), u32(0xffffffffu), rec}), FrameResult::bad_size, 0, 0},
-      {"second record cut", cat({u32(2), u32(s), rec, u32(s), std::vector<uint8_t>(rec.begin(), rec.end() - 1)}),
+      {"second record cut",
+       cat({u32(2), u32(s), rec, u32(s), std::vector<uint8_t>(rec.begin(), rec.end() - 1)}),
        FrameResult::bad_size, 0, 0},
       {"second size missing", cat({u32(2), u32(s), rec, minimal}), FrameResult::bad_size, 0, 0},
   };

@@ -126,7 +126,9 @@ struct FakeWindow : qtv::DocumentWindow {
     clip_set = true;
   }
   PasteSource clipboard() const override { return offered; }
-  DropEffect run_drag(qtv::CItemDataSource& source) override { return drag ? drag(source) : DropEffect::none; }
+  DropEffect run_drag(qtv::CItemDataSource& source) override {
+    return drag ? drag(source) : DropEffect::none;
+  }
 };
 
 // One document with its seams. With `fake_convert` the hook counts and
@@ -368,7 +370,8 @@ TEST(ParvoDoc, DragIntoAnotherDocumentReportsWhatTheDropAchieved) {
       EXPECT_EQ(source->IndexOfItem(dragged2), 2);
       EXPECT_EQ(source->IndexOfItem(dragged7), 7);
     }
-    EXPECT_EQ(source.listener.hint_list(), moved ? std::vector<int>{qtv::HINT_LIST_CHANGED} : std::vector<int>{});
+    EXPECT_EQ(source.listener.hint_list(),
+              moved ? std::vector<int>{qtv::HINT_LIST_CHANGED} : std::vector<int>{});
     EXPECT_EQ(source.listener.title, "全 " + std::to_string(r.source_after) + " 画像");
   }
 }
@@ -398,7 +401,8 @@ TEST(ParvoDoc, DropOfFilesIsNeverAMoveAndBadBlocksAddNothing) {
       {"a refused record makes it a copy", Records(one_refused), DropEffect::move, DropEffect::copy, 1},
       {"a count past the block", Records(bad_count), DropEffect::move, DropEffect::none, 0},
       {"a record cut short", Records(cut), DropEffect::move, DropEffect::none, 0},
-      {"files asked to move are copied", Files({f, dir / "missing.png"}), DropEffect::move, DropEffect::copy, 1},
+      {"files asked to move are copied", Files({f, dir / "missing.png"}), DropEffect::move, DropEffect::copy,
+       1},
       {"no readable file", Files({dir / "missing.png"}), DropEffect::copy, DropEffect::none, 0},
       {"nothing requested", Records(good), DropEffect::none, DropEffect::none, 0},
   };
@@ -423,13 +427,43 @@ TEST(ParvoDoc, PropertiesConvertAgainOnlyWhenAChangeNeedsIt) {
     int conversions;
   } rows[] = {
       {"no change", 0, [](CPhotoItem&) { return true; }, 0},
-      {"cancel after edits", 0, [](CPhotoItem& i) { i.rotation = 1; return false; }, 0},
-      {"title only", 0, [](CPhotoItem& i) { i.SetTitle("new"); return true; }, 1},
+      {"cancel after edits", 0,
+       [](CPhotoItem& i) {
+         i.rotation = 1;
+         return false;
+       },
+       0},
+      {"title only", 0,
+       [](CPhotoItem& i) {
+         i.SetTitle("new");
+         return true;
+       },
+       1},
       {"range: every OK", 3, [](CPhotoItem&) { return true; }, 1},
-      {"rotation", 0, [](CPhotoItem& i) { i.rotation = 3; return true; }, 1},
-      {"colour count", 0, [](CPhotoItem& i) { i.color_count_index = 4; return true; }, 1},
-      {"effect word of the current mode (256 colours)", 0, [](CPhotoItem& i) { i.effects[3] = 0; return true; }, 1},
-      {"effect word of another mode", 0, [](CPhotoItem& i) { i.effects[0] = 0; return true; }, 0},
+      {"rotation", 0,
+       [](CPhotoItem& i) {
+         i.rotation = 3;
+         return true;
+       },
+       1},
+      {"colour count", 0,
+       [](CPhotoItem& i) {
+         i.color_count_index = 4;
+         return true;
+       },
+       1},
+      {"effect word of the current mode (256 colours)", 0,
+       [](CPhotoItem& i) {
+         i.effects[3] = 0;
+         return true;
+       },
+       1},
+      {"effect word of another mode", 0,
+       [](CPhotoItem& i) {
+         i.effects[0] = 0;
+         return true;
+       },
+       0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -577,19 +611,32 @@ TEST(ParvoDoc, PhoneTablesHoldEveryModelRow) {
     int id;
     const char* label;
     int w, h;
-  } standby[] = {
-      {32811, "D502i/D209i", 96, 120},      {32812, "ER209i", 120, 72},  {32813, "F502i/F502it/F209i", 96, 78},
-      {32814, "KO209i", 96, 96},            {32815, "N502i/N502it/N821i", 118, 114},
-      {32816, "N209i", 108, 82},            {32817, "NM502i", 95, 76},   {32818, "P502i", 96, 95},
-      {32819, "P209i/P209iS", 96, 91},      {32820, "P821i", 118, 114}, {32821, "R209i/R691i", 96, 72},
-      {32822, "SH821i", 96, 78},            {32829, "SO502i", 120, 72}, {32823, "SO502iWM", 120, 120},
-      {32824, "D503i", 132, 142},           {32825, "F503i", 120, 130}, {32826, "N503i", 120, 130},
-      {32827, "P503i", 120, 115},           {32828, "SO503i", 120, 120},
-  },
+  } standby[] =
+      {
+          {32811, "D502i/D209i", 96, 120},
+          {32812, "ER209i", 120, 72},
+          {32813, "F502i/F502it/F209i", 96, 78},
+          {32814, "KO209i", 96, 96},
+          {32815, "N502i/N502it/N821i", 118, 114},
+          {32816, "N209i", 108, 82},
+          {32817, "NM502i", 95, 76},
+          {32818, "P502i", 96, 95},
+          {32819, "P209i/P209iS", 96, 91},
+          {32820, "P821i", 118, 114},
+          {32821, "R209i/R691i", 96, 72},
+          {32822, "SH821i", 96, 78},
+          {32829, "SO502i", 120, 72},
+          {32823, "SO502iWM", 120, 120},
+          {32824, "D503i", 132, 142},
+          {32825, "F503i", 120, 130},
+          {32826, "N503i", 120, 130},
+          {32827, "P503i", 120, 115},
+          {32828, "SO503i", 120, 120},
+      },
     wallpaper[] = {
-        {32833, "J-DN02", 120, 94}, {32836, "J-K03", 120, 110}, {32840, "J-N03", 120, 126},
-        {32837, "J-PE03", 120, 126}, {32834, "J-SA02", 96, 92}, {32831, "J-SH02", 96, 84},
-        {32832, "J-SH03", 96, 90},  {32838, "J-SH04", 96, 130}, {32839, "J-SH05", 120, 160},
+        {32833, "J-DN02", 120, 94},  {32836, "J-K03", 120, 110}, {32840, "J-N03", 120, 126},
+        {32837, "J-PE03", 120, 126}, {32834, "J-SA02", 96, 92},  {32831, "J-SH02", 96, 84},
+        {32832, "J-SH03", 96, 90},   {32838, "J-SH04", 96, 130}, {32839, "J-SH05", 120, 160},
         {32835, "J-T04", 96, 90},
     };
   auto check = [](std::span<const qtv::PhoneSize> table, std::span<const Row> rows) {
@@ -624,30 +671,111 @@ TEST(ParvoDoc, ImageSettingsCommandsConvertByTheirRules) {
     int width, height, device, kind;
     std::vector<int> marked;  // colour, size and zoom items with the mark
   } rows[] = {
-      {"96 x 72 i-mode twice", 3, {cmd(qtv::ID_SIZE_IMODE_STANDARD), cmd(qtv::ID_SIZE_IMODE_STANDARD)}, 0, {},
-       96, 72, 0, 0, {32782, 32787, 32800}},
-      {"i-mode custom, OK unchanged", 3, {size_ok, cmd(qtv::ID_SIZE_IMODE_CUSTOM)}, 3, {4},
-       96, 72, 0, 1, {32782, 32789, 32800}},
-      {"i-mode custom, cancel", 3, {cmd(qtv::ID_SIZE_IMODE_CUSTOM)}, 0, {}, 96, 72, 0, 0, {32782, 32787, 32800}},
+      {"96 x 72 i-mode twice",
+       3,
+       {cmd(qtv::ID_SIZE_IMODE_STANDARD), cmd(qtv::ID_SIZE_IMODE_STANDARD)},
+       0,
+       {},
+       96,
+       72,
+       0,
+       0,
+       {32782, 32787, 32800}},
+      {"i-mode custom, OK unchanged",
+       3,
+       {size_ok, cmd(qtv::ID_SIZE_IMODE_CUSTOM)},
+       3,
+       {4},
+       96,
+       72,
+       0,
+       1,
+       {32782, 32789, 32800}},
+      {"i-mode custom, cancel",
+       3,
+       {cmd(qtv::ID_SIZE_IMODE_CUSTOM)},
+       0,
+       {},
+       96,
+       72,
+       0,
+       0,
+       {32782, 32787, 32800}},
       {"P821i then N502i", 2, {cmd(32820), cmd(32815)}, 4, {4, 4}, 118, 114, 0, 1, {32782, 32789, 32800}},
       {"32830 changes nothing", 2, {cmd(32830)}, 0, {}, 96, 72, 0, 0, {32782, 32787, 32800}},
       {"J-SH05", 2, {cmd(32839)}, 2, {4}, 120, 160, 2, 5, {32782, 32790, 32800}},
-      {"J-Sky standard", 1, {cmd(qtv::ID_SIZE_JSKY_STANDARD), cmd(qtv::ID_SIZE_JSKY_STANDARD)}, 1, {4},
-       96, 72, 2, 4, {32782, 32788, 32800}},
-      {"Quirl standard", 1, {cmd(qtv::ID_SIZE_QUIRL_STANDARD)}, 1, {4}, 153, 115, 1, 2, {32782, 32792, 32800}},
-      {"Quirl custom 200 x 150", 1,
-       {[](Doc& d) { d.window.sizes.push_back([](int& w, int& h) { w = 200; h = 150; return true; }); },
+      {"J-Sky standard",
+       1,
+       {cmd(qtv::ID_SIZE_JSKY_STANDARD), cmd(qtv::ID_SIZE_JSKY_STANDARD)},
+       1,
+       {4},
+       96,
+       72,
+       2,
+       4,
+       {32782, 32788, 32800}},
+      {"Quirl standard",
+       1,
+       {cmd(qtv::ID_SIZE_QUIRL_STANDARD)},
+       1,
+       {4},
+       153,
+       115,
+       1,
+       2,
+       {32782, 32792, 32800}},
+      {"Quirl custom 200 x 150",
+       1,
+       {[](Doc& d) {
+          d.window.sizes.push_back([](int& w, int& h) {
+            w = 200;
+            h = 150;
+            return true;
+          });
+        },
         cmd(qtv::ID_SIZE_QUIRL_CUSTOM)},
-       1, {4}, 200, 150, 1, 3, {32782, 32791, 32800}},
-      {"zoom 2 twice", 2, {cmd(qtv::ID_ZOOM_DOUBLE), cmd(qtv::ID_ZOOM_DOUBLE)}, 2, {4}, 96, 72, 0, 0, {32782, 32787, 32801}},
+       1,
+       {4},
+       200,
+       150,
+       1,
+       3,
+       {32782, 32791, 32800}},
+      {"zoom 2 twice",
+       2,
+       {cmd(qtv::ID_ZOOM_DOUBLE), cmd(qtv::ID_ZOOM_DOUBLE)},
+       2,
+       {4},
+       96,
+       72,
+       0,
+       0,
+       {32782, 32787, 32801}},
       {"zoom 1 while 1", 2, {cmd(qtv::ID_ZOOM_NORMAL)}, 0, {}, 96, 72, 0, 0, {32782, 32787, 32800}},
-      {"256 colours again converts", 2, {cmd(qtv::ID_COLOR_MODE_256)}, 2, {4}, 96, 72, 0, 0, {32782, 32787, 32800}},
+      {"256 colours again converts",
+       2,
+       {cmd(qtv::ID_COLOR_MODE_256)},
+       2,
+       {4},
+       96,
+       72,
+       0,
+       0,
+       {32782, 32787, 32800}},
       {"black and white", 2, {cmd(qtv::ID_COLOR_MODE_MONO)}, 2, {4}, 96, 72, 0, 0, {32785, 32787, 32800}},
-      {"empty document: settings and marks only", 0,
-       {cmd(qtv::ID_COLOR_MODE_4096), cmd(32839), cmd(qtv::ID_ZOOM_DOUBLE)}, 0, {}, 120, 160, 2, 5,
+      {"empty document: settings and marks only",
+       0,
+       {cmd(qtv::ID_COLOR_MODE_4096), cmd(32839), cmd(qtv::ID_ZOOM_DOUBLE)},
+       0,
+       {},
+       120,
+       160,
+       2,
+       5,
        {32804, 32790, 32801}},
   };
-  const int all_marks[] = {32785, 32784, 32783, 32782, 32804, 32787, 32789, 32792, 32791, 32788, 32790, 32800, 32801};
+  const int all_marks[] = {32785, 32784, 32783, 32782, 32804, 32787, 32789,
+                           32792, 32791, 32788, 32790, 32800, 32801};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Doc d(nullptr, true);
@@ -704,10 +832,18 @@ TEST(ParvoDoc, SizesAndModeAreKeptInTheProfile) {
     int width, height, device, kind;
   } rows[] = {
       {"unknown size kind 7", {{"Custom Size", 7}}, 96, 72, 0, 7},
-      {"i-mode custom with width 0", {{"Custom Size", 1}, {"iMode Image Size Width", 0}, {"iMode Image Size Height", 50}},
-       96, 50, 0, 1},
-      {"J-Sky custom of 2 gigapixels", {{"Custom Size", 5}, {"J-Sky Image Size Width", 65536}, {"J-Sky Image Size Height", 32768}},
-       96, 72, 2, 5},
+      {"i-mode custom with width 0",
+       {{"Custom Size", 1}, {"iMode Image Size Width", 0}, {"iMode Image Size Height", 50}},
+       96,
+       50,
+       0,
+       1},
+      {"J-Sky custom of 2 gigapixels",
+       {{"Custom Size", 5}, {"J-Sky Image Size Width", 65536}, {"J-Sky Image Size Height", 32768}},
+       96,
+       72,
+       2,
+       5},
       {"Quirl custom, negative", {{"Custom Size", 3}, {"Quirl Image Size Width", -4}}, 153, 115, 1, 3},
   };
   for (const Row& r : rows) {
@@ -928,8 +1064,8 @@ TEST(ParvoDoc, ImageListAddsAtTheInsertionPointAndNewDocumentEmpties) {
   const std::string a = WritePhoto(dir, "a.png");
   const std::string b = WritePhoto(dir, "b.png");
   std::ofstream(dir / "list.ini") << "[Document Information]\nItemNum=3\n[Image1]\nFileName=" << a
-                                  << "\n[Image2]\nFileName=" << dir / "missing.png" << "\n[Image3]\nFileName=" << b
-                                  << "\n";
+                                  << "\n[Image2]\nFileName=" << dir / "missing.png"
+                                  << "\n[Image3]\nFileName=" << b << "\n";
   Doc d(nullptr, true);
   EXPECT_EQ(d->LoadIniDocument(dir / "list.ini"), 2);
   EXPECT_EQ(d.titles(), (std::vector<std::string>{"a", "b"}));

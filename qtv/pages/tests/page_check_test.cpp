@@ -24,8 +24,9 @@ const std::vector<std::string> kTitles = {
 
 // tidy's findings that the phone markup is known for.
 bool ExpectedTidyLine(const std::string& line) {
-  for (const char* ok : {"missing <!DOCTYPE>", "<center> element removed", "proprietary attribute \"directkey\"",
-                         "proprietary attribute \"ebdheight\"", "proprietary attribute \"ebdwidth\""})
+  for (const char* ok :
+       {"missing <!DOCTYPE>", "<center> element removed", "proprietary attribute \"directkey\"",
+        "proprietary attribute \"ebdheight\"", "proprietary attribute \"ebdwidth\""})
     if (line.find(ok) != std::string::npos) return true;
   return false;
 }
@@ -42,9 +43,11 @@ std::string Json(const std::string& s) {
 }
 
 std::string Unescape(std::string s) {
-  const std::pair<std::string, std::string> refs[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&nbsp;", "\xC2\xA0"}, {"&amp;", "&"}};
+  const std::pair<std::string, std::string> refs[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&nbsp;", "\xC2\xA0"}, {"&amp;", "&"}};
   for (const auto& [from, to] : refs)
-    for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
+    for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size())
+      s.replace(at, from.size(), to);
   return s;
 }
 
@@ -53,7 +56,8 @@ std::string Unescape(std::string s) {
 // each link (resolved href, text). Returns the lines by page.
 std::map<std::string, std::string> ChromiumReport(const Fixture& f, const std::vector<std::string>& pages) {
   std::string frames;
-  for (const std::string& p : pages) frames += "<iframe src=\"" + ui::HtmlEscape(ui::FileUrl(p)) + "\"></iframe>\n";
+  for (const std::string& p : pages)
+    frames += "<iframe src=\"" + ui::HtmlEscape(ui::FileUrl(p)) + "\"></iframe>\n";
   const std::string checker = f.dir / "check.html";
   EXPECT_TRUE(suite_test::write_file(
       checker,
@@ -64,15 +68,18 @@ std::map<std::string, std::string> ChromiumReport(const Fixture& f, const std::v
           " for(var m of d.images){var n=[];for(var a of m.attributes)n.push(a.name);n.sort();\n"
           "  imgs.push({attrs:n.join(','),alt:m.getAttribute('alt'),loaded:m.complete&&m.naturalWidth>0});}\n"
           " for(var a of d.links)links.push({href:a.href,text:a.textContent});\n"
-          " lines[i]=JSON.stringify({page:decodeURIComponent(fr.src),cs:d.characterSet,title:d.title,imgs:imgs,links:links});\n"
+          " lines[i]=JSON.stringify({page:decodeURIComponent(fr.src),cs:d.characterSet,title:d.title,imgs:"
+          "imgs,links:links});\n"
           " if(--left==0)document.getElementById('out').textContent=lines.join('\\n');}\n"
           "for(var i=0;i<fs.length;i++){(function(fr,i){var d=fr.contentDocument;"
-          "if(d&&d.URL!='about:blank'&&d.readyState=='complete')report(fr,i);else fr.onload=function(){report(fr,i);};})(fs[i],i);}\n"
+          "if(d&&d.URL!='about:blank'&&d.readyState=='complete')report(fr,i);else "
+          "fr.onload=function(){report(fr,i);};})(fs[i],i);}\n"
           "</script></body></html>"));
-  auto dom = suite_test::run_command("HOME='" + f.dir.path() +
-                                     "' chromium --headless --no-sandbox --disable-gpu --allow-file-access-from-files "
-                                     "--virtual-time-budget=10000 --user-data-dir='" + f.dir.path() +
-                                     "/chrome' --dump-dom '" + ui::FileUrl(checker) + "' 2>/dev/null");
+  auto dom = suite_test::run_command(
+      "HOME='" + f.dir.path() +
+      "' chromium --headless --no-sandbox --disable-gpu --allow-file-access-from-files "
+      "--virtual-time-budget=10000 --user-data-dir='" +
+      f.dir.path() + "/chrome' --dump-dom '" + ui::FileUrl(checker) + "' 2>/dev/null");
   std::map<std::string, std::string> out;
   const size_t start = dom.out.find("<pre id=\"out\">");
   const size_t end = dom.out.find("</pre>");
@@ -82,7 +89,8 @@ std::map<std::string, std::string> ChromiumReport(const Fixture& f, const std::v
   size_t line_start = 0;
   for (size_t i = 0; i < pages.size(); ++i) {
     size_t line_end = text.find('\n', line_start);
-    out[pages[i]] = text.substr(line_start, line_end == std::string::npos ? std::string::npos : line_end - line_start);
+    out[pages[i]] =
+        text.substr(line_start, line_end == std::string::npos ? std::string::npos : line_end - line_start);
     if (line_end == std::string::npos) break;
     line_start = line_end + 1;
   }
@@ -129,8 +137,8 @@ TEST(PageChecks, AwkwardTitlesMakeValidPagesOnEveryDevice) {
       SCOPED_TRACE(title);
       const std::string& line = report[f.out() + rows[r].page_name];
       std::string attrs = d.embedded ? "alt,ebdheight,ebdwidth,height,src,width" : "alt,height,src,width";
-      std::string want = "\"title\":" + Json(title) + ",\"imgs\":[{\"attrs\":\"" + attrs + "\",\"alt\":" +
-                         Json(title) + ",\"loaded\":true}],\"links\":[";
+      std::string want = "\"title\":" + Json(title) + ",\"imgs\":[{\"attrs\":\"" + attrs +
+                         "\",\"alt\":" + Json(title) + ",\"loaded\":true}],\"links\":[";
       const bool imode = d.device == DEVICE_IMODE;
       const std::string prev = imode ? "\uE6E2前へ" : "前へ", next = imode ? "\uE6E4次へ" : "次へ";
       std::vector<std::string> links;
@@ -158,10 +166,12 @@ TEST(PageChecks, AwkwardTitlesMakeValidPagesOnEveryDevice) {
       const std::string& line = report[page];
       std::string want = "\"links\":[";
       for (size_t r = 1; r < rows.size(); ++r)
-        want += (r > 1 ? "," : "") + LinkJson(ui::FileUrl(f.out() + rows[r].page_name), rows[r].item->GetTitle());
+        want +=
+            (r > 1 ? "," : "") + LinkJson(ui::FileUrl(f.out() + rows[r].page_name), rows[r].item->GetTitle());
       EXPECT_NE(line.find(want + "]"), std::string::npos) << line << "\n" << want;
     }
-    EXPECT_NE(report[pages[1]].find("\"title\":" + Json("目次 & <list>")), std::string::npos) << report[pages[1]];
+    EXPECT_NE(report[pages[1]].find("\"title\":" + Json("目次 & <list>")), std::string::npos)
+        << report[pages[1]];
   }
 }
 
@@ -175,8 +185,11 @@ TEST(PageChecks, PreviewTemplateOpensPagesInItsPreviewFrame) {
   ASSERT_TRUE(suite_test::tool_installed("chromium"));
   const struct {
     int device, width, height;
-  } devices[] = {{DEVICE_IMODE, 96, 72}, {DEVICE_IMODE, 120, 130}, {DEVICE_QUIRL, 153, 115},
-                 {DEVICE_JSKY, 96, 72},  {DEVICE_JSKY, 120, 160}};
+  } devices[] = {{DEVICE_IMODE, 96, 72},
+                 {DEVICE_IMODE, 120, 130},
+                 {DEVICE_QUIRL, 153, 115},
+                 {DEVICE_JSKY, 96, 72},
+                 {DEVICE_JSKY, 120, 160}};
   for (const auto& d : devices) {
     const std::string name = qtv::PreviewTemplateOf(d.device, d.width);
     SCOPED_TRACE(name);
@@ -193,19 +206,21 @@ TEST(PageChecks, PreviewTemplateOpensPagesInItsPreviewFrame) {
               qtv::TemplateResult::ok);
     const std::string checker = f.dir / "check.html";
     ASSERT_TRUE(suite_test::write_file(
-        checker,
-        "<!DOCTYPE html><html><body><iframe id=f src=\"" + ui::HtmlEscape(ui::FileUrl(preview)) +
-            "\"></iframe><pre id=out>wait</pre><script>\n"
-            "document.getElementById('f').onload=function(){var d=this.contentDocument,out=document.getElementById('out');\n"
-            " var phone=d.images[0],contents=d.getElementsByName('contents')[0].contentDocument;\n"
-            " contents.links[0].click();\n"
-            " setTimeout(function(){var p=d.getElementsByName('preview')[0].contentDocument;\n"
-            "  out.textContent='phone '+(phone.naturalWidth>0)+' url '+p.URL+' img '+(p.images.length?p.images[0].naturalWidth>0:false);},2000);};\n"
-            "</script></body></html>"));
-    auto dom = suite_test::run_command("HOME='" + f.dir.path() +
-                                       "' chromium --headless --no-sandbox --disable-gpu --allow-file-access-from-files "
-                                       "--virtual-time-budget=10000 --user-data-dir='" + f.dir.path() +
-                                       "/chrome' --dump-dom '" + ui::FileUrl(checker) + "' 2>/dev/null");
+        checker, "<!DOCTYPE html><html><body><iframe id=f src=\"" + ui::HtmlEscape(ui::FileUrl(preview)) +
+                     "\"></iframe><pre id=out>wait</pre><script>\n"
+                     "document.getElementById('f').onload=function(){var "
+                     "d=this.contentDocument,out=document.getElementById('out');\n"
+                     " var phone=d.images[0],contents=d.getElementsByName('contents')[0].contentDocument;\n"
+                     " contents.links[0].click();\n"
+                     " setTimeout(function(){var p=d.getElementsByName('preview')[0].contentDocument;\n"
+                     "  out.textContent='phone '+(phone.naturalWidth>0)+' url '+p.URL+' img "
+                     "'+(p.images.length?p.images[0].naturalWidth>0:false);},2000);};\n"
+                     "</script></body></html>"));
+    auto dom = suite_test::run_command(
+        "HOME='" + f.dir.path() +
+        "' chromium --headless --no-sandbox --disable-gpu --allow-file-access-from-files "
+        "--virtual-time-budget=10000 --user-data-dir='" +
+        f.dir.path() + "/chrome' --dump-dom '" + ui::FileUrl(checker) + "' 2>/dev/null");
     const std::string want = "phone true url " + ui::FileUrl(f.out() + rows[0].page_name) + " img true";
     EXPECT_NE(dom.out.find(want), std::string::npos) << dom.out;
   }

@@ -86,8 +86,10 @@ TEST(PagePlan, NamesByDevice) {
     for (const char* t : {"Sea", "Sea", "Sky"}) f.AddTitleOnly(t);
     std::vector<FileRow> rows = f.Plan();
     const std::string e = d.ext;
-    EXPECT_EQ(Column(rows, &FileRow::image_name), (std::vector<std::string>{"Sea" + e, "Sea_2" + e, "Sky" + e}));
-    EXPECT_EQ(Column(rows, &FileRow::page_name), (std::vector<std::string>{"Sea.htm", "Sea_2.htm", "Sky.htm"}));
+    EXPECT_EQ(Column(rows, &FileRow::image_name),
+              (std::vector<std::string>{"Sea" + e, "Sea_2" + e, "Sky" + e}));
+    EXPECT_EQ(Column(rows, &FileRow::page_name),
+              (std::vector<std::string>{"Sea.htm", "Sea_2.htm", "Sky.htm"}));
     EXPECT_EQ(Column(rows, &FileRow::title), (std::vector<std::string>{"(1) Sea", "(2) Sea", "(3) Sky"}));
   }
 }
@@ -98,8 +100,12 @@ TEST(PagePlan, IndexRowAndClashes) {
     std::string index_file;
     std::vector<std::string> pages;
   } cases[] = {
-      {{"Sea", "Sea", "Sea_2", "index"}, "index", {"index.htm", "Sea.htm", "Sea_2.htm", "Sea_2_2.htm", "index_2.htm"}},
-      {{"a/../b", "..", "", "A", "a", "."}, "index", {"index.htm", "a_.._b.htm", "_.htm", "__2.htm", "A.htm", "a_2.htm", "__3.htm"}},
+      {{"Sea", "Sea", "Sea_2", "index"},
+       "index",
+       {"index.htm", "Sea.htm", "Sea_2.htm", "Sea_2_2.htm", "index_2.htm"}},
+      {{"a/../b", "..", "", "A", "a", "."},
+       "index",
+       {"index.htm", "a_.._b.htm", "_.htm", "__2.htm", "A.htm", "a_2.htm", "__3.htm"}},
       {{"Top", "x"}, "top", {"top.htm", "Top_2.htm", "x.htm"}},
       {{"x"}, "v1.2", {"v1.2.htm", "x.htm"}},  // stored without extension: the dot is part of the name
       {{"x"}, "", {"index.htm", "x.htm"}},
@@ -202,7 +208,10 @@ TEST(PageRun, UnwritablePictureGivesAnErrorRowAndTheRunGoesOn) {
   qtv::PageJob job = f.Job();
   std::vector<FileRow> rows = qtv::FillFileList(job);
   std::vector<std::pair<size_t, std::string>> reports;
-  ASSERT_EQ(qtv::CreateFiles(job, rows, [&](size_t r) { reports.push_back({r, rows[r].status}); }),
+  ASSERT_EQ(qtv::CreateFiles(job, rows,
+                             [&](size_t r) {
+                               reports.push_back({r, rows[r].status});
+                             }),
             CreateResult::written);
   EXPECT_EQ(rows[1].status, S(172));
   EXPECT_EQ(rows[1].size, "");
@@ -273,12 +282,15 @@ TEST(PageRun, ImageOutputWritesPicturesAndTheTwoDrafts) {
   EXPECT_EQ(suite_test::list_folder(f.out()), (std::vector<std::string>{"Sea.gif", "Sea_2.gif", "Sky.gif"}));
   const std::string thumbs = page_test::PageUtf8(f.temp() + "qtv_thumbnail_d.htm");
   size_t anchors = 0;
-  for (size_t at = 0; (at = thumbs.find("<A href=\"%UPLOAD_PATH%=", at)) != std::string::npos; ++at) ++anchors;
+  for (size_t at = 0; (at = thumbs.find("<A href=\"%UPLOAD_PATH%=", at)) != std::string::npos; ++at)
+    ++anchors;
   EXPECT_EQ(anchors, 6u);
-  EXPECT_NE(thumbs.find("%UPLOAD_PATH%=" + ui::PercentEncode(f.out() + "Sea_2.gif", true) + "\""), std::string::npos);
+  EXPECT_NE(thumbs.find("%UPLOAD_PATH%=" + ui::PercentEncode(f.out() + "Sea_2.gif", true) + "\""),
+            std::string::npos);
   const std::string upload = page_test::PageUtf8(f.temp() + "qtv_upload_d.htm");
   EXPECT_NE(upload.find("href=\"%UPLOAD_PATH%=" + ui::PercentEncode(f.out() + "Sea.gif", true) + "\""),
-            std::string::npos) << upload;
+            std::string::npos)
+      << upload;
   EXPECT_NE(upload.find(ui::FileUrl(f.temp() + "qtv_thumbnail.htm")), std::string::npos);
   EXPECT_NE(upload.find(ui::FileUrl(f.temp() + "qtv_folder.htm")), std::string::npos);
   EXPECT_NE(upload.find(ui::FileUrl(f.html())), std::string::npos);
@@ -336,7 +348,8 @@ TEST(PageGolden, PagesByDevice) {
       const FileRow& r = rows[i];
       SCOPED_TRACE(r.page_name);
       // Golden names are plain ASCII: the row's number stands for the title.
-      const std::string golden = std::string(c.name) + "_" + (r.item ? "row" + std::to_string(i) : "index") + ".htm";
+      const std::string golden =
+          std::string(c.name) + "_" + (r.item ? "row" + std::to_string(i) : "index") + ".htm";
       EXPECT_EQ(suite_test::read_text(f.out() + r.page_name), Golden(golden));
     }
     EXPECT_EQ(WithRoot(suite_test::read_text(f.temp() + "qtv_index.htm"), f.dir.path()),
@@ -390,8 +403,9 @@ TEST(QtvTool, PagesPrintsEachRow) {
   f.Add("unused");  // draws src/p0.jpg
   const std::string img = f.dir / "src/p0.jpg";
   const std::string env = "env -i HOME='" + dir.path() + "' XDG_CACHE_HOME='" + dir.path() + "/cache' ";
-  auto run = suite_test::run_command(env + "'" + suite_test::built_program("qtv-tool") + "' pages '" + dir.path() +
-                                     "/out' --device 2 --index top.html --html '" + img + "' '" + img + "'");
+  auto run =
+      suite_test::run_command(env + "'" + suite_test::built_program("qtv-tool") + "' pages '" + dir.path() +
+                              "/out' --device 2 --index top.html --html '" + img + "' '" + img + "'");
   ASSERT_EQ(run.status, 0) << run.out;
   const std::string a = std::to_string(std::filesystem::file_size(dir / "out/p0.png") +
                                        std::filesystem::file_size(dir / "out/p0.html"));
@@ -404,15 +418,15 @@ TEST(QtvTool, PagesPrintsEachRow) {
   EXPECT_TRUE(suite_test::file_exists(dir / "cache/Tovra/temp/qtv_index.htm"));
   // A folder given relative to the working folder: the link page's base is
   // still a file URL of the absolute path.
-  run = suite_test::run_command("cd '" + dir.path() + "' && " + env + "'" + suite_test::built_program("qtv-tool") +
-                                "' pages rel '" + img + "'");
+  run = suite_test::run_command("cd '" + dir.path() + "' && " + env + "'" +
+                                suite_test::built_program("qtv-tool") + "' pages rel '" + img + "'");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_TRUE(suite_test::file_exists(dir / "rel/p0.htm"));
   const std::string link = page_test::PageUtf8(dir / "cache/Tovra/temp/qtv_index.htm");
   EXPECT_NE(link.find("<BASE href=\"" + ui::FileUrl(dir / "rel/") + "\""), std::string::npos) << link;
   // A bad switch is a usage error.
-  EXPECT_EQ(suite_test::run_command(env + "'" + suite_test::built_program("qtv-tool") + "' pages '" + dir.path() +
-                                    "/out' --device 3 '" + img + "' 2>/dev/null")
+  EXPECT_EQ(suite_test::run_command(env + "'" + suite_test::built_program("qtv-tool") + "' pages '" +
+                                    dir.path() + "/out' --device 3 '" + img + "' 2>/dev/null")
                 .status,
             2);
 }

@@ -55,7 +55,8 @@ TEST(PageTemplate, CopyReadsWholeLinesAndWritesCp932) {
   const std::string pad(700, 'x');
   ASSERT_TRUE(suite_test::write_file(from, "<P>一覧 " + pad + "%OUTPUT_PATH%</P>\r\nlast é"));
   ASSERT_EQ(qtv::CopyTemplate(from, to, {{"%OUTPUT_PATH%", "/出力/"}}), qtv::TemplateResult::ok);
-  EXPECT_EQ(suite_test::read_text(to), "<P>\x88\xEA\x97\x97 " + pad + "/\x8F\x6F\x97\xCD/</P>\r\nlast &#233;\r\n");
+  EXPECT_EQ(suite_test::read_text(to),
+            "<P>\x88\xEA\x97\x97 " + pad + "/\x8F\x6F\x97\xCD/</P>\r\nlast &#233;\r\n");
 
   EXPECT_EQ(qtv::CopyTemplate(dir / "missing.htm", to, {}), qtv::TemplateResult::template_unreadable);
   EXPECT_EQ(qtv::CopyTemplate(from, dir / "no/such/folder.htm", {}), qtv::TemplateResult::write_failed);
@@ -70,8 +71,8 @@ TEST(PageTemplate, PreviewTemplateByDeviceAndWidth) {
     int device, width;
     const char* name;
   } rows[] = {
-      {0, 96, "preview.htm"},     {0, 97, "preview-l.htm"},   {1, 96, "preview_qr.htm"},
-      {1, 240, "preview_qr.htm"}, {2, 96, "preview_j.htm"},   {2, 120, "preview_j-l.htm"},
+      {0, 96, "preview.htm"},     {0, 97, "preview-l.htm"}, {1, 96, "preview_qr.htm"},
+      {1, 240, "preview_qr.htm"}, {2, 96, "preview_j.htm"}, {2, 120, "preview_j-l.htm"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);

@@ -96,7 +96,8 @@ class LoopbackServer {
         std::lock_guard<std::mutex> lock(mutex_);
         lines_.push_back(request.substr(0, eol));
       }
-      static const char kReply[] = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok";
+      static const char kReply[] =
+          "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok";
       send(c, kReply, sizeof kReply - 1, MSG_NOSIGNAL);
       close(c);
     }
@@ -310,9 +311,10 @@ TEST(PublishLoopback, EveryLinkCarriesTheValuesExactly) {
           "</script></body></html>\n"));
   const size_t before = server.lines().size();
   std::thread browser([&] {
-    suite_test::run_command("timeout 60 chromium --headless --no-sandbox --disable-gpu "
-                            "--allow-file-access-from-files --virtual-time-budget=10000 --user-data-dir='" +
-                            f.dir.path() + "/chrome' --dump-dom '" + ui::FileUrl(checker) + "' >/dev/null 2>&1");
+    suite_test::run_command(
+        "timeout 60 chromium --headless --no-sandbox --disable-gpu "
+        "--allow-file-access-from-files --virtual-time-budget=10000 --user-data-dir='" +
+        f.dir.path() + "/chrome' --dump-dom '" + ui::FileUrl(checker) + "' >/dev/null 2>&1");
   });
   browser.join();
   std::vector<std::string> after = server.lines();
@@ -321,8 +323,10 @@ TEST(PublishLoopback, EveryLinkCarriesTheValuesExactly) {
   const std::string first = requested[0].substr(0, requested[0].rfind(' '));
   bool found = false;
   for (const std::string& l : from_browser) {
-    if (l.rfind(first + " ", 0) == 0) found = true;
-    else EXPECT_EQ(l.rfind("GET /favicon.ico ", 0), 0u) << "unexpected request";
+    if (l.rfind(first + " ", 0) == 0)
+      found = true;
+    else
+      EXPECT_EQ(l.rfind("GET /favicon.ico ", 0), 0u) << "unexpected request";
   }
   EXPECT_TRUE(found);
 }

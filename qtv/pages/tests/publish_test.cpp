@@ -191,9 +191,10 @@ TEST(PublishHomePage, PreviewTemplateByDeviceAndWidth) {
     b.f.Add("Sea");
     // Each template names itself in a comment, so the preview tells which
     // one was copied.
-    for (const char* t : {"preview.htm", "preview-l.htm", "preview_qr.htm", "preview_j.htm", "preview_j-l.htm"})
-      ASSERT_TRUE(suite_test::write_file(b.f.html() + t, std::string("<!-- ") + t +
-                                                              " -->\n%OUTPUT_PATH%|%CONTENTS_FILE%|%QTV_PATH%\n"));
+    for (const char* t :
+         {"preview.htm", "preview-l.htm", "preview_qr.htm", "preview_j.htm", "preview_j-l.htm"})
+      ASSERT_TRUE(suite_test::write_file(
+          b.f.html() + t, std::string("<!-- ") + t + " -->\n%OUTPUT_PATH%|%CONTENTS_FILE%|%QTV_PATH%\n"));
     b.prompter.answers = {PromptAnswer::no};
     PublishCommands(b.state, b.seams).OnMakeHomePage(b.Doc(), b.programs);
     const std::string page = page_test::PageUtf8(b.temp + "qtv_preview.htm");
@@ -317,7 +318,8 @@ TEST(PublishSaveImages, StatesByDevice) {
     EXPECT_FALSE(b.state.pages_ready);
     EXPECT_TRUE(b.state.upload_ready);
     EXPECT_EQ(b.state.page_to_view, b.temp + "qtv_connect.htm");
-    EXPECT_NE(page_test::PageUtf8(b.temp + "qtv_folder.htm").find("<B>" + b.f.out() + "</B>"), std::string::npos);
+    EXPECT_NE(page_test::PageUtf8(b.temp + "qtv_folder.htm").find("<B>" + b.f.out() + "</B>"),
+              std::string::npos);
     EXPECT_NE(page_test::PageUtf8(b.temp + "qtv_connect.htm")
                   .find("src=\"" + ui::FileUrl(b.temp + "qtv_upload.htm") + "\""),
               std::string::npos);
@@ -379,7 +381,8 @@ TEST(AlbumServer, PrefixEncodesEveryValue) {
   EXPECT_EQ(UploadPrefix("http://h:1", "a&b=c", "p#%+ 日本&x"),
             "http://h:1/cgi-bin/a_upload?id=a%26b%3Dc&password=p%23%25%2B%20%E6%97%A5%E6%9C%AC%26x&filename");
   // Values of the unreserved characters reach the service exactly as typed.
-  EXPECT_EQ(UploadPrefix("http://h", "Az09-._~", "pw"), "http://h/cgi-bin/a_upload?id=Az09-._~&password=pw&filename");
+  EXPECT_EQ(UploadPrefix("http://h", "Az09-._~", "pw"),
+            "http://h/cgi-bin/a_upload?id=Az09-._~&password=pw&filename");
 }
 
 TEST(AlbumLogin, ClearPasswordIsMigratedAndRemoved) {
@@ -425,13 +428,15 @@ TEST(UploadPages, FilledPrivatelyAndRemoved) {
   const std::string temp = GetTempFolder(folders);
   ASSERT_FALSE(temp.empty());
   EXPECT_EQ(ModeOf(temp.substr(0, temp.size() - 1)), 0700u);
-  ASSERT_TRUE(suite_test::write_file(temp + "qtv_upload_d.htm", "<A href=\"%UPLOAD_PATH%=%2Fo\">x</A>%UPLOAD_PATH%\r\n"));
+  ASSERT_TRUE(suite_test::write_file(temp + "qtv_upload_d.htm",
+                                     "<A href=\"%UPLOAD_PATH%=%2Fo\">x</A>%UPLOAD_PATH%\r\n"));
 
   // An older page, even a link planted in its place, is removed, never
   // written through.
   ASSERT_TRUE(suite_test::write_file(dir / "victim", "keep"));
   fs::create_symlink(dir / "victim", temp + "qtv_upload.htm");
-  ASSERT_TRUE(FillUploadPage(temp + "qtv_upload_d.htm", temp + "qtv_upload.htm", "http://h/a?id=1&password=2&filename"));
+  ASSERT_TRUE(FillUploadPage(temp + "qtv_upload_d.htm", temp + "qtv_upload.htm",
+                             "http://h/a?id=1&password=2&filename"));
   EXPECT_EQ(suite_test::read_text(dir / "victim"), "keep");
   EXPECT_FALSE(fs::is_symlink(temp + "qtv_upload.htm"));
   EXPECT_EQ(ModeOf(temp + "qtv_upload.htm"), 0600u);
@@ -582,7 +587,8 @@ TEST(PublishSend, PhotoToolTakesEachPhotoAsOneArgument) {
   ASSERT_EQ(flat.size(), 4u);
   std::vector<std::vector<std::string>> got = {{flat[0], flat[1]}, {flat[2], flat[3]}};
   std::sort(got.begin(), got.end());
-  std::vector<std::vector<std::string>> want = {{"/i", b.temp + "Hill.gif"}, {"/i", b.temp + "a\" -x \"b.gif"}};
+  std::vector<std::vector<std::string>> want = {{"/i", b.temp + "Hill.gif"},
+                                                {"/i", b.temp + "a\" -x \"b.gif"}};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(got, want);
   EXPECT_TRUE(suite_test::file_exists(b.temp + "a\" -x \"b.gif"));

@@ -42,8 +42,8 @@ struct Wizard {
     c.html_folder = f.html();
     c.prompter = &f.prompter;
     c.chooser = &chooser;
-    sheet = std::make_unique<CWebCreateSheet>(caption, c, f.items, f.convert.target_width, f.convert.target_height,
-                                              f.device);
+    sheet = std::make_unique<CWebCreateSheet>(caption, c, f.items, f.convert.target_width,
+                                              f.convert.target_height, f.device);
     sheet->setBell([this] { ++bells; });
     EXPECT_TRUE(sheet->start());
     sheet->show();
@@ -102,8 +102,8 @@ TEST(WebCreateSheet, OptionsPageStoresWhatWasTyped) {
   EXPECT_TRUE(o->indexPageBox()->isChecked());
   EXPECT_TRUE(o->indexFileEdit()->isEnabled());
   o->indexPageBox()->click();
-  for (QWidget* c : std::initializer_list<QWidget*>{o->indexFileEdit(), o->indexTitleEdit(), o->indexFileLabel(),
-                                                    o->indexTitleLabel()})
+  for (QWidget* c : std::initializer_list<QWidget*>{o->indexFileEdit(), o->indexTitleEdit(),
+                                                    o->indexFileLabel(), o->indexTitleLabel()})
     EXPECT_FALSE(c->isEnabled());
   o->indexPageBox()->click();
   EXPECT_TRUE(o->indexTitleEdit()->isEnabled());

@@ -52,7 +52,8 @@ TEST(QtvMenus, MainMenuTakesTheIconsOfAllThreeBars) {
   const QList<QAction*> top = menu.topLevel()->actions();
   QStringList captions;
   for (QAction* a : top) captions << a->text();
-  EXPECT_EQ(captions, (QStringList{"ファイル(&F)", "編集(&E)", "表示(&V)", "画像設定(&I)", "アルバム(&A)", "ヘルプ(&H)"}));
+  EXPECT_EQ(captions, (QStringList{"ファイル(&F)", "編集(&E)", "表示(&V)", "画像設定(&I)", "アルバム(&A)",
+                                   "ヘルプ(&H)"}));
 }
 
 TEST(QtvMenus, StripsHoldOneDistinctPictureAButton) {
@@ -91,16 +92,23 @@ TEST(QtvMenus, AcceleratorsOfTheCommands) {
     QKeyCombination key;
     unsigned command;
   } rows[] = {
-      {Qt::CTRL | Qt::Key_O, 32786}, {Qt::CTRL | Qt::Key_W, 32774}, {Qt::CTRL | Qt::Key_I, 32775},
-      {Qt::CTRL | Qt::Key_X, 57635}, {Qt::CTRL | Qt::Key_C, 57634}, {Qt::CTRL | Qt::Key_V, 57637},
-      {QKeyCombination(Qt::Key_Delete), 57632}, {Qt::CTRL | Qt::Key_A, 57642},
-      {Qt::CTRL | Qt::Key_PageUp, 32800}, {Qt::CTRL | Qt::Key_PageDown, 32801},
+      {Qt::CTRL | Qt::Key_O, 32786},
+      {Qt::CTRL | Qt::Key_W, 32774},
+      {Qt::CTRL | Qt::Key_I, 32775},
+      {Qt::CTRL | Qt::Key_X, 57635},
+      {Qt::CTRL | Qt::Key_C, 57634},
+      {Qt::CTRL | Qt::Key_V, 57637},
+      {QKeyCombination(Qt::Key_Delete), 57632},
+      {Qt::CTRL | Qt::Key_A, 57642},
+      {Qt::CTRL | Qt::Key_PageUp, 32800},
+      {Qt::CTRL | Qt::Key_PageDown, 32801},
       {QKeyCombination(Qt::Key_F1), 57670},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.command);
     bool found = false;
-    for (const ui::AccelEntry& e : table->entries) found = found || (e.key == r.key && e.command == r.command);
+    for (const ui::AccelEntry& e : table->entries)
+      found = found || (e.key == r.key && e.command == r.command);
     EXPECT_TRUE(found);
   }
 }

@@ -20,7 +20,8 @@ TEST(QtvStrings, SortedUniqueAndLookedUpById) {
   EXPECT_FALSE(qtv::HasString(kNoSuchString));
   EXPECT_TRUE(qtv::LoadString(kNoSuchString).empty());
   EXPECT_EQ(qtv::FormatString(qtv::IDS_TITLE, {"0"}), "全 0 画像");
-  EXPECT_EQ(qtv::FormatString(qtv::IDS_READ_FAILED, {"Sea.jpg"}), "画像ファイル Sea.jpg の読み込みに失敗しました。");
+  EXPECT_EQ(qtv::FormatString(qtv::IDS_READ_FAILED, {"Sea.jpg"}),
+            "画像ファイル Sea.jpg の読み込みに失敗しました。");
   EXPECT_EQ(qtv::FormatString(qtv::IDS_DONE_OVER_LIMIT, {"10"}),
             "作成完了（ファイルサイズを10Kバイト以内に調整できません）");
   EXPECT_EQ(qtv::FormatString(qtv::IDS_IMAGE_SIZE, {"96", "72"}), "幅 96 × 高さ 72");
@@ -75,5 +76,6 @@ TEST(QtvStrings, EveryNamedIdHasItsText) {
   for (const char* path : {QTV_MENUS_HEADER})
     for (const auto& n : suite_test::ReadNamedIds(path, "ID_")) commands.insert(n.value);
   ASSERT_FALSE(commands.empty());
-  for (int id : qtv::StringIds()) EXPECT_TRUE(values.count(id) || commands.count(id)) << "string " << id << " has no name";
+  for (int id : qtv::StringIds())
+    EXPECT_TRUE(values.count(id) || commands.count(id)) << "string " << id << " has no name";
 }

@@ -63,10 +63,10 @@ std::set<unsigned> commands_with_icons(const QMenu* menu) {
 }
 
 const std::set<unsigned> kToolbarCommands{
-    ID_FILE_OPEN_IMAGES, ID_EDIT_CLEAR,        ID_FRAME_SIZE_1,      ID_FRAME_SIZE_2,
-    ID_FRAME_SIZE_3,     ID_SHOW_IMAGE,        ID_STAMP_EASY,        ID_STAMP_ILLUSTRATION,
-    ID_STAMP_TEXT,       ID_STAMP_REMOVE,      ID_LABEL_REGISTER_EMBED, ID_LABEL_EMBED_REGISTERED,
-    ID_LABEL_EXTRACT,    ID_SEND_THUMBNAILS,   ID_HELP_FINDER};
+    ID_FILE_OPEN_IMAGES, ID_EDIT_CLEAR,      ID_FRAME_SIZE_1,         ID_FRAME_SIZE_2,
+    ID_FRAME_SIZE_3,     ID_SHOW_IMAGE,      ID_STAMP_EASY,           ID_STAMP_ILLUSTRATION,
+    ID_STAMP_TEXT,       ID_STAMP_REMOVE,    ID_LABEL_REGISTER_EMBED, ID_LABEL_EMBED_REGISTERED,
+    ID_LABEL_EXTRACT,    ID_SEND_THUMBNAILS, ID_HELP_FINDER};
 
 }  // namespace
 
@@ -118,7 +118,9 @@ TEST(SigiloMenus, MainMenuCaptionsIdsAndTexts) {
   const QFontMetrics fm(QApplication::font("QMenu"));
   const QList<QAction*> file = menu.subMenu(0)->actions();
   int widest = 0;
-  for (QAction* a : file) widest = qMax(widest, fm.horizontalAdvance(unpadded(a->text()).section(QLatin1Char('\t'), 0, 0) + QLatin1Char(' ')));
+  for (QAction* a : file)
+    widest = qMax(widest, fm.horizontalAdvance(unpadded(a->text()).section(QLatin1Char('\t'), 0, 0) +
+                                               QLatin1Char(' ')));
   for (QAction* a : file) {
     const ui::MenuTextParts p = ui::SplitMenuText(a->text());
     if (!p.hasTab) continue;
@@ -184,7 +186,8 @@ TEST(SigiloMenus, ToolbarAndAccelerators) {
   struct Row {
     unsigned command;
     int image;
-  } rows[] = {{32774, 0}, {57632, 1}, {32778, 2}, {32785, 5}, {32784, 9}, {32788, 13}, {57667, 14}, {57642, -1}};
+  } rows[] = {{32774, 0}, {57632, 1},  {32778, 2},  {32785, 5},
+              {32784, 9}, {32788, 13}, {57667, 14}, {57642, -1}};
   for (const Row& r : rows) EXPECT_EQ(ui::FindToolbarImage(bar->buttons, r.command), r.image) << r.command;
   size_t buttons = 0;
   for (unsigned b : bar->buttons) buttons += b != 0;
@@ -206,9 +209,12 @@ TEST(SigiloMenus, ToolbarAndAccelerators) {
   struct Key {
     QKeyCombination key;
     unsigned command;
-  } keys[] = {{Qt::CTRL | Qt::Key_A, 57642},       {Qt::CTRL | Qt::Key_O, 32774},
-              {QKeyCombination(Qt::Key_Delete), 57632}, {QKeyCombination(Qt::Key_F1), 57670},
-              {Qt::SHIFT | Qt::Key_F1, 57669},     {Qt::ALT | Qt::Key_F4, 57665},
+  } keys[] = {{Qt::CTRL | Qt::Key_A, 57642},
+              {Qt::CTRL | Qt::Key_O, 32774},
+              {QKeyCombination(Qt::Key_Delete), 57632},
+              {QKeyCombination(Qt::Key_F1), 57670},
+              {Qt::SHIFT | Qt::Key_F1, 57669},
+              {Qt::ALT | Qt::Key_F4, 57665},
               {Qt::ALT | Qt::Key_Return, 32772}};
   ASSERT_EQ(acc->entries.size(), std::size(keys));
   for (size_t i = 0; i < std::size(keys); ++i) {

@@ -196,7 +196,9 @@ class AppTest : public ::testing::Test {
   QString profile_string(const char* section, const char* entry) const {
     return QString::fromStdString(app->profile()->get_string(section, entry));
   }
-  int profile_int(const char* section, const char* entry) const { return app->profile()->get_int(section, entry, -999); }
+  int profile_int(const char* section, const char* entry) const {
+    return app->profile()->get_int(section, entry, -999);
+  }
 };
 
 // Grabs go to build/tests/artifacts/ for a look by eye.
@@ -226,8 +228,9 @@ bool any_menu_icon(const QMenu* menu) {
 }  // namespace
 
 TEST(QtFilters, StringTableFilterBecomesQtFilters) {
-  const std::vector<std::string> f =
-      ui::QtFiltersFromString("全て|*.bmp;*.jpg|ビットマップ ファイル (*.bmp;*.dib)|*.bmp;*.dib|Windows メタファイル (*.wmf;*.emf)|*.wmf; *.emf||");
+  const std::vector<std::string> f = ui::QtFiltersFromString(
+      "全て|*.bmp;*.jpg|ビットマップ ファイル (*.bmp;*.dib)|*.bmp;*.dib|Windows メタファイル "
+      "(*.wmf;*.emf)|*.wmf; *.emf||");
   ASSERT_EQ(f.size(), 3u);
   EXPECT_EQ(f[0], "全て (*.bmp *.jpg)");
   EXPECT_EQ(f[1], "ビットマップ ファイル (*.bmp *.dib)");
@@ -249,11 +252,11 @@ TEST_F(AppTest, FirstStartOnAnEmptyProfile) {
   EXPECT_TRUE(any_menu_icon(frame()->GetMenuRoot()));
   EXPECT_EQ(frame()->GetStandardBar()->windowTitle(), QStringLiteral("標準"));
 
-  const std::vector<unsigned> expected = {ID_FILE_OPEN_IMAGES, ID_EDIT_CLEAR, ID_FRAME_SIZE_1, ID_FRAME_SIZE_2,
-                                          ID_FRAME_SIZE_3, ID_SHOW_IMAGE, ID_STAMP_EASY, ID_STAMP_ILLUSTRATION,
-                                          ID_STAMP_TEXT, ID_STAMP_REMOVE, ID_LABEL_REGISTER_EMBED,
-                                          ID_LABEL_EMBED_REGISTERED, ID_LABEL_EXTRACT, ID_SEND_THUMBNAILS,
-                                          ID_HELP_FINDER};
+  const std::vector<unsigned> expected = {
+      ID_FILE_OPEN_IMAGES, ID_EDIT_CLEAR,      ID_FRAME_SIZE_1,         ID_FRAME_SIZE_2,
+      ID_FRAME_SIZE_3,     ID_SHOW_IMAGE,      ID_STAMP_EASY,           ID_STAMP_ILLUSTRATION,
+      ID_STAMP_TEXT,       ID_STAMP_REMOVE,    ID_LABEL_REGISTER_EMBED, ID_LABEL_EMBED_REGISTERED,
+      ID_LABEL_EXTRACT,    ID_SEND_THUMBNAILS, ID_HELP_FINDER};
   EXPECT_EQ(toolbar_commands(frame()->GetStandardBar()), expected);
   for (QAction* a : frame()->GetStandardBar()->actions()) {
     if (a->data().toUInt() == ID_FILE_OPEN_IMAGES) {
@@ -368,9 +371,9 @@ TEST_F(AppTest, GrabShowsThumbnailRingAndStampedCaption) {
     int dx, dy;
     QColor colour;
   };
-  const Probe probes[] = {{8, 29, Qt::red},       {135, 113, Qt::red}, {70, 70, Qt::red},
-                          {7, 60, Qt::black},     {60, 28, workspace}, {60, 114, workspace},
-                          {136, 60, Qt::black},   {137, 60, workspace}, {5, 5, workspace}};
+  const Probe probes[] = {{8, 29, Qt::red},     {135, 113, Qt::red},  {70, 70, Qt::red},
+                          {7, 60, Qt::black},   {60, 28, workspace},  {60, 114, workspace},
+                          {136, 60, Qt::black}, {137, 60, workspace}, {5, 5, workspace}};
   for (const Probe& p : probes) {
     SCOPED_TRACE(testing::Message() << p.dx << "," << p.dy);
     EXPECT_EQ(shot.pixelColor(x + p.dx, y + p.dy).rgb(), p.colour.rgb());
@@ -470,7 +473,8 @@ bool drag_to(QWidget* viewport, const QPoint& at, QMimeData* mime, bool drop, Qt
 }  // namespace
 
 TEST_F(AppTest, DropsInsertAtTheCaret) {
-  for (const char* n : {"x0", "x1", "x2", "x3", "A", "B", "C"}) write_bmp(img(std::string(n) + ".bmp"), 30, 20, 9, 9, 9);
+  for (const char* n : {"x0", "x1", "x2", "x3", "A", "B", "C"})
+    write_bmp(img(std::string(n) + ".bmp"), 30, 20, 9, 9, 9);
   start();
   open_files({img("x0.bmp"), img("x1.bmp"), img("x2.bmp"), img("x3.bmp")});
   {
@@ -570,7 +574,8 @@ TEST_F(AppTest, CloseAsksWithItemsAndRemovesTheTemporaryNames) {
   open_files({img("c.bmp")});
   const std::string t = dir / "cache/Tovra/temp/";
   ASSERT_TRUE(fs::is_directory(t));
-  for (const char* f : {"QZtovra.htm", "QZtovra.dat", "keep.txt", "VWM_TEMP/a.jpg", "VWM_CRV/b.jpg", "VWM_CRV2/c.jpg"}) {
+  for (const char* f :
+       {"QZtovra.htm", "QZtovra.dat", "keep.txt", "VWM_TEMP/a.jpg", "VWM_CRV/b.jpg", "VWM_CRV2/c.jpg"}) {
     fs::create_directories(fs::path(t + f).parent_path());
     ASSERT_TRUE(suite_test::write_file(t + f, std::string_view("x")));
   }
@@ -601,7 +606,8 @@ TEST_F(AppTest, PlacementIsWrittenAndRestored) {
   EXPECT_EQ(frame()->geometry(), QRect(100, 90, 500, 400));
 
   const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
-  const QRect centred(avail.left() + (avail.width() - 640) / 2, avail.top() + (avail.height() - 480) / 2, 640, 480);
+  const QRect centred(avail.left() + (avail.width() - 640) / 2, avail.top() + (avail.height() - 480) / 2, 640,
+                      480);
   struct Row {
     const char* name;
     int left, top, right, bottom;
@@ -665,7 +671,9 @@ class TwoProcessTest : public AppTest {
     ASSERT_TRUE(second->started());
   }
   // Runs this process's event loop (the receiver) until the second ends.
-  void wait_for_second() { ASSERT_TRUE(second->wait([] { QTest::qWait(10); })); }
+  void wait_for_second() {
+    ASSERT_TRUE(second->wait([] { QTest::qWait(10); }));
+  }
 };
 
 TEST_F(TwoProcessTest, SecondInstanceHandsItsListOver) {
@@ -811,7 +819,10 @@ TEST_F(AppTest, PropertiesTurnEverySelectedImageOnlyOnOK) {
     auto& sheet = static_cast<CImagePropSheet&>(d);
     tabs = sheet.Tabs()->count();
     QTest::mouseClick(sheet.SizePage()->Preview(IDC_PREVIEW_270), Qt::LeftButton);
-    if (ok) sheet.accept(); else sheet.reject();
+    if (ok)
+      sheet.accept();
+    else
+      sheet.reject();
   };
   frame()->RunCommand(ID_IMAGE_PROPERTIES);
   EXPECT_EQ(runner.runs, 1);
@@ -894,7 +905,8 @@ TEST_F(AppTest, ContextHelpShowsTheControlsString) {
   QHelpEvent e2(QEvent::WhatsThis, QPoint(1, 1), QPoint(60, 70));
   QApplication::sendEvent(without, &e2);
   QWhatsThis::leaveWhatsThisMode();
-  EXPECT_EQ(help.calls, (std::vector<std::string>{"popup\t" + std::string(LoadString(IDS_HTML_FAILED)) + "\t40\t50"}));
+  EXPECT_EQ(help.calls,
+            (std::vector<std::string>{"popup\t" + std::string(LoadString(IDS_HTML_FAILED)) + "\t40\t50"}));
 }
 
 // F1 while a menu is open: the help context is the command under the pointer.
@@ -912,7 +924,8 @@ TEST_F(AppTest, F1UnderAnOpenMenuAsksForTheCommandsContext) {
   menu->setActiveAction(command);
   QTest::keyClick(menu, Qt::Key_F1);
   EXPECT_FALSE(menu->isVisible());
-  EXPECT_EQ(help.calls, (std::vector<std::string>{"context\t" + chm + "\t" + std::to_string(ID_FILE_OPEN_IMAGES)}));
+  EXPECT_EQ(help.calls,
+            (std::vector<std::string>{"context\t" + chm + "\t" + std::to_string(ID_FILE_OPEN_IMAGES)}));
 }
 
 }  // namespace
@@ -1071,7 +1084,8 @@ TEST_F(DoorTest, LabelCommandsFollowTheLabelStore) {
       state = r.store;
       if (state == "unverifiable files") {
         fs::create_directories(label_folder());
-        ASSERT_TRUE(suite_test::write_file(label_folder() + "/raw.qzt", std::vector<uint8_t>{';', '\r', '\n'}));
+        ASSERT_TRUE(
+            suite_test::write_file(label_folder() + "/raw.qzt", std::vector<uint8_t>{';', '\r', '\n'}));
         // A sealed label whose bytes changed afterwards.
         write_valid_label("changed");
         std::vector<uint8_t> bytes = suite_test::read_file(label_folder() + "/changed.qzt");
@@ -1088,7 +1102,8 @@ TEST_F(DoorTest, LabelCommandsFollowTheLabelStore) {
     EXPECT_EQ(frame()->StateOf(ID_LABEL_EXTRACT).enabled, r.embed_extract);
     EXPECT_EQ(frame()->StateOf(ID_LABEL_MANAGE).enabled, r.manage_program);
     EXPECT_EQ(frame()->StateOf(ID_CREATE_EXTRACT_PROGRAM).enabled, r.manage_program);
-    for (unsigned id : {ID_STAMP_EASY, ID_STAMP_ILLUSTRATION, ID_STAMP_TEXT, ID_STAMP_REMOVE, ID_LABEL_REGISTER_EMBED})
+    for (unsigned id :
+         {ID_STAMP_EASY, ID_STAMP_ILLUSTRATION, ID_STAMP_TEXT, ID_STAMP_REMOVE, ID_LABEL_REGISTER_EMBED})
       EXPECT_EQ(frame()->StateOf(id).enabled, r.selection) << id;
   }
 
@@ -1178,14 +1193,15 @@ TEST_F(DoorTest, PageEditorCommandsNeedAnExecutableEditorAndASelection) {
     const char* editor;  // none, plain (not executable), program
     bool selection, enabled;
   };
-  const Row rows[] = {{"none", true, false},    {"plain", true, false},    {"program", false, false},
-                      {"program", true, true}};
+  const Row rows[] = {
+      {"none", true, false}, {"plain", true, false}, {"program", false, false}, {"program", true, true}};
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.editor) + (r.selection ? ", selected" : ""));
     const std::string editor = top + "/bin/crvpage";
     fs::remove(editor);
     if (std::string(r.editor) != "none") {
-      ASSERT_TRUE(suite_test::write_file(editor, std::vector<uint8_t>{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'}));
+      ASSERT_TRUE(suite_test::write_file(
+          editor, std::vector<uint8_t>{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'}));
       ::chmod(editor.c_str(), std::string(r.editor) == "program" ? 0755 : 0644);
     }
     start();
@@ -1209,8 +1225,8 @@ TEST_F(DoorTest, CommandsOfAMissingWizardStayDisabled) {
     unsigned command;
     bool enabled;
   };
-  const Row rows[] = {{ID_LABEL_REGISTER_EMBED, false}, {ID_LABEL_EMBED_REGISTERED, false},
-                      {ID_LABEL_MANAGE, false},         {ID_LABEL_EXTRACT, true},
+  const Row rows[] = {{ID_LABEL_REGISTER_EMBED, false},  {ID_LABEL_EMBED_REGISTERED, false},
+                      {ID_LABEL_MANAGE, false},          {ID_LABEL_EXTRACT, true},
                       {ID_CREATE_EXTRACT_PROGRAM, true}, {ID_STAMP_TEXT, true}};
   for (const Row& r : rows) EXPECT_EQ(frame()->StateOf(r.command).enabled, r.enabled) << r.command;
   frame()->RunCommand(ID_LABEL_REGISTER_EMBED);
@@ -1363,10 +1379,10 @@ TEST_F(DoorTest, TheProgramsRunnerOpensTheSheetOfEachCommand) {
   write_valid_label("valid");
   struct LabelRow {
     unsigned command;
-    bool one;   // the first image alone selected
-    int kind;   // 0 CRWMEmbed, 1 CRWMDetect, 2 the manager
+    bool one;  // the first image alone selected
+    int kind;  // 0 CRWMEmbed, 1 CRWMDetect, 2 the manager
     const char* caption;
-    int mode;   // CRWMEmbed's
+    int mode;  // CRWMEmbed's
   };
   const LabelRow label_rows[] = {{ID_LABEL_EMBED_REGISTERED, false, 0, "見えない透かしを埋め込みます", 0},
                                  {ID_LABEL_REGISTER_EMBED, false, 0, "見えない透かしを埋め込みます", 1},

@@ -60,18 +60,17 @@ enum class How { menu, tool_bar, key, button, item };
 // or nothing new (a wizard's Next).
 enum class Shows { window, message, opener, nothing };
 
-
 // How the window goes again: closed as a user who agrees to nothing (after
 // the steps below it), or answered Yes (or OK) at once.
 enum class Then { close, accept };
 
 struct Step {
   How how;
-  unsigned id;          // command id (menu, tool bar)
-  const char* button;   // object name or button text (How::button)
+  unsigned id;         // command id (menu, tool bar)
+  const char* button;  // object name or button text (How::button)
   Shows shows;
-  const char* window;   // title or object name
-  const char* text;     // message text part, or what the started program got
+  const char* window;  // title or object name
+  const char* text;    // message text part, or what the started program got
   Then then = Then::close;
 };
 
@@ -84,65 +83,104 @@ struct Row {
 constexpr const char* kMain = "";  // no window: the opener
 
 const Row kRows[] = {
-    {"open_menu", 1, {{How::menu, ID_FILE_OPEN_IMAGES, nullptr, Shows::window, "画像ファイルを開く", nullptr}}},
-    {"open_bar", 1, {{How::tool_bar, ID_FILE_OPEN_IMAGES, nullptr, Shows::window, "画像ファイルを開く", nullptr}}},
+    {"open_menu",
+     1,
+     {{How::menu, ID_FILE_OPEN_IMAGES, nullptr, Shows::window, "画像ファイルを開く", nullptr}}},
+    {"open_bar",
+     1,
+     {{How::tool_bar, ID_FILE_OPEN_IMAGES, nullptr, Shows::window, "画像ファイルを開く", nullptr}}},
     {"delete_menu", 1, {{How::menu, ID_EDIT_CLEAR, nullptr, Shows::message, "Sigilo２", "削除"}}},
     {"delete_bar", 1, {{How::tool_bar, ID_EDIT_CLEAR, nullptr, Shows::message, "Sigilo２", "削除"}}},
-    {"properties_menu", 1, {{How::menu, ID_IMAGE_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr}}},
-    {"properties_two", 2, {{How::menu, ID_IMAGE_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr}}},
+    {"properties_menu",
+     1,
+     {{How::menu, ID_IMAGE_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr}}},
+    {"properties_two",
+     2,
+     {{How::menu, ID_IMAGE_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr}}},
     {"show_image_menu", 1, {{How::menu, ID_SHOW_IMAGE, nullptr, Shows::opener, kMain, "QZtovra.htm"}}},
     {"show_image_bar", 1, {{How::tool_bar, ID_SHOW_IMAGE, nullptr, Shows::opener, kMain, "QZtovra.htm"}}},
-    {"send_thumbnails_menu", 1,
+    {"send_thumbnails_menu",
+     1,
      {{How::menu, ID_SEND_THUMBNAILS, nullptr, Shows::opener, kMain, "crvpage -i "}}},
-    {"send_thumbnails_bar", 1,
+    {"send_thumbnails_bar",
+     1,
      {{How::tool_bar, ID_SEND_THUMBNAILS, nullptr, Shows::opener, kMain, "crvpage -i "}}},
     {"send_jpegs_menu", 1, {{How::menu, ID_SEND_JPEGS, nullptr, Shows::opener, kMain, "crvpage -i "}}},
-    {"stamp_easy_menu", 1, {{How::menu, ID_STAMP_EASY, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
-    {"stamp_easy_bar", 1, {{How::tool_bar, ID_STAMP_EASY, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
-    {"stamp_illustration_menu", 1,
+    {"stamp_easy_menu",
+     1,
+     {{How::menu, ID_STAMP_EASY, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
+    {"stamp_easy_bar",
+     1,
+     {{How::tool_bar, ID_STAMP_EASY, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
+    {"stamp_illustration_menu",
+     1,
      {{How::menu, ID_STAMP_ILLUSTRATION, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
-    {"stamp_illustration_bar", 1,
+    {"stamp_illustration_bar",
+     1,
      {{How::tool_bar, ID_STAMP_ILLUSTRATION, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
-    {"stamp_text_menu", 1, {{How::menu, ID_STAMP_TEXT, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
-    {"stamp_text_bar", 1, {{How::tool_bar, ID_STAMP_TEXT, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
-    {"stamp_remove_menu", 1,
+    {"stamp_text_menu",
+     1,
+     {{How::menu, ID_STAMP_TEXT, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
+    {"stamp_text_bar",
+     1,
+     {{How::tool_bar, ID_STAMP_TEXT, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
+    {"stamp_remove_menu",
+     1,
      {{How::menu, ID_STAMP_REMOVE, nullptr, Shows::window, "透かしスタンプを取り去ります", nullptr}}},
-    {"stamp_remove_bar", 1,
+    {"stamp_remove_bar",
+     1,
      {{How::tool_bar, ID_STAMP_REMOVE, nullptr, Shows::window, "透かしスタンプを取り去ります", nullptr}}},
-    {"illustration_select", 1,
+    {"illustration_select",
+     1,
      {{How::menu, ID_STAMP_ILLUSTRATION, nullptr, Shows::window, "透かしスタンプを押します", nullptr},
       {How::button, 0, "イラストの選択(&S)", Shows::window, "透かしスタンプの選択", nullptr},
       {How::button, 0, "変更(&B)", Shows::window, "QFileDialog", nullptr}}},
-    {"illustration_select_help", 1,
+    {"illustration_select_help",
+     1,
      {{How::menu, ID_STAMP_ILLUSTRATION, nullptr, Shows::window, "透かしスタンプを押します", nullptr},
       {How::button, 0, "イラストの選択(&S)", Shows::window, "透かしスタンプの選択", nullptr},
       {How::button, 0, "ヘルプ(&H)", Shows::window, "Test help", nullptr}}},
-    {"easy_stamp_browse", 1,
+    {"easy_stamp_browse",
+     1,
      {{How::menu, ID_STAMP_EASY, nullptr, Shows::window, "透かしスタンプを押します", nullptr},
       {How::item, 0, "ハート（赤・中央）", Shows::nothing, nullptr, nullptr},
       {How::button, 0, "次へ(&N) >", Shows::message, "Sigilo２", "欠けた画像", Then::accept},
       {How::button, 0, "参照(&R)...", Shows::window, "QFileDialog", nullptr}}},
-    {"removal_browse", 1,
+    {"removal_browse",
+     1,
      {{How::menu, ID_STAMP_REMOVE, nullptr, Shows::window, "透かしスタンプを取り去ります", nullptr},
       {How::button, 0, "参照(&R)...", Shows::window, "QFileDialog", nullptr}}},
-    {"label_embed_browse", 1,
+    {"label_embed_browse",
+     1,
      {{How::menu, ID_LABEL_EMBED_REGISTERED, nullptr, Shows::window, "見えない透かしを埋め込みます", nullptr},
       {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
       {How::button, 0, "参照(&B)...", Shows::window, "QFileDialog", nullptr}}},
-    {"label_register_menu", 1,
+    {"label_register_menu",
+     1,
      {{How::menu, ID_LABEL_REGISTER_EMBED, nullptr, Shows::window, "見えない透かしを埋め込みます", nullptr}}},
-    {"label_register_bar", 1,
-     {{How::tool_bar, ID_LABEL_REGISTER_EMBED, nullptr, Shows::window, "見えない透かしを埋め込みます", nullptr}}},
-    {"label_embed_registered_menu", 1,
-     {{How::menu, ID_LABEL_EMBED_REGISTERED, nullptr, Shows::window, "見えない透かしを埋め込みます", nullptr}}},
-    {"label_embed_registered_bar", 1,
-     {{How::tool_bar, ID_LABEL_EMBED_REGISTERED, nullptr, Shows::window, "見えない透かしを埋め込みます", nullptr}}},
-    {"label_extract_menu", 1,
+    {"label_register_bar",
+     1,
+     {{How::tool_bar, ID_LABEL_REGISTER_EMBED, nullptr, Shows::window, "見えない透かしを埋め込みます",
+       nullptr}}},
+    {"label_embed_registered_menu",
+     1,
+     {{How::menu, ID_LABEL_EMBED_REGISTERED, nullptr, Shows::window, "見えない透かしを埋め込みます",
+       nullptr}}},
+    {"label_embed_registered_bar",
+     1,
+     {{How::tool_bar, ID_LABEL_EMBED_REGISTERED, nullptr, Shows::window, "見えない透かしを埋め込みます",
+       nullptr}}},
+    {"label_extract_menu",
+     1,
      {{How::menu, ID_LABEL_EXTRACT, nullptr, Shows::window, "見えない透かしを抽出します", nullptr}}},
-    {"label_extract_bar", 1,
+    {"label_extract_bar",
+     1,
      {{How::tool_bar, ID_LABEL_EXTRACT, nullptr, Shows::window, "見えない透かしを抽出します", nullptr}}},
-    {"label_manager", 1, {{How::menu, ID_LABEL_MANAGE, nullptr, Shows::window, "透かしラベルの管理", nullptr}}},
-    {"extract_program", 1,
+    {"label_manager",
+     1,
+     {{How::menu, ID_LABEL_MANAGE, nullptr, Shows::window, "透かしラベルの管理", nullptr}}},
+    {"extract_program",
+     1,
      {{How::menu, ID_CREATE_EXTRACT_PROGRAM, nullptr, Shows::window, "QFileDialog", nullptr}}},
     {"navi_window", 1, {{How::menu, ID_VIEW_NAVIBAR, nullptr, Shows::window, "Sigilo２へようこそ", nullptr}}},
     {"help_home_page", 1, {{How::menu, ID_HOMEPAGE, nullptr, Shows::message, "Sigilo２", "ブラウザ"}}},
@@ -177,12 +215,12 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
     // The desktop opener: writes down each path it is given.
     opened_ = root + "/opened.txt";
     // The outside programs write down how they were started.
-    const std::string recorder = "#!/bin/sh\nprintf '%s %s\\n' \"$(basename \"$0\")\" \"$*\" >> '" + opened_ + "'\n";
+    const std::string recorder =
+        "#!/bin/sh\nprintf '%s %s\\n' \"$(basename \"$0\")\" \"$*\" >> '" + opened_ + "'\n";
     const suite_test::Bytes program(recorder.begin(), recorder.end());
     ASSERT_TRUE(suite_test::write_file(root + "/bin/xdg-open", program, 0755));
     const char* path = std::getenv("PATH");
     setenv("PATH", (root + "/bin:" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
-
 
     for (int i = 0; i < 2; ++i) {
       QImage photo(300, 280, QImage::Format_RGB32);  // the size the label wizard asks for
@@ -207,7 +245,8 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
     places.folders.program_file = family + "/bin/sigilo";
     // The page editor in the family folder.
     ASSERT_TRUE(suite_test::write_file(family + "/bin/crvpage", program, 0755));
-    ASSERT_TRUE(suite_test::write_file(root + "/machine.ini", "[SOFTWARE\\Tovra\\Corvel\\7.0]\nTop=" + family + "\n"));
+    ASSERT_TRUE(suite_test::write_file(root + "/machine.ini",
+                                       "[SOFTWARE\\Tovra\\Corvel\\7.0]\nTop=" + family + "\n"));
     places.machine_store = root + "/machine.ini";
     {
       // A label the user registered before (the label commands need one).
@@ -217,10 +256,10 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
                                 std::string(sigilo::LoadString(sigilo::IDS_APP_TITLE)));
       platform::FileIdentityStore identity(places.folders.identity_store_folder());
       const std::string install = GetInstallFolder(machine, places.folders.program_file);
-      sigilo::CRWMProfile labels(profile, identity,
-                                 sigilo::WizardPlaces{install, GetMyDocumentsFolder(places.folders, install),
-                                                      GetAppDataFolder(places.folders, install),
-                                                      GetTempFolder(places.folders)});
+      sigilo::CRWMProfile labels(
+          profile, identity,
+          sigilo::WizardPlaces{install, GetMyDocumentsFolder(places.folders, install),
+                               GetAppDataFolder(places.folders, install), GetTempFolder(places.folders)});
       ASSERT_TRUE(labels.EnsureUserGuid());
       sigilo::LabelFields fields;
       fields.number = "0";
@@ -250,7 +289,8 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
     while (app.document()->GetCount() < 2)
       ASSERT_TRUE(app.OpenDocumentFile(photos_[static_cast<size_t>(app.document()->GetCount())]));
     app.frame()->RunCommand(ID_EDIT_SELECT_ALL);
-    for (int i = GetParam().selected; i < app.document()->GetCount(); ++i) app.document()->SelectItem(i, false);
+    for (int i = GetParam().selected; i < app.document()->GetCount(); ++i)
+      app.document()->SelectItem(i, false);
     ASSERT_EQ(app.document()->GetSelectedCount(), GetParam().selected);
     app.frame()->UpdateCommandUI();
   }
@@ -285,7 +325,8 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
         FAIL() << "no key for " << step.id;
       case How::item: {
         for (QListWidget* list : under->findChildren<QListWidget*>()) {
-          const QList<QListWidgetItem*> found = list->findItems(QString::fromUtf8(step.button), Qt::MatchExactly);
+          const QList<QListWidgetItem*> found =
+              list->findItems(QString::fromUtf8(step.button), Qt::MatchExactly);
           if (!found.isEmpty()) {
             list->setCurrentItem(found.front());
             return;
@@ -331,9 +372,9 @@ TEST_P(SigiloDialogsXvfb, OpensItsWindow) {
   suite_test::WindowScript script;
   QWidget* under = frame;
   QStringList seen;
-  QStringList not_dialogs;  // dialogs whose window-manager hints are not a dialog's
+  QStringList not_dialogs;      // dialogs whose window-manager hints are not a dialog's
   std::vector<QWidget*> shown;  // the windows the steps opened, newest last
-  std::vector<QString> open;  // windows to close, innermost last
+  std::vector<QString> open;    // windows to close, innermost last
   for (const Step& step : row.steps) {
     const QString name = QString::fromUtf8(step.window);
     if (step.how == How::button) {
@@ -347,9 +388,8 @@ TEST_P(SigiloDialogsXvfb, OpensItsWindow) {
     if (step.shows == Shows::nothing) continue;
     if (step.shows == Shows::opener) {
       const std::string end = step.text;
-      script.WaitUntil("a program started with \"" + end + "\"", [end] {
-        return ReadAll(opened_).find(end) != std::string::npos;
-      });
+      script.WaitUntil("a program started with \"" + end + "\"",
+                       [end] { return ReadAll(opened_).find(end) != std::string::npos; });
       continue;
     }
     script.WaitUntil("window \"" + name.toStdString() + "\" shows", [&, name, step] {
@@ -394,7 +434,8 @@ TEST_P(SigiloDialogsXvfb, OpensItsWindow) {
   // Every dialog the row opened is a dialog to the window manager: close
   // button only.
   EXPECT_TRUE(not_dialogs.isEmpty()) << not_dialogs.join("; ").toStdString();
-  EXPECT_TRUE(passed) << row.name << ": " << script.failure() << " (seen: " << seen.join(", ").toStdString() << ")";
+  EXPECT_TRUE(passed) << row.name << ": " << script.failure() << " (seen: " << seen.join(", ").toStdString()
+                      << ")";
   // Everything the row opened has gone again.
   for (const Step& step : row.steps)
     if (step.shows == Shows::window || step.shows == Shows::message) {
@@ -405,6 +446,8 @@ TEST_P(SigiloDialogsXvfb, OpensItsWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, SigiloDialogsXvfb, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

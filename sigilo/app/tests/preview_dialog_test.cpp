@@ -52,7 +52,8 @@ void write_jpeg_of(const std::string& path, int w, int h) {
 }
 
 const std::vector<QString> kFilters = {
-    QStringLiteral("全ての画像ファイル (*.bmp *.dib *.ftr *.fpx *.gif *.jpg *.jpe *.jpeg *.mif *.pcd *.png *.tif *.tiff *.wmf *.emf)"),
+    QStringLiteral("全ての画像ファイル (*.bmp *.dib *.ftr *.fpx *.gif *.jpg *.jpe *.jpeg *.mif *.pcd *.png "
+                   "*.tif *.tiff *.wmf *.emf)"),
     QStringLiteral("ビットマップ ファイル (*.bmp *.dib)"),
     QStringLiteral("FTR ファイル (*.ftr)"),
     QStringLiteral("FlashPix ファイル (*.fpx)"),
@@ -72,7 +73,8 @@ std::set<QString> listed(QFileDialog& dialog) {
   auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
   if (!view || !view->model()) return names;
   const QModelIndex root = view->rootIndex();
-  for (int i = 0; i < view->model()->rowCount(root); ++i) names.insert(view->model()->index(i, 0, root).data().toString());
+  for (int i = 0; i < view->model()->rowCount(root); ++i)
+    names.insert(view->model()->index(i, 0, root).data().toString());
   return names;
 }
 
@@ -166,10 +168,17 @@ TEST_F(PreviewDialogTest, FileListShowsSizeAndTypeWhole) {
   for (int column : {1, 2}) {
     SCOPED_TRACE(column);
     // Wide enough for every shown text of the column...
-    EXPECT_TRUE(QTest::qWaitFor([&] { return header->sectionSize(column) >= static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column); }, 2000))
-        << header->sectionSize(column) << " < " << static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          return header->sectionSize(column) >=
+                 static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column);
+        },
+        2000))
+        << header->sectionSize(column) << " < "
+        << static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column);
     // ... and inside the list, not past its right edge.
-    EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), view->viewport()->width());
+    EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column),
+              view->viewport()->width());
     EXPECT_GE(header->sectionViewportPosition(column), 0);
   }
   // The name keeps a useful width.

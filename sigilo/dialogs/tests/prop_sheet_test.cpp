@@ -55,16 +55,20 @@ struct SheetFixture {
   std::unique_ptr<sigilo::CImagePropSheet> Sheet(sigilo::CThumbnailItem& item, bool several) {
     return std::make_unique<sigilo::CImagePropSheet>(
         item, metrics, several, prompter,
-        [this](const std::string& t) { return std::find(other_titles.begin(), other_titles.end(), t) != other_titles.end(); },
+        [this](const std::string& t) {
+          return std::find(other_titles.begin(), other_titles.end(), t) != other_titles.end();
+        },
         kWorkspace);
   }
 };
 
 TEST(RotationRules, ComputeRotationAndPreviewBox) {
-  const struct { int orientation, item_rotation, rotation, w, h; } rows[] = {
-      {0, 2, 0, 200, 100}, {1, 0, 1, 100, 200}, {2, 0, 2, 200, 100}, {3, 0, 3, 100, 200},
-      {-1, 2, 2, 200, 100},  // no choice keeps the item's rotation
-      {-1, 7, 7, 200, 100},  // even one outside 0..3
+  const struct {
+    int orientation, item_rotation, rotation, w, h;
+  } rows[] = {
+      {0, 2, 0, 200, 100},  {1, 0, 1, 100, 200},  {2, 0, 2, 200, 100},
+      {3, 0, 3, 100, 200},  {-1, 2, 2, 200, 100},  // no choice keeps the item's rotation
+      {-1, 7, 7, 200, 100},                        // even one outside 0..3
   };
   for (const auto& r : rows) {
     auto c = sigilo::ComputeRotation(r.orientation, r.item_rotation, 200, 100);
@@ -72,7 +76,9 @@ TEST(RotationRules, ComputeRotationAndPreviewBox) {
     EXPECT_EQ(c.shown_width, r.w) << r.orientation;
     EXPECT_EQ(c.shown_height, r.h) << r.orientation;
   }
-  const struct { int a, b, w, h; } boxes[] = {{128, 128, 96, 96}, {200, 100, 96, 48}, {100, 200, 48, 96}, {0, 5, 96, 96}};
+  const struct {
+    int a, b, w, h;
+  } boxes[] = {{128, 128, 96, 96}, {200, 100, 96, 48}, {100, 200, 48, 96}, {0, 5, 96, 96}};
   for (const auto& b : boxes) {
     int w = 0, h = 0;
     sigilo::PreviewBox(b.a, b.b, w, h);
@@ -176,15 +182,18 @@ TEST(ImagePropSheet, InformationTexts) {
   EXPECT_EQ(info->Field(sigilo::IDC_PATH)->text().toStdString(), f.dir / "wide.bmp");
   EXPECT_EQ(info->Field(sigilo::IDC_FILE_SIZE)->text().toStdString(),
             std::to_string(suite_test::read_file(f.dir / "wide.bmp").size()) + " バイト");
-  EXPECT_EQ(info->Field(sigilo::IDC_PIXEL_SIZE)->text().toStdString(), "幅 200 ピクセル  ×  高さ 100 ピクセル");
-  EXPECT_EQ(info->Field(sigilo::IDC_STAMP_STATE)->text().toStdString(), "透かしスタンプが押された、透かしスタンプを取り去ることのできる画像");
+  EXPECT_EQ(info->Field(sigilo::IDC_PIXEL_SIZE)->text().toStdString(),
+            "幅 200 ピクセル  ×  高さ 100 ピクセル");
+  EXPECT_EQ(info->Field(sigilo::IDC_STAMP_STATE)->text().toStdString(),
+            "透かしスタンプが押された、透かしスタンプを取り去ることのできる画像");
   EXPECT_EQ(info->TitleEdit()->text().toStdString(), "wide");
 
   sigilo::CThumbnailItem gone(f.dir / "gone.bmp");  // sizes -1, no file
   auto sheet2 = f.Sheet(gone, false);
   EXPECT_EQ(sheet2->InfoPage()->Field(sigilo::IDC_FILE_SIZE)->text().toStdString(), "不明");
   EXPECT_EQ(sheet2->InfoPage()->Field(sigilo::IDC_PIXEL_SIZE)->text().toStdString(), "不明");
-  EXPECT_EQ(sheet2->InfoPage()->Field(sigilo::IDC_STAMP_STATE)->text().toStdString(), std::string(sigilo::LoadString(sigilo::IDS_STAMP_NOT_REMOVABLE)));
+  EXPECT_EQ(sheet2->InfoPage()->Field(sigilo::IDC_STAMP_STATE)->text().toStdString(),
+            std::string(sigilo::LoadString(sigilo::IDS_STAMP_NOT_REMOVABLE)));
   EXPECT_FALSE(sheet2->SizePage()->previews_built);
 }
 
@@ -194,7 +203,10 @@ TEST(ImagePropSheet, RenameOnOKAndRefusedRenames) {
   const std::string b = RedBmp(f.dir / "b.bmp", 10, 20);
   const auto a_bytes = suite_test::read_file(a), b_bytes = suite_test::read_file(b);
   f.other_titles = {"c"};
-  const struct { const char* title; bool renamed; } rows[] = {
+  const struct {
+    const char* title;
+    bool renamed;
+  } rows[] = {
       {"b", false},  // an existing file
       {"c", false},  // another item's title
       {"", false},

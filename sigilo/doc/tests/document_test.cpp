@@ -85,7 +85,8 @@ using Strings = std::vector<std::string>;
 
 std::string I32(int32_t v) {
   std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    s[static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
   return s;
 }
 
@@ -159,18 +160,25 @@ TEST(Document, ItemsFromFilesTakeProbeDateAndDefaultRotation) {
   }
   // Out-of-range values are clamped; the value goes back on destruction.
   platform::Profile(store, "Tovra\\Corvel\\7.0", "Sigilo２").write_int("Options", "Rotate Mode", 9);
-  { Fixture f(&store); EXPECT_EQ(f.doc->default_rotation(), 3); }
-  EXPECT_EQ(platform::Profile(store, "Tovra\\Corvel\\7.0", "Sigilo２").get_int("Options", "Rotate Mode", -1), 3);
+  {
+    Fixture f(&store);
+    EXPECT_EQ(f.doc->default_rotation(), 3);
+  }
+  EXPECT_EQ(platform::Profile(store, "Tovra\\Corvel\\7.0", "Sigilo２").get_int("Options", "Rotate Mode", -1),
+            3);
   platform::Profile(store, "Tovra\\Corvel\\7.0", "Sigilo２").write_int("Options", "Rotate Mode", -4);
-  { Fixture f(&store); EXPECT_EQ(f.doc->default_rotation(), 0); }
+  {
+    Fixture f(&store);
+    EXPECT_EQ(f.doc->default_rotation(), 0);
+  }
 }
 
 TEST(Document, ImageListOrderAppendedAndAtAnInsertionIndex) {
   Fixture f;
   const std::string list = (f.dir / "list.ini");
-  suite_test::write_file(list, "[Document Information]\r\nItemNum=4\r\n[Image1]\r\nFileName=" + f.image("a.bmp") +
-                      "\r\n[Image2]\r\nFileName=" + f.image("b.jpg") + "\r\n[Image4]\r\nFileName=" +
-                      f.image("c.bmp") + "\r\n");
+  suite_test::write_file(list, "[Document Information]\r\nItemNum=4\r\n[Image1]\r\nFileName=" +
+                                   f.image("a.bmp") + "\r\n[Image2]\r\nFileName=" + f.image("b.jpg") +
+                                   "\r\n[Image4]\r\nFileName=" + f.image("c.bmp") + "\r\n");
   EXPECT_EQ(f.doc->LoadImageList(list), 3);
   EXPECT_EQ(f.titles(), (Strings{"a", "b", "c"}));
   EXPECT_EQ(f.listener.hint_numbers(), (std::vector<int>{2}));
@@ -277,7 +285,8 @@ TEST(Document, RebuildDropsAFileDeletedMeanwhile) {
 
 TEST(Document, SelectionHintsAnchorAndRemoval) {
   Fixture f;
-  for (const char* n : {"s0.bmp", "s1.bmp", "s2.bmp", "s3.bmp"}) ASSERT_TRUE(f.doc->AddImageFile(f.image(n), -1));
+  for (const char* n : {"s0.bmp", "s1.bmp", "s2.bmp", "s3.bmp"})
+    ASSERT_TRUE(f.doc->AddImageFile(f.image(n), -1));
   CThumbnailItem* i1 = f.doc->GetItem(1);
   EXPECT_EQ(f.doc->anchor(), -1);
   f.doc->SelectItem(1, false);  // nothing changes, the hint still goes out
@@ -303,7 +312,7 @@ TEST(Document, SelectionHintsAnchorAndRemoval) {
   EXPECT_EQ(f.titles(), (Strings{"s1", "s2"}));
   EXPECT_EQ(f.listener.hint_numbers(), (std::vector<int>{2}));
   EXPECT_EQ(f.doc->GetTitle(), "全 2 画像");
-  EXPECT_EQ(f.doc->anchor(), 0);      // survives removals
+  EXPECT_EQ(f.doc->anchor(), 0);  // survives removals
   EXPECT_EQ(f.doc->RemoveSelectedItems(), 0);
   EXPECT_EQ(f.listener.hint_numbers(), (std::vector<int>{2}));
 

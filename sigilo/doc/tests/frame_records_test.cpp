@@ -17,7 +17,8 @@ namespace {
 
 std::string I32(int32_t v) {
   std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    s[static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
   return s;
 }
 
@@ -60,23 +61,63 @@ TEST(FrameRecords, GoodAndMalformedBlocks) {
       {"negative count", I32(-3) + Sized(a), {}, 0, false},
       {"shorter than a count", std::string("\x01\x00", 2), {}, 0, false},
       {"empty", "", {}, 0, false},
-      {"body padded past its fields", I32(2) + Sized(a + "pad") + Sized(b), {"/p/a.jpg|a|0|", "/p/写真.png|写真|3|x,yz,"}, 0, false},
+      {"body padded past its fields",
+       I32(2) + Sized(a + "pad") + Sized(b),
+       {"/p/a.jpg|a|0|", "/p/写真.png|写真|3|x,yz,"},
+       0,
+       false},
       {"count above the records present", I32(5) + Sized(a), {"/p/a.jpg|a|0|"}, 0, true},
-      {"size past the block", I32(2) + Sized(a) + Sized(b, int32_t(b.size()) + 1), {"/p/a.jpg|a|0|"}, 0, true},
+      {"size past the block",
+       I32(2) + Sized(a) + Sized(b, int32_t(b.size()) + 1),
+       {"/p/a.jpg|a|0|"},
+       0,
+       true},
       {"negative size", I32(2) + I32(-32768) + a + Sized(b), {}, 0, true},
       {"size word cut off", I32(2) + Sized(a) + "\x05\x00", {"/p/a.jpg|a|0|"}, 0, true},
       {"rotation 4", I32(2) + Sized(Body("/p/r.jpg", "r", 4, {})) + Sized(a), {"/p/a.jpg|a|0|"}, 1, false},
       {"rotation -1", I32(1) + Sized(Body("/p/r.jpg", "r", -1, {})), {}, 1, false},
       {"path without NUL", I32(2) + Sized("/p/no-nul") + Sized(a), {"/p/a.jpg|a|0|"}, 1, false},
-      {"title runs past the body", I32(2) + Sized(std::string("/p/t.jpg\0tit", 12)) + Sized(a), {"/p/a.jpg|a|0|"}, 1, false},
-      {"no room for rotation and count", I32(1) + Sized(std::string("/p\0t\0\x01\x00\x00\x00", 9)), {}, 1, false},
-      {"negative extra count", I32(1) + Sized(Body("/p/n.jpg", "n", 0, {}).substr(0, 15) + I32(-2)), {}, 1, false},
-      {"extra count above the body", I32(2) + Sized(Body("/p/k.jpg", "k", 1, {"e"}, 0x7FFFFFFF)) + Sized(b), {"/p/写真.png|写真|3|x,yz,"}, 1, false},
-      {"last extra string without NUL", I32(1) + Sized(Body("/p/k.jpg", "k", 1, {"e"}, 2) + "tail"), {}, 1, false},
-      {"body cut inside a record the next size covers", I32(2) + Sized(a.substr(0, a.size() - 2)) + Sized(b), {"/p/写真.png|写真|3|x,yz,"}, 1, false},
+      {"title runs past the body",
+       I32(2) + Sized(std::string("/p/t.jpg\0tit", 12)) + Sized(a),
+       {"/p/a.jpg|a|0|"},
+       1,
+       false},
+      {"no room for rotation and count",
+       I32(1) + Sized(std::string("/p\0t\0\x01\x00\x00\x00", 9)),
+       {},
+       1,
+       false},
+      {"negative extra count",
+       I32(1) + Sized(Body("/p/n.jpg", "n", 0, {}).substr(0, 15) + I32(-2)),
+       {},
+       1,
+       false},
+      {"extra count above the body",
+       I32(2) + Sized(Body("/p/k.jpg", "k", 1, {"e"}, 0x7FFFFFFF)) + Sized(b),
+       {"/p/写真.png|写真|3|x,yz,"},
+       1,
+       false},
+      {"last extra string without NUL",
+       I32(1) + Sized(Body("/p/k.jpg", "k", 1, {"e"}, 2) + "tail"),
+       {},
+       1,
+       false},
+      {"body cut inside a record the next size covers",
+       I32(2) + Sized(a.substr(0, a.size() - 2)) + Sized(b),
+       {"/p/写真.png|写真|3|x,yz,"},
+       1,
+       false},
       {"empty path and title", I32(1) + Sized(Body("", "", 2, {""})), {"||2|,"}, 0, false},
-      {"4096 extra strings", I32(1) + Sized(Body("/p/m.jpg", "m", 0, std::vector<std::string>(4096, ""))), {"/p/m.jpg|m|0|" + std::string(4096, ',')}, 0, false},
-      {"4097 extra strings", I32(2) + Sized(Body("/p/m.jpg", "m", 0, std::vector<std::string>(4097, ""))) + Sized(a), {"/p/a.jpg|a|0|"}, 1, false},
+      {"4096 extra strings",
+       I32(1) + Sized(Body("/p/m.jpg", "m", 0, std::vector<std::string>(4096, ""))),
+       {"/p/m.jpg|m|0|" + std::string(4096, ',')},
+       0,
+       false},
+      {"4097 extra strings",
+       I32(2) + Sized(Body("/p/m.jpg", "m", 0, std::vector<std::string>(4097, ""))) + Sized(a),
+       {"/p/a.jpg|a|0|"},
+       1,
+       false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -135,14 +176,16 @@ TEST(FrameRecords, MutationRunWithAFixedSeed) {
           if (data.size() >= 4) {
             const size_t at = (rng() % (data.size() / 4)) * 4;
             const uint32_t v = (rng() % 2) ? 0x7FFFFFFFu : 0x80000000u;
-            for (int i = 0; i < 4; ++i) data[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+            for (int i = 0; i < 4; ++i)
+              data[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
           }
           break;
         case 2:
           data.resize(rng() % (data.size() + 1));
           break;
         default:
-          data.insert(data.begin() + static_cast<std::ptrdiff_t>(rng() % (data.size() + 1)), static_cast<uint8_t>(rng()));
+          data.insert(data.begin() + static_cast<std::ptrdiff_t>(rng() % (data.size() + 1)),
+                      static_cast<uint8_t>(rng()));
           break;
       }
       if (data.empty()) break;

@@ -115,7 +115,8 @@ TEST(ThumbnailItem, UnreadableFiles) {
     EXPECT_EQ(item.BuildThumbnail(false, services), 0);
     ASSERT_EQ(prompter.prompts.size(), 1u);
     EXPECT_EQ(prompter.prompts[0].string_id, 136);
-    EXPECT_EQ(prompter.prompts[0].text, "画像ファイル " + r.path.substr(dir.path().size() + 1) + " の読み込みに失敗しました。");
+    EXPECT_EQ(prompter.prompts[0].text,
+              "画像ファイル " + r.path.substr(dir.path().size() + 1) + " の読み込みに失敗しました。");
   }
   CThumbnailItem missing((dir / "gone.png"));
   EXPECT_EQ(missing.ReadImageInfo(), 0);
@@ -133,7 +134,8 @@ TEST(ThumbnailItem, CellGeometry) {
     int setting, x, y, index;
     bool selected;
     int stamped;
-  } rows[] = {{1, 12, 5, 0, false, 0}, {1, 166, 175, 6, true, 1}, {2, 12, 5, 2, false, 0}, {3, 2, 8, 9, false, 1}};
+  } rows[] = {
+      {1, 12, 5, 0, false, 0}, {1, 166, 175, 6, true, 1}, {2, 12, 5, 2, false, 0}, {3, 2, 8, 9, false, 1}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "setting " << r.setting << " at " << r.x << "," << r.y);
     metrics.SetScale(r.setting);

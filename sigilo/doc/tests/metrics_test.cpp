@@ -10,9 +10,8 @@ TEST(FrameMetrics, CellSizesByFrameSetting) {
     int setting, caption;
     int thumb, cell_w, cell_h;
   } rows[] = {
-      {1, 13, 128, 144, 165}, {2, 13, 256, 272, 293}, {3, 13, 512, 528, 549},
-      {1, 0, 128, 144, 152},  {2, 0, 256, 272, 280},  {3, 0, 512, 528, 536},
-      {1, 17, 128, 144, 169},
+      {1, 13, 128, 144, 165}, {2, 13, 256, 272, 293}, {3, 13, 512, 528, 549}, {1, 0, 128, 144, 152},
+      {2, 0, 256, 272, 280},  {3, 0, 512, 528, 536},  {1, 17, 128, 144, 169},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "setting " << r.setting << " caption " << r.caption);

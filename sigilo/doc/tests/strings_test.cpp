@@ -20,7 +20,8 @@ TEST(SigiloStrings, SortedUniqueAndLookedUpById) {
   EXPECT_FALSE(sigilo::HasString(kNoSuchString));
   EXPECT_TRUE(sigilo::LoadString(kNoSuchString).empty());
   EXPECT_EQ(sigilo::FormatString(sigilo::IDS_TITLE, {"12"}), "全 12 画像");
-  EXPECT_EQ(sigilo::FormatString(sigilo::IDS_READ_FAILED, {"a.jpg"}), "画像ファイル a.jpg の読み込みに失敗しました。");
+  EXPECT_EQ(sigilo::FormatString(sigilo::IDS_READ_FAILED, {"a.jpg"}),
+            "画像ファイル a.jpg の読み込みに失敗しました。");
   EXPECT_EQ(sigilo::LoadString(sigilo::IDS_PROFILE_KEY), "Tovra\\Corvel\\7.0");
 }
 

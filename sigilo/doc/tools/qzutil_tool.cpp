@@ -39,9 +39,10 @@ namespace {
 constexpr size_t kMaxBlock = size_t(64) << 20;
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: qzutil-tool list FILE.ini | qzutil-tool frame FILE\n"
-               "       qzutil-tool preview OUT.htm IMG... | export-thumbs DIR IMG... | export-jpegs DIR IMG...\n");
+  std::fprintf(
+      stderr,
+      "usage: qzutil-tool list FILE.ini | qzutil-tool frame FILE\n"
+      "       qzutil-tool preview OUT.htm IMG... | export-thumbs DIR IMG... | export-jpegs DIR IMG...\n");
   return 2;
 }
 
@@ -98,7 +99,8 @@ int export_command(const std::string& command, const std::string& target_arg, in
   else
     r = sigilo::SendJpegs(seams, images, target, "page-editor");
   switch (r) {
-    case sigilo::ExportResult::shown: return 0;
+    case sigilo::ExportResult::shown:
+      return 0;
     case sigilo::ExportResult::not_started:
       std::fprintf(stderr, "qzutil-tool: the page was written, but the program did not start\n");
       break;
@@ -109,7 +111,8 @@ int export_command(const std::string& command, const std::string& target_arg, in
       std::fprintf(stderr, "qzutil-tool: no browser\n");
       break;
     case sigilo::ExportResult::failed:
-      std::fprintf(stderr, "qzutil-tool: %s: the page or its pictures could not be written\n", target.c_str());
+      std::fprintf(stderr, "qzutil-tool: %s: the page or its pictures could not be written\n",
+                   target.c_str());
       break;
   }
   return 1;
@@ -130,7 +133,9 @@ int frame(const char* path) {
   const int rc = base_read_file(path, 0, kMaxBlock, &file);
   if (rc != BASE_READ_OK && rc != BASE_READ_NONE) {
     std::fprintf(stderr, "qzutil-tool: cannot read %s: %s\n", path,
-                 rc == BASE_READ_NOT_FILE ? "not a file" : rc == BASE_READ_TOO_BIG ? "too large" : std::strerror(errno));
+                 rc == BASE_READ_NOT_FILE  ? "not a file"
+                 : rc == BASE_READ_TOO_BIG ? "too large"
+                                           : std::strerror(errno));
     return 1;
   }
   std::string block;

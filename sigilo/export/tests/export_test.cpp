@@ -55,7 +55,9 @@ ExportImage Bmp(const std::string& path, int w, int h) {
   return {path, std::filesystem::path(path).stem().string(), w, h};
 }
 
-std::string Golden(const std::string& name) { return suite_test::read_text(suite_test::source_path("golden/" + name)); }
+std::string Golden(const std::string& name) {
+  return suite_test::read_text(suite_test::source_path("golden/" + name));
+}
 
 std::string Identify(const std::string& path) {
   return suite_test::command_output("identify -format '%wx%h' '" + path + "'");
@@ -106,7 +108,9 @@ TEST(ExportPages, EscapingAndThumbnailSizes) {
   EXPECT_EQ(sigilo::HtmlEscape("a&b<c>\"d'"), "a&amp;b&lt;c&gt;&quot;d&#39;");
   EXPECT_EQ(sigilo::PercentEncode("a b#%&\"<画.jpg"), "a%20b%23%25%26%22%3C%E7%94%BB.jpg");
   EXPECT_EQ(sigilo::FileUrl("/a b/c#.jpg"), "file:///a%20b/c%23.jpg");
-  const struct { int w, h, tw, th; } rows[] = {
+  const struct {
+    int w, h, tw, th;
+  } rows[] = {
       {300, 200, 128, 85}, {200, 300, 85, 128}, {200, 200, 128, 128}, {1000, 1, 128, 1},
       {0, 100, 0, 0},      {100, 0, 0, 0},      {-1, -1, 0, 0},
   };
@@ -129,8 +133,9 @@ TEST(ExportCommands, ThumbnailsFilesSizesProgramsAndEditor) {
   ASSERT_TRUE(suite_test::write_file(f.src("wide.exe"), std::string("removal program")));
   f.seams.is_stamped = [&](const std::string& p) { return p == wide.path; };
   std::string page;
-  EXPECT_EQ(sigilo::SendThumbnails(f.seams, {wide, broken, tall, square}, f.dir / "tmp", "/opt/editor", &page),
-            ExportResult::shown);
+  EXPECT_EQ(
+      sigilo::SendThumbnails(f.seams, {wide, broken, tall, square}, f.dir / "tmp", "/opt/editor", &page),
+      ExportResult::shown);
   const std::string out = f.dir / "tmp/VWM_CRV/";
   EXPECT_EQ(page, out + "QZtovraCRV.htm");
   EXPECT_EQ(Identify(out + "wide-TN.jpg"), "128x85");
@@ -143,7 +148,8 @@ TEST(ExportCommands, ThumbnailsFilesSizesProgramsAndEditor) {
   std::string text = suite_test::read_text(page);
   EXPECT_NE(text.find("<A HREF=\"./wide.exe\">ダウンロード(wide.exe)</A>"), std::string::npos);
   EXPECT_EQ(text.find("broken"), std::string::npos);
-  EXPECT_NE(text.find("<IMG src=\"./tall-TN.jpg\" width=\"85\" height=\"128\" border=\"1\">"), std::string::npos);
+  EXPECT_NE(text.find("<IMG src=\"./tall-TN.jpg\" width=\"85\" height=\"128\" border=\"1\">"),
+            std::string::npos);
   ASSERT_EQ(f.launcher.calls.size(), 1u);
   EXPECT_FALSE(f.launcher.calls[0].is_open);
   EXPECT_EQ(f.launcher.calls[0].target, "/opt/editor");
@@ -203,8 +209,8 @@ TEST(ExportCommands, Failures) {
       {"no browser", [&] { return sigilo::ShowImagesInBrowser(f.seams, {a}, f.dir / "tmp/p.htm", "", ""); },
        ExportResult::no_browser, 135},
       {"preview page unwritable",
-       [&] { return sigilo::ShowImagesInBrowser(f.seams, {a}, ro + "/p.htm", "", "/b"); }, ExportResult::failed,
-       132},
+       [&] { return sigilo::ShowImagesInBrowser(f.seams, {a}, ro + "/p.htm", "", "/b"); },
+       ExportResult::failed, 132},
       {"thumbnails folder unwritable", [&] { return sigilo::SendThumbnails(f.seams, {a}, ro, "/e"); },
        ExportResult::failed, 132},
       {"jpegs folder unwritable", [&] { return sigilo::SendJpegs(f.seams, {a}, ro, "/e"); },
@@ -247,7 +253,10 @@ TEST(ExportCommands, AwkwardNamesMakeValidPagesWithWorkingImages) {
   ASSERT_EQ(sigilo::ShowImagesInBrowser(f.seams, images, preview, "", "/b"), ExportResult::shown);
   ASSERT_EQ(sigilo::SendThumbnails(f.seams, images, f.dir / "tmp", "/e", &thumbs), ExportResult::shown);
   ASSERT_EQ(sigilo::SendJpegs(f.seams, images, f.dir / "tmp", "/e", &jpegs), ExportResult::shown);
-  const struct { std::string page; int images; } pages[] = {{preview, 4}, {thumbs, 4}, {jpegs, 4}};
+  const struct {
+    std::string page;
+    int images;
+  } pages[] = {{preview, 4}, {thumbs, 4}, {jpegs, 4}};
   for (const auto& p : pages) {
     SCOPED_TRACE(p.page);
     auto tidy = suite_test::run_command("tidy -q -e '" + p.page + "' 2>&1");
@@ -256,17 +265,18 @@ TEST(ExportCommands, AwkwardNamesMakeValidPagesWithWorkingImages) {
     // The checker frames the page and writes what it finds into its body.
     const std::string checker = f.dir / "tmp/check.htm";
     ASSERT_TRUE(suite_test::write_file(
-        checker,
-        "<html><body><iframe id=f src=\"" + sigilo::FileUrl(p.page) + "\"></iframe><pre id=out>wait</pre>"
-        "<script>document.getElementById('f').onload=function(){"
-        "var d=this.contentDocument,imgs=d.images,ok=0;"
-        "for(var i=0;i<imgs.length;i++)if(imgs[i].complete&&imgs[i].naturalWidth>0)ok++;"
-        "document.getElementById('out').textContent='images '+imgs.length+' loaded '+ok;};"
-        "</script></body></html>"));
+        checker, "<html><body><iframe id=f src=\"" + sigilo::FileUrl(p.page) +
+                     "\"></iframe><pre id=out>wait</pre>"
+                     "<script>document.getElementById('f').onload=function(){"
+                     "var d=this.contentDocument,imgs=d.images,ok=0;"
+                     "for(var i=0;i<imgs.length;i++)if(imgs[i].complete&&imgs[i].naturalWidth>0)ok++;"
+                     "document.getElementById('out').textContent='images '+imgs.length+' loaded '+ok;};"
+                     "</script></body></html>"));
     auto dom = suite_test::run_command(
-        "HOME='" + f.dir.path() + "' chromium --headless --no-sandbox --disable-gpu --allow-file-access-from-files "
-        "--virtual-time-budget=5000 --user-data-dir='" + f.dir.path() + "/chrome' --dump-dom '" +
-        sigilo::FileUrl(checker) + "' 2>/dev/null");
+        "HOME='" + f.dir.path() +
+        "' chromium --headless --no-sandbox --disable-gpu --allow-file-access-from-files "
+        "--virtual-time-budget=5000 --user-data-dir='" +
+        f.dir.path() + "/chrome' --dump-dom '" + sigilo::FileUrl(checker) + "' 2>/dev/null");
     const std::string want = "images " + std::to_string(p.images) + " loaded " + std::to_string(p.images);
     EXPECT_NE(dom.out.find(want), std::string::npos) << dom.out;
   }
@@ -290,7 +300,8 @@ TEST(ExportCommands, EachPictureIsReadOnce) {
     const char* name;
     std::function<ExportResult()> run;
   } exports[] = {
-      {"preview", [&] { return sigilo::ShowImagesInBrowser(f.seams, images, tmp + "/QZtovra.htm", "", "/b"); }},
+      {"preview",
+       [&] { return sigilo::ShowImagesInBrowser(f.seams, images, tmp + "/QZtovra.htm", "", "/b"); }},
       {"thumbnails", [&] { return sigilo::SendThumbnails(f.seams, images, tmp, "/e"); }},
       {"jpegs", [&] { return sigilo::SendJpegs(f.seams, images, tmp, "/e"); }},
   };

@@ -40,7 +40,8 @@ ExtractProgramOutcome CreateExtractProgram(const LabelScreenEnv& env, QWidget* p
   else
     AddTrailingBackslash(request.initial_folder);
   std::string target;
-  if (!env.chooser.ChooseSaveFile(parent, request, target) || target.empty()) return ExtractProgramOutcome::cancelled;
+  if (!env.chooser.ChooseSaveFile(parent, request, target) || target.empty())
+    return ExtractProgramOutcome::cancelled;
 
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) {
@@ -50,8 +51,8 @@ ExtractProgramOutcome CreateExtractProgram(const LabelScreenEnv& env, QWidget* p
     if (answer != platform::PromptAnswer::yes) return ExtractProgramOutcome::cancelled;
   }
 
-  if (!BuildExtractProgram(store, env.places.extract_stub(), store.LabelFolder(), store.m_ownerKey, today_local(),
-                           target)) {
+  if (!BuildExtractProgram(store, env.places.extract_stub(), store.LabelFolder(), store.m_ownerKey,
+                           today_local(), target)) {
     env.prompter.message(0, kFailed);
     return ExtractProgramOutcome::failed;
   }

@@ -18,8 +18,8 @@ class Prompter;
 namespace sigilo {
 
 struct LabelScreenEnv {
-  platform::Profile& profile;          // "Options" of "Sigilo２"
-  platform::IdentityStore& identity;   // the identity and the check values
+  platform::Profile& profile;         // "Options" of "Sigilo２"
+  platform::IdentityStore& identity;  // the identity and the check values
   WizardPlaces places;
   platform::Prompter& prompter;
   ui::FileChooser& chooser;

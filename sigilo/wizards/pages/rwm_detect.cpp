@@ -20,7 +20,8 @@ using ui::qs;
 
 }  // namespace
 
-CRWMDetect::CRWMDetect(const LabelScreenEnv& env, int captionId, bool singleImage, QWidget* parent, int startPage)
+CRWMDetect::CRWMDetect(const LabelScreenEnv& env, int captionId, bool singleImage, QWidget* parent,
+                       int startPage)
     : ui::WizardSheet(qs(std::string(LoadString(captionId))), parent),
       m_singleImage(singleImage),
       m_env(env),
@@ -124,7 +125,8 @@ void CRWMDoutfile::Run() {
   }
   m_texts->clear();
   m_status->setText(QString::fromUtf8(
-      "抽出作業が終了しました。「ステータス」 欄を確認してください。タイトルをクリックすると、抽出ラベルの詳細情報が表示されます。"));
+      "抽出作業が終了しました。「ステータス」 "
+      "欄を確認してください。タイトルをクリックすると、抽出ラベルの詳細情報が表示されます。"));
   store.Save();
   m_detect.m_bDone = 1;
 }

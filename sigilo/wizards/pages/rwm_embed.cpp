@@ -27,14 +27,17 @@ namespace sigilo {
 namespace {
 
 constexpr const char kNewTitle[] = "新規透かしラベル";
-constexpr const char kNoFolder[] = "出力先フォルダーが指定されていません。\n出力先フォルダーを指定してください。";
+constexpr const char kNoFolder[] =
+    "出力先フォルダーが指定されていません。\n出力先フォルダーを指定してください。";
 constexpr const char kFolderPrompt[] = "ファイルの保存場所を選択してください";
 constexpr const char kCannotCreate[] =
     "%s を作成することができません。\n[戻る] ボタンを押して、保存場所を再設定してください。";
 
 using ui::qs;
 
-void Tell(platform::Prompter& prompter, const LabelCheck& check) { prompter.message(0, check.text, check.icon); }
+void Tell(platform::Prompter& prompter, const LabelCheck& check) {
+  prompter.message(0, check.text, check.icon);
+}
 
 }  // namespace
 
@@ -300,8 +303,8 @@ bool CRWMoutfile::onSetActive() {
 void CRWMoutfile::FillList() {
   if (m_files->columnCount() != 3) {
     m_files->setColumnCount(3);
-    m_files->setHeaderLabels({QString::fromUtf8("タイトル"), QString::fromUtf8("出力画像ﾌｧｲﾙ"),
-                              QString::fromUtf8("ステータス")});
+    m_files->setHeaderLabels(
+        {QString::fromUtf8("タイトル"), QString::fromUtf8("出力画像ﾌｧｲﾙ"), QString::fromUtf8("ステータス")});
   }
   m_files->clear();
   const CRWMProfile& store = m_embed.profile();

@@ -43,9 +43,9 @@ class CRWMyourname : public ui::WizardPage {
   bool onSetActive() override;
   int onWizardNext() override;
 
-  QLineEdit* titleEdit() const { return m_title; }                  // 1202
-  QCheckBox* check(int field) const { return m_checks[field]; }     // 1203..1208
-  QComboBox* combo(int field) const { return m_combos[field]; }     // 1210..1215
+  QLineEdit* titleEdit() const { return m_title; }               // 1202
+  QCheckBox* check(int field) const { return m_checks[field]; }  // 1203..1208
+  QComboBox* combo(int field) const { return m_combos[field]; }  // 1210..1215
 
  private:
   void EnableCombos();
@@ -87,10 +87,10 @@ class CRWMfolder : public ui::WizardPage {
   bool onSetActive() override;
   int onWizardNext() override;
 
-  QLineEdit* folderEdit() const { return m_folder; }  // 287
+  QLineEdit* folderEdit() const { return m_folder; }      // 287
   QPushButton* browseButton() const { return m_browse; }  // 279
-  QRadioButton* jpegButton() const { return m_jpeg; }  // 1211
-  QRadioButton* bmpButton() const { return m_bmp; }    // 1213
+  QRadioButton* jpegButton() const { return m_jpeg; }     // 1211
+  QRadioButton* bmpButton() const { return m_bmp; }       // 1213
   void OnBrowse();
 
  private:

@@ -15,7 +15,8 @@ namespace sigilo {
 namespace {
 
 constexpr const char kChooseFirst[] = "リストボックスから、選んで下さい。";
-constexpr const char kDeleteQuestion[] = "削除された透かしラベルは復元することができません。\n削除しても良いですか？";
+constexpr const char kDeleteQuestion[] =
+    "削除された透かしラベルは復元することができません。\n削除しても良いですか？";
 constexpr int kColumns = 8;
 
 using ui::qs;
@@ -91,9 +92,10 @@ void CRWMLabelManagerDlg::OnDelete() {
     return;
   }
   const platform::PromptAnswer answer =
-      m_env.prompter.ask({0, kDeleteQuestion, platform::PromptButtons::yes_no, platform::PromptIcon::exclamation,
-                          platform::PromptAnswer::no});
-  if (answer == platform::PromptAnswer::yes && DeleteLabel(m_profile, line->text(0).toStdString())) delete line;
+      m_env.prompter.ask({0, kDeleteQuestion, platform::PromptButtons::yes_no,
+                          platform::PromptIcon::exclamation, platform::PromptAnswer::no});
+  if (answer == platform::PromptAnswer::yes && DeleteLabel(m_profile, line->text(0).toStdString()))
+    delete line;
   if (m_list->topLevelItemCount() == 0) m_delete->setEnabled(false);
 }
 

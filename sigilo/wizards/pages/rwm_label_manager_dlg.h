@@ -31,9 +31,9 @@ class CRWMLabelManagerDlg : public QDialog {
   bool canOpen() const { return m_canOpen; }
   int exec() override;
 
-  QTreeWidget* list() const { return m_list; }              // 1179
-  QPushButton* deleteButton() const { return m_delete; }    // 1133
-  QPushButton* closeButton() const { return m_close; }      // 1
+  QTreeWidget* list() const { return m_list; }            // 1179
+  QPushButton* deleteButton() const { return m_delete; }  // 1133
+  QPushButton* closeButton() const { return m_close; }    // 1
   void OnDelete();
 
  private:

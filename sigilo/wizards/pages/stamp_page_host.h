@@ -29,7 +29,7 @@ class CVWMProfile;
 
 // One selected image as the thumbnail window shows it.
 struct StampTarget {
-  int shown_width = 0;    // width and height as shown (after rotation)
+  int shown_width = 0;  // width and height as shown (after rotation)
   int shown_height = 0;
   std::string date_text;  // its photo date (EXIF), empty when none
 };

@@ -15,7 +15,8 @@ namespace sigilo {
 namespace {
 
 // A radio group in a frame: buttons one under another, ids 0..n-1.
-QButtonGroup* MakeGroup(QWidget* page, const char* title, const QRect& box, const std::vector<const char*>& labels) {
+QButtonGroup* MakeGroup(QWidget* page, const char* title, const QRect& box,
+                        const std::vector<const char*>& labels) {
   auto* frame = new QGroupBox(QString::fromUtf8(title), page);
   frame->setGeometry(box);
   auto* group = new QButtonGroup(page);

@@ -22,9 +22,9 @@ class CVWMcolor : public ui::WizardPage {
   int onWizardNext() override;
   int onWizardBack() override;
 
-  QButtonGroup* colorGroup() const { return m_color; }     // 330
+  QButtonGroup* colorGroup() const { return m_color; }        // 330
   QButtonGroup* negativeGroup() const { return m_negative; }  // 323
-  QLabel* notice() const { return m_notice; }                // 332
+  QLabel* notice() const { return m_notice; }                 // 332
 
  private:
   void Store();
@@ -45,7 +45,7 @@ class CVWMsize : public ui::WizardPage {
 
   QButtonGroup* sizeGroup() const { return m_size; }        // 337
   QButtonGroup* densityGroup() const { return m_density; }  // 340
-  QLabel* notice() const { return m_notice; }                // 1129
+  QLabel* notice() const { return m_notice; }               // 1129
 
  private:
   void Store();

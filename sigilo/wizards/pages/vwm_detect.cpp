@@ -23,7 +23,8 @@ using ui::qs;
 
 // ---- Output-folder page ----------------------------------------------------
 
-CVWMDfolder::CVWMDfolder(CVWMDProfile& dprofile, platform::Prompter& prompter, ui::FileChooser& chooser, QWidget* parent)
+CVWMDfolder::CVWMDfolder(CVWMDProfile& dprofile, platform::Prompter& prompter, ui::FileChooser& chooser,
+                         QWidget* parent)
     : OutFolderPage(IDD, "ファイルを保存するフォルダの設定", dprofile.m_outFolder, prompter, chooser,
                     ui::WizardSheet::PSWIZB_NEXT, parent) {}
 
@@ -101,11 +102,9 @@ void CVWMDoutfile::Run() {
 
 // ---- Sheet -----------------------------------------------------------------
 
-CVWMDetect::CVWMDetect(const WizardServices& services, std::vector<CThumbnailItem*> items, const QString& caption,
-                       QWidget* parent, int start_page)
-    : ui::WizardSheet(caption, parent),
-      m_services(services),
-      m_items(std::move(items)) {
+CVWMDetect::CVWMDetect(const WizardServices& services, std::vector<CThumbnailItem*> items,
+                       const QString& caption, QWidget* parent, int start_page)
+    : ui::WizardSheet(caption, parent), m_services(services), m_items(std::move(items)) {
   if (!m_services.chooser) {
     // The desktop's folder dialog when the caller gives no chooser.
     m_ownChooser = std::make_unique<ui::QtFileChooser>();

@@ -28,7 +28,8 @@ class CVWMDetect : public ui::WizardSheet {
   // As CVWMEmbed's: `items` in selection order, kept alive by the caller;
   // `services.profile` and `services.prompter` set.
   CVWMDetect(const WizardServices& services, std::vector<CThumbnailItem*> items,
-             const QString& caption = QString::fromUtf8(kCaption), QWidget* parent = nullptr, int start_page = 0);
+             const QString& caption = QString::fromUtf8(kCaption), QWidget* parent = nullptr,
+             int start_page = 0);
   ~CVWMDetect() override;
 
   const std::vector<CThumbnailItem*>& items() const { return m_items; }

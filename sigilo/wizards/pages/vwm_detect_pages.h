@@ -21,14 +21,15 @@ class CVWMDProfile;
 class CVWMDfolder : public OutFolderPage {
  public:
   static constexpr int IDD = 271;
-  CVWMDfolder(CVWMDProfile& dprofile, platform::Prompter& prompter, ui::FileChooser& chooser, QWidget* parent = nullptr);
+  CVWMDfolder(CVWMDProfile& dprofile, platform::Prompter& prompter, ui::FileChooser& chooser,
+              QWidget* parent = nullptr);
 };
 
 class CVWMDoutfile : public ui::WizardPage {
  public:
   static constexpr int IDD = 272;
-  CVWMDoutfile(CVWMDProfile& dprofile, const std::vector<CThumbnailItem*>& items, platform::Prompter& prompter,
-               QWidget* parent = nullptr);
+  CVWMDoutfile(CVWMDProfile& dprofile, const std::vector<CThumbnailItem*>& items,
+               platform::Prompter& prompter, QWidget* parent = nullptr);
 
   bool onSetActive() override;
   // First press: makes the folder (else the page stays) and runs every row.

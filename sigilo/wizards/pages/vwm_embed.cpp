@@ -59,7 +59,8 @@ std::vector<StampTarget> CVWMEmbed::stampTargets() const {
   std::vector<StampTarget> targets;
   for (const CThumbnailItem* item : m_items) {
     const bool turned = item->rotation == 1 || item->rotation == 3;
-    targets.push_back({turned ? item->height : item->width, turned ? item->width : item->height, item->date_text});
+    targets.push_back(
+        {turned ? item->height : item->width, turned ? item->width : item->height, item->date_text});
   }
   return targets;
 }

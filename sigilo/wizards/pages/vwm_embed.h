@@ -36,7 +36,8 @@ class CVWMEmbed : public ui::WizardSheet, public StampPageHost {
   // must be set; a null progress sink shows nothing and a null chooser
   // cancels every folder request.
   CVWMEmbed(const WizardServices& services, int mode, std::vector<CThumbnailItem*> items,
-            const QString& caption = QString::fromUtf8(kCaption), QWidget* parent = nullptr, int start_page = 0);
+            const QString& caption = QString::fromUtf8(kCaption), QWidget* parent = nullptr,
+            int start_page = 0);
   ~CVWMEmbed() override;
 
   int mode() const { return m_mode; }

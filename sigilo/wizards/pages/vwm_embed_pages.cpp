@@ -33,7 +33,8 @@ constexpr char kWriteFailed[] = "プロファイルの書き込みに失敗し�
 constexpr char kReadFailed[] = "プロファイルの読み込みに失敗しました";
 constexpr char kNoStamp[] = "スタンプが指定されていません。\nスタンプを指定してください。";
 constexpr char kCutStamp[] =
-    "透かしスタンプの欠けた画像が作成されます。\n\n操作を続ける場合は[はい]を、キャンセルする場合は[いいえ]を押してください。";
+    "透かしスタンプの欠けた画像が作成されます。\n\n操作を続ける場合は[はい]を、キャンセルする場合は[いいえ]"
+    "を押してください。";
 constexpr char kListed[] = "以下のファイルが作成されます。";
 constexpr char kRunning[] = "ファイルを作成しています。";
 constexpr char kFinished[] = "ファイルが作成されました。「ステータス」 欄を確認してください。";
@@ -55,7 +56,8 @@ CVWMpos::CVWMpos(StampPageHost& host, QWidget* parent) : ui::WizardPage(IDD, par
   auto* frame = new QGroupBox(QString::fromUtf8("位置"), this);
   frame->setGeometry(ui::DluRect(7, 7, 180, 100));
   m_position = new QButtonGroup(this);
-  static const char* const labels[] = {"左上(&1)", "右上(&2)", "中央(&3)", "左下(&4)", "右下(&5)", "繰り返し(&6)"};
+  static const char* const labels[] = {"左上(&1)", "右上(&2)", "中央(&3)",
+                                       "左下(&4)", "右下(&5)", "繰り返し(&6)"};
   int y = ui::DluY(12);
   for (int i = 0; i < kPositionCount; ++i) {
     auto* b = new QRadioButton(QString::fromUtf8(labels[i]), frame);
@@ -200,8 +202,8 @@ CVWMfolder::CVWMfolder(StampPageHost& host, unsigned buttons, QWidget* parent)
 
 // ---- Output page -----------------------------------------------------------
 
-CVWMoutfile::CVWMoutfile(StampPageHost& host, CVWMDProfile& dprofile, const std::vector<CThumbnailItem*>& items,
-                         QWidget* parent)
+CVWMoutfile::CVWMoutfile(StampPageHost& host, CVWMDProfile& dprofile,
+                         const std::vector<CThumbnailItem*>& items, QWidget* parent)
     : ui::WizardPage(IDD, parent), m_host(host), m_dprofile(dprofile), m_items(items) {
   setWindowTitle(QString::fromUtf8("画像ファイルリスト"));
   setMinimumSize(ui::DluSize(294, 171));
@@ -256,7 +258,8 @@ void CVWMoutfile::FillList() {
   m_list->clear();
   for (size_t i = 0; i < m_rows.size(); ++i) {
     const StampRow& r = m_rows[i];
-    auto* row = new QTreeWidgetItem(m_list, {qs(r.title_col), qs(r.size_col), qs(r.jpeg_col), qs(r.exe_col), qs(r.status)});
+    auto* row = new QTreeWidgetItem(
+        m_list, {qs(r.title_col), qs(r.size_col), qs(r.jpeg_col), qs(r.exe_col), qs(r.status)});
     row->setData(0, Qt::UserRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(m_items[i])));
   }
   FitColumns(m_list);

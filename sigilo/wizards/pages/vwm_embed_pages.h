@@ -63,11 +63,11 @@ class CVWMseltemp : public ui::WizardPage {
   // Reads the selected template into the profile and shows its settings.
   void ShowTemplate();
 
-  QListWidget* list() const { return m_list; }         // 354
-  QLabel* positionText() const { return m_position; }  // 1130
-  QLabel* densityText() const { return m_density; }    // 333
-  QLabel* colorText() const { return m_color; }        // 332
-  QLabel* sizeText() const { return m_size; }          // 1139
+  QListWidget* list() const { return m_list; }             // 354
+  QLabel* positionText() const { return m_position; }      // 1130
+  QLabel* densityText() const { return m_density; }        // 333
+  QLabel* colorText() const { return m_color; }            // 332
+  QLabel* sizeText() const { return m_size; }              // 1139
   ui::CImageStatic* preview() const { return m_preview; }  // 1135
 
  private:
@@ -101,11 +101,11 @@ class CVWMoutfile : public ui::WizardPage {
   // First press: makes the folder (else the page stays) and runs every row.
   bool onWizardFinish() override;
 
-  QLabel* message() const { return m_message; }        // 352
-  QLabel* summary() const { return m_summary; }        // 1160
+  QLabel* message() const { return m_message; }            // 352
+  QLabel* summary() const { return m_summary; }            // 1160
   ui::CImageStatic* preview() const { return m_preview; }  // 1159
-  QLineEdit* folderEdit() const { return m_edit; }     // 287
-  QTreeWidget* list() const { return m_list; }         // 351
+  QLineEdit* folderEdit() const { return m_edit; }         // 287
+  QTreeWidget* list() const { return m_list; }             // 351
   const std::vector<StampRow>& rows() const { return m_rows; }
 
  private:

@@ -47,9 +47,9 @@ class CVWMmono : public ui::WizardPage {
   void ShowStampPreview();
 
   StampPageHost& m_host;
-  QLineEdit* m_edit;     // 325
-  QPushButton* m_select; // 1134
-  QLabel* m_size;        // 1129
+  QLineEdit* m_edit;            // 325
+  QPushButton* m_select;        // 1134
+  QLabel* m_size;               // 1129
   ui::CImageStatic* m_preview;  // 1146
   std::string m_path;
 };

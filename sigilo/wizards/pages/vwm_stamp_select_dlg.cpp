@@ -124,7 +124,8 @@ void CVWMStampSelectDlg::OnOK() {
 }
 
 void CVWMStampSelectDlg::OnBrowse() {
-  ui::FolderRequest request{QString::fromUtf8("スタンプイラスト ファイルの場所を選択してください"), without_slash(m_folder)};
+  ui::FolderRequest request{QString::fromUtf8("スタンプイラスト ファイルの場所を選択してください"),
+                            without_slash(m_folder)};
   std::string chosen;
   if (!m_host.fileChooser().ChooseFolder(this, request, chosen)) return;
   if (without_slash(chosen) == without_slash(m_folder)) return;

@@ -58,7 +58,8 @@ CVWMtext::CVWMtext(StampPageHost& host, QWidget* parent) : ui::WizardPage(IDD, p
   m_size->setRange(kTextSizeMin, kTextSizeMax);
   m_size->setGeometry(ui::DluRect(47, 97, 40, 13));
   m_frame = new QComboBox(this);
-  m_frame->addItems({QString::fromUtf8("囲み線なし"), QString::fromUtf8("四角囲み線"), QString::fromUtf8("楕円囲み線")});
+  m_frame->addItems(
+      {QString::fromUtf8("囲み線なし"), QString::fromUtf8("四角囲み線"), QString::fromUtf8("楕円囲み線")});
   m_frame->setGeometry(ui::DluRect(47, 114, 90, 13));
   auto* frame_label = new QLabel(QString::fromUtf8("囲み線:"), this);
   frame_label->setGeometry(ui::DluRect(7, 116, 40, 10));
@@ -137,8 +138,7 @@ bool CVWMtext::onSetActive() {
   // The face by its name first: the list's order changes whenever a font
   // is installed; then the saved index; then the first face.
   int face = m_families.indexOf(QString::fromStdString(profile.m_textFontName));
-  if (face < 0 && profile.m_textFont >= 0 &&
-      profile.m_textFont < m_families.size())
+  if (face < 0 && profile.m_textFont >= 0 && profile.m_textFont < m_families.size())
     face = profile.m_textFont;
   m_font->setCurrentIndex(std::max(face, 0));
   m_loading = false;

@@ -81,19 +81,19 @@ class CVWMtext : public ui::WizardPage {
   void StoreSettings();
 
   StampPageHost& m_host;
-  QPlainTextEdit* m_text;   // 326
-  QComboBox* m_font;        // 1147
-  QSpinBox* m_size;         // 1148
-  QComboBox* m_frame;       // 1149
-  QCheckBox* m_bold;        // 1150
-  QCheckBox* m_italic;      // 1152
-  QCheckBox* m_strike;      // 1153
-  QCheckBox* m_underline;   // 1154
-  QPushButton* m_date;      // 1133
+  QPlainTextEdit* m_text;       // 326
+  QComboBox* m_font;            // 1147
+  QSpinBox* m_size;             // 1148
+  QComboBox* m_frame;           // 1149
+  QCheckBox* m_bold;            // 1150
+  QCheckBox* m_italic;          // 1152
+  QCheckBox* m_strike;          // 1153
+  QCheckBox* m_underline;       // 1154
+  QPushButton* m_date;          // 1133
   ui::CImageStatic* m_preview;  // 1138
-  QScrollBar* m_hscroll;    // 1157
-  QScrollBar* m_vscroll;    // 1158
-  QTimer* m_timer;          // 323
+  QScrollBar* m_hscroll;        // 1157
+  QScrollBar* m_vscroll;        // 1158
+  QTimer* m_timer;              // 323
 
   QStringList m_families;
   int m_dpiY = 96;

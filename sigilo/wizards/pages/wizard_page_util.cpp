@@ -30,7 +30,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kNoFolder[] = "出力先フォルダーが指定されていません。\n出力先フォルダーを指定してください。";
-constexpr char kCannotMake[] = "%s を作成することができません。\n[戻る] ボタンを押して、保存場所を再設定してください。";
+constexpr char kCannotMake[] =
+    "%s を作成することができません。\n[戻る] ボタンを押して、保存場所を再設定してください。";
 
 }  // namespace
 
@@ -76,7 +77,8 @@ void FitColumns(QTreeWidget* list) {
   // The room inside the list, less the vertical scroll bar when the rows
   // need one.
   int room = list->maximumViewportSize().width();
-  const int rows_height = list->topLevelItemCount() * std::max(1, static_cast<QAbstractItemView*>(list)->sizeHintForRow(0));
+  const int rows_height =
+      list->topLevelItemCount() * std::max(1, static_cast<QAbstractItemView*>(list)->sizeHintForRow(0));
   if (rows_height + header->sizeHint().height() > list->maximumViewportSize().height())
     room -= list->verticalScrollBar()->sizeHint().width();
   int total = 0;
@@ -93,8 +95,10 @@ void FitColumns(QTreeWidget* list) {
   int low = 0, high = *std::max_element(width.begin(), width.end() - 1);
   while (low < high) {
     const int mid = (low + high + 1) / 2;
-    if (capped_total(mid) <= room) low = mid;
-    else high = mid - 1;
+    if (capped_total(mid) <= room)
+      low = mid;
+    else
+      high = mid - 1;
   }
   for (int c = 0; c + 1 < count; ++c) {
     const int given = std::max(least[c], std::min(width[c], low));
@@ -111,8 +115,8 @@ std::string ProfilePreviewPath(const CVWMProfile& profile) {
   return temp.empty() ? std::string() : temp + "QZtovra-info.bmp";
 }
 
-bool ShowProfileStampPreview(const CVWMProfile& profile, const ui::SysColors& colors, ui::CImageStatic* control,
-                             QSize& picture) {
+bool ShowProfileStampPreview(const CVWMProfile& profile, const ui::SysColors& colors,
+                             ui::CImageStatic* control, QSize& picture) {
   const std::string file = ProfilePreviewPath(profile);
   dImagePtr<dDirectImage> image;
   if (!file.empty()) {
@@ -137,7 +141,11 @@ bool ShowProfileStampPreview(const CVWMProfile& profile, const ui::SysColors& co
 
 OutFolderPage::OutFolderPage(int id, const char* title, std::string& folder, platform::Prompter& prompter,
                              ui::FileChooser& chooser, unsigned buttons, QWidget* parent)
-    : ui::WizardPage(id, parent), m_folder(folder), m_prompter(prompter), m_chooser(chooser), m_buttons(buttons) {
+    : ui::WizardPage(id, parent),
+      m_folder(folder),
+      m_prompter(prompter),
+      m_chooser(chooser),
+      m_buttons(buttons) {
   setWindowTitle(QString::fromUtf8(title));
   setMinimumSize(ui::DluSize(294, 171));
   auto* text = new QLabel(QString::fromUtf8("作成したファイルを保存するフォルダを指定してください。"), this);
@@ -171,7 +179,9 @@ void OutFolderPage::OnBrowse() {
   std::string start = m_edit->text().toStdString();
   if (start.size() > 1 && start.back() == '/') start.pop_back();
   std::string chosen;
-  if (!m_chooser.ChooseFolder(this, {QString::fromUtf8("ファイルの保存場所を選択してください"), start}, chosen)) return;
+  if (!m_chooser.ChooseFolder(this, {QString::fromUtf8("ファイルの保存場所を選択してください"), start},
+                              chosen))
+    return;
   m_edit->setText(QString::fromStdString(WithOneSlash(chosen)));
 }
 

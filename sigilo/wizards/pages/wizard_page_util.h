@@ -52,8 +52,8 @@ void FitColumns(QTreeWidget* list);
 // picture itself when that fails), read back, scaled into the control and
 // shown on COLOR_APPWORKSPACE. False when no picture could be read;
 // `picture` receives its size.
-bool ShowProfileStampPreview(const CVWMProfile& profile, const ui::SysColors& colors, ui::CImageStatic* control,
-                             QSize& picture);
+bool ShowProfileStampPreview(const CVWMProfile& profile, const ui::SysColors& colors,
+                             ui::CImageStatic* control, QSize& picture);
 // "QZtovra-info.bmp" in the temporary folder ("" without one).
 std::string ProfilePreviewPath(const CVWMProfile& profile);
 
@@ -62,8 +62,8 @@ std::string ProfilePreviewPath(const CVWMProfile& profile);
 // ending in exactly one "/".
 class OutFolderPage : public ui::WizardPage {
  public:
-  OutFolderPage(int id, const char* title, std::string& folder, platform::Prompter& prompter, ui::FileChooser& chooser,
-                unsigned buttons, QWidget* parent = nullptr);
+  OutFolderPage(int id, const char* title, std::string& folder, platform::Prompter& prompter,
+                ui::FileChooser& chooser, unsigned buttons, QWidget* parent = nullptr);
 
   bool onSetActive() override;
   int onWizardNext() override;

@@ -25,14 +25,14 @@ class Prompter;
 namespace sigilo {
 
 struct WizardServices {
-  platform::Profile* profile = nullptr;        // "Options" of "Sigilo２"
-  WizardPlaces places;                         // family, documents, app data, temp
-  platform::Prompter* prompter = nullptr;      // message boxes
-  platform::ProgressSink* progress = nullptr;  // the main frame's progress
-  ui::FileChooser* chooser = nullptr;              // the folder browser (null: the desktop's)
-  ui::SysColors colors = ui::SysColors::classic();     // COLOR_APPWORKSPACE for previews
-  QSize thumbnail_size{96, 96};                // the thumbnail window's
-  std::function<void(unsigned)> help;          // help of a context id; may be empty
+  platform::Profile* profile = nullptr;             // "Options" of "Sigilo２"
+  WizardPlaces places;                              // family, documents, app data, temp
+  platform::Prompter* prompter = nullptr;           // message boxes
+  platform::ProgressSink* progress = nullptr;       // the main frame's progress
+  ui::FileChooser* chooser = nullptr;               // the folder browser (null: the desktop's)
+  ui::SysColors colors = ui::SysColors::classic();  // COLOR_APPWORKSPACE for previews
+  QSize thumbnail_size{96, 96};                     // the thumbnail window's
+  std::function<void(unsigned)> help;               // help of a context id; may be empty
 };
 
 }  // namespace sigilo

@@ -27,7 +27,8 @@ namespace {
 struct Box : wiztest::Sandbox {
   Box() {
     identity.has_identity = true;
-    for (size_t i = 0; i < identity.identity.size(); ++i) identity.identity[i] = static_cast<uint8_t>(0xA0 + i);
+    for (size_t i = 0; i < identity.identity.size(); ++i)
+      identity.identity[i] = static_cast<uint8_t>(0xA0 + i);
   }
   CRWMProfile store() { return CRWMProfile(profile, identity, places); }
   std::string target() const { return path("extract.exe"); }
@@ -63,8 +64,9 @@ struct Block {
 Block read_block(const Bytes& program) {
   Block b;
   if (program.size() <= sigilo::kLabelListOffset) return b;
-  b.code = rwm_read_label_list(program.data() + sigilo::kLabelListOffset, program.size() - sigilo::kLabelListOffset,
-                               b.owner, b.header, &b.count, b.records.data(), 8);
+  b.code = rwm_read_label_list(program.data() + sigilo::kLabelListOffset,
+                               program.size() - sigilo::kLabelListOffset, b.owner, b.header, &b.count,
+                               b.records.data(), 8);
   return b;
 }
 
@@ -107,8 +109,8 @@ TEST(ExtractProgramBuilder, StubPaddingAndBlock) {
     Bytes stub(stub_size);
     for (size_t i = 0; i < stub.size(); ++i) stub[i] = static_cast<uint8_t>(i % 251 + 1);
     box.write_extract_stub(stub);
-    ASSERT_TRUE(sigilo::BuildExtractProgram(s, box.places.extract_stub(), s.LabelFolder(), s.m_ownerKey, kToday,
-                                            box.target()));
+    ASSERT_TRUE(sigilo::BuildExtractProgram(s, box.places.extract_stub(), s.LabelFolder(), s.m_ownerKey,
+                                            kToday, box.target()));
     Bytes program = suite_test::read_file(box.target());
     ASSERT_GT(program.size(), sigilo::kLabelListOffset);
     EXPECT_EQ(Bytes(program.begin(), program.begin() + stub_size), stub);
@@ -151,7 +153,8 @@ TEST(ExtractProgramBuilder, RecordsAreTheValidLabelsInListingOrder) {
   std::memcpy(check.data(), mac, 8);
   ASSERT_TRUE(s.SetCheckValue("b", check));
   // Not sealed: left out, kept.
-  suite_test::write_file(s.LabelPath("d"), wiztest::to_bytes("QZWMTYPE = 2 \r\nRWMHDATA = 9 \r\nRWMHDATE = x \r\n"));
+  suite_test::write_file(s.LabelPath("d"),
+                         wiztest::to_bytes("QZWMTYPE = 2 \r\nRWMHDATA = 9 \r\nRWMHDATE = x \r\n"));
 
   ASSERT_TRUE(sigilo::BuildExtractProgram(s, box.places.extract_stub(), s.LabelFolder(), s.m_ownerKey, kToday,
                                           box.target()));
@@ -171,15 +174,18 @@ TEST(ExtractProgramBuilder, FailuresLeaveAnExistingTargetAsItWas) {
   } rows[] = {
       {"stub of 150,000 bytes", [](Box& b, CRWMProfile&) { b.write_extract_stub(Bytes(150000, 1)); }},
       {"no stub", [](Box& b, CRWMProfile&) { unlink(b.places.extract_stub().c_str()); }},
-      {"stub is a FIFO", [](Box& b, CRWMProfile&) {
+      {"stub is a FIFO",
+       [](Box& b, CRWMProfile&) {
          unlink(b.places.extract_stub().c_str());
          ASSERT_EQ(mkfifo(b.places.extract_stub().c_str(), 0600), 0);
        }},
-      {"no .qzt file", [](Box&, CRWMProfile& s) {
+      {"no .qzt file",
+       [](Box&, CRWMProfile& s) {
          ASSERT_TRUE(sigilo::DeleteLabel(s, "a"));
          std::filesystem::create_directories(s.LabelFolder());
        }},
-      {"no label folder", [](Box& b, CRWMProfile&) { std::filesystem::remove_all(b.places.app_data_folder + "Tovra"); }},
+      {"no label folder",
+       [](Box& b, CRWMProfile&) { std::filesystem::remove_all(b.places.app_data_folder + "Tovra"); }},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -191,8 +197,8 @@ TEST(ExtractProgramBuilder, FailuresLeaveAnExistingTargetAsItWas) {
     Bytes old = wiztest::to_bytes("an older program");
     suite_test::write_file(box.target(), old, 0700);
     r.make(box, s);
-    EXPECT_FALSE(sigilo::BuildExtractProgram(s, box.places.extract_stub(), s.LabelFolder(), s.m_ownerKey, kToday,
-                                             box.target()));
+    EXPECT_FALSE(sigilo::BuildExtractProgram(s, box.places.extract_stub(), s.LabelFolder(), s.m_ownerKey,
+                                             kToday, box.target()));
     EXPECT_EQ(suite_test::read_file(box.target()), old);
     std::vector<std::string> left = suite_test::list_folder(box.dir.path());
     EXPECT_EQ(std::set<std::string>(left.begin(), left.end()),
@@ -247,7 +253,9 @@ TEST(WizTool, LabelsAndTheExtractionProgram) {
   std::vector<std::string> env = {"HOME=" + dir / "home", "XDG_CONFIG_HOME=" + dir / "home/config",
                                   "XDG_DATA_HOME=" + dir / "home/data",
                                   "XDG_CACHE_HOME=" + dir / "home/cache"};
-  auto tool = [&](const std::vector<std::string>& args) { return wiztest::run_program(dir / "work", "wiz-tool", env, args); };
+  auto tool = [&](const std::vector<std::string>& args) {
+    return wiztest::run_program(dir / "work", "wiz-tool", env, args);
+  };
   write_bmp24(dir / "work/photo.bmp", 300, 260, 31);
 
   suite_test::CommandResult r = tool({"label", "add", "私の印", "0", "--name", "山田", "--comment", "見本"});

@@ -56,7 +56,7 @@ std::string repeat(const std::string& s, int n) {
 TEST(LabelWizard, NewLabelNumbers) {
   struct Case {
     std::vector<int> numbers;
-    int deleted;  // -1: none
+    int deleted;    // -1: none
     long expected;  // -1: refused
   };
   const Case cases[] = {
@@ -118,7 +118,8 @@ TEST(LabelWizard, TitleChecks) {
 }
 
 TEST(LabelWizard, TakenTitleIgnoresAsciiCase) {
-  const std::string taken = "指定した透かしラベル名はすでに登録されています。\n他のラベル名を指定して下さい。";
+  const std::string taken =
+      "指定した透かしラベル名はすでに登録されています。\n他のラベル名を指定して下さい。";
   Box b;
   ASSERT_TRUE(b.add("A").ok());
   for (const char* t : {"A", "a", "A ", "a　"}) {
@@ -177,7 +178,8 @@ TEST(LabelWizard, FieldLimits) {
 
 TEST(LabelWizard, History) {
   Box b;
-  for (const char* t : {"A", "B", "B", "A", "C", "D", "E", "F"}) ShiftLabelHistory(b.profile, kFieldComment, t);
+  for (const char* t : {"A", "B", "B", "A", "C", "D", "E", "F"})
+    ShiftLabelHistory(b.profile, kFieldComment, t);
   EXPECT_EQ(LabelHistory(b.profile, kFieldComment), (std::vector<std::string>{"F", "E", "D", "C", "A"}));
   EXPECT_EQ(b.profile.get_string("Options", "RWM comment5"), "A");
   ASSERT_TRUE(b.add("one", "Kato").ok());
@@ -217,7 +219,8 @@ TEST(LabelWizard, EmbedPlan) {
   std::string out = b.path("out") + "/";
   std::filesystem::create_directories(out);
   suite_test::write_file(out + "photo~WM.jpg", wiztest::to_bytes("x"));
-  std::vector<std::pair<std::string, std::string>> items = {{"photo", "/a/photo.png"}, {"写真", "/b/写真.jpg"}};
+  std::vector<std::pair<std::string, std::string>> items = {{"photo", "/a/photo.png"},
+                                                            {"写真", "/b/写真.jpg"}};
   std::vector<LabelEmbedRow> jpeg = PlanLabelEmbed(items, out, 0);
   ASSERT_EQ(jpeg.size(), 2u);
   EXPECT_EQ(jpeg[0].display_title, "(1) photo");
@@ -270,7 +273,8 @@ TEST(LabelWizard, EmbedJpegThenExtract) {
   RunBox b;
   std::vector<LabelEmbedRow> rows = PlanLabelEmbed({{"photo", b.png}, {"wide", b.jpg}}, b.out, 0);
   std::vector<std::size_t> told;
-  std::vector<LabelRunResult> r = RunLabelEmbed(b.store, rows, 0, b.work, [&](std::size_t i) { told.push_back(i); });
+  std::vector<LabelRunResult> r =
+      RunLabelEmbed(b.store, rows, 0, b.work, [&](std::size_t i) { told.push_back(i); });
   EXPECT_EQ(told, (std::vector<std::size_t>{0, 1}));
   ASSERT_EQ(r.size(), 2u);
   for (const LabelRunResult& x : r) {
@@ -280,7 +284,8 @@ TEST(LabelWizard, EmbedJpegThenExtract) {
   EXPECT_EQ(GetImageTypeCode(b.out + "photo~WM.jpg"), GetImageTypeCode(b.jpg));
   EXPECT_FALSE(std::filesystem::exists(b.work));
 
-  std::vector<LabelExtractRow> x = b.extract({b.out + "photo~WM.jpg", b.out + "wide~WM.jpg", b.png, b.path("none.png")});
+  std::vector<LabelExtractRow> x =
+      b.extract({b.out + "photo~WM.jpg", b.out + "wide~WM.jpg", b.png, b.path("none.png")});
   EXPECT_EQ(x[0].status, "抽出成功");
   EXPECT_EQ(x[0].label_column, "夕焼け");
   // Values shorter than their limit keep the blank the label file holds behind them.
@@ -303,7 +308,8 @@ TEST(LabelWizard, EmbedJpegThenExtract) {
 TEST(LabelWizard, EmbedBmpKeepsOutputOnFailure) {
   RunBox b;
   // A marked BMP, then the same output name again from the marked image.
-  std::vector<LabelRunResult> r = RunLabelEmbed(b.store, PlanLabelEmbed({{"photo", b.png}}, b.out, 1), 1, b.work, {});
+  std::vector<LabelRunResult> r =
+      RunLabelEmbed(b.store, PlanLabelEmbed({{"photo", b.png}}, b.out, 1), 1, b.work, {});
   ASSERT_TRUE(r[0].ok);
   std::string marked = b.out + "photo~WM.bmp";
   std::string copy = b.path("photo~WM.bmp");
@@ -320,7 +326,6 @@ TEST(LabelWizard, EmbedBmpKeepsOutputOnFailure) {
   EXPECT_FALSE(std::filesystem::exists(b.work));
 }
 
-
 // A smooth picture marked with the registered label and then turned by 12
 // degrees still reads as that label in the extraction wizard; registering a
 // new label and embedding it into that picture must refuse it with the
@@ -330,7 +335,8 @@ TEST(LabelWizard, TurnedMarkedPictureIsNotMarkedAgain) {
   // a fixed identity (so a fixed owner key), the label sealed again under it
   LabelFields sealed;
   ASSERT_TRUE(b.store.ReadLabelFile(b.store.LabelPath("夕焼け"), sealed));
-  b.identity.identity = {0x56, 0x1d, 0x0e, 0x77, 0x20, 0x3a, 0x9c, 0x44, 0x08, 0xe1, 0x6b, 0x2f, 0x90, 0x13, 0xc5, 0x6a};
+  b.identity.identity = {0x56, 0x1d, 0x0e, 0x77, 0x20, 0x3a, 0x9c, 0x44,
+                         0x08, 0xe1, 0x6b, 0x2f, 0x90, 0x13, 0xc5, 0x6a};
   ASSERT_EQ(b.store.WriteLabelFile(b.store.LabelPath("夕焼け"), sealed), 1);
   const int w = 480, h = 400;
   std::vector<uint8_t> px = suite_test::make_smooth_image(w, h, 3, 12);
@@ -339,7 +345,8 @@ TEST(LabelWizard, TurnedMarkedPictureIsNotMarkedAgain) {
   CRWMProfile::PackBits(field, static_cast<unsigned>(LabelNumberValue(b.store.m_label.number)), 16);
   ASSERT_EQ(rwm_embed_pixels(px.data(), 3, w, h, b.store.m_ownerKey, field), 0);
   const double t = 12 * M_PI / 180;
-  std::vector<uint8_t> turned = suite_test::warp(px, w, h, 3, std::cos(t), -std::sin(t), std::sin(t), std::cos(t), w, h);
+  std::vector<uint8_t> turned =
+      suite_test::warp(px, w, h, 3, std::cos(t), -std::sin(t), std::sin(t), std::cos(t), w, h);
   std::string picture = b.path("turned.png");
   stubtest::write_png(picture, turned, w, h);
   std::vector<LabelExtractRow> x = b.extract({picture});

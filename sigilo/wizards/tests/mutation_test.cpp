@@ -26,11 +26,21 @@ std::string mutate(std::string s, std::mt19937& rng) {
   for (int e = 0; e < edits && !s.empty(); ++e) {
     size_t at = rng() % s.size();
     switch (rng() % 5) {
-      case 0: s[at] = static_cast<char>(rng()); break;
-      case 1: s.erase(at, 1 + rng() % 8); break;
-      case 2: s.insert(at, 1, kPieces[rng() % (sizeof kPieces - 1)]); break;
-      case 3: s.resize(at); break;
-      case 4: s.insert(at, std::string(1 + rng() % 12, '9')); break;
+      case 0:
+        s[at] = static_cast<char>(rng());
+        break;
+      case 1:
+        s.erase(at, 1 + rng() % 8);
+        break;
+      case 2:
+        s.insert(at, 1, kPieces[rng() % (sizeof kPieces - 1)]);
+        break;
+      case 3:
+        s.resize(at);
+        break;
+      case 4:
+        s.insert(at, std::string(1 + rng() % 12, '9'));
+        break;
     }
   }
   return s;
@@ -100,7 +110,8 @@ TEST(WizardMutation, SealedLabelFilesReadWithinTheirCuts) {
     // Cuts count CP932 bytes; UTF-8 holds at most 3 bytes for 2 of them.
     ASSERT_LE(r.number.size(), 7u * 3 / 2) << m;
     ASSERT_LE(r.date.size(), 10u * 3 / 2) << m;
-    for (const std::string* t : {&r.name, &r.address, &r.tel, &r.url, &r.mail}) ASSERT_LE(t->size(), 75u) << m;
+    for (const std::string* t : {&r.name, &r.address, &r.tel, &r.url, &r.mail})
+      ASSERT_LE(t->size(), 75u) << m;
     ASSERT_LE(r.comment.size(), 120u) << m;
     ASSERT_FALSE(r.number.empty());
     ASSERT_FALSE(r.date.empty());

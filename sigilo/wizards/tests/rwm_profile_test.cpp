@@ -96,9 +96,12 @@ TEST(LabelFile, WrittenBytesOwnerKeyAndCheckValue) {
   std::string expect = ";\r\n; --- " + platform::utf8_to_cp932(path).value() +
                        " (Tovra Umbrel(R) Robust WaterMark Template) ---\r\n;\r\n"
                        "QZWMTYPE = 2 \r\nRWMHDATA = 12 \r\nRWMHDATE = 2024/03/05 \r\n"
-                       "RWMHNAME = " + platform::utf8_to_cp932("山田 太郎").value() + " \r\n"
+                       "RWMHNAME = " +
+                       platform::utf8_to_cp932("山田 太郎").value() +
+                       " \r\n"
                        "RWMHADDR =  \r\nRWMHTELN =  \r\nRWMHURLP =  \r\nRWMHMAIL = taro@example.jp \r\n"
-                       "RWMHCOMM = " + platform::utf8_to_cp932("ｺﾒﾝﾄ").value() + " \r\n";
+                       "RWMHCOMM = " +
+                       platform::utf8_to_cp932("ｺﾒﾝﾄ").value() + " \r\n";
   std::string written = wiztest::to_string(suite_test::read_file(path));
   EXPECT_EQ(written, expect);
   EXPECT_NE(written.find("RWMHNAME = \x8E\x52\x93\x63 \x91\xBE\x98\x59 \r\n"), std::string::npos);
@@ -106,7 +109,8 @@ TEST(LabelFile, WrittenBytesOwnerKeyAndCheckValue) {
   // iconv reads the name back.
   std::string converted = box.path("utf8.txt");
   ASSERT_EQ(system(("iconv -f CP932 -t UTF-8 '" + path + "' > " + converted).c_str()), 0);
-  EXPECT_NE(wiztest::to_string(suite_test::read_file(converted)).find("RWMHNAME = 山田 太郎 \r\n"), std::string::npos);
+  EXPECT_NE(wiztest::to_string(suite_test::read_file(converted)).find("RWMHNAME = 山田 太郎 \r\n"),
+            std::string::npos);
 
   // Owner key and check value, computed apart.
   std::array<uint8_t, 8> owner = keyed(std::string(kIdentity.begin(), kIdentity.end()), kIdentity.data());
@@ -141,14 +145,28 @@ TEST(LabelFile, RefusedValuesWriteNothing) {
       {"number of 5 bytes", [](LabelFields& f) { f.number = "65534"; }, 1},
       {"number of 6 bytes", [](LabelFields& f) { f.number = "123456"; }, 0},
       {"date of 11 bytes", [](LabelFields& f) { f.date = "2024/03/055"; }, 0},
-      {"name of 25 kanji (50 bytes)", [](LabelFields& f) { for (int i = 0; i < 25; ++i) f.name += "漢"; }, 1},
+      {"name of 25 kanji (50 bytes)",
+       [](LabelFields& f) {
+         for (int i = 0; i < 25; ++i) f.name += "漢";
+       },
+       1},
       {"name of 51 bytes", [](LabelFields& f) { f.name = std::string(51, 'n'); }, 0},
-      {"half-width kana count one byte", [](LabelFields& f) { for (int i = 0; i < 50; ++i) f.tel += "ｱ"; }, 1},
+      {"half-width kana count one byte",
+       [](LabelFields& f) {
+         for (int i = 0; i < 50; ++i) f.tel += "ｱ";
+       },
+       1},
       {"comment of 80 bytes", [](LabelFields& f) { f.comment = std::string(80, 'c'); }, 1},
       {"comment of 81 bytes", [](LabelFields& f) { f.comment = std::string(81, 'c'); }, 0},
       {"CR in a value", [](LabelFields& f) { f.address = "a\rb"; }, 0},
       {"LF in a value", [](LabelFields& f) { f.url = "a\nb"; }, 0},
-      {"0x1A in a value", [](LabelFields& f) { f.mail = "a\x1A" "b"; }, 0},
+      {"0x1A in a value",
+       [](LabelFields& f) {
+         f.mail =
+             "a\x1A"
+             "b";
+       },
+       0},
       {"NUL in a value", [](LabelFields& f) { f.name = std::string("a\0b", 3); }, 0},
       {"no CP932 for it", [](LabelFields& f) { f.name = "한국"; }, 0},
       {"not UTF-8", [](LabelFields& f) { f.name = "\xFF\xFE"; }, 0},
@@ -173,21 +191,23 @@ TEST(LabelFile, RefusedValuesWriteNothing) {
 
 TEST(LabelFile, Validity) {
   const std::string head = ";\r\n; --- x ---\r\n;\r\n";
-  const std::string body = "RWMHDATA = 4 \r\nRWMHDATE = 2024/01/02 \r\nRWMHNAME = n \r\nRWMHADDR =  \r\n"
-                           "RWMHTELN =  \r\nRWMHURLP =  \r\nRWMHMAIL =  \r\nRWMHCOMM =  \r\n";
+  const std::string body =
+      "RWMHDATA = 4 \r\nRWMHDATE = 2024/01/02 \r\nRWMHNAME = n \r\nRWMHADDR =  \r\n"
+      "RWMHTELN =  \r\nRWMHURLP =  \r\nRWMHMAIL =  \r\nRWMHCOMM =  \r\n";
   enum Seal { sealed, unsealed, changed };
   struct Row {
     const char* name;
     std::string text;
     Seal seal;
     int result;
-    bool kept;        // the file and its check value stay
+    bool kept;  // the file and its check value stay
   } rows[] = {
       {"as written", head + "QZWMTYPE = 2 \r\n" + body, sealed, 1, true},
       {"type 1", head + "QZWMTYPE = 1 \r\n" + body, sealed, 0, false},
       {"a second RWMHNAME", head + "QZWMTYPE = 2 \r\n" + body + "RWMHNAME = m \r\n", sealed, 0, false},
       {"no date", head + "QZWMTYPE = 2 \r\nRWMHDATA = 4 \r\n", sealed, 0, false},
-      {"LF and 0x1A line ends, blanks", "  QZWMTYPE=2\nRWMHDATA 4\x1A   RWMHDATE=2024/01/02", sealed, 1, true},
+      {"LF and 0x1A line ends, blanks", "  QZWMTYPE=2\nRWMHDATA 4\x1A   RWMHDATE=2024/01/02", sealed, 1,
+       true},
       {"no check value", head + "QZWMTYPE = 2 \r\n" + body, unsealed, 0, true},
       {"a changed byte", head + "QZWMTYPE = 2 \r\n" + body, changed, 0, true},
       {"type 1 without a check value", head + "QZWMTYPE = 1 \r\n" + body, unsealed, 0, true},
@@ -265,7 +285,10 @@ TEST(LabelIdentity, MadeOnceNeverOverAnUnreadableOne) {
   // A damaged identity file, and one that cannot be opened (not as root).
   write_bmp24(box.path("image.bmp"), 256, 256, 4);
   std::vector<std::function<void()>> damage = {
-      [&] { suite_test::write_file(file.file_path(), wiztest::to_bytes("[Software\\Tovra\\Sigilo\\2.0]\nb:QLO-RWM GUID=zz\n"), 0600); },
+      [&] {
+        suite_test::write_file(
+            file.file_path(), wiztest::to_bytes("[Software\\Tovra\\Sigilo\\2.0]\nb:QLO-RWM GUID=zz\n"), 0600);
+      },
   };
   if (geteuid() != 0) damage.push_back([&] { chmod(file.file_path().c_str(), 0); });
   for (const auto& make_unreadable : damage) {
@@ -390,7 +413,8 @@ TEST(LabelNumbers, AllocationNeverHandsADeletedNumberOut) {
     SCOPED_TRACE(r.name);
     LabelBox box;
     CRWMProfile s = box.store();
-    for (const char* n : r.numbers) ASSERT_EQ(s.WriteLabelFile(s.LabelPath(std::string("l") + n), label(n)), 1);
+    for (const char* n : r.numbers)
+      ASSERT_EQ(s.WriteLabelFile(s.LabelPath(std::string("l") + n), label(n)), 1);
     if (r.drop_mark) box.identity.has_label_mark = false;
     int number = -1;
     EXPECT_EQ(s.AllocateLabelNumber(number), r.expect >= 0);
@@ -402,7 +426,8 @@ TEST(LabelNumbers, AllocationNeverHandsADeletedNumberOut) {
   // Deleting the newest label does not hand its number on.
   LabelBox box;
   CRWMProfile s = box.store();
-  for (const char* n : {"0", "1"}) ASSERT_EQ(s.WriteLabelFile(s.LabelPath(std::string("l") + n), label(n)), 1);
+  for (const char* n : {"0", "1"})
+    ASSERT_EQ(s.WriteLabelFile(s.LabelPath(std::string("l") + n), label(n)), 1);
   ASSERT_TRUE(sigilo::DeleteLabel(s, "l1"));
   int number = -1;
   ASSERT_TRUE(s.AllocateLabelNumber(number));
@@ -444,11 +469,13 @@ TEST(LabelTexts, EmbeddingAndExtractionLists) {
       {551, "作成完了", "作成完了"},
       {101, "作成中止：ｼｽﾃﾑｴﾗｰ: 101", "作成中止：ｼｽﾃﾑｴﾗｰ: 101"},
       {106, "作成中止：ｼｽﾃﾑｴﾗｰ: 106", "作成中止：ｼｽﾃﾑｴﾗｰ: 106"},
-      {107, "作成/抽出中止：入力画像の大きさが十分ではありません", "作成/抽出中止：入力画像の大きさが十分ではありません"},
+      {107, "作成/抽出中止：入力画像の大きさが十分ではありません",
+       "作成/抽出中止：入力画像の大きさが十分ではありません"},
       {108, "作成中止：ﾕｰｻﾞｰによって、処理を中断されました", "作成中止：ﾕｰｻﾞｰによって、処理を中断されました"},
       {509, "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました", "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました"},
       {510, "作成中止：出力ファイル作成に失敗しました", "作成中止：出力ファイル作成に失敗しました"},
-      {511, "作成中止：画質保護のため埋め込みができませんでした", "作成中止：画質保護のため埋め込みができませんでした"},
+      {511, "作成中止：画質保護のため埋め込みができませんでした",
+       "作成中止：画質保護のため埋め込みができませんでした"},
       {512, "作成中止：すでに埋め込みのある画像です", "作成中止：すでに埋め込みのある画像です"},
       {552, "透かしラベルが抽出されませんでした", "透かしラベルが抽出されませんでした"},
       {553, "抽出された透かしラベルは、登録されていません", "抽出された透かしラベルは、登録されていません"},

@@ -32,7 +32,8 @@ TEST(TextStamp, CanvasIsTheSmallestSidesOverSixteen) {
 TEST(TextStamp, FontPixelSizeRoundsAsMulDiv) {
   struct Row {
     int points, dpi, want;
-  } rows[] = {{9, 96, 12}, {10, 96, 13}, {11, 96, 15}, {1, 96, 1}, {300, 96, 400}, {12, 72, 12}, {7, 120, 12}};
+  } rows[] = {{9, 96, 12},    {10, 96, 13}, {11, 96, 15}, {1, 96, 1},
+              {300, 96, 400}, {12, 72, 12}, {7, 120, 12}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.points);
     EXPECT_EQ(sigilo::FontPixelSize(r.points, r.dpi), r.want);
@@ -103,7 +104,10 @@ struct TestCanvas {
   TestCanvas(int w, int h) : w(w), h(h), px(std::size_t(w) * h, sigilo::kStampGrey) {}
   char at(int x, int y) const {
     const uint32_t v = px[std::size_t(y) * w + x];
-    return v == sigilo::kStampInk ? '#' : v == sigilo::kStampPaper ? '.' : v == sigilo::kStampGrey ? ' ' : '?';
+    return v == sigilo::kStampInk     ? '#'
+           : v == sigilo::kStampPaper ? '.'
+           : v == sigilo::kStampGrey  ? ' '
+                                      : '?';
   }
   std::string row(int y) const {
     std::string s;

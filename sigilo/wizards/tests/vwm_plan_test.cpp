@@ -29,7 +29,10 @@ TEST(VwmPlan, ColorPageDecisions) {
   } cases[] = {
       {{2, 2, 1, 1, 1}, 3, kCut, 0},
       {{3, 3, 3, 3, 3}, 3, "全てのスタンプの色を選択できます。", 3},
-      {{3, 3, 2, 2, 2}, 3, "赤、緑、青のスタンプの色を選択すると、透かしスタンプの欠けた画像が作成されます。", 0},
+      {{3, 3, 2, 2, 2},
+       3,
+       "赤、緑、青のスタンプの色を選択すると、透かしスタンプの欠けた画像が作成されます。",
+       0},
   };
   for (const Case& c : cases) {
     PageDecision d = DecideColorPage(c.counts, 3, c.profile);
@@ -49,7 +52,10 @@ TEST(VwmPlan, SizePageDecisions) {
       {{2, 2, 2}, 2, "全てのスタンプのサイズを選択できます。", 2},
       {{2, 2, 1}, 2, "３倍のスタンプのサイズを選択すると、透かしスタンプの欠けた画像が作成されます。", 0},
       {{2, 2, 1}, 1, "３倍のスタンプのサイズを選択すると、透かしスタンプの欠けた画像が作成されます。", 1},
-      {{2, 1, 0}, 1, "２倍、３倍のスタンプのサイズを選択すると、透かしスタンプの欠けた画像が作成されます。", 0},
+      {{2, 1, 0},
+       1,
+       "２倍、３倍のスタンプのサイズを選択すると、透かしスタンプの欠けた画像が作成されます。",
+       0},
   };
   for (const Case& c : cases) {
     PageDecision d = DecideSizePage(c.counts, 2, c.profile);
@@ -164,8 +170,9 @@ TEST(VwmPlan, StampRowsRotationAndTwoFoldersOfOneTitle) {
 TEST(VwmPlan, StampRowNeverWritesOverAnotherRowsSource) {
   PlanDirs d;
   for (const char* f : {"a.jpg", "a~1.jpg"}) suite_test::write_file(d.src + "/" + f, "x");
-  auto rows = PlanStampRows({{d.src + "/a~1.jpg", "a~1", 0, 200, 100, false}, {d.src + "/a.jpg", "a", 0, 200, 100, false}},
-                            d.link + "/", 8, 8);
+  auto rows = PlanStampRows(
+      {{d.src + "/a~1.jpg", "a~1", 0, 200, 100, false}, {d.src + "/a.jpg", "a", 0, 200, 100, false}},
+      d.link + "/", 8, 8);
   EXPECT_EQ(rows[0].jpeg_col, "a~1~1.jpg");
   EXPECT_FALSE(rows[0].refused);
   EXPECT_TRUE(rows[1].refused);  // a~1.jpg is the first row's source
@@ -179,10 +186,8 @@ TEST(VwmPlan, RemovalRows) {
   suite_test::write_file(d.src + "/b.jpg", "unrelated");
   suite_test::write_file(d.out + "/q~1.jpg", "s");
   std::vector<RemovalSource> src = {
-      {d.src + "/a~1.jpg", "a~1", true, "a.jpg"},
-      {d.src + "/b~1.jpg", "b~1", true, "b.jpg"},
-      {d.src + "/n.jpg", "n", false, ""},
-      {d.src + "/x.jpg", "x", true, "../x.jpg"},
+      {d.src + "/a~1.jpg", "a~1", true, "a.jpg"}, {d.src + "/b~1.jpg", "b~1", true, "b.jpg"},
+      {d.src + "/n.jpg", "n", false, ""},         {d.src + "/x.jpg", "x", true, "../x.jpg"},
       {d.out + "/q~1.jpg", "q~1", true, "a.jpg"},
   };
   auto rows = PlanRemovalRows(src, d.link + "/");

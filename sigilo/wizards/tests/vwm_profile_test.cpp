@@ -28,7 +28,8 @@ namespace {
 constexpr const char kSystemErrorMinus1[] = "作成中止：ｼｽﾃﾑｴﾗｰ: -1";
 
 Bytes ring_picture(int w, int h) {
-  return wiztest::one_bit_bmp(w, h, [&](int x, int y) { return x == 0 || y == 0 || x == w - 1 || y == h - 1; });
+  return wiztest::one_bit_bmp(w, h,
+                              [&](int x, int y) { return x == 0 || y == 0 || x == w - 1 || y == h - 1; });
 }
 
 mode_t mode_of(const std::string& path) {
@@ -73,7 +74,8 @@ TEST(VwmTables, StampingAndRemovalTexts) {
       {103, "作成中止：ｼｽﾃﾑｴﾗｰ: 103", "作成中止：ｼｽﾃﾑｴﾗｰ: 103"},
       {1050, "作成中止：ｼｽﾃﾑｴﾗｰ: 1050", "作成中止：ｼｽﾃﾑｴﾗｰ: 1050"},
       {202, "作成中止：ｻﾎﾟｰﾄされていないJPEGﾌｫｰﾏｯﾄ", "作成中止：ｻﾎﾟｰﾄされていないJPEGﾌｫｰﾏｯﾄ"},
-      {209, "作成中止：画像に十分な画像情報が含まれていません", "作成中止：画像に十分な画像情報が含まれていません"},
+      {209, "作成中止：画像に十分な画像情報が含まれていません",
+       "作成中止：画像に十分な画像情報が含まれていません"},
       {1016, "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(COLOR)", "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(COLOR)"},
       {1042, "作成中止：出力DATの書込に失敗しました", "作成中止：出力DATの書込に失敗しました"},
       {2000, "作成中止：ｽﾀﾝﾌﾟ除去exeの作成が失敗しました", kSystemErrorMinus1},
@@ -87,8 +89,8 @@ TEST(VwmTables, StampingAndRemovalTexts) {
     EXPECT_EQ(CVWMDProfile::GetResultText(r.code), r.removal);
   }
   // Every engine failure code has a text of its own in both lists.
-  for (int code : {106, 201, 203, 204, 205, 206, 207, 208, 1010, 1011, 1012, 1013, 1014, 1015, 1017, 1020, 1021,
-                   1030, 1040, 1041}) {
+  for (int code : {106,  201,  203,  204,  205,  206,  207,  208,  1010, 1011,
+                   1012, 1013, 1014, 1015, 1017, 1020, 1021, 1030, 1040, 1041}) {
     SCOPED_TRACE(code);
     EXPECT_NE(CVWMProfile::GetResultText(code), kSystemErrorMinus1);
     EXPECT_EQ(CVWMProfile::GetResultText(code), CVWMDProfile::GetResultText(code));
@@ -111,10 +113,14 @@ TEST(VwmProfile, DefaultsAndRangesOfTheStoredValues) {
     int CVWMProfile::*member;
     int expect;
   } rows[] = {
-      {"VWM Pos", 6, &CVWMProfile::m_position, 0},   {"VWM Pos", 5, &CVWMProfile::m_position, 5},
-      {"VWM Color", -1, &CVWMProfile::m_color, 0},   {"VWM Color", 4, &CVWMProfile::m_color, 4},
-      {"VWM Size", 3, &CVWMProfile::m_size, 0},      {"VWM Deep", 5, &CVWMProfile::m_density, 0},
-      {"VWM Deep", 4, &CVWMProfile::m_density, 4},   {"VWM Posi", 2, &CVWMProfile::m_negative, 0},
+      {"VWM Pos", 6, &CVWMProfile::m_position, 0},
+      {"VWM Pos", 5, &CVWMProfile::m_position, 5},
+      {"VWM Color", -1, &CVWMProfile::m_color, 0},
+      {"VWM Color", 4, &CVWMProfile::m_color, 4},
+      {"VWM Size", 3, &CVWMProfile::m_size, 0},
+      {"VWM Deep", 5, &CVWMProfile::m_density, 0},
+      {"VWM Deep", 4, &CVWMProfile::m_density, 4},
+      {"VWM Posi", 2, &CVWMProfile::m_negative, 0},
       {"VWM StextSize", 40, &CVWMProfile::m_textSize, 40},
   };
   for (const Row& r : rows) {
@@ -200,7 +206,8 @@ TEST(VwmTemplate, WrittenBytes) {
 TEST(VwmTemplate, ReadRules) {
   Sandbox box;
   const std::string data = box.places.install_folder + "qlodata/VWM/";
-  const std::string keys = "VWMCOLOR = 2 \r\nVWMSIZEM = 1 \r\nVWMDEEPM = 3 \r\nVWMPOSIT = 4 \r\nVWMPBMPS = 1 \r\n";
+  const std::string keys =
+      "VWMCOLOR = 2 \r\nVWMSIZEM = 1 \r\nVWMDEEPM = 3 \r\nVWMPOSIT = 4 \r\nVWMPBMPS = 1 \r\n";
   struct Row {
     const char* name;
     std::string text;
@@ -213,14 +220,21 @@ TEST(VwmTemplate, ReadRules) {
       {"path before its length", keys + "VWMPBMNM = /a.bmp \r\nVWMPBMLN = 6 \r\n", 1, "", 2},
       {"length past the line", keys + "VWMPBMLN = 9 \r\nVWMPBMNM = /a.bmp\r\nmore\r\n", 1, "", 2},
       {"length up to the line's end", keys + "VWMPBMLN = 6 \r\nVWMPBMNM = /a.bmp", 0, "/a.bmp", 2},
-      {"relative path", keys + "VWMPBMLN = 16 \r\nVWMPBMNM = 記号/sub/b.bmp \r\n", 0, data + "記号/sub/b.bmp", 2},
-      {"colour out of range", "VWMCOLOR = 5 \r\nVWMSIZEM = 1 \r\nVWMDEEPM = 3 \r\nVWMPOSIT = 4 \r\nVWMPBMPS = 1 \r\n"
-                              "VWMPBMLN = 6 \r\nVWMPBMNM = /a.bmp \r\n", 1, "/a.bmp", 0},
+      {"relative path", keys + "VWMPBMLN = 16 \r\nVWMPBMNM = 記号/sub/b.bmp \r\n", 0, data + "記号/sub/b.bmp",
+       2},
+      {"colour out of range",
+       "VWMCOLOR = 5 \r\nVWMSIZEM = 1 \r\nVWMDEEPM = 3 \r\nVWMPOSIT = 4 \r\nVWMPBMPS = 1 \r\n"
+       "VWMPBMLN = 6 \r\nVWMPBMNM = /a.bmp \r\n",
+       1, "/a.bmp", 0},
       {"a key twice", keys + "VWMCOLOR = 1 \r\nVWMPBMLN = 6 \r\nVWMPBMNM = /a.bmp \r\n", 1, "/a.bmp", 1},
-      {"LF, 0x1A, blanks and no \"=\"", "  VWMCOLOR 2\nVWMSIZEM=1\x1AVWMDEEPM =3\n\tVWMPOSIT= 4\nVWMPBMPS 1\n"
-                                         "; VWMCOLOR = 0\nVWMPBMLN 6\nVWMPBMNM /a.bmp", 0, "/a.bmp", 2},
-      {"key of another case", "vwmcolor = 2 \r\nVWMSIZEM = 1 \r\nVWMDEEPM = 3 \r\nVWMPOSIT = 4 \r\nVWMPBMPS = 1 \r\n"
-                              "VWMPBMLN = 6 \r\nVWMPBMNM = /a.bmp \r\n", 1, "/a.bmp", 0},
+      {"LF, 0x1A, blanks and no \"=\"",
+       "  VWMCOLOR 2\nVWMSIZEM=1\x1AVWMDEEPM =3\n\tVWMPOSIT= 4\nVWMPBMPS 1\n"
+       "; VWMCOLOR = 0\nVWMPBMLN 6\nVWMPBMNM /a.bmp",
+       0, "/a.bmp", 2},
+      {"key of another case",
+       "vwmcolor = 2 \r\nVWMSIZEM = 1 \r\nVWMDEEPM = 3 \r\nVWMPOSIT = 4 \r\nVWMPBMPS = 1 \r\n"
+       "VWMPBMLN = 6 \r\nVWMPBMNM = /a.bmp \r\n",
+       1, "/a.bmp", 0},
       {"empty file", "", 1, "", 0},
   };
   for (const Row& r : rows) {
@@ -252,7 +266,8 @@ TEST(VwmTemplate, ReadRules) {
 TEST(VwmTemplate, ShippedTemplatesReadWholeAndNameShippedPictures) {
   Sandbox box;
   box.install_data();
-  std::vector<std::string> names = suite_test::list_folder(box.places.install_folder + "qlodata/VWM/WMProfile");
+  std::vector<std::string> names =
+      suite_test::list_folder(box.places.install_folder + "qlodata/VWM/WMProfile");
   ASSERT_GE(names.size(), 3u);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -318,7 +333,8 @@ TEST(VwmProfile, StampPreviewPatchesThePaletteWhereItLies) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    Bytes bmp = wiztest::one_bit_bmp(16, 8, [](int x, int) { return x < 8; }, r.info_size);
+    Bytes bmp = wiztest::one_bit_bmp(
+        16, 8, [](int x, int) { return x < 8; }, r.info_size);
     suite_test::write_file(box.path("s.bmp"), bmp);
     CVWMProfile p(box.profile, box.places);
     p.m_stampFile = box.path("s.bmp");
@@ -331,7 +347,8 @@ TEST(VwmProfile, StampPreviewPatchesThePaletteWhereItLies) {
     ASSERT_EQ(written.size(), bmp.size());
     size_t palette = 14 + r.info_size;
     EXPECT_EQ(Bytes(written.begin() + palette, written.begin() + palette + 4), Bytes(r.entry0, r.entry0 + 4));
-    EXPECT_EQ(Bytes(written.begin() + palette + 4, written.begin() + palette + 8), Bytes(r.entry1, r.entry1 + 4));
+    EXPECT_EQ(Bytes(written.begin() + palette + 4, written.begin() + palette + 8),
+              Bytes(r.entry1, r.entry1 + 4));
     // Nothing else changes.
     std::copy(bmp.begin() + palette, bmp.begin() + palette + 8, written.begin() + palette);
     EXPECT_EQ(written, bmp);
@@ -436,8 +453,10 @@ TEST(RemovalProgram, UnusableProgramsAreRefusedWithoutBlocking) {
     int is_stamped, remove;
   } rows[] = {
       {"no program", [](const std::string&) {}, 2001, 2001},
-      {"program of 60,000 bytes", [](const std::string& p) { suite_test::write_file(p, Bytes(60000, 1)); }, 2001, 2001},
-      {"program of 60,001 bytes", [](const std::string& p) { suite_test::write_file(p, Bytes(60001, 1)); }, 0, 1040},
+      {"program of 60,000 bytes", [](const std::string& p) { suite_test::write_file(p, Bytes(60000, 1)); },
+       2001, 2001},
+      {"program of 60,001 bytes", [](const std::string& p) { suite_test::write_file(p, Bytes(60001, 1)); }, 0,
+       1040},
       {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, 2001, 2001},
       {"a folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, 2001, 2001},
   };
@@ -487,7 +506,8 @@ TEST(StampingRun, StampTestRestoreAndResave) {
 
   // Saved again by another encoder, the image no longer matches its record.
   ASSERT_EQ(system(("djpeg " + out + " | cjpeg -quality 90 > " + box.path("resaved.jpg") + " && mv " +
-                    box.path("resaved.jpg") + " " + out).c_str()),
+                    box.path("resaved.jpg") + " " + out)
+                       .c_str()),
             0);
   EXPECT_EQ(d.IsStamped(out), 0);
   EXPECT_EQ(d.RemoveStamp(out, box.path("restored2.jpg")), 203);
@@ -496,7 +516,8 @@ TEST(StampingRun, StampTestRestoreAndResave) {
 TEST(StampingRun, EngineRemarksAndReencoding) {
   Sandbox box;
   box.install_stubs();
-  std::string flat_stamp = box.path("flat.bmp"), wide_stamp = box.path("wide.bmp"), ring = box.path("ring.bmp");
+  std::string flat_stamp = box.path("flat.bmp"), wide_stamp = box.path("wide.bmp"),
+              ring = box.path("ring.bmp");
   suite_test::write_file(flat_stamp, wiztest::one_bit_bmp(2, 2, [](int, int) { return true; }));
   suite_test::write_file(wide_stamp, wiztest::one_bit_bmp(40, 2, [](int, int) { return true; }));
   suite_test::write_file(ring, ring_picture(8, 8));
@@ -506,20 +527,25 @@ TEST(StampingRun, EngineRemarksAndReencoding) {
     std::string stamp;
     int density;  // index
     int result;
-    int used;     // the density kept in the key record
+    int used;  // the density kept in the key record
   } rows[] = {
       // A white picture with DC quantiser 1 cannot carry density 5; the
       // engine falls back to 4, which the list shows as plain success.
-      {"density lowered", [](const std::string& p) {
+      {"density lowered",
+       [](const std::string& p) {
          stubtest::write_jpeg(p, std::vector<uint8_t>(64 * 64 * 3, 255), 64, 64, 100, true);
-       }, flat_stamp, 4, 0, 4},
+       },
+       flat_stamp, 4, 0, 4},
       {"stamp cut at the edge", [](const std::string& p) { write_photo(p, 128, 64); }, wide_stamp, 2, 1, 3},
-      {"progressive, re-encoded once", [](const std::string& p) {
+      {"progressive, re-encoded once",
+       [](const std::string& p) {
          stubtest::JpegLayout layout;
          layout.progressive = true;
          stubtest::write_jpeg_layout(p, stubtest::textured_rgb(256, 192, 5), 256, 192, 85, layout);
-       }, ring, 2, 0, 3},
-      {"not a JPEG", [](const std::string& p) { suite_test::write_file(p, Bytes(5000, 0x55)); }, ring, 2, 202, 0},
+       },
+       ring, 2, 0, 3},
+      {"not a JPEG", [](const std::string& p) { suite_test::write_file(p, Bytes(5000, 0x55)); }, ring, 2, 202,
+       0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -537,7 +563,8 @@ TEST(StampingRun, EngineRemarksAndReencoding) {
     if (r.used == 0) continue;
     ASSERT_EQ(d.ReadKeyRecord(jpg, record), 1);
     jvs_dat dat{};
-    ASSERT_EQ(jvs_parse_dat(reinterpret_cast<const uint8_t*>(record.data()), record.size(), &dat, nullptr), 0);
+    ASSERT_EQ(jvs_parse_dat(reinterpret_cast<const uint8_t*>(record.data()), record.size(), &dat, nullptr),
+              0);
     EXPECT_EQ(dat.header.density, r.used);
     jvs_free_dat(&dat);
   }
@@ -552,7 +579,8 @@ TEST(WizTool, StampedCopyIsRestoredByItsProgramInAnEmptyFolder) {
                                   "XDG_DATA_HOME=" + dir / "home/data",
                                   "XDG_CACHE_HOME=" + dir / "home/cache"};
   write_photo(dir / "work/orig.jpg", 400, 300, 11);
-  suite_test::CommandResult r = wiztest::run_program(dir / "work", "wiz-tool", env, {"stamp", "orig.jpg", "out/p.jpg"});
+  suite_test::CommandResult r =
+      wiztest::run_program(dir / "work", "wiz-tool", env, {"stamp", "orig.jpg", "out/p.jpg"});
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(wiztest::last_line(r.out), "0 作成完了");
   r = wiztest::run_program(dir / "work", "wiz-tool", env, {"stamped", "out/p.jpg"});
@@ -560,7 +588,8 @@ TEST(WizTool, StampedCopyIsRestoredByItsProgramInAnEmptyFolder) {
   EXPECT_EQ(wiztest::last_line(r.out), "1");
 
   for (const char* name : {"p.jpg", "p.exe"})
-    ASSERT_TRUE(std::filesystem::copy_file((dir / std::string("work/out/") + name), (dir / std::string("empty/") + name),
+    ASSERT_TRUE(std::filesystem::copy_file((dir / std::string("work/out/") + name),
+                                           (dir / std::string("empty/") + name),
                                            std::filesystem::copy_options::none));
   std::filesystem::permissions(dir / "empty/p.exe", std::filesystem::perms(0755));
   r = suite_test::run_in(dir / "empty", {"./p.exe"});
@@ -591,8 +620,8 @@ TEST(WizTool, OverlappingStampingRunsEachKeepTheirOwnRecord) {
     for (char side : {'a', 'b'}) {
       std::string name = std::string(1, side) + std::to_string(i);
       write_photo(dir / ("work/" + name + ".jpg"), 320 + 16 * (i % 4), 240, 100 + 2 * i + (side == 'b'));
-      script += "env -i " + env + " '" + suite_test::built_program("wiz-tool") + "' stamp " + name + ".jpg out/" +
-                name + ".jpg > " + name + ".log 2>&1 &\n";
+      script += "env -i " + env + " '" + suite_test::built_program("wiz-tool") + "' stamp " + name +
+                ".jpg out/" + name + ".jpg > " + name + ".log 2>&1 &\n";
     }
     script += "wait\n";
   }
@@ -615,9 +644,11 @@ TEST(WizTool, OverlappingStampingRunsEachKeepTheirOwnRecord) {
       for (const char* ext : {".jpg", ".exe"})
         std::filesystem::copy_file(dir / ("work/out/" + name + ext), dir / ("empty/" + name + ext));
       std::filesystem::permissions(dir / ("empty/" + name + ".exe"), std::filesystem::perms(0755));
-      suite_test::CommandResult r = suite_test::run_in(dir / "empty", {"./" + name + ".exe", "-o", "back.jpg"});
+      suite_test::CommandResult r =
+          suite_test::run_in(dir / "empty", {"./" + name + ".exe", "-o", "back.jpg"});
       EXPECT_EQ(r.status, 0) << r.out;
-      EXPECT_EQ(suite_test::read_file(dir / "empty/back.jpg"), suite_test::read_file(dir / ("work/" + name + ".jpg")));
+      EXPECT_EQ(suite_test::read_file(dir / "empty/back.jpg"),
+                suite_test::read_file(dir / ("work/" + name + ".jpg")));
     }
   }
   EXPECT_EQ(succeeded, 2 * kPairs);
@@ -633,8 +664,8 @@ TEST(StampingRun, SourceNameTheRecordCannotKeepIsANameProblem) {
   suite_test::write_file(box.path("s.bmp"), ring_picture(8, 8));
   write_photo(box.path("p.jpg"), 256, 192);
   const Bytes photo = suite_test::read_file(box.path("p.jpg"));
-  for (const std::string& name : {std::string("a\\b.jpg"), std::string("line\nbreak.jpg"), std::string(".."),
-                                  std::string(256, 'n')}) {
+  for (const std::string& name :
+       {std::string("a\\b.jpg"), std::string("line\nbreak.jpg"), std::string(".."), std::string(256, 'n')}) {
     SCOPED_TRACE(name);
     CVWMProfile p(box.profile, box.places);
     p.m_stampFile = box.path("s.bmp");

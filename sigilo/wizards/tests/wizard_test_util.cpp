@@ -24,11 +24,12 @@ Sandbox::Sandbox() {
 void Sandbox::install_stubs() const {
   for (const char* name : {"QZtovra.bin", "QZtovra2.bin"})
     suite_test::write_file(places.install_folder + "bin/" + name,
-                         suite_test::read_file(suite_test::built_program(name)), 0755);
+                           suite_test::read_file(suite_test::built_program(name)), 0755);
 }
 
 void Sandbox::install_data() const {
-  std::filesystem::path built = std::filesystem::path(suite_test::built_program("x")).parent_path().parent_path();
+  std::filesystem::path built =
+      std::filesystem::path(suite_test::built_program("x")).parent_path().parent_path();
   std::filesystem::copy(built / "qlodata", std::filesystem::path(places.install_folder) / "qlodata",
                         std::filesystem::copy_options::recursive);
 }
@@ -58,7 +59,8 @@ Bytes one_bit_bmp(int w, int h, const std::function<bool(int, int)>& ink, std::u
 }
 
 suite_test::CommandResult run_program(const std::string& folder, const std::string& name,
-                                      const std::vector<std::string>& env, const std::vector<std::string>& args) {
+                                      const std::vector<std::string>& env,
+                                      const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"/usr/bin/env"};
   argv.insert(argv.end(), env.begin(), env.end());
   argv.push_back(suite_test::built_program(name));

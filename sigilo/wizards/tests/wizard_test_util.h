@@ -52,7 +52,8 @@ Bytes one_bit_bmp(int w, int h, const std::function<bool(int, int)>& ink, std::u
 // Runs a built program (SUITE_BIN_DIR/bin/<name>) in `folder` with only
 // the given environment entries ("NAME=value").
 suite_test::CommandResult run_program(const std::string& folder, const std::string& name,
-                                      const std::vector<std::string>& env, const std::vector<std::string>& args);
+                                      const std::vector<std::string>& env,
+                                      const std::vector<std::string>& args);
 
 // The last non-empty line of a program's output.
 std::string last_line(const std::string& out);

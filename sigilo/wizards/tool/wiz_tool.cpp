@@ -29,7 +29,8 @@ constexpr const char kUsage[] =
     "usage: wiz-tool stamp SRC.jpg OUT.jpg\n"
     "       wiz-tool stamped IMAGE.jpg\n"
     "       wiz-tool remove STAMPED.jpg OUT.jpg\n"
-    "       wiz-tool label add TITLE NUMBER [--date YYYY/MM/DD] [--name|--address|--tel|--url|--mail|--comment TEXT]...\n"
+    "       wiz-tool label add TITLE NUMBER [--date YYYY/MM/DD] "
+    "[--name|--address|--tel|--url|--mail|--comment TEXT]...\n"
     "       wiz-tool label list\n"
     "       wiz-tool label delete TITLE\n"
     "       wiz-tool label embed TITLE IMAGE.bmp\n"
@@ -62,7 +63,8 @@ int finish(int code, const std::string& text, bool ok) {
 }
 
 int stamp(Env& env, const std::string& src, const std::string& out) {
-  if (!CopyFileBlocks(src, out, nullptr)) return finish(JVS_WRITE_JPEG, CVWMProfile::GetResultText(JVS_WRITE_JPEG), false);
+  if (!CopyFileBlocks(src, out, nullptr))
+    return finish(JVS_WRITE_JPEG, CVWMProfile::GetResultText(JVS_WRITE_JPEG), false);
   CVWMProfile vwm(env.profile, env.places);
   std::string program;
   int code = vwm.StampFile(out, program, GetImageFileName(src));
@@ -88,8 +90,9 @@ int remove_stamp(Env& env, const std::string& image, const std::string& out) {
 }
 
 void print_label(const std::string& title, const LabelFields& f) {
-  std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", title.c_str(), f.number.c_str(), f.date.c_str(), f.name.c_str(),
-              f.address.c_str(), f.tel.c_str(), f.url.c_str(), f.mail.c_str(), f.comment.c_str());
+  std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", title.c_str(), f.number.c_str(), f.date.c_str(),
+              f.name.c_str(), f.address.c_str(), f.tel.c_str(), f.url.c_str(), f.mail.c_str(),
+              f.comment.c_str());
 }
 
 int label(Env& env, const std::vector<std::string>& a) {
@@ -102,9 +105,9 @@ int label(Env& env, const std::vector<std::string>& a) {
     struct Option {
       const char* name;
       std::string LabelFields::*field;
-    } options[] = {{"--date", &LabelFields::date}, {"--name", &LabelFields::name},
+    } options[] = {{"--date", &LabelFields::date},       {"--name", &LabelFields::name},
                    {"--address", &LabelFields::address}, {"--tel", &LabelFields::tel},
-                   {"--url", &LabelFields::url}, {"--mail", &LabelFields::mail},
+                   {"--url", &LabelFields::url},         {"--mail", &LabelFields::mail},
                    {"--comment", &LabelFields::comment}};
     for (size_t i = 3; i < a.size(); i += 2) {
       bool known = false;

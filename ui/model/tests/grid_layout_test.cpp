@@ -32,13 +32,14 @@ TEST(GridLayout, ColumnsAndScrollSize) {
       {144, 165, 800, 600, 12, 5, {784, 515}},
       {144, 165, 800, 600, 5, 5, {784, 175}},
       {144, 165, 800, 600, 6, 5, {784, 345}},
-      {144, 165, 100, 600, 3, 1, {168, 515}},     // narrower than a column: one column
-      {144, 165, 800, 600, 2000, 5, {784, 68005}}, // above 32,767, not cut
+      {144, 165, 100, 600, 3, 1, {168, 515}},       // narrower than a column: one column
+      {144, 165, 800, 600, 2000, 5, {784, 68005}},  // above 32,767, not cut
       {272, 293, 800, 600, 4, 2, {578, 601}},
       {528, 549, 1200, 900, 1, 2, {1090, 559}},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.cell_w << "x" << r.cell_h << " width " << r.width << " n " << r.count);
+    SCOPED_TRACE(testing::Message() << r.cell_w << "x" << r.cell_h << " width " << r.width << " n "
+                                    << r.count);
     GridLayout g;
     g.set_cell_size(r.cell_w, r.cell_h);
     EXPECT_EQ(g.layout(r.width, r.height, r.count), r.size);
@@ -99,7 +100,8 @@ TEST(GridLayout, HitTest) {
       {12, -400, 50, 0, {}},                    // left of the grid while the mouse is held
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << "n " << r.count << " (" << r.px << "," << r.py << ") scroll " << r.scroll_y);
+    SCOPED_TRACE(testing::Message() << "n " << r.count << " (" << r.px << "," << r.py << ") scroll "
+                                    << r.scroll_y);
     GridLayout g = Laid(800, r.count);
     EXPECT_EQ(g.hit_test(r.px, r.py, 0, r.scroll_y, r.count), r.hit);
   }
@@ -113,8 +115,8 @@ TEST(GridLayout, CaretPositionAndBar) {
     GridPoint pos;
     GridRect bar;
   } rows[] = {
-      {5, true, {772, 5}, {774, 5, 780, 170}},   // after cell 4 at the end of the first row
-      {5, false, {2, 175}, {4, 175, 10, 340}},   // in front of cell 5
+      {5, true, {772, 5}, {774, 5, 780, 170}},  // after cell 4 at the end of the first row
+      {5, false, {2, 175}, {4, 175, 10, 340}},  // in front of cell 5
       {0, false, {2, 5}, {4, 5, 10, 170}},
       {-1, false, {-1, -1}, {}},
   };

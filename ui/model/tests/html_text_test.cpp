@@ -23,12 +23,14 @@ TEST(HtmlText, Cp932WithReferences) {
   } rows[] = {
       {"abc", "abc"},
       {"前へ", "\x91\x4F\x82\xD6"},
-      {"\xEE\x9B\xA2", "\xF9\x87"},                 // U+E6E2, the i-mode pictogram of key 1
-      {"a\\~", "a\\~"},                             // CP932 keeps backslash and tilde
-      {"é", "&#233;"},                              // no Latin-1 letters in CP932
-      {"x\xF0\x9F\x8C\x8Ay", "x&#127754;y"},        // an emoji between two letters
+      {"\xEE\x9B\xA2", "\xF9\x87"},           // U+E6E2, the i-mode pictogram of key 1
+      {"a\\~", "a\\~"},                       // CP932 keeps backslash and tilde
+      {"é", "&#233;"},                        // no Latin-1 letters in CP932
+      {"x\xF0\x9F\x8C\x8Ay", "x&#127754;y"},  // an emoji between two letters
       {"海é", "\x8A\x43&#233;"},
-      {std::string("a\xFF" "b"), "a&#65533;b"},     // a byte that is no UTF-8
+      {std::string("a\xFF"
+                   "b"),
+       "a&#65533;b"},                                 // a byte that is no UTF-8
       {std::string("\xE6\x97"), "&#65533;&#65533;"},  // a cut sequence
       {std::string("\xC0\xAF"), "&#65533;&#65533;"},  // an overlong "/"
       {"", ""},

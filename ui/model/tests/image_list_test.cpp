@@ -84,14 +84,16 @@ TEST(ImageList, Table) {
     std::string text;
     Paths paths;
   } rows[] = {
-      {"three with the second missing", head + "3\n[Image1]\nFileName=/a/1.jpg\n[Image3]\nFileName=/a/3.jpg\n",
+      {"three with the second missing",
+       head + "3\n[Image1]\nFileName=/a/1.jpg\n[Image3]\nFileName=/a/3.jpg\n",
        {"/a/1.jpg", "/a/3.jpg"}},
       {"zero", head + "0\n[Image1]\nFileName=/a/1.jpg\n", {}},
       {"absent", "[Image1]\nFileName=/a/1.jpg\n", {}},
       {"not a number", head + "abc\n[Image1]\nFileName=/a/1.jpg\n", {}},
       {"negative", head + "-2\n[Image1]\nFileName=/a/1.jpg\n", {}},
       {"quoted and mixed case",
-       "[document information]\nITEMNUM = \"2\"\n[IMAGE2]\nfilename=\"/b/two words.png\"\n[image1]\n FileName = /b/1.bmp \n",
+       "[document information]\nITEMNUM = \"2\"\n[IMAGE2]\nfilename=\"/b/two words.png\"\n[image1]\n "
+       "FileName = /b/1.bmp \n",
        {"/b/1.bmp", "/b/two words.png"}},
       {"sections past n and odd names",
        head + "2\n[Image3]\nFileName=/c/3.jpg\n[Image01]\nFileName=/c/01.jpg\n[Image0]\nFileName=/c/0.jpg\n"
@@ -100,7 +102,8 @@ TEST(ImageList, Table) {
       {"huge ItemNum visits only what exists",
        head + "2000000000\n[Image1999999999]\nFileName=/d/last.jpg\n[Image7]\nFileName=/d/7.jpg\n",
        {"/d/7.jpg", "/d/last.jpg"}},
-      {"LF and CRLF, BOM", "\xEF\xBB\xBF[Document Information]\r\nItemNum=1\r\n[Image1]\r\nFileName=/e/1.jpg\r\n",
+      {"LF and CRLF, BOM",
+       "\xEF\xBB\xBF[Document Information]\r\nItemNum=1\r\n[Image1]\r\nFileName=/e/1.jpg\r\n",
        {"/e/1.jpg"}},
   };
   for (const Row& r : rows) {

@@ -104,8 +104,8 @@ TEST(MouseSelection, CtrlPressThenDragSelects) {
   m.press(Cell(1), false, true, t);
   EXPECT_FALSE(m.move(false, t));  // hovering without the button changes nothing
   EXPECT_EQ(t.state(), "010");
-  EXPECT_TRUE(m.move(true, t));    // the view then sends the release
-  EXPECT_EQ(t.state(), "010");     // selected, not inverted
+  EXPECT_TRUE(m.move(true, t));  // the view then sends the release
+  EXPECT_EQ(t.state(), "010");   // selected, not inverted
   m.release(Cell(1), t);
   EXPECT_EQ(t.state(), "010");
   EXPECT_EQ(t.log.back(), "+1");
@@ -143,7 +143,8 @@ TEST(MouseSelection, PlainClickOnAnUnselectedItemAndOutsideTheCells) {
       {Gap(4, true), false, true, "1100", {true, 4, true}},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.hit.index << " kind " << int(r.hit.kind) << " shift " << r.shift << " ctrl " << r.ctrl);
+    SCOPED_TRACE(testing::Message() << r.hit.index << " kind " << int(r.hit.kind) << " shift " << r.shift
+                                    << " ctrl " << r.ctrl);
     FakeTarget t(4);
     t.selected = {true, true, false, false};
     MouseSelection m;

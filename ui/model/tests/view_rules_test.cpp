@@ -46,9 +46,24 @@ TEST(ViewRules, DragOver) {
     DragOver result;
   } rows[] = {
       {"nothing to paste", false, true, false, {3, HitKind::cell, false}, {}},
-      {"own records on a cell move", true, true, false, {3, HitKind::cell, false}, {DropEffect::move, true, 3, false}},
-      {"own records with Ctrl copy", true, true, true, {3, HitKind::cell, false}, {DropEffect::copy, true, 3, false}},
-      {"files on a gap at a row end", true, false, false, {5, HitKind::gap, true}, {DropEffect::copy, true, 5, true}},
+      {"own records on a cell move",
+       true,
+       true,
+       false,
+       {3, HitKind::cell, false},
+       {DropEffect::move, true, 3, false}},
+      {"own records with Ctrl copy",
+       true,
+       true,
+       true,
+       {3, HitKind::cell, false},
+       {DropEffect::copy, true, 3, false}},
+      {"files on a gap at a row end",
+       true,
+       false,
+       false,
+       {5, HitKind::gap, true},
+       {DropEffect::copy, true, 5, true}},
       {"below the last row: the end", true, false, false, {}, {DropEffect::copy, true, 12, false}},
   };
   for (const Row& r : rows) {

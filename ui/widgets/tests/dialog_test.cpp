@@ -93,7 +93,9 @@ TEST(QtPrompter, BoxesCarryTitleIconAndButtons) {
       {PromptButtons::ok, PromptIcon::none, QMessageBox::NoIcon, {"OK"}},
       {PromptButtons::ok_cancel, PromptIcon::information, QMessageBox::Information, {"OK", "キャンセル"}},
       {PromptButtons::yes_no, PromptIcon::exclamation, QMessageBox::Warning, {"はい", "いいえ"}},
-      {PromptButtons::yes_no_cancel, PromptIcon::question, QMessageBox::Question,
+      {PromptButtons::yes_no_cancel,
+       PromptIcon::question,
+       QMessageBox::Question,
        {"はい", "いいえ", "キャンセル"}},
       {PromptButtons::ok, PromptIcon::stop, QMessageBox::Critical, {"OK"}},
   };
@@ -115,10 +117,11 @@ TEST(QtPrompter, BoxesCarryTitleIconAndButtons) {
 TEST(QtPrompter, PressesReturnTheirAnswers) {
   ui::QtPrompter prompter(QStringLiteral("Sigilo２"));
   // The delete question of the thumbnail window names [はい] and [いいえ].
-  const Prompt question{174,
-                        "選択された画像をサムネイル ウィンドウから削除します。\n\n操作を続ける場合は[はい]を、"
-                        "キャンセルする場合は[いいえ]を押してください。",
-                        PromptButtons::yes_no, PromptIcon::none};
+  const Prompt question{
+      174,
+      "選択された画像をサムネイル ウィンドウから削除します。\n\n操作を続ける場合は[はい]を、"
+      "キャンセルする場合は[いいえ]を押してください。",
+      PromptButtons::yes_no, PromptIcon::none};
   struct Row {
     PromptButtons buttons;
     const char* click;  // button to click, or null for a key
@@ -162,7 +165,8 @@ TEST(QtPrompter, DefaultAnswerIsTheDefaultButton) {
   Prompt p{0, "削除しても良いですか？", PromptButtons::yes_no, PromptIcon::exclamation, PromptAnswer::no};
   std::unique_ptr<QMessageBox> box(prompter.make_box(p));
   EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("いいえ"));
-  EXPECT_EQ(ask_and(prompter, p, [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }), PromptAnswer::no);
+  EXPECT_EQ(ask_and(prompter, p, [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }),
+            PromptAnswer::no);
   platform::RecordingPrompter recording;
   EXPECT_EQ(recording.ask(p), PromptAnswer::no);
   p.default_answer.reset();
@@ -301,10 +305,10 @@ TEST(ResizableDlg, StoredSizesThatAreNotUsedAsTheyStand) {
     int w, h;
     QSize want;
   } rows[] = {
-      {0, 300, QSize(200, 150)},          // width 0: the template size
-      {300, 0, QSize(200, 150)},          // height 0
-      {100, 100, QSize(200, 150)},        // below the template: the minimum
-      {5000, 4000, avail},                // beyond the screen: clamped
+      {0, 300, QSize(200, 150)},    // width 0: the template size
+      {300, 0, QSize(200, 150)},    // height 0
+      {100, 100, QSize(200, 150)},  // below the template: the minimum
+      {5000, 4000, avail},          // beyond the screen: clamped
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.w);
@@ -362,7 +366,7 @@ TEST(ImageStatic, CentredWithTruncatingDivision) {
   s.resize(100, 80);
   DirectImagePtr img = gradient_image(151, 20, 7);
   s.SetImage(img.get());
-  img.reset();  // the control keeps its own copy
+  img.reset();                                                       // the control keeps its own copy
   EXPECT_EQ(s.destRect(), QRect(QPoint(-25, 30), QPoint(125, 49)));  // (-25,30)-(126,50)
   QImage g = grab(s);
   save_artifact(g, QStringLiteral("image_static_centred"));
@@ -429,7 +433,8 @@ TEST(QtFileChooser, FolderDialogShowsThePromptAndAnswers) {
   suite_test::ScratchDir dir("chooser");
   const std::string sub = dir / "記号";
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(sub)));
-  const ui::FolderRequest request{QStringLiteral("スタンプイラスト ファイルの場所を選択してください"), dir.path()};
+  const ui::FolderRequest request{QStringLiteral("スタンプイラスト ファイルの場所を選択してください"),
+                                  dir.path()};
   struct Row {
     bool accept;
     bool want;
@@ -503,7 +508,8 @@ TEST(QtFileChooser, FolderDialogTakesTheRequestsTexts) {
 TEST(QtFileChooser, SaveDialogStartsWithTheNameAndAnswers) {
   suite_test::ScratchDir dir("save");
   suite_test::write_file(dir / "old.exe", suite_test::Bytes{1, 2, 3});
-  const ui::SaveRequest request{"ｱﾌﾟﾘｹｰｼｮﾝﾌｧｲﾙ (*.exe)|*.exe||", dir.path() + "/", "透かしラベル抽出プログラム.exe", "exe"};
+  const ui::SaveRequest request{"ｱﾌﾟﾘｹｰｼｮﾝﾌｧｲﾙ (*.exe)|*.exe||", dir.path() + "/",
+                                "透かしラベル抽出プログラム.exe", "exe"};
   std::unique_ptr<QFileDialog> made(ui::QtFileChooser::MakeSaveDialog(nullptr, request));
   EXPECT_TRUE(made->testOption(QFileDialog::DontUseNativeDialog));
   EXPECT_TRUE(made->testOption(QFileDialog::DontConfirmOverwrite));
@@ -517,7 +523,9 @@ TEST(QtFileChooser, SaveDialogStartsWithTheNameAndAnswers) {
     const char* typed;  // null: Escape
     bool want;
     std::string path;
-  } rows[] = {{"old.exe", true, dir / "old.exe"}, {"新しい", true, dir / "新しい.exe"}, {nullptr, false, "unchanged"}};
+  } rows[] = {{"old.exe", true, dir / "old.exe"},
+              {"新しい", true, dir / "新しい.exe"},
+              {nullptr, false, "unchanged"}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.typed ? r.typed : "escape");
     ui::QtFileChooser chooser;
@@ -574,10 +582,13 @@ TEST(DialogBricks, CarryDialogWindowFlags) {
     std::vector<std::pair<const char*, std::unique_ptr<QWidget>>> dialogs;
     dialogs.emplace_back("wizard sheet", std::make_unique<ui::WizardSheet>(QStringLiteral("w"), parent));
     dialogs.emplace_back("resizable dialog", std::make_unique<ui::CResizableDlgBase>(100, &profile, parent));
-    dialogs.emplace_back("message box", std::unique_ptr<QWidget>(ui::QtPrompter(QStringLiteral("t"), parent).make_box(prompt)));
+    dialogs.emplace_back("message box", std::unique_ptr<QWidget>(
+                                            ui::QtPrompter(QStringLiteral("t"), parent).make_box(prompt)));
     dialogs.emplace_back("open dialog", std::make_unique<ui::CPreviewFileDialog>(setup, parent));
-    dialogs.emplace_back("folder dialog", std::unique_ptr<QWidget>(ui::QtFileChooser::MakeFolderDialog(parent, {})));
-    dialogs.emplace_back("save dialog", std::unique_ptr<QWidget>(ui::QtFileChooser::MakeSaveDialog(parent, {})));
+    dialogs.emplace_back("folder dialog",
+                         std::unique_ptr<QWidget>(ui::QtFileChooser::MakeFolderDialog(parent, {})));
+    dialogs.emplace_back("save dialog",
+                         std::unique_ptr<QWidget>(ui::QtFileChooser::MakeSaveDialog(parent, {})));
     for (auto& [name, dialog] : dialogs) {
       SCOPED_TRACE(std::string(name) + (parent ? " (owned)" : ""));
       dialog->show();

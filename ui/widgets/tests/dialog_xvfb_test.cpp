@@ -25,7 +25,8 @@
 namespace {
 
 TEST(DialogBricksOnX, MotifHintsOfferCloseOnly) {
-  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run on an X server (QT_QPA_PLATFORM=xcb)";
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+      << "run on an X server (QT_QPA_PLATFORM=xcb)";
   QWidget owner;
   owner.resize(200, 100);
   owner.show();
@@ -39,11 +40,13 @@ TEST(DialogBricksOnX, MotifHintsOfferCloseOnly) {
     std::vector<std::pair<const char*, std::unique_ptr<QWidget>>> dialogs;
     dialogs.emplace_back("wizard sheet", std::make_unique<ui::WizardSheet>(QStringLiteral("w"), parent));
     dialogs.emplace_back("resizable dialog", std::make_unique<ui::CResizableDlgBase>(100, &profile, parent));
-    dialogs.emplace_back("message box",
-                         std::unique_ptr<QWidget>(ui::QtPrompter(QStringLiteral("t"), parent).make_box(prompt)));
+    dialogs.emplace_back("message box", std::unique_ptr<QWidget>(
+                                            ui::QtPrompter(QStringLiteral("t"), parent).make_box(prompt)));
     dialogs.emplace_back("open dialog", std::make_unique<ui::CPreviewFileDialog>(setup, parent));
-    dialogs.emplace_back("folder dialog", std::unique_ptr<QWidget>(ui::QtFileChooser::MakeFolderDialog(parent, {})));
-    dialogs.emplace_back("save dialog", std::unique_ptr<QWidget>(ui::QtFileChooser::MakeSaveDialog(parent, {})));
+    dialogs.emplace_back("folder dialog",
+                         std::unique_ptr<QWidget>(ui::QtFileChooser::MakeFolderDialog(parent, {})));
+    dialogs.emplace_back("save dialog",
+                         std::unique_ptr<QWidget>(ui::QtFileChooser::MakeSaveDialog(parent, {})));
     for (auto& [name, dialog] : dialogs) {
       SCOPED_TRACE(std::string(name) + (parent ? " (owned)" : ""));
       dialog->show();

@@ -22,7 +22,9 @@ constexpr int kCellW = 40, kCellH = 30, kFrame = 3;
 // Cell pixels from a formula: a picture inside a frame of kFrame pixels,
 // the frame in the highlight colour when the item is selected and in the
 // workspace colour when not.
-QColor PictureColor(int index, int x, int y) { return QColor((index * 60 + x * 5) & 255, (y * 8) & 255, 200); }
+QColor PictureColor(int index, int x, int y) {
+  return QColor((index * 60 + x * 5) & 255, (y * 8) & 255, 200);
+}
 
 class Doc : public ui::GridDocument {
  public:
@@ -66,7 +68,8 @@ class FramedView : public CGridView {
       ++frame_draws;
     } else {
       for (int y = kFrame; y < kCellH - kFrame; ++y)
-        for (int x = kFrame; x < kCellW - kFrame; ++x) p.fillRect(origin.x() + x, origin.y() + y, 1, 1, PictureColor(index, x, y));
+        for (int x = kFrame; x < kCellW - kFrame; ++x)
+          p.fillRect(origin.x() + x, origin.y() + y, 1, 1, PictureColor(index, x, y));
     }
     const QColor c = colors().get(doc_.is_selected(index) ? ui::COLOR_HIGHLIGHT : ui::COLOR_APPWORKSPACE);
     const QRect box(origin, QSize(kCellW, kCellH));
@@ -166,11 +169,11 @@ TEST_P(GridViewFrames, PaintOnScreenMatchesAFullRender) {
   ASSERT_EQ(view_.painted.front(), FramesRegion());
   EXPECT_GT(view_.frame_draws, 0) << "the frames-only paint did not run";
   const QPoint at = view_.viewport()->mapTo(&view_, QPoint(0, 0));
-  const QImage shown = view_.screen()
-                           ->grabWindow(view_.winId(), at.x(), at.y(), view_.viewport()->width(),
-                                        view_.viewport()->height())
-                           .toImage()
-                           .convertToFormat(QImage::Format_RGB32);
+  const QImage shown =
+      view_.screen()
+          ->grabWindow(view_.winId(), at.x(), at.y(), view_.viewport()->width(), view_.viewport()->height())
+          .toImage()
+          .convertToFormat(QImage::Format_RGB32);
   const QImage full = RenderAll(view_);
   ASSERT_EQ(shown.size(), full.size());
   EXPECT_EQ(Differences(shown, full), 0);

@@ -55,7 +55,9 @@ TEST(HandOverReceiver, MessageRestoresTheWindowThenTheHandlerRuns) {
   EXPECT_TRUE(std::filesystem::exists(first.SocketPath()));
 
   std::atomic<int> sent{-1};
-  std::thread sender([&] { sent = SendFromSecond(folder, platform::HandOver{true, "/a b/list.ini"}) ? 1 : 0; });
+  std::thread sender([&] {
+    sent = SendFromSecond(folder, platform::HandOver{true, "/a b/list.ini"}) ? 1 : 0;
+  });
   SpinUntil([&] { return sent != -1; });
   sender.join();
   ASSERT_EQ(sent, 1);

@@ -98,7 +98,8 @@ TEST_F(HelpViewerTest, CloseAllLeavesNoWindow) {
   viewer_.CloseAll();
   EXPECT_EQ(viewer_.Window(), nullptr);
   EXPECT_EQ(viewer_.Popup(), nullptr);
-  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
   // And the window comes back on the next request.
   EXPECT_TRUE(viewer_.ShowTopic(file_, ""));
   EXPECT_EQ(viewer_.CurrentEntry(), "/intro.htm");

@@ -67,7 +67,8 @@ TEST(IconMenuRules, AcceleratorAlignmentAndSplit) {
   EXPECT_EQ(texts[2], QStringLiteral("E&xit"));
   // A space that measures 0 stops after 256 spaces.
   std::vector<QString> zero{"a\tb", "LongLabel"};
-  ui::AlignAcceleratorText(zero, [](const QString& s) { return int(QString(s).remove(QLatin1Char(' ')).size()); });
+  ui::AlignAcceleratorText(zero,
+                           [](const QString& s) { return int(QString(s).remove(QLatin1Char(' ')).size()); });
   EXPECT_EQ(zero[0], QStringLiteral("a") + QString(256, QLatin1Char(' ')) + QStringLiteral("\tb"));
 
   struct Row {
@@ -92,13 +93,14 @@ TEST(IconMenuRules, ToolbarImageAndMnemonics) {
   } rows[] = {{10, 0}, {12, 2}, {13, 3}, {0, -1}, {99, -1}};
   for (const Row& r : rows) EXPECT_EQ(ui::FindToolbarImage(buttons, r.command), r.image) << r.command;
 
-  const ui::MenuCharItem items[] = {{"&Open", false}, {"&Options", false}, {"&Other", true}, {"E&xit", false}};
+  const ui::MenuCharItem items[] = {
+      {"&Open", false}, {"&Options", false}, {"&Other", true}, {"E&xit", false}};
   struct Key {
     QChar ch;
     int highlighted;
     uint32_t want;
   } keys[] = {
-      {'o', -1, (3u << 16) | 0}, {'o', 0, (3u << 16) | 1}, {'o', 1, (3u << 16) | 0},
+      {'o', -1, (3u << 16) | 0}, {'o', 0, (3u << 16) | 1},  {'o', 1, (3u << 16) | 0},
       {'O', 2, (3u << 16) | 0},  {'x', -1, (2u << 16) | 3}, {'q', -1, 0},
   };
   for (const Key& k : keys)
@@ -152,7 +154,9 @@ TEST(IconMenuRules, CheckMarkRadioDotAndDither) {
   const ui::SysColors c = ui::SysColors::classic();
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x)
-      EXPECT_EQ(ui::DitherColor(x, y, c), (x + y) % 2 ? c.get(ui::COLOR_BTNFACE) : c.get(ui::COLOR_BTNHIGHLIGHT)) << x << y;
+      EXPECT_EQ(ui::DitherColor(x, y, c),
+                (x + y) % 2 ? c.get(ui::COLOR_BTNFACE) : c.get(ui::COLOR_BTNHIGHLIGHT))
+          << x << y;
 }
 
 TEST(IconMenuRules, FourGreysMaskAndEmboss) {
@@ -162,7 +166,8 @@ TEST(IconMenuRules, FourGreysMaskAndEmboss) {
   c.set(ui::COLOR_BTNFACE, QColor(0, 0, 150));
   c.set(ui::COLOR_BTNHIGHLIGHT, QColor(250, 250, 0));
   QImage strip(5, 1, QImage::Format_RGB32);
-  const QRgb in[] = {qRgb(0, 0, 0), qRgb(128, 128, 128), qRgb(192, 192, 192), qRgb(255, 255, 255), qRgb(10, 20, 30)};
+  const QRgb in[] = {qRgb(0, 0, 0), qRgb(128, 128, 128), qRgb(192, 192, 192), qRgb(255, 255, 255),
+                     qRgb(10, 20, 30)};
   for (int x = 0; x < 5; ++x) strip.setPixel(x, 0, in[x]);
   const QImage mapped = ui::MapSysColorBitmap(strip, c);
   const QRgb out[] = {rgb3(200, 0, 0), rgb3(0, 100, 0), rgb3(0, 0, 150), rgb3(250, 250, 0), rgb3(10, 20, 30)};
@@ -173,16 +178,29 @@ TEST(IconMenuRules, FourGreysMaskAndEmboss) {
 
   // A 4 x 4 icon (the second of a strip): K the shape, W white, F the face.
   const ui::SysColors k = ui::SysColors::classic();
-  const char* rows[] = {"FFFF" "FFFF", "FFFF" "FKKF", "FFFF" "FKWF", "FFFF" "FFFF"};
+  const char* rows[] = {
+      "FFFF"
+      "FFFF",
+      "FFFF"
+      "FKKF",
+      "FFFF"
+      "FKWF",
+      "FFFF"
+      "FFFF"};
   QImage fixture(8, 4, QImage::Format_RGB32);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 8; ++x)
-      fixture.setPixel(x, y, rows[y][x] == 'K' ? qRgb(0, 0, 0) : rows[y][x] == 'W' ? qRgb(255, 255, 255) : qRgb(192, 192, 192));
+      fixture.setPixel(x, y,
+                       rows[y][x] == 'K'   ? qRgb(0, 0, 0)
+                       : rows[y][x] == 'W' ? qRgb(255, 255, 255)
+                                           : qRgb(192, 192, 192));
   const QImage e = ui::EmbossIcon(ui::MapSysColorBitmap(fixture, k), 1, QSize(4, 4), k);
   const char* want[] = {"FFFF", "FSSF", "FSLL", "FFLF"};  // S shadow, L highlight
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) {
-      const QRgb w = want[y][x] == 'S' ? k.rgb(ui::COLOR_BTNSHADOW) : want[y][x] == 'L' ? k.rgb(ui::COLOR_BTNHIGHLIGHT) : k.rgb(ui::COLOR_BTNFACE);
+      const QRgb w = want[y][x] == 'S'   ? k.rgb(ui::COLOR_BTNSHADOW)
+                     : want[y][x] == 'L' ? k.rgb(ui::COLOR_BTNHIGHLIGHT)
+                                         : k.rgb(ui::COLOR_BTNFACE);
       EXPECT_EQ(rgb_at(e, x, y), w & 0xFFFFFF) << x << "," << y;
     }
 }

@@ -147,9 +147,15 @@ TEST(ThumbListBox, AddLadder) {
     QString path;
     int want;
   } rows[] = {
-      {QString(), -1},       {upper, 0},   {gif, -1},     {corrupt, -1},
-      {in(dir, "junk.bmp"), -1},      {two_pages, -1}, {palette, 1},
-      {in(dir, "missing.bmp"), -1},   {upper, 2},
+      {QString(), -1},
+      {upper, 0},
+      {gif, -1},
+      {corrupt, -1},
+      {in(dir, "junk.bmp"), -1},
+      {two_pages, -1},
+      {palette, 1},
+      {in(dir, "missing.bmp"), -1},
+      {upper, 2},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.path.toStdString());
@@ -179,8 +185,7 @@ TEST(ThumbListBox, CellsAreDrawnWhereComputed) {
   const ui::ThumbMetrics& m = list.metrics();
   DirectImagePtr wide = solid(200, 100, kRed);
   DirectImagePtr square = solid(30, 30, kBlue);
-  const QString names[] = {in(dir, "wide.bmp"), in(dir, "square.bmp"),
-                           in(dir, "a long stamp title.bmp")};
+  const QString names[] = {in(dir, "wide.bmp"), in(dir, "square.bmp"), in(dir, "a long stamp title.bmp")};
   ASSERT_TRUE(write_bmp(names[0], wide.get()));
   ASSERT_TRUE(write_bmp(names[1], square.get()));
   ASSERT_TRUE(write_bmp(names[2], square.get()));
@@ -250,9 +255,9 @@ TEST(ThumbListBox, FillsColumnByColumnAndScrollsSideways) {
   list.resize(2 * m.cellWidth, 2 * m.cellHeight + list.horizontalScrollBar()->sizeHint().height() + 10);
   list.show();
   QCoreApplication::processEvents();
-  const QPoint want[] = {{0, 0}, {0, m.cellHeight}, {m.cellWidth, 0}, {m.cellWidth, m.cellHeight}, {2 * m.cellWidth, 0}};
-  for (int i = 0; i < 5; ++i)
-    EXPECT_EQ(list.visualRect(list.model()->index(i, 0)).topLeft(), want[i]) << i;
+  const QPoint want[] = {
+      {0, 0}, {0, m.cellHeight}, {m.cellWidth, 0}, {m.cellWidth, m.cellHeight}, {2 * m.cellWidth, 0}};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(list.visualRect(list.model()->index(i, 0)).topLeft(), want[i]) << i;
   EXPECT_TRUE(list.horizontalScrollBar()->isVisible()) << list.viewport()->height();
   EXPECT_GT(list.horizontalScrollBar()->maximum(), 0);
   EXPECT_FALSE(list.verticalScrollBar()->isVisible());

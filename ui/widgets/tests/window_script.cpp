@@ -20,8 +20,10 @@ namespace {
 // One property of a window as xprop prints it, or an empty text.
 QString XProperty(QWidget* w, const char* name) {
   QProcess xprop;
-  xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), QString::fromLatin1(name)});
-  if (!xprop.waitForFinished(10000) || xprop.exitStatus() != QProcess::NormalExit || xprop.exitCode() != 0) return {};
+  xprop.start(QStringLiteral("xprop"),
+              {QStringLiteral("-id"), QString::number(w->winId()), QString::fromLatin1(name)});
+  if (!xprop.waitForFinished(10000) || xprop.exitStatus() != QProcess::NormalExit || xprop.exitCode() != 0)
+    return {};
   return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
 }
 
@@ -44,8 +46,8 @@ std::vector<unsigned> Numbers(const QString& line) {
 std::string DialogHintsProblem(QWidget* dialog) {
   // _MOTIF_WM_HINTS bits: flags, functions, decorations.
   constexpr unsigned kHintFunctions = 1u << 0, kHintDecorations = 1u << 1;
-  constexpr unsigned kFuncAll = 1u << 0, kFuncMove = 1u << 2, kFuncMinimize = 1u << 3, kFuncMaximize = 1u << 4,
-                     kFuncClose = 1u << 5;
+  constexpr unsigned kFuncAll = 1u << 0, kFuncMove = 1u << 2, kFuncMinimize = 1u << 3,
+                     kFuncMaximize = 1u << 4, kFuncClose = 1u << 5;
   constexpr unsigned kDecorAll = 1u << 0, kDecorTitle = 1u << 3, kDecorMinimize = 1u << 5,
                      kDecorMaximize = 1u << 6;
   const QString motif = XProperty(dialog, "_MOTIF_WM_HINTS");
@@ -57,7 +59,8 @@ std::string DialogHintsProblem(QWidget* dialog) {
     return "Motif hints without functions or decorations" + shown;
   if (functions & (kFuncAll | kFuncMinimize | kFuncMaximize)) return "minimise or maximise allowed" + shown;
   if ((functions & (kFuncClose | kFuncMove)) != (kFuncClose | kFuncMove)) return "no close or move" + shown;
-  if (decorations & (kDecorAll | kDecorMinimize | kDecorMaximize)) return "minimise or maximise button" + shown;
+  if (decorations & (kDecorAll | kDecorMinimize | kDecorMaximize))
+    return "minimise or maximise button" + shown;
   if (!(decorations & kDecorTitle)) return "no title bar" + shown;
   const QString type = XProperty(dialog, "_NET_WM_WINDOW_TYPE");
   if (!QRegularExpression(QStringLiteral("= _NET_WM_WINDOW_TYPE_DIALOG\\b")).match(type).hasMatch())
@@ -68,8 +71,8 @@ std::string DialogHintsProblem(QWidget* dialog) {
 QWidget* FindWindow(const QString& name) {
   QWidget* found = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() &&
-        (w->windowTitle() == name || w->objectName() == name || QLatin1String(w->metaObject()->className()) == name))
+    if (w->isVisible() && (w->windowTitle() == name || w->objectName() == name ||
+                           QLatin1String(w->metaObject()->className()) == name))
       found = w;
   return found;
 }
@@ -100,7 +103,8 @@ QWidget* ChildByName(QWidget* window, const QString& name) {
       if (b->text() == name && b->isVisible()) child = b;
   if (!child) return nullptr;
   for (QWidget* w = child; w && w != window; w = w->parentWidget())
-    if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+    if (auto* tabs =
+            qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
       if (tabs->indexOf(w) >= 0) tabs->setCurrentWidget(w);
   return child;
 }
@@ -160,10 +164,11 @@ bool WindowScript::Run(int wait_ms, const std::vector<QWidget*>& keep) {
         if (deadline.hasExpired()) {
           failure_ = "timed out: " + step.what + "; open windows:";
           for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !w->inherits("QMenu"))
-            {
-              failure_ += " \"" + w->windowTitle().toStdString() + "\" (" + w->metaObject()->className() + ")";
-              if (auto* box = qobject_cast<QMessageBox*>(w)) failure_ += " saying \"" + box->text().toStdString() + "\"";
+            if (w->isVisible() && !w->inherits("QMenu")) {
+              failure_ +=
+                  " \"" + w->windowTitle().toStdString() + "\" (" + w->metaObject()->className() + ")";
+              if (auto* box = qobject_cast<QMessageBox*>(w))
+                failure_ += " saying \"" + box->text().toStdString() + "\"";
             }
           unwinding = true;
         }
@@ -177,7 +182,8 @@ bool WindowScript::Run(int wait_ms, const std::vector<QWidget*>& keep) {
   tick.start();
   // Nested dialogs return here only when they have closed.
   QDeadlineTimer overall(static_cast<qint64>(wait_ms) * static_cast<qint64>(steps_.size() + 10));
-  while (!finished && !overall.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  while (!finished && !overall.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   tick.stop();
   if (!finished && failure_.empty()) failure_ = "the script did not end";
   steps_.clear();

@@ -120,33 +120,67 @@ TEST(WizardSheet, ActivationAndRefusalTable) {
     std::vector<std::string> path;  // active page after start, then each press
     std::vector<int> activations;   // onSetActive calls per page at the end
   } rows[] = {
-      {"every arrival activates, Back included", 3, [](Wizard&) {}, "nnbb",
-       {"A", "B", "C", "B", "A"}, {2, 2, 1}},
-      {"a refusing middle page is passed over both ways", 3, [](Wizard& w) { w[1].refuse = true; }, "nb",
-       {"A", "C", "A"}, {2, 2, 1}},
-      {"a refusing first page: the sheet starts on the next", 3, [](Wizard& w) { w[0].refuse = true; }, "nb",
-       {"B", "C", "B"}, {1, 2, 1}},
-      {"Back with only refusing pages behind stays", 3, [](Wizard& w) { w[0].refuse = true; }, "b",
-       {"B", "B"}, {2, 1, 0}},
-      {"Next with only refusing pages ahead stays", 3,
+      {"every arrival activates, Back included",
+       3,
+       [](Wizard&) {},
+       "nnbb",
+       {"A", "B", "C", "B", "A"},
+       {2, 2, 1}},
+      {"a refusing middle page is passed over both ways",
+       3,
+       [](Wizard& w) { w[1].refuse = true; },
+       "nb",
+       {"A", "C", "A"},
+       {2, 2, 1}},
+      {"a refusing first page: the sheet starts on the next",
+       3,
+       [](Wizard& w) { w[0].refuse = true; },
+       "nb",
+       {"B", "C", "B"},
+       {1, 2, 1}},
+      {"Back with only refusing pages behind stays",
+       3,
+       [](Wizard& w) { w[0].refuse = true; },
+       "b",
+       {"B", "B"},
+       {2, 1, 0}},
+      {"Next with only refusing pages ahead stays",
+       3,
        [](Wizard& w) {
          w[1].refuse = true;
          w[2].refuse = true;
        },
-       "n", {"A", "A"}, {1, 1, 1}},
-      {"a Next that stays", 3, [](Wizard& w) { w[0].next = ui::WizardPage::kStay; }, "nn", {"A", "A", "A"},
+       "n",
+       {"A", "A"},
+       {1, 1, 1}},
+      {"a Next that stays",
+       3,
+       [](Wizard& w) { w[0].next = ui::WizardPage::kStay; },
+       "nn",
+       {"A", "A", "A"},
        {1, 0, 0}},
-      {"a Back that stays", 3, [](Wizard& w) { w[1].back = ui::WizardPage::kStay; }, "nb", {"A", "B", "B"},
+      {"a Back that stays",
+       3,
+       [](Wizard& w) { w[1].back = ui::WizardPage::kStay; },
+       "nb",
+       {"A", "B", "B"},
        {1, 1, 0}},
       {"Next to a named page", 4, [](Wizard& w) { w[0].next = 103; }, "nb", {"A", "C", "B"}, {1, 1, 1, 0}},
-      {"Back to a named page", 4, [](Wizard& w) { w[3].back = 101; }, "nnnb", {"A", "B", "C", "D", "A"},
+      {"Back to a named page",
+       4,
+       [](Wizard& w) { w[3].back = 101; },
+       "nnnb",
+       {"A", "B", "C", "D", "A"},
        {2, 1, 1, 1}},
-      {"a named page that refuses: on in the direction of travel", 4,
+      {"a named page that refuses: on in the direction of travel",
+       4,
        [](Wizard& w) {
          w[0].next = 103;
          w[2].refuse = true;
        },
-       "n", {"A", "D"}, {1, 0, 1, 1}},
+       "n",
+       {"A", "D"},
+       {1, 0, 1, 1}},
       {"an unknown page id stays", 3, [](Wizard& w) { w[0].next = 999; }, "n", {"A", "A"}, {1, 0, 0}},
       {"Next on the last page stays", 2, [](Wizard&) {}, "nn", {"A", "B", "B"}, {1, 1}},
   };
@@ -218,12 +252,8 @@ TEST(WizardSheet, ButtonFlags) {
     unsigned flags;
     bool back_enabled, next_shown, next_enabled, finish_shown;
   } rows[] = {
-      {0, false, true, false, false},
-      {1, true, true, false, false},
-      {2, false, true, true, false},
-      {3, true, true, true, false},
-      {4, false, false, false, true},
-      {5, true, false, false, true},
+      {0, false, true, false, false}, {1, true, true, false, false},  {2, false, true, true, false},
+      {3, true, true, true, false},   {4, false, false, false, true}, {5, true, false, false, true},
   };
   Wizard w(1);
   ASSERT_TRUE(w.sheet.start());
@@ -279,7 +309,8 @@ TEST(WizardSheet, FinishRunsThenCloses) {
   w[1].finish = [&] {
     w.sheet.runBatch([&] {
       seen.running = w.sheet.isRunning();
-      seen.wait_cursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+      seen.wait_cursor =
+          QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
       seen.cancel_shown = w.sheet.cancelButton()->isVisible();
       seen.finish_shown = w.sheet.finishButton()->isVisible();
       seen.done_inside = w.sheet.isDone();

@@ -38,7 +38,8 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 
 std::vector<std::string> column(QTreeWidget* list, int c) {
   std::vector<std::string> v;
-  for (int i = 0; i < list->topLevelItemCount(); ++i) v.push_back(list->topLevelItem(i)->text(c).toStdString());
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    v.push_back(list->topLevelItem(i)->text(c).toStdString());
   return v;
 }
 
@@ -173,7 +174,8 @@ TEST(DetectSheet, RestoresIntoTheImagesFolderRowByRow) {
   EXPECT_FALSE(fs::exists(b.path("x.jpg")));
   EXPECT_EQ(ix->GetPath(), x1);
   EXPECT_EQ(sheettest::names_in(b.images),
-            (std::vector<std::string>{"a.jpg", "c.jpg", "c~1.exe", "c~1.jpg", "lone.jpg", "x.jpg", "x~1.exe", "x~1.jpg"}));
+            (std::vector<std::string>{"a.jpg", "c.jpg", "c~1.exe", "c~1.jpg", "lone.jpg", "x.jpg", "x~1.exe",
+                                      "x~1.jpg"}));
   EXPECT_EQ(b.profile.get_string("Options", "VWM OutFolder"), b.images + "/./");
 
   sheet.pressFinish();
@@ -192,7 +194,8 @@ TEST(DetectSheet, FolderRulesAndAFolderThatCannotBeMade) {
   sheet.pressNext();
   EXPECT_EQ(sheet.activeIndex(), 0);
   ASSERT_EQ(b.prompt_texts().size(), 1u);
-  EXPECT_EQ(b.prompt_texts()[0], "出力先フォルダーが指定されていません。\n出力先フォルダーを指定してください。");
+  EXPECT_EQ(b.prompt_texts()[0],
+            "出力先フォルダーが指定されていません。\n出力先フォルダーを指定してください。");
 
   b.chooser.folders.push_back(b.path("back"));
   folder->browseButton()->click();
@@ -202,8 +205,9 @@ TEST(DetectSheet, FolderRulesAndAFolderThatCannotBeMade) {
   sheet.pressNext();
   sheet.pressFinish();
   EXPECT_FALSE(sheet.isDone());
-  EXPECT_EQ(b.prompt_texts().back(), b.path("file") + "/ を作成することができません。\n[戻る] ボタンを押して、"
-                                                     "保存場所を再設定してください。");
+  EXPECT_EQ(b.prompt_texts().back(), b.path("file") +
+                                         "/ を作成することができません。\n[戻る] ボタンを押して、"
+                                         "保存場所を再設定してください。");
   // Back to the folder page, a new folder made on Finish.
   sheet.pressBack();
   folder->folderEdit()->setText(QString::fromStdString(b.path("back")));
@@ -226,10 +230,12 @@ TEST(SheetWithoutChooser, BrowsesWithTheFolderDialog) {
     std::function<std::unique_ptr<ui::WizardSheet>(const WizardServices&, std::vector<CThumbnailItem*>)> make;
   };
   const Case cases[] = {
-      {"removal", [](const WizardServices& s, std::vector<CThumbnailItem*> items) {
+      {"removal",
+       [](const WizardServices& s, std::vector<CThumbnailItem*> items) {
          return std::unique_ptr<ui::WizardSheet>(new CVWMDetect(s, std::move(items)));
        }},
-      {"easy stamp", [](const WizardServices& s, std::vector<CThumbnailItem*> items) {
+      {"easy stamp",
+       [](const WizardServices& s, std::vector<CThumbnailItem*> items) {
          return std::unique_ptr<ui::WizardSheet>(
              new CVWMEmbed(s, CVWMEmbed::kEasy, std::move(items), QStringLiteral("t"), nullptr, 1));
        }},

@@ -43,7 +43,8 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 
 std::vector<std::string> column(QTreeWidget* list, int c) {
   std::vector<std::string> v;
-  for (int i = 0; i < list->topLevelItemCount(); ++i) v.push_back(list->topLevelItem(i)->text(c).toStdString());
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    v.push_back(list->topLevelItem(i)->text(c).toStdString());
   return v;
 }
 
@@ -55,8 +56,8 @@ void grab(ui::WizardSheet& sheet, const char* name) {
 
 // A template in the family's template folder: stamp picture `stamp`,
 // colour, size and position indexes.
-std::string write_template(SheetBox& b, const std::string& title, const std::string& stamp, int color, int size,
-                           int position) {
+std::string write_template(SheetBox& b, const std::string& title, const std::string& stamp, int color,
+                           int size, int position) {
   const std::string folder = b.places.stamp_data_folder() + "WMProfile/";
   fs::create_directories(folder);
   platform::MemoryKeyStore store;
@@ -119,9 +120,10 @@ TEST(EmbedSheet, EasyStampIntoTheImagesFolder) {
   EXPECT_EQ(sheet.finishButton()->text(), U("作成(&M)"));
   EXPECT_TRUE(sheet.finishButton()->isVisible());
   EXPECT_EQ(out->message()->text(), U("以下のファイルが作成されます。"));
-  EXPECT_EQ(out->summary()->text(),
-            U("スタンプのサイズ：\n幅 80ピクセル X 高さ 40ピクセル\n位置：画像の中央を基準としてスタンプを押す\n"
-              "色の濃さ：普通\n"));
+  EXPECT_EQ(
+      out->summary()->text(),
+      U("スタンプのサイズ：\n幅 80ピクセル X 高さ 40ピクセル\n位置：画像の中央を基準としてスタンプを押す\n"
+        "色の濃さ：普通\n"));
   EXPECT_EQ(out->folderEdit()->text().toStdString(), b.images + "/");
   EXPECT_TRUE(fs::exists(b.places.temp_folder + "QZtovra-info.bmp"));
   EXPECT_EQ(column(out->list(), 0), (std::vector<std::string>{"(1) a", "(2) p"}));
@@ -212,7 +214,8 @@ TEST(EmbedSheet, StatusColumnStaysInsideWithLongTitles) {
   const std::string stamp = b.path("s.bmp");
   sheettest::write_stamp(stamp, 10, 5);
   write_template(b, "丸", stamp, 0, 0, 2);
-  const std::string a = b.images + "/旅行の写真_二〇二六年十二月_北海道_函館山からの夜景_その一_とても長い名前のファイル.jpg";
+  const std::string a =
+      b.images + "/旅行の写真_二〇二六年十二月_北海道_函館山からの夜景_その一_とても長い名前のファイル.jpg";
   const std::string c = b.images + "/short.jpg";
   sheettest::write_photo(a, 320, 240);
   sheettest::write_photo(c, 320, 240);
@@ -366,7 +369,8 @@ TEST(EmbedSheet, EasyStampQuestionsAndRefusals) {
   EXPECT_EQ(sheet.activeIndex(), 0);
   ASSERT_EQ(b.prompts.prompts.size(), before + 1);
   EXPECT_EQ(b.prompts.prompts.back().text,
-            "透かしスタンプの欠けた画像が作成されます。\n\n操作を続ける場合は[はい]を、キャンセルする場合は[いいえ]を"
+            "透かしスタンプの欠けた画像が作成されます。\n\n操作を続ける場合は[はい]を、キャンセルする場合は["
+            "いいえ]を"
             "押してください。");
   EXPECT_EQ(b.prompts.prompts.back().buttons, platform::PromptButtons::yes_no);
   EXPECT_EQ(b.prompts.prompts.back().icon, platform::PromptIcon::exclamation);
@@ -403,7 +407,8 @@ TEST(EmbedSheet, FolderPageRules) {
   folder->folderEdit()->clear();
   sheet.pressNext();
   EXPECT_EQ(sheet.activeIndex(), 1);
-  EXPECT_EQ(b.prompt_texts().back(), "出力先フォルダーが指定されていません。\n出力先フォルダーを指定してください。");
+  EXPECT_EQ(b.prompt_texts().back(),
+            "出力先フォルダーが指定されていません。\n出力先フォルダーを指定してください。");
   EXPECT_EQ(b.prompts.prompts.back().icon, platform::PromptIcon::stop);
 
   // The browser starts at the folder without its "/"; the answer gets one.
@@ -428,8 +433,9 @@ TEST(EmbedSheet, FolderPageRules) {
   EXPECT_FALSE(sheet.isDone());
   EXPECT_EQ(sheet.activePage()->pageId(), CVWMoutfile::IDD);
   EXPECT_EQ(sheet.finishButton()->text(), U("作成(&M)"));
-  EXPECT_EQ(b.prompt_texts().back(), b.path("file") + "/sub/ を作成することができません。\n[戻る] ボタンを押して、"
-                                                      "保存場所を再設定してください。");
+  EXPECT_EQ(b.prompt_texts().back(), b.path("file") +
+                                         "/sub/ を作成することができません。\n[戻る] ボタンを押して、"
+                                         "保存場所を再設定してください。");
   EXPECT_EQ(b.prompts.prompts.back().icon, platform::PromptIcon::stop);
   EXPECT_TRUE(fs::exists(preview));
   owner.reset();

@@ -186,7 +186,7 @@ TEST(LabelEmbedWizard, NewLabelRegisteredWithdrawnAndKept) {
 TEST(LabelEmbedWizard, NewLabelChecksKeepThePage) {
   struct Case {
     const char* title;
-    bool mail;          // the mail box checked, with `mail_text`
+    bool mail;  // the mail box checked, with `mail_text`
     std::string mail_text;
     const char* message;
     PromptIcon icon;
@@ -409,7 +409,8 @@ TEST(LabelEmbedWizard, NewLabelIsNotEmbeddedOverATurnedMark) {
   CRWMProfile st = s.labels();
   LabelFields sealed;
   ASSERT_TRUE(st.ReadLabelFile(st.LabelPath("夕焼け"), sealed));
-  s.identity.identity = {0x56, 0x1d, 0x0e, 0x77, 0x20, 0x3a, 0x9c, 0x44, 0x08, 0xe1, 0x6b, 0x2f, 0x90, 0x13, 0xc5, 0x6a};
+  s.identity.identity = {0x56, 0x1d, 0x0e, 0x77, 0x20, 0x3a, 0x9c, 0x44,
+                         0x08, 0xe1, 0x6b, 0x2f, 0x90, 0x13, 0xc5, 0x6a};
   ASSERT_EQ(st.WriteLabelFile(st.LabelPath("夕焼け"), sealed), 1);
   const int w = 480, h = 400;
   std::vector<uint8_t> px = suite_test::make_smooth_image(w, h, 3, 12);
@@ -418,8 +419,9 @@ TEST(LabelEmbedWizard, NewLabelIsNotEmbeddedOverATurnedMark) {
   ASSERT_EQ(rwm_embed_pixels(px.data(), 3, w, h, st.m_ownerKey, field), 0);
   const double t = 12 * M_PI / 180;
   const std::string picture = s.path("turned.png");
-  stubtest::write_png(picture, suite_test::warp(px, w, h, 3, std::cos(t), -std::sin(t), std::sin(t), std::cos(t), w, h),
-                      w, h);
+  stubtest::write_png(
+      picture, suite_test::warp(px, w, h, 3, std::cos(t), -std::sin(t), std::sin(t), std::cos(t), w, h), w,
+      h);
   const suite_test::Bytes before = suite_test::read_file(picture);
   s.item(picture, "turned");
   {
@@ -471,7 +473,8 @@ TEST(LabelEmbedWizard, FolderPageAndUncreatableFolder) {
   folder->folderEdit()->clear();
   sheet.pressNext();
   EXPECT_EQ(sheet.activePage(), folder);
-  EXPECT_EQ(s.texts(), std::vector<std::string>{"出力先フォルダーが指定されていません。\n出力先フォルダーを指定してください。"});
+  EXPECT_EQ(s.texts(), std::vector<std::string>{
+                           "出力先フォルダーが指定されていません。\n出力先フォルダーを指定してください。"});
   EXPECT_EQ(s.prompts.prompts[0].icon, PromptIcon::stop);
 
   folder->folderEdit()->setText(QString::fromStdString(s.out));
@@ -487,8 +490,9 @@ TEST(LabelEmbedWizard, FolderPageAndUncreatableFolder) {
   sheet.pressNext();
   ASSERT_EQ(sheet.activePage(), sheet.m_outfile);
   sheet.pressFinish();
-  EXPECT_EQ(s.texts().back(), s.path("plain/sub") +
-                                  "/ を作成することができません。\n[戻る] ボタンを押して、保存場所を再設定してください。");
+  EXPECT_EQ(s.texts().back(),
+            s.path("plain/sub") +
+                "/ を作成することができません。\n[戻る] ボタンを押して、保存場所を再設定してください。");
   EXPECT_EQ(sheet.m_bDone, 0);
   EXPECT_EQ(sheet.finishButton()->text(), QStringLiteral("作成(&M)"));
   EXPECT_FALSE(sheet.backButton()->isHidden());
@@ -522,7 +526,8 @@ TEST(LabelDetectWizard, RowsStatusesAndDetails) {
   EXPECT_EQ(sheet.finishButton()->text(), QStringLiteral("抽出(&D)"));
   EXPECT_FALSE(sheet.backButton()->isEnabled());
   EXPECT_EQ(S(page->status()->text()), "リストの画像ファイルから、透かしラベルを抽出します。");
-  EXPECT_EQ(headers(page->files()), (std::vector<std::string>{"タイトル", "画像ファイル", "抽出ラベル", "ステータス"}));
+  EXPECT_EQ(headers(page->files()),
+            (std::vector<std::string>{"タイトル", "画像ファイル", "抽出ラベル", "ステータス"}));
   EXPECT_EQ(column(page->files(), 0), (std::vector<std::string>{"(1) wide", "(2) broken", "(3) photo~WM"}));
   EXPECT_EQ(column(page->files(), 1), (std::vector<std::string>{"wide.jpg", "broken.jpg", "photo~WM.jpg"}));
   click_row(page->files(), 2);
@@ -534,10 +539,11 @@ TEST(LabelDetectWizard, RowsStatusesAndDetails) {
   EXPECT_EQ(sheet.finishButton()->text(), QStringLiteral("閉じる(&C)"));
   EXPECT_EQ(column(page->files(), 2), (std::vector<std::string>{"------", "------", "夕焼け"}));
   EXPECT_EQ(column(page->files(), 3),
-            (std::vector<std::string>{"透かしラベルが抽出されませんでした", "作成/抽出中止：テンポラリファイルの作成に失敗しました",
-                                      "抽出成功"}));
+            (std::vector<std::string>{"透かしラベルが抽出されませんでした",
+                                      "作成/抽出中止：テンポラリファイルの作成に失敗しました", "抽出成功"}));
   EXPECT_EQ(S(page->status()->text()),
-            "抽出作業が終了しました。「ステータス」 欄を確認してください。タイトルをクリックすると、抽出ラベルの詳細情報が表示されます。");
+            "抽出作業が終了しました。「ステータス」 "
+            "欄を確認してください。タイトルをクリックすると、抽出ラベルの詳細情報が表示されます。");
   click_row(page->files(), 2);
   EXPECT_EQ(S(page->titleText()->text()), "透かしラベル：夕焼け");
   EXPECT_EQ(S(page->dateText()->text()), "作成日付：2024/03/05");
@@ -559,7 +565,8 @@ TEST(LabelDetectWizard, RowsStatusesAndDetails) {
   again.SetItemList({s.items[2].get()});
   ASSERT_TRUE(again.start());
   again.pressFinish();
-  EXPECT_EQ(column(again.m_outfile->files(), 3), std::vector<std::string>{"抽出された透かしラベルは、登録されていません"});
+  EXPECT_EQ(column(again.m_outfile->files(), 3),
+            std::vector<std::string>{"抽出された透かしラベルは、登録されていません"});
   EXPECT_EQ(column(again.m_outfile->files(), 2), std::vector<std::string>{"------"});
 }
 
@@ -588,8 +595,8 @@ TEST(LabelManager, RowsDeleteAndTheButtonRule) {
   EXPECT_EQ(dlg.windowTitle(), QStringLiteral("透かしラベルの管理"));
   EXPECT_EQ(dlg.closeButton()->text(), QStringLiteral("終了(&C)"));
   EXPECT_EQ(dlg.deleteButton()->text(), QStringLiteral("ラベル削除(&D)"));
-  EXPECT_EQ(headers(dlg.list()),
-            (std::vector<std::string>{"透かしラベル", "作成日付", "名前", "住所", "電話番号", "URL", "ﾒｰﾙ", "ｺﾒﾝﾄ"}));
+  EXPECT_EQ(headers(dlg.list()), (std::vector<std::string>{"透かしラベル", "作成日付", "名前", "住所",
+                                                           "電話番号", "URL", "ﾒｰﾙ", "ｺﾒﾝﾄ"}));
   EXPECT_EQ(column(dlg.list(), 0), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(column(dlg.list(), 1), (std::vector<std::string>{"2024/03/05", "2024/03/05"}));
   EXPECT_EQ(column(dlg.list(), 2), (std::vector<std::string>{"一番 ", "二番 "}));
@@ -696,9 +703,15 @@ TEST(ExtractProgramCommand, SavesAProgramThatReadsTheMark) {
     ExtractProgramOutcome outcome;
     std::vector<std::string> texts;
   } cases[] = {
-      {"No", PromptAnswer::no, true, ExtractProgramOutcome::cancelled,
+      {"No",
+       PromptAnswer::no,
+       true,
+       ExtractProgramOutcome::cancelled,
        {program + "はすでに存在します。上書きしますか？"}},
-      {"no stub", PromptAnswer::yes, false, ExtractProgramOutcome::failed,
+      {"no stub",
+       PromptAnswer::yes,
+       false,
+       ExtractProgramOutcome::failed,
        {program + "はすでに存在します。上書きしますか？", "ｱﾌﾟﾘｹｰｼｮﾝの作成に失敗しました。"}},
   };
   for (const Case& c : cases) {

@@ -63,7 +63,8 @@ TEST(MonoPage, ArrivalTakesThePictureOrTheDefault) {
     f.host.vwm->m_stampFile = f.*r.stamp;
     ASSERT_TRUE(f.sheet.start());
     EXPECT_EQ(f.page->stampPath(), f.*r.want);
-    EXPECT_EQ(f.page->sizeText()->text(), QStringLiteral("スタンプのサイズ：\n幅 48ピクセル X 高さ 24ピクセル"));
+    EXPECT_EQ(f.page->sizeText()->text(),
+              QStringLiteral("スタンプのサイズ：\n幅 48ピクセル X 高さ 24ピクセル"));
     EXPECT_FALSE(f.sheet.backButton()->isEnabled());
     EXPECT_TRUE(f.sheet.nextButton()->isEnabled());
   }
@@ -81,10 +82,10 @@ TEST(MonoPage, PreviewKeepsTheAspectOnTheWorkspaceColour) {
   // 48 x 24 in a square box: the full width, half the height, centred.
   const int side = p->width();
   ASSERT_EQ(p->height(), side);
-  EXPECT_EQ(rgb_at(grab, side / 2, side / 8), rgb3(128, 128, 128));      // above the picture
+  EXPECT_EQ(rgb_at(grab, side / 2, side / 8), rgb3(128, 128, 128));  // above the picture
   EXPECT_EQ(rgb_at(grab, side / 2, side - 1 - side / 8), rgb3(128, 128, 128));
-  EXPECT_EQ(rgb_at(grab, side / 2, side / 2), rgb3(0, 0, 0));             // ink in the middle
-  EXPECT_EQ(rgb_at(grab, 1, side / 2), rgb3(255, 255, 255));              // the picture's white edge
+  EXPECT_EQ(rgb_at(grab, side / 2, side / 2), rgb3(0, 0, 0));  // ink in the middle
+  EXPECT_EQ(rgb_at(grab, 1, side / 2), rgb3(255, 255, 255));   // the picture's white edge
   f.sheet.hide();
 }
 
@@ -98,10 +99,22 @@ TEST(MonoPage, NextChecksAndAsks) {
     std::vector<std::string> prompts;
   } rows[] = {
       {"white fits: on without a question", false, 640, 480, {}, 1, {}},
-      {"white does not fit, Yes goes on", false, 100, 100, {PromptAnswer::yes}, 1,
-       {"透かしスタンプの欠けた画像が作成されます。\n\n操作を続ける場合は[はい]を、キャンセルする場合は[いいえ]を押してください。"}},
-      {"white does not fit, No stays", false, 100, 100, {PromptAnswer::no}, 0,
-       {"透かしスタンプの欠けた画像が作成されます。\n\n操作を続ける場合は[はい]を、キャンセルする場合は[いいえ]を押してください。"}},
+      {"white does not fit, Yes goes on",
+       false,
+       100,
+       100,
+       {PromptAnswer::yes},
+       1,
+       {"透かしスタンプの欠けた画像が作成されます。\n\n操作を続ける場合は[はい]を、キャンセルする場合は["
+        "いいえ]を押してください。"}},
+      {"white does not fit, No stays",
+       false,
+       100,
+       100,
+       {PromptAnswer::no},
+       0,
+       {"透かしスタンプの欠けた画像が作成されます。\n\n操作を続ける場合は[はい]を、キャンセルする場合は["
+        "いいえ]を押してください。"}},
       {"no picture", true, 640, 480, {}, 0, {"スタンプが指定されていません。\nスタンプを指定してください。"}},
   };
   for (const Row& r : rows) {
@@ -149,7 +162,8 @@ TEST(MonoPage, ChooserReplacesPathPreviewAndSizeAndBackStores) {
   QTest::mouseClick(f.page->selectButton(), Qt::LeftButton);
   EXPECT_TRUE(saw_chooser);
   EXPECT_EQ(f.page->stampPath(), other + "/big.bmp");
-  EXPECT_EQ(f.page->sizeText()->text(), QStringLiteral("スタンプのサイズ：\n幅 40ピクセル X 高さ 60ピクセル"));
+  EXPECT_EQ(f.page->sizeText()->text(),
+            QStringLiteral("スタンプのサイズ：\n幅 40ピクセル X 高さ 60ピクセル"));
   EXPECT_TRUE(f.page->preview()->hasImage());
   // Back stores the path without asking anything.
   f.sheet.pressBack();

@@ -21,8 +21,8 @@ SheetBox::SheetBox() {
   places.app_data_folder = dir / "appdata/";
   places.temp_folder = dir / "temp/";
   images = dir / "img";
-  suite_test::write_file(places.removal_stub(), suite_test::read_file(suite_test::built_program("QZtovra.bin")),
-                         0755);
+  suite_test::write_file(places.removal_stub(),
+                         suite_test::read_file(suite_test::built_program("QZtovra.bin")), 0755);
 }
 
 sigilo::WizardServices SheetBox::services() {

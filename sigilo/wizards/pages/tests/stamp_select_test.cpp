@@ -138,7 +138,8 @@ TEST(StampSelect, DefaultFolderBrowsingAndTheFolderKept) {
   EXPECT_EQ(result, QDialog::Rejected);
   EXPECT_EQ(counts, (std::vector<int>{3, 3, 3, 1}));
   ASSERT_EQ(host.chooser.requests.size(), 3u);
-  EXPECT_EQ(host.chooser.requests[0].prompt, QStringLiteral("スタンプイラスト ファイルの場所を選択してください"));
+  EXPECT_EQ(host.chooser.requests[0].prompt,
+            QStringLiteral("スタンプイラスト ファイルの場所を選択してください"));
   EXPECT_EQ(host.chooser.requests[0].initial_folder, defaults);
   EXPECT_EQ(host.chooser.requests[2].initial_folder, defaults);
   // Progress runs twice: the first fill and the new folder's.

@@ -59,7 +59,8 @@ QString add_renamed_ipa_gothic(const std::string& folder, const std::string& nam
   const std::string from = "IPAGothic";
   auto replace_all = [&](const std::string& a, const std::string& b) {
     for (size_t i = 0; i + a.size() <= bytes.size(); ++i)
-      if (std::equal(a.begin(), a.end(), bytes.begin() + long(i))) std::copy(b.begin(), b.end(), bytes.begin() + long(i));
+      if (std::equal(a.begin(), a.end(), bytes.begin() + long(i)))
+        std::copy(b.begin(), b.end(), bytes.begin() + long(i));
   };
   auto utf16 = [](const std::string& s) {
     std::string out;
