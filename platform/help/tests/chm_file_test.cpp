@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <thread>
 #include <random>
 #include <sstream>
@@ -20,6 +21,19 @@
 #include "help_router.h"
 #include "run_command.h"
 #include "scratch_dir.h"
+
+namespace {
+
+// The address space this process maps now (VmSize), in bytes.
+rlim_t mapped_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmSize:", 0) == 0) return rlim_t(std::stoull(line.substr(7))) * 1024;
+  return 0;
+}
+
+}  // namespace
 
 using platform::ChmFile;
 using platform::ChmStatus;
@@ -232,7 +246,10 @@ TEST(ChmFileOpen, HostileSizesNeverExhaustMemory) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      rlimit limit{1u << 30, 1u << 30};
+      // 1 GB more than the process maps already (a sanitizer's shadow
+      // memory is mapped before the child starts).
+      const rlim_t room = mapped_bytes() + (rlim_t(1) << 30);
+      rlimit limit{room, room};
       setrlimit(RLIMIT_AS, &limit);
       auto f = ChmFile::open(path);
       std::size_t total = 0;
