@@ -8,6 +8,7 @@
 // otherwise the reason is written to stderr.
 #include "rwf_bmp.h"
 #include "rwm.h"
+#include "rwm_tool_args.h"
 
 #include <cerrno>
 #include <cmath>
@@ -26,18 +27,6 @@ int usage() {
                "       rwm-tool psnr A.bmp B.bmp\n"
                "       rwm-tool extractor --key HEX16 STUB OUT\n");
   return 2;
-}
-
-bool parse_key(const char* s, uint8_t key[8]) {
-  if (std::strlen(s) != 16) return false;
-  for (int i = 0; i < 8; ++i) {
-    char b[3] = {s[2 * i], s[2 * i + 1], 0};
-    char* end;
-    long v = std::strtol(b, &end, 16);
-    if (*end) return false;
-    key[i] = uint8_t(v);
-  }
-  return true;
 }
 
 int psnr(const char* a, const char* b) {

@@ -15,6 +15,7 @@
 // Exit status 0 when the stages ran, 2 on a usage or input error.
 #include "rwf_bmp.h"
 #include "rwm_truemap.h"
+#include "rwm_tool_args.h"
 
 #include <cmath>
 #include <cstdio>
@@ -29,18 +30,6 @@ int usage() {
       stderr,
       "usage: rwm-truemap --key HEX16 --label N [--rotate DEG] [--scale SX[,SY]] MARKED.bmp CHANGED.bmp\n");
   return 2;
-}
-
-bool parse_key(const char* s, uint8_t key[8]) {
-  if (std::strlen(s) != 16) return false;
-  for (int i = 0; i < 8; ++i) {
-    char b[3] = {s[2 * i], s[2 * i + 1], 0};
-    char* end;
-    long v = std::strtol(b, &end, 16);
-    if (*end) return false;
-    key[i] = uint8_t(v);
-  }
-  return true;
 }
 
 struct picture {
