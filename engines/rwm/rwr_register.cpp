@@ -37,12 +37,41 @@ struct peak {
   float value;
 };
 
+// A view of the block spectrum. Peak finding writes into it; with a log,
+// every cell it changes is noted so that the spectrum can be given back as
+// it was measured.
 struct accum {
   int n = 0;     // block size N
   int rows = 0;  // N/2
   int cols = 0;  // N
-  rw_buf<float> a;
+  float* a = nullptr;
+  struct change {
+    uint32_t cell;
+    float before;
+  };
+  change* log = nullptr;
+  size_t logged = 0, log_cap = 0;
+  bool log_full = false;
+  explicit accum(const rwr_spectrum& sp) : n(sp.n), rows(sp.n / 2), cols(sp.n), a(sp.a.p) {}
   float& at(int v, int u) const { return a[size_t(v) * cols + size_t(u + n / 2)]; }
+  void set(int v, int u, float x) {
+    const size_t c = size_t(v) * cols + size_t(u + n / 2);
+    if (log) {
+      if (logged < log_cap)
+        log[logged++] = change{uint32_t(c), a[c]};
+      else
+        log_full = true;
+    }
+    a[c] = x;
+  }
+  // back to the measured values; false when the log overflowed
+  bool undo() {
+    while (logged > 0) {
+      --logged;
+      a[log[logged].cell] = log[logged].before;
+    }
+    return !log_full;
+  }
 };
 
 // Adds the magnitude spectrum (divided by N^2) of every N x N block of the
@@ -123,6 +152,20 @@ bool rwr_block_spectrum(accum* acc, const uint8_t* plane, int stride, int height
   return true;
 }
 
+// The block spectrum of the plane: 512-bin blocks when both sides reach
+// 512, else 256.
+bool rwr_measure(rwr_spectrum* sp, const uint8_t* plane, int stride, int height, int width) {
+  sp->n = 0;
+  const int n = (height >= 512 && width >= 512) ? 512 : 256;
+  if (!sp->a.alloc(size_t(n / 2) * n)) return false;
+  sp->n = n;
+  accum acc(*sp);
+  if (rwr_block_spectrum(&acc, plane, stride, height, width)) return true;
+  sp->n = 0;
+  sp->a.release();
+  return false;
+}
+
 // Local maxima in non-overlapping w x w windows; up to MAX_PEAKS.
 int rwr_local_peaks(accum* acc, int w, float lo, float hi, peak* out) {
   const int H = acc->n / 2;
@@ -144,7 +187,7 @@ int rwr_local_peaks(accum* acc, int w, float lo, float hi, peak* out) {
         int dv = acc->at(bv + 1, bu) > acc->at(bv - 1, bu) ? 1 : -1;
         int du = acc->at(bv, bu + 1) > acc->at(bv, bu - 1) ? 1 : -1;
         float d = acc->at(bv + dv, bu + du);
-        if (d / o > 0.95f && o + d / 2 < hi) acc->at(bv, bu) = o + d / 2;
+        if (d / o > 0.95f && o + d / 2 < hi) acc->set(bv, bu, o + d / 2);
       }
       float g = acc->at(bv, bu);
       if (!(g > lo && g < hi)) continue;
@@ -317,7 +360,9 @@ bool pair_map(const float* a, const float* b, const peak& p, const peak& q, rwr_
   return true;
 }
 
-inline int round_away(float v) { return int(v < 0 ? std::ceil(v - 0.5f) : std::floor(v + 0.5f)); }
+// v rounded half away from 0 (|v| well inside int): v - 1/2 truncated is
+// its ceiling below 0, v + 1/2 truncated its floor from 0 up
+inline int round_away(float v) { return int(v < 0 ? v - 0.5f : v + 0.5f); }
 
 struct pair_sums {
   double pp = 0;                      // sum |p|^2
@@ -354,29 +399,44 @@ double rwr_score(const pair_sums& s) {
 }
 
 // Grid of rounded peak positions. Cells are cleared one by one after each
-// candidate (far cheaper than clearing the whole grid every time).
+// candidate (far cheaper than clearing the whole grid every time). Beside
+// it, how many marks lie within one step (the cell and its four
+// neighbours) of each cell, so that a lookup around a point without any
+// can be left out.
 struct match_grid {
+  static constexpr int look[5][2] = {{0, 0}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
   uint8_t cell[128][128];
+  uint8_t near[128][128];
   int marked[80][2];
   int nmarked = 0;
   bool mark(int x, int y, int v) {
     if (x < -64 || x > 63 || y < -64 || y > 63) return false;
     cell[y + 64][x + 64] = uint8_t(v);
+    for (const auto& d : look)
+      if (inside(x + d[0], y + d[1])) ++near[y + d[1] + 64][x + d[0] + 64];
     marked[nmarked][0] = x;
     marked[nmarked][1] = y;
     ++nmarked;
     return true;
   }
   void clear() {
-    for (int i = 0; i < nmarked; ++i) cell[marked[i][1] + 64][marked[i][0] + 64] = 0;
+    for (int i = 0; i < nmarked; ++i) {
+      const int x = marked[i][0], y = marked[i][1];
+      cell[y + 64][x + 64] = 0;
+      for (const auto& d : look)
+        if (inside(x + d[0], y + d[1])) near[y + d[1] + 64][x + d[0] + 64] = 0;
+    }
     nmarked = 0;
   }
+  static bool inside(int x, int y) { return x >= -64 && x <= 63 && y >= -64 && y <= 63; }
   int take(int x, int y) {
-    if (x < -64 || x > 63 || y < -64 || y > 63) return 0;
+    if (!inside(x, y)) return 0;
     int v = cell[y + 64][x + 64];
     cell[y + 64][x + 64] = 0;
     return v;
   }
+  // no mark within one step of (x, y), which lies inside
+  bool none_near(int x, int y) const { return near[y + 64][x + 64] == 0; }
 };
 
 int rwr_count_matches(const rwr_map& M, const peak* pts, int npts, match_grid* grid, pair_sums* sums) {
@@ -385,14 +445,14 @@ int rwr_count_matches(const rwr_map& M, const peak* pts, int npts, match_grid* g
     grid->mark(round_away(pts[i].x), round_away(pts[i].y), 1 + 2 * i);
     grid->mark(round_away(-pts[i].x), round_away(-pts[i].y), 2 + 2 * i);
   }
-  static constexpr int look[5][2] = {{0, 0}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
   for (int t = 0; t < NT; ++t) {
     float tx = rwr_template_points[t][0], ty = rwr_template_points[t][1];
     int x = round_away(M.m00 * tx + M.m01 * ty);
     int y = round_away(M.m10 * tx + M.m11 * ty);
     if (x < -62 || x > 62 || y < -62 || y > 62) continue;
     for (int sgn = 1; sgn >= -1; sgn -= 2) {
-      for (const auto& d : look) {
+      if (grid->none_near(sgn * x, sgn * y)) continue;  // |x|, |y| <= 62
+      for (const auto& d : match_grid::look) {
         int v = grid->take(sgn * x + sgn * d[0], sgn * y + sgn * d[1]);
         if (v) {
           int idx = (v - 1) / 2;
@@ -465,20 +525,40 @@ int rwr_invert(rwr_map* G, const rwr_map* F) {
 }
 
 int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int stride, int height,
-                 int width, float scale) {
+                 int width, float scale, rwr_spectrum* keep) {
+  if (keep) {
+    keep->n = 0;
+    keep->a.release();
+  }
   if (!(scale > 0)) return RWR_NO_MAP;
-  accum acc;
-  acc.n = (height >= 512 && width >= 512) ? 512 : 256;
-  acc.rows = acc.n / 2;
-  acc.cols = acc.n;
-  if (!acc.a.alloc(size_t(acc.rows) * acc.cols)) return RWM_ERR_NOMEM;
-  vote_table votes;
-  if (!votes.init()) return RWM_ERR_NOMEM;
-  if (!rwr_block_spectrum(&acc, plane, stride, height, width)) return RWM_ERR_NOMEM;
+  rwr_spectrum own;
+  rwr_spectrum& sp = keep ? *keep : own;
+  if (!rwr_measure(&sp, plane, stride, height, width)) return RWM_ERR_NOMEM;
+  accum acc(sp);
   const float B = float(height) * float(width) / (float(acc.n) * float(acc.n));
 
   peak pts[40];
-  int np = rwr_find_peaks(&acc, B, pts);
+  int np;
+  if (keep) {
+    // Each pass of peak finding changes at most one cell a window, and
+    // windows are at least 2 n / 128 wide: at most 2048 cells a pass, six
+    // passes.
+    rw_buf<accum::change> log;
+    if (!log.alloc(6 * 2048)) return RWM_ERR_NOMEM;
+    acc.log = log.p;
+    acc.log_cap = 6 * 2048;
+    np = rwr_find_peaks(&acc, B, pts);
+    if (!acc.undo()) {
+      // cannot happen (see above); the coarse search then measures again
+      keep->n = 0;
+      keep->a.release();
+    }
+  } else {
+    np = rwr_find_peaks(&acc, B, pts);
+  }
+  own.a.release();
+  vote_table votes;
+  if (!votes.init()) return RWM_ERR_NOMEM;
   std::sort(pts, pts + np,
             [](const peak& a, const peak& b) { return a.x * a.x + a.y * a.y < b.x * b.x + b.y * b.y; });
 
@@ -522,6 +602,7 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
   // search
   match_grid grid;
   std::memset(grid.cell, 0, sizeof grid.cell);
+  std::memset(grid.near, 0, sizeof grid.near);
   rwr_map best{1, 0, 0, 1};
   int best_count = 0;
   double best_score = 1e30;
@@ -585,7 +666,7 @@ namespace {
 struct ratio_plane {
   int n = 0, rows = 0, cols = 0;
   rw_buf<float> z;     // accumulator / local mean, capped
-  rw_buf<float> zmax;  // z under a (2r+1)^2 maximum filter
+  rw_buf<float> zmax;  // z under a (2r+1)^2 maximum filter; one 0 cell more
   float at(const rw_buf<float>& p, int v, int u) const { return p[size_t(v) * cols + size_t(u + n / 2)]; }
 };
 
@@ -597,7 +678,8 @@ bool rwr_ratio(ratio_plane* rp, const accum& acc) {
   rp->rows = R;
   rp->cols = C;
   rw_buf<double> integ;
-  if (!integ.alloc(size_t(R + 1) * (C + 1)) || !rp->z.alloc(size_t(R) * C) || !rp->zmax.alloc(size_t(R) * C))
+  if (!integ.alloc(size_t(R + 1) * (C + 1)) || !rp->z.alloc(size_t(R) * C) ||
+      !rp->zmax.alloc(size_t(R) * C + 1))
     return false;
   for (int v = 0; v < R; ++v)
     for (int u = 0; u < C; ++u)
@@ -613,18 +695,29 @@ bool rwr_ratio(ratio_plane* rp, const accum& acc) {
       float a = acc.a[size_t(v) * C + u];
       rp->z[size_t(v) * C + u] = mean > 0 ? std::min(RATIO_CAP, float(a / mean)) : 0.0f;
     }
+  // the maximum over the square within the plane, a row and then a column
+  // at a time (a maximum is the same taken in any order; every ratio is
+  // >= 0, so the square's maximum is never below 0)
   const int r = n / 256;
-  for (int v = 0; v < R; ++v)
+  integ.release();
+  rw_buf<float> across;
+  if (!across.alloc(size_t(R) * C)) return false;
+  for (int v = 0; v < R; ++v) {
+    const float* zr = rp->z.p + size_t(v) * C;
+    float* ar = across.p + size_t(v) * C;
     for (int u = 0; u < C; ++u) {
       float m = 0;
-      for (int dv = -r; dv <= r; ++dv)
-        for (int du = -r; du <= r; ++du) {
-          int vv = v + dv, uu = u + du;
-          if (vv < 0 || vv >= R || uu < 0 || uu >= C) continue;
-          m = std::max(m, rp->z[size_t(vv) * C + uu]);
-        }
-      rp->zmax[size_t(v) * C + u] = m;
+      for (int uu = std::max(0, u - r); uu <= std::min(C - 1, u + r); ++uu) m = std::max(m, zr[uu]);
+      ar[u] = m;
     }
+  }
+  for (int v = 0; v < R; ++v) {
+    float* mr = rp->zmax.p + size_t(v) * C;
+    for (int vv = std::max(0, v - r); vv <= std::min(R - 1, v + r); ++vv) {
+      const float* ar = across.p + size_t(vv) * C;
+      for (int u = 0; u < C; ++u) mr[u] = std::max(mr[u], ar[u]);
+    }
+  }
   return true;
 }
 
@@ -646,13 +739,18 @@ inline bool rwr_place(const ratio_plane& rp, const rwr_map& M, const float* t, f
   return true;
 }
 
-// The template points in lanes of four (two zero points pad the last lane).
+// The template points in lanes of four, times the accumulator's bins per
+// cycle per 128 pixels (a power of two: s (m t0 + m' t1) and m (s t0) +
+// m' (s t1) are the same floats), and which lanes are template points (two
+// zero points pad the last lane).
 struct template_lanes {
   float t0[56], t1[56];
-  template_lanes() {
+  int32_t real[56];
+  explicit template_lanes(float s) {
     for (int t = 0; t < 56; ++t) {
-      t0[t] = t < NT ? rwr_template_points[t][0] : 0.0f;
-      t1[t] = t < NT ? rwr_template_points[t][1] : 0.0f;
+      t0[t] = t < NT ? s * rwr_template_points[t][0] : 0.0f;
+      t1[t] = t < NT ? s * rwr_template_points[t][1] : 0.0f;
+      real[t] = t < NT ? -1 : 0;
     }
   }
 };
@@ -662,35 +760,59 @@ typedef int32_t rwr_i4 __attribute__((vector_size(16)));
 // points M places inside the accumulator (at least 16 of them, else 0).
 // Four points are placed at a time, each lane with the arithmetic of
 // rwr_place in its order (contraction is off), rounded half up as v >= 0
-// and u > -N/2 allow, and the ratios are summed in template order.
+// and u > -N/2 allow, and the ratios are summed in template order; a point
+// outside looks up the 0 cell past the plane, which leaves the sum as it is
+// (every ratio is >= +0). The entries of a grid map are finite, so x and y
+// are never NaN: negating the lanes where y < 0 is flipping their sign
+// bit, y >= 0 always holds after it, and x > -lim && x < lim is |x| < lim.
 float rwr_grid_score_lanes(const ratio_plane& rp, const rwr_map& M, const template_lanes& tl) {
-  const float s = float(rp.n) / 128.0f;
   const float lim = float(rp.n / 2 - 3);
   const float nf = float(rp.n);
-  int32_t at[56], ok[56];
+  const int shift = rp.n == 512 ? 9 : 8;  // cols == n
+  const rwr_i4 outside = rwr_i4{1, 1, 1, 1} * (rp.rows * rp.cols);
+  const rwr_i4 base = rwr_i4{1, 1, 1, 1} * (rp.n / 2 - rp.n) - outside;
+  const rwr_i4 sign = rwr_i4{1, 1, 1, 1} * int32_t(0x80000000u);
+  const rw_v4 m00 = rw_v4{1, 1, 1, 1} * M.m00, m01 = rw_v4{1, 1, 1, 1} * M.m01;
+  const rw_v4 m10 = rw_v4{1, 1, 1, 1} * M.m10, m11 = rw_v4{1, 1, 1, 1} * M.m11;
+  const float* z = rp.zmax.p;
+  float sum = 0;
+  rwr_i4 count = {0, 0, 0, 0};
   for (int g = 0; g < 56; g += 4) {
     const rw_v4 t0 = rw_v4_load(tl.t0 + g), t1 = rw_v4_load(tl.t1 + g);
-    rw_v4 x = s * (M.m00 * t0 + M.m01 * t1), y = s * (M.m10 * t0 + M.m11 * t1);
-    const rwr_i4 conj = y < 0.0f;
-    x = conj ? -x : x;
-    y = conj ? -y : y;
-    const rwr_i4 in = (y >= 0.0f) & (y < lim) & (x > -lim) & (x < lim);
-    // outside lanes may hold any value; they are never looked up
-    const rw_v4 vy = in ? y + 0.5f : rw_v4{0, 0, 0, 0};
-    const rw_v4 ux = in ? x + 0.5f + nf : rw_v4{0, 0, 0, 0};
+    rw_v4 x = m00 * t0 + m01 * t1, y = m10 * t0 + m11 * t1;
+    const rwr_i4 flip = (y < 0.0f) & sign;
+    rwr_i4 xi, yi, real;
+    std::memcpy(&xi, &x, sizeof x);
+    std::memcpy(&yi, &y, sizeof y);
+    xi ^= flip;
+    yi ^= flip;
+    std::memcpy(&x, &xi, sizeof x);
+    std::memcpy(&y, &yi, sizeof y);
+    const rwr_i4 ax = xi & ~sign;
+    rw_v4 absx;
+    std::memcpy(&absx, &ax, sizeof ax);
+    std::memcpy(&real, tl.real + g, sizeof real);
+    const rwr_i4 in = (y < lim) & (absx < lim) & real;
+    // lanes outside convert 0 (any value of theirs might not fit)
+    rw_v4 vy = y + 0.5f, ux = x + 0.5f + nf;
+    rwr_i4 vyi, uxi;
+    std::memcpy(&vyi, &vy, sizeof vy);
+    std::memcpy(&uxi, &ux, sizeof ux);
+    vyi &= in;
+    uxi &= in;
+    std::memcpy(&vy, &vyi, sizeof vy);
+    std::memcpy(&ux, &uxi, sizeof ux);
     const rwr_i4 v = __builtin_convertvector(vy, rwr_i4), u = __builtin_convertvector(ux, rwr_i4);
-    const rwr_i4 idx = v * rp.cols + (u - rp.n + rp.n / 2);
-    std::memcpy(at + g, &idx, sizeof idx);
-    std::memcpy(ok + g, &in, sizeof in);
+    const rwr_i4 idx = (((v << shift) + u + base) & in) + outside;
+    count -= in;
+    int32_t at[4];
+    std::memcpy(at, &idx, sizeof idx);
+    sum += z[at[0]];
+    sum += z[at[1]];
+    sum += z[at[2]];
+    sum += z[at[3]];
   }
-  float sum = 0;
-  int n = 0;
-  const float* z = rp.zmax.p;
-  for (int t = 0; t < NT; ++t)
-    if (ok[t]) {
-      sum += z[at[t]];
-      ++n;
-    }
+  const int n = count[0] + count[1] + count[2] + count[3];
   return n >= 16 ? sum / float(n) : 0.0f;
 }
 
@@ -809,23 +931,26 @@ struct candidate {
 
 }  // namespace
 
-int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int stride, int height,
-               int width) {
+int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int stride, int height, int width,
+               rwr_spectrum* taken) {
   if (max_maps <= 0) return 0;
   if (max_maps > RWR_COARSE_MAX) max_maps = RWR_COARSE_MAX;
-  accum acc;
-  acc.n = (height >= 512 && width >= 512) ? 512 : 256;
-  acc.rows = acc.n / 2;
-  acc.cols = acc.n;
-  if (!acc.a.alloc(size_t(acc.rows) * acc.cols)) return -1;
-  if (!rwr_block_spectrum(&acc, plane, stride, height, width)) return -1;
+  rwr_spectrum own;
+  rwr_spectrum& sp = taken && taken->n == ((height >= 512 && width >= 512) ? 512 : 256) ? *taken : own;
+  if (sp.n == 0 && !rwr_measure(&sp, plane, stride, height, width)) return -1;
   ratio_plane rp;
-  if (!rwr_ratio(&rp, acc)) return -1;
+  const bool ratio = rwr_ratio(&rp, accum(sp));
+  sp.a.release();
+  if (taken) {
+    taken->n = 0;
+    taken->a.release();
+  }
+  if (!ratio) return -1;
 
   // spectral scale sigma = 1 / image scale: images scaled by 0.45..2.2;
   // aspects cover a stretch of either side by 1.2 or 1.25
   static const float aspects[5][2] = {{1, 1}, {1 / 1.2f, 1}, {1, 1 / 0.8f}, {1 / 1.25f, 1}, {1, 1.2f}};
-  const float step = 0.007f * 256.0f / float(acc.n);
+  const float step = 0.007f * 256.0f / float(rp.n);
   const int nphi = int(1.62f / step) + 1;
   rw_buf<float> cosv, sinv;
   if (!cosv.alloc(size_t(nphi)) || !sinv.alloc(size_t(nphi))) return -1;
@@ -833,9 +958,13 @@ int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int s
     cosv[k] = std::cos(-0.81f + float(k) * step);
     sinv[k] = std::sin(-0.81f + float(k) * step);
   }
-  const template_lanes lanes;
+  const template_lanes lanes(float(rp.n) / 128.0f);
   candidate best[RWR_COARSE_MAX];
   int nbest = 0;
+  // Once the list is full, a map scoring no more than the list's lowest
+  // changes nothing: it is not better than a neighbour kept (whose score is
+  // at least the lowest), nor than the lowest it would replace.
+  float lowest = 0;
   for (int a = 0; a < 5; ++a)
     for (float lsig = std::log(1 / 2.2f); lsig <= std::log(1 / 0.45f); lsig += step) {
       float sig = std::exp(lsig);
@@ -844,7 +973,7 @@ int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int s
         float dx = sig * aspects[a][0], dy = sig * aspects[a][1];
         rwr_map M{dx * c, -dx * s, dy * s, dy * c};
         float sc = rwr_grid_score_lanes(rp, M, lanes);
-        if (sc <= 0) continue;
+        if (sc <= lowest) continue;
         // neighbours on the grid are one hypothesis: keep the better
         int near = -1;
         for (int i = 0; i < nbest; ++i)
@@ -852,17 +981,21 @@ int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int s
               std::fabs(best[i].lsig - lsig) < 0.03f)
             near = i;
         if (near >= 0) {
-          if (sc > best[near].score) best[near] = candidate{M, sc, phi, lsig, a};
-          continue;
-        }
-        if (nbest < max_maps) {
+          if (!(sc > best[near].score)) continue;
+          best[near] = candidate{M, sc, phi, lsig, a};
+        } else if (nbest < max_maps) {
           best[nbest++] = candidate{M, sc, phi, lsig, a};
-          continue;
+        } else {
+          int worst = 0;
+          for (int i = 1; i < nbest; ++i)
+            if (best[i].score < best[worst].score) worst = i;
+          if (!(sc > best[worst].score)) continue;
+          best[worst] = candidate{M, sc, phi, lsig, a};
         }
-        int worst = 0;
-        for (int i = 1; i < nbest; ++i)
-          if (best[i].score < best[worst].score) worst = i;
-        if (sc > best[worst].score) best[worst] = candidate{M, sc, phi, lsig, a};
+        if (nbest == max_maps) {
+          lowest = best[0].score;
+          for (int i = 1; i < nbest; ++i) lowest = std::min(lowest, best[i].score);
+        }
       }
     }
   for (int i = 1; i < nbest; ++i)  // best score first
