@@ -665,8 +665,10 @@ namespace {
 
 struct ratio_plane {
   int n = 0, rows = 0, cols = 0;
-  rw_buf<float> z;     // accumulator / local mean, capped
-  rw_buf<float> zmax;  // z under a (2r+1)^2 maximum filter; one 0 cell more
+  rw_buf<float> z;  // accumulator / local mean, capped
+  // z under a (2r+1)^2 maximum filter, after n/2 cells of 0
+  rw_buf<float> zmax_mem;
+  float* zmax = nullptr;
   float at(const rw_buf<float>& p, int v, int u) const { return p[size_t(v) * cols + size_t(u + n / 2)]; }
 };
 
@@ -679,7 +681,7 @@ bool rwr_ratio(ratio_plane* rp, const accum& acc) {
   rp->cols = C;
   rw_buf<double> integ;
   if (!integ.alloc(size_t(R + 1) * (C + 1)) || !rp->z.alloc(size_t(R) * C) ||
-      !rp->zmax.alloc(size_t(R) * C + 1))
+      !rp->zmax_mem.alloc(size_t(R) * C + size_t(n / 2)))
     return false;
   for (int v = 0; v < R; ++v)
     for (int u = 0; u < C; ++u)
@@ -700,6 +702,7 @@ bool rwr_ratio(ratio_plane* rp, const accum& acc) {
   // >= 0, so the square's maximum is never below 0)
   const int r = n / 256;
   integ.release();
+  rp->zmax = rp->zmax_mem.p + n / 2;
   rw_buf<float> across;
   if (!across.alloc(size_t(R) * C)) return false;
   for (int v = 0; v < R; ++v) {
@@ -712,7 +715,7 @@ bool rwr_ratio(ratio_plane* rp, const accum& acc) {
     }
   }
   for (int v = 0; v < R; ++v) {
-    float* mr = rp->zmax.p + size_t(v) * C;
+    float* mr = rp->zmax + size_t(v) * C;
     for (int vv = std::max(0, v - r); vv <= std::min(R - 1, v + r); ++vv) {
       const float* ar = across.p + size_t(vv) * C;
       for (int u = 0; u < C; ++u) mr[u] = std::max(mr[u], ar[u]);
@@ -739,81 +742,65 @@ inline bool rwr_place(const ratio_plane& rp, const rwr_map& M, const float* t, f
   return true;
 }
 
-// The template points in lanes of four, times the accumulator's bins per
-// cycle per 128 pixels (a power of two: s (m t0 + m' t1) and m (s t0) +
-// m' (s t1) are the same floats), and which lanes are template points (two
-// zero points pad the last lane).
-struct template_lanes {
-  float t0[56], t1[56];
-  int32_t real[56];
-  explicit template_lanes(float s) {
-    for (int t = 0; t < 56; ++t) {
-      t0[t] = t < NT ? s * rwr_template_points[t][0] : 0.0f;
-      t1[t] = t < NT ? s * rwr_template_points[t][1] : 0.0f;
-      real[t] = t < NT ? -1 : 0;
-    }
-  }
-};
 typedef int32_t rwr_i4 __attribute__((vector_size(16)));
+inline rw_v4 rwr_bits_float(rwr_i4 v) {
+  rw_v4 f;
+  std::memcpy(&f, &v, sizeof f);
+  return f;
+}
+inline rwr_i4 rwr_float_bits(rw_v4 f) {
+  rwr_i4 v;
+  std::memcpy(&v, &f, sizeof v);
+  return v;
+}
 
-// Score of a grid map: the mean of the filtered ratio at the template
-// points M places inside the accumulator (at least 16 of them, else 0).
-// Four points are placed at a time, each lane with the arithmetic of
-// rwr_place in its order (contraction is off), rounded half up as v >= 0
-// and u > -N/2 allow, and the ratios are summed in template order; a point
-// outside looks up the 0 cell past the plane, which leaves the sum as it is
-// (every ratio is >= +0). The entries of a grid map are finite, so x and y
-// are never NaN: negating the lanes where y < 0 is flipping their sign
-// bit, y >= 0 always holds after it, and x > -lim && x < lim is |x| < lim.
-float rwr_grid_score_lanes(const ratio_plane& rp, const rwr_map& M, const template_lanes& tl) {
+// Scores of four grid maps, one a lane (lane l: the map with entries
+// m00[l], m01[l], m10[l], m11[l]): the mean of the filtered ratio at the
+// template points the map places inside the accumulator (at least 16 of
+// them, else 0). Each lane places every point with the arithmetic of
+// rwr_place in its order (contraction is off; tl holds the template
+// points times s = n / 128, a power of two, so m (s t0) + m' (s t1) is
+// s (m t0 + m' t1) to the last bit), rounds half up as v >= 0 and
+// u > -N/2 allow, and sums its ratios in template order; a point outside
+// looks up a 0 cell before the plane, which leaves the sum as it is (every
+// ratio is >= +0). The entries of a grid map are finite, so x and y are
+// never NaN: negating the lanes where y < 0 is flipping their sign bit,
+// y >= 0 holds after it, and x > -lim && x < lim is |x| < lim.
+void rwr_grid_scores(float score[4], const ratio_plane& rp, const rw_v4 (*tl)[2], rw_v4 m00, rw_v4 m01,
+                     rw_v4 m10, rw_v4 m11) {
   const float lim = float(rp.n / 2 - 3);
   const float nf = float(rp.n);
   const int shift = rp.n == 512 ? 9 : 8;  // cols == n
-  const rwr_i4 outside = rwr_i4{1, 1, 1, 1} * (rp.rows * rp.cols);
-  const rwr_i4 base = rwr_i4{1, 1, 1, 1} * (rp.n / 2 - rp.n) - outside;
+  const rwr_i4 base = rwr_i4{1, 1, 1, 1} * (rp.n / 2 - rp.n);
   const rwr_i4 sign = rwr_i4{1, 1, 1, 1} * int32_t(0x80000000u);
-  const rw_v4 m00 = rw_v4{1, 1, 1, 1} * M.m00, m01 = rw_v4{1, 1, 1, 1} * M.m01;
-  const rw_v4 m10 = rw_v4{1, 1, 1, 1} * M.m10, m11 = rw_v4{1, 1, 1, 1} * M.m11;
-  const float* z = rp.zmax.p;
-  float sum = 0;
+  const float* z = rp.zmax;
+  float sum0 = 0, sum1 = 0, sum2 = 0, sum3 = 0;
   rwr_i4 count = {0, 0, 0, 0};
-  for (int g = 0; g < 56; g += 4) {
-    const rw_v4 t0 = rw_v4_load(tl.t0 + g), t1 = rw_v4_load(tl.t1 + g);
-    rw_v4 x = m00 * t0 + m01 * t1, y = m10 * t0 + m11 * t1;
+  for (int t = 0; t < NT; ++t) {
+    const rw_v4 x = m00 * tl[t][0] + m01 * tl[t][1], y = m10 * tl[t][0] + m11 * tl[t][1];
     const rwr_i4 flip = (y < 0.0f) & sign;
-    rwr_i4 xi, yi, real;
-    std::memcpy(&xi, &x, sizeof x);
-    std::memcpy(&yi, &y, sizeof y);
-    xi ^= flip;
-    yi ^= flip;
-    std::memcpy(&x, &xi, sizeof x);
-    std::memcpy(&y, &yi, sizeof y);
-    const rwr_i4 ax = xi & ~sign;
-    rw_v4 absx;
-    std::memcpy(&absx, &ax, sizeof ax);
-    std::memcpy(&real, tl.real + g, sizeof real);
-    const rwr_i4 in = (y < lim) & (absx < lim) & real;
-    // lanes outside convert 0 (any value of theirs might not fit)
-    rw_v4 vy = y + 0.5f, ux = x + 0.5f + nf;
-    rwr_i4 vyi, uxi;
-    std::memcpy(&vyi, &vy, sizeof vy);
-    std::memcpy(&uxi, &ux, sizeof ux);
-    vyi &= in;
-    uxi &= in;
-    std::memcpy(&vy, &vyi, sizeof vy);
-    std::memcpy(&ux, &uxi, sizeof ux);
-    const rwr_i4 v = __builtin_convertvector(vy, rwr_i4), u = __builtin_convertvector(ux, rwr_i4);
-    const rwr_i4 idx = (((v << shift) + u + base) & in) + outside;
+    const rwr_i4 xi = rwr_float_bits(x) ^ flip, yi = rwr_float_bits(y) ^ flip;
+    const rwr_i4 in = (rwr_bits_float(yi) < lim) & (rwr_bits_float(xi & ~sign) < lim);
+    // a lane outside converts v = u = 0 (any value of its own might not
+    // fit), whose index -n/2 is a 0 cell before the plane; inside, u >
+    // n/2 + 2
+    const rwr_i4 vy = rwr_float_bits(rwr_bits_float(yi) + 0.5f) & in;
+    const rwr_i4 ux = rwr_float_bits(rwr_bits_float(xi) + 0.5f + nf) & in;
+    const rwr_i4 v = __builtin_convertvector(rwr_bits_float(vy), rwr_i4);
+    const rwr_i4 u = __builtin_convertvector(rwr_bits_float(ux), rwr_i4);
+    const rwr_i4 idx = (v << shift) + u + base;
     count -= in;
     int32_t at[4];
     std::memcpy(at, &idx, sizeof idx);
-    sum += z[at[0]];
-    sum += z[at[1]];
-    sum += z[at[2]];
-    sum += z[at[3]];
+    sum0 += z[at[0]];
+    sum1 += z[at[1]];
+    sum2 += z[at[2]];
+    sum3 += z[at[3]];
   }
-  const int n = count[0] + count[1] + count[2] + count[3];
-  return n >= 16 ? sum / float(n) : 0.0f;
+  score[0] = count[0] >= 16 ? sum0 / float(count[0]) : 0.0f;
+  score[1] = count[1] >= 16 ? sum1 / float(count[1]) : 0.0f;
+  score[2] = count[2] >= 16 ? sum2 / float(count[2]) : 0.0f;
+  score[3] = count[3] >= 16 ? sum3 / float(count[3]) : 0.0f;
 }
 
 // Least squares on the ratio's maxima within a few bins of the predicted
@@ -952,19 +939,24 @@ int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int s
   static const float aspects[5][2] = {{1, 1}, {1 / 1.2f, 1}, {1, 1 / 0.8f}, {1 / 1.25f, 1}, {1, 1.2f}};
   const float step = 0.007f * 256.0f / float(rp.n);
   const int nphi = int(1.62f / step) + 1;
+  // four turns at a time; three more entries of 0 pad the last four
   rw_buf<float> cosv, sinv;
-  if (!cosv.alloc(size_t(nphi)) || !sinv.alloc(size_t(nphi))) return -1;
+  if (!cosv.alloc(size_t(nphi) + 3) || !sinv.alloc(size_t(nphi) + 3)) return -1;
   for (int k = 0; k < nphi; ++k) {
     cosv[k] = std::cos(-0.81f + float(k) * step);
     sinv[k] = std::sin(-0.81f + float(k) * step);
   }
-  const template_lanes lanes(float(rp.n) / 128.0f);
   candidate best[RWR_COARSE_MAX];
   int nbest = 0;
   // Once the list is full, a map scoring no more than the list's lowest
   // changes nothing: it is not better than a neighbour kept (whose score is
   // at least the lowest), nor than the lowest it would replace.
   float lowest = 0;
+  float scores[4];
+  rw_v4 tl[NT][2];  // the template points times n / 128, in every lane
+  for (int t = 0; t < NT; ++t)
+    for (int i = 0; i < 2; ++i)
+      tl[t][i] = rw_v4{1, 1, 1, 1} * (float(rp.n) / 128.0f * rwr_template_points[t][i]);
   for (int a = 0; a < 5; ++a)
     for (float lsig = std::log(1 / 2.2f); lsig <= std::log(1 / 0.45f); lsig += step) {
       float sig = std::exp(lsig);
@@ -972,7 +964,11 @@ int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int s
         float phi = -0.81f + float(k) * step, c = cosv[k], s = sinv[k];
         float dx = sig * aspects[a][0], dy = sig * aspects[a][1];
         rwr_map M{dx * c, -dx * s, dy * s, dy * c};
-        float sc = rwr_grid_score_lanes(rp, M, lanes);
+        if (k % 4 == 0) {
+          const rw_v4 c4 = rw_v4_load(&cosv[k]), s4 = rw_v4_load(&sinv[k]);
+          rwr_grid_scores(scores, rp, tl, dx * c4, -dx * s4, dy * s4, dy * c4);
+        }
+        float sc = scores[k % 4];
         if (sc <= lowest) continue;
         // neighbours on the grid are one hypothesis: keep the better
         int near = -1;
