@@ -398,53 +398,56 @@ double rwr_score(const pair_sums& s) {
   return score < 0 ? 0 : score;
 }
 
-// Grid of rounded peak positions. Cells are cleared one by one after each
-// candidate (far cheaper than clearing the whole grid every time). Beside
-// it, how many marks lie within one step (the cell and its four
-// neighbours) of each cell, so that a lookup around a point without any
-// can be left out.
+// Grid of rounded peak positions, marked once; a candidate's count takes
+// the cells it matches out and puts them back afterwards. Beside it, how
+// many marks lie within one step (the cell and its four neighbours) of
+// each cell, so that a lookup around a point without any can be left out.
 struct match_grid {
   static constexpr int look[5][2] = {{0, 0}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
   uint8_t cell[128][128];
   uint8_t near[128][128];
-  int marked[80][2];
-  int nmarked = 0;
-  bool mark(int x, int y, int v) {
-    if (x < -64 || x > 63 || y < -64 || y > 63) return false;
+  int taken[2 * NT][3];
+  int ntaken = 0;
+  static bool inside(int x, int y) { return x >= -64 && x <= 63 && y >= -64 && y <= 63; }
+  void mark(int x, int y, int v) {
+    if (!inside(x, y)) return;
     cell[y + 64][x + 64] = uint8_t(v);
     for (const auto& d : look)
       if (inside(x + d[0], y + d[1])) ++near[y + d[1] + 64][x + d[0] + 64];
-    marked[nmarked][0] = x;
-    marked[nmarked][1] = y;
-    ++nmarked;
-    return true;
   }
-  void clear() {
-    for (int i = 0; i < nmarked; ++i) {
-      const int x = marked[i][0], y = marked[i][1];
-      cell[y + 64][x + 64] = 0;
-      for (const auto& d : look)
-        if (inside(x + d[0], y + d[1])) near[y + d[1] + 64][x + d[0] + 64] = 0;
+  // the peaks and their conjugates, in this order (a later mark of the
+  // same cell replaces an earlier)
+  void set(const peak* pts, int npts) {
+    std::memset(cell, 0, sizeof cell);
+    std::memset(near, 0, sizeof near);
+    for (int i = 0; i < npts; ++i) {
+      mark(round_away(pts[i].x), round_away(pts[i].y), 1 + 2 * i);
+      mark(round_away(-pts[i].x), round_away(-pts[i].y), 2 + 2 * i);
     }
-    nmarked = 0;
   }
-  static bool inside(int x, int y) { return x >= -64 && x <= 63 && y >= -64 && y <= 63; }
   int take(int x, int y) {
     if (!inside(x, y)) return 0;
-    int v = cell[y + 64][x + 64];
-    cell[y + 64][x + 64] = 0;
+    const int v = cell[y + 64][x + 64];
+    if (v) {
+      cell[y + 64][x + 64] = 0;
+      taken[ntaken][0] = x;
+      taken[ntaken][1] = y;
+      taken[ntaken][2] = v;
+      ++ntaken;
+    }
     return v;
+  }
+  void restore() {
+    for (int i = 0; i < ntaken; ++i) cell[taken[i][1] + 64][taken[i][0] + 64] = uint8_t(taken[i][2]);
+    ntaken = 0;
   }
   // no mark within one step of (x, y), which lies inside
   bool none_near(int x, int y) const { return near[y + 64][x + 64] == 0; }
 };
 
-int rwr_count_matches(const rwr_map& M, const peak* pts, int npts, match_grid* grid, pair_sums* sums) {
-  grid->clear();
-  for (int i = 0; i < npts; ++i) {
-    grid->mark(round_away(pts[i].x), round_away(pts[i].y), 1 + 2 * i);
-    grid->mark(round_away(-pts[i].x), round_away(-pts[i].y), 2 + 2 * i);
-  }
+// Template points of M matched to peaks of the grid (set with pts), each
+// peak at most once: the pairs go into sums; their count.
+int rwr_count_matches(const rwr_map& M, const peak* pts, match_grid* grid, pair_sums* sums) {
   for (int t = 0; t < NT; ++t) {
     float tx = rwr_template_points[t][0], ty = rwr_template_points[t][1];
     int x = round_away(M.m00 * tx + M.m01 * ty);
@@ -467,6 +470,7 @@ int rwr_count_matches(const rwr_map& M, const peak* pts, int npts, match_grid* g
       }
     }
   }
+  grid->restore();
   return sums->count;
 }
 
@@ -601,8 +605,7 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
 
   // search
   match_grid grid;
-  std::memset(grid.cell, 0, sizeof grid.cell);
-  std::memset(grid.near, 0, sizeof grid.near);
+  grid.set(pts, np);
   rwr_map best{1, 0, 0, 1};
   int best_count = 0;
   double best_score = 1e30;
@@ -618,7 +621,7 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
           long c = vote_cell(M);
           if (c < 0 || votes.get(size_t(c)) < threshold) continue;
           pair_sums sums;
-          int H = rwr_count_matches(M, pts, np, &grid, &sums);
+          int H = rwr_count_matches(M, pts, &grid, &sums);
           double score = rwr_score(sums);
           bool take;
           if (best_count < 10)
@@ -790,8 +793,11 @@ void rwr_grid_scores(float score[4], const ratio_plane& rp, const rw_v4 (*tl)[2]
     const rwr_i4 u = __builtin_convertvector(rwr_bits_float(ux), rwr_i4);
     const rwr_i4 idx = (v << shift) + u + base;
     count -= in;
+    // the four indices through memory: four loads cost less than taking
+    // the lanes out of the register one by one
     int32_t at[4];
     std::memcpy(at, &idx, sizeof idx);
+    __asm__("" : "+m"(at));
     sum0 += z[at[0]];
     sum1 += z[at[1]];
     sum2 += z[at[2]];
