@@ -398,6 +398,8 @@ double rwr_score(const pair_sums& s) {
   return score < 0 ? 0 : score;
 }
 
+typedef int32_t rwr_i4 __attribute__((vector_size(16)));
+
 // Grid of rounded peak positions, marked once; a candidate's count takes
 // the cells it matches out and puts them back afterwards. Beside it, how
 // many marks lie within one step (the cell and its four neighbours) of
@@ -408,6 +410,7 @@ struct match_grid {
   uint8_t near[128][128];
   int taken[2 * NT][3];
   int ntaken = 0;
+  float t0[56], t1[56];  // the template points in lanes of four, two 0 points after
   static bool inside(int x, int y) { return x >= -64 && x <= 63 && y >= -64 && y <= 63; }
   void mark(int x, int y, int v) {
     if (!inside(x, y)) return;
@@ -418,6 +421,10 @@ struct match_grid {
   // the peaks and their conjugates, in this order (a later mark of the
   // same cell replaces an earlier)
   void set(const peak* pts, int npts) {
+    for (int t = 0; t < 56; ++t) {
+      t0[t] = t < NT ? rwr_template_points[t][0] : 0.0f;
+      t1[t] = t < NT ? rwr_template_points[t][1] : 0.0f;
+    }
     std::memset(cell, 0, sizeof cell);
     std::memset(near, 0, sizeof near);
     for (int i = 0; i < npts; ++i) {
@@ -448,10 +455,21 @@ struct match_grid {
 // Template points of M matched to peaks of the grid (set with pts), each
 // peak at most once: the pairs go into sums; their count.
 int rwr_count_matches(const rwr_map& M, const peak* pts, match_grid* grid, pair_sums* sums) {
+  // every point's rounded position first, four at a time, each lane with
+  // the one-point arithmetic (round_away; a map that reaches here has a
+  // vote cell, so its entries lie within +-2.6 and every value fits)
+  int32_t at_x[56], at_y[56];
+  for (int g = 0; g < 56; g += 4) {
+    const rw_v4 t0 = rw_v4_load(grid->t0 + g), t1 = rw_v4_load(grid->t1 + g);
+    const rw_v4 x = M.m00 * t0 + M.m01 * t1, y = M.m10 * t0 + M.m11 * t1;
+    const rwr_i4 ix = __builtin_convertvector(x < 0.0f ? x - 0.5f : x + 0.5f, rwr_i4);
+    const rwr_i4 iy = __builtin_convertvector(y < 0.0f ? y - 0.5f : y + 0.5f, rwr_i4);
+    std::memcpy(at_x + g, &ix, sizeof ix);
+    std::memcpy(at_y + g, &iy, sizeof iy);
+  }
   for (int t = 0; t < NT; ++t) {
     float tx = rwr_template_points[t][0], ty = rwr_template_points[t][1];
-    int x = round_away(M.m00 * tx + M.m01 * ty);
-    int y = round_away(M.m10 * tx + M.m11 * ty);
+    const int x = at_x[t], y = at_y[t];
     if (x < -62 || x > 62 || y < -62 || y > 62) continue;
     for (int sgn = 1; sgn >= -1; sgn -= 2) {
       if (grid->none_near(sgn * x, sgn * y)) continue;  // |x|, |y| <= 62
@@ -745,7 +763,6 @@ inline bool rwr_place(const ratio_plane& rp, const rwr_map& M, const float* t, f
   return true;
 }
 
-typedef int32_t rwr_i4 __attribute__((vector_size(16)));
 inline rw_v4 rwr_bits_float(rwr_i4 v) {
   rw_v4 f;
   std::memcpy(&f, &v, sizeof f);
