@@ -267,20 +267,6 @@ int rwr_find_peaks(accum* acc, float B, peak* out) {
 
 inline int quant(float m) { return int(11.2f * m + 28.0f); }
 
-// Vote-table cell of a map, or -1 when an entry falls outside 0..55.
-long vote_cell(const rwr_map& M) {
-  float e[4] = {M.m00, M.m01, M.m10, M.m11};
-  long cell = 0;
-  for (float v : e) {
-    float qf = 11.2f * v + 28.0f;
-    if (!(qf > -1.0f && qf < 56.0f)) return -1;
-    int q = int(qf);
-    if (q < 0 || q > 55) return -1;
-    cell = cell * Q + q;
-  }
-  return cell;
-}
-
 // Vote counts of every cell, as a byte table saturating at 255 would hold
 // them, in half the memory: four bits a cell count up to 14; a cell that
 // reaches 15 keeps its count in a small open-addressed table beside.
@@ -348,16 +334,35 @@ struct vote_table {
   }
 };
 
-// The map sending template points a, b to observed points p, q; false when
-// the template points are collinear with the origin.
-bool pair_map(const float* a, const float* b, const peak& p, const peak& q, rwr_map* M) {
-  float det = a[0] * b[1] - b[0] * a[1];
-  if (det == 0) return false;
-  M->m00 = (p.x * b[1] - q.x * a[1]) / det;
-  M->m01 = (-p.x * b[0] + q.x * a[0]) / det;
-  M->m10 = (p.y * b[1] - q.y * a[1]) / det;
-  M->m11 = (-p.y * b[0] + q.y * a[0]) / det;
-  return true;
+// The map sending template points a, b to observed points p, q, its
+// entries in lanes (m00, m01, m10, m11):
+//   m00 = (p.x b1 - q.x a1) / det    m01 = (-p.x b0 + q.x a0) / det
+//   m10 = (p.y b1 - q.y a1) / det    m11 = (-p.y b0 + q.y a0) / det
+// with det = a0 b1 - b0 a1 (0 when the template points are collinear with
+// the origin: no map). Every lane takes its entry's operations in this
+// order (x - y is x + (-y) to the last bit).
+struct pair_lanes {
+  rw_v4 u, w;
+  float det;
+  pair_lanes(const float* a, const float* b)
+      : u{b[1], b[0], b[1], b[0]}, w{-a[1], a[0], -a[1], a[0]}, det(a[0] * b[1] - b[0] * a[1]) {}
+  rw_v4 entries(const peak& p, const peak& q) const {
+    const rw_v4 pv = {p.x, -p.x, p.y, -p.y}, qv = {q.x, q.x, q.y, q.y};
+    return (pv * u + qv * w) / det;
+  }
+};
+
+typedef int32_t rwr_i4 __attribute__((vector_size(16)));
+
+// Vote-table cell of the map with entries e (lanes m00, m01, m10, m11), or
+// -1 when an entry falls outside 0..55: 11.2 m + 28 within (-1, 56)
+// truncates to 0..55.
+inline long vote_cell(rw_v4 e) {
+  const rw_v4 qf = 11.2f * e + 28.0f;
+  const rwr_i4 ok = (qf > -1.0f) & (qf < 56.0f);
+  if (!(ok[0] & ok[1] & ok[2] & ok[3])) return -1;
+  const rwr_i4 q = __builtin_convertvector(qf, rwr_i4);
+  return ((long(q[0]) * Q + q[1]) * Q + q[2]) * Q + q[3];
 }
 
 // v rounded half away from 0 (|v| well inside int): v - 1/2 truncated is
@@ -397,8 +402,6 @@ double rwr_score(const pair_sums& s) {
   double score = (s.pp - tr) / (h * h * h * h);
   return score < 0 ? 0 : score;
 }
-
-typedef int32_t rwr_i4 __attribute__((vector_size(16)));
 
 // Grid of rounded peak positions, marked once; a candidate's count takes
 // the cells it matches out and puts them back afterwards. Beside it, how
@@ -600,15 +603,16 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
     ++hist[after];
   };
   for (int i = 0; i < NT; ++i)
-    for (int k = i + 1; k < NT; ++k)
+    for (int k = i + 1; k < NT; ++k) {
+      const pair_lanes pl(rwr_template_points[i], rwr_template_points[k]);
+      if (pl.det == 0) continue;  // no pair_map for any two peaks
       for (int j = 0; j < np; ++j)
         for (int l = j + 1; l < np; ++l) {
-          rwr_map M;
-          if (!pair_map(rwr_template_points[i], rwr_template_points[k], pts[j], pts[l], &M)) continue;
-          vote(vote_cell(M));
-          rwr_map N{-M.m00, -M.m01, -M.m10, -M.m11};
-          vote(vote_cell(N));
+          const rw_v4 e = pl.entries(pts[j], pts[l]);
+          vote(vote_cell(e));
+          vote(vote_cell(-e));
         }
+    }
   if (short_of_memory) return RWM_ERR_NOMEM;
   int threshold = -1;
   size_t above = 0;
@@ -629,14 +633,16 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
   double best_score = 1e30;
   bool done = false;
   for (int i = 0; i < NT && !done; ++i)
-    for (int k = i + 1; k < NT && !done; ++k)
+    for (int k = i + 1; k < NT && !done; ++k) {
+      const pair_lanes pl(rwr_template_points[i], rwr_template_points[k]);
+      if (pl.det == 0) continue;
       for (int j = 0; j < np && !done; ++j)
         for (int l = j + 1; l < np && !done; ++l) {
-          rwr_map M;
-          if (!pair_map(rwr_template_points[i], rwr_template_points[k], pts[j], pts[l], &M)) continue;
+          const rw_v4 e = pl.entries(pts[j], pts[l]);
+          const rwr_map M{e[0], e[1], e[2], e[3]};
           float sc = (M.m11 + M.m10) * (M.m11 + M.m10) + (M.m01 + M.m00) * (M.m01 + M.m00);
           if (!(sc >= 0.32f && sc <= 8.82f)) continue;
-          long c = vote_cell(M);
+          long c = vote_cell(e);
           if (c < 0 || votes.get(size_t(c)) < threshold) continue;
           pair_sums sums;
           int H = rwr_count_matches(M, pts, &grid, &sums);
@@ -653,6 +659,7 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
           }
           if (best_score < 1e-8 && best_count > 19) done = true;
         }
+    }
   int need_count = std::min(5, std::max(4, int(0.8f * float(np))));
   if (matches) *matches = best_count;
   if (best_count < need_count) return RWR_NO_MAP;
