@@ -789,9 +789,9 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
   const int estimates = (flags & RWD_NO_COARSE) ? 1 : RWD_ESTIMATES;
   rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
   int matches = 0;
-  rwr_spectrum spectrum;  // registration's, kept for the coarse search
+  rwr_spectrum spectrum;  // registration's, kept for the coarse search on large pictures
   int reg = rwr_register(&F, &G, &matches, a.px.p + 2 * a.stride + 2, a.stride, height, width, 1.0f,
-                         (flags & RWD_NO_COARSE) ? nullptr : &spectrum);
+                         !(flags & RWD_NO_COARSE) && rwr_keep_spectrum(width, height) ? &spectrum : nullptr);
   if (reg == RWM_ERR_NOMEM) return RWM_ERR_NOMEM;
   if (reg != RWM_OK) {
     // no map, or a singular refinement: go on without geometric correction

@@ -220,6 +220,12 @@ constexpr int RWR_NO_MAP = 1;
 // scale is refused or memory failed).
 int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int stride, int height,
                  int width, float scale, rwr_spectrum* keep = nullptr);
+// Whether a read of a width x height picture keeps registration's spectrum
+// for the coarse search: when it takes at most an eighth of the picture's
+// grey plane (from about 4 megapixels). It is held through the searches
+// before the coarse one; on smaller pictures it would weigh more in the
+// read's peak than measuring it again (a few block transforms) costs.
+bool rwr_keep_spectrum(int width, int height);
 // RWM_OK, or RWM_ERR_INTERNAL for a singular map (G untouched).
 int rwr_invert(rwr_map* G, const rwr_map* F);
 extern const float rwr_template_points[54][2];

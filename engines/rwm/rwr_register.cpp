@@ -549,6 +549,11 @@ int rwr_invert(rwr_map* G, const rwr_map* F) {
   return RWM_OK;
 }
 
+bool rwr_keep_spectrum(int width, int height) {
+  const size_t n = (height >= 512 && width >= 512) ? 512 : 256;
+  return size_t(width) * size_t(height) >= 16 * n * n;  // n^2 / 2 floats, 4 bytes each
+}
+
 int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int stride, int height,
                  int width, float scale, rwr_spectrum* keep) {
   if (keep) {
@@ -728,14 +733,13 @@ bool rwr_ratio(ratio_plane* rp, const accum& acc) {
   // the maximum over the square within the plane, a row and then a column
   // at a time (a maximum is the same taken in any order; every ratio is
   // >= 0, so the square's maximum is never below 0)
+  // (the rows' maxima go where the integral image was: it is done with)
   const int r = n / 256;
-  integ.release();
   rp->zmax = rp->zmax_mem.p + n / 2;
-  rw_buf<float> across;
-  if (!across.alloc(size_t(R) * C)) return false;
+  float* across = reinterpret_cast<float*>(integ.p);
   for (int v = 0; v < R; ++v) {
     const float* zr = rp->z.p + size_t(v) * C;
-    float* ar = across.p + size_t(v) * C;
+    float* ar = across + size_t(v) * C;
     for (int u = 0; u < C; ++u) {
       float m = 0;
       for (int uu = std::max(0, u - r); uu <= std::min(C - 1, u + r); ++uu) m = std::max(m, zr[uu]);
@@ -745,7 +749,7 @@ bool rwr_ratio(ratio_plane* rp, const accum& acc) {
   for (int v = 0; v < R; ++v) {
     float* mr = rp->zmax + size_t(v) * C;
     for (int vv = std::max(0, v - r); vv <= std::min(R - 1, v + r); ++vv) {
-      const float* ar = across.p + size_t(vv) * C;
+      const float* ar = across + size_t(vv) * C;
       for (int u = 0; u < C; ++u) mr[u] = std::max(mr[u], ar[u]);
     }
   }
