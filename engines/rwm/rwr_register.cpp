@@ -610,7 +610,7 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
   for (int i = 0; i < NT; ++i)
     for (int k = i + 1; k < NT; ++k) {
       const pair_lanes pl(rwr_template_points[i], rwr_template_points[k]);
-      if (pl.det == 0) continue;  // no pair_map for any two peaks
+      if (pl.det == 0) continue;  // no map for any two peaks
       for (int j = 0; j < np; ++j)
         for (int l = j + 1; l < np; ++l) {
           const rw_v4 e = pl.entries(pts[j], pts[l]);
