@@ -90,6 +90,14 @@ bool rwr_block_spectrum(accum* acc, const uint8_t* plane, int stride, int height
       // rows, two at a time as one complex transform, four such
       // pairs side by side (lane l: rows y + 2l and y + 2l + 1)
       for (int y = 0; y < N; y += 8) {
+        if (by + y >= height) {
+          // eight rows below the picture transform to zeros; the sign of
+          // a zero, all that a transform of them could differ in, never
+          // reaches a value that is not 0 nor a magnitude
+          std::memset(&re[size_t(y) * (H + 1)], 0, 8 * size_t(H + 1) * sizeof(float));
+          std::memset(&im[size_t(y) * (H + 1)], 0, 8 * size_t(H + 1) * sizeof(float));
+          continue;
+        }
         for (int x = 0; x < N; ++x) {
           float pr[4], pi[4];
           for (int l = 0; l < 4; ++l) {
@@ -356,13 +364,19 @@ typedef int32_t rwr_i4 __attribute__((vector_size(16)));
 
 // Vote-table cell of the map with entries e (lanes m00, m01, m10, m11), or
 // -1 when an entry falls outside 0..55: 11.2 m + 28 within (-1, 56)
-// truncates to 0..55.
+// truncates to 0..55. The cell ((q0 Q + q1) Q + q2) Q + q3 is formed as
+// (q0 Q^3 + q1 Q^2) + (q2 Q + q3) in floats: every product and sum is an
+// integer below 2^24, so exact.
 inline long vote_cell(rw_v4 e) {
   const rw_v4 qf = 11.2f * e + 28.0f;
-  const rwr_i4 ok = (qf > -1.0f) & (qf < 56.0f);
-  if (!(ok[0] & ok[1] & ok[2] & ok[3])) return -1;
-  const rwr_i4 q = __builtin_convertvector(qf, rwr_i4);
-  return ((long(q[0]) * Q + q[1]) * Q + q[2]) * Q + q[3];
+  rwr_i4 ok = (qf > -1.0f) & (qf < 56.0f);
+  ok &= __builtin_shufflevector(ok, ok, 1, 0, 3, 2);
+  ok &= __builtin_shufflevector(ok, ok, 2, 3, 0, 1);
+  if (!ok[0]) return -1;
+  const rw_v4 q = __builtin_convertvector(__builtin_convertvector(qf, rwr_i4), rw_v4);
+  const rw_v4 w = q * rw_v4{float(Q * Q * Q), float(Q * Q), float(Q), 1.0f};
+  const rw_v4 h = w + __builtin_shufflevector(w, w, 1, 0, 3, 2);
+  return long(h[0] + h[2]);
 }
 
 // v rounded half away from 0 (|v| well inside int): v - 1/2 truncated is
