@@ -789,7 +789,9 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
   const int estimates = (flags & RWD_NO_COARSE) ? 1 : RWD_ESTIMATES;
   rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
   int matches = 0;
-  int reg = rwr_register(&F, &G, &matches, a.px.p + 2 * a.stride + 2, a.stride, height, width, 1.0f);
+  rwr_spectrum spectrum;  // registration's, kept for the coarse search on large pictures
+  int reg = rwr_register(&F, &G, &matches, a.px.p + 2 * a.stride + 2, a.stride, height, width, 1.0f,
+                         !(flags & RWD_NO_COARSE) && rwr_keep_spectrum(width, height) ? &spectrum : nullptr);
   if (reg == RWM_ERR_NOMEM) return RWM_ERR_NOMEM;
   if (reg != RWM_OK) {
     // no map, or a singular refinement: go on without geometric correction
@@ -819,7 +821,8 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
   if (r != RWM_FOUND && r != RWM_ERR_NOMEM && !(flags & RWD_NO_COARSE)) {
     plane.release();  // the coarse search needs room of its own
     rwr_map cf[RWD_COARSE_TRIES], cg[RWD_COARSE_TRIES];
-    int nc = rwr_coarse(cf, cg, RWD_COARSE_TRIES, a.px.p + 2 * a.stride + 2, a.stride, height, width);
+    int nc =
+        rwr_coarse(cf, cg, RWD_COARSE_TRIES, a.px.p + 2 * a.stride + 2, a.stride, height, width, &spectrum);
     if (nc < 0) return RWM_ERR_NOMEM;
     for (int i = 0; i < nc && r != RWM_FOUND && r != RWM_ERR_NOMEM; ++i) {
       if (near_identity(cf[i])) continue;

@@ -74,6 +74,11 @@ struct rw_buf {
     p = static_cast<T*>(rw_block_alloc(n, sizeof(T), &mapped));
     return p != nullptr;
   }
+  void release() {
+    rw_block_free(p, mapped);
+    p = nullptr;
+    mapped = 0;
+  }
   T& operator[](size_t i) const { return p[i]; }
 };
 
@@ -199,20 +204,39 @@ int rws_estimate_alternates(rws_estimate_out* out, int max_out, const float* fol
 struct rwr_map {
   float m00, m01, m10, m11;
 };
+// The picture's magnitude spectrum averaged over its blocks (n x n, n 256
+// or 512 by the picture's size; rows 0..n/2-1 of n bins, column u + n/2 for
+// horizontal frequency u), as registration measures it. Registration can
+// hand it on to the coarse search, so that a read builds it once.
+struct rwr_spectrum {
+  int n = 0;  // 0: not built
+  rw_buf<float> a;
+};
 // Result of rwr_register when no map is supported well enough.
 constexpr int RWR_NO_MAP = 1;
 // RWM_OK found; RWR_NO_MAP; RWM_ERR_INTERNAL refinement singular (the
-// unrefined map is given); RWM_ERR_NOMEM no memory.
+// unrefined map is given); RWM_ERR_NOMEM no memory. With keep, the block
+// spectrum it measured is left there for rwr_coarse (unbuilt when the
+// scale is refused or memory failed).
 int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int stride, int height,
-                 int width, float scale);
+                 int width, float scale, rwr_spectrum* keep = nullptr);
+// Whether a read of a width x height picture keeps registration's spectrum
+// for the coarse search: when it takes at most an eighth of the picture's
+// grey plane (from about 4 megapixels). It is held through the searches
+// before the coarse one; on smaller pictures it would weigh more in the
+// read's peak than measuring it again (a few block transforms) costs.
+bool rwr_keep_spectrum(int width, int height);
 // RWM_OK, or RWM_ERR_INTERNAL for a singular map (G untouched).
 int rwr_invert(rwr_map* G, const rwr_map* F);
 extern const float rwr_template_points[54][2];
 // Coarse search over rotations, scales and aspects scored at the template
 // points themselves; up to max_maps (at most RWR_COARSE_MAX) forward and
 // inverse maps, best first. Returns their count, or -1 without memory.
+// taken: registration's spectrum of the same plane, used instead of
+// measuring it again when built, and released before the search returns.
 constexpr int RWR_COARSE_MAX = 8;
-int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int stride, int height, int width);
+int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int stride, int height, int width,
+               rwr_spectrum* taken = nullptr);
 // Mean of the ratio plane z (rows 0..n/2-1 of n bins, column u + n/2 for
 // horizontal frequency u; the block spectrum over its local mean) sampled
 // bilinearly at the template points that F (picture to marked picture)

@@ -37,12 +37,41 @@ struct peak {
   float value;
 };
 
+// A view of the block spectrum. Peak finding writes into it; with a log,
+// every cell it changes is noted so that the spectrum can be given back as
+// it was measured.
 struct accum {
   int n = 0;     // block size N
   int rows = 0;  // N/2
   int cols = 0;  // N
-  rw_buf<float> a;
+  float* a = nullptr;
+  struct change {
+    uint32_t cell;
+    float before;
+  };
+  change* log = nullptr;
+  size_t logged = 0, log_cap = 0;
+  bool log_full = false;
+  explicit accum(const rwr_spectrum& sp) : n(sp.n), rows(sp.n / 2), cols(sp.n), a(sp.a.p) {}
   float& at(int v, int u) const { return a[size_t(v) * cols + size_t(u + n / 2)]; }
+  void set(int v, int u, float x) {
+    const size_t c = size_t(v) * cols + size_t(u + n / 2);
+    if (log) {
+      if (logged < log_cap)
+        log[logged++] = change{uint32_t(c), a[c]};
+      else
+        log_full = true;
+    }
+    a[c] = x;
+  }
+  // back to the measured values; false when the log overflowed
+  bool undo() {
+    while (logged > 0) {
+      --logged;
+      a[log[logged].cell] = log[logged].before;
+    }
+    return !log_full;
+  }
 };
 
 // Adds the magnitude spectrum (divided by N^2) of every N x N block of the
@@ -61,6 +90,14 @@ bool rwr_block_spectrum(accum* acc, const uint8_t* plane, int stride, int height
       // rows, two at a time as one complex transform, four such
       // pairs side by side (lane l: rows y + 2l and y + 2l + 1)
       for (int y = 0; y < N; y += 8) {
+        if (by + y >= height) {
+          // eight rows below the picture transform to zeros; the sign of
+          // a zero, all that a transform of them could differ in, never
+          // reaches a value that is not 0 nor a magnitude
+          std::memset(&re[size_t(y) * (H + 1)], 0, 8 * size_t(H + 1) * sizeof(float));
+          std::memset(&im[size_t(y) * (H + 1)], 0, 8 * size_t(H + 1) * sizeof(float));
+          continue;
+        }
         for (int x = 0; x < N; ++x) {
           float pr[4], pi[4];
           for (int l = 0; l < 4; ++l) {
@@ -123,6 +160,20 @@ bool rwr_block_spectrum(accum* acc, const uint8_t* plane, int stride, int height
   return true;
 }
 
+// The block spectrum of the plane: 512-bin blocks when both sides reach
+// 512, else 256.
+bool rwr_measure(rwr_spectrum* sp, const uint8_t* plane, int stride, int height, int width) {
+  sp->n = 0;
+  const int n = (height >= 512 && width >= 512) ? 512 : 256;
+  if (!sp->a.alloc(size_t(n / 2) * n)) return false;
+  sp->n = n;
+  accum acc(*sp);
+  if (rwr_block_spectrum(&acc, plane, stride, height, width)) return true;
+  sp->n = 0;
+  sp->a.release();
+  return false;
+}
+
 // Local maxima in non-overlapping w x w windows; up to MAX_PEAKS.
 int rwr_local_peaks(accum* acc, int w, float lo, float hi, peak* out) {
   const int H = acc->n / 2;
@@ -144,7 +195,7 @@ int rwr_local_peaks(accum* acc, int w, float lo, float hi, peak* out) {
         int dv = acc->at(bv + 1, bu) > acc->at(bv - 1, bu) ? 1 : -1;
         int du = acc->at(bv, bu + 1) > acc->at(bv, bu - 1) ? 1 : -1;
         float d = acc->at(bv + dv, bu + du);
-        if (d / o > 0.95f && o + d / 2 < hi) acc->at(bv, bu) = o + d / 2;
+        if (d / o > 0.95f && o + d / 2 < hi) acc->set(bv, bu, o + d / 2);
       }
       float g = acc->at(bv, bu);
       if (!(g > lo && g < hi)) continue;
@@ -224,20 +275,6 @@ int rwr_find_peaks(accum* acc, float B, peak* out) {
 
 inline int quant(float m) { return int(11.2f * m + 28.0f); }
 
-// Vote-table cell of a map, or -1 when an entry falls outside 0..55.
-long vote_cell(const rwr_map& M) {
-  float e[4] = {M.m00, M.m01, M.m10, M.m11};
-  long cell = 0;
-  for (float v : e) {
-    float qf = 11.2f * v + 28.0f;
-    if (!(qf > -1.0f && qf < 56.0f)) return -1;
-    int q = int(qf);
-    if (q < 0 || q > 55) return -1;
-    cell = cell * Q + q;
-  }
-  return cell;
-}
-
 // Vote counts of every cell, as a byte table saturating at 255 would hold
 // them, in half the memory: four bits a cell count up to 14; a cell that
 // reaches 15 keeps its count in a small open-addressed table beside.
@@ -305,19 +342,46 @@ struct vote_table {
   }
 };
 
-// The map sending template points a, b to observed points p, q; false when
-// the template points are collinear with the origin.
-bool pair_map(const float* a, const float* b, const peak& p, const peak& q, rwr_map* M) {
-  float det = a[0] * b[1] - b[0] * a[1];
-  if (det == 0) return false;
-  M->m00 = (p.x * b[1] - q.x * a[1]) / det;
-  M->m01 = (-p.x * b[0] + q.x * a[0]) / det;
-  M->m10 = (p.y * b[1] - q.y * a[1]) / det;
-  M->m11 = (-p.y * b[0] + q.y * a[0]) / det;
-  return true;
+// The map sending template points a, b to observed points p, q, its
+// entries in lanes (m00, m01, m10, m11):
+//   m00 = (p.x b1 - q.x a1) / det    m01 = (-p.x b0 + q.x a0) / det
+//   m10 = (p.y b1 - q.y a1) / det    m11 = (-p.y b0 + q.y a0) / det
+// with det = a0 b1 - b0 a1 (0 when the template points are collinear with
+// the origin: no map). Every lane takes its entry's operations in this
+// order (x - y is x + (-y) to the last bit).
+struct pair_lanes {
+  rw_v4 u, w;
+  float det;
+  pair_lanes(const float* a, const float* b)
+      : u{b[1], b[0], b[1], b[0]}, w{-a[1], a[0], -a[1], a[0]}, det(a[0] * b[1] - b[0] * a[1]) {}
+  rw_v4 entries(const peak& p, const peak& q) const {
+    const rw_v4 pv = {p.x, -p.x, p.y, -p.y}, qv = {q.x, q.x, q.y, q.y};
+    return (pv * u + qv * w) / det;
+  }
+};
+
+typedef int32_t rwr_i4 __attribute__((vector_size(16)));
+
+// Vote-table cell of the map with entries e (lanes m00, m01, m10, m11), or
+// -1 when an entry falls outside 0..55: 11.2 m + 28 within (-1, 56)
+// truncates to 0..55. The cell ((q0 Q + q1) Q + q2) Q + q3 is formed as
+// (q0 Q^3 + q1 Q^2) + (q2 Q + q3) in floats: every product and sum is an
+// integer below 2^24, so exact.
+inline long vote_cell(rw_v4 e) {
+  const rw_v4 qf = 11.2f * e + 28.0f;
+  rwr_i4 ok = (qf > -1.0f) & (qf < 56.0f);
+  ok &= __builtin_shufflevector(ok, ok, 1, 0, 3, 2);
+  ok &= __builtin_shufflevector(ok, ok, 2, 3, 0, 1);
+  if (!ok[0]) return -1;
+  const rw_v4 q = __builtin_convertvector(__builtin_convertvector(qf, rwr_i4), rw_v4);
+  const rw_v4 w = q * rw_v4{float(Q * Q * Q), float(Q * Q), float(Q), 1.0f};
+  const rw_v4 h = w + __builtin_shufflevector(w, w, 1, 0, 3, 2);
+  return long(h[0] + h[2]);
 }
 
-inline int round_away(float v) { return int(v < 0 ? std::ceil(v - 0.5f) : std::floor(v + 0.5f)); }
+// v rounded half away from 0 (|v| well inside int): v - 1/2 truncated is
+// its ceiling below 0, v + 1/2 truncated its floor from 0 up
+inline int round_away(float v) { return int(v < 0 ? v - 0.5f : v + 0.5f); }
 
 struct pair_sums {
   double pp = 0;                      // sum |p|^2
@@ -353,46 +417,80 @@ double rwr_score(const pair_sums& s) {
   return score < 0 ? 0 : score;
 }
 
-// Grid of rounded peak positions. Cells are cleared one by one after each
-// candidate (far cheaper than clearing the whole grid every time).
+// Grid of rounded peak positions, marked once; a candidate's count takes
+// the cells it matches out and puts them back afterwards. Beside it, how
+// many marks lie within one step (the cell and its four neighbours) of
+// each cell, so that a lookup around a point without any can be left out.
 struct match_grid {
+  static constexpr int look[5][2] = {{0, 0}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
   uint8_t cell[128][128];
-  int marked[80][2];
-  int nmarked = 0;
-  bool mark(int x, int y, int v) {
-    if (x < -64 || x > 63 || y < -64 || y > 63) return false;
+  uint8_t near[128][128];
+  int taken[2 * NT][3];
+  int ntaken = 0;
+  float t0[56], t1[56];  // the template points in lanes of four, two 0 points after
+  static bool inside(int x, int y) { return x >= -64 && x <= 63 && y >= -64 && y <= 63; }
+  void mark(int x, int y, int v) {
+    if (!inside(x, y)) return;
     cell[y + 64][x + 64] = uint8_t(v);
-    marked[nmarked][0] = x;
-    marked[nmarked][1] = y;
-    ++nmarked;
-    return true;
+    for (const auto& d : look)
+      if (inside(x + d[0], y + d[1])) ++near[y + d[1] + 64][x + d[0] + 64];
   }
-  void clear() {
-    for (int i = 0; i < nmarked; ++i) cell[marked[i][1] + 64][marked[i][0] + 64] = 0;
-    nmarked = 0;
+  // the peaks and their conjugates, in this order (a later mark of the
+  // same cell replaces an earlier)
+  void set(const peak* pts, int npts) {
+    for (int t = 0; t < 56; ++t) {
+      t0[t] = t < NT ? rwr_template_points[t][0] : 0.0f;
+      t1[t] = t < NT ? rwr_template_points[t][1] : 0.0f;
+    }
+    std::memset(cell, 0, sizeof cell);
+    std::memset(near, 0, sizeof near);
+    for (int i = 0; i < npts; ++i) {
+      mark(round_away(pts[i].x), round_away(pts[i].y), 1 + 2 * i);
+      mark(round_away(-pts[i].x), round_away(-pts[i].y), 2 + 2 * i);
+    }
   }
   int take(int x, int y) {
-    if (x < -64 || x > 63 || y < -64 || y > 63) return 0;
-    int v = cell[y + 64][x + 64];
-    cell[y + 64][x + 64] = 0;
+    if (!inside(x, y)) return 0;
+    const int v = cell[y + 64][x + 64];
+    if (v) {
+      cell[y + 64][x + 64] = 0;
+      taken[ntaken][0] = x;
+      taken[ntaken][1] = y;
+      taken[ntaken][2] = v;
+      ++ntaken;
+    }
     return v;
   }
+  void restore() {
+    for (int i = 0; i < ntaken; ++i) cell[taken[i][1] + 64][taken[i][0] + 64] = uint8_t(taken[i][2]);
+    ntaken = 0;
+  }
+  // no mark within one step of (x, y), which lies inside
+  bool none_near(int x, int y) const { return near[y + 64][x + 64] == 0; }
 };
 
-int rwr_count_matches(const rwr_map& M, const peak* pts, int npts, match_grid* grid, pair_sums* sums) {
-  grid->clear();
-  for (int i = 0; i < npts; ++i) {
-    grid->mark(round_away(pts[i].x), round_away(pts[i].y), 1 + 2 * i);
-    grid->mark(round_away(-pts[i].x), round_away(-pts[i].y), 2 + 2 * i);
+// Template points of M matched to peaks of the grid (set with pts), each
+// peak at most once: the pairs go into sums; their count.
+int rwr_count_matches(const rwr_map& M, const peak* pts, match_grid* grid, pair_sums* sums) {
+  // every point's rounded position first, four at a time, each lane with
+  // the one-point arithmetic (round_away; a map that reaches here has a
+  // vote cell, so its entries lie within +-2.6 and every value fits)
+  int32_t at_x[56], at_y[56];
+  for (int g = 0; g < 56; g += 4) {
+    const rw_v4 t0 = rw_v4_load(grid->t0 + g), t1 = rw_v4_load(grid->t1 + g);
+    const rw_v4 x = M.m00 * t0 + M.m01 * t1, y = M.m10 * t0 + M.m11 * t1;
+    const rwr_i4 ix = __builtin_convertvector(x < 0.0f ? x - 0.5f : x + 0.5f, rwr_i4);
+    const rwr_i4 iy = __builtin_convertvector(y < 0.0f ? y - 0.5f : y + 0.5f, rwr_i4);
+    std::memcpy(at_x + g, &ix, sizeof ix);
+    std::memcpy(at_y + g, &iy, sizeof iy);
   }
-  static constexpr int look[5][2] = {{0, 0}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
   for (int t = 0; t < NT; ++t) {
     float tx = rwr_template_points[t][0], ty = rwr_template_points[t][1];
-    int x = round_away(M.m00 * tx + M.m01 * ty);
-    int y = round_away(M.m10 * tx + M.m11 * ty);
+    const int x = at_x[t], y = at_y[t];
     if (x < -62 || x > 62 || y < -62 || y > 62) continue;
     for (int sgn = 1; sgn >= -1; sgn -= 2) {
-      for (const auto& d : look) {
+      if (grid->none_near(sgn * x, sgn * y)) continue;  // |x|, |y| <= 62
+      for (const auto& d : match_grid::look) {
         int v = grid->take(sgn * x + sgn * d[0], sgn * y + sgn * d[1]);
         if (v) {
           int idx = (v - 1) / 2;
@@ -407,6 +505,7 @@ int rwr_count_matches(const rwr_map& M, const peak* pts, int npts, match_grid* g
       }
     }
   }
+  grid->restore();
   return sums->count;
 }
 
@@ -464,21 +563,46 @@ int rwr_invert(rwr_map* G, const rwr_map* F) {
   return RWM_OK;
 }
 
+bool rwr_keep_spectrum(int width, int height) {
+  const size_t n = (height >= 512 && width >= 512) ? 512 : 256;
+  return size_t(width) * size_t(height) >= 16 * n * n;  // n^2 / 2 floats, 4 bytes each
+}
+
 int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int stride, int height,
-                 int width, float scale) {
+                 int width, float scale, rwr_spectrum* keep) {
+  if (keep) {
+    keep->n = 0;
+    keep->a.release();
+  }
   if (!(scale > 0)) return RWR_NO_MAP;
-  accum acc;
-  acc.n = (height >= 512 && width >= 512) ? 512 : 256;
-  acc.rows = acc.n / 2;
-  acc.cols = acc.n;
-  if (!acc.a.alloc(size_t(acc.rows) * acc.cols)) return RWM_ERR_NOMEM;
-  vote_table votes;
-  if (!votes.init()) return RWM_ERR_NOMEM;
-  if (!rwr_block_spectrum(&acc, plane, stride, height, width)) return RWM_ERR_NOMEM;
+  rwr_spectrum own;
+  rwr_spectrum& sp = keep ? *keep : own;
+  if (!rwr_measure(&sp, plane, stride, height, width)) return RWM_ERR_NOMEM;
+  accum acc(sp);
   const float B = float(height) * float(width) / (float(acc.n) * float(acc.n));
 
   peak pts[40];
-  int np = rwr_find_peaks(&acc, B, pts);
+  int np;
+  if (keep) {
+    // Each pass of peak finding changes at most one cell a window, and
+    // windows are at least 2 n / 128 wide: at most 2048 cells a pass, six
+    // passes.
+    rw_buf<accum::change> log;
+    if (!log.alloc(6 * 2048)) return RWM_ERR_NOMEM;
+    acc.log = log.p;
+    acc.log_cap = 6 * 2048;
+    np = rwr_find_peaks(&acc, B, pts);
+    if (!acc.undo()) {
+      // cannot happen (see above); the coarse search then measures again
+      keep->n = 0;
+      keep->a.release();
+    }
+  } else {
+    np = rwr_find_peaks(&acc, B, pts);
+  }
+  own.a.release();
+  vote_table votes;
+  if (!votes.init()) return RWM_ERR_NOMEM;
   std::sort(pts, pts + np,
             [](const peak& a, const peak& b) { return a.x * a.x + a.y * a.y < b.x * b.x + b.y * b.y; });
 
@@ -498,15 +622,16 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
     ++hist[after];
   };
   for (int i = 0; i < NT; ++i)
-    for (int k = i + 1; k < NT; ++k)
+    for (int k = i + 1; k < NT; ++k) {
+      const pair_lanes pl(rwr_template_points[i], rwr_template_points[k]);
+      if (pl.det == 0) continue;  // no map for any two peaks
       for (int j = 0; j < np; ++j)
         for (int l = j + 1; l < np; ++l) {
-          rwr_map M;
-          if (!pair_map(rwr_template_points[i], rwr_template_points[k], pts[j], pts[l], &M)) continue;
-          vote(vote_cell(M));
-          rwr_map N{-M.m00, -M.m01, -M.m10, -M.m11};
-          vote(vote_cell(N));
+          const rw_v4 e = pl.entries(pts[j], pts[l]);
+          vote(vote_cell(e));
+          vote(vote_cell(-e));
         }
+    }
   if (short_of_memory) return RWM_ERR_NOMEM;
   int threshold = -1;
   size_t above = 0;
@@ -521,23 +646,25 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
 
   // search
   match_grid grid;
-  std::memset(grid.cell, 0, sizeof grid.cell);
+  grid.set(pts, np);
   rwr_map best{1, 0, 0, 1};
   int best_count = 0;
   double best_score = 1e30;
   bool done = false;
   for (int i = 0; i < NT && !done; ++i)
-    for (int k = i + 1; k < NT && !done; ++k)
+    for (int k = i + 1; k < NT && !done; ++k) {
+      const pair_lanes pl(rwr_template_points[i], rwr_template_points[k]);
+      if (pl.det == 0) continue;
       for (int j = 0; j < np && !done; ++j)
         for (int l = j + 1; l < np && !done; ++l) {
-          rwr_map M;
-          if (!pair_map(rwr_template_points[i], rwr_template_points[k], pts[j], pts[l], &M)) continue;
+          const rw_v4 e = pl.entries(pts[j], pts[l]);
+          const rwr_map M{e[0], e[1], e[2], e[3]};
           float sc = (M.m11 + M.m10) * (M.m11 + M.m10) + (M.m01 + M.m00) * (M.m01 + M.m00);
           if (!(sc >= 0.32f && sc <= 8.82f)) continue;
-          long c = vote_cell(M);
+          long c = vote_cell(e);
           if (c < 0 || votes.get(size_t(c)) < threshold) continue;
           pair_sums sums;
-          int H = rwr_count_matches(M, pts, np, &grid, &sums);
+          int H = rwr_count_matches(M, pts, &grid, &sums);
           double score = rwr_score(sums);
           bool take;
           if (best_count < 10)
@@ -551,6 +678,7 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
           }
           if (best_score < 1e-8 && best_count > 19) done = true;
         }
+    }
   int need_count = std::min(5, std::max(4, int(0.8f * float(np))));
   if (matches) *matches = best_count;
   if (best_count < need_count) return RWR_NO_MAP;
@@ -584,8 +712,10 @@ namespace {
 
 struct ratio_plane {
   int n = 0, rows = 0, cols = 0;
-  rw_buf<float> z;     // accumulator / local mean, capped
-  rw_buf<float> zmax;  // z under a (2r+1)^2 maximum filter
+  rw_buf<float> z;  // accumulator / local mean, capped
+  // z under a (2r+1)^2 maximum filter, after n/2 cells of 0
+  rw_buf<float> zmax_mem;
+  float* zmax = nullptr;
   float at(const rw_buf<float>& p, int v, int u) const { return p[size_t(v) * cols + size_t(u + n / 2)]; }
 };
 
@@ -597,7 +727,8 @@ bool rwr_ratio(ratio_plane* rp, const accum& acc) {
   rp->rows = R;
   rp->cols = C;
   rw_buf<double> integ;
-  if (!integ.alloc(size_t(R + 1) * (C + 1)) || !rp->z.alloc(size_t(R) * C) || !rp->zmax.alloc(size_t(R) * C))
+  if (!integ.alloc(size_t(R + 1) * (C + 1)) || !rp->z.alloc(size_t(R) * C) ||
+      !rp->zmax_mem.alloc(size_t(R) * C + size_t(n / 2)))
     return false;
   for (int v = 0; v < R; ++v)
     for (int u = 0; u < C; ++u)
@@ -613,18 +744,29 @@ bool rwr_ratio(ratio_plane* rp, const accum& acc) {
       float a = acc.a[size_t(v) * C + u];
       rp->z[size_t(v) * C + u] = mean > 0 ? std::min(RATIO_CAP, float(a / mean)) : 0.0f;
     }
+  // the maximum over the square within the plane, a row and then a column
+  // at a time (a maximum is the same taken in any order; every ratio is
+  // >= 0, so the square's maximum is never below 0)
+  // (the rows' maxima go where the integral image was: it is done with)
   const int r = n / 256;
-  for (int v = 0; v < R; ++v)
+  rp->zmax = rp->zmax_mem.p + n / 2;
+  float* across = reinterpret_cast<float*>(integ.p);
+  for (int v = 0; v < R; ++v) {
+    const float* zr = rp->z.p + size_t(v) * C;
+    float* ar = across + size_t(v) * C;
     for (int u = 0; u < C; ++u) {
       float m = 0;
-      for (int dv = -r; dv <= r; ++dv)
-        for (int du = -r; du <= r; ++du) {
-          int vv = v + dv, uu = u + du;
-          if (vv < 0 || vv >= R || uu < 0 || uu >= C) continue;
-          m = std::max(m, rp->z[size_t(vv) * C + uu]);
-        }
-      rp->zmax[size_t(v) * C + u] = m;
+      for (int uu = std::max(0, u - r); uu <= std::min(C - 1, u + r); ++uu) m = std::max(m, zr[uu]);
+      ar[u] = m;
     }
+  }
+  for (int v = 0; v < R; ++v) {
+    float* mr = rp->zmax + size_t(v) * C;
+    for (int vv = std::max(0, v - r); vv <= std::min(R - 1, v + r); ++vv) {
+      const float* ar = across + size_t(vv) * C;
+      for (int u = 0; u < C; ++u) mr[u] = std::max(mr[u], ar[u]);
+    }
+  }
   return true;
 }
 
@@ -646,52 +788,67 @@ inline bool rwr_place(const ratio_plane& rp, const rwr_map& M, const float* t, f
   return true;
 }
 
-// The template points in lanes of four (two zero points pad the last lane).
-struct template_lanes {
-  float t0[56], t1[56];
-  template_lanes() {
-    for (int t = 0; t < 56; ++t) {
-      t0[t] = t < NT ? rwr_template_points[t][0] : 0.0f;
-      t1[t] = t < NT ? rwr_template_points[t][1] : 0.0f;
-    }
-  }
-};
-typedef int32_t rwr_i4 __attribute__((vector_size(16)));
+inline rw_v4 rwr_bits_float(rwr_i4 v) {
+  rw_v4 f;
+  std::memcpy(&f, &v, sizeof f);
+  return f;
+}
+inline rwr_i4 rwr_float_bits(rw_v4 f) {
+  rwr_i4 v;
+  std::memcpy(&v, &f, sizeof v);
+  return v;
+}
 
-// Score of a grid map: the mean of the filtered ratio at the template
-// points M places inside the accumulator (at least 16 of them, else 0).
-// Four points are placed at a time, each lane with the arithmetic of
-// rwr_place in its order (contraction is off), rounded half up as v >= 0
-// and u > -N/2 allow, and the ratios are summed in template order.
-float rwr_grid_score_lanes(const ratio_plane& rp, const rwr_map& M, const template_lanes& tl) {
-  const float s = float(rp.n) / 128.0f;
+// Scores of four grid maps, one a lane (lane l: the map with entries
+// m00[l], m01[l], m10[l], m11[l]): the mean of the filtered ratio at the
+// template points the map places inside the accumulator (at least 16 of
+// them, else 0). Each lane places every point with the arithmetic of
+// rwr_place in its order (contraction is off; tl holds the template
+// points times s = n / 128, a power of two, so m (s t0) + m' (s t1) is
+// s (m t0 + m' t1) to the last bit), rounds half up as v >= 0 and
+// u > -N/2 allow, and sums its ratios in template order; a point outside
+// looks up a 0 cell before the plane, which leaves the sum as it is (every
+// ratio is >= +0). The entries of a grid map are finite, so x and y are
+// never NaN: negating the lanes where y < 0 is flipping their sign bit,
+// y >= 0 holds after it, and x > -lim && x < lim is |x| < lim.
+void rwr_grid_scores(float score[4], const ratio_plane& rp, const rw_v4 (*tl)[2], rw_v4 m00, rw_v4 m01,
+                     rw_v4 m10, rw_v4 m11) {
   const float lim = float(rp.n / 2 - 3);
   const float nf = float(rp.n);
-  int32_t at[56], ok[56];
-  for (int g = 0; g < 56; g += 4) {
-    const rw_v4 t0 = rw_v4_load(tl.t0 + g), t1 = rw_v4_load(tl.t1 + g);
-    rw_v4 x = s * (M.m00 * t0 + M.m01 * t1), y = s * (M.m10 * t0 + M.m11 * t1);
-    const rwr_i4 conj = y < 0.0f;
-    x = conj ? -x : x;
-    y = conj ? -y : y;
-    const rwr_i4 in = (y >= 0.0f) & (y < lim) & (x > -lim) & (x < lim);
-    // outside lanes may hold any value; they are never looked up
-    const rw_v4 vy = in ? y + 0.5f : rw_v4{0, 0, 0, 0};
-    const rw_v4 ux = in ? x + 0.5f + nf : rw_v4{0, 0, 0, 0};
-    const rwr_i4 v = __builtin_convertvector(vy, rwr_i4), u = __builtin_convertvector(ux, rwr_i4);
-    const rwr_i4 idx = v * rp.cols + (u - rp.n + rp.n / 2);
-    std::memcpy(at + g, &idx, sizeof idx);
-    std::memcpy(ok + g, &in, sizeof in);
+  const int shift = rp.n == 512 ? 9 : 8;  // cols == n
+  const rwr_i4 base = rwr_i4{1, 1, 1, 1} * (rp.n / 2 - rp.n);
+  const rwr_i4 sign = rwr_i4{1, 1, 1, 1} * int32_t(0x80000000u);
+  const float* z = rp.zmax;
+  float sum0 = 0, sum1 = 0, sum2 = 0, sum3 = 0;
+  rwr_i4 count = {0, 0, 0, 0};
+  for (int t = 0; t < NT; ++t) {
+    const rw_v4 x = m00 * tl[t][0] + m01 * tl[t][1], y = m10 * tl[t][0] + m11 * tl[t][1];
+    const rwr_i4 flip = (y < 0.0f) & sign;
+    const rwr_i4 xi = rwr_float_bits(x) ^ flip, yi = rwr_float_bits(y) ^ flip;
+    const rwr_i4 in = (rwr_bits_float(yi) < lim) & (rwr_bits_float(xi & ~sign) < lim);
+    // a lane outside converts v = u = 0 (any value of its own might not
+    // fit), whose index -n/2 is a 0 cell before the plane; inside, u >
+    // n/2 + 2
+    const rwr_i4 vy = rwr_float_bits(rwr_bits_float(yi) + 0.5f) & in;
+    const rwr_i4 ux = rwr_float_bits(rwr_bits_float(xi) + 0.5f + nf) & in;
+    const rwr_i4 v = __builtin_convertvector(rwr_bits_float(vy), rwr_i4);
+    const rwr_i4 u = __builtin_convertvector(rwr_bits_float(ux), rwr_i4);
+    const rwr_i4 idx = (v << shift) + u + base;
+    count -= in;
+    // the four indices through memory: four loads cost less than taking
+    // the lanes out of the register one by one
+    int32_t at[4];
+    std::memcpy(at, &idx, sizeof idx);
+    __asm__("" : "+m"(at));
+    sum0 += z[at[0]];
+    sum1 += z[at[1]];
+    sum2 += z[at[2]];
+    sum3 += z[at[3]];
   }
-  float sum = 0;
-  int n = 0;
-  const float* z = rp.zmax.p;
-  for (int t = 0; t < NT; ++t)
-    if (ok[t]) {
-      sum += z[at[t]];
-      ++n;
-    }
-  return n >= 16 ? sum / float(n) : 0.0f;
+  score[0] = count[0] >= 16 ? sum0 / float(count[0]) : 0.0f;
+  score[1] = count[1] >= 16 ? sum1 / float(count[1]) : 0.0f;
+  score[2] = count[2] >= 16 ? sum2 / float(count[2]) : 0.0f;
+  score[3] = count[3] >= 16 ? sum3 / float(count[3]) : 0.0f;
 }
 
 // Least squares on the ratio's maxima within a few bins of the predicted
@@ -809,33 +966,45 @@ struct candidate {
 
 }  // namespace
 
-int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int stride, int height,
-               int width) {
+int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int stride, int height, int width,
+               rwr_spectrum* taken) {
   if (max_maps <= 0) return 0;
   if (max_maps > RWR_COARSE_MAX) max_maps = RWR_COARSE_MAX;
-  accum acc;
-  acc.n = (height >= 512 && width >= 512) ? 512 : 256;
-  acc.rows = acc.n / 2;
-  acc.cols = acc.n;
-  if (!acc.a.alloc(size_t(acc.rows) * acc.cols)) return -1;
-  if (!rwr_block_spectrum(&acc, plane, stride, height, width)) return -1;
+  rwr_spectrum own;
+  rwr_spectrum& sp = taken && taken->n == ((height >= 512 && width >= 512) ? 512 : 256) ? *taken : own;
+  if (sp.n == 0 && !rwr_measure(&sp, plane, stride, height, width)) return -1;
   ratio_plane rp;
-  if (!rwr_ratio(&rp, acc)) return -1;
+  const bool ratio = rwr_ratio(&rp, accum(sp));
+  sp.a.release();
+  if (taken) {
+    taken->n = 0;
+    taken->a.release();
+  }
+  if (!ratio) return -1;
 
   // spectral scale sigma = 1 / image scale: images scaled by 0.45..2.2;
   // aspects cover a stretch of either side by 1.2 or 1.25
   static const float aspects[5][2] = {{1, 1}, {1 / 1.2f, 1}, {1, 1 / 0.8f}, {1 / 1.25f, 1}, {1, 1.2f}};
-  const float step = 0.007f * 256.0f / float(acc.n);
+  const float step = 0.007f * 256.0f / float(rp.n);
   const int nphi = int(1.62f / step) + 1;
+  // four turns at a time; three more entries of 0 pad the last four
   rw_buf<float> cosv, sinv;
-  if (!cosv.alloc(size_t(nphi)) || !sinv.alloc(size_t(nphi))) return -1;
+  if (!cosv.alloc(size_t(nphi) + 3) || !sinv.alloc(size_t(nphi) + 3)) return -1;
   for (int k = 0; k < nphi; ++k) {
     cosv[k] = std::cos(-0.81f + float(k) * step);
     sinv[k] = std::sin(-0.81f + float(k) * step);
   }
-  const template_lanes lanes;
   candidate best[RWR_COARSE_MAX];
   int nbest = 0;
+  // Once the list is full, a map scoring no more than the list's lowest
+  // changes nothing: it is not better than a neighbour kept (whose score is
+  // at least the lowest), nor than the lowest it would replace.
+  float lowest = 0;
+  float scores[4];
+  rw_v4 tl[NT][2];  // the template points times n / 128, in every lane
+  for (int t = 0; t < NT; ++t)
+    for (int i = 0; i < 2; ++i)
+      tl[t][i] = rw_v4{1, 1, 1, 1} * (float(rp.n) / 128.0f * rwr_template_points[t][i]);
   for (int a = 0; a < 5; ++a)
     for (float lsig = std::log(1 / 2.2f); lsig <= std::log(1 / 0.45f); lsig += step) {
       float sig = std::exp(lsig);
@@ -843,8 +1012,12 @@ int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int s
         float phi = -0.81f + float(k) * step, c = cosv[k], s = sinv[k];
         float dx = sig * aspects[a][0], dy = sig * aspects[a][1];
         rwr_map M{dx * c, -dx * s, dy * s, dy * c};
-        float sc = rwr_grid_score_lanes(rp, M, lanes);
-        if (sc <= 0) continue;
+        if (k % 4 == 0) {
+          const rw_v4 c4 = rw_v4_load(&cosv[k]), s4 = rw_v4_load(&sinv[k]);
+          rwr_grid_scores(scores, rp, tl, dx * c4, -dx * s4, dy * s4, dy * c4);
+        }
+        float sc = scores[k % 4];
+        if (sc <= lowest) continue;
         // neighbours on the grid are one hypothesis: keep the better
         int near = -1;
         for (int i = 0; i < nbest; ++i)
@@ -852,17 +1025,21 @@ int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int s
               std::fabs(best[i].lsig - lsig) < 0.03f)
             near = i;
         if (near >= 0) {
-          if (sc > best[near].score) best[near] = candidate{M, sc, phi, lsig, a};
-          continue;
-        }
-        if (nbest < max_maps) {
+          if (!(sc > best[near].score)) continue;
+          best[near] = candidate{M, sc, phi, lsig, a};
+        } else if (nbest < max_maps) {
           best[nbest++] = candidate{M, sc, phi, lsig, a};
-          continue;
+        } else {
+          int worst = 0;
+          for (int i = 1; i < nbest; ++i)
+            if (best[i].score < best[worst].score) worst = i;
+          if (!(sc > best[worst].score)) continue;
+          best[worst] = candidate{M, sc, phi, lsig, a};
         }
-        int worst = 0;
-        for (int i = 1; i < nbest; ++i)
-          if (best[i].score < best[worst].score) worst = i;
-        if (sc > best[worst].score) best[worst] = candidate{M, sc, phi, lsig, a};
+        if (nbest == max_maps) {
+          lowest = best[0].score;
+          for (int i = 1; i < nbest; ++i) lowest = std::min(lowest, best[i].score);
+        }
       }
     }
   for (int i = 1; i < nbest; ++i)  // best score first

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -398,6 +399,95 @@ TEST(RwmRegistration, FinerGridKeepsAMapThatPlacesTooFewPoints) {
   EXPECT_EQ(F.m01, R.m01);
   EXPECT_EQ(F.m10, R.m10);
   EXPECT_EQ(F.m11, R.m11);
+}
+
+// Pictures whose registration and coarse-search maps are pinned: a smooth
+// picture marked and turned 12 degrees (256-bin blocks), one marked and
+// shrunk to 70 % in its frame, and an unmarked textured one (512-bin
+// blocks; its coarse maps are the best of the grid's noise).
+struct reg_picture {
+  const char* name;
+  int w, h;
+  std::vector<uint8_t> px;
+};
+std::vector<reg_picture> registration_pictures() {
+  const uint8_t label[2] = {0x12, 0x34};
+  auto marked = [&](int w, int h, unsigned seed) {
+    std::vector<uint8_t> px = rwt::make_smooth_image(w, h, 1, seed);
+    rwe_embed_keyed(px.data(), 1, w, h, 0, rwt::KEY_A, label, 0x20);
+    return px;
+  };
+  const double c = std::cos(12 * M_PI / 180), s = std::sin(12 * M_PI / 180);
+  std::vector<reg_picture> out;
+  out.push_back(
+      {"smooth turned 12", 600, 500, rwt::warp(marked(600, 500, 12), 600, 500, 1, c, -s, s, c, 600, 500)});
+  out.push_back(
+      {"smooth shrunk 0.7", 640, 600, rwt::warp(marked(640, 600, 5), 640, 600, 1, 0.7, 0, 0, 0.7, 640, 600)});
+  out.push_back({"textured unmarked", 720, 560, rwt::make_image(720, 560, 1, 21)});
+  return out;
+}
+
+// The bits of a map, to compare floats exactly.
+std::array<uint32_t, 4> map_bits(const rwr_map& m) {
+  std::array<uint32_t, 4> b;
+  std::memcpy(b.data(), &m, sizeof b);
+  return b;
+}
+
+// Registration and the coarse search give the maps recorded from an
+// earlier build, bit for bit, whether the coarse search measures the block
+// spectrum itself or takes registration's; a taken spectrum is released.
+TEST(RwmRegistration, MapsAreTheRecordedOnesWithTheSpectrumSharedOrNot) {
+  struct recorded {
+    int result, matches;
+    std::array<uint32_t, 4> F;
+    int coarse;
+    std::array<uint32_t, 4> cf[3];
+  };
+  const recorded rec[] = {
+      {0,
+       10,
+       {0x3ed85d29, 0x3eeaf429, 0x3d354f55, 0x3f0272b6},
+       3,
+       {{0x3f7a0f5a, 0x3e543652, 0xbe5443cf, 0x3f7a804a},
+        {0x3fdf4e18, 0x3ed11d77, 0xbeab521b, 0x400bada2},
+        {0x3fd0f834, 0xbf2fb7a3, 0x3f2fb7a3, 0x3fd0f834}}},  // smooth turned 12
+      {0,
+       4,
+       {0xbc9bb227, 0xbe15b525, 0x3b6f883c, 0x4007f406},
+       3,
+       {{0x3fb6d72a, 0xb95ce048, 0x37154dda, 0x3fb6decb},
+        {0x3fe12dd7, 0x3e46a42e, 0xbe1eefd8, 0x40070ecc},
+        {0x3fdf3ec5, 0x3e65f91f, 0xbe41a2fd, 0x400b993f}}},  // smooth shrunk 0.7
+      {0,
+       10,
+       {0x3f324e55, 0xbf26975b, 0x3f0253fc, 0x3f3f3807},
+       3,
+       {{0x3fd8df05, 0x3ecc015a, 0xbea78251, 0x4007aa2f},
+        {0x3fd8d6fe, 0x3ecbf9ce, 0xbea77c1e, 0x4007a52a},
+        {0x3fd9fb2e, 0x3ec6428a, 0xbea7c75e, 0x4002dbdd}}},  // textured unmarked
+  };
+  const std::vector<reg_picture> pics = registration_pictures();
+  ASSERT_EQ(std::size(rec), pics.size());
+  for (size_t i = 0; i < pics.size(); ++i)
+    for (bool shared : {false, true}) {
+      const reg_picture& p = pics[i];
+      SCOPED_TRACE(testing::Message() << p.name << (shared ? ", spectrum shared" : ""));
+      rwr_spectrum sp;
+      rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
+      int matches = -1;
+      EXPECT_EQ(rec[i].result,
+                rwr_register(&F, &G, &matches, p.px.data(), p.w, p.h, p.w, 1.0f, shared ? &sp : nullptr));
+      EXPECT_EQ(rec[i].matches, matches);
+      EXPECT_EQ(rec[i].F, map_bits(F));
+      EXPECT_EQ(shared ? (p.w >= 512 && p.h >= 512 ? 512 : 256) : 0, sp.n);
+      rwr_map cf[3], cg[3];
+      const int nc = rwr_coarse(cf, cg, 3, p.px.data(), p.w, p.h, p.w, shared ? &sp : nullptr);
+      ASSERT_EQ(rec[i].coarse, nc);
+      for (int k = 0; k < nc; ++k) EXPECT_EQ(rec[i].cf[k], map_bits(cf[k])) << "coarse map " << k;
+      EXPECT_EQ(0, sp.n);
+      EXPECT_EQ(nullptr, sp.a.p);
+    }
 }
 
 TEST(RwmRegistration, RefusesWithoutScaleAndWithoutTemplate) {
