@@ -518,8 +518,12 @@ struct bit_stats {
 // picture whose mark sits in a few textured tiles the vote is not drowned by
 // the many tiles that hold next to nothing of it. Both come from the same
 // slot correlations, so one pass over the plane gives both.
-void rwd_accumulate(bit_stats* st, bit_stats* vt, const float* plane, int stride, int rows, int cols, int R,
-                    int C, int g, const rwc_set* set) {
+//
+// cell_sum(ty, tx) gives the sum of the 2 x 2 pixels of the layout entry whose
+// top-left pixel is (ty, tx).
+template <typename CellSum>
+void rwd_accumulate_cells(bit_stats* st, bit_stats* vt, int rows, int cols, int R, int C, int g,
+                          const rwc_set* set, const CellSum& cell_sum) {
   std::memset(st, 0, sizeof *st);
   float Vs[RWM_CODE_CARRIED], Vn[RWM_CODE_CARRIED];
   std::memset(Vs, 0, sizeof Vs);
@@ -547,10 +551,7 @@ void rwd_accumulate(bit_stats* st, bit_stats* vt, const float* plane, int stride
               int slot = set->slot[type][j][i];
               if (slot > 2) continue;
               int k = cell * 16 + j * 4 + i;
-              int ty = y0 + rs.base + 2 * j, tx = x0 + cs.base + 2 * i;
-              const float* r0 = plane + size_t(ty) * stride + tx;
-              const float* r1 = r0 + stride;
-              float sum = r0[0] + r0[1] + r1[0] + r1[1];
+              float sum = cell_sum(y0 + rs.base + 2 * j, x0 + cs.base + 2 * i);
               corr[slot] += float(set->carrier[k]) * sum;
               signs[slot] += set->carrier[k];
             }
@@ -581,6 +582,75 @@ void rwd_accumulate(bit_stats* st, bit_stats* vt, const float* plane, int stride
       vt->Z[b] = float(g) * Vs[b] / std::sqrt(Vn[b]);
       vt->n[b] = 1;
     }
+}
+
+// Evidence of a mark in a measurement, in standard deviations: the sum over
+// bits with evidence of Z^2 / n against its distribution without a mark.
+// Every tile adds S / sqrt(Q), which without a mark has mean 0 and
+// variance 1 whatever the picture holds (likewise a vote), so the sum is
+// then close to chi-square with as many degrees of freedom as bits.
+float rwd_excess(const bit_stats& st) {
+  double t = 0;
+  int k = 0;
+  for (int b = 0; b < RWM_CODE_CARRIED; ++b)
+    if (st.n[b] > 0) {
+      t += double(st.Z[b]) * double(st.Z[b]) / double(st.n[b]);
+      ++k;
+    }
+  return k ? float((t - k) / std::sqrt(2.0 * k)) : 0.0f;
+}
+
+void rwd_accumulate(bit_stats* st, bit_stats* vt, const float* plane, int stride, int rows, int cols, int R,
+                    int C, int g, const rwc_set* set) {
+  rwd_accumulate_cells(st, vt, rows, cols, R, C, g, set, [plane, stride](int ty, int tx) {
+    const float* r0 = plane + size_t(ty) * stride + tx;
+    const float* r1 = r0 + stride;
+    return r0[0] + r0[1] + r1[0] + r1[1];
+  });
+}
+
+// Weights of the three pixels from 'first' (0 or -1 from an entry's first
+// pixel) that the sum of an entry's two pixels takes when the plane is
+// shifted by f (|f| <= 1) and interpolated linearly.
+struct shift_taps {
+  int first;
+  float w[3];
+  explicit shift_taps(float f) : first(f < 0 ? -1 : 0) {
+    if (f < 0) {
+      w[0] = -f, w[1] = 1, w[2] = 1 + f;
+    } else {
+      w[0] = 1 - f, w[1] = 1, w[2] = f;
+    }
+  }
+};
+
+// rwd_accumulate of the plane shifted by (dy, dx) as the sub-pixel
+// resampling shifts it, each entry's sum interpolated linearly from the
+// 3 x 3 whole pixels around it (rows and columns beyond the plane repeat
+// its edge). An estimate of that measurement from the whole-pixel plane,
+// without resampling: bicubic and linear interpolation of the plane differ
+// little at the entries' scale.
+void rwd_accumulate_shifted(bit_stats* st, bit_stats* vt, const float* plane, int stride, int rows, int cols,
+                            int R, int C, int g, const rwc_set* set, float dy, float dx) {
+  const shift_taps ry(dy), cx(dx);
+  rwd_accumulate_cells(st, vt, rows, cols, R, C, g, set, [&](int ty, int tx) {
+    const int y = ty + ry.first, x = tx + cx.first;
+    float sum = 0;
+    if (y >= 0 && x >= 0 && y + 2 < rows && x + 2 < cols) {
+      for (int r = 0; r < 3; ++r) {
+        const float* p = plane + size_t(y + r) * stride + x;
+        sum += ry.w[r] * (cx.w[0] * p[0] + cx.w[1] * p[1] + cx.w[2] * p[2]);
+      }
+      return sum;
+    }
+    for (int r = 0; r < 3; ++r) {
+      const float* p = plane + size_t(std::clamp(y + r, 0, rows - 1)) * stride;
+      float rs = 0;
+      for (int c = 0; c < 3; ++c) rs += cx.w[c] * p[std::clamp(x + c, 0, cols - 1)];
+      sum += ry.w[r] * rs;
+    }
+    return sum;
+  });
 }
 
 // Bit decisions; RWM_NOT_FOUND when more bits are weak than the code
@@ -675,6 +745,20 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
                   rw_plane& plane, const float* fold, const rws_estimate_out* est, int e, int nalt,
                   whole_stats* ws, const rwc_layout* lay);
 
+// Evidence (rwd_shifted_evidence) below which a translation estimate's
+// sub-pixel plane is not made: the whole-pixel plane shifted by the
+// estimate's fractions shows no more than a picture without a mark.
+// Measured under two owner keys on the bench's 15 pictures, each read
+// unmarked, marked and after 25 changes (810 reads): the 708 estimates of
+// unmarked pictures that would have taken a sub-pixel plane gave a median
+// of 0.3, 90 % up to 1.6, 99 % up to 3.1, at most 6.4 (a blurred
+// checkerboard); the 9 reads that found their label only in the sub-pixel
+// plane gave 3.3 (a weak read: its sub-pixel plane itself 3.8, decoded by
+// the slot vote) and 10.5 to 38.7. No measurement that decoded in the
+// whole-pixel plane stood below 7. The estimate lies within 1.1 of the
+// sub-pixel plane's own evidence for 90 % of 8,000 estimates.
+constexpr float RWD_SUBPIXEL_GATE = 2.0f;
+
 // One search under the map F (G its inverse) with up to 'estimates'
 // translation estimates; word receives the decoded message of the last
 // attempt.
@@ -710,7 +794,19 @@ int rwd_search(uint8_t word[RWM_CODE_N], rw_plane& plane, const analysis_plane& 
 struct whole_stats {
   bit_stats st[RWS_MAX_ALTERNATES], vt[RWS_MAX_ALTERNATES];
   bool have[RWS_MAX_ALTERNATES];
+  float shifted[RWS_MAX_ALTERNATES];  // rwd_shifted_evidence
+  bool have_shifted[RWS_MAX_ALTERNATES];
 };
+
+// The larger evidence (rwd_excess) of the plain and the voted measurement
+// of the whole-pixel plane shifted by the estimate's fractions
+// (rwd_accumulate_shifted).
+float rwd_shifted_evidence(const rw_plane& plane, const rws_estimate_out& est, const rwc_layout* lay) {
+  bit_stats st, vt;
+  rwd_accumulate_shifted(&st, &vt, plane.data, plane.cols, plane.rows, plane.cols, est.row, est.col, est.sign,
+                         &lay->set[est.set], est.row_frac, est.col_frac);
+  return std::max(rwd_excess(st), rwd_excess(vt));
+}
 
 int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map& G, const bbox& bb,
                   rw_plane& plane, const float* fold, const rws_estimate_out* alt, int e, int nalt,
@@ -739,12 +835,22 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
   // without a fraction the sub-pixel plane is the whole-pixel one, whose
   // plain measurement (word and result) stands as it would again
   if (est.row_frac == 0 && est.col_frac == 0) return r;
-  for (int k = e + 1; k < nalt; ++k)
+  // the sub-pixel plane is measured only when the estimate of its
+  // measurement from the whole-pixel plane shows more than no mark would
+  if (!ws->have_shifted[e]) ws->shifted[e] = rwd_shifted_evidence(plane, est, lay);
+  ws->have_shifted[e] = true;
+  if (ws->shifted[e] < RWD_SUBPIXEL_GATE) return r;
+  for (int k = e + 1; k < nalt; ++k) {
     if (!ws->have[k]) {
       rwd_accumulate(&ws->st[k], &ws->vt[k], plane.data, Wr, Hr, Wr, alt[k].row, alt[k].col, alt[k].sign,
                      &lay->set[alt[k].set]);
       ws->have[k] = true;
     }
+    if (!ws->have_shifted[k] && (alt[k].row_frac != 0 || alt[k].col_frac != 0)) {
+      ws->shifted[k] = rwd_shifted_evidence(plane, alt[k], lay);
+      ws->have_shifted[k] = true;
+    }
+  }
   rwd_resample(&plane, a, G, bb, est.row_frac, est.col_frac);
   rwd_accumulate(&st, &vt, plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
   r = rwd_decide(word, st, lay);
