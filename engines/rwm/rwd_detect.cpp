@@ -411,14 +411,25 @@ void rwd_resample(rw_plane* plane, const analysis_plane& a, const rwr_map& G, co
   rwd_resample_pixelwise(plane, a, G, bb, dy, dx);
 }
 
+void rwd_resample_rows(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy,
+                       float dx, int from, int to, bool lanes = true);
+
 // The general path: every sample from its own neighbourhood, four output
 // pixels at a time unless lanes is false (then one at a time by
 // rwd_bicubic: the plain form the lanes must equal).
 void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb,
                             float dy, float dx, bool lanes) {
+  rwd_resample_rows(plane, a, G, bb, dy, dx, 0, bb.max_y - bb.min_y, lanes);
+}
+
+// Rows from..to - 1 of the general path's plane; row y goes to row
+// y % plane->rows of plane (a plane of fewer rows than the box holds the
+// last rows made).
+void rwd_resample_rows(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy,
+                       float dx, int from, int to, bool lanes) {
   const float W = float(a.width), H = float(a.height);
-  for (int y = bb.min_y; y < bb.max_y; ++y) {
-    float* out = plane->row(y - bb.min_y) - bb.min_x;
+  for (int y = bb.min_y + from; y < bb.min_y + to; ++y) {
+    float* out = plane->row((y - bb.min_y) % plane->rows) - bb.min_x;
     const float Y = float(y) + dy;
     int x = bb.min_x;
     if constexpr (std::endian::native == std::endian::little) {
@@ -477,29 +488,36 @@ void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_
   }
 }
 
-// 128x128 mean of the plane by (row mod 128, column mod 128).
-bool rwd_fold(float* fold, const rw_plane& p) {
-  rw_buf<double> accb;
-  if (!accb.alloc(128 * 128)) return false;
-  double* acc = accb.p;
-  for (int y = 0; y < p.rows; ++y) {
-    const float* row = p.row(y);
-    double* arow = acc + (y & 127) * 128;
-    // in runs of 128 columns: each sum still takes its values in
-    // column order
-    int x = 0;
-    for (; x + 128 <= p.cols; x += 128)
-      for (int c = 0; c < 128; ++c) arow[c] += row[x + c];
-    for (int c = 0; x + c < p.cols; ++c) arow[c] += row[x + c];
-  }
+// Adds row y of a plane of cols columns to the 128 x 128 sums acc by
+// (row mod 128, column mod 128); rows are added in order.
+void rwd_fold_row(double* acc, const float* row, int y, int cols) {
+  double* arow = acc + (y & 127) * 128;
+  // in runs of 128 columns: each sum still takes its values in
+  // column order
+  int x = 0;
+  for (; x + 128 <= cols; x += 128)
+    for (int c = 0; c < 128; ++c) arow[c] += row[x + c];
+  for (int c = 0; x + c < cols; ++c) arow[c] += row[x + c];
+}
+
+// The means of the sums of rwd_fold_row over a rows x cols plane.
+void rwd_fold_means(float* fold, const double* acc, int rows, int cols) {
   int rc[128] = {0}, cc[128] = {0};
-  for (int y = 0; y < p.rows; ++y) ++rc[y & 127];
-  for (int x = 0; x < p.cols; ++x) ++cc[x & 127];
+  for (int y = 0; y < rows; ++y) ++rc[y & 127];
+  for (int x = 0; x < cols; ++x) ++cc[x & 127];
   for (int r = 0; r < 128; ++r)
     for (int c = 0; c < 128; ++c) {
       int n = rc[r] * cc[c];
       fold[r * 128 + c] = n ? float(acc[r * 128 + c] / n) : 0.0f;
     }
+}
+
+// 128x128 mean of the plane by (row mod 128, column mod 128).
+bool rwd_fold(float* fold, const rw_plane& p) {
+  rw_buf<double> accb;
+  if (!accb.alloc(128 * 128)) return false;
+  for (int y = 0; y < p.rows; ++y) rwd_fold_row(accb.p, p.row(y), y, p.cols);
+  rwd_fold_means(fold, accb.p, p.rows, p.cols);
   return true;
 }
 
@@ -521,6 +539,48 @@ struct bit_stats {
 //
 // cell_sum(ty, tx) gives the sum of the 2 x 2 pixels of the layout entry whose
 // top-left pixel is (ty, tx).
+// One tile of rwd_accumulate_cells: the tile of T rows from y0 and S
+// columns from x0 (layout phases gp, hp); per bit the sum Sb and the sum of
+// squares Qb of its slots' correlations (zeroed first), and every counted
+// slot's vote added to Vs and Vn.
+template <typename CellSum>
+void rwd_tile(float* Sb, float* Qb, float* Vs, float* Vn, int y0, int T, int gp, int x0, int S, int hp,
+              const rwc_set* set, const CellSum& cell_sum) {
+  std::memset(Sb, 0, sizeof(float) * RWM_CODE_CARRIED);
+  std::memset(Qb, 0, sizeof(float) * RWM_CODE_CARRIED);
+  int ncr = rw_cells_touched(gp, T), ncc = rw_cells_touched(hp, S);
+  for (int cr = 0; cr < ncr; ++cr) {
+    rw_span rs = rw_admitted(gp, T, cr);
+    int lcr = ((gp >> 3) + cr) & 15;
+    for (int cc = 0; cc < ncc; ++cc) {
+      rw_span cs = rw_admitted(hp, S, cc);
+      int cell = lcr * 16 + (((hp >> 3) + cc) & 15);
+      int type = set->cell_type[cell];
+      float corr[3] = {0, 0, 0};
+      int signs[3] = {0, 0, 0};
+      for (int j = rs.j0; j < rs.j1; ++j)
+        for (int i = cs.j0; i < cs.j1; ++i) {
+          int slot = set->slot[type][j][i];
+          if (slot > 2) continue;
+          int k = cell * 16 + j * 4 + i;
+          float sum = cell_sum(y0 + rs.base + 2 * j, x0 + cs.base + 2 * i);
+          corr[slot] += float(set->carrier[k]) * sum;
+          signs[slot] += set->carrier[k];
+        }
+      for (int s = 0; s < 3; ++s) {
+        if (!(corr[s] * corr[s] < 262144.0f) || signs[s] != 0 || corr[s] == 0) continue;
+        int b = set->bitmap[cell * 16 + set->origin[type][s][0] * 4 + set->origin[type][s][1]];
+        if (b < 0 || b >= RWM_CODE_CARRIED) continue;
+        Vs[b] += corr[s] > 0 ? 1.0f : -1.0f;
+        Vn[b] += 1.0f;
+        Sb[b] += corr[s];
+        Qb[b] += corr[s] * corr[s];
+      }
+    }
+  }
+}
+
+// All tiles of a rows x cols plane, as described above.
 template <typename CellSum>
 void rwd_accumulate_cells(bit_stats* st, bit_stats* vt, int rows, int cols, int R, int C, int g,
                           const rwc_set* set, const CellSum& cell_sum) {
@@ -532,40 +592,8 @@ void rwd_accumulate_cells(bit_stats* st, bit_stats* vt, int rows, int cols, int 
     int S = rw_tile_extent(x0, C, cols);
     for (int y0 = 0; y0 < rows;) {
       int T = rw_tile_extent(y0, R, rows);
-      int gp = rw_tile_phase(y0, R), hp = rw_tile_phase(x0, C);
       float Sb[RWM_CODE_CARRIED], Qb[RWM_CODE_CARRIED];
-      std::memset(Sb, 0, sizeof Sb);
-      std::memset(Qb, 0, sizeof Qb);
-      int ncr = rw_cells_touched(gp, T), ncc = rw_cells_touched(hp, S);
-      for (int cr = 0; cr < ncr; ++cr) {
-        rw_span rs = rw_admitted(gp, T, cr);
-        int lcr = ((gp >> 3) + cr) & 15;
-        for (int cc = 0; cc < ncc; ++cc) {
-          rw_span cs = rw_admitted(hp, S, cc);
-          int cell = lcr * 16 + (((hp >> 3) + cc) & 15);
-          int type = set->cell_type[cell];
-          float corr[3] = {0, 0, 0};
-          int signs[3] = {0, 0, 0};
-          for (int j = rs.j0; j < rs.j1; ++j)
-            for (int i = cs.j0; i < cs.j1; ++i) {
-              int slot = set->slot[type][j][i];
-              if (slot > 2) continue;
-              int k = cell * 16 + j * 4 + i;
-              float sum = cell_sum(y0 + rs.base + 2 * j, x0 + cs.base + 2 * i);
-              corr[slot] += float(set->carrier[k]) * sum;
-              signs[slot] += set->carrier[k];
-            }
-          for (int s = 0; s < 3; ++s) {
-            if (!(corr[s] * corr[s] < 262144.0f) || signs[s] != 0 || corr[s] == 0) continue;
-            int b = set->bitmap[cell * 16 + set->origin[type][s][0] * 4 + set->origin[type][s][1]];
-            if (b < 0 || b >= RWM_CODE_CARRIED) continue;
-            Vs[b] += corr[s] > 0 ? 1.0f : -1.0f;
-            Vn[b] += 1.0f;
-            Sb[b] += corr[s];
-            Qb[b] += corr[s] * corr[s];
-          }
-        }
-      }
+      rwd_tile(Sb, Qb, Vs, Vn, y0, T, rw_tile_phase(y0, R), x0, S, rw_tile_phase(x0, C), set, cell_sum);
       for (int b = 0; b < RWM_CODE_CARRIED; ++b)
         if (Qb[b] >= 1) {
           st->Z[b] += float(g) * Sb[b] / std::sqrt(Qb[b]);
@@ -600,13 +628,21 @@ float rwd_excess(const bit_stats& st) {
   return k ? float((t - k) / std::sqrt(2.0 * k)) : 0.0f;
 }
 
+// The sum of an entry's 2 x 2 pixels; rows(y) gives row y of the plane.
+template <typename Rows>
+struct plain_sum {
+  Rows rows;
+  float operator()(int ty, int tx) const {
+    const float* r0 = rows(ty) + tx;
+    const float* r1 = rows(ty + 1) + tx;
+    return r0[0] + r0[1] + r1[0] + r1[1];
+  }
+};
+
 void rwd_accumulate(bit_stats* st, bit_stats* vt, const float* plane, int stride, int rows, int cols, int R,
                     int C, int g, const rwc_set* set) {
-  rwd_accumulate_cells(st, vt, rows, cols, R, C, g, set, [plane, stride](int ty, int tx) {
-    const float* r0 = plane + size_t(ty) * stride + tx;
-    const float* r1 = r0 + stride;
-    return r0[0] + r0[1] + r1[0] + r1[1];
-  });
+  auto row = [plane, stride](int y) { return plane + size_t(y) * size_t(stride); };
+  rwd_accumulate_cells(st, vt, rows, cols, R, C, g, set, plain_sum<decltype(row)>{row});
 }
 
 // Weights of the three pixels from 'first' (0 or -1 from an entry's first
@@ -624,33 +660,143 @@ struct shift_taps {
   }
 };
 
-// rwd_accumulate of the plane shifted by (dy, dx) as the sub-pixel
-// resampling shifts it, each entry's sum interpolated linearly from the
-// 3 x 3 whole pixels around it (rows and columns beyond the plane repeat
-// its edge). An estimate of that measurement from the whole-pixel plane,
-// without resampling: bicubic and linear interpolation of the plane differ
-// little at the entries' scale.
-void rwd_accumulate_shifted(bit_stats* st, bit_stats* vt, const float* plane, int stride, int rows, int cols,
-                            int R, int C, int g, const rwc_set* set, float dy, float dx) {
-  const shift_taps ry(dy), cx(dx);
-  rwd_accumulate_cells(st, vt, rows, cols, R, C, g, set, [&](int ty, int tx) {
+// The sum of an entry's 2 x 2 pixels in the plane shifted by (dy, dx),
+// interpolated linearly from the 3 x 3 whole pixels around it (rows and
+// columns beyond the nrows x ncols plane repeat its edge).
+template <typename Rows>
+struct shifted_sum {
+  Rows rows;
+  int nrows, ncols;
+  shift_taps ry, cx;
+  float operator()(int ty, int tx) const {
     const int y = ty + ry.first, x = tx + cx.first;
     float sum = 0;
-    if (y >= 0 && x >= 0 && y + 2 < rows && x + 2 < cols) {
+    if (y >= 0 && x >= 0 && y + 2 < nrows && x + 2 < ncols) {
       for (int r = 0; r < 3; ++r) {
-        const float* p = plane + size_t(y + r) * stride + x;
+        const float* p = rows(y + r) + x;
         sum += ry.w[r] * (cx.w[0] * p[0] + cx.w[1] * p[1] + cx.w[2] * p[2]);
       }
       return sum;
     }
     for (int r = 0; r < 3; ++r) {
-      const float* p = plane + size_t(std::clamp(y + r, 0, rows - 1)) * stride;
+      const float* p = rows(std::clamp(y + r, 0, nrows - 1));
       float rs = 0;
-      for (int c = 0; c < 3; ++c) rs += cx.w[c] * p[std::clamp(x + c, 0, cols - 1)];
+      for (int c = 0; c < 3; ++c) rs += cx.w[c] * p[std::clamp(x + c, 0, ncols - 1)];
       sum += ry.w[r] * rs;
     }
     return sum;
-  });
+  }
+};
+
+// rwd_accumulate of the plane shifted by (dy, dx) as the sub-pixel
+// resampling shifts it (shifted_sum): an estimate of that measurement from
+// the whole-pixel plane, without resampling (bicubic and linear
+// interpolation of the plane differ little at the entries' scale).
+void rwd_accumulate_shifted(bit_stats* st, bit_stats* vt, const float* plane, int stride, int rows, int cols,
+                            int R, int C, int g, const rwc_set* set, float dy, float dx) {
+  auto row = [plane, stride](int y) { return plane + size_t(y) * size_t(stride); };
+  rwd_accumulate_cells(st, vt, rows, cols, R, C, g, set,
+                       shifted_sum<decltype(row)>{row, rows, cols, shift_taps(dy), shift_taps(dx)});
+}
+
+// A measurement (rwd_accumulate, or with shifted rwd_accumulate_shifted) of
+// a plane that is never whole in memory: its tile rows are measured as the
+// rows are made (rwd_band_measure), each tile's share kept, and the shares
+// summed at the end in rwd_accumulate's order (rwd_band_finish), so the
+// floats are the same.
+struct band_job {
+  const rws_estimate_out* est = nullptr;
+  const rwc_set* set = nullptr;
+  bool shifted = false;
+  int next = 0;            // first row of the next tile row to measure
+  int nx = 0, ny = 0;      // tiles across and down
+  int yi = 0;              // index of the next tile row
+  rw_buf<float> share;     // tile (xi, yi): share[(xi * ny + yi) * bits + b]
+  rw_buf<uint8_t> counts;  // whether the tile counts for the bit
+  float Vs[RWM_CODE_CARRIED], Vn[RWM_CODE_CARRIED];
+  bool start(const rws_estimate_out* e, const rwc_set* s, bool shift, int rows, int cols) {
+    est = e;
+    set = s;
+    shifted = shift;
+    next = yi = nx = ny = 0;
+    for (int x0 = 0; x0 < cols; x0 += rw_tile_extent(x0, e->col, cols)) ++nx;
+    for (int y0 = 0; y0 < rows; y0 += rw_tile_extent(y0, e->row, rows)) ++ny;
+    std::memset(Vs, 0, sizeof Vs);
+    std::memset(Vn, 0, sizeof Vn);
+    const size_t n = size_t(nx) * size_t(ny) * RWM_CODE_CARRIED;
+    return share.alloc(n) && counts.alloc(n);
+  }
+};
+
+// Measures the next tile row of job j (rows(y) gives row y of the
+// nrows x ncols plane; the rows the entries' sums read must be there).
+template <typename Rows>
+void rwd_band_measure(band_job* j, const Rows& rows, int nrows, int ncols) {
+  const int R = j->est->row, C = j->est->col, y0 = j->next;
+  const int T = rw_tile_extent(y0, R, nrows);
+  int xi = 0;
+  for (int x0 = 0; x0 < ncols; ++xi) {
+    const int S = rw_tile_extent(x0, C, ncols);
+    float Sb[RWM_CODE_CARRIED], Qb[RWM_CODE_CARRIED];
+    if (j->shifted)
+      rwd_tile(
+          Sb, Qb, j->Vs, j->Vn, y0, T, rw_tile_phase(y0, R), x0, S, rw_tile_phase(x0, C), j->set,
+          shifted_sum<Rows>{rows, nrows, ncols, shift_taps(j->est->row_frac), shift_taps(j->est->col_frac)});
+    else
+      rwd_tile(Sb, Qb, j->Vs, j->Vn, y0, T, rw_tile_phase(y0, R), x0, S, rw_tile_phase(x0, C), j->set,
+               plain_sum<Rows>{rows});
+    const size_t at = (size_t(xi) * size_t(j->ny) + size_t(j->yi)) * RWM_CODE_CARRIED;
+    for (int b = 0; b < RWM_CODE_CARRIED; ++b)
+      if (Qb[b] >= 1) {
+        j->share[at + size_t(b)] = float(j->est->sign) * Sb[b] / std::sqrt(Qb[b]);
+        j->counts[at + size_t(b)] = 1;
+      }
+    x0 += S;
+  }
+  j->next = y0 + T;
+  ++j->yi;
+}
+
+void rwd_band_finish(bit_stats* st, bit_stats* vt, const band_job& j) {
+  std::memset(st, 0, sizeof *st);
+  for (size_t t = 0; t < size_t(j.nx) * size_t(j.ny); ++t)
+    for (int b = 0; b < RWM_CODE_CARRIED; ++b)
+      if (j.counts[t * RWM_CODE_CARRIED + size_t(b)]) {
+        st->Z[b] += j.share[t * RWM_CODE_CARRIED + size_t(b)];
+        st->n[b] += 1;
+      }
+  std::memset(vt, 0, sizeof *vt);
+  for (int b = 0; b < RWM_CODE_CARRIED; ++b)
+    if (j.Vn[b] > 0) {
+      vt->Z[b] = float(j.est->sign) * j.Vs[b] / std::sqrt(j.Vn[b]);
+      vt->n[b] = 1;
+    }
+}
+
+// Rows of a banded plane made at a time, and rows kept: a tile row (at
+// most 128 rows, with the row before and the two after it for a shifted
+// measurement) is measured as soon as its rows are made.
+constexpr int RWD_BAND_ROWS = 32;
+constexpr int RWD_RING_ROWS = 192;
+
+// One pass over the plane of the box bb under G at (dy, dx), made
+// RWD_BAND_ROWS rows at a time by the general path into ring
+// (RWD_RING_ROWS rows of the box's width): the rows are added to fold_acc
+// (when given; rwd_fold_row) and measured by every job.
+void rwd_band_pass(rw_plane& ring, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy,
+                   float dx, double* fold_acc, band_job* jobs, int njobs) {
+  const int rows = bb.max_y - bb.min_y, cols = bb.max_x - bb.min_x;
+  auto row = [&ring](int y) -> const float* { return ring.row(y % RWD_RING_ROWS); };
+  for (int from = 0; from < rows; from += RWD_BAND_ROWS) {
+    const int to = std::min(rows, from + RWD_BAND_ROWS);
+    rwd_resample_rows(&ring, a, G, bb, dy, dx, from, to);
+    if (fold_acc)
+      for (int y = from; y < to; ++y) rwd_fold_row(fold_acc, row(y), y, cols);
+    for (int i = 0; i < njobs; ++i)
+      while (jobs[i].next < rows &&
+             std::min(rows, jobs[i].next + rw_tile_extent(jobs[i].next, jobs[i].est->row, rows) + 2) <= to)
+        rwd_band_measure(&jobs[i], row, rows, cols);
+  }
 }
 
 // Bit decisions; RWM_NOT_FOUND when more bits are weak than the code
@@ -737,10 +883,24 @@ bool rwd_bbox(bbox* bb, const rwr_map& F, int width, int height) {
 // at quality 50: the mark's peak second, 752 against 920).
 constexpr int RWD_ESTIMATES = 3;
 
+// The measurements of one translation estimate: the fold, the whole plane
+// (plain, then as a slot vote), the plane again resampled at the
+// estimate's sub-pixel fractions (plain, then vote). plane holds the
+// whole-pixel resampling on entry, or with banded the ring of
+// rwd_band_pass.
+//
 // Whole-pixel measurements of a search's translation estimates: the
 // plane holds the whole-pixel resampling until the first sub-pixel one, so
-// the estimates not yet measured take theirs before it (have[e]).
-struct whole_stats;
+// the estimates not yet measured take theirs before it (have[e]); a banded
+// plane takes those of all estimates left in one pass.
+struct whole_stats {
+  bit_stats st[RWS_MAX_ALTERNATES], vt[RWS_MAX_ALTERNATES];
+  bool have[RWS_MAX_ALTERNATES];
+  float shifted[RWS_MAX_ALTERNATES];  // rwd_shifted_evidence
+  bool have_shifted[RWS_MAX_ALTERNATES];
+  bool banded;
+};
+
 int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map& G, const bbox& bb,
                   rw_plane& plane, const float* fold, const rws_estimate_out* est, int e, int nalt,
                   whole_stats* ws, const rwc_layout* lay);
@@ -759,6 +919,19 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
 // sub-pixel plane's own evidence for 90 % of 8,000 estimates.
 constexpr float RWD_SUBPIXEL_GATE = 2.0f;
 
+// Planes of more than RWD_BAND_RATIO times the picture's pixels (a map
+// that scales the picture up, or turns a large one) are never whole in
+// memory: each measurement of one is a pass that resamples it band by band
+// (rwd_band_pass), so a search holds RWD_RING_ROWS rows of it. Maps of
+// whole turns and mirrors keep their planes (they hold the picture's
+// pixels, and their paths read whole rows or columns).
+constexpr double RWD_BAND_RATIO = 1.5;
+bool rwd_banded(const rwr_map& G, int Wr, int Hr, const analysis_plane& a) {
+  auto unit = [](float m) { return m == 0 || m == 1 || m == -1; };
+  if (unit(G.m00) && unit(G.m01) && unit(G.m10) && unit(G.m11)) return false;
+  return double(Wr) * double(Hr) > RWD_BAND_RATIO * double(a.width) * double(a.height);
+}
+
 // One search under the map F (G its inverse) with up to 'estimates'
 // translation estimates; word receives the decoded message of the last
 // attempt.
@@ -768,17 +941,25 @@ int rwd_search(uint8_t word[RWM_CODE_N], rw_plane& plane, const analysis_plane& 
   if (!rwd_bbox(&bb, F, a.width, a.height)) return RWM_NOT_FOUND;
   const int Wr = bb.max_x - bb.min_x, Hr = bb.max_y - bb.min_y;
 
+  rw_buf<whole_stats> ws;
   rw_buf<float> fold;
-  if (!plane.reshape(Hr, Wr) || !fold.alloc(128 * 128)) return RWM_ERR_NOMEM;
-  rwd_resample(&plane, a, G, bb, 0, 0);
-  if (!rwd_fold(fold.p, plane)) return RWM_ERR_NOMEM;
+  if (!ws.alloc(1) || !fold.alloc(128 * 128)) return RWM_ERR_NOMEM;
+  ws.p->banded = rwd_banded(G, Wr, Hr, a);
+  if (ws.p->banded) {
+    rw_buf<double> acc;
+    if (!plane.reshape(RWD_RING_ROWS, Wr) || !acc.alloc(128 * 128)) return RWM_ERR_NOMEM;
+    rwd_band_pass(plane, a, G, bb, 0, 0, acc.p, nullptr, 0);
+    rwd_fold_means(fold.p, acc.p, Hr, Wr);
+  } else {
+    if (!plane.reshape(Hr, Wr)) return RWM_ERR_NOMEM;
+    rwd_resample(&plane, a, G, bb, 0, 0);
+    if (!rwd_fold(fold.p, plane)) return RWM_ERR_NOMEM;
+  }
   rws_estimate_out alt[RWS_MAX_ALTERNATES];
   int nalt = rws_estimate_alternates(alt, estimates, fold.p, 128, lay->set[0].sync, lay->set[1].sync);
   if (nalt < 0) return RWM_ERR_NOMEM;
   // the first estimate's result stands unless a later one finds the label
   int r = RWM_NOT_FOUND;
-  rw_buf<whole_stats> ws;
-  if (!ws.alloc(1)) return RWM_ERR_NOMEM;
   for (int e = 0; e < nalt; ++e) {
     int q = rwd_search_at(word, a, G, bb, plane, fold.p, alt, e, nalt, ws.p, lay);
     if (q == RWM_FOUND || q == RWM_ERR_NOMEM) return q;
@@ -787,16 +968,41 @@ int rwd_search(uint8_t word[RWM_CODE_N], rw_plane& plane, const analysis_plane& 
   return r;
 }
 
-// The measurements of one translation estimate: the fold, the whole plane
-// (plain, then as a slot vote), the plane again resampled at the
-// estimate's sub-pixel fractions (plain, then vote). plane holds the
-// whole-pixel resampling on entry.
-struct whole_stats {
-  bit_stats st[RWS_MAX_ALTERNATES], vt[RWS_MAX_ALTERNATES];
-  bool have[RWS_MAX_ALTERNATES];
-  float shifted[RWS_MAX_ALTERNATES];  // rwd_shifted_evidence
-  bool have_shifted[RWS_MAX_ALTERNATES];
-};
+// The whole-pixel measurements of estimates e.. not yet measured (and the
+// shifted evidence of those with a fraction) in one banded pass; false
+// without memory.
+bool rwd_banded_whole(whole_stats* ws, rw_plane& ring, const analysis_plane& a, const rwr_map& G,
+                      const bbox& bb, const rws_estimate_out* alt, int e, int nalt, const rwc_layout* lay) {
+  const int Wr = bb.max_x - bb.min_x, Hr = bb.max_y - bb.min_y;
+  rw_buf<band_job> jobs;
+  if (!jobs.alloc(size_t(2 * RWS_MAX_ALTERNATES))) return false;
+  int n = 0, of[2 * RWS_MAX_ALTERNATES];
+  for (int k = e; k < nalt; ++k) {
+    const rwc_set* set = &lay->set[alt[k].set];
+    if (!ws->have[k]) {
+      if (!jobs[size_t(n)].start(&alt[k], set, false, Hr, Wr)) return false;
+      of[n++] = k;
+    }
+    if (!ws->have_shifted[k] && (alt[k].row_frac != 0 || alt[k].col_frac != 0)) {
+      if (!jobs[size_t(n)].start(&alt[k], set, true, Hr, Wr)) return false;
+      of[n++] = k;
+    }
+  }
+  rwd_band_pass(ring, a, G, bb, 0, 0, nullptr, jobs.p, n);
+  for (int i = 0; i < n; ++i) {
+    const int k = of[i];
+    if (jobs[size_t(i)].shifted) {
+      bit_stats st, vt;
+      rwd_band_finish(&st, &vt, jobs[size_t(i)]);
+      ws->shifted[k] = std::max(rwd_excess(st), rwd_excess(vt));
+      ws->have_shifted[k] = true;
+    } else {
+      rwd_band_finish(&ws->st[k], &ws->vt[k], jobs[size_t(i)]);
+      ws->have[k] = true;
+    }
+  }
+  return true;
+}
 
 // The larger evidence (rwd_excess) of the plain and the voted measurement
 // of the whole-pixel plane shifted by the estimate's fractions
@@ -811,7 +1017,7 @@ float rwd_shifted_evidence(const rw_plane& plane, const rws_estimate_out& est, c
 int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map& G, const bbox& bb,
                   rw_plane& plane, const float* fold, const rws_estimate_out* alt, int e, int nalt,
                   whole_stats* ws, const rwc_layout* lay) {
-  const int Wr = plane.cols, Hr = plane.rows;
+  const int Wr = bb.max_x - bb.min_x, Hr = bb.max_y - bb.min_y;
   const rws_estimate_out& est = alt[e];
 
   // Each measurement of the whole plane is followed by a slot vote when it
@@ -823,8 +1029,11 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
   rwd_accumulate(&st, nullptr, fold, 128, 128, 128, est.row, est.col, est.sign, set);
   int r = rwd_decide(word, st, lay);
   if (r == RWM_FOUND) return r;
-  if (!ws->have[e])
+  if (ws->banded && !ws->have[e]) {
+    if (!rwd_banded_whole(ws, plane, a, G, bb, alt, e, nalt, lay)) return RWM_ERR_NOMEM;
+  } else if (!ws->have[e]) {
     rwd_accumulate(&ws->st[e], &ws->vt[e], plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
+  }
   ws->have[e] = true;
   r = rwd_decide(word, ws->st[e], lay);
   if (r == RWM_FOUND) return r;
@@ -840,7 +1049,7 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
   if (!ws->have_shifted[e]) ws->shifted[e] = rwd_shifted_evidence(plane, est, lay);
   ws->have_shifted[e] = true;
   if (ws->shifted[e] < RWD_SUBPIXEL_GATE) return r;
-  for (int k = e + 1; k < nalt; ++k) {
+  for (int k = e + 1; k < nalt && !ws->banded; ++k) {
     if (!ws->have[k]) {
       rwd_accumulate(&ws->st[k], &ws->vt[k], plane.data, Wr, Hr, Wr, alt[k].row, alt[k].col, alt[k].sign,
                      &lay->set[alt[k].set]);
@@ -851,8 +1060,15 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
       ws->have_shifted[k] = true;
     }
   }
-  rwd_resample(&plane, a, G, bb, est.row_frac, est.col_frac);
-  rwd_accumulate(&st, &vt, plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
+  if (ws->banded) {
+    band_job job;
+    if (!job.start(&est, set, false, Hr, Wr)) return RWM_ERR_NOMEM;
+    rwd_band_pass(plane, a, G, bb, est.row_frac, est.col_frac, nullptr, &job, 1);
+    rwd_band_finish(&st, &vt, job);
+  } else {
+    rwd_resample(&plane, a, G, bb, est.row_frac, est.col_frac);
+    rwd_accumulate(&st, &vt, plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
+  }
   r = rwd_decide(word, st, lay);
   if (r == RWM_FOUND) return r;
   if (rwd_decide(voted, vt, lay) == RWM_FOUND) {
