@@ -537,17 +537,27 @@ struct bit_stats {
 // the many tiles that hold next to nothing of it. Both come from the same
 // slot correlations, so one pass over the plane gives both.
 //
-// cell_sum(ty, tx) gives the sum of the 2 x 2 pixels of the layout entry whose
-// top-left pixel is (ty, tx).
-// One tile of rwd_accumulate_cells: the tile of T rows from y0 and S
-// columns from x0 (layout phases gp, hp); per bit the sum Sb and the sum of
-// squares Qb of its slots' correlations (zeroed first), and every counted
-// slot's vote added to Vs and Vn.
-template <typename CellSum>
-void rwd_tile(float* Sb, float* Qb, float* Vs, float* Vn, int y0, int T, int gp, int x0, int S, int hp,
-              const rwc_set* set, const CellSum& cell_sum) {
-  std::memset(Sb, 0, sizeof(float) * RWM_CODE_CARRIED);
-  std::memset(Qb, 0, sizeof(float) * RWM_CODE_CARRIED);
+// One walk over the entries can make N measurements of the same tiles
+// (the plain one, and the plane shifted by an estimate's fractions):
+// sums(ty, tx, v) gives in v[m] measurement m's sum of the 2 x 2 pixels of
+// the layout entry whose top-left pixel is (ty, tx). Each measurement's
+// floats are those of a walk of its own.
+
+// A tile's per-bit sum Sb and sum of squares Qb of its slots'
+// correlations; the slots' votes Vs and voters Vn, across tiles.
+struct tile_sums {
+  float Sb[RWM_CODE_CARRIED], Qb[RWM_CODE_CARRIED];
+};
+struct slot_votes {
+  float Vs[RWM_CODE_CARRIED], Vn[RWM_CODE_CARRIED];
+};
+
+// One tile: T rows from y0 and S columns from x0 (layout phases gp, hp);
+// t[m] is zeroed first, every counted slot's vote is added to v[m].
+template <int N, typename Sums>
+void rwd_tile(tile_sums* t, slot_votes* v, int y0, int T, int gp, int x0, int S, int hp, const rwc_set* set,
+              const Sums& sums) {
+  for (int m = 0; m < N; ++m) std::memset(&t[m], 0, sizeof t[m]);
   int ncr = rw_cells_touched(gp, T), ncc = rw_cells_touched(hp, S);
   for (int cr = 0; cr < ncr; ++cr) {
     rw_span rs = rw_admitted(gp, T, cr);
@@ -556,60 +566,72 @@ void rwd_tile(float* Sb, float* Qb, float* Vs, float* Vn, int y0, int T, int gp,
       rw_span cs = rw_admitted(hp, S, cc);
       int cell = lcr * 16 + (((hp >> 3) + cc) & 15);
       int type = set->cell_type[cell];
-      float corr[3] = {0, 0, 0};
+      float corr[N][3] = {};
       int signs[3] = {0, 0, 0};
       for (int j = rs.j0; j < rs.j1; ++j)
         for (int i = cs.j0; i < cs.j1; ++i) {
           int slot = set->slot[type][j][i];
           if (slot > 2) continue;
           int k = cell * 16 + j * 4 + i;
-          float sum = cell_sum(y0 + rs.base + 2 * j, x0 + cs.base + 2 * i);
-          corr[slot] += float(set->carrier[k]) * sum;
+          float sum[N];
+          sums(y0 + rs.base + 2 * j, x0 + cs.base + 2 * i, sum);
+          for (int m = 0; m < N; ++m) corr[m][slot] += float(set->carrier[k]) * sum[m];
           signs[slot] += set->carrier[k];
         }
       for (int s = 0; s < 3; ++s) {
-        if (!(corr[s] * corr[s] < 262144.0f) || signs[s] != 0 || corr[s] == 0) continue;
+        if (signs[s] != 0) continue;
         int b = set->bitmap[cell * 16 + set->origin[type][s][0] * 4 + set->origin[type][s][1]];
         if (b < 0 || b >= RWM_CODE_CARRIED) continue;
-        Vs[b] += corr[s] > 0 ? 1.0f : -1.0f;
-        Vn[b] += 1.0f;
-        Sb[b] += corr[s];
-        Qb[b] += corr[s] * corr[s];
+        for (int m = 0; m < N; ++m) {
+          const float c = corr[m][s];
+          if (!(c * c < 262144.0f) || c == 0) continue;
+          v[m].Vs[b] += c > 0 ? 1.0f : -1.0f;
+          v[m].Vn[b] += 1.0f;
+          t[m].Sb[b] += c;
+          t[m].Qb[b] += c * c;
+        }
       }
     }
   }
 }
 
-// All tiles of a rows x cols plane, as described above.
-template <typename CellSum>
-void rwd_accumulate_cells(bit_stats* st, bit_stats* vt, int rows, int cols, int R, int C, int g,
-                          const rwc_set* set, const CellSum& cell_sum) {
-  std::memset(st, 0, sizeof *st);
-  float Vs[RWM_CODE_CARRIED], Vn[RWM_CODE_CARRIED];
-  std::memset(Vs, 0, sizeof Vs);
-  std::memset(Vn, 0, sizeof Vn);
+// The votes as a statistic: Z = votes / sqrt(voters), n = 1.
+void rwd_vote_stats(bit_stats* vt, const slot_votes& v, int g) {
+  std::memset(vt, 0, sizeof *vt);
+  for (int b = 0; b < RWM_CODE_CARRIED; ++b)
+    if (v.Vn[b] > 0) {
+      vt->Z[b] = float(g) * v.Vs[b] / std::sqrt(v.Vn[b]);
+      vt->n[b] = 1;
+    }
+}
+
+// All tiles of a rows x cols plane: st[m], and vt[m] when not null.
+template <int N, typename Sums>
+void rwd_accumulate_cells(bit_stats* const* st, bit_stats* const* vt, int rows, int cols, int R, int C, int g,
+                          const rwc_set* set, const Sums& sums) {
+  slot_votes v[N];
+  for (int m = 0; m < N; ++m) {
+    std::memset(st[m], 0, sizeof *st[m]);
+    std::memset(&v[m], 0, sizeof v[m]);
+  }
   for (int x0 = 0; x0 < cols;) {
     int S = rw_tile_extent(x0, C, cols);
     for (int y0 = 0; y0 < rows;) {
       int T = rw_tile_extent(y0, R, rows);
-      float Sb[RWM_CODE_CARRIED], Qb[RWM_CODE_CARRIED];
-      rwd_tile(Sb, Qb, Vs, Vn, y0, T, rw_tile_phase(y0, R), x0, S, rw_tile_phase(x0, C), set, cell_sum);
-      for (int b = 0; b < RWM_CODE_CARRIED; ++b)
-        if (Qb[b] >= 1) {
-          st->Z[b] += float(g) * Sb[b] / std::sqrt(Qb[b]);
-          st->n[b] += 1;
-        }
+      tile_sums t[N];
+      rwd_tile<N>(t, v, y0, T, rw_tile_phase(y0, R), x0, S, rw_tile_phase(x0, C), set, sums);
+      for (int m = 0; m < N; ++m)
+        for (int b = 0; b < RWM_CODE_CARRIED; ++b)
+          if (t[m].Qb[b] >= 1) {
+            st[m]->Z[b] += float(g) * t[m].Sb[b] / std::sqrt(t[m].Qb[b]);
+            st[m]->n[b] += 1;
+          }
       y0 += T;
     }
     x0 += S;
   }
-  if (!vt) return;
-  std::memset(vt, 0, sizeof *vt);
-  for (int b = 0; b < RWM_CODE_CARRIED; ++b)
-    if (Vn[b] > 0) {
-      vt->Z[b] = float(g) * Vs[b] / std::sqrt(Vn[b]);
-      vt->n[b] = 1;
-    }
+  for (int m = 0; m < N; ++m)
+    if (vt[m]) rwd_vote_stats(vt[m], v[m], g);
 }
 
 // Evidence of a mark in a measurement, in standard deviations: the sum over
@@ -632,18 +654,12 @@ float rwd_excess(const bit_stats& st) {
 template <typename Rows>
 struct plain_sum {
   Rows rows;
-  float operator()(int ty, int tx) const {
+  void operator()(int ty, int tx, float* v) const {
     const float* r0 = rows(ty) + tx;
     const float* r1 = rows(ty + 1) + tx;
-    return r0[0] + r0[1] + r1[0] + r1[1];
+    v[0] = r0[0] + r0[1] + r1[0] + r1[1];
   }
 };
-
-void rwd_accumulate(bit_stats* st, bit_stats* vt, const float* plane, int stride, int rows, int cols, int R,
-                    int C, int g, const rwc_set* set) {
-  auto row = [plane, stride](int y) { return plane + size_t(y) * size_t(stride); };
-  rwd_accumulate_cells(st, vt, rows, cols, R, C, g, set, plain_sum<decltype(row)>{row});
-}
 
 // Weights of the three pixels from 'first' (0 or -1 from an entry's first
 // pixel) that the sum of an entry's two pixels takes when the plane is
@@ -668,7 +684,7 @@ struct shifted_sum {
   Rows rows;
   int nrows, ncols;
   shift_taps ry, cx;
-  float operator()(int ty, int tx) const {
+  void operator()(int ty, int tx, float* v) const {
     const int y = ty + ry.first, x = tx + cx.first;
     float sum = 0;
     if (y >= 0 && x >= 0 && y + 2 < nrows && x + 2 < ncols) {
@@ -676,17 +692,34 @@ struct shifted_sum {
         const float* p = rows(y + r) + x;
         sum += ry.w[r] * (cx.w[0] * p[0] + cx.w[1] * p[1] + cx.w[2] * p[2]);
       }
-      return sum;
+    } else {
+      for (int r = 0; r < 3; ++r) {
+        const float* p = rows(std::clamp(y + r, 0, nrows - 1));
+        float rs = 0;
+        for (int c = 0; c < 3; ++c) rs += cx.w[c] * p[std::clamp(x + c, 0, ncols - 1)];
+        sum += ry.w[r] * rs;
+      }
     }
-    for (int r = 0; r < 3; ++r) {
-      const float* p = rows(std::clamp(y + r, 0, nrows - 1));
-      float rs = 0;
-      for (int c = 0; c < 3; ++c) rs += cx.w[c] * p[std::clamp(x + c, 0, ncols - 1)];
-      sum += ry.w[r] * rs;
-    }
-    return sum;
+    v[0] = sum;
   }
 };
+
+// Both: v[0] plain, v[1] shifted.
+template <typename Rows>
+struct both_sums {
+  plain_sum<Rows> plain;
+  shifted_sum<Rows> shifted;
+  void operator()(int ty, int tx, float* v) const {
+    plain(ty, tx, v);
+    shifted(ty, tx, v + 1);
+  }
+};
+
+void rwd_accumulate(bit_stats* st, bit_stats* vt, const float* plane, int stride, int rows, int cols, int R,
+                    int C, int g, const rwc_set* set) {
+  auto row = [plane, stride](int y) { return plane + size_t(y) * size_t(stride); };
+  rwd_accumulate_cells<1>(&st, &vt, rows, cols, R, C, g, set, plain_sum<decltype(row)>{row});
+}
 
 // rwd_accumulate of the plane shifted by (dy, dx) as the sub-pixel
 // resampling shifts it (shifted_sum): an estimate of that measurement from
@@ -695,36 +728,49 @@ struct shifted_sum {
 void rwd_accumulate_shifted(bit_stats* st, bit_stats* vt, const float* plane, int stride, int rows, int cols,
                             int R, int C, int g, const rwc_set* set, float dy, float dx) {
   auto row = [plane, stride](int y) { return plane + size_t(y) * size_t(stride); };
-  rwd_accumulate_cells(st, vt, rows, cols, R, C, g, set,
-                       shifted_sum<decltype(row)>{row, rows, cols, shift_taps(dy), shift_taps(dx)});
+  rwd_accumulate_cells<1>(&st, &vt, rows, cols, R, C, g, set,
+                          shifted_sum<decltype(row)>{row, rows, cols, shift_taps(dy), shift_taps(dx)});
 }
 
-// A measurement (rwd_accumulate, or with shifted rwd_accumulate_shifted) of
-// a plane that is never whole in memory: its tile rows are measured as the
-// rows are made (rwd_band_measure), each tile's share kept, and the shares
-// summed at the end in rwd_accumulate's order (rwd_band_finish), so the
-// floats are the same.
+// rwd_accumulate (st, vt) and rwd_accumulate_shifted (sst, svt) in one walk.
+void rwd_accumulate_both(bit_stats* st, bit_stats* vt, bit_stats* sst, bit_stats* svt, const float* plane,
+                         int stride, int rows, int cols, int R, int C, int g, const rwc_set* set, float dy,
+                         float dx) {
+  auto row = [plane, stride](int y) { return plane + size_t(y) * size_t(stride); };
+  bit_stats* s[2] = {st, sst};
+  bit_stats* v[2] = {vt, svt};
+  rwd_accumulate_cells<2>(s, v, rows, cols, R, C, g, set,
+                          both_sums<decltype(row)>{{row}, {row, rows, cols, shift_taps(dy), shift_taps(dx)}});
+}
+
+// The measurements of a plane that is never whole in memory: its tile rows
+// are measured as the rows are made (rwd_band_measure), each tile's share
+// kept, and the shares summed at the end in rwd_accumulate's order
+// (rwd_band_finish), so the floats are the same. Measurement 0 is
+// rwd_accumulate's; with shifted, measurement 1 is rwd_accumulate_shifted's.
 struct band_job {
   const rws_estimate_out* est = nullptr;
   const rwc_set* set = nullptr;
-  bool shifted = false;
+  int measures = 1;
   int next = 0;            // first row of the next tile row to measure
   int nx = 0, ny = 0;      // tiles across and down
   int yi = 0;              // index of the next tile row
-  rw_buf<float> share;     // tile (xi, yi): share[(xi * ny + yi) * bits + b]
+  rw_buf<float> share;     // measure m, tile (xi, yi), bit b: share[((m * nx + xi) * ny + yi) * bits + b]
   rw_buf<uint8_t> counts;  // whether the tile counts for the bit
-  float Vs[RWM_CODE_CARRIED], Vn[RWM_CODE_CARRIED];
-  bool start(const rws_estimate_out* e, const rwc_set* s, bool shift, int rows, int cols) {
+  slot_votes votes[2];
+  bool start(const rws_estimate_out* e, const rwc_set* s, bool shifted, int rows, int cols) {
     est = e;
     set = s;
-    shifted = shift;
+    measures = shifted ? 2 : 1;
     next = yi = nx = ny = 0;
     for (int x0 = 0; x0 < cols; x0 += rw_tile_extent(x0, e->col, cols)) ++nx;
     for (int y0 = 0; y0 < rows; y0 += rw_tile_extent(y0, e->row, rows)) ++ny;
-    std::memset(Vs, 0, sizeof Vs);
-    std::memset(Vn, 0, sizeof Vn);
-    const size_t n = size_t(nx) * size_t(ny) * RWM_CODE_CARRIED;
+    std::memset(votes, 0, sizeof votes);
+    const size_t n = size_t(measures) * size_t(nx) * size_t(ny) * RWM_CODE_CARRIED;
     return share.alloc(n) && counts.alloc(n);
+  }
+  size_t at(int m, int xi, int y) const {
+    return ((size_t(m) * size_t(nx) + size_t(xi)) * size_t(ny) + size_t(y)) * RWM_CODE_CARRIED;
   }
 };
 
@@ -737,40 +783,42 @@ void rwd_band_measure(band_job* j, const Rows& rows, int nrows, int ncols) {
   int xi = 0;
   for (int x0 = 0; x0 < ncols; ++xi) {
     const int S = rw_tile_extent(x0, C, ncols);
-    float Sb[RWM_CODE_CARRIED], Qb[RWM_CODE_CARRIED];
-    if (j->shifted)
-      rwd_tile(
-          Sb, Qb, j->Vs, j->Vn, y0, T, rw_tile_phase(y0, R), x0, S, rw_tile_phase(x0, C), j->set,
-          shifted_sum<Rows>{rows, nrows, ncols, shift_taps(j->est->row_frac), shift_taps(j->est->col_frac)});
+    tile_sums t[2];
+    if (j->measures == 2)
+      rwd_tile<2>(
+          t, j->votes, y0, T, rw_tile_phase(y0, R), x0, S, rw_tile_phase(x0, C), j->set,
+          both_sums<Rows>{{rows},
+                          {rows, nrows, ncols, shift_taps(j->est->row_frac), shift_taps(j->est->col_frac)}});
     else
-      rwd_tile(Sb, Qb, j->Vs, j->Vn, y0, T, rw_tile_phase(y0, R), x0, S, rw_tile_phase(x0, C), j->set,
-               plain_sum<Rows>{rows});
-    const size_t at = (size_t(xi) * size_t(j->ny) + size_t(j->yi)) * RWM_CODE_CARRIED;
-    for (int b = 0; b < RWM_CODE_CARRIED; ++b)
-      if (Qb[b] >= 1) {
-        j->share[at + size_t(b)] = float(j->est->sign) * Sb[b] / std::sqrt(Qb[b]);
-        j->counts[at + size_t(b)] = 1;
-      }
+      rwd_tile<1>(t, j->votes, y0, T, rw_tile_phase(y0, R), x0, S, rw_tile_phase(x0, C), j->set,
+                  plain_sum<Rows>{rows});
+    for (int m = 0; m < j->measures; ++m) {
+      const size_t at = j->at(m, xi, j->yi);
+      for (int b = 0; b < RWM_CODE_CARRIED; ++b)
+        if (t[m].Qb[b] >= 1) {
+          j->share[at + size_t(b)] = float(j->est->sign) * t[m].Sb[b] / std::sqrt(t[m].Qb[b]);
+          j->counts[at + size_t(b)] = 1;
+        }
+    }
     x0 += S;
   }
   j->next = y0 + T;
   ++j->yi;
 }
 
-void rwd_band_finish(bit_stats* st, bit_stats* vt, const band_job& j) {
+// Measurement m of job j once every tile row is measured.
+void rwd_band_finish(bit_stats* st, bit_stats* vt, const band_job& j, int m) {
   std::memset(st, 0, sizeof *st);
-  for (size_t t = 0; t < size_t(j.nx) * size_t(j.ny); ++t)
-    for (int b = 0; b < RWM_CODE_CARRIED; ++b)
-      if (j.counts[t * RWM_CODE_CARRIED + size_t(b)]) {
-        st->Z[b] += j.share[t * RWM_CODE_CARRIED + size_t(b)];
-        st->n[b] += 1;
-      }
-  std::memset(vt, 0, sizeof *vt);
-  for (int b = 0; b < RWM_CODE_CARRIED; ++b)
-    if (j.Vn[b] > 0) {
-      vt->Z[b] = float(j.est->sign) * j.Vs[b] / std::sqrt(j.Vn[b]);
-      vt->n[b] = 1;
+  for (int xi = 0; xi < j.nx; ++xi)
+    for (int yi = 0; yi < j.ny; ++yi) {
+      const size_t at = j.at(m, xi, yi);
+      for (int b = 0; b < RWM_CODE_CARRIED; ++b)
+        if (j.counts[at + size_t(b)]) {
+          st->Z[b] += j.share[at + size_t(b)];
+          st->n[b] += 1;
+        }
     }
+  rwd_vote_stats(vt, j.votes[m], j.est->sign);
 }
 
 // Rows of a banded plane made at a time, and rows kept: a tile row (at
@@ -896,7 +944,7 @@ constexpr int RWD_ESTIMATES = 3;
 struct whole_stats {
   bit_stats st[RWS_MAX_ALTERNATES], vt[RWS_MAX_ALTERNATES];
   bool have[RWS_MAX_ALTERNATES];
-  float shifted[RWS_MAX_ALTERNATES];  // rwd_shifted_evidence
+  float shifted[RWS_MAX_ALTERNATES];  // evidence of the shifted measurement
   bool have_shifted[RWS_MAX_ALTERNATES];
   bool banded;
 };
@@ -905,7 +953,8 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
                   rw_plane& plane, const float* fold, const rws_estimate_out* est, int e, int nalt,
                   whole_stats* ws, const rwc_layout* lay);
 
-// Evidence (rwd_shifted_evidence) below which a translation estimate's
+// Evidence (rwd_excess, the larger of the plain and the voted
+// measurement of rwd_accumulate_shifted) below which a translation estimate's
 // sub-pixel plane is not made: the whole-pixel plane shifted by the
 // estimate's fractions shows no more than a picture without a mark.
 // Measured under two owner keys on the bench's 15 pictures, each read
@@ -968,50 +1017,60 @@ int rwd_search(uint8_t word[RWM_CODE_N], rw_plane& plane, const analysis_plane& 
   return r;
 }
 
-// The whole-pixel measurements of estimates e.. not yet measured (and the
-// shifted evidence of those with a fraction) in one banded pass; false
+bool rwd_has_fraction(const rws_estimate_out& est) { return est.row_frac != 0 || est.col_frac != 0; }
+
+// The whole-pixel measurements of estimates e.. not yet measured, with the
+// shifted evidence of those with a fraction, in one banded pass; false
 // without memory.
 bool rwd_banded_whole(whole_stats* ws, rw_plane& ring, const analysis_plane& a, const rwr_map& G,
                       const bbox& bb, const rws_estimate_out* alt, int e, int nalt, const rwc_layout* lay) {
   const int Wr = bb.max_x - bb.min_x, Hr = bb.max_y - bb.min_y;
   rw_buf<band_job> jobs;
-  if (!jobs.alloc(size_t(2 * RWS_MAX_ALTERNATES))) return false;
-  int n = 0, of[2 * RWS_MAX_ALTERNATES];
-  for (int k = e; k < nalt; ++k) {
-    const rwc_set* set = &lay->set[alt[k].set];
+  if (!jobs.alloc(size_t(RWS_MAX_ALTERNATES))) return false;
+  int n = 0, of[RWS_MAX_ALTERNATES];
+  for (int k = e; k < nalt; ++k)
     if (!ws->have[k]) {
-      if (!jobs[size_t(n)].start(&alt[k], set, false, Hr, Wr)) return false;
+      if (!jobs[size_t(n)].start(&alt[k], &lay->set[alt[k].set], rwd_has_fraction(alt[k]), Hr, Wr))
+        return false;
       of[n++] = k;
     }
-    if (!ws->have_shifted[k] && (alt[k].row_frac != 0 || alt[k].col_frac != 0)) {
-      if (!jobs[size_t(n)].start(&alt[k], set, true, Hr, Wr)) return false;
-      of[n++] = k;
-    }
-  }
   rwd_band_pass(ring, a, G, bb, 0, 0, nullptr, jobs.p, n);
   for (int i = 0; i < n; ++i) {
     const int k = of[i];
-    if (jobs[size_t(i)].shifted) {
+    rwd_band_finish(&ws->st[k], &ws->vt[k], jobs[size_t(i)], 0);
+    ws->have[k] = true;
+    if (jobs[size_t(i)].measures == 2) {
       bit_stats st, vt;
-      rwd_band_finish(&st, &vt, jobs[size_t(i)]);
+      rwd_band_finish(&st, &vt, jobs[size_t(i)], 1);
       ws->shifted[k] = std::max(rwd_excess(st), rwd_excess(vt));
       ws->have_shifted[k] = true;
-    } else {
-      rwd_band_finish(&ws->st[k], &ws->vt[k], jobs[size_t(i)]);
-      ws->have[k] = true;
     }
   }
   return true;
 }
 
-// The larger evidence (rwd_excess) of the plain and the voted measurement
-// of the whole-pixel plane shifted by the estimate's fractions
-// (rwd_accumulate_shifted).
-float rwd_shifted_evidence(const rw_plane& plane, const rws_estimate_out& est, const rwc_layout* lay) {
-  bit_stats st, vt;
-  rwd_accumulate_shifted(&st, &vt, plane.data, plane.cols, plane.rows, plane.cols, est.row, est.col, est.sign,
-                         &lay->set[est.set], est.row_frac, est.col_frac);
-  return std::max(rwd_excess(st), rwd_excess(vt));
+// The whole-pixel measurement of estimate k of a whole plane, with the
+// shifted evidence when it has a fraction (one walk for both).
+void rwd_whole_measure(whole_stats* ws, const rw_plane& plane, const rws_estimate_out& est, int k,
+                       const rwc_layout* lay) {
+  const rwc_set* set = &lay->set[est.set];
+  if (!ws->have[k] && rwd_has_fraction(est)) {
+    bit_stats st, vt;
+    rwd_accumulate_both(&ws->st[k], &ws->vt[k], &st, &vt, plane.data, plane.cols, plane.rows, plane.cols,
+                        est.row, est.col, est.sign, set, est.row_frac, est.col_frac);
+    ws->shifted[k] = std::max(rwd_excess(st), rwd_excess(vt));
+    ws->have[k] = ws->have_shifted[k] = true;
+  } else if (!ws->have[k]) {
+    rwd_accumulate(&ws->st[k], &ws->vt[k], plane.data, plane.cols, plane.rows, plane.cols, est.row, est.col,
+                   est.sign, set);
+    ws->have[k] = true;
+  } else if (!ws->have_shifted[k] && rwd_has_fraction(est)) {
+    bit_stats st, vt;
+    rwd_accumulate_shifted(&st, &vt, plane.data, plane.cols, plane.rows, plane.cols, est.row, est.col,
+                           est.sign, set, est.row_frac, est.col_frac);
+    ws->shifted[k] = std::max(rwd_excess(st), rwd_excess(vt));
+    ws->have_shifted[k] = true;
+  }
 }
 
 int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map& G, const bbox& bb,
@@ -1032,9 +1091,8 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
   if (ws->banded && !ws->have[e]) {
     if (!rwd_banded_whole(ws, plane, a, G, bb, alt, e, nalt, lay)) return RWM_ERR_NOMEM;
   } else if (!ws->have[e]) {
-    rwd_accumulate(&ws->st[e], &ws->vt[e], plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
+    rwd_whole_measure(ws, plane, est, e, lay);
   }
-  ws->have[e] = true;
   r = rwd_decide(word, ws->st[e], lay);
   if (r == RWM_FOUND) return r;
   if (rwd_decide(voted, ws->vt[e], lay) == RWM_FOUND) {
@@ -1046,25 +1104,16 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
   if (est.row_frac == 0 && est.col_frac == 0) return r;
   // the sub-pixel plane is measured only when the estimate of its
   // measurement from the whole-pixel plane shows more than no mark would
-  if (!ws->have_shifted[e]) ws->shifted[e] = rwd_shifted_evidence(plane, est, lay);
-  ws->have_shifted[e] = true;
+  // (a whole plane still holds the whole-pixel resampling here: an earlier
+  // estimate's sub-pixel resampling measured every later estimate first)
+  if (!ws->banded) rwd_whole_measure(ws, plane, est, e, lay);
   if (ws->shifted[e] < RWD_SUBPIXEL_GATE) return r;
-  for (int k = e + 1; k < nalt && !ws->banded; ++k) {
-    if (!ws->have[k]) {
-      rwd_accumulate(&ws->st[k], &ws->vt[k], plane.data, Wr, Hr, Wr, alt[k].row, alt[k].col, alt[k].sign,
-                     &lay->set[alt[k].set]);
-      ws->have[k] = true;
-    }
-    if (!ws->have_shifted[k] && (alt[k].row_frac != 0 || alt[k].col_frac != 0)) {
-      ws->shifted[k] = rwd_shifted_evidence(plane, alt[k], lay);
-      ws->have_shifted[k] = true;
-    }
-  }
+  for (int k = e + 1; k < nalt && !ws->banded; ++k) rwd_whole_measure(ws, plane, alt[k], k, lay);
   if (ws->banded) {
     band_job job;
     if (!job.start(&est, set, false, Hr, Wr)) return RWM_ERR_NOMEM;
     rwd_band_pass(plane, a, G, bb, est.row_frac, est.col_frac, nullptr, &job, 1);
-    rwd_band_finish(&st, &vt, job);
+    rwd_band_finish(&st, &vt, job, 0);
   } else {
     rwd_resample(&plane, a, G, bb, est.row_frac, est.col_frac);
     rwd_accumulate(&st, &vt, plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
