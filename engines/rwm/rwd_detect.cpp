@@ -411,25 +411,39 @@ void rwd_resample(rw_plane* plane, const analysis_plane& a, const rwr_map& G, co
   rwd_resample_pixelwise(plane, a, G, bb, dy, dx);
 }
 
-void rwd_resample_rows(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy,
-                       float dx, int from, int to, bool lanes = true);
+// Rows of a banded plane made at a time, and rows kept in a ring: a tile
+// row (at most 128 rows, with the row before and the two after it for a
+// shifted measurement) is measured as soon as its rows are made.
+constexpr int RWD_BAND_ROWS = 32;
+constexpr int RWD_RING_ROWS = 192;
+
+// Where the rows of a plane are: rows below 'kept' in the rows of plane of
+// the same number, the others in a ring of RWD_RING_ROWS rows of plane from
+// row 'ring'.
+struct plane_rows {
+  rw_plane* plane;
+  int kept, ring;
+  float* row(int y) const { return y < kept ? plane->row(y) : plane->row(ring + (y - kept) % RWD_RING_ROWS); }
+};
+
+void rwd_resample_rows(const plane_rows& out, const analysis_plane& a, const rwr_map& G, const bbox& bb,
+                       float dy, float dx, int from, int to, bool lanes = true);
 
 // The general path: every sample from its own neighbourhood, four output
 // pixels at a time unless lanes is false (then one at a time by
 // rwd_bicubic: the plain form the lanes must equal).
 void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb,
                             float dy, float dx, bool lanes) {
-  rwd_resample_rows(plane, a, G, bb, dy, dx, 0, bb.max_y - bb.min_y, lanes);
+  const int rows = bb.max_y - bb.min_y;
+  rwd_resample_rows(plane_rows{plane, rows, rows}, a, G, bb, dy, dx, 0, rows, lanes);
 }
 
-// Rows from..to - 1 of the general path's plane; row y goes to row
-// y % plane->rows of plane (a plane of fewer rows than the box holds the
-// last rows made).
-void rwd_resample_rows(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy,
-                       float dx, int from, int to, bool lanes) {
+// Rows from..to - 1 of the general path's plane, each to out.row(y).
+void rwd_resample_rows(const plane_rows& dest, const analysis_plane& a, const rwr_map& G, const bbox& bb,
+                       float dy, float dx, int from, int to, bool lanes) {
   const float W = float(a.width), H = float(a.height);
   for (int y = bb.min_y + from; y < bb.min_y + to; ++y) {
-    float* out = plane->row((y - bb.min_y) % plane->rows) - bb.min_x;
+    float* out = dest.row(y - bb.min_y) - bb.min_x;
     const float Y = float(y) + dy;
     int x = bb.min_x;
     if constexpr (std::endian::native == std::endian::little) {
@@ -821,29 +835,29 @@ void rwd_band_finish(bit_stats* st, bit_stats* vt, const band_job& j, int m) {
   rwd_vote_stats(vt, j.votes[m], j.est->sign);
 }
 
-// Rows of a banded plane made at a time, and rows kept: a tile row (at
-// most 128 rows, with the row before and the two after it for a shifted
-// measurement) is measured as soon as its rows are made.
-constexpr int RWD_BAND_ROWS = 32;
-constexpr int RWD_RING_ROWS = 192;
-
 // One pass over the plane of the box bb under G at (dy, dx), made
-// RWD_BAND_ROWS rows at a time by the general path into ring
-// (RWD_RING_ROWS rows of the box's width): the rows are added to fold_acc
-// (when given; rwd_fold_row) and measured by every job.
-void rwd_band_pass(rw_plane& ring, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy,
-                   float dx, double* fold_acc, band_job* jobs, int njobs) {
-  const int rows = bb.max_y - bb.min_y, cols = bb.max_x - bb.min_x;
-  auto row = [&ring](int y) -> const float* { return ring.row(y % RWD_RING_ROWS); };
-  for (int from = 0; from < rows; from += RWD_BAND_ROWS) {
-    const int to = std::min(rows, from + RWD_BAND_ROWS);
-    rwd_resample_rows(&ring, a, G, bb, dy, dx, from, to);
+// RWD_BAND_ROWS rows at a time by the general path into the rows of rows
+// (with 'fresh' all of them, else only those beyond rows.kept, which hold
+// the plane already): the rows are added to fold_acc (when given;
+// rwd_fold_row) and measured by every job.
+void rwd_band_pass(const plane_rows& rows, bool fresh, const analysis_plane& a, const rwr_map& G,
+                   const bbox& bb, float dy, float dx, double* fold_acc, band_job* jobs, int njobs) {
+  const int nrows = bb.max_y - bb.min_y, cols = bb.max_x - bb.min_x;
+  auto row = [&rows](int y) -> const float* { return rows.row(y); };
+  auto measure = [&](int to) {
+    for (int i = 0; i < njobs; ++i)
+      while (jobs[i].next < nrows &&
+             std::min(nrows, jobs[i].next + rw_tile_extent(jobs[i].next, jobs[i].est->row, nrows) + 2) <= to)
+        rwd_band_measure(&jobs[i], row, nrows, cols);
+  };
+  const int start = fresh ? 0 : std::min(rows.kept, nrows);
+  if (start > 0) measure(start);
+  for (int from = start; from < nrows; from += RWD_BAND_ROWS) {
+    const int to = std::min(nrows, from + RWD_BAND_ROWS);
+    rwd_resample_rows(rows, a, G, bb, dy, dx, from, to);
     if (fold_acc)
       for (int y = from; y < to; ++y) rwd_fold_row(fold_acc, row(y), y, cols);
-    for (int i = 0; i < njobs; ++i)
-      while (jobs[i].next < rows &&
-             std::min(rows, jobs[i].next + rw_tile_extent(jobs[i].next, jobs[i].est->row, rows) + 2) <= to)
-        rwd_band_measure(&jobs[i], row, rows, cols);
+    measure(to);
   }
 }
 
@@ -947,6 +961,7 @@ struct whole_stats {
   float shifted[RWS_MAX_ALTERNATES];  // evidence of the shifted measurement
   bool have_shifted[RWS_MAX_ALTERNATES];
   bool banded;
+  int kept;  // rows of a banded plane kept whole (rwd_search)
 };
 
 int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map& G, const bbox& bb,
@@ -971,7 +986,8 @@ constexpr float RWD_SUBPIXEL_GATE = 2.0f;
 // Planes of more than RWD_BAND_RATIO times the picture's pixels (a map
 // that scales the picture up, or turns a large one) are never whole in
 // memory: each measurement of one is a pass that resamples it band by band
-// (rwd_band_pass), so a search holds RWD_RING_ROWS rows of it. Maps of
+// (rwd_band_pass), so a search holds as many of its rows as the picture
+// has pixels and RWD_RING_ROWS rows more. Maps of
 // whole turns and mirrors keep their planes (they hold the picture's
 // pixels, and their paths read whole rows or columns).
 constexpr double RWD_BAND_RATIO = 1.5;
@@ -995,9 +1011,12 @@ int rwd_search(uint8_t word[RWM_CODE_N], rw_plane& plane, const analysis_plane& 
   if (!ws.alloc(1) || !fold.alloc(128 * 128)) return RWM_ERR_NOMEM;
   ws.p->banded = rwd_banded(G, Wr, Hr, a);
   if (ws.p->banded) {
+    // the first rows stay, as many as the picture has pixels, and the
+    // whole-pixel measurements make only the rest again
+    ws.p->kept = int(std::min(size_t(Hr), size_t(a.width) * size_t(a.height) / size_t(Wr)));
     rw_buf<double> acc;
-    if (!plane.reshape(RWD_RING_ROWS, Wr) || !acc.alloc(128 * 128)) return RWM_ERR_NOMEM;
-    rwd_band_pass(plane, a, G, bb, 0, 0, acc.p, nullptr, 0);
+    if (!plane.reshape(ws.p->kept + RWD_RING_ROWS, Wr) || !acc.alloc(128 * 128)) return RWM_ERR_NOMEM;
+    rwd_band_pass(plane_rows{&plane, ws.p->kept, ws.p->kept}, true, a, G, bb, 0, 0, acc.p, nullptr, 0);
     rwd_fold_means(fold.p, acc.p, Hr, Wr);
   } else {
     if (!plane.reshape(Hr, Wr)) return RWM_ERR_NOMEM;
@@ -1034,7 +1053,7 @@ bool rwd_banded_whole(whole_stats* ws, rw_plane& ring, const analysis_plane& a, 
         return false;
       of[n++] = k;
     }
-  rwd_band_pass(ring, a, G, bb, 0, 0, nullptr, jobs.p, n);
+  rwd_band_pass(plane_rows{&ring, ws->kept, ws->kept}, false, a, G, bb, 0, 0, nullptr, jobs.p, n);
   for (int i = 0; i < n; ++i) {
     const int k = of[i];
     rwd_band_finish(&ws->st[k], &ws->vt[k], jobs[size_t(i)], 0);
@@ -1112,7 +1131,9 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
   if (ws->banded) {
     band_job job;
     if (!job.start(&est, set, false, Hr, Wr)) return RWM_ERR_NOMEM;
-    rwd_band_pass(plane, a, G, bb, est.row_frac, est.col_frac, nullptr, &job, 1);
+    // (in the ring beyond the kept rows, which keep the whole-pixel plane)
+    rwd_band_pass(plane_rows{&plane, 0, ws->kept}, true, a, G, bb, est.row_frac, est.col_frac, nullptr, &job,
+                  1);
     rwd_band_finish(&st, &vt, job, 0);
   } else {
     rwd_resample(&plane, a, G, bb, est.row_frac, est.col_frac);
