@@ -839,11 +839,14 @@ void rwd_band_finish(bit_stats* st, bit_stats* vt, const band_job& j, int m) {
 // RWD_BAND_ROWS rows at a time by the general path into the rows of rows
 // (with 'fresh' all of them, else only those beyond rows.kept, which hold
 // the plane already): the rows are added to fold_acc (when given;
-// rwd_fold_row) and measured by every job.
-void rwd_band_pass(const plane_rows& rows, bool fresh, const analysis_plane& a, const rwr_map& G,
+// rwd_fold_row) and measured by every job. False without memory.
+bool rwd_band_pass(const plane_rows& rows, bool fresh, const analysis_plane& a, const rwr_map& G,
                    const bbox& bb, float dy, float dx, double* fold_acc, band_job* jobs, int njobs) {
   const int nrows = bb.max_y - bb.min_y, cols = bb.max_x - bb.min_x;
-  auto row = [&rows](int y) -> const float* { return rows.row(y); };
+  // the measurements find a row through a table of the rows made
+  rw_buf<const float*> table;
+  if (!table.alloc(size_t(nrows))) return false;
+  auto row = [t = table.p](int y) { return t[y]; };
   auto measure = [&](int to) {
     for (int i = 0; i < njobs; ++i)
       while (jobs[i].next < nrows &&
@@ -851,14 +854,17 @@ void rwd_band_pass(const plane_rows& rows, bool fresh, const analysis_plane& a, 
         rwd_band_measure(&jobs[i], row, nrows, cols);
   };
   const int start = fresh ? 0 : std::min(rows.kept, nrows);
+  for (int y = 0; y < start; ++y) table[size_t(y)] = rows.row(y);
   if (start > 0) measure(start);
   for (int from = start; from < nrows; from += RWD_BAND_ROWS) {
     const int to = std::min(nrows, from + RWD_BAND_ROWS);
     rwd_resample_rows(rows, a, G, bb, dy, dx, from, to);
+    for (int y = from; y < to; ++y) table[size_t(y)] = rows.row(y);
     if (fold_acc)
       for (int y = from; y < to; ++y) rwd_fold_row(fold_acc, row(y), y, cols);
     measure(to);
   }
+  return true;
 }
 
 // Bit decisions; RWM_NOT_FOUND when more bits are weak than the code
@@ -1016,7 +1022,8 @@ int rwd_search(uint8_t word[RWM_CODE_N], rw_plane& plane, const analysis_plane& 
     ws.p->kept = int(std::min(size_t(Hr), size_t(a.width) * size_t(a.height) / size_t(Wr)));
     rw_buf<double> acc;
     if (!plane.reshape(ws.p->kept + RWD_RING_ROWS, Wr) || !acc.alloc(128 * 128)) return RWM_ERR_NOMEM;
-    rwd_band_pass(plane_rows{&plane, ws.p->kept, ws.p->kept}, true, a, G, bb, 0, 0, acc.p, nullptr, 0);
+    if (!rwd_band_pass(plane_rows{&plane, ws.p->kept, ws.p->kept}, true, a, G, bb, 0, 0, acc.p, nullptr, 0))
+      return RWM_ERR_NOMEM;
     rwd_fold_means(fold.p, acc.p, Hr, Wr);
   } else {
     if (!plane.reshape(Hr, Wr)) return RWM_ERR_NOMEM;
@@ -1053,7 +1060,8 @@ bool rwd_banded_whole(whole_stats* ws, rw_plane& ring, const analysis_plane& a, 
         return false;
       of[n++] = k;
     }
-  rwd_band_pass(plane_rows{&ring, ws->kept, ws->kept}, false, a, G, bb, 0, 0, nullptr, jobs.p, n);
+  if (!rwd_band_pass(plane_rows{&ring, ws->kept, ws->kept}, false, a, G, bb, 0, 0, nullptr, jobs.p, n))
+    return false;
   for (int i = 0; i < n; ++i) {
     const int k = of[i];
     rwd_band_finish(&ws->st[k], &ws->vt[k], jobs[size_t(i)], 0);
@@ -1132,8 +1140,9 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
     band_job job;
     if (!job.start(&est, set, false, Hr, Wr)) return RWM_ERR_NOMEM;
     // (in the ring beyond the kept rows, which keep the whole-pixel plane)
-    rwd_band_pass(plane_rows{&plane, 0, ws->kept}, true, a, G, bb, est.row_frac, est.col_frac, nullptr, &job,
-                  1);
+    if (!rwd_band_pass(plane_rows{&plane, 0, ws->kept}, true, a, G, bb, est.row_frac, est.col_frac, nullptr,
+                       &job, 1))
+      return RWM_ERR_NOMEM;
     rwd_band_finish(&st, &vt, job, 0);
   } else {
     rwd_resample(&plane, a, G, bb, est.row_frac, est.col_frac);
