@@ -1017,9 +1017,11 @@ int rwd_search(uint8_t word[RWM_CODE_N], rw_plane& plane, const analysis_plane& 
   if (!ws.alloc(1) || !fold.alloc(128 * 128)) return RWM_ERR_NOMEM;
   ws.p->banded = rwd_banded(G, Wr, Hr, a);
   if (ws.p->banded) {
-    // the first rows stay, as many as the picture has pixels, and the
-    // whole-pixel measurements make only the rest again
-    ws.p->kept = int(std::min(size_t(Hr), size_t(a.width) * size_t(a.height) / size_t(Wr)));
+    // the first rows stay, as many as a quarter of the picture's pixels,
+    // and the whole-pixel measurements make only the rest again (more
+    // would take the read's peak beyond three times the picture's bytes:
+    // the rows are floats)
+    ws.p->kept = int(std::min(size_t(Hr), size_t(a.width) * size_t(a.height) / 4 / size_t(Wr)));
     rw_buf<double> acc;
     if (!plane.reshape(ws.p->kept + RWD_RING_ROWS, Wr) || !acc.alloc(128 * 128)) return RWM_ERR_NOMEM;
     if (!rwd_band_pass(plane_rows{&plane, ws.p->kept, ws.p->kept}, true, a, G, bb, 0, 0, acc.p, nullptr, 0))
