@@ -9,8 +9,9 @@
 #
 # Bounded: seven generated pictures of at most 1024 pixels a side, the
 # photographs scaled to 1000 pixels on the long side, fourteen changes, one
-# owner key; the reads run a few processes at a time. RWM_COMPARE_OUT=file
-# keeps every read (picture, old output, new output) in that file.
+# owner key (RWM_COMPARE_KEY=HEX16, 0123456789ABCDEF unless given); the reads
+# run a few processes at a time. RWM_COMPARE_OUT=file keeps every read
+# (picture, old output, new output) in that file.
 set -euo pipefail
 old=$1/bin/rwm-tool; new=$2/bin/rwm-tool
 photos=${3:-wallpapers}; par=${4:-3}
@@ -40,7 +41,7 @@ elif [ "$photos" != none ]; then
     convert "$f" -auto-orient -resize 1000x1000 -alpha off -type truecolor BMP3:"$img/photo-${b%.*}.bmp" 2>/dev/null || true
   done
 fi
-key=0123456789ABCDEF
+key=${RWM_COMPARE_KEY:-0123456789ABCDEF}
 changes=(
   "rot5|-background gray50 -rotate 5" "rot20|-background gray50 -rotate 20" "rot45|-background gray50 -rotate 45"
   "s0.6|-resize 60%" "s0.8|-resize 80%" "s1.5|-resize 150%" "asp|-resize 120%x100%!" "crop75|-gravity center -crop 75%x75%+0+0 +repage"

@@ -411,14 +411,39 @@ void rwd_resample(rw_plane* plane, const analysis_plane& a, const rwr_map& G, co
   rwd_resample_pixelwise(plane, a, G, bb, dy, dx);
 }
 
+// Rows of a banded plane made at a time, and rows kept in a ring: a tile
+// row (at most 128 rows, with the row before and the two after it for a
+// shifted measurement) is measured as soon as its rows are made.
+constexpr int RWD_BAND_ROWS = 32;
+constexpr int RWD_RING_ROWS = 192;
+
+// Where the rows of a plane are: rows below 'kept' in the rows of plane of
+// the same number, the others in a ring of RWD_RING_ROWS rows of plane from
+// row 'ring'.
+struct plane_rows {
+  rw_plane* plane;
+  int kept, ring;
+  float* row(int y) const { return y < kept ? plane->row(y) : plane->row(ring + (y - kept) % RWD_RING_ROWS); }
+};
+
+void rwd_resample_rows(const plane_rows& out, const analysis_plane& a, const rwr_map& G, const bbox& bb,
+                       float dy, float dx, int from, int to, bool lanes = true);
+
 // The general path: every sample from its own neighbourhood, four output
 // pixels at a time unless lanes is false (then one at a time by
 // rwd_bicubic: the plain form the lanes must equal).
 void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb,
                             float dy, float dx, bool lanes) {
+  const int rows = bb.max_y - bb.min_y;
+  rwd_resample_rows(plane_rows{plane, rows, rows}, a, G, bb, dy, dx, 0, rows, lanes);
+}
+
+// Rows from..to - 1 of the general path's plane, each to out.row(y).
+void rwd_resample_rows(const plane_rows& dest, const analysis_plane& a, const rwr_map& G, const bbox& bb,
+                       float dy, float dx, int from, int to, bool lanes) {
   const float W = float(a.width), H = float(a.height);
-  for (int y = bb.min_y; y < bb.max_y; ++y) {
-    float* out = plane->row(y - bb.min_y) - bb.min_x;
+  for (int y = bb.min_y + from; y < bb.min_y + to; ++y) {
+    float* out = dest.row(y - bb.min_y) - bb.min_x;
     const float Y = float(y) + dy;
     int x = bb.min_x;
     if constexpr (std::endian::native == std::endian::little) {
@@ -477,29 +502,36 @@ void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_
   }
 }
 
-// 128x128 mean of the plane by (row mod 128, column mod 128).
-bool rwd_fold(float* fold, const rw_plane& p) {
-  rw_buf<double> accb;
-  if (!accb.alloc(128 * 128)) return false;
-  double* acc = accb.p;
-  for (int y = 0; y < p.rows; ++y) {
-    const float* row = p.row(y);
-    double* arow = acc + (y & 127) * 128;
-    // in runs of 128 columns: each sum still takes its values in
-    // column order
-    int x = 0;
-    for (; x + 128 <= p.cols; x += 128)
-      for (int c = 0; c < 128; ++c) arow[c] += row[x + c];
-    for (int c = 0; x + c < p.cols; ++c) arow[c] += row[x + c];
-  }
+// Adds row y of a plane of cols columns to the 128 x 128 sums acc by
+// (row mod 128, column mod 128); rows are added in order.
+void rwd_fold_row(double* acc, const float* row, int y, int cols) {
+  double* arow = acc + (y & 127) * 128;
+  // in runs of 128 columns: each sum still takes its values in
+  // column order
+  int x = 0;
+  for (; x + 128 <= cols; x += 128)
+    for (int c = 0; c < 128; ++c) arow[c] += row[x + c];
+  for (int c = 0; x + c < cols; ++c) arow[c] += row[x + c];
+}
+
+// The means of the sums of rwd_fold_row over a rows x cols plane.
+void rwd_fold_means(float* fold, const double* acc, int rows, int cols) {
   int rc[128] = {0}, cc[128] = {0};
-  for (int y = 0; y < p.rows; ++y) ++rc[y & 127];
-  for (int x = 0; x < p.cols; ++x) ++cc[x & 127];
+  for (int y = 0; y < rows; ++y) ++rc[y & 127];
+  for (int x = 0; x < cols; ++x) ++cc[x & 127];
   for (int r = 0; r < 128; ++r)
     for (int c = 0; c < 128; ++c) {
       int n = rc[r] * cc[c];
       fold[r * 128 + c] = n ? float(acc[r * 128 + c] / n) : 0.0f;
     }
+}
+
+// 128x128 mean of the plane by (row mod 128, column mod 128).
+bool rwd_fold(float* fold, const rw_plane& p) {
+  rw_buf<double> accb;
+  if (!accb.alloc(128 * 128)) return false;
+  for (int y = 0; y < p.rows; ++y) rwd_fold_row(accb.p, p.row(y), y, p.cols);
+  rwd_fold_means(fold, accb.p, p.rows, p.cols);
   return true;
 }
 
@@ -518,69 +550,321 @@ struct bit_stats {
 // picture whose mark sits in a few textured tiles the vote is not drowned by
 // the many tiles that hold next to nothing of it. Both come from the same
 // slot correlations, so one pass over the plane gives both.
-void rwd_accumulate(bit_stats* st, bit_stats* vt, const float* plane, int stride, int rows, int cols, int R,
-                    int C, int g, const rwc_set* set) {
-  std::memset(st, 0, sizeof *st);
+//
+// One walk over the entries can make N measurements of the same tiles
+// (the plain one, and the plane shifted by an estimate's fractions):
+// sums(ty, tx, v) gives in v[m] measurement m's sum of the 2 x 2 pixels of
+// the layout entry whose top-left pixel is (ty, tx). Each measurement's
+// floats are those of a walk of its own.
+
+// A tile's per-bit sum Sb and sum of squares Qb of its slots'
+// correlations; the slots' votes Vs and voters Vn, across tiles.
+struct tile_sums {
+  float Sb[RWM_CODE_CARRIED], Qb[RWM_CODE_CARRIED];
+};
+struct slot_votes {
   float Vs[RWM_CODE_CARRIED], Vn[RWM_CODE_CARRIED];
-  std::memset(Vs, 0, sizeof Vs);
-  std::memset(Vn, 0, sizeof Vn);
+};
+
+// One tile: T rows from y0 and S columns from x0 (layout phases gp, hp);
+// t[m] is zeroed first, every counted slot's vote is added to v[m].
+template <int N, typename Sums>
+void rwd_tile(tile_sums* t, slot_votes* v, int y0, int T, int gp, int x0, int S, int hp, const rwc_set* set,
+              const Sums& sums) {
+  for (int m = 0; m < N; ++m) std::memset(&t[m], 0, sizeof t[m]);
+  int ncr = rw_cells_touched(gp, T), ncc = rw_cells_touched(hp, S);
+  for (int cr = 0; cr < ncr; ++cr) {
+    rw_span rs = rw_admitted(gp, T, cr);
+    int lcr = ((gp >> 3) + cr) & 15;
+    for (int cc = 0; cc < ncc; ++cc) {
+      rw_span cs = rw_admitted(hp, S, cc);
+      int cell = lcr * 16 + (((hp >> 3) + cc) & 15);
+      int type = set->cell_type[cell];
+      float corr[N][3] = {};
+      int signs[3] = {0, 0, 0};
+      for (int j = rs.j0; j < rs.j1; ++j)
+        for (int i = cs.j0; i < cs.j1; ++i) {
+          int slot = set->slot[type][j][i];
+          if (slot > 2) continue;
+          int k = cell * 16 + j * 4 + i;
+          float sum[N];
+          sums(y0 + rs.base + 2 * j, x0 + cs.base + 2 * i, sum);
+          for (int m = 0; m < N; ++m) corr[m][slot] += float(set->carrier[k]) * sum[m];
+          signs[slot] += set->carrier[k];
+        }
+      for (int s = 0; s < 3; ++s) {
+        if (signs[s] != 0) continue;
+        int b = set->bitmap[cell * 16 + set->origin[type][s][0] * 4 + set->origin[type][s][1]];
+        if (b < 0 || b >= RWM_CODE_CARRIED) continue;
+        for (int m = 0; m < N; ++m) {
+          const float c = corr[m][s];
+          if (!(c * c < 262144.0f) || c == 0) continue;
+          v[m].Vs[b] += c > 0 ? 1.0f : -1.0f;
+          v[m].Vn[b] += 1.0f;
+          t[m].Sb[b] += c;
+          t[m].Qb[b] += c * c;
+        }
+      }
+    }
+  }
+}
+
+// The votes as a statistic: Z = votes / sqrt(voters), n = 1.
+void rwd_vote_stats(bit_stats* vt, const slot_votes& v, int g) {
+  std::memset(vt, 0, sizeof *vt);
+  for (int b = 0; b < RWM_CODE_CARRIED; ++b)
+    if (v.Vn[b] > 0) {
+      vt->Z[b] = float(g) * v.Vs[b] / std::sqrt(v.Vn[b]);
+      vt->n[b] = 1;
+    }
+}
+
+// All tiles of a rows x cols plane: st[m], and vt[m] when not null.
+template <int N, typename Sums>
+void rwd_accumulate_cells(bit_stats* const* st, bit_stats* const* vt, int rows, int cols, int R, int C, int g,
+                          const rwc_set* set, const Sums& sums) {
+  slot_votes v[N];
+  for (int m = 0; m < N; ++m) {
+    std::memset(st[m], 0, sizeof *st[m]);
+    std::memset(&v[m], 0, sizeof v[m]);
+  }
   for (int x0 = 0; x0 < cols;) {
     int S = rw_tile_extent(x0, C, cols);
     for (int y0 = 0; y0 < rows;) {
       int T = rw_tile_extent(y0, R, rows);
-      int gp = rw_tile_phase(y0, R), hp = rw_tile_phase(x0, C);
-      float Sb[RWM_CODE_CARRIED], Qb[RWM_CODE_CARRIED];
-      std::memset(Sb, 0, sizeof Sb);
-      std::memset(Qb, 0, sizeof Qb);
-      int ncr = rw_cells_touched(gp, T), ncc = rw_cells_touched(hp, S);
-      for (int cr = 0; cr < ncr; ++cr) {
-        rw_span rs = rw_admitted(gp, T, cr);
-        int lcr = ((gp >> 3) + cr) & 15;
-        for (int cc = 0; cc < ncc; ++cc) {
-          rw_span cs = rw_admitted(hp, S, cc);
-          int cell = lcr * 16 + (((hp >> 3) + cc) & 15);
-          int type = set->cell_type[cell];
-          float corr[3] = {0, 0, 0};
-          int signs[3] = {0, 0, 0};
-          for (int j = rs.j0; j < rs.j1; ++j)
-            for (int i = cs.j0; i < cs.j1; ++i) {
-              int slot = set->slot[type][j][i];
-              if (slot > 2) continue;
-              int k = cell * 16 + j * 4 + i;
-              int ty = y0 + rs.base + 2 * j, tx = x0 + cs.base + 2 * i;
-              const float* r0 = plane + size_t(ty) * stride + tx;
-              const float* r1 = r0 + stride;
-              float sum = r0[0] + r0[1] + r1[0] + r1[1];
-              corr[slot] += float(set->carrier[k]) * sum;
-              signs[slot] += set->carrier[k];
-            }
-          for (int s = 0; s < 3; ++s) {
-            if (!(corr[s] * corr[s] < 262144.0f) || signs[s] != 0 || corr[s] == 0) continue;
-            int b = set->bitmap[cell * 16 + set->origin[type][s][0] * 4 + set->origin[type][s][1]];
-            if (b < 0 || b >= RWM_CODE_CARRIED) continue;
-            Vs[b] += corr[s] > 0 ? 1.0f : -1.0f;
-            Vn[b] += 1.0f;
-            Sb[b] += corr[s];
-            Qb[b] += corr[s] * corr[s];
+      tile_sums t[N];
+      rwd_tile<N>(t, v, y0, T, rw_tile_phase(y0, R), x0, S, rw_tile_phase(x0, C), set, sums);
+      for (int m = 0; m < N; ++m)
+        for (int b = 0; b < RWM_CODE_CARRIED; ++b)
+          if (t[m].Qb[b] >= 1) {
+            st[m]->Z[b] += float(g) * t[m].Sb[b] / std::sqrt(t[m].Qb[b]);
+            st[m]->n[b] += 1;
           }
-        }
-      }
-      for (int b = 0; b < RWM_CODE_CARRIED; ++b)
-        if (Qb[b] >= 1) {
-          st->Z[b] += float(g) * Sb[b] / std::sqrt(Qb[b]);
-          st->n[b] += 1;
-        }
       y0 += T;
     }
     x0 += S;
   }
-  if (!vt) return;
-  std::memset(vt, 0, sizeof *vt);
+  for (int m = 0; m < N; ++m)
+    if (vt[m]) rwd_vote_stats(vt[m], v[m], g);
+}
+
+// Evidence of a mark in a measurement, in standard deviations: the sum over
+// bits with evidence of Z^2 / n against its distribution without a mark.
+// Every tile adds S / sqrt(Q), which without a mark has mean 0 and
+// variance 1 whatever the picture holds (likewise a vote), so the sum is
+// then close to chi-square with as many degrees of freedom as bits.
+float rwd_excess(const bit_stats& st) {
+  double t = 0;
+  int k = 0;
   for (int b = 0; b < RWM_CODE_CARRIED; ++b)
-    if (Vn[b] > 0) {
-      vt->Z[b] = float(g) * Vs[b] / std::sqrt(Vn[b]);
-      vt->n[b] = 1;
+    if (st.n[b] > 0) {
+      t += double(st.Z[b]) * double(st.Z[b]) / double(st.n[b]);
+      ++k;
     }
+  return k ? float((t - k) / std::sqrt(2.0 * k)) : 0.0f;
+}
+
+// The sum of an entry's 2 x 2 pixels; rows(y) gives row y of the plane.
+template <typename Rows>
+struct plain_sum {
+  Rows rows;
+  void operator()(int ty, int tx, float* v) const {
+    const float* r0 = rows(ty) + tx;
+    const float* r1 = rows(ty + 1) + tx;
+    v[0] = r0[0] + r0[1] + r1[0] + r1[1];
+  }
+};
+
+// Weights of the three pixels from 'first' (0 or -1 from an entry's first
+// pixel) that the sum of an entry's two pixels takes when the plane is
+// shifted by f (|f| <= 1) and interpolated linearly.
+struct shift_taps {
+  int first;
+  float w[3];
+  explicit shift_taps(float f) : first(f < 0 ? -1 : 0) {
+    if (f < 0) {
+      w[0] = -f, w[1] = 1, w[2] = 1 + f;
+    } else {
+      w[0] = 1 - f, w[1] = 1, w[2] = f;
+    }
+  }
+};
+
+// The sum of an entry's 2 x 2 pixels in the plane shifted by (dy, dx),
+// interpolated linearly from the 3 x 3 whole pixels around it (rows and
+// columns beyond the nrows x ncols plane repeat its edge).
+template <typename Rows>
+struct shifted_sum {
+  Rows rows;
+  int nrows, ncols;
+  shift_taps ry, cx;
+  void operator()(int ty, int tx, float* v) const {
+    const int y = ty + ry.first, x = tx + cx.first;
+    float sum = 0;
+    if (y >= 0 && x >= 0 && y + 2 < nrows && x + 2 < ncols) {
+      for (int r = 0; r < 3; ++r) {
+        const float* p = rows(y + r) + x;
+        sum += ry.w[r] * (cx.w[0] * p[0] + cx.w[1] * p[1] + cx.w[2] * p[2]);
+      }
+    } else {
+      for (int r = 0; r < 3; ++r) {
+        const float* p = rows(std::clamp(y + r, 0, nrows - 1));
+        float rs = 0;
+        for (int c = 0; c < 3; ++c) rs += cx.w[c] * p[std::clamp(x + c, 0, ncols - 1)];
+        sum += ry.w[r] * rs;
+      }
+    }
+    v[0] = sum;
+  }
+};
+
+// Both: v[0] plain, v[1] shifted.
+template <typename Rows>
+struct both_sums {
+  plain_sum<Rows> plain;
+  shifted_sum<Rows> shifted;
+  void operator()(int ty, int tx, float* v) const {
+    plain(ty, tx, v);
+    shifted(ty, tx, v + 1);
+  }
+};
+
+void rwd_accumulate(bit_stats* st, bit_stats* vt, const float* plane, int stride, int rows, int cols, int R,
+                    int C, int g, const rwc_set* set) {
+  auto row = [plane, stride](int y) { return plane + size_t(y) * size_t(stride); };
+  rwd_accumulate_cells<1>(&st, &vt, rows, cols, R, C, g, set, plain_sum<decltype(row)>{row});
+}
+
+// rwd_accumulate of the plane shifted by (dy, dx) as the sub-pixel
+// resampling shifts it (shifted_sum): an estimate of that measurement from
+// the whole-pixel plane, without resampling (bicubic and linear
+// interpolation of the plane differ little at the entries' scale).
+void rwd_accumulate_shifted(bit_stats* st, bit_stats* vt, const float* plane, int stride, int rows, int cols,
+                            int R, int C, int g, const rwc_set* set, float dy, float dx) {
+  auto row = [plane, stride](int y) { return plane + size_t(y) * size_t(stride); };
+  rwd_accumulate_cells<1>(&st, &vt, rows, cols, R, C, g, set,
+                          shifted_sum<decltype(row)>{row, rows, cols, shift_taps(dy), shift_taps(dx)});
+}
+
+// rwd_accumulate (st, vt) and rwd_accumulate_shifted (sst, svt) in one walk.
+void rwd_accumulate_both(bit_stats* st, bit_stats* vt, bit_stats* sst, bit_stats* svt, const float* plane,
+                         int stride, int rows, int cols, int R, int C, int g, const rwc_set* set, float dy,
+                         float dx) {
+  auto row = [plane, stride](int y) { return plane + size_t(y) * size_t(stride); };
+  bit_stats* s[2] = {st, sst};
+  bit_stats* v[2] = {vt, svt};
+  rwd_accumulate_cells<2>(s, v, rows, cols, R, C, g, set,
+                          both_sums<decltype(row)>{{row}, {row, rows, cols, shift_taps(dy), shift_taps(dx)}});
+}
+
+// The measurements of a plane that is never whole in memory: its tile rows
+// are measured as the rows are made (rwd_band_measure), each tile's share
+// kept, and the shares summed at the end in rwd_accumulate's order
+// (rwd_band_finish), so the floats are the same. Measurement 0 is
+// rwd_accumulate's; with shifted, measurement 1 is rwd_accumulate_shifted's.
+struct band_job {
+  const rws_estimate_out* est = nullptr;
+  const rwc_set* set = nullptr;
+  int measures = 1;
+  int next = 0;            // first row of the next tile row to measure
+  int nx = 0, ny = 0;      // tiles across and down
+  int yi = 0;              // index of the next tile row
+  rw_buf<float> share;     // measure m, tile (xi, yi), bit b: share[((m * nx + xi) * ny + yi) * bits + b]
+  rw_buf<uint8_t> counts;  // whether the tile counts for the bit
+  slot_votes votes[2];
+  bool start(const rws_estimate_out* e, const rwc_set* s, bool shifted, int rows, int cols) {
+    est = e;
+    set = s;
+    measures = shifted ? 2 : 1;
+    next = yi = nx = ny = 0;
+    for (int x0 = 0; x0 < cols; x0 += rw_tile_extent(x0, e->col, cols)) ++nx;
+    for (int y0 = 0; y0 < rows; y0 += rw_tile_extent(y0, e->row, rows)) ++ny;
+    std::memset(votes, 0, sizeof votes);
+    const size_t n = size_t(measures) * size_t(nx) * size_t(ny) * RWM_CODE_CARRIED;
+    return share.alloc(n) && counts.alloc(n);
+  }
+  size_t at(int m, int xi, int y) const {
+    return ((size_t(m) * size_t(nx) + size_t(xi)) * size_t(ny) + size_t(y)) * RWM_CODE_CARRIED;
+  }
+};
+
+// Measures the next tile row of job j (rows(y) gives row y of the
+// nrows x ncols plane; the rows the entries' sums read must be there).
+template <typename Rows>
+void rwd_band_measure(band_job* j, const Rows& rows, int nrows, int ncols) {
+  const int R = j->est->row, C = j->est->col, y0 = j->next;
+  const int T = rw_tile_extent(y0, R, nrows);
+  int xi = 0;
+  for (int x0 = 0; x0 < ncols; ++xi) {
+    const int S = rw_tile_extent(x0, C, ncols);
+    tile_sums t[2];
+    if (j->measures == 2)
+      rwd_tile<2>(
+          t, j->votes, y0, T, rw_tile_phase(y0, R), x0, S, rw_tile_phase(x0, C), j->set,
+          both_sums<Rows>{{rows},
+                          {rows, nrows, ncols, shift_taps(j->est->row_frac), shift_taps(j->est->col_frac)}});
+    else
+      rwd_tile<1>(t, j->votes, y0, T, rw_tile_phase(y0, R), x0, S, rw_tile_phase(x0, C), j->set,
+                  plain_sum<Rows>{rows});
+    for (int m = 0; m < j->measures; ++m) {
+      const size_t at = j->at(m, xi, j->yi);
+      for (int b = 0; b < RWM_CODE_CARRIED; ++b)
+        if (t[m].Qb[b] >= 1) {
+          j->share[at + size_t(b)] = float(j->est->sign) * t[m].Sb[b] / std::sqrt(t[m].Qb[b]);
+          j->counts[at + size_t(b)] = 1;
+        }
+    }
+    x0 += S;
+  }
+  j->next = y0 + T;
+  ++j->yi;
+}
+
+// Measurement m of job j once every tile row is measured.
+void rwd_band_finish(bit_stats* st, bit_stats* vt, const band_job& j, int m) {
+  std::memset(st, 0, sizeof *st);
+  for (int xi = 0; xi < j.nx; ++xi)
+    for (int yi = 0; yi < j.ny; ++yi) {
+      const size_t at = j.at(m, xi, yi);
+      for (int b = 0; b < RWM_CODE_CARRIED; ++b)
+        if (j.counts[at + size_t(b)]) {
+          st->Z[b] += j.share[at + size_t(b)];
+          st->n[b] += 1;
+        }
+    }
+  rwd_vote_stats(vt, j.votes[m], j.est->sign);
+}
+
+// One pass over the plane of the box bb under G at (dy, dx), made
+// RWD_BAND_ROWS rows at a time by the general path into the rows of rows
+// (with 'fresh' all of them, else only those beyond rows.kept, which hold
+// the plane already): the rows are added to fold_acc (when given;
+// rwd_fold_row) and measured by every job. False without memory.
+bool rwd_band_pass(const plane_rows& rows, bool fresh, const analysis_plane& a, const rwr_map& G,
+                   const bbox& bb, float dy, float dx, double* fold_acc, band_job* jobs, int njobs) {
+  const int nrows = bb.max_y - bb.min_y, cols = bb.max_x - bb.min_x;
+  // the measurements find a row through a table of the rows made
+  rw_buf<const float*> table;
+  if (!table.alloc(size_t(nrows))) return false;
+  auto row = [t = table.p](int y) { return t[y]; };
+  auto measure = [&](int to) {
+    for (int i = 0; i < njobs; ++i)
+      while (jobs[i].next < nrows &&
+             std::min(nrows, jobs[i].next + rw_tile_extent(jobs[i].next, jobs[i].est->row, nrows) + 2) <= to)
+        rwd_band_measure(&jobs[i], row, nrows, cols);
+  };
+  const int start = fresh ? 0 : std::min(rows.kept, nrows);
+  for (int y = 0; y < start; ++y) table[size_t(y)] = rows.row(y);
+  if (start > 0) measure(start);
+  for (int from = start; from < nrows; from += RWD_BAND_ROWS) {
+    const int to = std::min(nrows, from + RWD_BAND_ROWS);
+    rwd_resample_rows(rows, a, G, bb, dy, dx, from, to);
+    for (int y = from; y < to; ++y) table[size_t(y)] = rows.row(y);
+    if (fold_acc)
+      for (int y = from; y < to; ++y) rwd_fold_row(fold_acc, row(y), y, cols);
+    measure(to);
+  }
+  return true;
 }
 
 // Bit decisions; RWM_NOT_FOUND when more bits are weak than the code
@@ -667,13 +951,57 @@ bool rwd_bbox(bbox* bb, const rwr_map& F, int width, int height) {
 // at quality 50: the mark's peak second, 752 against 920).
 constexpr int RWD_ESTIMATES = 3;
 
+// The measurements of one translation estimate: the fold, the whole plane
+// (plain, then as a slot vote), the plane again resampled at the
+// estimate's sub-pixel fractions (plain, then vote). plane holds the
+// whole-pixel resampling on entry, or with banded the ring of
+// rwd_band_pass.
+//
 // Whole-pixel measurements of a search's translation estimates: the
 // plane holds the whole-pixel resampling until the first sub-pixel one, so
-// the estimates not yet measured take theirs before it (have[e]).
-struct whole_stats;
+// the estimates not yet measured take theirs before it (have[e]); a banded
+// plane takes those of all estimates left in one pass.
+struct whole_stats {
+  bit_stats st[RWS_MAX_ALTERNATES], vt[RWS_MAX_ALTERNATES];
+  bool have[RWS_MAX_ALTERNATES];
+  float shifted[RWS_MAX_ALTERNATES];  // evidence of the shifted measurement
+  bool have_shifted[RWS_MAX_ALTERNATES];
+  bool banded;
+  int kept;  // rows of a banded plane kept whole (rwd_search)
+};
+
 int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map& G, const bbox& bb,
                   rw_plane& plane, const float* fold, const rws_estimate_out* est, int e, int nalt,
                   whole_stats* ws, const rwc_layout* lay);
+
+// Evidence (rwd_excess, the larger of the plain and the voted
+// measurement of rwd_accumulate_shifted) below which a translation estimate's
+// sub-pixel plane is not made: the whole-pixel plane shifted by the
+// estimate's fractions shows no more than a picture without a mark.
+// Measured under two owner keys on the bench's 15 pictures, each read
+// unmarked, marked and after 25 changes (810 reads): the 708 estimates of
+// unmarked pictures that would have taken a sub-pixel plane gave a median
+// of 0.3, 90 % up to 1.6, 99 % up to 3.1, at most 6.4 (a blurred
+// checkerboard); the 9 reads that found their label only in the sub-pixel
+// plane gave 3.3 (a weak read: its sub-pixel plane itself 3.8, decoded by
+// the slot vote) and 10.5 to 38.7. No measurement that decoded in the
+// whole-pixel plane stood below 7. The estimate lies within 1.1 of the
+// sub-pixel plane's own evidence for 90 % of 8,000 estimates.
+constexpr float RWD_SUBPIXEL_GATE = 2.0f;
+
+// Planes of more than RWD_BAND_RATIO times the picture's pixels (a map
+// that scales the picture up, or turns a large one) are never whole in
+// memory: each measurement of one is a pass that resamples it band by band
+// (rwd_band_pass), so a search holds as many of its rows as the picture
+// has pixels and RWD_RING_ROWS rows more. Maps of
+// whole turns and mirrors keep their planes (they hold the picture's
+// pixels, and their paths read whole rows or columns).
+constexpr double RWD_BAND_RATIO = 1.5;
+bool rwd_banded(const rwr_map& G, int Wr, int Hr, const analysis_plane& a) {
+  auto unit = [](float m) { return m == 0 || m == 1 || m == -1; };
+  if (unit(G.m00) && unit(G.m01) && unit(G.m10) && unit(G.m11)) return false;
+  return double(Wr) * double(Hr) > RWD_BAND_RATIO * double(a.width) * double(a.height);
+}
 
 // One search under the map F (G its inverse) with up to 'estimates'
 // translation estimates; word receives the decoded message of the last
@@ -684,17 +1012,31 @@ int rwd_search(uint8_t word[RWM_CODE_N], rw_plane& plane, const analysis_plane& 
   if (!rwd_bbox(&bb, F, a.width, a.height)) return RWM_NOT_FOUND;
   const int Wr = bb.max_x - bb.min_x, Hr = bb.max_y - bb.min_y;
 
+  rw_buf<whole_stats> ws;
   rw_buf<float> fold;
-  if (!plane.reshape(Hr, Wr) || !fold.alloc(128 * 128)) return RWM_ERR_NOMEM;
-  rwd_resample(&plane, a, G, bb, 0, 0);
-  if (!rwd_fold(fold.p, plane)) return RWM_ERR_NOMEM;
+  if (!ws.alloc(1) || !fold.alloc(128 * 128)) return RWM_ERR_NOMEM;
+  ws.p->banded = rwd_banded(G, Wr, Hr, a);
+  if (ws.p->banded) {
+    // the first rows stay, as many as a quarter of the picture's pixels,
+    // and the whole-pixel measurements make only the rest again (more
+    // would take the read's peak beyond three times the picture's bytes:
+    // the rows are floats)
+    ws.p->kept = int(std::min(size_t(Hr), size_t(a.width) * size_t(a.height) / 4 / size_t(Wr)));
+    rw_buf<double> acc;
+    if (!plane.reshape(ws.p->kept + RWD_RING_ROWS, Wr) || !acc.alloc(128 * 128)) return RWM_ERR_NOMEM;
+    if (!rwd_band_pass(plane_rows{&plane, ws.p->kept, ws.p->kept}, true, a, G, bb, 0, 0, acc.p, nullptr, 0))
+      return RWM_ERR_NOMEM;
+    rwd_fold_means(fold.p, acc.p, Hr, Wr);
+  } else {
+    if (!plane.reshape(Hr, Wr)) return RWM_ERR_NOMEM;
+    rwd_resample(&plane, a, G, bb, 0, 0);
+    if (!rwd_fold(fold.p, plane)) return RWM_ERR_NOMEM;
+  }
   rws_estimate_out alt[RWS_MAX_ALTERNATES];
   int nalt = rws_estimate_alternates(alt, estimates, fold.p, 128, lay->set[0].sync, lay->set[1].sync);
   if (nalt < 0) return RWM_ERR_NOMEM;
   // the first estimate's result stands unless a later one finds the label
   int r = RWM_NOT_FOUND;
-  rw_buf<whole_stats> ws;
-  if (!ws.alloc(1)) return RWM_ERR_NOMEM;
   for (int e = 0; e < nalt; ++e) {
     int q = rwd_search_at(word, a, G, bb, plane, fold.p, alt, e, nalt, ws.p, lay);
     if (q == RWM_FOUND || q == RWM_ERR_NOMEM) return q;
@@ -703,19 +1045,67 @@ int rwd_search(uint8_t word[RWM_CODE_N], rw_plane& plane, const analysis_plane& 
   return r;
 }
 
-// The measurements of one translation estimate: the fold, the whole plane
-// (plain, then as a slot vote), the plane again resampled at the
-// estimate's sub-pixel fractions (plain, then vote). plane holds the
-// whole-pixel resampling on entry.
-struct whole_stats {
-  bit_stats st[RWS_MAX_ALTERNATES], vt[RWS_MAX_ALTERNATES];
-  bool have[RWS_MAX_ALTERNATES];
-};
+bool rwd_has_fraction(const rws_estimate_out& est) { return est.row_frac != 0 || est.col_frac != 0; }
+
+// The whole-pixel measurements of estimates e.. not yet measured, with the
+// shifted evidence of those with a fraction, in one banded pass; false
+// without memory.
+bool rwd_banded_whole(whole_stats* ws, rw_plane& ring, const analysis_plane& a, const rwr_map& G,
+                      const bbox& bb, const rws_estimate_out* alt, int e, int nalt, const rwc_layout* lay) {
+  const int Wr = bb.max_x - bb.min_x, Hr = bb.max_y - bb.min_y;
+  rw_buf<band_job> jobs;
+  if (!jobs.alloc(size_t(RWS_MAX_ALTERNATES))) return false;
+  int n = 0, of[RWS_MAX_ALTERNATES];
+  for (int k = e; k < nalt; ++k)
+    if (!ws->have[k]) {
+      if (!jobs[size_t(n)].start(&alt[k], &lay->set[alt[k].set], rwd_has_fraction(alt[k]), Hr, Wr))
+        return false;
+      of[n++] = k;
+    }
+  if (!rwd_band_pass(plane_rows{&ring, ws->kept, ws->kept}, false, a, G, bb, 0, 0, nullptr, jobs.p, n))
+    return false;
+  for (int i = 0; i < n; ++i) {
+    const int k = of[i];
+    rwd_band_finish(&ws->st[k], &ws->vt[k], jobs[size_t(i)], 0);
+    ws->have[k] = true;
+    if (jobs[size_t(i)].measures == 2) {
+      bit_stats st, vt;
+      rwd_band_finish(&st, &vt, jobs[size_t(i)], 1);
+      ws->shifted[k] = std::max(rwd_excess(st), rwd_excess(vt));
+      ws->have_shifted[k] = true;
+    }
+  }
+  return true;
+}
+
+// The whole-pixel measurement of estimate k of a whole plane, with the
+// shifted evidence when it has a fraction (one walk for both).
+void rwd_whole_measure(whole_stats* ws, const rw_plane& plane, const rws_estimate_out& est, int k,
+                       const rwc_layout* lay) {
+  const rwc_set* set = &lay->set[est.set];
+  if (!ws->have[k] && rwd_has_fraction(est)) {
+    bit_stats st, vt;
+    rwd_accumulate_both(&ws->st[k], &ws->vt[k], &st, &vt, plane.data, plane.cols, plane.rows, plane.cols,
+                        est.row, est.col, est.sign, set, est.row_frac, est.col_frac);
+    ws->shifted[k] = std::max(rwd_excess(st), rwd_excess(vt));
+    ws->have[k] = ws->have_shifted[k] = true;
+  } else if (!ws->have[k]) {
+    rwd_accumulate(&ws->st[k], &ws->vt[k], plane.data, plane.cols, plane.rows, plane.cols, est.row, est.col,
+                   est.sign, set);
+    ws->have[k] = true;
+  } else if (!ws->have_shifted[k] && rwd_has_fraction(est)) {
+    bit_stats st, vt;
+    rwd_accumulate_shifted(&st, &vt, plane.data, plane.cols, plane.rows, plane.cols, est.row, est.col,
+                           est.sign, set, est.row_frac, est.col_frac);
+    ws->shifted[k] = std::max(rwd_excess(st), rwd_excess(vt));
+    ws->have_shifted[k] = true;
+  }
+}
 
 int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_map& G, const bbox& bb,
                   rw_plane& plane, const float* fold, const rws_estimate_out* alt, int e, int nalt,
                   whole_stats* ws, const rwc_layout* lay) {
-  const int Wr = plane.cols, Hr = plane.rows;
+  const int Wr = bb.max_x - bb.min_x, Hr = bb.max_y - bb.min_y;
   const rws_estimate_out& est = alt[e];
 
   // Each measurement of the whole plane is followed by a slot vote when it
@@ -727,9 +1117,11 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
   rwd_accumulate(&st, nullptr, fold, 128, 128, 128, est.row, est.col, est.sign, set);
   int r = rwd_decide(word, st, lay);
   if (r == RWM_FOUND) return r;
-  if (!ws->have[e])
-    rwd_accumulate(&ws->st[e], &ws->vt[e], plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
-  ws->have[e] = true;
+  if (ws->banded && !ws->have[e]) {
+    if (!rwd_banded_whole(ws, plane, a, G, bb, alt, e, nalt, lay)) return RWM_ERR_NOMEM;
+  } else if (!ws->have[e]) {
+    rwd_whole_measure(ws, plane, est, e, lay);
+  }
   r = rwd_decide(word, ws->st[e], lay);
   if (r == RWM_FOUND) return r;
   if (rwd_decide(voted, ws->vt[e], lay) == RWM_FOUND) {
@@ -739,14 +1131,25 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
   // without a fraction the sub-pixel plane is the whole-pixel one, whose
   // plain measurement (word and result) stands as it would again
   if (est.row_frac == 0 && est.col_frac == 0) return r;
-  for (int k = e + 1; k < nalt; ++k)
-    if (!ws->have[k]) {
-      rwd_accumulate(&ws->st[k], &ws->vt[k], plane.data, Wr, Hr, Wr, alt[k].row, alt[k].col, alt[k].sign,
-                     &lay->set[alt[k].set]);
-      ws->have[k] = true;
-    }
-  rwd_resample(&plane, a, G, bb, est.row_frac, est.col_frac);
-  rwd_accumulate(&st, &vt, plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
+  // the sub-pixel plane is measured only when the estimate of its
+  // measurement from the whole-pixel plane shows more than no mark would
+  // (a whole plane still holds the whole-pixel resampling here: an earlier
+  // estimate's sub-pixel resampling measured every later estimate first)
+  if (!ws->banded) rwd_whole_measure(ws, plane, est, e, lay);
+  if (ws->shifted[e] < RWD_SUBPIXEL_GATE) return r;
+  for (int k = e + 1; k < nalt && !ws->banded; ++k) rwd_whole_measure(ws, plane, alt[k], k, lay);
+  if (ws->banded) {
+    band_job job;
+    if (!job.start(&est, set, false, Hr, Wr)) return RWM_ERR_NOMEM;
+    // (in the ring beyond the kept rows, which keep the whole-pixel plane)
+    if (!rwd_band_pass(plane_rows{&plane, 0, ws->kept}, true, a, G, bb, est.row_frac, est.col_frac, nullptr,
+                       &job, 1))
+      return RWM_ERR_NOMEM;
+    rwd_band_finish(&st, &vt, job, 0);
+  } else {
+    rwd_resample(&plane, a, G, bb, est.row_frac, est.col_frac);
+    rwd_accumulate(&st, &vt, plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
+  }
   r = rwd_decide(word, st, lay);
   if (r == RWM_FOUND) return r;
   if (rwd_decide(voted, vt, lay) == RWM_FOUND) {

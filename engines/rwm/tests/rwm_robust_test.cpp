@@ -192,6 +192,18 @@ TEST(RwmRoundTrip, ShiftsAndCropsOfAMostlyWhitePicture) {
                 "-gravity center -crop 75%x75%+0+0 +repage"});
 }
 
+// A textured plasma moved by about half a pixel, with noise: the mark's
+// cells straddle the pixels, and none of these reads in the whole-pixel
+// plane; each reads only once the plane is resampled at the translation's
+// sub-pixel fractions, which must not be skipped for them.
+TEST(RwmRoundTrip, HalfPixelShiftsReadInTheSubPixelPlane) {
+  label_survives_conversions(
+      "-seed 11 -size 640x480 plasma:fractal -blur 0x0.8",
+      {"-virtual-pixel edge -distort SRT '0,0 1 0 0.5,0.5' -seed 3 -attenuate 1.2 +noise Gaussian",
+       "-virtual-pixel edge -distort SRT '0,0 1 0 0.5,-0.5' -seed 3 -attenuate 1.2 +noise Gaussian",
+       "-virtual-pixel edge -distort SRT '0,0 1 0 0.45,0.5' -seed 3 -attenuate 1.3 +noise Gaussian"});
+}
+
 // A smooth picture (a strongly blurred plasma): its spectrum hides the
 // template's isolated peaks, so the pair voting of registration fits a
 // wrong map after every one of these changes. The coarse search over
