@@ -20,10 +20,11 @@ const ui::MenuTemplateItem kToolMenu[] = {
 
 const unsigned kToolBarButtons[] = {32771, 32773, 32772, 32774, 32775, 32776, 32777, 32778};
 
-QImage tool_bar_strip() { return LoadPicture(IDR_TOOL_BAR); }
+QImage tool_menu_bar_strip() { return LoadPicture(IDR_TOOL_BAR); }
 
 const ui::MenuResource kMenus[] = {{IDR_TOOL_MENU, kToolMenu}};
-const ui::ToolbarResource kToolbars[] = {{IDR_TOOL_BAR, QSize(32, 32), kToolBarButtons, &tool_bar_strip}};
+const ui::ToolbarResource kToolbars[] = {
+    {IDR_TOOL_BAR, QSize(32, 32), kToolBarButtons, &tool_menu_bar_strip}};
 const ui::ResourceSet kResources{kMenus, {}, kToolbars};
 
 }  // namespace

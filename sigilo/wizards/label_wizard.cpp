@@ -14,7 +14,7 @@ namespace sigilo {
 
 namespace {
 
-constexpr const char* kSection = "Options";
+constexpr const char* kHistorySection = "Options";
 constexpr int kHistoryDepth = 5;
 // A label file's name ("<title>.qzt") must fit one path component, and the
 // extraction program keeps the title in 255 bytes.
@@ -135,7 +135,7 @@ LabelCheck RegisterNewLabel(CRWMProfile& store, platform::Profile& profile, cons
 std::vector<std::string> LabelHistory(platform::Profile& profile, int field) {
   std::vector<std::string> out;
   for (int i = 1; i <= kHistoryDepth; ++i) {
-    std::string v = profile.get_string(kSection, LabelHistoryKey(field) + std::to_string(i));
+    std::string v = profile.get_string(kHistorySection, LabelHistoryKey(field) + std::to_string(i));
     if (!v.empty()) out.push_back(v);
   }
   return out;
@@ -143,11 +143,11 @@ std::vector<std::string> LabelHistory(platform::Profile& profile, int field) {
 
 void ShiftLabelHistory(platform::Profile& profile, int field, const std::string& text) {
   std::string key = LabelHistoryKey(field);
-  if (profile.get_string(kSection, key + "1") == text) return;
+  if (profile.get_string(kHistorySection, key + "1") == text) return;
   for (int i = kHistoryDepth - 1; i >= 1; --i)
-    profile.write_string(kSection, key + std::to_string(i + 1),
-                         profile.get_string(kSection, key + std::to_string(i)));
-  profile.write_string(kSection, key + "1", text);
+    profile.write_string(kHistorySection, key + std::to_string(i + 1),
+                         profile.get_string(kHistorySection, key + std::to_string(i)));
+  profile.write_string(kHistorySection, key + "1", text);
 }
 
 bool ListLabelRows(CRWMProfile& store, std::vector<LabelRow>& rows) {

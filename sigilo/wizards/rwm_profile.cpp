@@ -20,7 +20,7 @@
 namespace sigilo {
 namespace {
 
-constexpr const char* kSection = "Options";
+constexpr const char* kRwmSection = "Options";
 constexpr const char kTypeKey[] = "QZWMTYPE";
 constexpr int kLabelType = 2;
 // A sealed file holding this many key lines or more is no label file (one
@@ -83,18 +83,18 @@ long LabelNumberValue(const std::string& text) {
 
 CRWMProfile::CRWMProfile(platform::Profile& profile, platform::IdentityStore& identity, WizardPlaces places)
     : profile_(profile), identity_(identity), places_(std::move(places)) {
-  m_outFolder = profile_.get_string(kSection, "RWM OutFolder");
+  m_outFolder = profile_.get_string(kRwmSection, "RWM OutFolder");
   if (m_outFolder.empty()) m_outFolder = places_.documents_folder;
   AddTrailingBackslash(m_outFolder);
-  m_labelTitle = profile_.get_string(kSection, "RWM LabelTitle");
-  m_fileType = profile_.get_int(kSection, "RWM filetype", 0);
+  m_labelTitle = profile_.get_string(kRwmSection, "RWM LabelTitle");
+  m_fileType = profile_.get_int(kRwmSection, "RWM filetype", 0);
   if (m_fileType != 0 && m_fileType != 1) m_fileType = 0;
 }
 
 void CRWMProfile::Save() {
-  profile_.write_string(kSection, "RWM OutFolder", m_outFolder);
-  profile_.write_string(kSection, "RWM LabelTitle", m_labelTitle);
-  profile_.write_int(kSection, "RWM filetype", m_fileType);
+  profile_.write_string(kRwmSection, "RWM OutFolder", m_outFolder);
+  profile_.write_string(kRwmSection, "RWM LabelTitle", m_labelTitle);
+  profile_.write_int(kRwmSection, "RWM filetype", m_fileType);
 }
 
 // ---- Identity, owner key, check values ------------------------------------

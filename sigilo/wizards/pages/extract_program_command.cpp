@@ -14,7 +14,7 @@ namespace sigilo {
 
 namespace {
 
-constexpr const char kSection[] = "Options";
+constexpr const char kExeFolderSection[] = "Options";
 constexpr const char kExeFolder[] = "RWM exefolder";
 constexpr const char kOverwrite[] = "%sはすでに存在します。上書きしますか？";
 constexpr const char kWritten[] = "%sのファイルを作成しました。";
@@ -34,7 +34,7 @@ ExtractProgramOutcome CreateExtractProgram(const LabelScreenEnv& env, QWidget* p
   request.filter = "ｱﾌﾟﾘｹｰｼｮﾝﾌｧｲﾙ (*.exe)|*.exe||";
   request.default_name = "透かしラベル抽出プログラム.exe";
   request.default_suffix = "exe";
-  request.initial_folder = env.profile.get_string(kSection, kExeFolder);
+  request.initial_folder = env.profile.get_string(kExeFolderSection, kExeFolder);
   if (request.initial_folder.empty())
     request.initial_folder = env.places.documents_folder;
   else
@@ -56,7 +56,7 @@ ExtractProgramOutcome CreateExtractProgram(const LabelScreenEnv& env, QWidget* p
     env.prompter.message(0, kFailed);
     return ExtractProgramOutcome::failed;
   }
-  env.profile.write_string(kSection, kExeFolder, GetFolderOfPath(target));
+  env.profile.write_string(kExeFolderSection, kExeFolder, GetFolderOfPath(target));
   env.prompter.message(0, platform::format_message(kWritten, {GetImageFileName(target)}));
   return ExtractProgramOutcome::written;
 }

@@ -21,14 +21,13 @@
 #include "sigilo_strings.h"
 #include "thumbnail_item.h"
 #include "utilities.h"
+#include "wizard_page_util.h"
 
 namespace sigilo {
 
 namespace {
 
 constexpr const char kNewTitle[] = "新規透かしラベル";
-constexpr const char kNoFolder[] =
-    "出力先フォルダーが指定されていません。\n出力先フォルダーを指定してください。";
 constexpr const char kFolderPrompt[] = "ファイルの保存場所を選択してください";
 constexpr const char kCannotCreate[] =
     "%s を作成することができません。\n[戻る] ボタンを押して、保存場所を再設定してください。";

@@ -60,4 +60,13 @@ class StampPageHost {
 // template number.
 constexpr unsigned HelpContextOfTemplate(int template_id) { return 0x20000u + unsigned(template_id); }
 
+// Messages the stamp source pages share: no stamp chosen (stop icon), a
+// stamp that will be cut at the image's edge (yes/no), the stamp settings
+// not written (stop icon).
+inline constexpr char kNoStamp[] = "スタンプが指定されていません。\nスタンプを指定してください。";
+inline constexpr char kCutStamp[] =
+    "透かしスタンプの欠けた画像が作成されます。\n\n操作を続ける場合は[はい]を、キャンセルする場合は[いいえ]"
+    "を押してください。";
+inline constexpr char kProfileWriteFailed[] = "プロファイルの書き込みに失敗しました";
+
 }  // namespace sigilo

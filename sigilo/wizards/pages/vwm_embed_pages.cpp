@@ -29,12 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kWriteFailed[] = "プロファイルの書き込みに失敗しました";
 constexpr char kReadFailed[] = "プロファイルの読み込みに失敗しました";
-constexpr char kNoStamp[] = "スタンプが指定されていません。\nスタンプを指定してください。";
-constexpr char kCutStamp[] =
-    "透かしスタンプの欠けた画像が作成されます。\n\n操作を続ける場合は[はい]を、キャンセルする場合は[いいえ]"
-    "を押してください。";
 constexpr char kListed[] = "以下のファイルが作成されます。";
 constexpr char kRunning[] = "ファイルを作成しています。";
 constexpr char kFinished[] = "ファイルが作成されました。「ステータス」 欄を確認してください。";
@@ -82,7 +77,7 @@ int CVWMpos::onWizardNext() {
   // The template is replaced whole (written aside, then renamed over the
   // old one), so a failed write keeps the last one.
   if (p.WriteTemplate(path) != 0) {
-    m_host.prompter().message(0, kWriteFailed, platform::PromptIcon::stop);
+    m_host.prompter().message(0, kProfileWriteFailed, platform::PromptIcon::stop);
     return kStay;
   }
   return kDefault;

@@ -21,11 +21,6 @@ namespace sigilo {
 
 namespace {
 
-constexpr const char kNoStamp[] = "スタンプが指定されていません。\nスタンプを指定してください。";
-constexpr const char kCutStamp[] =
-    "透かしスタンプの欠けた画像が作成されます。\n\n操作を続ける場合は[はい]を、キャンセルする場合は[いいえ]"
-    "を押してください。";
-
 // Whether `path` lies in `folder` or below it (lexically).
 bool lies_in(const std::string& path, const std::string& folder) {
   namespace fs = std::filesystem;

@@ -23,7 +23,7 @@ namespace sigilo {
 
 namespace {
 
-constexpr const char kSection[] = "Options";
+constexpr const char kFolderSection[] = "Options";
 
 // Folders compare without their trailing "/".
 std::string without_slash(std::string folder) {
@@ -86,7 +86,7 @@ void CVWMStampSelectDlg::setVisible(bool visible) {
 void CVWMStampSelectDlg::OnInitDialog() {
   const QSize thumb = m_host.thumbnailSize();
   m_list->InitMetrics(thumb.width(), thumb.height(), true);
-  m_folder = m_host.userProfile().get_string(kSection, kFolderEntry);
+  m_folder = m_host.userProfile().get_string(kFolderSection, kFolderEntry);
   if (m_folder.empty()) m_folder = m_host.vwmProfile().places().stamp_data_folder() + "記号";
   FillStampList();
   connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnSelChange(); });
@@ -134,7 +134,7 @@ void CVWMStampSelectDlg::OnBrowse() {
 }
 
 void CVWMStampSelectDlg::done(int result) {
-  if (m_initialised) m_host.userProfile().write_string(kSection, kFolderEntry, m_folder);
+  if (m_initialised) m_host.userProfile().write_string(kFolderSection, kFolderEntry, m_folder);
   ui::CResizableDlgBase::done(result);
 }
 

@@ -31,7 +31,6 @@ constexpr const char kTooSmall[] =
     "選択された画像の中に非常に小さい画像があるため、操作を続けることができません。\n"
     "高さ１６ピクセルX横１６ピクセル以上の画像を使用して下さい。";
 constexpr const char kNoText[] = "スタンプ文字を入力して下さい";
-constexpr const char kWriteFailed[] = "プロファイルの書き込みに失敗しました";
 
 QCheckBox* make_check(const char* text, QRect g, QWidget* parent) {
   auto* c = new QCheckBox(QString::fromUtf8(text), parent);
@@ -268,7 +267,7 @@ int CVWMtext::onWizardNext() {
   if (preview.empty() || m_image.isNull() ||
       WriteMonoBmp(preview, m_canvas.height, m_canvas.width, dest, cut.height, cut.width,
                    m_host.vwmProfile().places().app_data_folder) != 1) {
-    m_host.prompter().message(0, kWriteFailed, platform::PromptIcon::stop);
+    m_host.prompter().message(0, kProfileWriteFailed, platform::PromptIcon::stop);
     return kStay;
   }
   m_host.vwmProfile().m_stampFile = dest;

@@ -29,7 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kNoFolder[] = "出力先フォルダーが指定されていません。\n出力先フォルダーを指定してください。";
 constexpr char kCannotMake[] =
     "%s を作成することができません。\n[戻る] ボタンを押して、保存場所を再設定してください。";
 

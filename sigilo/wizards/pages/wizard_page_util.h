@@ -31,6 +31,10 @@ namespace sigilo {
 
 class CVWMProfile;
 
+// The message of an output-folder page left empty (stop icon).
+inline constexpr char kNoFolder[] =
+    "出力先フォルダーが指定されていません。\n出力先フォルダーを指定してください。";
+
 // The folder with exactly one "/" at its end ("" stays "").
 std::string WithOneSlash(std::string folder);
 
