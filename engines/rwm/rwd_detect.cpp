@@ -1053,24 +1053,22 @@ bool rwd_has_fraction(const rws_estimate_out& est) { return est.row_frac != 0 ||
 bool rwd_banded_whole(whole_stats* ws, rw_plane& ring, const analysis_plane& a, const rwr_map& G,
                       const bbox& bb, const rws_estimate_out* alt, int e, int nalt, const rwc_layout* lay) {
   const int Wr = bb.max_x - bb.min_x, Hr = bb.max_y - bb.min_y;
-  rw_buf<band_job> jobs;
-  if (!jobs.alloc(size_t(RWS_MAX_ALTERNATES))) return false;
+  band_job jobs[RWS_MAX_ALTERNATES];  // each frees its buffers on return
   int n = 0, of[RWS_MAX_ALTERNATES];
   for (int k = e; k < nalt; ++k)
     if (!ws->have[k]) {
-      if (!jobs[size_t(n)].start(&alt[k], &lay->set[alt[k].set], rwd_has_fraction(alt[k]), Hr, Wr))
-        return false;
+      if (!jobs[n].start(&alt[k], &lay->set[alt[k].set], rwd_has_fraction(alt[k]), Hr, Wr)) return false;
       of[n++] = k;
     }
-  if (!rwd_band_pass(plane_rows{&ring, ws->kept, ws->kept}, false, a, G, bb, 0, 0, nullptr, jobs.p, n))
+  if (!rwd_band_pass(plane_rows{&ring, ws->kept, ws->kept}, false, a, G, bb, 0, 0, nullptr, jobs, n))
     return false;
   for (int i = 0; i < n; ++i) {
     const int k = of[i];
-    rwd_band_finish(&ws->st[k], &ws->vt[k], jobs[size_t(i)], 0);
+    rwd_band_finish(&ws->st[k], &ws->vt[k], jobs[i], 0);
     ws->have[k] = true;
-    if (jobs[size_t(i)].measures == 2) {
+    if (jobs[i].measures == 2) {
       bit_stats st, vt;
-      rwd_band_finish(&st, &vt, jobs[size_t(i)], 1);
+      rwd_band_finish(&st, &vt, jobs[i], 1);
       ws->shifted[k] = std::max(rwd_excess(st), rwd_excess(vt));
       ws->have_shifted[k] = true;
     }
