@@ -535,10 +535,7 @@ bool rwd_fold(float* fold, const rw_plane& p) {
   return true;
 }
 
-struct bit_stats {
-  float Z[RWM_CODE_CARRIED];
-  int n[RWM_CODE_CARRIED];
-};
+using bit_stats = rwd_bit_stats;
 
 // Per-bit correlation over all tiles of a rows x cols plane (row stride
 // 'stride'), tiles cut along rows R + 128k and columns C + 128k.
@@ -729,11 +726,15 @@ struct both_sums {
   }
 };
 
-void rwd_accumulate(bit_stats* st, bit_stats* vt, const float* plane, int stride, int rows, int cols, int R,
-                    int C, int g, const rwc_set* set) {
+}  // namespace
+
+void rwd_accumulate(rwd_bit_stats* st, rwd_bit_stats* vt, const float* plane, int stride, int rows, int cols,
+                    int R, int C, int g, const rwc_set* set) {
   auto row = [plane, stride](int y) { return plane + size_t(y) * size_t(stride); };
   rwd_accumulate_cells<1>(&st, &vt, rows, cols, R, C, g, set, plain_sum<decltype(row)>{row});
 }
+
+namespace {
 
 // rwd_accumulate of the plane shifted by (dy, dx) as the sub-pixel
 // resampling shifts it (shifted_sum): an estimate of that measurement from

@@ -306,6 +306,18 @@ int rwd_detect_keyed(const uint8_t* pixels, int planes, int width, int height, i
 // of range.
 int rwd_resample_grey(rw_plane* out, const uint8_t* grey, int width, int height, const rwr_map& F,
                       const rwr_map& G, float dy, float dx, bool pixelwise);
+// Per-bit statistics of one measurement: Z summed over tiles (or the slot
+// vote), n the tiles (1 for a vote) that gave the bit any evidence.
+struct rwd_bit_stats {
+  float Z[RWM_CODE_CARRIED];
+  int n[RWM_CODE_CARRIED];
+};
+// The detector's measurement of a rows x cols plane (row stride 'stride'),
+// tiles cut along rows R + 128k and columns C + 128k, with the sign g of the
+// layout set: st from every tile's normalised correlation, vt (when given)
+// the slot vote.
+void rwd_accumulate(rwd_bit_stats* st, rwd_bit_stats* vt, const float* plane, int stride, int rows, int cols,
+                    int R, int C, int g, const rwc_set* set);
 int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int layout, const uint8_t* seed,
                uint8_t* label, unsigned flags, uint8_t** release = nullptr);
 

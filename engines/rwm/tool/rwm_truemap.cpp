@@ -14,73 +14,7 @@
 
 namespace {
 
-struct bit_stats {
-  float Z[RWM_CODE_CARRIED];
-  int n[RWM_CODE_CARRIED];
-};
-
-// Per-bit statistics over the tiles of a plane cut along rows R + 128k and
-// columns C + 128k: st the sum of per-tile normalised correlations, vt the
-// slot vote (the detect core's measurement).
-void accumulate(bit_stats* st, bit_stats* vt, const float* plane, int stride, int rows, int cols, int R,
-                int C, int g, const rwc_set* set) {
-  std::memset(st, 0, sizeof *st);
-  std::memset(vt, 0, sizeof *vt);
-  std::vector<float> Vs(RWM_CODE_CARRIED), Vn(RWM_CODE_CARRIED);
-  for (int x0 = 0; x0 < cols;) {
-    int S = rw_tile_extent(x0, C, cols);
-    for (int y0 = 0; y0 < rows;) {
-      int T = rw_tile_extent(y0, R, rows);
-      int gp = rw_tile_phase(y0, R), hp = rw_tile_phase(x0, C);
-      float Sb[RWM_CODE_CARRIED] = {}, Qb[RWM_CODE_CARRIED] = {};
-      int ncr = rw_cells_touched(gp, T), ncc = rw_cells_touched(hp, S);
-      for (int cr = 0; cr < ncr; ++cr) {
-        rw_span rs = rw_admitted(gp, T, cr);
-        int lcr = ((gp >> 3) + cr) & 15;
-        for (int cc = 0; cc < ncc; ++cc) {
-          rw_span cs = rw_admitted(hp, S, cc);
-          int cell = lcr * 16 + (((hp >> 3) + cc) & 15);
-          int type = set->cell_type[cell];
-          float corr[3] = {0, 0, 0};
-          int signs[3] = {0, 0, 0};
-          for (int j = rs.j0; j < rs.j1; ++j)
-            for (int i = cs.j0; i < cs.j1; ++i) {
-              int slot = set->slot[type][j][i];
-              if (slot > 2) continue;
-              int k = cell * 16 + j * 4 + i;
-              int ty = y0 + rs.base + 2 * j, tx = x0 + cs.base + 2 * i;
-              const float* r0 = plane + size_t(ty) * stride + tx;
-              const float* r1 = r0 + stride;
-              float sum = r0[0] + r0[1] + r1[0] + r1[1];
-              corr[slot] += float(set->carrier[k]) * sum;
-              signs[slot] += set->carrier[k];
-            }
-          for (int s = 0; s < 3; ++s) {
-            if (!(corr[s] * corr[s] < 262144.0f) || signs[s] != 0 || corr[s] == 0) continue;
-            int b = set->bitmap[cell * 16 + set->origin[type][s][0] * 4 + set->origin[type][s][1]];
-            if (b < 0 || b >= RWM_CODE_CARRIED) continue;
-            Vs[b] += corr[s] > 0 ? 1.0f : -1.0f;
-            Vn[b] += 1.0f;
-            Sb[b] += corr[s];
-            Qb[b] += corr[s] * corr[s];
-          }
-        }
-      }
-      for (int b = 0; b < RWM_CODE_CARRIED; ++b)
-        if (Qb[b] >= 1) {
-          st->Z[b] += float(g) * Sb[b] / std::sqrt(Qb[b]);
-          st->n[b] += 1;
-        }
-      y0 += T;
-    }
-    x0 += S;
-  }
-  for (int b = 0; b < RWM_CODE_CARRIED; ++b)
-    if (Vn[b] > 0) {
-      vt->Z[b] = float(g) * Vs[b] / std::sqrt(Vn[b]);
-      vt->n[b] = 1;
-    }
-}
+using bit_stats = rwd_bit_stats;
 
 bool decode_word(uint8_t word[RWM_CODE_N], const uint8_t whiten[RWM_CODE_N], unsigned* label) {
   for (int i = 0; i < RWM_CODE_CARRIED; ++i) word[i] ^= whiten[i];
@@ -189,16 +123,16 @@ std::string search(rwtm_search* out, const context& cx, const rwr_map& F) {
     const rwc_set* set = &cx.lay->set[est.set];
     bit_stats st, vt;
     rwtm_bits m[5];
-    accumulate(&st, &vt, fold.data(), 128, 128, 128, est.row, est.col, est.sign, set);
+    rwd_accumulate(&st, &vt, fold.data(), 128, 128, 128, est.row, est.col, est.sign, set);
     m[0] = decide(st, cx.lay, cx.code);
-    accumulate(&st, &vt, plane.data, plane.cols, plane.rows, plane.cols, est.row, est.col, est.sign, set);
+    rwd_accumulate(&st, &vt, plane.data, plane.cols, plane.rows, plane.cols, est.row, est.col, est.sign, set);
     m[1] = decide(st, cx.lay, cx.code);
     m[2] = decide(vt, cx.lay, cx.code);
     rw_plane sub;
     if (rwd_resample_grey(&sub, cx.grey, cx.width, cx.height, F, G, est.row_frac, est.col_frac, false) !=
         RWM_OK)
       return "working memory unavailable";
-    accumulate(&st, &vt, sub.data, sub.cols, sub.rows, sub.cols, est.row, est.col, est.sign, set);
+    rwd_accumulate(&st, &vt, sub.data, sub.cols, sub.rows, sub.cols, est.row, est.col, est.sign, set);
     m[3] = decide(st, cx.lay, cx.code);
     m[4] = decide(vt, cx.lay, cx.code);
     for (const rwtm_bits& b : m) {
@@ -508,8 +442,8 @@ std::string rwtm_run(rwtm_report* rep, const uint8_t* marked, int mw, int mh, co
     bool found = false;
     for (int e = 0; e < nalt && !found; ++e) {
       bit_stats st, vt;
-      accumulate(&st, &vt, plane.data, plane.cols, plane.rows, plane.cols, alt[e].row, alt[e].col,
-                 alt[e].sign, &cx.lay->set[alt[e].set]);
+      rwd_accumulate(&st, &vt, plane.data, plane.cols, plane.rows, plane.cols, alt[e].row, alt[e].col,
+                     alt[e].sign, &cx.lay->set[alt[e].set]);
       rwtm_bits b = decide(st, cx.lay, cx.code);
       if (b.decoded && b.label == label) {
         found = true;
@@ -599,9 +533,9 @@ std::string rwtm_run(rwtm_report* rep, const uint8_t* marked, int mw, int mh, co
     bit_stats st, vt;
     std::vector<float> fold(128 * 128);
     fold_plane(fold.data(), plane);
-    accumulate(&st, &vt, fold.data(), 128, 128, 128, int(iy), int(ix), cx.sign, set);
+    rwd_accumulate(&st, &vt, fold.data(), 128, 128, 128, int(iy), int(ix), cx.sign, set);
     rep->fold = decide(st, cx.lay, cx.code);
-    accumulate(&st, &vt, plane.data, plane.cols, plane.rows, plane.cols, int(iy), int(ix), cx.sign, set);
+    rwd_accumulate(&st, &vt, plane.data, plane.cols, plane.rows, plane.cols, int(iy), int(ix), cx.sign, set);
     rep->plain = decide(st, cx.lay, cx.code);
     rep->vote = decide(vt, cx.lay, cx.code);
     rep->truth_decoded = (rep->fold.decoded && rep->fold.label == label) ||
