@@ -661,6 +661,11 @@ float rwd_excess(const bit_stats& st) {
   return k ? float((t - k) / std::sqrt(2.0 * k)) : 0.0f;
 }
 
+// The larger evidence of a plain measurement and of its slot vote.
+float rwd_evidence(const bit_stats& st, const bit_stats& vt) {
+  return std::max(rwd_excess(st), rwd_excess(vt));
+}
+
 // The sum of an entry's 2 x 2 pixels; rows(y) gives row y of the plane.
 template <typename Rows>
 struct plain_sum {
@@ -924,6 +929,19 @@ int rwd_decide(uint8_t word[RWM_CODE_N], const bit_stats& st, const rwc_layout* 
   return RWM_FOUND;
 }
 
+// rwd_decide on the plain measurement, then on its slot vote when that
+// fails: a vote only ever adds a find, a failed vote leaves the plain
+// measurement's word and result.
+int rwd_decide_or_vote(uint8_t word[RWM_CODE_N], const bit_stats& st, const bit_stats& vt,
+                       const rwc_layout* lay) {
+  int r = rwd_decide(word, st, lay);
+  if (r == RWM_FOUND) return r;
+  uint8_t voted[RWM_CODE_N];
+  if (rwd_decide(voted, vt, lay) != RWM_FOUND) return r;
+  std::memcpy(word, voted, RWM_CODE_N);
+  return RWM_FOUND;
+}
+
 // Bounding box of the picture under F; false when it is not finite, below
 // 128 in a direction, or beyond any plausible size (a map that would blow
 // the picture up so far is not a geometry the mark can have been through).
@@ -1070,7 +1088,7 @@ bool rwd_banded_whole(whole_stats* ws, rw_plane& ring, const analysis_plane& a, 
     if (jobs[i].measures == 2) {
       bit_stats st, vt;
       rwd_band_finish(&st, &vt, jobs[i], 1);
-      ws->shifted[k] = std::max(rwd_excess(st), rwd_excess(vt));
+      ws->shifted[k] = rwd_evidence(st, vt);
       ws->have_shifted[k] = true;
     }
   }
@@ -1086,7 +1104,7 @@ void rwd_whole_measure(whole_stats* ws, const rw_plane& plane, const rws_estimat
     bit_stats st, vt;
     rwd_accumulate_both(&ws->st[k], &ws->vt[k], &st, &vt, plane.data, plane.cols, plane.rows, plane.cols,
                         est.row, est.col, est.sign, set, est.row_frac, est.col_frac);
-    ws->shifted[k] = std::max(rwd_excess(st), rwd_excess(vt));
+    ws->shifted[k] = rwd_evidence(st, vt);
     ws->have[k] = ws->have_shifted[k] = true;
   } else if (!ws->have[k]) {
     rwd_accumulate(&ws->st[k], &ws->vt[k], plane.data, plane.cols, plane.rows, plane.cols, est.row, est.col,
@@ -1096,7 +1114,7 @@ void rwd_whole_measure(whole_stats* ws, const rw_plane& plane, const rws_estimat
     bit_stats st, vt;
     rwd_accumulate_shifted(&st, &vt, plane.data, plane.cols, plane.rows, plane.cols, est.row, est.col,
                            est.sign, set, est.row_frac, est.col_frac);
-    ws->shifted[k] = std::max(rwd_excess(st), rwd_excess(vt));
+    ws->shifted[k] = rwd_evidence(st, vt);
     ws->have_shifted[k] = true;
   }
 }
@@ -1107,10 +1125,8 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
   const int Wr = bb.max_x - bb.min_x, Hr = bb.max_y - bb.min_y;
   const rws_estimate_out& est = alt[e];
 
-  // Each measurement of the whole plane is followed by a slot vote when it
-  // fails; a vote only ever adds a find, a failed vote leaves the result
-  // and the word of the plain measurement.
-  uint8_t voted[RWM_CODE_N];
+  // each measurement of the whole plane is followed by a slot vote when it
+  // fails (rwd_decide_or_vote)
   const rwc_set* set = &lay->set[est.set];
   bit_stats st, vt;
   rwd_accumulate(&st, nullptr, fold, 128, 128, 128, est.row, est.col, est.sign, set);
@@ -1121,12 +1137,8 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
   } else if (!ws->have[e]) {
     rwd_whole_measure(ws, plane, est, e, lay);
   }
-  r = rwd_decide(word, ws->st[e], lay);
+  r = rwd_decide_or_vote(word, ws->st[e], ws->vt[e], lay);
   if (r == RWM_FOUND) return r;
-  if (rwd_decide(voted, ws->vt[e], lay) == RWM_FOUND) {
-    std::memcpy(word, voted, RWM_CODE_N);
-    return RWM_FOUND;
-  }
   // without a fraction the sub-pixel plane is the whole-pixel one, whose
   // plain measurement (word and result) stands as it would again
   if (est.row_frac == 0 && est.col_frac == 0) return r;
@@ -1149,13 +1161,7 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
     rwd_resample(&plane, a, G, bb, est.row_frac, est.col_frac);
     rwd_accumulate(&st, &vt, plane.data, Wr, Hr, Wr, est.row, est.col, est.sign, set);
   }
-  r = rwd_decide(word, st, lay);
-  if (r == RWM_FOUND) return r;
-  if (rwd_decide(voted, vt, lay) == RWM_FOUND) {
-    std::memcpy(word, voted, RWM_CODE_N);
-    return RWM_FOUND;
-  }
-  return r;
+  return rwd_decide_or_vote(word, st, vt, lay);
 }
 
 // maps of the coarse registration search tried when nothing else reads
