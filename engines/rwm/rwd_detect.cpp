@@ -438,6 +438,34 @@ void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_
   rwd_resample_rows(plane_rows{plane, rows, rows}, a, G, bb, dy, dx, 0, rows, lanes);
 }
 
+// The columns [*x0, *x1) of the output row at Y (columns shifted by dx)
+// outside which no sample of the general path lies in the W x H picture.
+// The span is that of the picture grown by a pixel on every side, and two
+// columns more either way: the floats' rounding of a source position is a
+// small fraction of a pixel.
+void rwd_row_span(int* x0, int* x1, const rwr_map& G, float Y, float dx, float W, float H, const bbox& bb) {
+  double lo = bb.min_x, hi = bb.max_x;
+  // source column m00 X + m01 Y in [0, W), source row m10 X + m11 Y in [0, H)
+  auto limit = [&](double m, double c, double extent) {
+    if (m == 0) {
+      if (!(c >= -1 && c < extent + 1)) hi = lo;
+      return;
+    }
+    double a = (-1 - c) / m - dx, b = (extent + 1 - c) / m - dx;
+    if (a > b) std::swap(a, b);
+    lo = std::max(lo, a);
+    hi = std::min(hi, b);
+  };
+  limit(G.m00, double(G.m01) * double(Y), W);
+  limit(G.m10, double(G.m11) * double(Y), H);
+  if (!(hi > lo)) {
+    *x0 = *x1 = bb.min_x;
+    return;
+  }
+  *x0 = int(std::max(double(bb.min_x), std::floor(lo) - 2));
+  *x1 = int(std::min(double(bb.max_x), std::ceil(hi) + 2));
+}
+
 // Rows from..to - 1 of the general path's plane, each to out.row(y).
 void rwd_resample_rows(const plane_rows& dest, const analysis_plane& a, const rwr_map& G, const bbox& bb,
                        float dy, float dx, int from, int to, bool lanes) {
@@ -447,11 +475,23 @@ void rwd_resample_rows(const plane_rows& dest, const analysis_plane& a, const rw
     const float Y = float(y) + dy;
     int x = bb.min_x;
     if constexpr (std::endian::native == std::endian::little) {
+      // the row's samples outside the picture are 0: the groups of four
+      // that lie wholly outside its span are not worked out
+      int end = bb.max_x;
+      if (lanes) {
+        int x0, x1;
+        rwd_row_span(&x0, &x1, G, Y, dx, W, H, bb);
+        x0 = std::max(bb.min_x, bb.min_x + (x0 - bb.min_x) / 4 * 4);
+        if (x1 <= x0) x0 = x1 = bb.min_x;
+        std::fill(out + bb.min_x, out + x0, 0.0f);
+        x = x0;
+        end = x1;
+      }
       // four output pixels at a time: source positions, kernel
       // weights and the samples themselves lane by lane
       const rw_v4 m01Y = {G.m01 * Y, G.m01 * Y, G.m01 * Y, G.m01 * Y};
       const rw_v4 m11Y = {G.m11 * Y, G.m11 * Y, G.m11 * Y, G.m11 * Y};
-      for (; lanes && x + 4 <= bb.max_x; x += 4) {
+      for (; lanes && x < end && x + 4 <= bb.max_x; x += 4) {
         const rw_v4 X = rw_v4{float(x), float(x + 1), float(x + 2), float(x + 3)} + dx;
         const rw_v4 xs = G.m00 * X + m01Y;
         const rw_v4 ys = G.m10 * X + m11Y;
@@ -491,6 +531,10 @@ void rwd_resample_rows(const plane_rows& dest, const analysis_plane& a, const rw
         }
         const rw_v4 zero = {0, 0, 0, 0};
         rw_v4_store(out + x, in ? sum : zero);
+      }
+      if (x >= end) {
+        std::fill(out + x, out + bb.max_x, 0.0f);
+        continue;
       }
     }
     for (; x < bb.max_x; ++x) {
@@ -606,6 +650,15 @@ void rwd_tile(tile_sums* t, slot_votes* v, int y0, int T, int gp, int x0, int S,
   }
 }
 
+// Whether the tile of T rows from y0 and S columns from x0 of a rows x
+// cols plane adds nothing to a measurement: its pixels and those next to
+// it (which a shifted sum reads) are all 0, as outside the picture.
+template <typename Sums>
+bool rwd_tile_zero(const Sums& sums, int y0, int T, int x0, int S, int rows, int cols) {
+  return sums.zero(std::max(0, y0 - 1), std::min(rows, y0 + T + 2), std::max(0, x0 - 1),
+                   std::min(cols, x0 + S + 2));
+}
+
 // The votes as a statistic: Z = votes / sqrt(voters), n = 1.
 void rwd_vote_stats(bit_stats* vt, const slot_votes& v, int g) {
   std::memset(vt, 0, sizeof *vt);
@@ -629,6 +682,10 @@ void rwd_accumulate_cells(bit_stats* const* st, bit_stats* const* vt, int rows, 
     int S = rw_tile_extent(x0, C, cols);
     for (int y0 = 0; y0 < rows;) {
       int T = rw_tile_extent(y0, R, rows);
+      if (rwd_tile_zero(sums, y0, T, x0, S, rows, cols)) {
+        y0 += T;
+        continue;
+      }
       tile_sums t[N];
       rwd_tile<N>(t, v, y0, T, rw_tile_phase(y0, R), x0, S, rw_tile_phase(x0, C), set, sums);
       for (int m = 0; m < N; ++m)
@@ -675,6 +732,21 @@ struct plain_sum {
     const float* r1 = rows(ty + 1) + tx;
     v[0] = r0[0] + r0[1] + r1[0] + r1[1];
   }
+  // whether rows y0..y1 - 1, columns x0..x1 - 1 are all 0 (the sums of a
+  // tile whose pixels, and the pixels around it, are all 0 add nothing)
+  bool zero(int y0, int y1, int x0, int x1) const {
+    for (int y = y0; y < y1; ++y) {
+      const float* r = rows(y);
+      uint32_t any = 0;
+      for (int x = x0; x < x1; ++x) {
+        uint32_t u;
+        std::memcpy(&u, &r[x], 4);
+        any |= u << 1;  // either zero
+      }
+      if (any) return false;
+    }
+    return true;
+  }
 };
 
 // Weights of the three pixels from 'first' (0 or -1 from an entry's first
@@ -718,6 +790,7 @@ struct shifted_sum {
     }
     v[0] = sum;
   }
+  bool zero(int y0, int y1, int x0, int x1) const { return plain_sum<Rows>{rows}.zero(y0, y1, x0, x1); }
 };
 
 // Both: v[0] plain, v[1] shifted.
@@ -729,6 +802,7 @@ struct both_sums {
     plain(ty, tx, v);
     shifted(ty, tx, v + 1);
   }
+  bool zero(int y0, int y1, int x0, int x1) const { return plain.zero(y0, y1, x0, x1); }
 };
 
 }  // namespace
@@ -803,6 +877,10 @@ void rwd_band_measure(band_job* j, const Rows& rows, int nrows, int ncols) {
   int xi = 0;
   for (int x0 = 0; x0 < ncols; ++xi) {
     const int S = rw_tile_extent(x0, C, ncols);
+    if (rwd_tile_zero(plain_sum<Rows>{rows}, y0, T, x0, S, nrows, ncols)) {
+      x0 += S;
+      continue;
+    }
     tile_sums t[2];
     if (j->measures == 2)
       rwd_tile<2>(

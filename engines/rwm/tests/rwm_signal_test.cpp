@@ -264,12 +264,22 @@ TEST(RwmResample, FastPathsGiveTheGeneralPathsSamples) {
   std::mt19937 rng(21);
   const struct { int w, h; } sizes[] = {{300, 261}, {257, 333}};
   // the eight orientations, then general maps (a turn, a scaling with
-  // a shear, a mirrored turn)
+  // a shear, a mirrored turn, and turns near 45 degrees that scale up,
+  // whose rows run mostly outside the picture)
   const float c7 = std::cos(0.12f), s7 = std::sin(0.12f);
-  const rwr_map orientations[11] = {
-      {1, 0, 0, 1},     {-1, 0, 0, 1}, {1, 0, 0, -1},  {-1, 0, 0, -1},    {0, -1, 1, 0},
-      {0, 1, -1, 0},    {0, 1, 1, 0},  {0, -1, -1, 0}, {c7, -s7, s7, c7}, {0.8f, 0.05f, -0.02f, 1.13f},
-      {-c7, s7, s7, c7}};
+  const rwr_map orientations[13] = {{1, 0, 0, 1},
+                                    {-1, 0, 0, 1},
+                                    {1, 0, 0, -1},
+                                    {-1, 0, 0, -1},
+                                    {0, -1, 1, 0},
+                                    {0, 1, -1, 0},
+                                    {0, 1, 1, 0},
+                                    {0, -1, -1, 0},
+                                    {c7, -s7, s7, c7},
+                                    {0.8f, 0.05f, -0.02f, 1.13f},
+                                    {-c7, s7, s7, c7},
+                                    {1.356f, 1.386f, -1.102f, 1.689f},
+                                    {-1.42f, 1.273f, 1.06f, 1.704f}};
   const float shifts[][2] = {{0, 0}, {0.3f, 0.7f}, {0.999f, 0.25f}, {0.5f, 0}};
   for (const auto& sz : sizes) {
     std::vector<uint8_t> grey(size_t(sz.w) * size_t(sz.h));
