@@ -508,8 +508,17 @@ void rwd_resample_rows(const plane_rows& dest, const analysis_plane& a, const rw
         // outside the picture reads the plane's first pixel and
         // gives 0
         const uint8_t* p[4];
+#if defined(__SSE2__)
+        // the offsets in lanes: (iy + 1) * stride by 16-bit products
+        // (sides and strides are below 2^15), then masked
+        static_assert(RW_MAX_SIDE + 4 < 32768);
+        const rwd_i32x4 row_at = rwd_i32x4(_mm_madd_epi16(__m128i(iy + 1), _mm_set1_epi32(a.stride)));
+        const rwd_i32x4 at = (row_at + ix + 1) & in;
+        for (int j = 0; j < 4; ++j) p[j] = a.px.p + at[j];
+#else
         for (int j = 0; j < 4; ++j)
           p[j] = in[j] ? a.px.p + size_t(iy[j] - 1 + 2) * a.stride + size_t(ix[j] - 1 + 2) : a.px.p;
+#endif
         rw_v4 sum = {0, 0, 0, 0};
         for (int r = 0; r < 4; ++r) {
           int32_t u[4];
