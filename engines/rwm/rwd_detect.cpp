@@ -618,7 +618,7 @@ struct slot_votes {
 
 // One tile: T rows from y0 and S columns from x0 (layout phases gp, hp);
 // t[m] is zeroed first, every counted slot's vote is added to v[m].
-template <int N, typename Sums>
+template <int N, typename Sums, bool Lanes = true>
 void rwd_tile(tile_sums* t, slot_votes* v, int y0, int T, int gp, int x0, int S, int hp, const rwc_set* set,
               const Sums& sums) {
   for (int m = 0; m < N; ++m) std::memset(&t[m], 0, sizeof t[m]);
@@ -632,16 +632,26 @@ void rwd_tile(tile_sums* t, slot_votes* v, int y0, int T, int gp, int x0, int S,
       int type = set->cell_type[cell];
       float corr[N][3] = {};
       int signs[3] = {0, 0, 0};
-      for (int j = rs.j0; j < rs.j1; ++j)
+      // a cell whose columns are all in the tile takes the sums of a row's
+      // four entries at once (unless Lanes is false: the plain form the
+      // lanes must equal)
+      const bool whole_row = Lanes && cs.j0 == 0 && cs.j1 == 4;
+      for (int j = rs.j0; j < rs.j1; ++j) {
+        float row[N][4];
+        if (whole_row) sums.row4(y0 + rs.base + 2 * j, x0 + cs.base, row);
         for (int i = cs.j0; i < cs.j1; ++i) {
           int slot = set->slot[type][j][i];
           if (slot > 2) continue;
           int k = cell * 16 + j * 4 + i;
           float sum[N];
-          sums(y0 + rs.base + 2 * j, x0 + cs.base + 2 * i, sum);
+          if (whole_row)
+            for (int m = 0; m < N; ++m) sum[m] = row[m][i];
+          else
+            sums(y0 + rs.base + 2 * j, x0 + cs.base + 2 * i, sum);
           for (int m = 0; m < N; ++m) corr[m][slot] += float(set->carrier[k]) * sum[m];
           signs[slot] += set->carrier[k];
         }
+      }
       for (int s = 0; s < 3; ++s) {
         if (signs[s] != 0) continue;
         int b = set->bitmap[cell * 16 + set->origin[type][s][0] * 4 + set->origin[type][s][1]];
@@ -679,7 +689,7 @@ void rwd_vote_stats(bit_stats* vt, const slot_votes& v, int g) {
 }
 
 // All tiles of a rows x cols plane: st[m], and vt[m] when not null.
-template <int N, typename Sums>
+template <int N, typename Sums, bool Lanes = true>
 void rwd_accumulate_cells(bit_stats* const* st, bit_stats* const* vt, int rows, int cols, int R, int C, int g,
                           const rwc_set* set, const Sums& sums) {
   slot_votes v[N];
@@ -696,7 +706,7 @@ void rwd_accumulate_cells(bit_stats* const* st, bit_stats* const* vt, int rows, 
         continue;
       }
       tile_sums t[N];
-      rwd_tile<N>(t, v, y0, T, rw_tile_phase(y0, R), x0, S, rw_tile_phase(x0, C), set, sums);
+      rwd_tile<N, Sums, Lanes>(t, v, y0, T, rw_tile_phase(y0, R), x0, S, rw_tile_phase(x0, C), set, sums);
       for (int m = 0; m < N; ++m)
         for (int b = 0; b < RWM_CODE_CARRIED; ++b)
           if (t[m].Qb[b] >= 1) {
@@ -740,6 +750,16 @@ struct plain_sum {
     const float* r0 = rows(ty) + tx;
     const float* r1 = rows(ty + 1) + tx;
     v[0] = r0[0] + r0[1] + r1[0] + r1[1];
+  }
+  // The sums of the four entries of a row of a cell from (ty, tx), as four
+  // calls give them: v[0][i] is the entry at (ty, tx + 2i).
+  void row4(int ty, int tx, float (*v)[4]) const {
+    const float* r0 = rows(ty) + tx;
+    const float* r1 = rows(ty + 1) + tx;
+    const rw_v4 a0 = rw_v4_load(r0), a1 = rw_v4_load(r0 + 4), b0 = rw_v4_load(r1), b1 = rw_v4_load(r1 + 4);
+    const rwd_i32x4 even = {0, 2, 4, 6}, odd = {1, 3, 5, 7};
+    rw_v4_store(v[0], __builtin_shuffle(a0, a1, even) + __builtin_shuffle(a0, a1, odd) +
+                          __builtin_shuffle(b0, b1, even) + __builtin_shuffle(b0, b1, odd));
   }
   // whether rows y0..y1 - 1, columns x0..x1 - 1 are all 0 (the sums of a
   // tile whose pixels, and the pixels around it, are all 0 add nothing)
@@ -800,6 +820,25 @@ struct shifted_sum {
     v[0] = sum;
   }
   bool zero(int y0, int y1, int x0, int x1) const { return plain_sum<Rows>{rows}.zero(y0, y1, x0, x1); }
+  // as plain_sum's: the four entries lane by lane where all four lie
+  // inside the plane, else one by one
+  void row4(int ty, int tx, float (*v)[4]) const {
+    const int y = ty + ry.first, x = tx + cx.first;
+    if (!(y >= 0 && x >= 0 && y + 2 < nrows && x + 8 < ncols)) {
+      for (int i = 0; i < 4; ++i) (*this)(ty, tx + 2 * i, &v[0][i]);
+      return;
+    }
+    const rwd_i32x4 even = {0, 2, 4, 6}, odd = {1, 3, 5, 7}, next = {1, 2, 3, 4};
+    rw_v4 sum = {0, 0, 0, 0};
+    for (int r = 0; r < 3; ++r) {
+      const float* p = rows(y + r) + x;
+      const rw_v4 a0 = rw_v4_load(p), a1 = rw_v4_load(p + 4);
+      const rw_v4 p0 = __builtin_shuffle(a0, a1, even), p1 = __builtin_shuffle(a0, a1, odd);
+      const rw_v4 p2 = __builtin_shuffle(p0, rw_v4{p[8], p[8], p[8], p[8]}, next);
+      sum += ry.w[r] * (cx.w[0] * p0 + cx.w[1] * p1 + cx.w[2] * p2);
+    }
+    rw_v4_store(v[0], sum);
+  }
 };
 
 // Both: v[0] plain, v[1] shifted.
@@ -812,6 +851,10 @@ struct both_sums {
     shifted(ty, tx, v + 1);
   }
   bool zero(int y0, int y1, int x0, int x1) const { return plain.zero(y0, y1, x0, x1); }
+  void row4(int ty, int tx, float (*v)[4]) const {
+    plain.row4(ty, tx, v);
+    shifted.row4(ty, tx, v + 1);
+  }
 };
 
 }  // namespace
@@ -835,16 +878,24 @@ void rwd_accumulate_shifted(bit_stats* st, bit_stats* vt, const float* plane, in
                           shifted_sum<decltype(row)>{row, rows, cols, shift_taps(dy), shift_taps(dx)});
 }
 
+}  // namespace
+
 // rwd_accumulate (st, vt) and rwd_accumulate_shifted (sst, svt) in one walk.
-void rwd_accumulate_both(bit_stats* st, bit_stats* vt, bit_stats* sst, bit_stats* svt, const float* plane,
-                         int stride, int rows, int cols, int R, int C, int g, const rwc_set* set, float dy,
-                         float dx) {
+void rwd_accumulate_both(rwd_bit_stats* st, rwd_bit_stats* vt, rwd_bit_stats* sst, rwd_bit_stats* svt,
+                         const float* plane, int stride, int rows, int cols, int R, int C, int g,
+                         const rwc_set* set, float dy, float dx, bool lanes) {
   auto row = [plane, stride](int y) { return plane + size_t(y) * size_t(stride); };
+  using Sums = both_sums<decltype(row)>;
+  const Sums sums{{row}, {row, rows, cols, shift_taps(dy), shift_taps(dx)}};
   bit_stats* s[2] = {st, sst};
   bit_stats* v[2] = {vt, svt};
-  rwd_accumulate_cells<2>(s, v, rows, cols, R, C, g, set,
-                          both_sums<decltype(row)>{{row}, {row, rows, cols, shift_taps(dy), shift_taps(dx)}});
+  if (lanes)
+    rwd_accumulate_cells<2, Sums, true>(s, v, rows, cols, R, C, g, set, sums);
+  else
+    rwd_accumulate_cells<2, Sums, false>(s, v, rows, cols, R, C, g, set, sums);
 }
+
+namespace {
 
 // The measurements of a plane that is never whole in memory: its tile rows
 // are measured as the rows are made (rwd_band_measure), each tile's share

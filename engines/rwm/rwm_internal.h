@@ -318,6 +318,13 @@ struct rwd_bit_stats {
 // the slot vote.
 void rwd_accumulate(rwd_bit_stats* st, rwd_bit_stats* vt, const float* plane, int stride, int rows, int cols,
                     int R, int C, int g, const rwc_set* set);
+// rwd_accumulate (st, vt) and the same measurement of the plane shifted by
+// (dy, dx), |dy|, |dx| <= 1, interpolated linearly (sst, svt), in one walk:
+// four entries of a cell's row at a time as detection takes them or,
+// without lanes, entry by entry (the two give the same floats).
+void rwd_accumulate_both(rwd_bit_stats* st, rwd_bit_stats* vt, rwd_bit_stats* sst, rwd_bit_stats* svt,
+                         const float* plane, int stride, int rows, int cols, int R, int C, int g,
+                         const rwc_set* set, float dy, float dx, bool lanes = true);
 int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int layout, const uint8_t* seed,
                uint8_t* label, unsigned flags, uint8_t** release = nullptr);
 

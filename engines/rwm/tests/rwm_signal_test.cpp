@@ -309,6 +309,51 @@ TEST(RwmResample, FastPathsGiveTheGeneralPathsSamples) {
   }
 }
 
+// The measurements take the four entries of a cell's row at a time; they
+// must give exactly the statistics of the entry-by-entry walk, plain and
+// shifted, on planes whose tiles and cells are cut at every edge and
+// whose corners hold no picture (a turned resampling).
+TEST(RwmMeasure, LanesGiveTheEntryByEntryStatistics) {
+  rwc_layout lay;
+  const uint8_t seed[16] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3};
+  rwc_build_layouts(&lay, seed);
+  std::mt19937 rng(5);
+  const float c = std::cos(0.5f), s = std::sin(0.5f);
+  const rwr_map maps[2] = {{1, 0, 0, 1}, {1.3f * c, -1.3f * s, 1.3f * s, 1.3f * c}};
+  const int offsets[][2] = {{0, 0}, {5, 122}, {77, 31}, {127, 1}};
+  const float shifts[][2] = {{0.3f, -0.7f}, {-1, 0.5f}, {0.999f, 0.001f}};
+  for (const auto& sz : {std::array<int, 2>{300, 261}, std::array<int, 2>{257, 333}}) {
+    std::vector<uint8_t> grey(size_t(sz[0]) * size_t(sz[1]));
+    for (auto& p : grey) p = uint8_t(rng() % 256);
+    for (const rwr_map& F : maps) {
+      rwr_map G;
+      rwr_invert(&G, &F);
+      rw_plane plane;
+      ASSERT_EQ(RWM_OK, rwd_resample_grey(&plane, grey.data(), sz[0], sz[1], F, G, 0, 0, false));
+      for (const auto& off : offsets)
+        for (int set = 0; set < 2; ++set)
+          for (const auto& sh : shifts) {
+            SCOPED_TRACE(testing::Message()
+                         << sz[0] << "x" << sz[1] << " map " << F.m00 << " offset " << off[0] << "," << off[1]
+                         << " set " << set << " shift " << sh[0] << "," << sh[1]);
+            const int g = set ? -1 : 1;
+            rwd_bit_stats lanes[4], plain[4];
+            std::memset(lanes, 0x55, sizeof lanes);
+            std::memset(plain, 0xaa, sizeof plain);
+            rwd_accumulate_both(&lanes[0], &lanes[1], &lanes[2], &lanes[3], plane.data, plane.cols,
+                                plane.rows, plane.cols, off[0], off[1], g, &lay.set[set], sh[0], sh[1], true);
+            rwd_accumulate_both(&plain[0], &plain[1], &plain[2], &plain[3], plane.data, plane.cols,
+                                plane.rows, plane.cols, off[0], off[1], g, &lay.set[set], sh[0], sh[1],
+                                false);
+            EXPECT_EQ(0, std::memcmp(lanes, plain, sizeof lanes));
+            int counted = 0;
+            for (int b = 0; b < RWM_CODE_CARRIED; ++b) counted += plain[0].n[b] > 0;
+            EXPECT_GT(counted, RWM_CODE_CARRIED / 2);  // the tiles were measured
+          }
+    }
+  }
+}
+
 TEST(RwmRegistration, RecoversKnownMapsWithinOneHundredth) {
   const double deg = M_PI / 180;
   struct row {
