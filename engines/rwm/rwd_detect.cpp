@@ -1310,6 +1310,22 @@ bool near_identity(const rwr_map& F) {
          std::fabs(F.m11 - 1) <= 0.005f;
 }
 
+// Coarse maps are settled on a grid of 0.001 in turn and log scale around
+// where each starts, so two grid maps of one peak can come out within a
+// step of each other. A map whose entries all lie within half a step
+// (RWD_SAME_MAP of its scale) of a map already searched is taken as that
+// search again. Measured on the bench's 810 reads under two owner keys
+// (916 coarse searches, 90 of them reading a label): 133 searches lay that
+// close to an earlier one, and none read a label; the closest repeat that
+// did read lay 0.0025 of its scale from the map before it, five times the
+// bound.
+constexpr float RWD_SAME_MAP = 0.0005f;
+bool same_map(const rwr_map& a, const rwr_map& b) {
+  const float tol = RWD_SAME_MAP * std::sqrt(std::fabs(a.m00 * a.m11 - a.m01 * a.m10));
+  return std::fabs(a.m00 - b.m00) <= tol && std::fabs(a.m01 - b.m01) <= tol &&
+         std::fabs(a.m10 - b.m10) <= tol && std::fabs(a.m11 - b.m11) <= tol;
+}
+
 }  // namespace
 
 int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int layout, const uint8_t* seed,
@@ -1370,9 +1386,13 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
     int nc =
         rwr_coarse(cf, cg, RWD_COARSE_TRIES, a.px.p + 2 * a.stride + 2, a.stride, height, width, &spectrum);
     if (nc < 0) return RWM_ERR_NOMEM;
+    bool searched[RWD_COARSE_TRIES] = {};
     for (int i = 0; i < nc && r != RWM_FOUND && r != RWM_ERR_NOMEM; ++i) {
-      if (near_identity(cf[i])) continue;
+      bool again = near_identity(cf[i]);
+      for (int k = 0; k < i && !again; ++k) again = searched[k] && same_map(cf[i], cf[k]);
+      if (again) continue;
       r = rwd_search(word, plane, a, cf[i], cg[i], lay.p, estimates);
+      searched[i] = true;
     }
   }
   if (r == RWM_ERR_NOMEM) return RWM_ERR_NOMEM;
