@@ -31,3 +31,11 @@ function(suite_add_test name)
     NO_PRETTY_VALUES
     PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
+
+# The environment every test on the X server of xvfb-run adds to its own.
+# No session bus is there, and without an address libdbus starts one
+# through dbus-launch: a child forked from a program's D-Bus thread, which
+# in the sanitized build can wait for ever on an allocator lock another
+# thread held at the fork, so the program never shows its window. Nothing
+# connects to the address "disabled:".
+set(SUITE_XVFB_ENV DBUS_SESSION_BUS_ADDRESS=disabled:)

@@ -52,7 +52,9 @@ convert "$shot" -crop 60x30+$((WIDTH - 60))+$((HEIGHT - 30)) +repage -format %c 
 h=$(helpers "$first")
 [ -n "$h" ] || fail "no QtWebEngineProcess below the program"
 for p in $h; do
-  if tr '\0' '\n' < /proc/$p/cmdline | grep -qx -- '--no-sandbox'; then sandboxless=1; else sandboxless=0; fi
+  # (a helper may have rewritten its title: the arguments then stand in one
+  # string, apart by spaces)
+  if tr '\0 ' '\n\n' < /proc/$p/cmdline | grep -qx -- '--no-sandbox'; then sandboxless=1; else sandboxless=0; fi
   if [ "$(id -u)" -eq 0 ]; then
     [ $sandboxless -eq 1 ] || fail "helper $p runs as root without --no-sandbox"
   else
