@@ -481,8 +481,7 @@ void rwd_resample_rows(const plane_rows& dest, const analysis_plane& a, const rw
       if (lanes) {
         int x0, x1;
         rwd_row_span(&x0, &x1, G, Y, dx, W, H, bb);
-        x0 = std::max(bb.min_x, bb.min_x + (x0 - bb.min_x) / 4 * 4);
-        if (x1 <= x0) x0 = x1 = bb.min_x;
+        x0 = bb.min_x + (x0 - bb.min_x) / 4 * 4;  // on the groups' grid
         std::fill(out + bb.min_x, out + x0, 0.0f);
         x = x0;
         end = x1;
@@ -742,6 +741,10 @@ float rwd_evidence(const bit_stats& st, const bit_stats& vt) {
   return std::max(rwd_excess(st), rwd_excess(vt));
 }
 
+// Lanes 0, 2, 4, 6 and 1, 3, 5, 7 of two vectors: every other pixel of
+// eight, as the first and as the second pixels of four entries.
+constexpr rwd_i32x4 even = {0, 2, 4, 6}, odd = {1, 3, 5, 7};
+
 // The sum of an entry's 2 x 2 pixels; rows(y) gives row y of the plane.
 template <typename Rows>
 struct plain_sum {
@@ -757,7 +760,6 @@ struct plain_sum {
     const float* r0 = rows(ty) + tx;
     const float* r1 = rows(ty + 1) + tx;
     const rw_v4 a0 = rw_v4_load(r0), a1 = rw_v4_load(r0 + 4), b0 = rw_v4_load(r1), b1 = rw_v4_load(r1 + 4);
-    const rwd_i32x4 even = {0, 2, 4, 6}, odd = {1, 3, 5, 7};
     rw_v4_store(v[0], __builtin_shuffle(a0, a1, even) + __builtin_shuffle(a0, a1, odd) +
                           __builtin_shuffle(b0, b1, even) + __builtin_shuffle(b0, b1, odd));
   }
@@ -828,7 +830,7 @@ struct shifted_sum {
       for (int i = 0; i < 4; ++i) (*this)(ty, tx + 2 * i, &v[0][i]);
       return;
     }
-    const rwd_i32x4 even = {0, 2, 4, 6}, odd = {1, 3, 5, 7}, next = {1, 2, 3, 4};
+    const rwd_i32x4 next = {1, 2, 3, 4};
     rw_v4 sum = {0, 0, 0, 0};
     for (int r = 0; r < 3; ++r) {
       const float* p = rows(y + r) + x;
