@@ -11,6 +11,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,37 +91,6 @@ bool copy_path(char* buf, size_t size, const char* s, size_t n) {
 size_t folder_len(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return slash ? size_t(slash - path) + 1 : 0;
-}
-
-// Follows a chain of symbolic links from path to the name that holds (or
-// will hold) the file: a relative link is taken from its own folder. The
-// final name need not exist. False with errno on a loop or a name too long.
-bool resolve_links(const char* path, char* out, size_t out_size) {
-  if (!copy_path(out, out_size, path, std::strlen(path))) return false;
-  for (int depth = 0; depth < 40; ++depth) {
-    struct stat st;
-    if (lstat(out, &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-    char link[PATH_MAX];
-    ssize_t n = readlink(out, link, sizeof link);
-    if (n < 0) return false;
-    if (size_t(n) >= sizeof link) {
-      errno = ENAMETOOLONG;
-      return false;
-    }
-    if (link[0] == '/') {
-      if (!copy_path(out, out_size, link, size_t(n))) return false;
-    } else {
-      size_t keep = folder_len(out);
-      if (keep + size_t(n) + 1 > out_size) {
-        errno = ENAMETOOLONG;
-        return false;
-      }
-      std::memcpy(out + keep, link, size_t(n));
-      out[keep + size_t(n)] = 0;
-    }
-  }
-  errno = ELOOP;
-  return false;
 }
 
 constexpr char kTempLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -335,18 +305,16 @@ int base_read_head(const char* path, uint64_t offset, void* dst, size_t n, size_
 
 namespace {
 
-// Where a replacement of path goes and with which modes: the end of its
-// link chain when follow, else path itself (any link there refused). 0, or
-// a base_write_result with errno set.
-int replace_target(const char* path, int mode, bool follow, char* target, size_t target_size,
-                   mode_t* create_mode, int* final_mode) {
+// Whether path may be replaced and with which modes: a link at the name
+// (dangling or not) is never followed, only a regular file or no file at
+// all. 0, or a base_write_result with errno set.
+int replace_target(const char* path, int mode, char* target, size_t target_size, mode_t* create_mode,
+                   int* final_mode) {
   if (!path || !*path) {
     errno = ENOENT;
     return BASE_WRITE_CANNOT_CREATE;
   }
-  if (follow ? !resolve_links(path, target, target_size)
-             : !copy_path(target, target_size, path, std::strlen(path)))
-    return BASE_WRITE_CANNOT_CREATE;
+  if (!copy_path(target, target_size, path, std::strlen(path))) return BASE_WRITE_CANNOT_CREATE;
   if (target[std::strlen(target) - 1] == '/') {
     errno = EISDIR;
     return BASE_WRITE_NOT_FILE;
@@ -357,6 +325,10 @@ int replace_target(const char* path, int mode, bool follow, char* target, size_t
   *create_mode = 0600;
   *final_mode = mode;
   if (exists) {
+    if (S_ISLNK(st.st_mode)) {
+      errno = ELOOP;
+      return BASE_WRITE_LINK;
+    }
     if (!S_ISREG(st.st_mode)) {
       errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
       return BASE_WRITE_NOT_FILE;
@@ -385,11 +357,11 @@ int rename_into_place(const char* tmp, const char* target) {
   return BASE_WRITE_OK;
 }
 
-int replace_with(const char* path, int mode, bool follow, base_fill_fn fill, void* ctx) {
+int replace_with(const char* path, int mode, base_fill_fn fill, void* ctx) {
   char target[PATH_MAX];
   mode_t create_mode = 0600;
   int final_mode = mode;
-  int rc = replace_target(path, mode, follow, target, sizeof target, &create_mode, &final_mode);
+  int rc = replace_target(path, mode, target, sizeof target, &create_mode, &final_mode);
   if (rc != BASE_WRITE_OK) return rc;
   char tmp[PATH_MAX];
   rc = write_temp(target, create_mode, final_mode, fill, ctx, tmp, sizeof tmp);
@@ -402,12 +374,7 @@ bool fill_nothing(void*, int) { return true; }
 }  // namespace
 
 int base_replace_file_with(const char* path, int mode, base_fill_fn fill, void* ctx) {
-  return replace_with(path, mode, true, fill, ctx);
-}
-
-int base_replace_file_here(const char* path, const void* data, size_t len, int mode) {
-  span_ctx s{static_cast<const uint8_t*>(data), len};
-  return replace_with(path, mode, false, fill_span, &s);
+  return replace_with(path, mode, fill, ctx);
 }
 
 int base_make_temp_file(const char* target, char* tmp, size_t tmp_size) {
@@ -415,9 +382,7 @@ int base_make_temp_file(const char* target, char* tmp, size_t tmp_size) {
     errno = ENOENT;
     return BASE_WRITE_CANNOT_CREATE;
   }
-  char resolved[PATH_MAX];
-  if (!resolve_links(target, resolved, sizeof resolved)) return BASE_WRITE_CANNOT_CREATE;
-  int rc = write_temp(resolved, 0666, -1, fill_nothing, nullptr, tmp, tmp_size);
+  int rc = write_temp(target, 0666, -1, fill_nothing, nullptr, tmp, tmp_size);
   return rc == BASE_WRITE_OK ? rc : BASE_WRITE_CANNOT_CREATE;
 }
 
@@ -425,7 +390,7 @@ int base_replace_with_temp(const char* tmp, const char* target, int mode) {
   char resolved[PATH_MAX];
   mode_t create_mode = 0;
   int final_mode = mode;
-  int rc = replace_target(target, mode, true, resolved, sizeof resolved, &create_mode, &final_mode);
+  int rc = replace_target(target, mode, resolved, sizeof resolved, &create_mode, &final_mode);
   struct stat st;
   // Only a regular file of this user's making moves, and only within its
   // own folder (the rename would fail across file systems anyway).
@@ -548,6 +513,8 @@ const char* base_write_result_text(int result) {
       return "is read-only";
     case BASE_WRITE_NOT_FILE:
       return "is not a file that can be written";
+    case BASE_WRITE_LINK:
+      return "is a symbolic link, which is never written through";
     case BASE_WRITE_CANNOT_CREATE:
       return "cannot create a temporary file beside it";
     case BASE_WRITE_FAILED:
@@ -583,4 +550,163 @@ int base_make_scratch_file(const char* folder, const char* prefix, char* path, s
   }
   errno = EEXIST;
   return -1;
+}
+
+namespace {
+
+// Checks a temporary file of base_make_temp_file for target (a regular
+// file in target's own folder), gives it final_mode (unless negative) and
+// syncs it. BASE_WRITE_OK or BASE_WRITE_FAILED with errno set.
+int finish_temp(const char* tmp, const char* target, int final_mode) {
+  struct stat st;
+  if (!tmp || lstat(tmp, &st) != 0 || !S_ISREG(st.st_mode) || folder_len(tmp) != folder_len(target) ||
+      std::strncmp(tmp, target, folder_len(tmp)) != 0) {
+    errno = EINVAL;
+    return BASE_WRITE_FAILED;
+  }
+  int fd = open(tmp, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  bool ok = fd >= 0 && (final_mode < 0 || fchmod(fd, mode_t(final_mode)) == 0) && fsync(fd) == 0;
+  int err = errno;
+  if (fd >= 0) close(fd);
+  errno = err;
+  return ok ? BASE_WRITE_OK : BASE_WRITE_FAILED;
+}
+
+// Opens the folder of path for locking; -1 on a failure.
+int open_folder_of(const char* path) {
+  char dir[PATH_MAX];
+  size_t n = folder_len(path);
+  if (n == 0)
+    std::memcpy(dir, ".", 2);
+  else if (!copy_path(dir, sizeof dir, path, n))
+    return -1;
+  return open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Exclusive locks on the folders of two paths (one lock when they are one
+// folder), always taken in the order of their device and inode so two
+// writers never wait on each other crosswise. Released by closing.
+struct folder_locks {
+  int fd[2] = {-1, -1};
+  bool take(const char* a, const char* b) {
+    fd[0] = open_folder_of(a);
+    fd[1] = open_folder_of(b);
+    struct stat s0, s1;
+    if (fd[0] < 0 || fd[1] < 0 || fstat(fd[0], &s0) != 0 || fstat(fd[1], &s1) != 0) return false;
+    if (s0.st_dev == s1.st_dev && s0.st_ino == s1.st_ino) {
+      close(fd[1]);
+      fd[1] = -1;
+    } else if (s1.st_dev < s0.st_dev || (s1.st_dev == s0.st_dev && s1.st_ino < s0.st_ino)) {
+      int t = fd[0];
+      fd[0] = fd[1];
+      fd[1] = t;
+    }
+    for (int f : fd) {
+      if (f < 0) continue;
+      while (flock(f, LOCK_EX) != 0)
+        if (errno != EINTR) return false;
+    }
+    return true;
+  }
+  ~folder_locks() {
+    int saved = errno;
+    for (int f : fd)
+      if (f >= 0) close(f);
+    errno = saved;
+  }
+};
+
+// A second name (a hard link of the temporary pattern) for the existing
+// file at target, so it can be put back; false when there is no file or
+// the file system makes no such link.
+bool keep_old_file(const char* target, char* keep, size_t keep_size) {
+  size_t dir = folder_len(target);
+  size_t name = std::strlen(target + dir);
+  if (name > BASE_TEMP_NAME_KEEP) name = BASE_TEMP_NAME_KEEP;
+  if (dir + 1 + name + 2 + 6 + 1 > keep_size) return false;
+  char* p = keep;
+  std::memcpy(p, target, dir);
+  p += dir;
+  *p++ = '.';
+  std::memcpy(p, target + dir, name);
+  p += name;
+  *p++ = '.';
+  *p++ = '~';
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    random_letters(p);
+    p[6] = 0;
+    if (link(target, keep) == 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+int base_replace_pair(const char* tmp1, const char* target1, int mode1, const char* tmp2, const char* target2,
+                      int mode2, int* failed) {
+  int which = 0;
+  int rc = BASE_WRITE_OK;
+  char t1[PATH_MAX], t2[PATH_MAX];
+  mode_t create_mode = 0;
+  int final1 = mode1, final2 = mode2;
+  folder_locks locks;
+  if (!target1 || !target2 || !locks.take(target1, target2)) {
+    which = target1 ? 2 : 1;
+    if (!target1 || !target2) errno = ENOENT;
+    rc = BASE_WRITE_FAILED;
+  }
+  // Both names are checked, and both temporary files finished, before
+  // either moves: a pair that cannot be whole is not begun.
+  if (rc == BASE_WRITE_OK && (rc = replace_target(target1, mode1, t1, sizeof t1, &create_mode, &final1)) != 0)
+    which = 1;
+  if (rc == BASE_WRITE_OK && (rc = replace_target(target2, mode2, t2, sizeof t2, &create_mode, &final2)) != 0)
+    which = 2;
+  if (rc == BASE_WRITE_OK && (rc = finish_temp(tmp1, t1, final1)) != 0) which = 1;
+  if (rc == BASE_WRITE_OK && (rc = finish_temp(tmp2, t2, final2)) != 0) which = 2;
+  if (rc == BASE_WRITE_OK && std::strcmp(t1, t2) == 0) {
+    errno = EINVAL;
+    rc = BASE_WRITE_FAILED;
+    which = 2;
+  }
+  if (rc != BASE_WRITE_OK) {
+    int err = errno;
+    if (tmp1) unlink(tmp1);
+    if (tmp2) unlink(tmp2);
+    errno = err;
+    if (failed) *failed = which;
+    return rc;
+  }
+  char keep[PATH_MAX];
+  struct stat st;
+  const bool had_old = lstat(t1, &st) == 0;
+  const bool kept = had_old && keep_old_file(t1, keep, sizeof keep);
+  if (rename(tmp1, t1) != 0) {
+    int err = errno;
+    unlink(tmp1);
+    unlink(tmp2);
+    if (kept) unlink(keep);
+    errno = err;
+    if (failed) *failed = 1;
+    return BASE_WRITE_FAILED;
+  }
+  if (rename(tmp2, t2) != 0) {
+    int err = errno;
+    unlink(tmp2);
+    // Back to the old first file, or to none: never the new first file
+    // beside the old second one.
+    if (kept)
+      rename(keep, t1);
+    else
+      unlink(t1);
+    sync_folder(t1);
+    errno = err;
+    if (failed) *failed = 2;
+    return BASE_WRITE_FAILED;
+  }
+  if (kept) unlink(keep);
+  sync_folder(t1);
+  if (folder_len(t1) != folder_len(t2) || std::strncmp(t1, t2, folder_len(t1)) != 0) sync_folder(t2);
+  if (failed) *failed = 0;
+  return BASE_WRITE_OK;
 }

@@ -86,6 +86,7 @@ enum base_write_result : int {
   BASE_WRITE_NOT_FILE = 3,       // the target is a folder or other non-file
   BASE_WRITE_CANNOT_CREATE = 4,  // no temporary file in the target's folder
   BASE_WRITE_FAILED = 5,         // writing, syncing or renaming failed
+  BASE_WRITE_LINK = 6,           // replace: the name is a symbolic link
 };
 
 // Keep an existing target's permission bits (less set-id); new file 0666
@@ -107,29 +108,38 @@ int base_replace_file(const char* path, const void* data, size_t len, int mode);
 // elsewhere.
 int base_replace_file_with(const char* path, int mode, base_fill_fn fill, void* ctx);
 
-// Replaces (or creates) the file at this very name, by the rule above but
-// never through a symbolic link: a link at path (dangling or not) is
-// refused like any other non-file (BASE_WRITE_NOT_FILE), and the rename
-// replaces only the name's own entry. For names a program does not choose
-// itself (a name kept in data it was given).
-int base_replace_file_here(const char* path, const void* data, size_t len, int mode);
-
 // For writers that fill a file by its name (image codecs, the stamping
-// engine): makes an empty temporary file of the rule for target (beside
-// the file a link at target names), 0666 less the creation mask; its path
+// engine): makes an empty temporary file of the rule for target, in
+// target's own folder, 0666 less the creation mask; its path
 // goes to tmp. BASE_WRITE_OK or BASE_WRITE_CANNOT_CREATE (errno set).
 // Finish with base_replace_with_temp, or remove it.
 int base_make_temp_file(const char* target, char* tmp, size_t tmp_size);
 // Moves a filled temporary file of base_make_temp_file over target by the
-// replace rule (links followed, a non-file or read-only target refused,
+// replace rule (a link, a non-file or a read-only target refused,
 // mode as base_replace_file gives it): synced, renamed into place, folder
 // synced. On any failure the temporary file is removed and target stays
 // as it was.
 int base_replace_with_temp(const char* tmp, const char* target, int mode);
 
+// Moves two filled temporary files of base_make_temp_file over their
+// targets as one pair (a picture and the program that restores it). Under
+// an exclusive lock on the targets' folders (flock on each folder, taken in
+// one order), both targets are checked by the replace rule before anything
+// moves, then both are renamed into place; two writers of one pair of
+// names therefore never leave one's first file beside the other's second:
+// the last to take the lock wins both. When the second rename fails after
+// the first, the old first file is put back (a hard link to it is kept
+// beforehand; where the file system has none, the new first file is
+// removed). On any failure both temporary files are gone and both targets
+// are as they were. *failed (may be null) receives 1 or 2 for the target
+// the result is about, 0 on BASE_WRITE_OK.
+int base_replace_pair(const char* tmp1, const char* target1, int mode1, const char* tmp2, const char* target2,
+                      int mode2, int* failed);
+
 // For a program's output named on its command line: an existing character
-// device or FIFO (/dev/null, /dev/stdout, a pipe) is written in place, as a
-// shell's redirection writes it; anything else by base_replace_file_with.
+// device or FIFO (/dev/null, /dev/stdout, a pipe), also through a link, is
+// written in place, as a shell's redirection writes it; anything else by
+// base_replace_file_with (so a link to a file is refused).
 // A folder, socket or block device is BASE_WRITE_NOT_FILE.
 int base_write_output_with(const char* path, int mode, base_fill_fn fill, void* ctx);
 

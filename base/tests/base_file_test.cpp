@@ -32,6 +32,8 @@ mode_t mode_of(const std::string& path) {
   return st.st_mode & 07777;
 }
 
+std::string folder_of(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
 bool is_link(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -248,38 +250,45 @@ TEST(BaseReplace, ModeKeptWithoutSetIdBits) {
   EXPECT_EQ(read_text(dir / "empty"), "");
 }
 
-TEST(BaseReplace, SymbolicLinkKeepsPointingAtTheRewrittenFile) {
+TEST(BaseReplace, SymbolicLinkAtTheNameIsNeverWrittenThrough) {
   ScratchDir dir;
   ASSERT_EQ(mkdir((dir / "sub").c_str(), 0700), 0);
   ASSERT_TRUE(write_file(dir / "sub/real", "old"));
-  ASSERT_EQ(chmod((dir / "sub/real").c_str(), 0640), 0);
   struct Row {
-    std::string link, points_to, file;  // file: what holds the bytes afterwards
+    std::string link, points_to;
   };
   const Row rows[] = {
-      {"relative", "sub/real", "sub/real"}, {"absolute", dir / "sub/real", "sub/real"},
-      {"chain", "relative", "sub/real"},     // a link to a link
-      {"sub/inner", "real", "sub/real"},     // relative to the link's own folder
-      {"dangling", "sub/made", "sub/made"},  // the file it names is made
+      {"relative", "sub/real"}, {"absolute", dir / "sub/real"},
+      {"chain", "relative"},  // a link to a link
+      {"sub/inner", "real"},  // relative to the link's own folder
+      {"dangling", "sub/made"}, {"loop1", "loop2"},
+      {"loop2", "loop1"},
   };
+  for (const Row& r : rows) ASSERT_EQ(symlink(r.points_to.c_str(), (dir / r.link).c_str()), 0);
+  auto fill = [](void*, int fd) { return base_write_all(fd, "new", 3); };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.link);
-    ASSERT_EQ(symlink(r.points_to.c_str(), (dir / r.link).c_str()), 0);
-    const std::string text = "via " + r.link;
-    EXPECT_EQ(base_replace_file((dir / r.link).c_str(), text.data(), text.size(), BASE_MODE_KEEP),
-              BASE_WRITE_OK);
-    EXPECT_TRUE(is_link(dir / r.link));
-    EXPECT_EQ(read_text(dir / r.file), text);
-    EXPECT_EQ(read_text(dir / r.link), text);
+    const std::string link = dir / r.link;
+    EXPECT_EQ(base_replace_file(link.c_str(), "new", 3, BASE_MODE_KEEP), BASE_WRITE_LINK);
+    EXPECT_EQ(base_replace_file_with(link.c_str(), BASE_MODE_KEEP, fill, nullptr), BASE_WRITE_LINK);
+    EXPECT_EQ(base_write_output_with(link.c_str(), BASE_MODE_KEEP, fill, nullptr), BASE_WRITE_LINK);
+    char tmp[PATH_MAX];
+    ASSERT_EQ(base_make_temp_file(link.c_str(), tmp, sizeof tmp), BASE_WRITE_OK);
+    EXPECT_EQ(folder_of(tmp), folder_of(link));  // beside the link, not beside what it names
+    EXPECT_EQ(base_replace_with_temp(tmp, link.c_str(), BASE_MODE_KEEP), BASE_WRITE_LINK);
+    struct stat st;
+    EXPECT_NE(lstat(tmp, &st), 0);  // the temporary file is gone
+    EXPECT_TRUE(is_link(link));
+    char to[PATH_MAX];
+    const ssize_t n = readlink(link.c_str(), to, sizeof to);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(to, size_t(n)), r.points_to);
   }
-  EXPECT_EQ(mode_of(dir / "sub/real"), 0640u);
+  EXPECT_EQ(read_text(dir / "sub/real"), "old");
+  EXPECT_EQ(list_folder(dir / "sub"), (std::vector<std::string>{"inner", "real"}));
   EXPECT_EQ(list_folder(dir.path()),
-            (std::vector<std::string>{"absolute", "chain", "dangling", "relative", "sub"}));
-  // A loop of links names no file.
-  ASSERT_EQ(symlink("loop2", (dir / "loop1").c_str()), 0);
-  ASSERT_EQ(symlink("loop1", (dir / "loop2").c_str()), 0);
-  EXPECT_EQ(base_replace_file((dir / "loop1").c_str(), "x", 1, BASE_MODE_KEEP), BASE_WRITE_CANNOT_CREATE);
-  EXPECT_TRUE(is_link(dir / "loop1"));
+            (std::vector<std::string>{"absolute", "chain", "dangling", "loop1", "loop2", "relative", "sub"}));
+  EXPECT_STRNE(base_write_result_text(BASE_WRITE_LINK), "");
 }
 
 TEST(BaseReplace, RefusedTargetsStayAsTheyWere) {
@@ -298,7 +307,7 @@ TEST(BaseReplace, RefusedTargetsStayAsTheyWere) {
   const Row rows[] = {
       {"ro", BASE_WRITE_READ_ONLY},
       {"ro-owner", BASE_WRITE_READ_ONLY},
-      {"to-ro", BASE_WRITE_READ_ONLY},
+      {"to-ro", BASE_WRITE_LINK},
       {"folder", BASE_WRITE_NOT_FILE},
       {"folder/", BASE_WRITE_NOT_FILE},
       {"fifo", BASE_WRITE_NOT_FILE},
@@ -483,6 +492,7 @@ TEST(BaseReplace, StaleTemporaryFilesOfTheRuleGoAtTheNextWrite) {
 TEST(BaseOutput, DevicesWrittenInPlaceFilesByTheRule) {
   ScratchDir dir;
   ASSERT_TRUE(write_file(dir / "old", "old"));
+  ASSERT_EQ(symlink("/dev/null", (dir / "to-null").c_str()), 0);
   struct Row {
     std::string path;
     int want;
@@ -492,6 +502,7 @@ TEST(BaseOutput, DevicesWrittenInPlaceFilesByTheRule) {
       {dir / "new", BASE_WRITE_OK, "bytes"},
       {dir / "old", BASE_WRITE_OK, "bytes"},
       {"/dev/null", BASE_WRITE_OK, "-"},
+      {dir / "to-null", BASE_WRITE_OK, "-"},  // a device through a link, as a shell writes it
       {dir.path(), BASE_WRITE_NOT_FILE, "-"},
   };
   for (const Row& r : rows) {

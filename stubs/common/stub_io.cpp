@@ -100,14 +100,15 @@ bool folder_of(const char* path, char* buf, size_t buf_size) {
 }
 
 WriteResult write_new_file(const char* path, const uint8_t* data, size_t size, bool replace) {
-  int rc = replace ? base_replace_file_here(path, data, size, BASE_MODE_KEEP)
-                   : base_write_new_file(path, data, size);
+  int rc =
+      replace ? base_replace_file(path, data, size, BASE_MODE_KEEP) : base_write_new_file(path, data, size);
   switch (rc) {
     case BASE_WRITE_OK:
       return WriteResult::ok;
     case BASE_WRITE_EXISTS:
       return WriteResult::exists;
     case BASE_WRITE_NOT_FILE:
+    case BASE_WRITE_LINK:
       return WriteResult::not_file;
     case BASE_WRITE_CANNOT_CREATE:
       return WriteResult::cannot_create;

@@ -68,7 +68,7 @@ enum class WriteResult {
 // Writes `size` bytes to `path` by the suite's file rule (base_file.h):
 // through a temporary file in the same folder renamed into place. Without
 // `replace` an existing `path` is never replaced (base_write_new_file); with
-// it, base_replace_file_here: only a regular file at that very name is
+// it, base_replace_file: only a regular file at that very name is
 // replaced, never through a symbolic link (not_file), an existing file
 // keeps its mode less set-id, a read-only one is refused (write_failed). A
 // new file gets 0666 less the process's file-creation mask.
