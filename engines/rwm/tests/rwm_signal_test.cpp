@@ -456,93 +456,218 @@ TEST(RwmRegistration, FinerGridKeepsAMapThatPlacesTooFewPoints) {
   EXPECT_EQ(F.m11, R.m11);
 }
 
-// Pictures whose registration and coarse-search maps are pinned: a smooth
-// picture marked and turned 12 degrees (256-bin blocks), one marked and
-// shrunk to 70 % in its frame, and an unmarked textured one (512-bin
-// blocks; its coarse maps are the best of the grid's noise).
-struct reg_picture {
+// A geometric change applied to a marked picture: x_changed = A x_marked
+// about the picture's centre (rwt::warp), then a shift by whole pixels.
+struct change {
   const char* name;
-  int w, h;
-  std::vector<uint8_t> px;
+  double A[4];
+  int dy = 0, dx = 0;
 };
-std::vector<reg_picture> registration_pictures() {
-  const uint8_t label[2] = {0x12, 0x34};
-  auto marked = [&](int w, int h, unsigned seed) {
-    std::vector<uint8_t> px = rwt::make_smooth_image(w, h, 1, seed);
-    rwe_embed_keyed(px.data(), 1, w, h, 0, rwt::KEY_A, label, 0x20);
-    return px;
-  };
-  const double c = std::cos(12 * M_PI / 180), s = std::sin(12 * M_PI / 180);
-  std::vector<reg_picture> out;
-  out.push_back(
-      {"smooth turned 12", 600, 500, rwt::warp(marked(600, 500, 12), 600, 500, 1, c, -s, s, c, 600, 500)});
-  out.push_back(
-      {"smooth shrunk 0.7", 640, 600, rwt::warp(marked(640, 600, 5), 640, 600, 1, 0.7, 0, 0, 0.7, 640, 600)});
-  out.push_back({"textured unmarked", 720, 560, rwt::make_image(720, 560, 1, 21)});
+change turn_scale(const char* name, double degrees, double scale, int dy = 0, int dx = 0) {
+  const double c = scale * std::cos(degrees * M_PI / 180), s = scale * std::sin(degrees * M_PI / 180);
+  return change{name, {c, -s, s, c}, dy, dx};
+}
+
+std::vector<uint8_t> apply(const change& c, const std::vector<uint8_t>& px, int w, int h) {
+  std::vector<uint8_t> warped = rwt::warp(px, w, h, 1, c.A[0], c.A[1], c.A[2], c.A[3], w, h);
+  std::vector<uint8_t> out(warped.size(), 128);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int ys = y - c.dy, xs = x - c.dx;
+      if (ys >= 0 && ys < h && xs >= 0 && xs < w) out[size_t(y) * w + x] = warped[size_t(ys) * w + xs];
+    }
   return out;
 }
 
-// The bits of a map, to compare floats exactly.
-std::array<uint32_t, 4> map_bits(const rwr_map& m) {
-  std::array<uint32_t, 4> b;
-  std::memcpy(b.data(), &m, sizeof b);
-  return b;
+// A grey picture of w x h marked with label 0x1234 under rwt::KEY_A.
+std::vector<uint8_t> marked_picture(std::vector<uint8_t> px, int w, int h) {
+  const uint8_t label[2] = {0x12, 0x34};
+  EXPECT_EQ(RWM_OK, rwe_embed_keyed(px.data(), 1, w, h, 0, rwt::KEY_A, label, 0x20));
+  return px;
 }
 
-// Registration and the coarse search give the maps recorded from an
-// earlier build, bit for bit, whether the coarse search measures the block
-// spectrum itself or takes registration's; a taken spectrum is released.
-TEST(RwmRegistration, MapsAreTheRecordedOnesWithTheSpectrumSharedOrNot) {
-  struct recorded {
-    int result, matches;
-    std::array<uint32_t, 4> F;
-    int coarse;
-    std::array<uint32_t, 4> cf[3];
+// How far a map F (changed picture to marked picture, the detector's
+// convention) is from undoing the change A: F A must be the identity, or
+// its negative (a half turn, which the second layout set reads), within
+// tol in every entry. A map 1 % off no longer decodes after shrinking or a
+// JPEG save, so the tests allow half of that.
+constexpr double MAP_TOLERANCE = 0.005;
+testing::AssertionResult undoes(const rwr_map& F, const double A[4], double tol = MAP_TOLERANCE) {
+  const double P[4] = {F.m00 * A[0] + F.m01 * A[2], F.m00 * A[1] + F.m01 * A[3], F.m10 * A[0] + F.m11 * A[2],
+                       F.m10 * A[1] + F.m11 * A[3]};
+  for (const double sign : {1.0, -1.0}) {
+    const double I[4] = {sign, 0, 0, sign};
+    double off = 0;
+    for (int i = 0; i < 4; ++i) off = std::max(off, std::fabs(P[i] - I[i]));
+    if (off <= tol) return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "map " << F.m00 << ", " << F.m01 << ", " << F.m10 << ", " << F.m11
+                                     << " times the change gives " << P[0] << ", " << P[1] << ", " << P[2]
+                                     << ", " << P[3] << " (determinant of the map "
+                                     << F.m00 * F.m11 - F.m01 * F.m10 << ")";
+}
+
+// Registration's answer is acceptable when it gives no map (a singular
+// refinement counts as none: the detector goes on without a map then) or a
+// map that undoes the change.
+testing::AssertionResult registration_undoes(int result, const rwr_map& F, const double A[4]) {
+  if (result == RWR_NO_MAP || result == RWM_ERR_INTERNAL) return testing::AssertionSuccess();
+  if (result != RWM_OK) return testing::AssertionFailure() << "registration gave " << result;
+  return undoes(F, A);
+}
+
+rwr_map inverse_of(const double A[4]) {
+  const double det = A[0] * A[3] - A[1] * A[2];
+  return rwr_map{float(A[3] / det), float(-A[1] / det), float(-A[2] / det), float(A[0] / det)};
+}
+
+// The checker itself: right maps pass, maps a little or far off fail,
+// whatever map comes with "no map" passes.
+TEST(RwmRegistration, CheckerTellsAMapThatUndoesTheChangeFromOneThatDoesNot) {
+  const change turned = turn_scale("turn 12", 12, 1), shrunk = turn_scale("scale 0.7", 0, 0.7),
+               mixed = turn_scale("turn -8 scale 1.2", -8, 1.2);
+  const rwr_map t = inverse_of(turned.A), s = inverse_of(shrunk.A), m = inverse_of(mixed.A);
+  const float c1 = std::cos(0.0175f), s1 = std::sin(0.0175f);  // a further turn of 1 degree
+  struct row {
+    const char* name;
+    const change& applied;
+    int result;
+    rwr_map F;
+    bool right;
   };
-  const recorded rec[] = {
-      {0,
-       10,
-       {0x3ed85d29, 0x3eeaf429, 0x3d354f55, 0x3f0272b6},
-       3,
-       {{0x3f7a0f5a, 0x3e543652, 0xbe5443cf, 0x3f7a804a},
-        {0x3fdf4e18, 0x3ed11d77, 0xbeab521b, 0x400bada2},
-        {0x3fd0f834, 0xbf2fb7a3, 0x3f2fb7a3, 0x3fd0f834}}},  // smooth turned 12
-      {0,
-       4,
-       {0xbc9bb227, 0xbe15b525, 0x3b6f883c, 0x4007f406},
-       3,
-       {{0x3fb6d72a, 0xb95ce048, 0x37154dda, 0x3fb6decb},
-        {0x3fe12dd7, 0x3e46a42e, 0xbe1eefd8, 0x40070ecc},
-        {0x3fdf3ec5, 0x3e65f91f, 0xbe41a2fd, 0x400b993f}}},  // smooth shrunk 0.7
-      {0,
-       10,
-       {0x3f324e55, 0xbf26975b, 0x3f0253fc, 0x3f3f3807},
-       3,
-       {{0x3fd8df05, 0x3ecc015a, 0xbea78251, 0x4007aa2f},
-        {0x3fd8d6fe, 0x3ecbf9ce, 0xbea77c1e, 0x4007a52a},
-        {0x3fd9fb2e, 0x3ec6428a, 0xbea7c75e, 0x4002dbdd}}},  // textured unmarked
+  const row rows[] = {
+      {"inverse of the turn", turned, RWM_OK, t, true},
+      {"inverse of the shrink", shrunk, RWM_OK, s, true},
+      {"inverse of turn and scale", mixed, RWM_OK, m, true},
+      {"inverse turned by a half turn", turned, RWM_OK, {-t.m00, -t.m01, -t.m10, -t.m11}, true},
+      {"inverse 0.3 % larger", shrunk, RWM_OK, {s.m00 * 1.003f, s.m01, s.m10, s.m11 * 1.003f}, true},
+      {"no map, any matrix", turned, RWR_NO_MAP, {0.4226f, 0.4589f, 0.0443f, 0.5096f}, true},
+      {"singular refinement", mixed, RWM_ERR_INTERNAL, {1, 2, 2, 4}, true},
+      {"inverse 1 % larger", shrunk, RWM_OK, {s.m00 * 1.01f, s.m01, s.m10, s.m11 * 1.01f}, false},
+      {"inverse turned 1 degree more",
+       turned,
+       RWM_OK,
+       {c1 * t.m00 - s1 * t.m10, c1 * t.m01 - s1 * t.m11, s1 * t.m00 + c1 * t.m10, s1 * t.m01 + c1 * t.m11},
+       false},
+      {"the change itself",
+       turned,
+       RWM_OK,
+       {float(turned.A[0]), float(turned.A[1]), float(turned.A[2]), float(turned.A[3])},
+       false},
+      {"identity for a turn", turned, RWM_OK, {1, 0, 0, 1}, false},
+      {"mirror of the inverse", turned, RWM_OK, {-t.m00, -t.m01, t.m10, t.m11}, false},
+      {"determinant 0.195 for a turn", turned, RWM_OK, {0.4226f, 0.4589f, 0.0443f, 0.5096f}, false},
+      {"negative determinant for a shrink", shrunk, RWM_OK, {-0.0190f, -0.1462f, 0.0037f, 2.1243f}, false},
+      {"registration failed", turned, RWM_ERR_NOMEM, t, false},
   };
-  const std::vector<reg_picture> pics = registration_pictures();
-  ASSERT_EQ(std::size(rec), pics.size());
-  for (size_t i = 0; i < pics.size(); ++i)
-    for (bool shared : {false, true}) {
-      const reg_picture& p = pics[i];
-      SCOPED_TRACE(testing::Message() << p.name << (shared ? ", spectrum shared" : ""));
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.right, bool(registration_undoes(r.result, r.F, r.applied.A)));
+  }
+}
+
+// The changes a read must undo: turns, scalings, an aspect change, a shift
+// and their mixes.
+std::vector<change> changes() {
+  return {turn_scale("unchanged", 0, 1),
+          turn_scale("turn 5", 5, 1),
+          turn_scale("turn 12", 12, 1),
+          turn_scale("turn -20", -20, 1),
+          turn_scale("turn 30", 30, 1),
+          turn_scale("scale 0.7", 0, 0.7),
+          turn_scale("scale 0.85", 0, 0.85),
+          turn_scale("scale 1.3", 0, 1.3),
+          turn_scale("shift 37, -53", 0, 1, 37, -53),
+          turn_scale("turn 12 scale 0.8", 12, 0.8),
+          turn_scale("turn -8 scale 1.2", -8, 1.2),
+          turn_scale("turn 12 shift 21, 45", 12, 1, 21, 45),
+          change{"aspect 1.2", {1.2, 0, 0, 1}}};
+}
+
+// On a textured marked picture registration undoes every change (or gives
+// no map), and G is F's inverse.
+TEST(RwmRegistration, MapUndoesTheAppliedChangeOrThereIsNone) {
+  const int w = 640, h = 512;
+  const std::vector<uint8_t> px = marked_picture(rwt::make_image(w, h, 1, 21), w, h);
+  for (const change& c : changes()) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> changed = apply(c, px, w, h);
+    rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
+    int matches = -1;
+    const int r = rwr_register(&F, &G, &matches, changed.data(), w, h, w, 1.0f);
+    EXPECT_TRUE(registration_undoes(r, F, c.A));
+    if (r == RWM_OK) {
+      EXPECT_NEAR(1.0, G.m00 * F.m00 + G.m01 * F.m10, 1e-4);
+      EXPECT_NEAR(0.0, G.m00 * F.m01 + G.m01 * F.m11, 1e-4);
+    }
+  }
+}
+
+// The coarse search's best map undoes the change on smooth marked
+// pictures (whose spectrum hides the template's isolated peaks from
+// registration), whether it measures the block spectrum itself or takes
+// registration's; both give the same maps bit for bit, and a taken
+// spectrum is released.
+TEST(RwmRegistration, BestCoarseMapUndoesTheChangeWithTheSpectrumSharedOrNot) {
+  struct row {
+    int w, h;
+    unsigned seed;
+    change c;
+  };
+  const row rows[] = {{600, 500, 12, turn_scale("turn 12", 12, 1)},
+                      {640, 600, 5, turn_scale("scale 0.7", 0, 0.7)},
+                      {640, 600, 5, turn_scale("turn -20", -20, 1)},
+                      {600, 500, 12, turn_scale("turn 12 scale 0.8 shift 21, 45", 12, 0.8, 21, 45)},
+                      {600, 500, 12, turn_scale("scale 1.3", 0, 1.3)}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.w << "x" << r.h << " seed " << r.seed << ", " << r.c.name);
+    const std::vector<uint8_t> changed =
+        apply(r.c, marked_picture(rwt::make_smooth_image(r.w, r.h, 1, r.seed), r.w, r.h), r.w, r.h);
+    rwr_map cf[2][3], cg[2][3];
+    int nc[2];
+    for (int shared = 0; shared < 2; ++shared) {
       rwr_spectrum sp;
       rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
-      int matches = -1;
-      EXPECT_EQ(rec[i].result,
-                rwr_register(&F, &G, &matches, p.px.data(), p.w, p.h, p.w, 1.0f, shared ? &sp : nullptr));
-      EXPECT_EQ(rec[i].matches, matches);
-      EXPECT_EQ(rec[i].F, map_bits(F));
-      EXPECT_EQ(shared ? (p.w >= 512 && p.h >= 512 ? 512 : 256) : 0, sp.n);
-      rwr_map cf[3], cg[3];
-      const int nc = rwr_coarse(cf, cg, 3, p.px.data(), p.w, p.h, p.w, shared ? &sp : nullptr);
-      ASSERT_EQ(rec[i].coarse, nc);
-      for (int k = 0; k < nc; ++k) EXPECT_EQ(rec[i].cf[k], map_bits(cf[k])) << "coarse map " << k;
+      int matches = 0;
+      rwr_register(&F, &G, &matches, changed.data(), r.w, r.h, r.w, 1.0f, shared ? &sp : nullptr);
+      EXPECT_EQ(shared ? (r.w >= 512 && r.h >= 512 ? 512 : 256) : 0, sp.n);
+      nc[shared] =
+          rwr_coarse(cf[shared], cg[shared], 3, changed.data(), r.w, r.h, r.w, shared ? &sp : nullptr);
       EXPECT_EQ(0, sp.n);
       EXPECT_EQ(nullptr, sp.a.p);
     }
+    ASSERT_GE(nc[0], 1);
+    EXPECT_TRUE(undoes(cf[0][0], r.c.A));
+    ASSERT_EQ(nc[0], nc[1]);
+    EXPECT_EQ(0, std::memcmp(cf[0], cf[1], sizeof(rwr_map) * size_t(nc[0])));
+    EXPECT_EQ(0, std::memcmp(cg[0], cg[1], sizeof(rwr_map) * size_t(nc[0])));
+  }
+}
+
+// On unmarked pictures registration gives no map, or one under which
+// nothing decodes: the detector, which searches under registration's map
+// first, finds no label under either of two owner keys.
+TEST(RwmRegistration, UnmarkedPictureGivesNoMapOrOneThatDecodesNothing) {
+  struct row {
+    const char* name;
+    int w, h;
+    std::vector<uint8_t> px;
+  };
+  const row rows[] = {{"textured", 720, 560, rwt::make_image(720, 560, 1, 21)},
+                      {"smooth", 600, 500, rwt::make_smooth_image(600, 500, 1, 112)}};
+  const uint8_t other_key[8] = {0x5A, 0x17, 0xC0, 0xFF, 0xEE, 0x00, 0x00, 0x42};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
+    int matches = 0;
+    const int reg = rwr_register(&F, &G, &matches, r.px.data(), r.w, r.h, r.w, 1.0f);
+    ASSERT_TRUE(reg == RWM_OK || reg == RWR_NO_MAP || reg == RWM_ERR_INTERNAL) << reg;
+    if (reg != RWM_OK) continue;
+    for (const uint8_t* key : {rwt::KEY_A, other_key}) {
+      uint8_t label[2];
+      EXPECT_NE(RWM_FOUND, rwd_detect_keyed(r.px.data(), 1, r.w, r.h, 0, key, label, 0));
+    }
+  }
 }
 
 TEST(RwmRegistration, RefusesWithoutScaleAndWithoutTemplate) {
