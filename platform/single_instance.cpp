@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -98,6 +99,17 @@ Answer read_answer(int fd, unsigned char& answer, int timeout_ms) {
   }
 }
 
+// What is wrong with a folder ensure_private_folder refused; `error` is the
+// errno it left.
+std::string refusal(const std::string& folder, int error) {
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0) return std::string("cannot be made (") + std::strerror(error) + ")";
+  if (S_ISLNK(st.st_mode)) return "is a symbolic link";
+  if (!S_ISDIR(st.st_mode)) return "is not a folder";
+  if (st.st_uid != geteuid()) return "belongs to user id " + std::to_string(st.st_uid);
+  return std::string("cannot be made private (") + std::strerror(error) + ")";
+}
+
 bool send_all(int fd, const void* buf, size_t len) {
   const auto* p = static_cast<const unsigned char*>(buf);
   while (len > 0) {
@@ -113,8 +125,13 @@ bool send_all(int fd, const void* buf, size_t len) {
 }  // namespace
 
 SingleInstance::SingleInstance(std::string folder, std::string name)
-    : folder_(std::move(folder)), name_(std::move(name)) {
-  while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+    : SingleInstance(std::vector<std::string>{std::move(folder)}, std::move(name)) {}
+
+SingleInstance::SingleInstance(std::vector<std::string> folders, std::string name)
+    : folders_(std::move(folders)), name_(std::move(name)) {
+  for (std::string& f : folders_)
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
+  if (!folders_.empty()) folder_ = folders_.front();
 }
 
 SingleInstance::~SingleInstance() {
@@ -123,9 +140,40 @@ SingleInstance::~SingleInstance() {
   if (lock_fd_ >= 0) close(lock_fd_);
 }
 
+int SingleInstance::OpenLock() {
+  const auto open_lock = [this](const std::string& folder) {
+    return open((folder + "/" + name_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  };
+  if (chosen_) {
+    int fd = open_lock(folder_);
+    if (fd < 0) alone_reason_ = folder_ + ": its lock file cannot be opened (" + std::strerror(errno) + ")";
+    return fd;
+  }
+  // Every start of the user walks the same list, so all of them settle on
+  // the same folder.
+  std::string why;
+  for (const std::string& folder : folders_) {
+    if (!why.empty()) why += "; ";
+    if (!ensure_private_folder(folder)) {
+      why += folder + ": " + refusal(folder, errno);
+      continue;
+    }
+    int fd = open_lock(folder);
+    if (fd < 0) {
+      why += folder + ": its lock file cannot be opened (" + std::strerror(errno) + ")";
+      continue;
+    }
+    folder_ = folder;
+    chosen_ = true;
+    alone_reason_.clear();
+    return fd;
+  }
+  alone_reason_ = folders_.empty() ? "no folder for the lock (no home, cache or runtime folder)" : why;
+  return -1;
+}
+
 SingleInstance::Found SingleInstance::FindPreviousInstance() {
-  if (!ensure_private_folder(folder_)) return Found::first;
-  int fd = open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = OpenLock();
   if (fd < 0) return Found::first;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
     lock_fd_ = fd;
@@ -254,6 +302,12 @@ Claim ClaimInstance(SingleInstance& instance, const HandOver& message, std::chro
   for (;;) {
     switch (instance.FindPreviousInstance()) {
       case SingleInstance::Found::first:
+        if (!instance.AloneReason().empty())
+          std::fprintf(
+              stderr,
+              "%s: no private folder for the single-instance lock, so this start runs on its own "
+              "(a running window does not get its list, and later starts do not find this one): %s\n",
+              program_invocation_short_name, instance.AloneReason().c_str());
         return Claim::first;
       case SingleInstance::Found::running:
         switch (instance.SendHandOver(message)) {

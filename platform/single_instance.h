@@ -21,6 +21,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -41,14 +42,24 @@ class SingleInstance {
 
   // `folder` is the per-user instance folder; it is made private (0700).
   SingleInstance(std::string folder, std::string name);
+  // The folders to try in order (UserFolders::instance_folder_paths): the
+  // first that can be made private (0700, the user's, a real folder) and
+  // whose lock file opens is used; one that is there but refused is passed
+  // over.
+  SingleInstance(std::vector<std::string> folders, std::string name);
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
 
   // Takes the lock when it is free; otherwise connects to the running
-  // instance. When the folder cannot be made private, the program runs as
-  // a first instance without the lock.
+  // instance. When no folder can be made private, the program runs as a
+  // first instance without the lock, and AloneReason() says why.
   Found FindPreviousInstance();
+  // Why this start holds no lock although it runs (empty when it holds one
+  // or has not tried): each folder and what was wrong with it.
+  const std::string& AloneReason() const { return alone_reason_; }
+  // The folder in use (the first to try before one was chosen).
+  const std::string& Folder() const { return folder_; }
 
   // Second instance: sends the hand-over on the connection made by
   // FindPreviousInstance and waits for the answer. True when it was taken.
@@ -77,6 +88,12 @@ class SingleInstance {
 
  private:
   bool HandleConnection(int fd);
+  // Opens the lock file of the chosen folder, choosing it first; -1 (and
+  // alone_reason_ set) when no folder will do.
+  int OpenLock();
+  std::vector<std::string> folders_;
+  bool chosen_ = false;
+  std::string alone_reason_;
   std::string folder_;
   std::string name_;
   int lock_fd_ = -1;
@@ -97,7 +114,9 @@ enum class Claim {
 
 // The start-up's single-instance step, the same in every program: takes the
 // lock, or hands `message` to the instance that holds it. `on_wait` (may be
-// empty) runs once when this start begins to wait for the holder.
+// empty) runs once when this start begins to wait for the holder. A start
+// that runs without the lock (no folder could be made private) says why on
+// standard error.
 Claim ClaimInstance(SingleInstance& instance, const HandOver& message,
                     std::chrono::milliseconds wait = kHandOverWait,
                     const std::function<void()>& on_wait = {});

@@ -47,14 +47,35 @@ std::string UserFolders::profile_store_path() const { return config_home + "/Tov
 std::string UserFolders::identity_store_folder() const { return config_home + "/Tovra/Sigilo/2.0"; }
 std::string UserFolders::temp_folder_path() const { return cache_home + "/Tovra/temp"; }
 
+namespace {
+
+// The user's cache folder ("" without one).
+std::string cache_folder(const UserFolders& f) {
+  if (!f.cache_home.empty()) return f.cache_home;
+  return f.home.empty() ? std::string() : f.home + "/.cache";
+}
+
+}  // namespace
+
 std::string UserFolders::instance_folder_path() const {
   if (!runtime_dir.empty()) return runtime_dir + "/tovra";
   // Without a runtime folder: below the user's own cache, never at a name
   // in a shared folder that another user could take first.
-  std::string cache = cache_home;
-  if (cache.empty() && !home.empty()) cache = home + "/.cache";
-  if (cache.empty()) return {};
-  return cache + "/Tovra/instance";
+  const std::string cache = cache_folder(*this);
+  return cache.empty() ? std::string() : cache + "/Tovra/instance";
+}
+
+std::vector<std::string> UserFolders::instance_folder_paths() const {
+  std::vector<std::string> paths;
+  if (!runtime_dir.empty()) paths.push_back(runtime_dir + "/tovra");
+  const std::string cache = cache_folder(*this);
+  if (!cache.empty()) {
+    paths.push_back(cache + "/Tovra/instance");
+    // Outside "Tovra", for when that folder itself is not the user's (a
+    // program once run by another user with this home made it).
+    paths.push_back(cache + "/tovra-instance");
+  }
+  return paths;
 }
 
 std::string xdg_documents_dir(const UserFolders& folders) {

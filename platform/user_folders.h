@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -28,6 +29,12 @@ struct UserFolders {
   // runtime folder, cache_home/Tovra/instance (made private and
   // owner-checked by the single instance); empty without either.
   std::string instance_folder_path() const;
+  // The folders the single instance tries, in order: instance_folder_path(),
+  // then, for a folder that is there but refused (another user's, a link,
+  // a file), cache_home/Tovra/instance and cache_home/tovra-instance, all in
+  // the user's own folders. Every start of the user tries the same list, so
+  // they meet in the first one that can be made private.
+  std::vector<std::string> instance_folder_paths() const;
 };
 
 // The documents folder from the XDG user dirs file

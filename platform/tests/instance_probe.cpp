@@ -2,13 +2,16 @@
 // the two-process tests.
 //
 //   instance_probe <folder> <name> run [list-path]
+//     (<folder> "-": the folders a program takes from its environment,
+//     UserFolders::instance_folder_paths)
 //     the start-up's claim: prints "waiting" when it finds the lock held
 //     without a listener and begins to wait; then
 //     first instance: prints "first", listens, prints "got <hex path>" for
 //     each hand-over, ends when its standard input closes;
 //     second instance: prints "handed-over" once the running instance took
 //     the list path, exits 0;
-//     nobody answered in time: prints "silent" and exits 0.
+//     nobody answered in time: prints "silent" and exits 0;
+//     no folder could be made private: prints "alone" and exits 0.
 //   instance_probe <folder> <name> hold
 //     takes the lock without listening, prints "first" or "busy"; the line
 //     "listen" on its standard input opens the socket (it prints
@@ -18,9 +21,11 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "single_instance.h"
 #include "test_support.h"
+#include "user_folders.h"
 
 using testing_support::hex;
 
@@ -36,7 +41,11 @@ void say(const std::string& s) {
 int main(int argc, char** argv) {
   if (argc < 4) return 2;
   std::string mode = argv[3];
-  platform::SingleInstance instance(argv[1], argv[2]);
+  const std::string folder = argv[1];
+  platform::SingleInstance instance(folder == "-"
+                                        ? platform::UserFolders::from_environment().instance_folder_paths()
+                                        : std::vector<std::string>{folder},
+                                    argv[2]);
   auto print_message = [](const platform::HandOver& h) {
     say("got " + std::string(h.has_list ? "L" : "-") + hex(h.list_path));
   };
@@ -55,6 +64,10 @@ int main(int argc, char** argv) {
         return 0;
       case platform::Claim::first:
         break;
+    }
+    if (!instance.AloneReason().empty()) {
+      say("alone");  // no lock, so nothing to listen on
+      return 0;
     }
     if (!instance.Listen(print_message)) {
       say("no-listen");

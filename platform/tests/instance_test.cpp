@@ -14,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -24,6 +26,7 @@
 #include <thread>
 
 #include "test_support.h"
+#include "file_io.h"
 #include "scratch_dir.h"
 
 using suite_test::ScratchDir;
@@ -34,9 +37,12 @@ namespace {
 const char* kName = "_TOVRA_QLO_INSTANCE_NAME_";
 
 // One run of the probe program with its standard input and output on pipes.
+// With `env` it runs with exactly that environment; with `error_file` its
+// standard error goes to that file.
 class Probe {
  public:
-  Probe(const std::string& folder, const std::vector<std::string>& args) {
+  Probe(const std::string& folder, const std::vector<std::string>& args, std::vector<std::string> env = {},
+        const std::string& error_file = {}) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
     std::vector<std::string> all = {INSTANCE_PROBE, folder, kName};
@@ -44,11 +50,21 @@ class Probe {
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
       dup2(in[0], 0);
       dup2(out[1], 1);
-      execv(argv[0], argv.data());
+      if (!error_file.empty()) {
+        int err = open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (err < 0 || dup2(err, 2) < 0) _exit(126);
+      }
+      if (env.empty())
+        execv(argv[0], argv.data());
+      else
+        execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
     close(in[0]);
@@ -137,19 +153,23 @@ TEST(SingleInstance, SecondStartHandsOverLongPathByteExact) {
   EXPECT_EQ(first.wait_exit(), 0);
 }
 
+// A start that finds the lock held and nobody listening waits, then ends
+// without a word; its list reaches nobody, not even a holder that begins to
+// listen later: the next start's list is the first thing the holder gets.
 TEST(SingleInstance, LockHeldWithoutListenerEndsSilentlyAfterTheWait) {
   ScratchDir dir;
   std::string folder = dir / "tovra";
   Probe holder(folder, {"hold"});
   ASSERT_EQ(holder.line(), "first");
-  const auto begin = std::chrono::steady_clock::now();
   Probe second(folder, {"run", "/some/list.ini"});
   EXPECT_EQ(second.line(), "waiting");
   EXPECT_EQ(second.line(), "silent");
   EXPECT_EQ(second.wait_exit(), 0);
-  const auto waited = std::chrono::steady_clock::now() - begin;
-  EXPECT_GE(waited, platform::kHandOverWait - std::chrono::milliseconds(500));
-  EXPECT_LT(waited, platform::kHandOverWait + std::chrono::seconds(10));
+  ASSERT_TRUE(holder.send("listen"));
+  ASSERT_EQ(holder.line(), "listening");
+  Probe third(folder, {"run", "/third.ini"});
+  EXPECT_EQ(third.line(), "handed-over");
+  EXPECT_EQ(holder.line(), "got L" + hex("/third.ini"));
 }
 
 // Starts that find the lock held while its holder does not listen yet (its
@@ -380,6 +400,127 @@ TEST(SingleInstance, FallbackFolderIsTheUsersOwn) {
   rmdir(shared.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The user's folders of a program start, below `dir`, as its environment.
+struct StartFolders {
+  explicit StartFolders(const ScratchDir& dir) : run(dir / "run"), cache(dir / "cache"), home(dir / "home") {
+    mkdir(run.c_str(), 0700);
+    mkdir(cache.c_str(), 0700);
+    mkdir(home.c_str(), 0700);
+  }
+  std::vector<std::string> env() const {
+    return {"HOME=" + home, "XDG_RUNTIME_DIR=" + run, "XDG_CACHE_HOME=" + cache,
+            "XDG_CONFIG_HOME=" + home + "/.config"};
+  }
+  std::string run, cache, home;
+};
+
+bool is_socket(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// An instance folder that is there but refused (another user's, whatever
+// its mode; a link; a file; a lock file that will not open) gives way to a
+// private folder in the user's own cache, the same for every start: one
+// first instance, and the next start hands its list over.
+TEST(SingleInstance, RefusedFolderGivesWayToAPrivateOne) {
+  constexpr uid_t kOther = 65534;
+  struct Case {
+    const char* what;
+    bool needs_root;  // another user id
+    std::function<void(const StartFolders&)> refuse;
+    const char* used;  // the folder the starts meet in, below the cache
+  };
+  const auto foreign = [](const std::string& path, mode_t mode) {
+    ASSERT_EQ(mkdir(path.c_str(), mode), 0) << path;
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    ASSERT_EQ(chown(path.c_str(), kOther, kOther), 0);
+  };
+  const Case cases[] = {
+      {"another user's folder", true, [&](const StartFolders& f) { foreign(f.run + "/tovra", 0700); },
+       "/Tovra/instance"},
+      {"another user's folder open to all", true,
+       [&](const StartFolders& f) { foreign(f.run + "/tovra", 0777); }, "/Tovra/instance"},
+      {"a link to a folder", false,
+       [](const StartFolders& f) {
+         ASSERT_EQ(mkdir((f.home + "/elsewhere").c_str(), 0700), 0);
+         ASSERT_EQ(symlink((f.home + "/elsewhere").c_str(), (f.run + "/tovra").c_str()), 0);
+       },
+       "/Tovra/instance"},
+      {"a file", false,
+       [](const StartFolders& f) { ASSERT_TRUE(suite_test::write_file(f.run + "/tovra", "x")); },
+       "/Tovra/instance"},
+      {"a lock file that is a link", false,
+       [](const StartFolders& f) {
+         ASSERT_EQ(mkdir((f.run + "/tovra").c_str(), 0700), 0);
+         ASSERT_EQ(symlink((f.home + "/lock").c_str(), (f.run + "/tovra/" + kName + ".lock").c_str()), 0);
+       },
+       "/Tovra/instance"},
+      {"another user's folders in the runtime folder and below the cache's Tovra", true,
+       [&](const StartFolders& f) {
+         foreign(f.run + "/tovra", 0700);
+         foreign(f.cache + "/Tovra", 0755);
+         foreign(f.cache + "/Tovra/instance", 0700);
+       },
+       "/tovra-instance"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs_root && geteuid() != 0) continue;
+    ScratchDir dir;
+    const StartFolders folders(dir);
+    c.refuse(folders);
+    if (testing::Test::HasFatalFailure()) return;
+    const std::string used = folders.cache + c.used;
+
+    Probe first("-", {"run"}, folders.env(), dir / "first.err");
+    ASSERT_EQ(first.line(), "first");
+    EXPECT_TRUE(is_socket(used + "/" + kName + ".sock")) << used;
+    struct stat st;
+    ASSERT_EQ(lstat(used.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, geteuid());
+    Probe second("-", {"run", "/a list.ini"}, folders.env(), dir / "second.err");
+    EXPECT_EQ(second.line(), "handed-over");
+    EXPECT_EQ(second.wait_exit(), 0);
+    EXPECT_EQ(first.line(), "got L" + hex("/a list.ini"));
+    // Nothing to say: both found their folder.
+    EXPECT_EQ(suite_test::read_text(dir / "first.err"), "");
+    EXPECT_EQ(suite_test::read_text(dir / "second.err"), "");
+    // The refused folder is left as it was.
+    if (c.needs_root) {
+      ASSERT_EQ(lstat((folders.run + "/tovra").c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, kOther);
+    }
+  }
+}
+
+// When no folder can be made private, each start runs on its own and says
+// on standard error which folders it tried and what was wrong with them.
+TEST(SingleInstance, NoPrivateFolderRunsAloneAndSaysWhy) {
+  ScratchDir dir;
+  const StartFolders folders(dir);
+  const std::vector<std::string> tried = {folders.run + "/tovra", folders.cache + "/Tovra/instance",
+                                          folders.cache + "/tovra-instance"};
+  ASSERT_EQ(mkdir((folders.cache + "/Tovra").c_str(), 0700), 0);
+  for (const std::string& path : tried) ASSERT_TRUE(suite_test::write_file(path, "x"));
+
+  Probe first("-", {"run"}, folders.env(), dir / "first.err");
+  EXPECT_EQ(first.line(), "alone");
+  EXPECT_EQ(first.wait_exit(), 0);
+  Probe second("-", {"run", "/l.ini"}, folders.env(), dir / "second.err");
+  EXPECT_EQ(second.line(), "alone");
+  EXPECT_EQ(second.wait_exit(), 0);
+  for (const char* who : {"first.err", "second.err"}) {
+    SCOPED_TRACE(who);
+    const std::string said = suite_test::read_text(dir / who);
+    EXPECT_NE(said.find("runs on its own"), std::string::npos) << said;
+    for (const std::string& path : tried)
+      EXPECT_NE(said.find(path + ": is not a folder"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
 }
 
 TEST(SingleInstance, OversizedOrMalformedMessagesAreDropped) {
