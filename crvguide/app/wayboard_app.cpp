@@ -76,7 +76,7 @@ CWayboardApp::Start CWayboardApp::InitInstance() {
 
   // 3. Command-line parameters have no effect.
   // 4. One guide window per user.
-  instance_ = std::make_unique<platform::SingleInstance>(s_.folders.instance_folder_path(), kInstanceName);
+  instance_ = std::make_unique<platform::SingleInstance>(s_.folders.instance_folder_paths(), kInstanceName);
   // A running guide comes to the front.
   if (platform::ClaimInstance(*instance_, platform::HandOver{}, s_.hand_over_wait) != platform::Claim::first)
     return Start::exit;

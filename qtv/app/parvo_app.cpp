@@ -108,7 +108,7 @@ void CParvoApp::ExitInstance() {
 CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   const ui::CommandLine cmd = ui::ParseCommandLine(args);
 
-  instance_ = std::make_unique<platform::SingleInstance>(s_.folders.instance_folder_path(), kInstanceName);
+  instance_ = std::make_unique<platform::SingleInstance>(s_.folders.instance_folder_paths(), kInstanceName);
   if (platform::ClaimInstance(*instance_, platform::HandOver{cmd.list_flag, cmd.list_path},
                               s_.hand_over_wait) != platform::Claim::first)
     return Start::exit;

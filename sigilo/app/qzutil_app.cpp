@@ -101,7 +101,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   page_editor_path_ = GetPageEditorExe(*s_.machine_store);
   if (!platform::is_executable_file(page_editor_path_)) page_editor_path_.clear();
 
-  instance_ = std::make_unique<platform::SingleInstance>(s_.folders.instance_folder_path(), kInstanceName);
+  instance_ = std::make_unique<platform::SingleInstance>(s_.folders.instance_folder_paths(), kInstanceName);
   if (platform::ClaimInstance(*instance_, platform::HandOver{cmd.list_flag, cmd.list_path},
                               s_.hand_over_wait) != platform::Claim::first)
     return Start::exit;
