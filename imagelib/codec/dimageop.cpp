@@ -198,18 +198,13 @@ dDirectImage* dResizeImage(const dDirectImage* src, int w, int h, int inter_type
   const int sw = src->width, sh = src->height;
   Taps tx = make_taps(sw, w, area), ty = make_taps(sh, h, area);
   // Horizontal pass of one source row into premultiplied sums (colour x
-  // alpha, alpha) and plain colour sums. The plain sums give the colour of
-  // an output pixel none of whose sources is visible: it keeps their
-  // average colour instead of turning black, so a picture shown without
-  // its alpha looks the same shrunk as at full size. Only the rows the
-  // current output row needs are kept, in a ring of as many rows as the most
-  // taps any output row takes: the first rows needed never go back, so each
-  // is computed once.
-  constexpr size_t C = 7;
+  // alpha, alpha). Only the rows the current output row needs are kept, in
+  // a ring of as many rows as the most taps any output row takes: the first
+  // rows needed never go back, so each is computed once.
   auto horizontal = [&](int y, double* m) {
     const ARGB* s = src->pixels(y);
     for (int x = 0; x < w; ++x) {
-      double b = 0, g = 0, r = 0, a = 0, pb = 0, pg = 0, pr = 0;
+      double b = 0, g = 0, r = 0, a = 0;
       const double* wt = &tx.w[tx.off[size_t(x)]];
       for (int k = 0; k < tx.count[size_t(x)]; ++k) {
         const ARGB& p = s[tx.start[size_t(x)] + k];
@@ -218,31 +213,24 @@ dDirectImage* dResizeImage(const dDirectImage* src, int w, int h, int inter_type
         g += wa * p.green;
         r += wa * p.red;
         a += wa;
-        pb += wt[k] * p.blue;
-        pg += wt[k] * p.green;
-        pr += wt[k] * p.red;
       }
-      double* o = m + C * size_t(x);
-      o[0] = b;
-      o[1] = g;
-      o[2] = r;
-      o[3] = a;
-      o[4] = pb;
-      o[5] = pg;
-      o[6] = pr;
+      m[4 * x] = b;
+      m[4 * x + 1] = g;
+      m[4 * x + 2] = r;
+      m[4 * x + 3] = a;
     }
   };
   const int ring_rows = *std::max_element(ty.count.begin(), ty.count.end());
   std::vector<double> ring;
   std::vector<int> ring_row(size_t(ring_rows), -1);
   try {
-    ring.assign(size_t(ring_rows) * size_t(w) * C, 0.0);
+    ring.assign(size_t(ring_rows) * size_t(w) * 4, 0.0);
   } catch (...) {
     return nullptr;
   }
   auto row_of = [&](int sy) -> const double* {
     const size_t slot = size_t(sy % ring_rows);
-    double* m = &ring[slot * size_t(w) * C];
+    double* m = &ring[slot * size_t(w) * 4];
     if (ring_row[slot] != sy) {
       horizontal(sy, m);
       ring_row[slot] = sy;
@@ -251,7 +239,7 @@ dDirectImage* dResizeImage(const dDirectImage* src, int w, int h, int inter_type
   };
   dDirectImage* out = new_sized<dDirectImage>(w, h);
   if (!out) return nullptr;
-  std::vector<double> acc(size_t(w) * C);
+  std::vector<double> acc(size_t(w) * 4);
   for (int y = 0; y < h; ++y) {
     std::fill(acc.begin(), acc.end(), 0.0);
     const double* wt = &ty.w[ty.off[size_t(y)]];
@@ -261,15 +249,14 @@ dDirectImage* dResizeImage(const dDirectImage* src, int w, int h, int inter_type
     }
     ARGB* d = out->pixels(y);
     for (int x = 0; x < w; ++x) {
-      const double* v = &acc[C * size_t(x)];
-      const double a = v[3];
-      if (clamp8(a) == 0) {
-        d[x] = ARGB{clamp8(v[4]), clamp8(v[5]), clamp8(v[6]), 0};
+      double a = acc[4 * size_t(x) + 3];
+      if (a <= 0) {
+        d[x] = ARGB{0, 0, 0, 0};
         continue;
       }
-      d[x].blue = clamp8(v[0] / a);
-      d[x].green = clamp8(v[1] / a);
-      d[x].red = clamp8(v[2] / a);
+      d[x].blue = clamp8(acc[4 * size_t(x)] / a);
+      d[x].green = clamp8(acc[4 * size_t(x) + 1] / a);
+      d[x].red = clamp8(acc[4 * size_t(x) + 2] / a);
       d[x].alpha = clamp8(a);
     }
   }

@@ -14,6 +14,7 @@
 #include "mif.h"
 #include "utilities.h"
 #include "replace_file.h"
+#include "vflatten.h"
 #include "vwmf.h"
 
 #include <unistd.h>
@@ -188,6 +189,10 @@ dDirectImage* load_turned(const std::string& path, int box_width, int box_height
     image = reader(path, width, height, progress, trace);
   if (progress) progress->read_done();
   trace_picture(trace, image);
+  // Everything the programs make of a loaded picture is opaque: it is
+  // shown as it looks over white, whatever colour lies under its
+  // transparent pixels.
+  if (image) v_flatten_on_white(*image);
   if (!image || box_width <= 0 || box_height <= 0) return image;
   if (rotation != 0) {
     const dImagePtr<dDirectImage> upright(image);
@@ -265,7 +270,7 @@ dDirectImage* ReadDcsImage(const std::string& path, int, int, ProgressReporter* 
     if (reader.read(path.c_str()) <= 0) continue;
     dImagePtr<dDirectImage> picture(take_picture(reader));
     if (!picture) return nullptr;
-    if (dBlendBGImage(picture.get(), ARGB{255, 255, 255, 255}, 255) != 0) return nullptr;
+    v_flatten_on_white(*picture);
     return picture.release();
   }
   return nullptr;
