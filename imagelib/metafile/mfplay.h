@@ -1,18 +1,16 @@
-// mfplay.h: the metafile player behind vWmf.
+// mfplay.h: the metafile picture behind vWmf and its header checks.
 //
 // A metafile is kept as its bytes plus the picture frame it is drawn into
 // (0.01 mm units). Enhanced metafiles (EMF) carry their own frame; Windows
-// metafiles (WMF, plain or placeable) get theirs from the loader. The player
-// walks the records once and draws them with QPainter into an RGB32 QImage;
-// unknown records are skipped by their size, and every record is checked
-// against its declared size and the end of the data before it is read.
+// metafiles (WMF, plain or placeable) get theirs from the loader. Reading,
+// checking and measuring a picture needs no GUI library; the player that
+// draws it (mfplay_qt.h) is the Qt half, which only the windowed programs
+// link.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-class QImage;
 
 enum class mf_kind { none, emf, wmf };
 
@@ -20,6 +18,9 @@ enum class mf_kind { none, emf, wmf };
 // player will draw (both guard against absurd input).
 constexpr size_t mf_max_bytes = size_t(256) << 20;
 constexpr int mf_max_side = 16384;
+
+// Size of a WMF header; the records start after it.
+constexpr size_t mf_wmf_header_size = 18;
 
 struct mf_picture {
   mf_kind kind = mf_kind::none;
@@ -39,8 +40,3 @@ bool mf_is_wmf(const uint8_t* data, size_t size);
 
 // Fills kind and frame from an EMF header (data must pass mf_is_emf).
 bool mf_read_emf_frame(mf_picture& pic);
-
-// Plays the picture into the rectangle (0, 0, image width, image height) of
-// an RGB32 image. Gives false when the picture cannot be played at all (no
-// data, bad header); bad records are skipped, never read past their size.
-bool mf_play(const mf_picture& pic, QImage& device);

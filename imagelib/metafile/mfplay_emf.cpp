@@ -93,8 +93,6 @@ enum : uint32_t {
   EMR_ALPHABLEND = 114,
 };
 
-constexpr uint32_t emf_signature = 0x464D4520;  // " EMF"
-constexpr size_t emf_header_min = 88;
 constexpr uint32_t emf_max_handles = 65536;
 
 class emf_player {
@@ -694,24 +692,6 @@ void emf_player::play() {
 }
 
 }  // namespace
-
-bool mf_is_emf(const uint8_t* data, size_t size) {
-  const mf_reader r{data, size};
-  if (!data || !r.has(0, emf_header_min)) return false;
-  const uint32_t hsize = r.u32(4);
-  return r.u32(0) == EMR_HEADER && hsize >= emf_header_min && hsize <= size && r.u32(40) == emf_signature;
-}
-
-bool mf_read_emf_frame(mf_picture& pic) {
-  if (!mf_is_emf(pic.data.data(), pic.data.size())) return false;
-  const mf_reader r{pic.data.data(), pic.data.size()};
-  pic.kind = mf_kind::emf;
-  pic.frame_left = r.s32(24);
-  pic.frame_top = r.s32(28);
-  pic.frame_right = r.s32(32);
-  pic.frame_bottom = r.s32(36);
-  return true;
-}
 
 bool mf_play_emf(const mf_picture& pic, QImage& device) {
   if (!mf_is_emf(pic.data.data(), pic.data.size())) return false;

@@ -10,6 +10,7 @@
 // takes the viewport's place.
 #include "mfplay.h"
 #include "mfplay_p.h"
+#include "mfplay_qt.h"
 
 #include <cmath>
 #include <set>
@@ -66,8 +67,6 @@ enum : uint16_t {
   META_SETDIBTODEV = 0x0D33,
   META_STRETCHDIB = 0x0F43,
 };
-
-constexpr size_t wmf_header_size = 18;
 
 class wmf_player {
  public:
@@ -422,7 +421,7 @@ void wmf_player::record(uint16_t fn, const mf_reader& r) {
 void wmf_player::play() {
   const uint8_t* d = pic_.data.data();
   const size_t n = pic_.data.size();
-  size_t off = wmf_header_size;
+  size_t off = mf_wmf_header_size;
   while (n - off >= 6) {
     const mf_reader head{d + off, 6};
     const uint32_t words = head.u32(0);
@@ -435,13 +434,6 @@ void wmf_player::play() {
 }
 
 }  // namespace
-
-bool mf_is_wmf(const uint8_t* data, size_t size) {
-  const mf_reader r{data, size};
-  if (!data || !r.has(0, wmf_header_size)) return false;
-  const uint16_t type = r.u16(0), hs = r.u16(2), ver = r.u16(4);
-  return (type == 1 || type == 2) && hs == 9 && (ver == 0x0100 || ver == 0x0300);
-}
 
 bool mf_play_wmf(const mf_picture& pic, QImage& device) {
   if (!mf_is_wmf(pic.data.data(), pic.data.size())) return false;
@@ -479,4 +471,12 @@ bool mf_play(const mf_picture& pic, QImage& device) {
     default:
       return false;
   }
+}
+
+bool mf_play_into(const mf_picture& pic, int width, int height, uint8_t fill, uint8_t* bits, int stride) {
+  if (!bits || width <= 0 || height <= 0 || stride < width * 4) return false;
+  // A QImage over the caller's memory: filling and painting write there.
+  QImage device(bits, width, height, stride, QImage::Format_RGB32);
+  device.fill(qRgb(fill, fill, fill));
+  return mf_play(pic, device);
 }

@@ -4,13 +4,14 @@
 // keeps every kind as one picture with a frame in 0.01 mm. Rendering plays
 // the picture twice, on black and on white, without antialiasing, so a
 // pixel the metafile paints comes out the same both times and every other
-// pixel differs; that difference becomes the alpha channel.
+// pixel differs; that difference becomes the alpha channel. The drawing is
+// done by the installed player (the Qt half); without one nothing is drawn.
 #include "vwmf.h"
 
-#include <QImage>
-
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "base_endian.h"
 #include "base_file.h"
@@ -20,6 +21,10 @@ namespace {
 
 constexpr int32_t plain_wmf_extent = 1000;  // 10 mm
 constexpr size_t placeable_header = 22;
+
+// Set once by the Qt half as the program starts; atomic so that a worker
+// thread that draws a metafile sees it.
+std::atomic<vWmfPlayer> installed_player{nullptr};
 
 uint8_t* vector_room(void* ctx, size_t n) {
   auto* v = static_cast<std::vector<uint8_t>*>(ctx);
@@ -35,6 +40,10 @@ bool read_whole(const std::string& path, std::vector<uint8_t>& out) {
 }
 
 }  // namespace
+
+void vWmfInstallPlayer(vWmfPlayer player) { installed_player.store(player); }
+
+vWmfPlayer vWmfInstalledPlayer() { return installed_player.load(); }
 
 int wmf_natural_pixels(int64_t frame_extent, int dpi) {
   const float product = float(int64_t(dpi) * frame_extent);
@@ -178,20 +187,22 @@ dDirectImage* vWmf::create_image(const vWmfSize* size) {
 vWmfHelper::vWmfHelper() = default;
 vWmfHelper::~vWmfHelper() { release(); }
 
-void vWmfHelper::release() { device_.reset(); }
+void vWmfHelper::release() {
+  bits_.reset();
+  stride_ = 0;
+}
 
 bool vWmfHelper::render(const mf_picture& pic, int width, int height, uint8_t fill) {
   release();
+  const vWmfPlayer player = vWmfInstalledPlayer();
+  if (!player) return false;  // a program without the drawing half
   if (width <= 0 || height <= 0 || width > mf_max_side || height > mf_max_side ||
       int64_t(width) * height > vWmfMaxPixels)
     return false;
-  auto img = std::make_unique<QImage>(width, height, QImage::Format_RGB32);
-  if (img->isNull()) return false;
-  img->fill(qRgb(fill, fill, fill));
-  if (!mf_play(pic, *img)) return false;
-  device_ = std::move(img);
+  const int stride = width * 4;
+  std::unique_ptr<uint8_t[]> bits(new (std::nothrow) uint8_t[size_t(stride) * size_t(height)]);
+  if (!bits || !player(pic, width, height, fill, bits.get(), stride)) return false;
+  bits_ = std::move(bits);
+  stride_ = stride;
   return true;
 }
-
-const uint8_t* vWmfHelper::bits() const { return device_ ? device_->constBits() : nullptr; }
-int vWmfHelper::stride() const { return device_ ? int(device_->bytesPerLine()) : 0; }

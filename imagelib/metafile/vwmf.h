@@ -7,6 +7,12 @@
 // image with alpha: pixels the metafile paints are opaque, the rest are
 // transparent white. vWmfHelper renders one picture into a 24-bit-style
 // RGB buffer filled with a given byte.
+//
+// This half needs no GUI library. The drawing itself is the player's, which
+// draws with Qt Gui and is installed by the Qt half (target imagelib_wmf_qt,
+// linked by the windowed programs and their tools). Without it a metafile
+// is still read and measured, but create_image and vWmfHelper::render give
+// nothing: the metafile is not drawable in that program.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +23,6 @@
 
 #include "mfplay.h"
 
-class QImage;
 class dDirectImage;
 
 // Screen resolution the natural size is computed for (pixels an inch).
@@ -46,6 +51,17 @@ struct vMetafilePict {
   std::vector<uint8_t> bits;
 };
 
+// The drawing half: fills width x height pixels at bits (4 bytes a pixel:
+// blue, green, red, unused; rows stride bytes apart) with the grey fill and
+// plays the picture over them. False when it cannot play the picture.
+using vWmfPlayer = bool (*)(const mf_picture& pic, int width, int height, uint8_t fill, uint8_t* bits,
+                            int stride);
+
+// Installs the drawing half for the whole program (null takes it out again);
+// the Qt half does this before main starts. The one installed, or null.
+void vWmfInstallPlayer(vWmfPlayer player);
+vWmfPlayer vWmfInstalledPlayer();
+
 class vWmf {
   std::unique_ptr<mf_picture> pic_;  // the loaded picture, null when empty
 
@@ -68,7 +84,8 @@ class vWmf {
   // that is not above 0 or is larger than the player draws.
   bool calc_size();
   // A new direct image at the given size, or the natural size when size is
-  // null; null on failure; the caller owns it.
+  // null; null on failure or when no player is installed; the caller owns
+  // it.
   dDirectImage* create_image(const vWmfSize* size = nullptr);
 
   // The loaded picture, or null when empty.
@@ -89,18 +106,19 @@ class vWmfHelper {
   vWmfHelper& operator=(const vWmfHelper&) = delete;
 
   // Plays the picture into (0, 0, width, height) of a new buffer whose
-  // colour bytes all start as fill. False (and nothing kept) on failure.
+  // colour bytes all start as fill. False (and nothing kept) on failure or
+  // when no player is installed.
   bool render(const mf_picture& pic, int width, int height, uint8_t fill);
   void release();
 
   // The rendered buffer: 4 bytes a pixel (blue, green, red, unused), rows
   // stride() bytes apart, top row first. Null before a successful render.
-  const uint8_t* bits() const;
-  int stride() const;
-  const QImage* image() const { return device_.get(); }
+  const uint8_t* bits() const { return bits_.get(); }
+  int stride() const { return bits_ ? stride_ : 0; }
 
  private:
-  std::unique_ptr<QImage> device_;
+  std::unique_ptr<uint8_t[]> bits_;
+  int stride_ = 0;
 };
 
 // The alpha rule of create_image: where the render on black and the render
