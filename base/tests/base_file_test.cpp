@@ -12,11 +12,14 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -542,4 +545,157 @@ TEST(BaseScratch, NewPrivateFilesOfTheirOwn) {
   EXPECT_EQ(errno, ENAMETOOLONG);
   EXPECT_EQ(base_make_scratch_file((dir / "missing").c_str(), "pre", a, sizeof a), -1);
   EXPECT_EQ(errno, ENOENT);
+}
+
+namespace {
+
+// Two temporary files of the rule for a pair of targets, holding `a` and
+// `b`.
+void make_pair_temps(const std::string& t1, const std::string& t2, const std::string& a, const std::string& b,
+                     std::string& tmp1, std::string& tmp2) {
+  char p[PATH_MAX];
+  ASSERT_EQ(base_make_temp_file(t1.c_str(), p, sizeof p), BASE_WRITE_OK);
+  tmp1 = p;
+  ASSERT_EQ(base_make_temp_file(t2.c_str(), p, sizeof p), BASE_WRITE_OK);
+  tmp2 = p;
+  ASSERT_TRUE(write_file(tmp1, a));
+  ASSERT_TRUE(write_file(tmp2, b));
+}
+
+}  // namespace
+
+TEST(BasePair, BothNamesMoveOrNeither) {
+  struct Row {
+    const char* name;
+    std::function<void(const std::string& dir)> make;  // what lies at p.jpg / p.exe
+    int result, failed;
+  };
+  const Row rows[] = {
+      {"both new", [](const std::string&) {}, BASE_WRITE_OK, 0},
+      {"both replaced",
+       [](const std::string& d) {
+         write_file(d + "/p.jpg", "old picture");
+         write_file(d + "/p.exe", "old program");
+       },
+       BASE_WRITE_OK, 0},
+      {"link to a file elsewhere at the second",
+       [](const std::string& d) {
+         write_file(d + "/p.jpg", "old picture");
+         symlink((d + "/else/target").c_str(), (d + "/p.exe").c_str());
+       },
+       BASE_WRITE_LINK, 2},
+      {"dangling link at the second",
+       [](const std::string& d) { symlink((d + "/else/none").c_str(), (d + "/p.exe").c_str()); },
+       BASE_WRITE_LINK, 2},
+      {"link at the first",
+       [](const std::string& d) {
+         symlink((d + "/else/target").c_str(), (d + "/p.jpg").c_str());
+         write_file(d + "/p.exe", "old program");
+       },
+       BASE_WRITE_LINK, 1},
+      {"folder at the second", [](const std::string& d) { mkdir((d + "/p.exe").c_str(), 0700); },
+       BASE_WRITE_NOT_FILE, 2},
+      {"FIFO at the second",
+       [](const std::string& d) {
+         write_file(d + "/p.jpg", "old picture");
+         mkfifo((d + "/p.exe").c_str(), 0600);
+       },
+       BASE_WRITE_NOT_FILE, 2},
+      {"read-only second",
+       [](const std::string& d) {
+         write_file(d + "/p.exe", "old program");
+         chmod((d + "/p.exe").c_str(), 0444);
+       },
+       BASE_WRITE_READ_ONLY, 2},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ScratchDir dir;
+    ASSERT_EQ(mkdir((dir / "else").c_str(), 0700), 0);
+    ASSERT_TRUE(write_file(dir / "else/target", "elsewhere"));
+    r.make(dir.path());
+    const std::string jpg = dir / "p.jpg", exe = dir / "p.exe";
+    // What lies at each name before (a link's own target text for links).
+    auto state = [](const std::string& path) {
+      struct stat st {};
+      if (lstat(path.c_str(), &st) != 0) return std::string("none");
+      if (S_ISLNK(st.st_mode)) {
+        char to[PATH_MAX];
+        ssize_t n = readlink(path.c_str(), to, sizeof to);
+        return "link " + std::string(to, n > 0 ? size_t(n) : 0);
+      }
+      if (!S_ISREG(st.st_mode)) return std::string("other");
+      return "file " + read_text(path);
+    };
+    const std::string before_jpg = state(jpg), before_exe = state(exe);
+    std::string tmp1, tmp2;
+    make_pair_temps(jpg, exe, "new picture", "new program", tmp1, tmp2);
+    int failed = -1;
+    EXPECT_EQ(base_replace_pair(tmp1.c_str(), jpg.c_str(), BASE_MODE_KEEP, tmp2.c_str(), exe.c_str(), 0755,
+                                &failed),
+              r.result);
+    EXPECT_EQ(failed, r.failed);
+    if (r.result == BASE_WRITE_OK) {
+      EXPECT_EQ(read_text(jpg), "new picture");
+      EXPECT_EQ(read_text(exe), "new program");
+      EXPECT_EQ(mode_of(exe), 0755u);
+    } else {
+      EXPECT_EQ(state(jpg), before_jpg);
+      EXPECT_EQ(state(exe), before_exe);
+    }
+    EXPECT_EQ(read_text(dir / "else/target"), "elsewhere");
+    EXPECT_EQ(list_folder(dir / "else"), std::vector<std::string>{"target"});
+    // No temporary file and no kept old file is left behind.
+    for (const std::string& name : list_folder(dir.path()))
+      EXPECT_TRUE(name == "p.jpg" || name == "p.exe" || name == "else") << name;
+  }
+}
+
+// Two writers of one pair of names at once, many times: the folder always
+// holds one writer's picture beside the same writer's program.
+TEST(BasePair, OverlappingWritersNeverMixTheirPairs) {
+  ScratchDir dir;
+  const std::string jpg = dir / "p.jpg", exe = dir / "p.exe";
+  constexpr int kRounds = 200;
+  pid_t kids[2];
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  for (int k = 0; k < 2; ++k) {
+    kids[k] = fork();
+    ASSERT_GE(kids[k], 0);
+    if (kids[k] == 0) {
+      close(go[1]);
+      char c;
+      if (read(go[0], &c, 1) != 1) _exit(3);
+      for (int i = 0; i < kRounds; ++i) {
+        const std::string mark = std::to_string(k) + "." + std::to_string(i);
+        char t1[PATH_MAX], t2[PATH_MAX];
+        if (base_make_temp_file(jpg.c_str(), t1, sizeof t1) != BASE_WRITE_OK ||
+            base_make_temp_file(exe.c_str(), t2, sizeof t2) != BASE_WRITE_OK ||
+            base_replace_file(t1, mark.data(), mark.size(), BASE_MODE_KEEP) != BASE_WRITE_OK ||
+            base_replace_file(t2, mark.data(), mark.size(), BASE_MODE_KEEP) != BASE_WRITE_OK ||
+            base_replace_pair(t1, jpg.c_str(), BASE_MODE_KEEP, t2, exe.c_str(), BASE_MODE_KEEP, nullptr) !=
+                BASE_WRITE_OK)
+          _exit(2);
+        // Between two of its own pairs each writer looks: the lock keeps
+        // readers that take it from seeing half a pair.
+        int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        flock(fd, LOCK_EX);
+        bool same = read_text(jpg) == read_text(exe);
+        close(fd);
+        if (!same) _exit(1);
+      }
+      _exit(0);
+    }
+  }
+  close(go[0]);
+  ASSERT_EQ(write(go[1], "gg", 2), 2);
+  close(go[1]);
+  for (pid_t kid : kids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(kid, &status, 0), kid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(read_text(jpg), read_text(exe));
+  EXPECT_EQ(list_folder(dir.path()), (std::vector<std::string>{"p.exe", "p.jpg"}));
 }
