@@ -13,11 +13,13 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,8 +40,11 @@
 #include "sigilo_main_frame.h"
 #include "qzutil_doc.h"
 #include "qzutil_program.h"
+#include "qzutil_view.h"
 #include "scratch_dir.h"
 #include "sigilo_menus.h"
+#include "thumbnail_item.h"
+#include "widget_test_util.h"
 #include "window_script.h"
 
 namespace {
@@ -51,14 +56,16 @@ using suite_test::FindWindow;
 // of the window's accelerators, or a button (object name) of the window
 // the step before opened.
 // item: the entry of that text (`button`) made current in a list of the
-// window.
-enum class How { menu, tool_bar, key, button, item };
+// window. open: the picture of that name (`button`), made at test time,
+// opened into the document.
+enum class How { menu, tool_bar, key, button, item, open };
 
 // What the step expects: a window by title or object name (a message box
 // whose text holds `text` when given), or an outside program started (the
 // desktop opener, the page editor: "<program> <arguments>" holds `text`),
-// or nothing new (a wizard's Next).
-enum class Shows { window, message, opener, nothing };
+// or nothing new (a wizard's Next), or the opened picture's thumbnail in
+// the view as the picture looks over white.
+enum class Shows { window, message, opener, nothing, thumbnail };
 
 // How the window goes again: closed as a user who agrees to nothing (after
 // the steps below it), or answered Yes (or OK) at once.
@@ -189,8 +196,36 @@ const Row kRows[] = {
     {"help_f1", 1, {{How::key, ID_HELP, nullptr, Shows::window, "Test help", nullptr}}},
     {"help_topics_bar", 1, {{How::tool_bar, ID_HELP_FINDER, nullptr, Shows::window, "Test help", nullptr}}},
     {"about", 1, {{How::menu, ID_APP_ABOUT, nullptr, Shows::window, "Sigilo２のバージョン情報", nullptr}}},
+    // A black drawing on a transparent background holding black, as
+    // editors save it: a light thumbnail, not a black box.
+    {"transparent_drawing_thumbnail", 1, {{How::open, 0, "drawing.png", Shows::thumbnail, nullptr, nullptr}}},
     {"exit", 1, {{How::menu, ID_APP_EXIT, nullptr, Shows::message, "Sigilo２", "終了"}}},
 };
+
+// The transparent drawing: a black ring 8 pixels wide and a diagonal line
+// on pixels that are black with alpha 0.
+QImage TransparentDrawing() {
+  QImage img(256, 192, QImage::Format_ARGB32);
+  img.fill(QColor(0, 0, 0, 0));
+  QPainter p(&img);
+  p.setPen(QPen(Qt::black, 8));
+  p.drawEllipse(QPoint(128, 96), 64, 64);
+  p.drawLine(0, 0, 255, 191);
+  return img;
+}
+
+// Mean brightness of a picture as it looks over white (alpha blended).
+double MeanOverWhite(const QImage& img) {
+  double sum = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb c = img.pixel(x, y);
+      const int a = qAlpha(c);
+      auto over = [a](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
+      sum += (0.299 * over(qRed(c)) + 0.587 * over(qGreen(c)) + 0.114 * over(qBlue(c))) / 255.0;
+    }
+  return sum / (double(img.width()) * img.height());
+}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path);
@@ -222,6 +257,7 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
     const char* path = std::getenv("PATH");
     setenv("PATH", (root + "/bin:" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
 
+    ASSERT_TRUE(TransparentDrawing().save(QString::fromStdString(root + "/photos/drawing.png")));
     for (int i = 0; i < 2; ++i) {
       QImage photo(300, 280, QImage::Format_RGB32);  // the size the label wizard asks for
       for (int y = 0; y < photo.height(); ++y)
@@ -334,6 +370,9 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
         }
         FAIL() << "no list entry " << step.button;
       }
+      case How::open:
+        ASSERT_TRUE(program_->app().OpenDocumentFile(scratch_->path() + "/photos/" + step.button));
+        return;
       case How::button: {
         auto* button = qobject_cast<QAbstractButton*>(suite_test::ChildByName(under, step.button));
         ASSERT_NE(button, nullptr) << "no button " << step.button;
@@ -342,6 +381,37 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
         return;
       }
     }
+  }
+
+  // What is wrong with the last item's thumbnail on screen, empty when it
+  // shows the picture `name` as it looks over white: the picture's part of
+  // the thumbnail has the picture's mean brightness over white.
+  static std::string ThumbnailProblem(const std::string& name) {
+    sigilo::CQZutilApp& app = program_->app();
+    sigilo::CQZutilDoc* doc = app.document();
+    const int index = doc->GetCount() - 1;
+    const sigilo::CThumbnailItem* item = index >= 0 ? doc->GetItem(index) : nullptr;
+    if (!item || item->GetPath() != scratch_->path() + "/photos/" + name)
+      return "the picture is not the last item";
+    if (!item->thumbnail()) return "no thumbnail yet";
+    sigilo::CQZutilView* view = app.frame()->GetActiveView();
+    const QPoint origin = view->CellOriginInViewport(index);
+    const sigilo::CellGeometry g = item->Draw(origin.x(), origin.y(), index);
+    const QRect box(QPoint(g.thumbnail.left, g.thumbnail.top),
+                    QPoint(g.thumbnail.right - 1, g.thumbnail.bottom - 1));
+    const QImage shot = view->viewport()->grab().toImage();
+    if (!shot.rect().contains(box)) return "the thumbnail lies outside the view";
+    // The picture fitted into the box, centred; a pixel in from its edges.
+    const QImage picture(QString::fromStdString(item->GetPath()));
+    int w = box.width(), h = box.width() * picture.height() / picture.width();
+    if (h > box.height()) h = box.height(), w = box.height() * picture.width() / picture.height();
+    const QRect part(box.left() + (box.width() - w) / 2 + 1, box.top() + (box.height() - h) / 2 + 1, w - 2,
+                     h - 2);
+    const double got = MeanOverWhite(shot.copy(part)), want = MeanOverWhite(picture);
+    if (std::abs(got - want) > 0.03)
+      return "the thumbnail's mean brightness is " + std::to_string(got) + ", the picture's over white " +
+             std::to_string(want);
+    return {};
   }
 
   static suite_test::ScratchDir* scratch_;
@@ -375,6 +445,8 @@ TEST_P(SigiloDialogsXvfb, OpensItsWindow) {
   QStringList not_dialogs;      // dialogs whose window-manager hints are not a dialog's
   std::vector<QWidget*> shown;  // the windows the steps opened, newest last
   std::vector<QString> open;    // windows to close, innermost last
+  std::string thumbnail_problem;
+  std::vector<std::string> opened_pictures;  // pictures the row opened, taken out again
   for (const Step& step : row.steps) {
     const QString name = QString::fromUtf8(step.window);
     if (step.how == How::button) {
@@ -386,6 +458,15 @@ TEST_P(SigiloDialogsXvfb, OpensItsWindow) {
     }
     script.Do("press", [step, &under] { Trigger(step, under); });
     if (step.shows == Shows::nothing) continue;
+    if (step.shows == Shows::thumbnail) {
+      script.WaitUntil("the thumbnail of " + std::string(step.button) + " looks like the picture over white",
+                       [step, &thumbnail_problem] {
+                         thumbnail_problem = ThumbnailProblem(step.button);
+                         return thumbnail_problem.empty();
+                       });
+      opened_pictures.push_back(step.button);
+      continue;
+    }
     if (step.shows == Shows::opener) {
       const std::string end = step.text;
       script.WaitUntil("a program started with \"" + end + "\"",
@@ -435,7 +516,14 @@ TEST_P(SigiloDialogsXvfb, OpensItsWindow) {
   // button only.
   EXPECT_TRUE(not_dialogs.isEmpty()) << not_dialogs.join("; ").toStdString();
   EXPECT_TRUE(passed) << row.name << ": " << script.failure() << " (seen: " << seen.join(", ").toStdString()
-                      << ")";
+                      << ")" << (thumbnail_problem.empty() ? "" : "; " + thumbnail_problem);
+  for (const std::string& name : opened_pictures) {
+    save_artifact(frame->grab().toImage(), QStringLiteral("sigilo_dialogs/%1").arg(row.name));
+    sigilo::CQZutilDoc* doc = app.document();
+    for (int i = doc->GetCount() - 1; i >= 0; --i)
+      if (doc->GetItem(i)->GetPath() == scratch_->path() + "/photos/" + name)
+        doc->RemoveItem(doc->GetItem(i));
+  }
   // Everything the row opened has gone again.
   for (const Step& step : row.steps)
     if (step.shows == Shows::window || step.shows == Shows::message) {
