@@ -103,6 +103,26 @@ int rwm_make_label_list(uint8_t** out, size_t* out_len, const uint8_t owner_key[
                         const char date_header[10], int count, const rwm_label_record* records,
                         const uint8_t* block_key = nullptr);
 
+// The label-extraction program: the stub, zero bytes up to this offset,
+// then the label-list block.
+inline constexpr size_t RWM_LABEL_LIST_OFFSET = 150000;
+
+// Builds the whole label-extraction program in memory: the stub_len bytes
+// of stub (1 .. RWM_LABEL_LIST_OFFSET - 1 of them), zeros up to
+// RWM_LABEL_LIST_OFFSET, then the block rwm_make_label_list makes of the
+// other arguments (built-in block key). *out is malloc'd, freed with free().
+// 0; 106 for a stub of another length or an invalid record; 102 no memory;
+// 513 a missing pointer. Nothing is allocated on a failure.
+int rwm_make_extract_program(uint8_t** out, size_t* out_len, const uint8_t* stub, size_t stub_len,
+                             const uint8_t owner_key[8], const char date_header[10], int count,
+                             const rwm_label_record* records);
+
+// A date as label files and label lists keep it: "YYYY/MM/DD" and a zero
+// (years outside 0..9999 are cut to ten characters).
+void rwm_format_date(int year, int month, int day, char out[11]);
+// Today's date in the local time zone.
+void rwm_local_today(int* year, int* month, int* day);
+
 // Reads an enciphered label-list block (as written by rwm_make_label_list).
 // On success fills owner_key, date_header (10 bytes, not terminated), *count
 // and, when records is not null, up to max_records records (texts

@@ -39,7 +39,9 @@ void MakeLabelRecord(const std::string& title, const LabelFields& f, rwm_label_r
 }
 
 bool BuildExtractProgram(CRWMProfile& store, const std::string& stub_path, const std::string& label_folder,
-                         const std::uint8_t owner_key[8], const LocalDate& today, const std::string& target) {
+                         const std::uint8_t owner_key[8], const LocalDate& today, const std::string& target,
+                         int* write_result) {
+  if (write_result) *write_result = BASE_WRITE_OK;
   std::string stub;
   if (read_regular_file(stub_path, 0, kLabelListOffset, stub) != BASE_READ_OK || stub.empty() ||
       stub.size() >= kLabelListOffset)
@@ -60,20 +62,16 @@ bool BuildExtractProgram(CRWMProfile& store, const std::string& stub_path, const
     MakeLabelRecord(GetImageFileTitle(name), f, records[filled++]);
   }
 
-  std::string date = format_date(today);
-  char header[11] = {};
-  std::memcpy(header, date.data(), date.size() < 10 ? date.size() : 10);
+  const std::string date = format_date(today);
   std::uint8_t* raw = nullptr;
   size_t length = 0;
-  if (rwm_make_label_list(&raw, &length, owner_key, header, static_cast<int>(filled), records.data()) !=
-      RWM_OK)
+  if (rwm_make_extract_program(&raw, &length, reinterpret_cast<const std::uint8_t*>(stub.data()), stub.size(),
+                               owner_key, date.c_str(), static_cast<int>(filled), records.data()) != RWM_OK)
     return false;
-  std::unique_ptr<std::uint8_t, BlockFree> block(raw);
-
-  std::string program = stub;
-  program.resize(kLabelListOffset, '\0');
-  program.append(reinterpret_cast<const char*>(block.get()), length);
-  return write_whole(target, program, 0755);
+  std::unique_ptr<std::uint8_t, BlockFree> program(raw);
+  const int written = base_replace_file(target.c_str(), program.get(), length, 0755);
+  if (write_result) *write_result = written;
+  return written == BASE_WRITE_OK;
 }
 
 }  // namespace sigilo

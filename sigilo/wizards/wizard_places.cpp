@@ -1,22 +1,22 @@
 // wizard_places.cpp - today's date in local time and its label-file form.
 #include "wizard_places.h"
 
-#include <cstdio>
-#include <ctime>
+#include "rwm.h"
 
 namespace sigilo {
 
+// The invisible-mark engine keeps the one rule for the date, which its
+// developer tool writes into extraction programs too.
 LocalDate today_local() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+  LocalDate d;
+  rwm_local_today(&d.year, &d.month, &d.day);
+  return d;
 }
 
 std::string format_date(const LocalDate& date) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", date.year, date.month, date.day);
-  return buf;
+  char text[11];
+  rwm_format_date(date.year, date.month, date.day, text);
+  return text;
 }
 
 }  // namespace sigilo

@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -88,6 +94,97 @@ TEST(RwmTool, EveryFailureSaysWhyOnStderr) {
     for (const std::string& want : c.reason) EXPECT_NE(text.find(expand(want, D)), std::string::npos) << text;
   }
   EXPECT_FALSE(suite_test::file_exists(dir / "out.bmp"));
+}
+
+// Today's date as strftime spells it, the oracle for the program's header.
+std::string today_text() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y/%m/%d", &tm);
+  return text;
+}
+
+TEST(RwmTool, ExtractorWritesTheProgramDatedTodayBesideAHardLinkedPartner) {
+  suite_test::ScratchDir dir("rwm-tool-x");
+  const suite_test::Bytes stub(1234, 0x90);
+  ASSERT_TRUE(suite_test::write_file(dir / "ok.stub", stub));
+  // OUT exists, read-only for nobody, with a hard-linked partner: the
+  // program replaces the name, the partner keeps its bytes and its mode.
+  const std::string old_program = "old program";
+  ASSERT_TRUE(
+      suite_test::write_file(dir / "x.bin", suite_test::Bytes(old_program.begin(), old_program.end()), 0644));
+  ASSERT_EQ(::link((dir / "x.bin").c_str(), (dir / "partner").c_str()), 0);
+  const std::string before = today_text();
+  const std::string tool = suite_test::built_program("rwm-tool");
+  suite_test::CommandResult r = suite_test::run_command("'" + tool + "' extractor --key 0123456789ABCDEF '" +
+                                                        dir / "ok.stub" + "' '" + dir / "x.bin" + "'");
+  const std::string after = today_text();
+  ASSERT_EQ(r.status, 0);
+
+  EXPECT_TRUE(suite_test::read_text(dir / "partner") == old_program) << "the hard-linked partner was written";
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "partner").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  ASSERT_EQ(::stat((dir / "x.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  EXPECT_EQ(st.st_nlink, 1u);
+
+  const suite_test::Bytes program = suite_test::read_file(dir / "x.bin");
+  ASSERT_GT(program.size(), RWM_LABEL_LIST_OFFSET);
+  EXPECT_TRUE(std::equal(stub.begin(), stub.end(), program.begin()));
+  for (size_t i = stub.size(); i < RWM_LABEL_LIST_OFFSET; ++i) ASSERT_EQ(program[i], 0) << i;
+  uint8_t owner[8];
+  char date[10];
+  int count = -1;
+  ASSERT_EQ(rwm_read_label_list(program.data() + RWM_LABEL_LIST_OFFSET,
+                                program.size() - RWM_LABEL_LIST_OFFSET, owner, date, &count, nullptr, 0),
+            RWM_OK);
+  const uint8_t key[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+  EXPECT_EQ(std::memcmp(owner, key, 8), 0);
+  EXPECT_EQ(count, 0);
+  const std::string header(date, 10);
+  EXPECT_TRUE(header == before || header == after) << header << " not " << before;
+}
+
+// A symbolic link at OUT, to a file elsewhere or to nothing: refused as a
+// name problem, the link and what it names untouched.
+TEST(RwmTool, ExtractorRefusesALinkAtItsOutput) {
+  suite_test::ScratchDir dir("rwm-tool-l");
+  ASSERT_TRUE(suite_test::write_file(dir / "ok.stub", suite_test::Bytes(1000, 0x90)));
+  ASSERT_EQ(::mkdir((dir / "elsewhere").c_str(), 0755), 0);
+  const std::string photo = "a photograph";
+  ASSERT_TRUE(suite_test::write_file(dir / "elsewhere/photo.jpg",
+                                     suite_test::Bytes(photo.begin(), photo.end()), 0644));
+  struct Case {
+    const char* what;
+    const char* link_to;  // relative to the scratch folder
+  } cases[] = {{"a link to a file elsewhere", "elsewhere/photo.jpg"},
+               {"a dangling link", "elsewhere/nothing.exe"}};
+  const std::string tool = suite_test::built_program("rwm-tool");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = dir / "x.exe";
+    ::unlink(out.c_str());
+    ASSERT_EQ(::symlink((dir / c.link_to).c_str(), out.c_str()), 0);
+    const std::string err = dir / "stderr.txt";
+    suite_test::CommandResult r =
+        suite_test::run_command("'" + tool + "' extractor --key 0123456789ABCDEF '" + dir / "ok.stub" +
+                                "' '" + out + "' 2>'" + err + "'");
+    EXPECT_NE(r.status, 0);
+    const std::string text = suite_test::read_text(err);
+    EXPECT_NE(text.find(out), std::string::npos) << text;
+    EXPECT_NE(text.find("symbolic link"), std::string::npos) << text;
+    char target[4096] = {};
+    ASSERT_GT(::readlink(out.c_str(), target, sizeof target - 1), 0) << "the link is gone";
+    EXPECT_EQ(std::string(target), dir / c.link_to);
+    EXPECT_TRUE(suite_test::read_text(dir / "elsewhere/photo.jpg") == photo) << "written through the link";
+    EXPECT_FALSE(suite_test::file_exists(dir / "elsewhere/nothing.exe"));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "elsewhere/photo.jpg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+  }
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 //   rwm-tool detect --key HEX16 IN.bmp      (last line: "551 N" when found)
 //   rwm-tool psnr A.bmp B.bmp               (PSNR in dB of B against A)
 //   rwm-tool extractor --key HEX16 STUB OUT (the label-extraction program
-//       STUB with an empty label list of that owner key behind it)
+//       STUB with an empty label list of that owner key behind it, dated
+//       today, written as the label wizard writes it)
 // Exit status 0 when the call succeeded (for detect: a label was found);
 // otherwise the reason is written to stderr.
+#include "base_file.h"
 #include "rwf_bmp.h"
 #include "rwm.h"
 #include "rwm_tool_args.h"
@@ -15,8 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -61,38 +61,55 @@ int psnr(const char* a, const char* b) {
   return 0;
 }
 
-// The stub, zeros up to the list's offset, then the list; executable.
+struct Bytes {
+  const uint8_t* data;
+  size_t size;
+};
+
+bool write_bytes(void* ctx, int fd) {
+  const Bytes* b = static_cast<const Bytes*>(ctx);
+  return base_write_all(fd, b->data, b->size);
+}
+
+// The stub, zeros up to the list's offset, then an empty list dated today:
+// the program the wizard's builder writes, executable (0755), by base's
+// rule (a symbolic link at OUT is refused; a device or FIFO is written in
+// place).
 int extractor(const uint8_t key[8], const char* stub_path, const char* out_path) {
-  constexpr long kListOffset = 150000;
-  FILE* in = std::fopen(stub_path, "rb");
-  if (!in) {
-    std::fprintf(stderr, "rwm-tool: %s: cannot open the stub: %s\n", stub_path, std::strerror(errno));
+  base_bytes stub{};
+  const int read = base_read_file(stub_path, 0, RWM_LABEL_LIST_OFFSET - 1, &stub);
+  if (read == BASE_READ_UNREADABLE || read == BASE_READ_NOT_FILE) {
+    std::fprintf(stderr, "rwm-tool: %s: cannot open the stub: %s\n", stub_path,
+                 read == BASE_READ_NOT_FILE ? "not a regular file" : std::strerror(errno));
     return 2;
   }
-  static unsigned char image[kListOffset];
-  size_t n = std::fread(image, 1, sizeof image, in);
-  bool longer = std::fgetc(in) != EOF;
-  std::fclose(in);
-  if (n == 0 || longer) {
+  if (read != BASE_READ_OK) {
     std::fprintf(stderr, "rwm-tool: %s: the stub is %s\n", stub_path,
-                 n == 0 ? "empty or unreadable" : "longer than the label list's offset of 150000 bytes");
+                 read == BASE_READ_NONE      ? "empty"
+                 : read == BASE_READ_TOO_BIG ? "longer than the label list's offset of 150000 bytes"
+                                             : "too large to read into memory");
     return 2;
   }
-  uint8_t* block = nullptr;
+  int year, month, day;
+  rwm_local_today(&year, &month, &day);
+  char date[11];
+  rwm_format_date(year, month, day, date);
+  uint8_t* program = nullptr;
   size_t len = 0;
-  if (int r = rwm_make_label_list(&block, &len, key, "2026/12/16", 0, nullptr); r != 0) {
+  const int r = rwm_make_extract_program(&program, &len, stub.data, stub.size, key, date, 0, nullptr);
+  base_free_bytes(&stub);
+  if (r != RWM_OK) {
     std::fprintf(stderr, "rwm-tool: label list not made: %d %s\n", r, rwm_result_text(r));
     return 2;
   }
-  FILE* out = std::fopen(out_path, "wb");
-  bool ok = out && std::fwrite(image, 1, sizeof image, out) == sizeof image &&
-            std::fwrite(block, 1, len, out) == len;
+  Bytes bytes{program, len};
+  const int written = base_write_output_with(out_path, 0755, write_bytes, &bytes);
   const int err = errno;
-  if (out && std::fclose(out) != 0) ok = false;
-  std::free(block);
-  if (!ok || chmod(out_path, 0755) != 0) {
-    std::fprintf(stderr, "rwm-tool: %s: cannot write the program: %s\n", out_path,
-                 std::strerror(ok ? errno : err));
+  std::free(program);
+  if (written != BASE_WRITE_OK) {
+    const bool system = written == BASE_WRITE_FAILED || written == BASE_WRITE_CANNOT_CREATE;
+    std::fprintf(stderr, "rwm-tool: %s: cannot write the program: %s%s%s\n", out_path,
+                 base_write_result_text(written), system ? ": " : "", system ? std::strerror(err) : "");
     return 2;
   }
   return 0;
