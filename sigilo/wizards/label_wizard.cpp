@@ -16,10 +16,6 @@ namespace {
 
 constexpr const char* kHistorySection = "Options";
 constexpr int kHistoryDepth = 5;
-// A label file's name ("<title>.qzt") must fit one path component, and the
-// extraction program keeps the title in 255 bytes.
-constexpr std::size_t kTitleBytes = 255 - 4;
-
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_ignoring_ascii_case(const std::string& a, const std::string& b) {
@@ -65,13 +61,21 @@ const std::string& LabelFieldText(const LabelFields& f, int field) {
   return LabelFieldText(const_cast<LabelFields&>(f), field);
 }
 
+LabelCheck CheckLabelName(const std::string& title) {
+  using platform::PromptIcon;
+  if (title.empty()) return {kRwmMissingInput, PromptIcon::exclamation};
+  // UTF-8 never holds these bytes inside a longer character.
+  if (title.find_first_of("|\\/:,;*?\"<>") != std::string::npos)
+    return {kRwmBadTitleChar, PromptIcon::exclamation};
+  for (unsigned char c : title)
+    if (c < 0x20 || c == 0x7F) return {kRwmTitleControlChar, PromptIcon::exclamation};
+  return {};
+}
+
 LabelCheck CheckLabelTitle(CRWMProfile& store, const std::string& typed, std::string& title) {
   using platform::PromptIcon;
   title.clear();
-  if (typed.empty()) return {kRwmMissingInput, PromptIcon::exclamation};
-  // UTF-8 never holds these bytes inside a longer character.
-  if (typed.find_first_of("|\\/:,;*?\"<>") != std::string::npos)
-    return {kRwmBadTitleChar, PromptIcon::exclamation};
+  if (LabelCheck name = CheckLabelName(typed); !name.ok()) return name;
   std::string trimmed = trim_trailing_blanks(typed);
   if (trimmed.empty()) return {kRwmMissingInput, PromptIcon::exclamation};
   std::vector<std::string> names;
@@ -122,7 +126,7 @@ LabelCheck RegisterNewLabel(CRWMProfile& store, platform::Profile& profile, cons
   if (!store.AllocateLabelNumber(number)) return {kRwmNumbersExhausted, PromptIcon::stop};
   fields.number = std::to_string(number);
 
-  if (title.size() > kTitleBytes || !store.WriteLabelFile(store.LabelPath(title), fields))
+  if (title.size() > kLabelTitleBytes || !store.WriteLabelFile(store.LabelPath(title), fields))
     return {kRwmWriteFailed, PromptIcon::stop};
 
   store.m_labelTitle = title;

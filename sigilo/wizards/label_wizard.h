@@ -21,6 +21,7 @@ namespace sigilo {
 // Messages of the label wizards.
 inline constexpr const char* kRwmMissingInput = "入力されていない項目があります。";
 inline constexpr const char* kRwmBadTitleChar = "\\ / : ; * ? \" < > | 以外の文字を入力して下さい。";
+inline constexpr const char* kRwmTitleControlChar = "改行やタブなどの制御文字以外の文字を入力して下さい。";
 inline constexpr const char* kRwmTitleTaken =
     "指定した透かしラベル名はすでに登録されています。\n他のラベル名を指定して下さい。";
 inline constexpr const char* kRwmFieldTooLong =
@@ -58,7 +59,13 @@ struct LabelCheck {
   bool ok() const { return text.empty(); }
 };
 
-// Checks a title as typed: empty, one of the eleven characters, only
+// The characters of a title: empty, one of the eleven characters, or a
+// control character (a line break, a tab, ...). The name part of
+// CheckLabelTitle, for callers that register a title as given.
+LabelCheck CheckLabelName(const std::string& title);
+
+// Checks a title as typed: empty, one of the eleven characters, a control
+// character, only
 // blanks (half-width and U+3000 trailing blanks are trimmed into
 // `title`), already registered (a label file of that name without regard
 // to ASCII case, since check values are kept that way), or too long to

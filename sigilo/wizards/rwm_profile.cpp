@@ -58,8 +58,12 @@ const char* value_start(const char* p) {
   return p;
 }
 
+// Removes the name; only a regular file's own bits are changed (a link's
+// target is never touched).
 void remove_label_file(const std::string& path) {
-  chmod(path.c_str(), 0600);
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return;
+  if (S_ISREG(st.st_mode)) chmod(path.c_str(), 0600);
   unlink(path.c_str());
 }
 
@@ -164,7 +168,17 @@ bool CRWMProfile::EnsureLabelFolder() const {
   return platform::ensure_private_folder(LabelFolder());
 }
 
-int CRWMProfile::WriteLabelFile(const std::string& path, const LabelFields& fields) {
+bool CRWMProfile::IsLabelPath(const std::string& path) const {
+  const std::string folder = LabelFolder() + "/";
+  const std::string ext = ".qzt";
+  if (path.size() <= folder.size() + ext.size() || path.compare(0, folder.size(), folder) != 0 ||
+      path.compare(path.size() - ext.size(), ext.size(), ext) != 0)
+    return false;
+  return LabelTitleUsable(path.substr(folder.size(), path.size() - folder.size() - ext.size()));
+}
+
+int CRWMProfile::WriteLabelFile(const std::string& path, const LabelFields& fields, int* write_result) {
+  if (write_result) *write_result = BASE_WRITE_OK;
   std::string text = ";\r\n; --- " + platform::utf8_to_cp932_lossy(path) +
                      " (Tovra Umbrel(R) Robust WaterMark Template) ---\r\n;\r\n";
   text += std::string(kTypeKey) + " = " + std::to_string(kLabelType) + " \r\n";
@@ -174,11 +188,13 @@ int CRWMProfile::WriteLabelFile(const std::string& path, const LabelFields& fiel
     text += std::string(k.key) + " = " + *value + " \r\n";
   }
   long number = LabelNumberValue(fields.number);
-  if (!LoadOwnerKey()) return 0;
+  if (!IsLabelPath(path) || !LoadOwnerKey()) return 0;
 
-  if (!write_whole(path, text, 0600)) {
-    if (!EnsureLabelFolder() || !write_whole(path, text, 0600)) return 0;
-  }
+  int written = base_replace_file(path.c_str(), text.data(), text.size(), 0600);
+  if (written != BASE_WRITE_OK && written != BASE_WRITE_LINK && EnsureLabelFolder())
+    written = base_replace_file(path.c_str(), text.data(), text.size(), 0600);
+  if (write_result) *write_result = written;
+  if (written != BASE_WRITE_OK) return 0;
   platform::CheckValue check{};
   std::string title = GetImageFileTitle(path);
   bool sealed =
@@ -362,7 +378,15 @@ bool HasValidLabel(CRWMProfile& store) {
   return false;
 }
 
+bool LabelTitleUsable(const std::string& title) {
+  if (title.empty() || title.size() > kLabelTitleBytes) return false;
+  for (unsigned char c : title)
+    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
+  return true;
+}
+
 bool DeleteLabel(CRWMProfile& store, const std::string& title) {
+  if (!LabelTitleUsable(title)) return false;
   store.DeleteCheckValue(title);
   std::string path = store.LabelPath(title);
   remove_label_file(path);

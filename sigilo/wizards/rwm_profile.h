@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -47,8 +48,13 @@ class CRWMProfile {
   // check value. 1 only when both are stored; otherwise 0 and no file is
   // left: also for a value CP932 cannot hold, over its limit (number 5,
   // date 10, comment 80, the others 50 bytes) or holding CR, LF, 0x1A or
-  // NUL, and without an identity. Raises the label-number mark.
-  int WriteLabelFile(const std::string& path, const LabelFields& fields);
+  // NUL, for a path that is no LabelPath of a title LabelTitleUsable
+  // takes, and without an identity. Raises the label-number mark. The file is
+  // written by the base rule: a symbolic link at `path` is never written
+  // through. `write_result` (may be null) receives the write's
+  // base_write_result (BASE_WRITE_LINK for a link at the name), or
+  // BASE_WRITE_OK when the write was not reached or succeeded.
+  int WriteLabelFile(const std::string& path, const LabelFields& fields, int* write_result = nullptr);
   // 1 when the file (regular, at most 64 KiB) has a check value that it
   // matches under the owner key.
   int VerifyLabelFile(const std::string& path) const;
@@ -103,18 +109,28 @@ class CRWMProfile {
 
  private:
   bool EnsureLabelFolder() const;
+  // `path` is LabelPath(title) of a usable title.
+  bool IsLabelPath(const std::string& path) const;
 
   platform::Profile& profile_;
   platform::IdentityStore& identity_;
   WizardPlaces places_;
 };
 
+// A label's title is its file's name "<title>.qzt" in the label folder and
+// the title the extraction program prints: at most kLabelTitleBytes bytes,
+// no "/" or "\\" (it would name another folder) and no control character
+// (below 0x20, or 0x7F: a line break would split the label list's lines).
+inline constexpr std::size_t kLabelTitleBytes = 255 - 4;
+bool LabelTitleUsable(const std::string& title);
+
 // True when the label folder holds a valid label file (the first valid one
 // in listing order ends the scan).
 bool HasValidLabel(CRWMProfile& store);
 
 // Deletes a label: its check value first, then its file (made writable
-// first). True when the file is gone afterwards.
+// first). True when the file is gone afterwards; false, with nothing
+// touched, for a title LabelTitleUsable refuses.
 bool DeleteLabel(CRWMProfile& store, const std::string& title);
 
 // A number text read as an integer the C library's way (leading blanks, a

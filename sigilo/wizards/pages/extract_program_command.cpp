@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base_file.h"
 #include "extract_program.h"
 #include "file_chooser.h"
 #include "key_store.h"
@@ -51,9 +52,14 @@ ExtractProgramOutcome CreateExtractProgram(const LabelScreenEnv& env, QWidget* p
     if (answer != platform::PromptAnswer::yes) return ExtractProgramOutcome::cancelled;
   }
 
+  int write_result = BASE_WRITE_OK;
   if (!BuildExtractProgram(store, env.places.extract_stub(), store.LabelFolder(), store.m_ownerKey,
-                           today_local(), target)) {
-    env.prompter.message(0, kFailed);
+                           today_local(), target, &write_result)) {
+    // A link at the chosen name is a name problem: the user picks another.
+    if (write_result == BASE_WRITE_LINK)
+      env.prompter.message(0, kExtractProgramLinkName, platform::PromptIcon::exclamation);
+    else
+      env.prompter.message(0, kFailed);
     return ExtractProgramOutcome::failed;
   }
   env.profile.write_string(kExeFolderSection, kExeFolder, GetFolderOfPath(target));

@@ -294,3 +294,99 @@ TEST(WizTool, LabelsAndTheExtractionProgram) {
   EXPECT_EQ(wiztest::last_line(r.out), "1 ｱﾌﾟﾘｹｰｼｮﾝの作成に失敗しました。");
   EXPECT_EQ(suite_test::read_file(dir / "work/extract.exe"), program);
 }
+
+// wiz-tool's names: a title that cannot name a label file is a name
+// problem, never a failed write; deleting a label that is not there is an
+// error; a symbolic link at a label file's or the extraction program's
+// name is refused, the link and what it names untouched.
+TEST(WizTool, TitlesDeletionsAndLinks) {
+  suite_test::ScratchDir dir;
+  for (const char* sub : {"home", "work", "elsewhere"}) mkdir((dir / sub).c_str(), 0700);
+  std::vector<std::string> env = {"HOME=" + dir / "home", "XDG_CONFIG_HOME=" + dir / "home/config",
+                                  "XDG_DATA_HOME=" + dir / "home/data",
+                                  "XDG_CACHE_HOME=" + dir / "home/cache"};
+  auto tool = [&](const std::vector<std::string>& args) {
+    return wiztest::run_program(dir / "work", "wiz-tool", env, args);
+  };
+  suite_test::CommandResult r = tool({"label", "add", "first", "0"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string folder = dir / "home/data/Tovra/Sigilo/RWM";
+  ASSERT_TRUE(suite_test::file_exists(folder + "/first.qzt")) << r.out;
+  ASSERT_TRUE(suite_test::write_file(dir / "home/data/Tovra/Sigilo/up.qzt", std::string_view("not a label")));
+
+  const std::string bad_char = "\\ / : ; * ? \" < > | 以外の文字を入力して下さい。";
+  const std::string control = "改行やタブなどの制御文字以外の文字を入力して下さい。";
+  struct Title {
+    std::string title, message;
+  } titles[] = {
+      {"a\nb", control},   {"a\rb", control},    {"tab\there", control}, {"del\x7f", control},
+      {"../up", bad_char}, {"..\\up", bad_char}, {"a/b", bad_char},
+  };
+  for (const Title& t : titles) {
+    SCOPED_TRACE(t.title);
+    r = tool({"label", "add", t.title, "1"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(wiztest::last_line(r.out), "0 " + t.message);
+    EXPECT_EQ(r.out.find("プロファイルの書き込みに失敗しました"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(suite_test::list_folder(folder), std::vector<std::string>{"first.qzt"});
+  EXPECT_EQ(suite_test::read_text(dir / "home/data/Tovra/Sigilo/up.qzt"), "not a label");
+
+  for (const char* missing : {"never", "../up"}) {
+    SCOPED_TRACE(missing);
+    r = tool({"label", "delete", missing});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("is not registered"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(suite_test::read_text(dir / "home/data/Tovra/Sigilo/up.qzt"), "not a label");
+
+  ASSERT_TRUE(suite_test::write_file(dir / "elsewhere/photo.jpg", std::string_view("a photograph")));
+  const std::string taken =
+      "指定した透かしラベル名はすでに登録されています。\n他のラベル名を指定して下さい。";
+  const std::string link_name =
+      "指定したファイル名はシンボリックリンクのため使えません。別のファイル名を指定して下さい。";
+  struct Link {
+    const char* what;
+    std::vector<std::string> args;
+    std::string name;     // where the link is made
+    std::string link_to;  // in elsewhere/
+    std::string message;  // the result line
+  } links[] = {
+      {"label file, to a file elsewhere",
+       {"label", "add", "linked", "2"},
+       folder + "/linked.qzt",
+       "photo.jpg",
+       "0 " + taken},
+      {"label file, dangling",
+       {"label", "add", "linked", "2"},
+       folder + "/linked.qzt",
+       "none.qzt",
+       "0 " + taken},
+      {"extraction program, to a file elsewhere",
+       {"extractor", "x.exe"},
+       dir / "work/x.exe",
+       "photo.jpg",
+       "1 " + link_name},
+      {"extraction program, dangling",
+       {"extractor", "x.exe"},
+       dir / "work/x.exe",
+       "none.exe",
+       "1 " + link_name},
+  };
+  for (const Link& l : links) {
+    SCOPED_TRACE(l.what);
+    unlink(l.name.c_str());
+    ASSERT_EQ(symlink((dir / "elsewhere/" + l.link_to).c_str(), l.name.c_str()), 0);
+    r = tool(l.args);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("\n" + l.message + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("プロファイルの書き込みに失敗しました"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("ｱﾌﾟﾘｹｰｼｮﾝの作成に失敗しました。"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("symbolic link"), std::string::npos) << r.out;
+    char target[4096] = {};
+    ASSERT_GT(readlink(l.name.c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(std::string(target), dir / "elsewhere/" + l.link_to);
+    EXPECT_EQ(suite_test::read_text(dir / "elsewhere/photo.jpg"), "a photograph");
+    EXPECT_EQ(suite_test::list_folder(dir / "elsewhere"), std::vector<std::string>{"photo.jpg"});
+  }
+}

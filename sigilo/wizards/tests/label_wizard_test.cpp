@@ -85,6 +85,7 @@ TEST(LabelWizard, NewLabelNumbers) {
 TEST(LabelWizard, TitleChecks) {
   const std::string bad_char = "\\ / : ; * ? \" < > | 以外の文字を入力して下さい。";
   const std::string missing = "入力されていない項目があります。";
+  const std::string control = "改行やタブなどの制御文字以外の文字を入力して下さい。";
   for (char c : std::string("|\\/:,;*?\"<>")) {
     Box b;
     LabelCheck r = b.add(std::string("ab") + c + "夕焼け");
@@ -103,6 +104,16 @@ TEST(LabelWizard, TitleChecks) {
       {repeat("x", 251), "", repeat("x", 251)},
       {repeat("x", 252), "プロファイルの書き込みに失敗しました", ""},
       {repeat("あ", 84), "プロファイルの書き込みに失敗しました", ""},  // 252 bytes
+      // Control characters would split the label list's lines and the
+      // extraction program's output: a name problem, never a failed write.
+      {"a\nb", control, ""},
+      {"a\rb", control, ""},
+      {"tab\there", control, ""},
+      {"x\x7f", control, ""},
+      {"\x1b[31m赤", control, ""},
+      {"末尾\t", control, ""},
+      {"../up", bad_char, ""},
+      {"..\\up", bad_char, ""},
   };
   for (const Case& c : cases) {
     Box b;

@@ -189,6 +189,55 @@ TEST(LabelFile, RefusedValuesWriteNothing) {
   }
 }
 
+// A label file's name is never written or removed through a symbolic
+// link, and a title naming another folder touches nothing there.
+TEST(LabelFile, LinksAndTitlesOutsideTheFolderAreNeverTouched) {
+  LabelBox box;
+  CRWMProfile s = box.store();
+  std::filesystem::create_directories(s.LabelFolder());
+  const std::string elsewhere = box.path("elsewhere");
+  std::filesystem::create_directories(elsewhere);
+  ASSERT_TRUE(suite_test::write_file(elsewhere + "/photo.jpg", wiztest::to_bytes("a photograph"), 0444));
+  struct Case {
+    const char* what;
+    const char* link_to;  // in `elsewhere`
+  } cases[] = {{"a link to a file elsewhere", "photo.jpg"}, {"a dangling link", "none.qzt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = s.LabelPath("linked");
+    std::filesystem::remove(path);
+    ASSERT_EQ(symlink((elsewhere + "/" + c.link_to).c_str(), path.c_str()), 0);
+    EXPECT_EQ(s.WriteLabelFile(path, label("7")), 0);
+    platform::CheckValue check{};
+    EXPECT_EQ(s.GetCheckValue("linked", check), 0);
+    char target[4096] = {};
+    ASSERT_GT(readlink(path.c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(std::string(target), elsewhere + "/" + c.link_to);
+    EXPECT_EQ(suite_test::read_text(elsewhere + "/photo.jpg"), "a photograph");
+    EXPECT_EQ(mode_of(elsewhere + "/photo.jpg"), 0444u);
+    EXPECT_FALSE(suite_test::file_exists(elsewhere + "/none.qzt"));
+  }
+  // Deleting the link takes the name away, never the file it names.
+  EXPECT_TRUE(sigilo::DeleteLabel(s, "linked"));
+  std::filesystem::remove(s.LabelPath("linked"));
+  ASSERT_EQ(symlink((elsewhere + "/photo.jpg").c_str(), s.LabelPath("linked").c_str()), 0);
+  EXPECT_TRUE(sigilo::DeleteLabel(s, "linked"));
+  EXPECT_FALSE(suite_test::file_exists(s.LabelPath("linked")));
+  EXPECT_EQ(mode_of(elsewhere + "/photo.jpg"), 0444u);
+
+  // Titles that name another folder or hold a line break.
+  const std::string outside = s.LabelFolder() + "/../outside.qzt";
+  ASSERT_TRUE(suite_test::write_file(outside, wiztest::to_bytes("not a label"), 0600));
+  for (const std::string& title :
+       std::vector<std::string>{"../outside", "..\\outside", "a\nb", "a\x7f", std::string("a\0b", 3)}) {
+    SCOPED_TRACE(title);
+    EXPECT_FALSE(sigilo::DeleteLabel(s, title));
+    EXPECT_EQ(s.WriteLabelFile(s.LabelFolder() + "/" + title + ".qzt", label("8")), 0);
+  }
+  EXPECT_EQ(suite_test::read_text(outside), "not a label");
+  EXPECT_EQ(suite_test::list_folder(s.LabelFolder()), std::vector<std::string>{});
+}
+
 TEST(LabelFile, Validity) {
   const std::string head = ";\r\n; --- x ---\r\n;\r\n";
   const std::string body =

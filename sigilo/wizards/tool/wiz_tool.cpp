@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "base_file.h"
 #include "extract_program.h"
 #include "identity_store.h"
 #include "jvs_codes.h"
 #include "key_store.h"
+#include "label_wizard.h"
 #include "rwm_profile.h"
 #include "user_folders.h"
 #include "utilities.h"
@@ -122,11 +126,21 @@ int label(Env& env, const std::vector<std::string>& a) {
         return 2;
       }
     }
+    // A title names the label file in the label folder: a name problem is
+    // told as the new-label page tells it, never as a failed write.
+    const sigilo::LabelCheck name = sigilo::CheckLabelName(a[1]);
+    if (!name.ok()) return finish(0, name.text, false);
+    if (a[1].size() > sigilo::kLabelTitleBytes) return finish(0, sigilo::kRwmWriteFailed, false);
     rwm.EnsureUserGuid();
     std::string path = rwm.LabelPath(a[1]);
-    int written = rwm.WriteLabelFile(path, f);
+    int write_result = BASE_WRITE_OK;
+    int written = rwm.WriteLabelFile(path, f, &write_result);
     if (written) std::printf("%s\n", path.c_str());
-    return finish(written, written ? "作成完了" : "プロファイルの書き込みに失敗しました", written == 1);
+    if (write_result == BASE_WRITE_LINK) {
+      std::fprintf(stderr, "wiz-tool: %s %s\n", path.c_str(), base_write_result_text(write_result));
+      return finish(0, sigilo::kRwmTitleTaken, false);
+    }
+    return finish(written, written ? "作成完了" : sigilo::kRwmWriteFailed, written == 1);
   }
   if (what == "list" && a.size() == 1) {
     std::vector<std::string> names;
@@ -142,6 +156,12 @@ int label(Env& env, const std::vector<std::string>& a) {
     return 0;
   }
   if (what == "delete" && a.size() == 2) {
+    struct stat st {};
+    if (!sigilo::LabelTitleUsable(a[1]) || lstat(rwm.LabelPath(a[1]).c_str(), &st) != 0) {
+      std::printf("1\n");
+      std::fprintf(stderr, "wiz-tool: label %s is not registered\n", a[1].c_str());
+      return 1;
+    }
     bool gone = sigilo::DeleteLabel(rwm, a[1]);
     std::printf("%d\n", gone ? 0 : 1);
     if (!gone) std::fprintf(stderr, "wiz-tool: label %s could not be deleted\n", a[1].c_str());
@@ -166,9 +186,14 @@ int label(Env& env, const std::vector<std::string>& a) {
 
 int extractor(Env& env, const std::string& target) {
   CRWMProfile rwm(env.profile, env.identity, env.places);
+  int write_result = BASE_WRITE_OK;
   bool ok = rwm.EnsureUserGuid() && rwm.LoadOwnerKey() &&
             sigilo::BuildExtractProgram(rwm, env.places.extract_stub(), rwm.LabelFolder(), rwm.m_ownerKey,
-                                        sigilo::today_local(), target);
+                                        sigilo::today_local(), target, &write_result);
+  if (write_result == BASE_WRITE_LINK) {
+    std::fprintf(stderr, "wiz-tool: %s %s\n", target.c_str(), base_write_result_text(write_result));
+    return finish(1, sigilo::kExtractProgramLinkName, false);
+  }
   if (!ok) return finish(1, "ｱﾌﾟﾘｹｰｼｮﾝの作成に失敗しました。", false);
   return finish(0, GetImageFileName(target) + "のファイルを作成しました。", true);
 }

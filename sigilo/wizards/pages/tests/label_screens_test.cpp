@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -694,6 +695,29 @@ TEST(ExtractProgramCommand, SavesAProgramThatReadsTheMark) {
       suite_test::run_in(dir, {"/usr/bin/env", "-i", "./透かしラベル抽出プログラム.exe", "photo~WM.jpg"});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("夕焼け"), std::string::npos) << run.out;
+
+  // A symbolic link at the chosen name, to a file elsewhere or to nothing:
+  // a name problem, the link and what it names untouched.
+  ASSERT_TRUE(suite_test::write_file(dir + "/elsewhere.jpg", std::string_view("a photograph")));
+  for (const std::string& to : {dir + "/elsewhere.jpg", dir + "/none.exe"}) {
+    SCOPED_TRACE(to);
+    const std::string link = dir + "/linked.exe";
+    fs::remove(link);
+    ASSERT_EQ(symlink(to.c_str(), link.c_str()), 0);
+    s.prompts.prompts.clear();
+    s.chooser.saves = {link};
+    s.prompts.answers = {PromptAnswer::yes};
+    EXPECT_EQ(CreateExtractProgram(s.env), ExtractProgramOutcome::failed);
+    EXPECT_EQ(
+        s.texts(),
+        (std::vector<std::string>{
+            link + "はすでに存在します。上書きしますか？",
+            "指定したファイル名はシンボリックリンクのため使えません。別のファイル名を指定して下さい。"}));
+    EXPECT_EQ(fs::read_symlink(link).string(), to);
+    EXPECT_EQ(suite_test::read_text(dir + "/elsewhere.jpg"), "a photograph");
+    EXPECT_FALSE(suite_test::file_exists(dir + "/none.exe"));
+  }
+  s.chooser.save_requests.clear();
 
   const suite_test::Bytes written = suite_test::read_file(program);
   struct Case {
