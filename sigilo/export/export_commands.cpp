@@ -3,6 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <memory>
 
 #include "base_file.h"
@@ -16,6 +19,8 @@
 #include "sigilo_strings.h"
 #include "user_folders.h"
 #include "utilities.h"
+
+#include <unistd.h>
 
 namespace sigilo {
 
@@ -38,6 +43,45 @@ std::string MakeFolder(const std::string& folder) {
   return folder;
 }
 
+// Why an export folder cannot be had: "" when it is there (made now when
+// missing).
+std::string ExportFolderProblem(const std::string& folder) {
+  std::string bare = folder;
+  RemoveTrailingBackslash(bare);
+  if (::mkdir(bare.c_str(), 0700) == 0) return {};
+  const int err = errno;
+  struct stat st {};
+  if (err == EEXIST && ::stat(bare.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+  if (err == EEXIST) return "the folder " + bare + " cannot be made: another file has its name";
+  return "the folder " + bare + " cannot be made: " + std::strerror(err);
+}
+
+// Why `target` was not written, from the errno of the failed write and
+// what stands at the name now.
+std::string WriteProblem(const std::string& target, int err) {
+  const std::string name = GetImageFileName(target);
+  if (name.size() > NAME_MAX) return target + ": the name is too long for a file";
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    return target + ": " + base_write_result_text(BASE_WRITE_LINK);
+  return target + ": cannot be written: " + std::strerror(err ? err : EIO);
+}
+
+void LeaveOut(const ExportSeams& seams, const ExportImage& image, const std::string& reason) {
+  if (seams.left_out) seams.left_out(image.path, reason);
+}
+
+// An export page, told as not written when it fails.
+bool WriteExportPage(const ExportSeams& seams, const std::string& page, const std::string& text) {
+  const int written = base_replace_file(page.c_str(), text.data(), text.size(), BASE_MODE_KEEP);
+  if (written == BASE_WRITE_OK) return true;
+  const int err = errno;
+  if (seams.left_out)
+    seams.left_out(page, written == BASE_WRITE_LINK ? page + ": " + base_write_result_text(written)
+                                                    : WriteProblem(page, err));
+  return false;
+}
+
 bool WritePage(const std::string& path, const std::string& text) {
   return base_replace_file(path.c_str(), text.data(), text.size(), BASE_MODE_KEEP) == BASE_WRITE_OK;
 }
@@ -45,10 +89,36 @@ bool WritePage(const std::string& path, const std::string& text) {
 bool IsJpeg(const std::string& path) { return GetImageTypeCode(path) == IMAGE_TYPE_JPEG; }
 
 // The JPEG of an image in `folder` as title + ".jpg": a JPEG is copied as
-// it is, anything else converted. False when nothing usable was written.
-bool PutJpeg(const ExportSeams& seams, const std::string& source, const std::string& target) {
-  if (IsJpeg(source)) return CopyFileBlocks(source, target, seams.prompter) != 0;
-  return ConvertToJpeg(source, target, seams.progress) > 0;
+// it is, anything else converted. False when nothing usable was written,
+// and the image is told as left out.
+bool PutJpeg(const ExportSeams& seams, const ExportImage& image, const std::string& target) {
+  const std::string& source = image.path;
+  if (GetImageFileName(target).size() > NAME_MAX) {
+    LeaveOut(seams, image, WriteProblem(target, ENAMETOOLONG));
+    return false;
+  }
+  if (IsJpeg(source)) {
+    int in = -1;
+    if (base_open_read(source.c_str(), &in) != BASE_READ_OK) {
+      const int err = errno;
+      LeaveOut(seams, image, source + ": cannot be read: " + std::strerror(err));
+      // The copy tells the user in its file error box.
+      CopyFileBlocks(source, target, seams.prompter);
+      return false;
+    }
+    ::close(in);
+    if (CopyFileBlocks(source, target, seams.prompter) != 0) return true;
+    LeaveOut(seams, image, WriteProblem(target, errno));
+    return false;
+  }
+  if (ConvertToJpeg(source, target, seams.progress) > 0) return true;
+  const int err = errno;
+  dImageInfo info;
+  if (ReadImageInfo(info, source) != 0)
+    LeaveOut(seams, image, source + ": cannot be read as a picture");
+  else
+    LeaveOut(seams, image, WriteProblem(target, err));
+  return false;
 }
 
 // The whole picture of a file that is not a JPEG, read once for both its
@@ -112,23 +182,41 @@ ExportResult ShowImagesInBrowser(const ExportSeams& seams, const std::vector<Exp
 ExportResult SendThumbnails(const ExportSeams& seams, const std::vector<ExportImage>& images,
                             const std::string& folder_in, const std::string& editor, std::string* page_out) {
   if (editor.empty() || images.empty()) return ExportResult::nothing;
-  const std::string folder = MakeFolder(WithSlash(folder_in) + platform::kTempExportFolder);
+  const std::string folder = WithSlash(folder_in) + platform::kTempExportFolder;
   const std::string page = folder + kExportPage;
   if (page_out) *page_out = page;
+  if (const std::string problem = ExportFolderProblem(folder); !problem.empty()) {
+    for (const ExportImage& image : images) LeaveOut(seams, image, problem);
+    ShowText(seams, 132);
+    return ExportResult::failed;
+  }
   std::vector<ThumbRecord> records;
   for (const ExportImage& image : images) {
     const std::string title = GetImageFileTitle(image.path);
     ThumbRecord r;
     r.image_name = title + ".jpg";
+    r.thumb_name = title + "-TN.jpg";
+    // Both names must be names a file can have before anything is written.
+    if (r.thumb_name.size() > NAME_MAX) {
+      LeaveOut(seams, image, WriteProblem(folder + r.thumb_name, ENAMETOOLONG));
+      continue;
+    }
     const bool jpeg = IsJpeg(image.path);
     // A JPEG is copied and read again at thumbnail scale (cheap); anything
     // else is read once, written as the JPEG copy and shrunk from there.
     dImagePtr<dDirectImage> whole;
     if (jpeg) {
-      if (!PutJpeg(seams, image.path, folder + r.image_name)) continue;
+      if (!PutJpeg(seams, image, folder + r.image_name)) continue;
     } else {
       whole = ReadWhole(seams, image.path);
-      if (!whole || WriteJpegFile(folder + r.image_name, whole.get()) <= 0) continue;
+      if (!whole) {
+        LeaveOut(seams, image, image.path + ": cannot be read as a picture");
+        continue;
+      }
+      if (WriteJpegFile(folder + r.image_name, whole.get()) <= 0) {
+        LeaveOut(seams, image, WriteProblem(folder + r.image_name, errno));
+        continue;
+      }
     }
     if (jpeg && seams.is_stamped && seams.is_stamped(image.path)) {
       const std::string program = GetCompanionExePath(image.path);
@@ -147,19 +235,31 @@ ExportResult SendThumbnails(const ExportSeams& seams, const std::vector<ExportIm
       }
     }
     ThumbnailSize(w, h, r.thumb_width, r.thumb_height);
-    if (r.thumb_width <= 0) continue;
+    if (r.thumb_width <= 0) {
+      LeaveOut(seams, image, image.path + ": its size cannot be read");
+      continue;
+    }
     dImagePtr<dDirectImage> loaded;
     if (!whole)
       loaded.reset(
           LoadImageRotated(image.path, r.thumb_width, r.thumb_height, Fit::always, 0, seams.progress));
     const dDirectImage* source = whole ? whole.get() : loaded.get();
-    if (!source) continue;
+    if (!source) {
+      LeaveOut(seams, image, image.path + ": cannot be read as a picture");
+      continue;
+    }
     dImagePtr<dDirectImage> thumb(dResizeImage(source, r.thumb_width, r.thumb_height, 0));
-    r.thumb_name = title + "-TN.jpg";
-    if (!thumb || WriteJpegFile(folder + r.thumb_name, thumb.get()) <= 0) continue;
+    if (!thumb) {
+      LeaveOut(seams, image, image.path + ": no memory for the thumbnail");
+      continue;
+    }
+    if (WriteJpegFile(folder + r.thumb_name, thumb.get()) <= 0) {
+      LeaveOut(seams, image, WriteProblem(folder + r.thumb_name, errno));
+      continue;
+    }
     records.push_back(std::move(r));
   }
-  if (records.empty() || !WritePage(page, ThumbnailExportPage(records))) {
+  if (records.empty() || !WriteExportPage(seams, page, ThumbnailExportPage(records))) {
     ShowText(seams, 132);
     return ExportResult::failed;
   }
@@ -169,22 +269,30 @@ ExportResult SendThumbnails(const ExportSeams& seams, const std::vector<ExportIm
 ExportResult SendJpegs(const ExportSeams& seams, const std::vector<ExportImage>& images,
                        const std::string& folder_in, const std::string& editor, std::string* page_out) {
   if (editor.empty() || images.empty()) return ExportResult::nothing;
-  const std::string folder = MakeFolder(WithSlash(folder_in) + platform::kTempExportFolder2);
+  const std::string folder = WithSlash(folder_in) + platform::kTempExportFolder2;
   const std::string page = folder + kExportPage;
   if (page_out) *page_out = page;
+  if (const std::string problem = ExportFolderProblem(folder); !problem.empty()) {
+    for (const ExportImage& image : images) LeaveOut(seams, image, problem);
+    ShowText(seams, 132);
+    return ExportResult::failed;
+  }
   std::vector<JpegRecord> records;
   for (const ExportImage& image : images) {
     JpegRecord r;
     r.image_name = GetImageFileTitle(image.path) + ".jpg";
     r.title = image.title;
-    if (!PutJpeg(seams, image.path, folder + r.image_name)) continue;
+    if (!PutJpeg(seams, image, folder + r.image_name)) continue;
     dImageInfo info;
-    if (ReadImageInfo(info, folder + r.image_name) != 0 || info.width <= 0 || info.height <= 0) continue;
+    if (ReadImageInfo(info, folder + r.image_name) != 0 || info.width <= 0 || info.height <= 0) {
+      LeaveOut(seams, image, folder + r.image_name + ": its size cannot be read");
+      continue;
+    }
     r.width = info.width;
     r.height = info.height;
     records.push_back(std::move(r));
   }
-  if (records.empty() || !WritePage(page, JpegExportPage(records))) {
+  if (records.empty() || !WriteExportPage(seams, page, JpegExportPage(records))) {
     ShowText(seams, 132);
     return ExportResult::failed;
   }

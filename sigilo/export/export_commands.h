@@ -36,6 +36,11 @@ struct ExportSeams {
   // The picture reads report through it (one read, one completion report);
   // null: no reports.
   ProgressReporter* progress = nullptr;
+  // Told of each image left out of an export page (its path), and of an
+  // export page that was not written (the page's path), with the reason in
+  // a few English words ("/x/VWM_CRV/a-TN.jpg: the name is too long for a
+  // file"); null: not told.
+  std::function<void(const std::string& path, const std::string& reason)> left_out;
 };
 
 enum class ExportResult {

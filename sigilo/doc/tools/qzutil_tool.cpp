@@ -13,8 +13,11 @@
 //     The programs the commands would start are printed, not started:
 //     "start<TAB>program<TAB>arg..." ("browser" and "page-editor" stand for
 //     them); messages go to standard error as "message ID".
-// Exit status: 0 done, 1 the file cannot be read or no page was made,
-// 2 wrong arguments.
+//     A picture left out of an export page, or a page not written, is
+//     named on standard error with the reason ("qzutil-tool: PATH not
+//     exported: REASON").
+// Exit status: 0 done, 1 the file cannot be read, no page was made or a
+// picture was left out of it, 2 wrong arguments.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -91,6 +94,13 @@ int export_command(const std::string& command, const std::string& target_arg, in
   sigilo::ExportSeams seams;
   seams.launcher = &launcher;
   seams.prompter = &prompter;
+  // Every picture left out of the page is named with its reason, and the
+  // run then fails: the page does not hold what was asked for.
+  int left_out = 0;
+  seams.left_out = [&left_out](const std::string& path, const std::string& reason) {
+    std::fprintf(stderr, "qzutil-tool: %s not exported: %s\n", path.c_str(), reason.c_str());
+    ++left_out;
+  };
   sigilo::ExportResult r;
   if (command == "preview")
     r = sigilo::ShowImagesInBrowser(seams, images, target, "", "browser");
@@ -100,7 +110,9 @@ int export_command(const std::string& command, const std::string& target_arg, in
     r = sigilo::SendJpegs(seams, images, target, "page-editor");
   switch (r) {
     case sigilo::ExportResult::shown:
-      return 0;
+      if (left_out == 0) return 0;
+      std::fprintf(stderr, "qzutil-tool: %d of %d pictures are not in the page\n", left_out, count);
+      return 1;
     case sigilo::ExportResult::not_started:
       std::fprintf(stderr, "qzutil-tool: the page was written, but the program did not start\n");
       break;

@@ -3,6 +3,9 @@
 // pages of awkward names checked by tidy and by headless Chromium.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -317,6 +320,96 @@ TEST(ExportCommands, EachPictureIsReadOnce) {
   for (const char* name : {"p.jpg", "p-TN.jpg", "b.jpg", "b-TN.jpg"})
     EXPECT_TRUE(suite_test::file_exists(tmp + "/VWM_CRV/" + name)) << name;
   EXPECT_EQ(Identify(tmp + "/VWM_CRV/p.jpg"), "300x200");
+}
+
+// qzutil-tool's exports from outside: a picture the export could not put
+// in the page is named on stderr with the reason, and the run fails; a
+// write failure is never told as a picture that is not there, and a
+// symbolic link at an export name is never written through.
+TEST(ExportTool, NamesEveryPictureLeftOutAndWhy) {
+  suite_test::ScratchDir dir("export-tool");
+  const std::string D = dir.path();
+  Jpeg(dir / "plain.jpg", 60, 40);
+  // The picture's own name fits a file; its thumbnail's ("-TN.jpg") does not.
+  const std::string long_title(250, 'n');
+  Jpeg(dir / (long_title + ".jpg"), 60, 40);
+  ASSERT_EQ(::mkdir((dir / "elsewhere").c_str(), 0755), 0);
+  ASSERT_TRUE(suite_test::write_file(dir / "elsewhere/keep.jpg", std::string_view("a photograph")));
+  struct Case {
+    const char* what;
+    std::string command;  // after the tool; $D the scratch folder, $O the export folder
+    std::vector<std::pair<std::string, std::string>> links;  // made first: name in $O -> target in $D
+    std::string left_out;                                    // the path stderr names
+    std::string reason;                                      // and the reason it gives
+    bool in_mount = false;                                   // $O lies on a read-only file system of its own
+  } cases[] = {
+      {"a thumbnail name too long",
+       "export-thumbs $O $D/plain.jpg $D/" + long_title + ".jpg",
+       {},
+       "$D/" + long_title + ".jpg",
+       "too long"},
+      {"a link to a picture elsewhere at the copy's name",
+       "export-jpegs $O $D/plain.jpg",
+       {{"VWM_CRV2/plain.jpg", "elsewhere/keep.jpg"}},
+       "$D/plain.jpg",
+       "symbolic link"},
+      {"a dangling link at the thumbnail's name",
+       "export-thumbs $O $D/plain.jpg",
+       {{"VWM_CRV/plain-TN.jpg", "elsewhere/none.jpg"}},
+       "$D/plain.jpg",
+       "symbolic link"},
+      {"a link at the page's name",
+       "export-jpegs $O $D/plain.jpg",
+       {{"VWM_CRV2/QZtovraCRV.htm", "elsewhere/none.htm"}},
+       "$O/VWM_CRV2/QZtovraCRV.htm",
+       "symbolic link"},
+      {"a read-only export folder",
+       "export-jpegs $O $D/plain.jpg",
+       {},
+       "$D/plain.jpg",
+       "Read-only file system",
+       true},
+  };
+  const auto expand = [&](std::string s, const std::string& out) {
+    for (size_t at; (at = s.find("$D")) != std::string::npos;) s.replace(at, 2, D);
+    for (size_t at; (at = s.find("$O")) != std::string::npos;) s.replace(at, 2, out);
+    return s;
+  };
+  const std::string tool = suite_test::built_program("qzutil-tool");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string run = dir / "run";
+    std::filesystem::remove_all(run);
+    ASSERT_EQ(::mkdir(run.c_str(), 0755), 0);
+    const std::string out = run + "/out";
+    std::string command = "'" + tool + "' " + expand(c.command, out);
+    if (c.in_mount) {
+      // A file system of its own, made read-only, which even the super-user
+      // cannot write.
+      command =
+          "unshare -m sh -c 'mount -t tmpfs tmpfs \"$1\" && mkdir \"$1/out\" && "
+          "mount -o remount,ro \"$1\" && shift && exec \"$@\"' sh '" +
+          run + "' " + command;
+    } else {
+      for (const char* sub : {"", "/VWM_CRV", "/VWM_CRV2"}) ASSERT_EQ(::mkdir((out + sub).c_str(), 0700), 0);
+      for (const auto& [name, to] : c.links)
+        ASSERT_EQ(::symlink((dir / to).c_str(), (out + "/" + name).c_str()), 0);
+    }
+    const std::string err = dir / "stderr.txt";
+    suite_test::CommandResult r = suite_test::run_command(command + " 2>'" + err + "'");
+    const std::string text = suite_test::read_text(err);
+    EXPECT_EQ(r.status, 1) << r.out << text;
+    EXPECT_NE(text.find(expand(c.left_out, out) + " not exported: "), std::string::npos) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    EXPECT_EQ(text.find("見つかりません"), std::string::npos) << text;
+    for (const auto& [name, to] : c.links) {
+      char target[4096] = {};
+      ASSERT_GT(::readlink((out + "/" + name).c_str(), target, sizeof target - 1), 0) << name;
+      EXPECT_EQ(std::string(target), dir / to);
+    }
+  }
+  EXPECT_EQ(suite_test::read_text(dir / "elsewhere/keep.jpg"), "a photograph");
+  EXPECT_EQ(suite_test::list_folder(dir / "elsewhere"), std::vector<std::string>{"keep.jpg"});
 }
 
 }  // namespace
