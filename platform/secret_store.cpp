@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include "base_file.h"
 #include "file_safety.h"
 #include "user_folders.h"
 
@@ -163,50 +165,28 @@ KeyState ReadKey(const std::string& path, unsigned char key[kKeySize]) {
   return state;
 }
 
-// Creates the key once: random bytes into a new private file (O_EXCL)
-// beside it, renamed into place only where no key exists. When another
-// process made one first, that one is used.
+// Creates the key once, by the base file rule with its exact mode 0600.
+// Two first uses at once (two programs, two threads) must not each seal a
+// password with a key the other then replaces: the key folder's lock
+// orders them, and the later one finds and uses the key the earlier wrote.
 KeyState CreateKey(const std::string& path, unsigned char key[kKeySize]) {
-  if (!ensure_private_folder(FolderOf(path))) return KeyState::unusable;
-  unsigned char fresh[kKeySize];
-  if (!RandomBytes(fresh, kKeySize)) return KeyState::unusable;
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    unsigned char r[6];
-    if (!RandomBytes(r, sizeof r)) break;
-    temp = path + ".~";
-    for (unsigned char c : r) temp += char('a' + c % 26);
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
+  const std::string folder = FolderOf(path);
+  if (!ensure_private_folder(folder)) return KeyState::unusable;
+  const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dfd < 0) return KeyState::unusable;
+  int locked;
+  while ((locked = flock(dfd, LOCK_EX)) != 0 && errno == EINTR) {}
+  KeyState state = locked == 0 ? ReadKey(path, key) : KeyState::unusable;
+  if (state == KeyState::missing) {
+    unsigned char fresh[kKeySize];
+    state = RandomBytes(fresh, kKeySize) &&
+                    base_replace_file(path.c_str(), fresh, kKeySize, 0600) == BASE_WRITE_OK
+                ? ReadKey(path, key)
+                : KeyState::unusable;
     OPENSSL_cleanse(fresh, kKeySize);
-    return KeyState::unusable;
   }
-  bool written = fchmod(fd, 0600) == 0;
-  size_t put = 0;
-  while (written && put < kKeySize) {
-    ssize_t w = write(fd, fresh + put, kKeySize - put);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0)
-      written = false;
-    else
-      put += size_t(w);
-  }
-  written = written && fsync(fd) == 0;
-  written = close(fd) == 0 && written;
-  OPENSSL_cleanse(fresh, kKeySize);
-  if (!written) {
-    unlink(temp.c_str());
-    return KeyState::unusable;
-  }
-  int r = rename_no_replace(temp, path);
-  if (r != 0) {
-    unlink(temp.c_str());
-    if (r != EEXIST) return KeyState::unusable;
-  }
-  return ReadKey(path, key);
+  close(dfd);  // and with it the lock
+  return state;
 }
 
 std::string Aad(const std::string& member_id) {

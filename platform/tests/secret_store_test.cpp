@@ -12,7 +12,9 @@
 #include <thread>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
+#include <ctime>
 
 #include <openssl/evp.h>
 
@@ -221,6 +223,58 @@ TEST(FileSecretStore, UnreadableKeyIsNeverReplaced) {
       EXPECT_TRUE(fs::is_directory(store.key_file()));
     else
       EXPECT_EQ(suite_test::read_text(store.key_file()), c.key);
+  }
+}
+
+// The key is made by the base file rule: a temporary file that a killed
+// maker left in the key's folder a day ago or more is swept when the key
+// is made, and nothing else is left beside the key.
+TEST(FileSecretStore, KeyMadeByTheFileRuleSweepsAKilledMakersLeftover) {
+  suite_test::ScratchDir dir("secret");
+  platform::FileSecretStore store = platform::FileSecretStore::ForUser(FoldersIn(dir.path()));
+  const std::string folder = fs::path(store.key_file()).parent_path().string();
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_all);
+  const std::string leftover = folder + "/.album.key.~qwerty";
+  ASSERT_TRUE(suite_test::write_file(leftover, std::string(32, 'x')));
+  const struct timespec two_days_ago[2] = {{time(nullptr) - 2 * 86400, 0}, {time(nullptr) - 2 * 86400, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, leftover.c_str(), two_days_ago, 0), 0);
+
+  ASSERT_EQ(store.save("m", kSecret), SecretPlace::file);
+  EXPECT_FALSE(suite_test::file_exists(leftover));
+  EXPECT_EQ(suite_test::list_folder(folder), std::vector<std::string>{"album.key"});
+  EXPECT_EQ(ModeOf(store.key_file()), 0600u);
+  std::string back;
+  EXPECT_EQ(store.load("m", back), SecretPlace::file);
+  EXPECT_EQ(back, kSecret);
+}
+
+// First saves at once (each its own store, as two programs would have):
+// one key is made and kept, so the password file left by the last save
+// opens, whichever save that was.
+TEST(FileSecretStore, FirstSavesAtOnceShareOneKey) {
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    suite_test::ScratchDir dir("secret");
+    const platform::UserFolders folders = FoldersIn(dir.path());
+    constexpr int kSavers = 8;
+    std::promise<void> go;
+    std::shared_future<void> start = go.get_future().share();
+    std::vector<std::thread> savers;
+    std::vector<SecretPlace> places(kSavers, SecretPlace::none);
+    for (int i = 0; i < kSavers; ++i)
+      savers.emplace_back([&, i] {
+        platform::FileSecretStore store = platform::FileSecretStore::ForUser(folders);
+        start.wait();
+        places[size_t(i)] = store.save("m", kSecret + std::to_string(i));
+      });
+    go.set_value();
+    for (std::thread& t : savers) t.join();
+    for (SecretPlace p : places) EXPECT_EQ(p, SecretPlace::file);
+    platform::FileSecretStore store = platform::FileSecretStore::ForUser(folders);
+    std::string back;
+    ASSERT_EQ(store.load("m", back), SecretPlace::file);
+    EXPECT_EQ(back.substr(0, kSecret.size()), kSecret);
   }
 }
 
