@@ -249,9 +249,11 @@ bool chm_layout_fits(int fd, uint64_t file_size) {
     return false;
   const uint64_t blocks = le32(rt, 4), table_offset = le32(rt, 0x0C);
   const uint64_t uncompressed = le64(rt, 0x10), compressed_len = le64(rt, 0x18), block_len = le64(rt, 0x20);
+  // Compressed data of no length cannot hold the uncompressed bytes.
   if (block_len == 0 || block_len > kChmMaxLzxBlock || table_offset > rt.size() ||
       blocks > (rt.size() - table_offset) / 8 || compressed_len > content->length ||
-      uncompressed > blocks * block_len || uncompressed > compressed_len * kChmMaxExpansion + block_len)
+      (compressed_len == 0 && uncompressed > 0) || uncompressed > blocks * block_len ||
+      uncompressed > compressed_len * kChmMaxExpansion + block_len)
     return false;
   for (const ChmEntry& e : entries)
     if (e.section == 1 && (e.offset > uncompressed || e.length > uncompressed - e.offset)) return false;
@@ -405,25 +407,58 @@ std::vector<SitemapNode> parse_sitemap(std::string_view html) {
   return roots;
 }
 
-std::string decode_help_page(std::string_view bytes) {
+namespace {
+
+enum class PageCharset { undeclared, cp932, utf8, other };
+
+// The charset a page's META line declares, within its first 2 KiB.
+PageCharset declared_charset(std::string_view bytes) {
   std::string head = lower(bytes.substr(0, std::min<std::size_t>(bytes.size(), 2048)));
   std::size_t at = head.find("charset=");
-  std::string charset;
-  if (at != std::string::npos) {
-    std::size_t p = at + 8;
-    while (p < head.size() && (head[p] == '"' || head[p] == '\'' || head[p] == ' ')) ++p;
-    std::size_t e = p;
-    while (e < head.size() &&
-           (std::isalnum(static_cast<unsigned char>(head[e])) || head[e] == '-' || head[e] == '_'))
-      ++e;
-    charset = head.substr(p, e - p);
-  }
+  if (at == std::string::npos) return PageCharset::undeclared;
+  std::size_t p = at + 8;
+  while (p < head.size() && (head[p] == '"' || head[p] == '\'' || head[p] == ' ')) ++p;
+  std::size_t e = p;
+  while (e < head.size() &&
+         (std::isalnum(static_cast<unsigned char>(head[e])) || head[e] == '-' || head[e] == '_'))
+    ++e;
+  const std::string charset = head.substr(p, e - p);
   static const char* kCp932[] = {"shift_jis", "shift-jis",   "x-sjis",  "sjis",
                                  "cp932",     "windows-31j", "ms_kanji"};
   for (const char* n : kCp932)
-    if (charset == n) return cp932_to_utf8_lossy(bytes);
-  if (charset == "utf-8" || charset == "utf8" || valid_utf8(bytes)) return std::string(bytes);
+    if (charset == n) return PageCharset::cp932;
+  if (charset == "utf-8" || charset == "utf8") return PageCharset::utf8;
+  return PageCharset::other;
+}
+
+}  // namespace
+
+std::string decode_help_page(std::string_view bytes) {
+  const PageCharset charset = declared_charset(bytes);
+  if (charset == PageCharset::cp932) return cp932_to_utf8_lossy(bytes);
+  if (charset == PageCharset::utf8 || valid_utf8(bytes)) return std::string(bytes);
   return cp932_to_utf8_lossy(bytes);
+}
+
+bool is_help_page_text(std::string_view bytes) {
+  // An end-of-file mark (0x1A) closes some pages written by old editors.
+  while (!bytes.empty() && bytes.back() == '\x1A') bytes.remove_suffix(1);
+  if (bytes.empty()) return false;
+  for (char ch : bytes) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F) return false;
+  }
+  switch (declared_charset(bytes)) {
+    case PageCharset::cp932:
+      return cp932_to_utf8(bytes).has_value();
+    case PageCharset::utf8:
+      return valid_utf8(bytes);
+    case PageCharset::other:
+      return true;  // text in a charset of its own, shown as well as it decodes
+    case PageCharset::undeclared:
+      return valid_utf8(bytes) || cp932_to_utf8(bytes).has_value();
+  }
+  return false;
 }
 
 // --- ChmFile -----------------------------------------------------------------

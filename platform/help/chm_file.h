@@ -60,6 +60,13 @@ std::string decode_html_entities(std::string_view text);
 // (Shift_JIS and its aliases through CP932, UTF-8 as it is), else UTF-8
 // when the bytes are valid UTF-8, else CP932.
 std::string decode_help_page(std::string_view bytes);
+// Whether a page's bytes are text a help window may show: not empty, no
+// control bytes but tab, line and page breaks and a trailing end-of-file
+// mark, and valid in the charset decode_help_page takes for them (a
+// declared Shift_JIS page strictly CP932, a declared UTF-8 page UTF-8, an
+// undeclared one UTF-8 or strict CP932).
+// Bytes decompressed from a damaged file fail this and are never shown.
+bool is_help_page_text(std::string_view bytes);
 
 class ChmFile {
  public:

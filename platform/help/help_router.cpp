@@ -7,6 +7,19 @@ namespace platform {
 
 std::string missing_help_message(const std::string& file) { return format_message(kMissingHelpText, {file}); }
 
+std::string unreadable_help_message(const std::string& file) {
+  return format_message(kUnreadableHelpText, {file});
+}
+
+bool help_file_exists(const std::string& file) {
+  struct stat st;
+  return !file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string help_failure_message(const std::string& file) {
+  return help_file_exists(file) ? unreadable_help_message(file) : missing_help_message(file);
+}
+
 std::string help_file_for_program(const std::string& program_path) {
   return program_path.empty() ? std::string() : program_path + ".chm";
 }
@@ -21,15 +34,17 @@ bool HelpRouter::ShowHelp(uint32_t id, HelpCommand command, int x, int y) {
     display_.CloseAll();
     return false;
   }
-  struct stat st;
-  if (file_.empty() || ::stat(file_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!help_file_exists(file_)) {
     prompter_.message(0, missing_help_message(file_), PromptIcon::exclamation);
     return false;
   }
   if (display_.ShowContext(file_, command == HelpCommand::context ? id : 0)) return true;
   if (display_.ShowTopic(file_, "")) return true;
   if (display_.ShowTopic(file_, "")) return true;
-  return launcher_.open(file_) != 0;
+  // The file is there and shows nothing: the desktop's opener has no help
+  // viewer either, so the user is told why.
+  prompter_.message(0, unreadable_help_message(file_), PromptIcon::exclamation);
+  return false;
 }
 
 }  // namespace platform

@@ -2,10 +2,11 @@
 //
 // The help file is the program's path with ".chm" added. A context request
 // shows the context's page; when no window shows, the default topic is asked
-// for twice, and when that fails too the file goes to the desktop opener. A
-// pop-up request shows the string of that id, when the program has one, at
-// the given point. A help file that does not exist gets a message and
-// nothing else.
+// for twice. A pop-up request shows the string of that id, when the program
+// has one, at the given point. A help file that does not exist gets the
+// missing-help message, one that is there but shows nothing (damaged, cut
+// short, empty, pages that are not text) the cannot-read message; nothing
+// else happens then.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,6 @@
 #include <string>
 
 #include "help_display.h"
-#include "launcher.h"
 #include "prompter.h"
 
 namespace platform {
@@ -34,7 +34,16 @@ inline constexpr uint32_t kHelpCommandBase = 0x20000;
 
 // The message for a help file that does not exist ("%s" is the path).
 inline constexpr const char* kMissingHelpText = "ヘルプファイルが見つかりません。\n%s";
+// The message for a help file that is there but cannot be read.
+inline constexpr const char* kUnreadableHelpText =
+    "ヘルプファイルを読み込めません。ファイルが壊れている可能性があります。\n%s";
 std::string missing_help_message(const std::string& file);
+std::string unreadable_help_message(const std::string& file);
+// Whether a help file is there: a regular file (through links).
+bool help_file_exists(const std::string& file);
+// The message for a help file no window could show: missing when it is not
+// there, else cannot be read.
+std::string help_failure_message(const std::string& file);
 
 // The help file of a program: its path with ".chm" added.
 std::string help_file_for_program(const std::string& program_path);
@@ -43,22 +52,16 @@ class HelpRouter {
  public:
   using StringLookup = std::function<std::optional<std::string>(uint32_t id)>;
 
-  HelpRouter(HelpDisplay& display, Launcher& launcher, Prompter& prompter, std::string help_file,
-             StringLookup strings)
-      : display_(display),
-        launcher_(launcher),
-        prompter_(prompter),
-        file_(std::move(help_file)),
-        strings_(std::move(strings)) {}
+  HelpRouter(HelpDisplay& display, Prompter& prompter, std::string help_file, StringLookup strings)
+      : display_(display), prompter_(prompter), file_(std::move(help_file)), strings_(std::move(strings)) {}
 
   const std::string& help_file() const { return file_; }
   // One help request; `x`, `y` are the pointer's screen position for a
-  // pop-up. True when a help window or pop-up shows (or the opener ran).
+  // pop-up. True when a help window or pop-up shows.
   bool ShowHelp(uint32_t id, HelpCommand command, int x = 0, int y = 0);
 
  private:
   HelpDisplay& display_;
-  Launcher& launcher_;
   Prompter& prompter_;
   std::string file_;
   StringLookup strings_;

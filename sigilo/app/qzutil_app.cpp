@@ -156,7 +156,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   }
   context_help_filter_ = std::make_unique<ContextHelpFilter>(this);
   help_router_ = std::make_unique<platform::HelpRouter>(
-      *s_.help_display, *s_.launcher, *s_.prompter, platform::help_file_for_program(s_.folders.program_file),
+      *s_.help_display, *s_.prompter, platform::help_file_for_program(s_.folders.program_file),
       [](uint32_t id) -> std::optional<std::string> {
         if (!HasString(static_cast<int>(id))) return std::nullopt;
         return std::string(LoadString(static_cast<int>(id)));

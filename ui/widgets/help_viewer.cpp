@@ -1,12 +1,21 @@
 // help_viewer.cpp - the shared help window over a compiled help file.
 #include "help_viewer.h"
 
+#include <QApplication>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QScreen>
 #include <QSplitter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -22,7 +31,54 @@ QUrl EntryUrl(const std::string& entry, const std::string& fragment = {}) {
   return url;
 }
 
+// The help window's size in lines of the application's font: room for the
+// contents and a page of about 80 characters.
+constexpr int kWindowLines = 34;
+constexpr int kWindowChars = 110;
+
 }  // namespace
+
+// Pages written for another browser often ask for small text (<font size=2>,
+// <small>, 8pt), which comes out at about 10 pixels here. Text smaller than the
+// application's font is raised to it; larger text (headings) stays.
+void RaiseSmallText(QTextDocument* document, const QFont& base) {
+  const qreal floor_pt = base.pointSizeF() > 0 ? base.pointSizeF() : 9.0;
+  const int floor_px = QFontInfo(base).pixelSize();
+  // The fragments to raise first: changing a format merges fragments.
+  std::vector<std::pair<int, int>> small;
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.isValid()) continue;
+      // The format's font carries the HTML size steps (<font size=2>).
+      const QFont font = fragment.charFormat().font();
+      const bool too_small = font.pixelSize() > 0
+                                 ? font.pixelSize() < floor_px
+                                 : font.pointSizeF() > 0 && font.pointSizeF() < floor_pt - 0.01;
+      if (too_small) small.emplace_back(fragment.position(), fragment.length());
+    }
+  }
+  QTextCursor cursor(document);
+  for (const auto& [at, length] : small) {
+    cursor.setPosition(at);
+    cursor.setPosition(at + length, QTextCursor::KeepAnchor);
+    QTextCharFormat format = cursor.charFormat();
+    format.setProperty(QTextFormat::FontSizeAdjustment, 0);
+    if (base.pixelSize() > 0) {
+      format.clearProperty(QTextFormat::FontPointSize);
+      format.setProperty(QTextFormat::FontPixelSize, base.pixelSize());
+    } else {
+      format.clearProperty(QTextFormat::FontPixelSize);
+      format.setFontPointSize(floor_pt);
+    }
+    cursor.setCharFormat(format);
+  }
+}
+
+void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type) {
+  QTextBrowser::doSetSource(name, type);
+  RaiseSmallText(document(), font());
+}
 
 QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
   QUrl url = name.isRelative() ? source().resolved(name) : name;
@@ -30,7 +86,10 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
   std::string entry = file_->topic_entry(url.path().toStdString());
   std::string data;
   if (entry.empty() || file_->read(entry, data) != platform::ChmStatus::ok) return {};
-  if (type == QTextDocument::HtmlResource) return QString::fromStdString(platform::decode_help_page(data));
+  if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource) {
+    if (!platform::is_help_page_text(data)) return {};
+    return QString::fromStdString(platform::decode_help_page(data));
+  }
   if (type == QTextDocument::ImageResource) {
     QImage image;
     image.loadFromData(reinterpret_cast<const uchar*>(data.data()), qsizetype(data.size()));
@@ -46,14 +105,21 @@ bool HelpViewer::Open(const std::string& file) {
   auto opened = platform::ChmFile::open(file);
   if (!opened) return false;
   file_ = std::move(opened);
-  if (browser_) browser_->SetFile(file_.get());
+  page_shown_ = false;
+  if (browser_) {
+    browser_->SetFile(file_.get());
+    browser_->clear();
+    browser_->clearHistory();
+  }
   if (tree_) FillTree();
   return true;
 }
 
 void HelpViewer::EnsureWindow() {
   if (window_) return;
-  auto* window = new QWidget(nullptr, Qt::Window);
+  // A window of the owner's, so it stays in front of it (a guide window may
+  // be kept on top).
+  auto* window = new QWidget(owner_, Qt::Window);
   window->setAttribute(Qt::WA_DeleteOnClose);
   auto* splitter = new QSplitter(window);
   tree_ = new QTreeWidget(splitter);
@@ -65,7 +131,8 @@ void HelpViewer::EnsureWindow() {
   auto* layout = new QHBoxLayout(window);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(splitter);
-  window->resize(720, 480);
+  window_ = window;
+  PlaceWindow();
   QObject::connect(browser_, &QTextBrowser::anchorClicked, window,
                    [this](const QUrl& link) { FollowLink(link); });
   QObject::connect(tree_, &QTreeWidget::itemActivated, window, [this](QTreeWidgetItem* item, int) {
@@ -77,9 +144,32 @@ void HelpViewer::EnsureWindow() {
   QObject::connect(window, &QObject::destroyed, [this] {
     browser_ = nullptr;
     tree_ = nullptr;
+    page_shown_ = false;
   });
-  window_ = window;
   FillTree();
+}
+
+void HelpViewer::PlaceWindow() {
+  QScreen* screen = owner_ ? owner_->screen() : nullptr;
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  // The frame the window manager puts around a window, as the owner has it.
+  QMargins frame;
+  if (owner_ && owner_->isVisible()) {
+    const QRect outer = owner_->frameGeometry(), inner = owner_->geometry();
+    frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                     outer.bottom() - inner.bottom());
+  }
+  const QFontMetrics metrics(QApplication::font());
+  QSize size(metrics.averageCharWidth() * kWindowChars, metrics.lineSpacing() * kWindowLines);
+  size = size.boundedTo(area.size().shrunkBy(frame)).expandedTo(QSize(200, 150));
+  QRect outer(QPoint(0, 0), size.grownBy(frame));
+  outer.moveCenter(owner_ && owner_->isVisible() ? owner_->frameGeometry().center() : area.center());
+  // Wholly on the screen.
+  outer.moveLeft(std::max(area.left(), std::min(outer.left(), area.right() - outer.width() + 1)));
+  outer.moveTop(std::max(area.top(), std::min(outer.top(), area.bottom() - outer.height() + 1)));
+  window_->resize(size);
+  window_->move(outer.topLeft());
 }
 
 void HelpViewer::FillTree() {
@@ -103,15 +193,19 @@ void HelpViewer::FillTree() {
 
 bool HelpViewer::ShowEntry(const std::string& entry, const std::string& fragment) {
   if (entry.empty() || !file_) return false;
+  // A page that is not text (a damaged file's) is never shown.
+  std::string data;
+  if (file_->read(entry, data) != platform::ChmStatus::ok || !platform::is_help_page_text(data)) return false;
   EnsureWindow();
   browser_->setSource(EntryUrl(entry, fragment), QTextDocument::HtmlResource);
+  page_shown_ = true;
   window_->show();
   window_->raise();
   return window_->isVisible();
 }
 
 std::string HelpViewer::CurrentEntry() const {
-  return browser_ ? browser_->source().path().toStdString() : std::string();
+  return browser_ && page_shown_ ? browser_->source().path().toStdString() : std::string();
 }
 
 void HelpViewer::FollowLink(const QUrl& link) {
@@ -138,15 +232,19 @@ bool HelpViewer::ShowTopic(const std::string& file, const std::string& topic) {
 
 bool HelpViewer::ShowContents(const std::string& file) {
   if (!Open(file)) return false;
+  // A topic of this file is shown already: the contents come beside it.
+  if (window_ && page_shown_) {
+    window_->show();
+    window_->raise();
+    return window_->isVisible();
+  }
   std::string entry = file_->topic_entry(file_->system().default_topic);
   if (entry.empty()) {
     auto tree = file_->contents();
     if (!tree.empty()) entry = file_->topic_entry(tree.front().local);
   }
-  if (!entry.empty()) return ShowEntry(entry);
-  EnsureWindow();
-  window_->show();
-  return window_->isVisible();
+  // Without a page to show, the file cannot be read as help.
+  return ShowEntry(entry);
 }
 
 bool HelpViewer::ShowTextPopup(const std::string& text, int x, int y) {
@@ -168,6 +266,7 @@ void HelpViewer::CloseAll() {
   if (window_) delete window_.data();
   browser_ = nullptr;
   tree_ = nullptr;
+  page_shown_ = false;
 }
 
 }  // namespace ui

@@ -6,6 +6,13 @@
 // decoded by the charset they declare. Every other link (http:, mailto:,
 // file:) goes to the Launcher and never into the window. Pop-ups are small
 // text windows at a screen point.
+//
+// A page is shown only when its bytes are text (platform::is_help_page_text):
+// a damaged file's pages are refused, never shown as characters. Showing
+// the contents leaves a page of the same file that is shown already. The
+// window opens over its owner (the program's main window), on the owner's
+// screen and wholly inside it, with the page text at least the
+// application's font size.
 #pragma once
 
 #include <QPointer>
@@ -25,12 +32,18 @@ class QTreeWidgetItem;
 
 namespace ui {
 
+// Raises the text of a document that is smaller than `base` to its size.
+void RaiseSmallText(QTextDocument* document, const QFont& base);
+
 // The page view: resources come from the help file.
 class HelpBrowser : public QTextBrowser {
  public:
   explicit HelpBrowser(QWidget* parent = nullptr) : QTextBrowser(parent) {}
   void SetFile(const platform::ChmFile* file) { file_ = file; }
   QVariant loadResource(int type, const QUrl& name) override;
+
+ protected:
+  void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
 
  private:
   const platform::ChmFile* file_ = nullptr;
@@ -47,6 +60,10 @@ class HelpViewer : public platform::HelpDisplay {
   bool ShowTextPopup(const std::string& text, int x, int y) override;
   void CloseAll() override;
 
+  // The window the help window opens over and stays in front of; null (or
+  // gone): the primary screen's centre. Takes effect for the next window.
+  void SetOwner(QWidget* owner) { owner_ = owner; }
+
   // For the programs and tests: the window (null before the first page or
   // after CloseAll), its browser and tree, the pop-up, and the entry shown.
   QWidget* Window() const { return window_; }
@@ -61,6 +78,7 @@ class HelpViewer : public platform::HelpDisplay {
   bool Open(const std::string& file);
   bool ShowEntry(const std::string& entry, const std::string& fragment = {});
   void EnsureWindow();
+  void PlaceWindow();
   void FillTree();
 
   platform::Launcher& launcher_;
@@ -69,6 +87,8 @@ class HelpViewer : public platform::HelpDisplay {
   HelpBrowser* browser_ = nullptr;
   QTreeWidget* tree_ = nullptr;
   QPointer<QLabel> popup_;
+  QPointer<QWidget> owner_;
+  bool page_shown_ = false;  // a page of file_ is in the browser
 };
 
 }  // namespace ui

@@ -161,88 +161,20 @@ TEST(ChmFileOpen, NotAHelpFile) {
   EXPECT_FALSE(ChmFile::open(dir / "none.chm"));
 }
 
-// A help file whose headers claim sizes it does not hold: opening and
-// reading it, in a process held to 1 GB of address space, ends normally
-// (the file refused or read), never by a failed allocation.
-void put_le32(suite_test::Bytes& b, std::size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = uint8_t(v >> (8 * i));
-}
-uint32_t get_le32(const suite_test::Bytes& b, std::size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-
-struct HostileHeader {
-  const char* name;
-  // Where the field lies: from the start of the ITSF header, the ITSP
-  // header (at the directory offset), the LZX control data ("LZXC") or
-  // the LZX reset table.
-  enum { itsf, itsp, lzxc, reset } base;
-  std::size_t at;
-  uint32_t value;
-};
-
-const HostileHeader kHostile[] = {
-    {"chunk size of 3 GB", HostileHeader::itsp, 0x10, 0xC0000000u},
-    {"chunk count beyond the directory", HostileHeader::itsp, 0x2C, 0x00FFFFFFu},
-    {"first chunk beyond the count", HostileHeader::itsp, 0x20, 0x7FFFFFFFu},
-    {"directory length beyond the file", HostileHeader::itsf, 0x50, 0xC0000000u},
-    {"content offset beyond the file", HostileHeader::itsf, 0x58, 0xC0000000u},
-    {"LZX window of 8 GB", HostileHeader::lzxc, 0x0C, 0x00040000u},
-    {"LZX window of 2 GB", HostileHeader::lzxc, 0x0C, 0x00010000u},
-    {"LZX window of 3 GB", HostileHeader::lzxc, 0x0C, 0x00018000u},
-    {"LZX reset interval of 0", HostileHeader::lzxc, 0x08, 0u},
-    {"LZX block of 3 GB", HostileHeader::reset, 0x20, 0xC0000000u},
-    {"LZX block count beyond the table", HostileHeader::reset, 0x04, 0x0FFFFFFFu},
-    {"uncompressed length of 16 GB", HostileHeader::reset, 0x14, 4u},
-    {"table offset beyond the table", HostileHeader::reset, 0x0C, 0x7FFFFFF0u},
-};
-
-// The file offset of the reset table: its directory entry's section-0
-// offset (the numbers after the name) behind the content offset.
-std::size_t reset_table_at(const suite_test::Bytes& b) {
-  const std::string name = "InstanceData/ResetTable";
-  auto it = std::search(b.begin(), b.end(), name.begin(), name.end());
-  if (it == b.end()) return 0;
-  std::size_t at = std::size_t(it - b.begin()) + name.size();
-  auto encint = [&]() {
-    uint64_t v = 0;
-    while (at < b.size()) {
-      const uint8_t c = b[at++];
-      v = (v << 7) | (c & 0x7F);
-      if (!(c & 0x80)) break;
-    }
-    return v;
-  };
-  encint();  // section
-  const uint64_t offset = encint();
-  return std::size_t(get_le32(b, 0x58) + offset);
-}
-
+// A help file whose headers claim sizes it does not hold, or that is cut
+// short or empty: opening and reading it, in a process held to 1 GB of
+// address space, ends normally (the file refused or read), never by a
+// failed allocation.
 TEST(ChmFileOpen, HostileSizesNeverExhaustMemory) {
   suite_test::ScratchDir dir("chmbad");
   const std::string good = help_fixture::build_help_file(dir.path(), "t.chm");
   ASSERT_FALSE(good.empty());
-  const suite_test::Bytes bytes = suite_test::read_file(good);
-  ASSERT_GT(bytes.size(), 0x60u);
-  const std::size_t itsp = get_le32(bytes, 0x48);
-  const char lzxc_sig[] = "LZXC";
-  auto lz = std::search(bytes.begin(), bytes.end(), lzxc_sig, lzxc_sig + 4);
-  ASSERT_NE(lz, bytes.end());
-  const std::size_t lzxc = std::size_t(lz - bytes.begin());
-  const std::size_t reset = reset_table_at(bytes);
-  ASSERT_GT(reset, 0u);
-  ASSERT_EQ(get_le32(bytes, reset), 2u);  // the reset table's version
-  for (const HostileHeader& h : kHostile) {
-    SCOPED_TRACE(h.name);
-    suite_test::Bytes bad = bytes;
-    const std::size_t base = h.base == HostileHeader::itsf   ? 0
-                             : h.base == HostileHeader::itsp ? itsp
-                             : h.base == HostileHeader::lzxc ? lzxc
-                                                             : reset;
-    ASSERT_LE(base + h.at + 4, bad.size());
-    put_le32(bad, base + h.at, h.value);
+  const auto damaged = help_fixture::damaged_help_files(good);
+  ASSERT_GT(damaged.size(), 20u);
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.name);
     const std::string path = dir / "bad.chm";
-    ASSERT_TRUE(suite_test::write_file(path, bad));
+    ASSERT_TRUE(suite_test::write_file(path, d.bytes));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "cp932.h"
@@ -12,10 +13,17 @@
 
 namespace help_fixture {
 
-std::string build_help_file(const std::string& folder, const std::string& name) {
+std::string build_help_file(const std::string& folder, const std::string& name,
+                            const std::vector<std::pair<std::string, std::string>>& pages) {
   using suite_test::write_file;
   EXPECT_TRUE(suite_test::tool_installed("chmcmd"));
   std::filesystem::create_directories(folder + "/sub");
+  std::string extra_files;
+  for (const auto& [path, html] : pages) {
+    std::filesystem::create_directories(std::filesystem::path(folder + "/" + path).parent_path());
+    EXPECT_TRUE(write_file(folder + "/" + path, html));
+    extra_files += path + "\n";
+  }
   const std::string project =
       "[OPTIONS]\n"
       "Compiled file=" +
@@ -25,7 +33,8 @@ std::string build_help_file(const std::string& folder, const std::string& name) 
       "Default topic=intro.htm\n"
       "Title=Test help\n"
       "Language=0x411\n"
-      "\n[FILES]\nintro.htm\nsub/page2.htm\nframe.htm\nsjis.htm\npic.png\n"
+      "\n[FILES]\nintro.htm\nsub/page2.htm\nframe.htm\nsjis.htm\npic.png\n" +
+      extra_files +
       "\n[ALIAS]\nIDH_FRAME=frame.htm\nIDH_SJIS=sjis.htm\n"
       "\n[MAP]\n#define IDH_FRAME 116\n#define IDH_SJIS 131188\n";
   const std::string toc =
@@ -73,6 +82,109 @@ std::string build_help_file(const std::string& folder, const std::string& name) 
     ADD_FAILURE() << "chmcmd made no " << out << ": " << r.out;
     return {};
   }
+  return out;
+}
+
+namespace {
+
+uint32_t get_le32(const std::string& b, std::size_t at) {
+  return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+         uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// The file offset of the reset table: its directory entry's section-0
+// offset (the numbers after the name) behind the content offset.
+std::size_t reset_table_at(const std::string& b) {
+  const std::string name = "InstanceData/ResetTable";
+  std::size_t at = b.find(name);
+  if (at == std::string::npos) return 0;
+  at += name.size();
+  auto encint = [&]() {
+    uint64_t v = 0;
+    while (at < b.size()) {
+      const uint8_t c = uint8_t(b[at++]);
+      v = (v << 7) | (c & 0x7F);
+      if (!(c & 0x80)) break;
+    }
+    return v;
+  };
+  encint();  // section
+  const uint64_t offset = encint();
+  return std::size_t(get_le32(b, 0x58) + offset);
+}
+
+}  // namespace
+
+std::vector<DamagedHelpFile> damaged_help_files(const std::string& good) {
+  const std::string bytes = suite_test::read_text(good);
+  if (bytes.size() < 0x60 || bytes.compare(0, 4, "ITSF") != 0) {
+    ADD_FAILURE() << good << " is not a help file";
+    return {};
+  }
+  const std::size_t itsp = get_le32(bytes, 0x48);
+  const std::size_t lzxc = bytes.find("LZXC");
+  const std::size_t reset = reset_table_at(bytes);
+  if (itsp + 0x54 > bytes.size() || bytes.compare(itsp, 4, "ITSP") != 0 || lzxc == std::string::npos ||
+      reset == 0 || reset + 0x28 > bytes.size() || get_le32(bytes, reset) != 2) {
+    ADD_FAILURE() << good << " is not laid out as expected";
+    return {};
+  }
+  // Where a field lies: from the start of the ITSF header, the ITSP
+  // header (at the directory offset), the LZX control data's signature or
+  // the LZX reset table.
+  struct Field {
+    const char* name;
+    std::size_t base, at;
+    uint32_t value;
+  };
+  const Field fields[] = {
+      {"ITSF header length of 0", 0, 0x08, 0},
+      {"ITSF header length beyond the file", 0, 0x08, 0xFFFFFF00u},
+      {"directory length of 0", 0, 0x50, 0},
+      {"directory length beyond the file", 0, 0x50, 0xC0000000u},
+      {"directory offset beyond the file", 0, 0x48, 0xC0000000u},
+      {"content offset beyond the file", 0, 0x58, 0xC0000000u},
+      {"ITSP header length of 0", itsp, 0x08, 0},
+      {"chunk size of 0", itsp, 0x10, 0},
+      {"chunk size of 3 GB", itsp, 0x10, 0xC0000000u},
+      {"chunk count of 0", itsp, 0x2C, 0},
+      {"chunk count beyond the directory", itsp, 0x2C, 0x00FFFFFFu},
+      {"first chunk beyond the count", itsp, 0x20, 0x7FFFFFFFu},
+      {"LZX reset interval of 0", lzxc, 0x08, 0},
+      {"LZX window of 0", lzxc, 0x0C, 0},
+      {"LZX window of 8 GB", lzxc, 0x0C, 0x00040000u},
+      {"LZX window of 2 GB", lzxc, 0x0C, 0x00010000u},
+      {"LZX window of 3 GB", lzxc, 0x0C, 0x00018000u},
+      {"LZX block count of 0", reset, 0x04, 0},
+      {"LZX block count beyond the table", reset, 0x04, 0x0FFFFFFFu},
+      {"table offset of 0", reset, 0x0C, 0},
+      {"table offset beyond the table", reset, 0x0C, 0x7FFFFFF0u},
+      {"uncompressed length of 0", reset, 0x10, 0},
+      {"uncompressed length of 16 GB", reset, 0x14, 4u},
+      {"compressed length of 0", reset, 0x18, 0},
+      {"compressed length of 3 GB", reset, 0x18, 0xC0000000u},
+      {"LZX block of 0", reset, 0x20, 0},
+      {"LZX block of 3 GB", reset, 0x20, 0xC0000000u},
+  };
+  std::vector<DamagedHelpFile> out;
+  for (const Field& f : fields) {
+    std::string bad = bytes;
+    for (int i = 0; i < 4; ++i) bad[f.base + f.at + std::size_t(i)] = char(uint8_t(f.value >> (8 * i)));
+    out.push_back({f.name, std::move(bad)});
+  }
+  const std::size_t content = get_le32(bytes, 0x58);
+  const struct {
+    const char* name;
+    std::size_t size;
+  } cuts[] = {
+      {"empty", 0},
+      {"cut inside the ITSF header", 0x20},
+      {"cut inside the directory", itsp + 0x30},
+      {"cut after the directory", content + 0x10},
+      {"cut at half", bytes.size() / 2},
+      {"last 64 bytes missing", bytes.size() - 64},
+  };
+  for (const auto& c : cuts) out.push_back({c.name, bytes.substr(0, c.size)});
   return out;
 }
 

@@ -587,11 +587,10 @@ TEST(PropSheet, GroupSheetKeepsTrimModeThreeWithoutTheRangeChoice) {
 TEST(PropSheet, HelpOfATwoPageSheet) {
   SheetFixture s(0);
   platform::RecordingHelpDisplay display;
-  platform::RecordingLauncher launcher;
   platform::RecordingPrompter prompter;
   const std::string help_file = s.dir / "qtv.chm";
   suite_test::write_file(help_file, std::string("ITSF"));
-  platform::HelpRouter router(display, launcher, prompter, help_file, nullptr);
+  platform::HelpRouter router(display, prompter, help_file, nullptr);
   s.services.help = &router;
   struct Row {
     bool group;

@@ -3,11 +3,15 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QTextBlock>
 #include <QTreeWidget>
 
+#include "cp932.h"
 #include "help_fixture.h"
 #include "help_router.h"
 #include "help_viewer.h"
+#include "file_io.h"
 #include "scratch_dir.h"
 #include "widget_test_util.h"
 
@@ -50,7 +54,7 @@ TEST_F(HelpViewerTest, ContextsAndTheCP932Page) {
 
 TEST_F(HelpViewerTest, UnknownContextFallsBackToTheDefaultTopic) {
   platform::RecordingPrompter prompter;
-  platform::HelpRouter router(viewer_, launcher_, prompter, file_, nullptr);
+  platform::HelpRouter router(viewer_, prompter, file_, nullptr);
   EXPECT_TRUE(router.ShowHelp(4242, platform::HelpCommand::context));
   EXPECT_EQ(viewer_.CurrentEntry(), "/intro.htm");
   EXPECT_TRUE(launcher_.calls.empty());
@@ -103,6 +107,168 @@ TEST_F(HelpViewerTest, CloseAllLeavesNoWindow) {
   // And the window comes back on the next request.
   EXPECT_TRUE(viewer_.ShowTopic(file_, ""));
   EXPECT_EQ(viewer_.CurrentEntry(), "/intro.htm");
+}
+
+// F1 and a page link ask for a topic, then the contents: the topic stays.
+TEST_F(HelpViewerTest, ContentsLeaveTheTopicShown) {
+  for (const char* topic : {"frame.htm", "/sub/page2.htm", "sjis.htm#part"}) {
+    SCOPED_TRACE(topic);
+    ASSERT_TRUE(viewer_.ShowTopic(file_, topic));
+    const std::string shown = viewer_.CurrentEntry();
+    EXPECT_NE(shown, "/intro.htm");
+    ASSERT_TRUE(viewer_.ShowContents(file_));
+    EXPECT_EQ(viewer_.CurrentEntry(), shown);
+    EXPECT_TRUE(viewer_.Window()->isVisible());
+    EXPECT_EQ(viewer_.Tree()->topLevelItemCount(), 2);
+  }
+  // Without a topic shown, the contents come with the default topic.
+  viewer_.CloseAll();
+  ASSERT_TRUE(viewer_.ShowContents(file_));
+  EXPECT_EQ(viewer_.CurrentEntry(), "/intro.htm");
+}
+
+// A page whose bytes are not text is refused, never shown as characters;
+// text pages in either charset are shown.
+TEST(HelpPageText, TextPagesOnly) {
+  const std::string sjis = platform::utf8_to_cp932("日本語").value();
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool text;
+  } rows[] = {
+      {"HTML", "<html><body><p>a\tb\r\n</p></body></html>\n", true},
+      {"UTF-8", "<p>日本語</p>", true},
+      {"CP932 undeclared", "<p>" + sjis + "</p>", true},
+      {"CP932 declared", "<meta charset=Shift_JIS><p>" + sjis + "</p>", true},
+      {"end-of-file mark", "<p>x</p>\x1A", true},
+      {"empty", "", false},
+      {"zero bytes", std::string("<p>a\0\0b</p>", 12), false},
+      {"control bytes",
+       "<p>a\x01\x02\x1B"
+       "b</p>",
+       false},
+      {"declared UTF-8, not UTF-8", "<meta charset=utf-8><p>" + sjis + "\xFF</p>", false},
+      {"declared Shift_JIS, not CP932", "<meta charset=Shift_JIS><p>\x81\x20\xFD</p>", false},
+      {"neither UTF-8 nor CP932", "<p>\xFD\xFE\xFF\x80</p>", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(platform::is_help_page_text(row.bytes), row.text);
+  }
+}
+
+TEST(HelpViewerPages, BinaryPageIsNotShownAsText) {
+  suite_test::ScratchDir dir("helpbin");
+  std::string garbage = "<html><body>";
+  for (int i = 0; i < 200; ++i) garbage += char((i * 37 + 11) & 0xFF);
+  const std::string file = help_fixture::build_help_file(dir.path(), "b.chm", {{"bin.htm", garbage}});
+  ASSERT_FALSE(file.empty());
+  platform::RecordingLauncher launcher;
+  ui::HelpViewer viewer(launcher);
+  EXPECT_FALSE(viewer.ShowTopic(file, "bin.htm"));
+  EXPECT_EQ(viewer.Window(), nullptr);
+  // The page's link from a good page is not followed either.
+  ASSERT_TRUE(viewer.ShowTopic(file, "frame.htm"));
+  viewer.FollowLink(QUrl("bin.htm"));
+  EXPECT_EQ(viewer.CurrentEntry(), "/frame.htm");
+  EXPECT_FALSE(viewer.Browser()->loadResource(QTextDocument::HtmlResource, QUrl("bin.htm")).isValid());
+}
+
+// Every damaged copy of a good help file: the router says it cannot be
+// read, no help window shows, nothing crashes.
+TEST(HelpViewerPages, DamagedFilesSayTheyCannotBeRead) {
+  suite_test::ScratchDir dir("helpdamaged");
+  const std::string good = help_fixture::build_help_file(dir.path(), "t.chm");
+  ASSERT_FALSE(good.empty());
+  const auto damaged = help_fixture::damaged_help_files(good);
+  ASSERT_GT(damaged.size(), 20u);
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.name);
+    const std::string file = dir / "bad.chm";
+    ASSERT_TRUE(suite_test::write_file(file, d.bytes));
+    platform::RecordingLauncher launcher;
+    platform::RecordingPrompter prompter;
+    ui::HelpViewer viewer(launcher);
+    platform::HelpRouter router(viewer, prompter, file, nullptr);
+    EXPECT_FALSE(router.ShowHelp(116, platform::HelpCommand::context));
+    EXPECT_FALSE(router.ShowHelp(0, platform::HelpCommand::finder));
+    ASSERT_EQ(prompter.prompts.size(), 2u);
+    EXPECT_EQ(prompter.prompts[0].text, platform::unreadable_help_message(file));
+    EXPECT_TRUE(viewer.Window() == nullptr || !viewer.Window()->isVisible());
+    EXPECT_EQ(viewer.CurrentEntry(), "");
+    EXPECT_FALSE(viewer.ShowContents(file));
+    EXPECT_TRUE(launcher.calls.empty());
+  }
+  // The good file still shows its page.
+  platform::RecordingLauncher launcher;
+  platform::RecordingPrompter prompter;
+  ui::HelpViewer viewer(launcher);
+  platform::HelpRouter router(viewer, prompter, good, nullptr);
+  EXPECT_TRUE(router.ShowHelp(116, platform::HelpCommand::context));
+  EXPECT_EQ(viewer.CurrentEntry(), "/frame.htm");
+  EXPECT_TRUE(prompter.prompts.empty());
+}
+
+// Small text of a page is raised to the application's font; larger text
+// (a heading) stays larger.
+TEST(HelpViewerPages, SmallTextIsRaisedToTheApplicationFont) {
+  suite_test::ScratchDir dir("helpfont");
+  const std::string page =
+      "<html><body><h1>Heading</h1><p><font size=\"1\">tiny</font> <font size=\"2\">small</font> "
+      "<small>smaller</small> <span style=\"font-size:7pt\">seven</span> "
+      "<span style=\"font-size:8px\">eight</span> plain</p></body></html>";
+  const std::string file = help_fixture::build_help_file(dir.path(), "f.chm", {{"small.htm", page}});
+  ASSERT_FALSE(file.empty());
+  platform::RecordingLauncher launcher;
+  ui::HelpViewer viewer(launcher);
+  ASSERT_TRUE(viewer.ShowTopic(file, "small.htm"));
+  const int base = QFontInfo(viewer.Browser()->font()).pixelSize();
+  ASSERT_GT(base, 0);
+  int checked = 0, heading = 0;
+  for (QTextBlock b = viewer.Browser()->document()->begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (f.text().trimmed().isEmpty()) continue;
+      const int px = QFontInfo(f.charFormat().font()).pixelSize();
+      SCOPED_TRACE(f.text().toStdString());
+      EXPECT_GE(px, base);
+      if (f.text().contains(QStringLiteral("Heading"))) heading = px;
+      ++checked;
+    }
+  EXPECT_GE(checked, 2);
+  EXPECT_GT(heading, base);
+  for (const char* word : {"tiny", "small", "smaller", "seven", "eight", "plain"})
+    EXPECT_TRUE(viewer.Browser()->toPlainText().contains(QString::fromLatin1(word))) << word;
+}
+
+// The window opens over its owner and wholly on the owner's screen, also
+// when the owner sits in a corner.
+TEST_F(HelpViewerTest, WindowOpensOverItsOwnerOnTheScreen) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget owner;
+  owner.resize(300, 200);
+  const QPoint corners[] = {area.center() - QPoint(150, 100), area.bottomLeft() - QPoint(0, 199),
+                            area.topRight() - QPoint(299, 0)};
+  for (const QPoint& at : corners) {
+    SCOPED_TRACE(at.x() * 10000 + at.y());
+    owner.move(at);
+    owner.show();
+    viewer_.CloseAll();
+    viewer_.SetOwner(&owner);
+    ASSERT_TRUE(viewer_.ShowTopic(file_, "frame.htm"));
+    QWidget* w = viewer_.Window();
+    EXPECT_EQ(w->parentWidget(), &owner);
+    EXPECT_TRUE(area.contains(w->frameGeometry())) << w->frameGeometry().x() << "," << w->frameGeometry().y();
+    EXPECT_TRUE(w->frameGeometry().intersects(owner.frameGeometry()));
+    // As close to the owner's centre as the screen allows.
+    QRect centred = w->frameGeometry();
+    centred.moveCenter(owner.frameGeometry().center());
+    if (area.contains(centred)) {
+      EXPECT_LE((w->frameGeometry().center() - centred.center()).manhattanLength(), 2);
+    }
+    EXPECT_GE(w->width(), 400);
+    EXPECT_GE(w->height(), 250);
+  }
 }
 
 }  // namespace
