@@ -4,17 +4,35 @@
 // word and unscrambles the label. Never changes the image; all working
 // memory is allocated and freed within the call (malloc only: this half of
 // the engine throws nothing and is linked into the stand-alone extraction
-// program).
+// program). The vector code is in rwd_lanes.cpp.
+//
+// The search (rwd_detect):
+//   plane    the grey (luminance) plane of the picture, with a zero border.
+//   maps     in this order, until one reads a label: registration's map
+//            (none: the identity); the identity, unless that map was near
+//            it; a mirror, a quarter turn and a transposition (with the
+//            second layout set, which covers the half turn, all eight
+//            lossless orientations); then, unless the caller reads back a
+//            mark it just made (RWD_NO_COARSE), the coarse search's best
+//            maps, skipping one near the identity or near a map searched.
+//   a search under a map (rwd_search): the picture resampled under the
+//            map's inverse into the plane of its bounding box, whole in
+//            memory, or band by band when the box holds more than
+//            RWD_BAND_RATIO times the picture's pixels and the map is no
+//            whole turn or mirror; its 128 x 128 fold gives up to
+//            RWD_ESTIMATES translation estimates, tried in turn.
+//   an estimate (rwd_search_at): the fold measured; then the whole-pixel
+//            plane, plain, then as a slot vote; then, when the estimate has
+//            a fraction and the whole-pixel plane shifted by it shows
+//            evidence of a mark (RWD_SUBPIXEL_GATE), the plane resampled
+//            at the sub-pixel shift, plain, then voted. Every measurement
+//            is decided and decoded with the erasure retry (rwd_decide).
 #include "rwm_internal.h"
+#include "rwd_lanes.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -24,39 +42,8 @@ struct analysis_plane {
   uint8_t at(int y, int x) const { return px[size_t(y + 2) * stride + size_t(x + 2)]; }
 };
 
-// f[i] = src[i] as floats, i in 0..n - 1 (exact).
-typedef uint8_t rwd_u8x16 __attribute__((vector_size(16)));
-typedef uint16_t rwd_u16x8 __attribute__((vector_size(16)));
-typedef int32_t rwd_i32x4 __attribute__((vector_size(16)));
-void rwd_bytes_to_floats(float* f, const uint8_t* src, int n) {
-  int i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    // zero-extend 16 bytes to 16-bit, then to 32-bit lanes, then convert
-    const rwd_u8x16 z8 = {};
-    const rwd_u16x8 z16 = {};
-    for (; i + 16 <= n; i += 16) {
-      rwd_u8x16 b;
-      std::memcpy(&b, src + i, sizeof b);
-      rwd_u8x16 lo8 = __builtin_shufflevector(b, z8, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-      rwd_u8x16 hi8 =
-          __builtin_shufflevector(b, z8, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
-      rwd_u16x8 w[2];
-      std::memcpy(&w[0], &lo8, sizeof lo8);
-      std::memcpy(&w[1], &hi8, sizeof hi8);
-      for (int h = 0; h < 2; ++h) {
-        rwd_u16x8 l = __builtin_shufflevector(w[h], z16, 0, 8, 1, 9, 2, 10, 3, 11);
-        rwd_u16x8 u = __builtin_shufflevector(w[h], z16, 4, 12, 5, 13, 6, 14, 7, 15);
-        rwd_i32x4 li, ui;
-        std::memcpy(&li, &l, sizeof li);
-        std::memcpy(&ui, &u, sizeof ui);
-        rw_v4_store(f + i + 8 * h, __builtin_convertvector(li, rw_v4));
-        rw_v4_store(f + i + 8 * h + 4, __builtin_convertvector(ui, rw_v4));
-      }
-    }
-  }
-  for (; i < n; ++i) f[i] = float(src[i]);
-}
-
+// The analysis plane of a picture: grey pixels as they are (layout 0), or
+// the rounded luminance of red, green, blue pixels (layout 1).
 bool rwd_get_plane(analysis_plane* a, const uint8_t* pixels, int width, int height, int layout) {
   a->width = width;
   a->height = height;
@@ -70,19 +57,10 @@ bool rwd_get_plane(analysis_plane* a, const uint8_t* pixels, int width, int heig
       std::memcpy(out, pixels + size_t(y) * width, size_t(width));
     } else {
       // the rounded luminance: the sum is at least 0.5, so dropping
-      // the fraction is its floor; four pixels at a time from the
-      // row's bytes as floats
+      // the fraction is its floor; four pixels at a time, then the rest
       const uint8_t* row = pixels + size_t(y) * width * 3;
       rwd_bytes_to_floats(rgb.p, row, width * 3);
-      int x = 0;
-      for (; x + 4 <= width; x += 4) {
-        const float* f = rgb.p + 3 * x;
-        const rw_v4 v0 = rw_v4_load(f), v1 = rw_v4_load(f + 4), v2 = rw_v4_load(f + 8);
-        const rw_v4 r = {v0[0], v0[3], v1[2], v2[1]}, g = {v0[1], v1[0], v1[3], v2[2]},
-                    b = {v0[2], v1[1], v2[0], v2[3]};
-        const rw_v4 l = 0.299f * r + 0.587f * g + 0.114f * b + 0.5f;
-        for (int j = 0; j < 4; ++j) out[x + j] = uint8_t(int(l[j]));
-      }
+      int x = rwd_luminance4(out, rgb.p, width);
       for (; x < width; ++x)
         out[x] = uint8_t(int(0.299f * row[3 * x] + 0.587f * row[3 * x + 1] + 0.114f * row[3 * x + 2] + 0.5f));
     }
@@ -115,14 +93,6 @@ float rwd_bicubic(const analysis_plane& a, float ys, float xs) {
     sum += wy[r] * rs;
   }
   return sum;
-}
-
-// rwd_cubic_kernel lane by lane.
-inline void rwd_cubic_kernel4(rw_v4 f, rw_v4 w[4]) {
-  w[0] = f * (f * (2 - f) - 1);
-  w[1] = f * f * (f - 2) + 1;
-  w[2] = f * (f * (1 - f) + 1);
-  w[3] = f * f * (f - 1);
 }
 
 struct bbox {
@@ -186,36 +156,15 @@ inline float rwd_row_sum(const float* fr, const axis_tap& ct) {
   return ct.w[0] * p[0] + ct.w[1] * p[1] + ct.w[2] * p[2] + ct.w[3] * p[3];
 }
 
-// The same for the four taps g..g + 3 of a group whose source columns step
-// by dir: lane j reads columns index[g + j] - 1 .. + 2, so kernel tap c
-// takes four consecutive pixels (in reverse order when stepping back).
-inline rw_v4 rwd_row_sums4(const float* fr, const column_taps& ct, int g, int dir) {
-  const int i0 = ct.index[size_t(g)];
-  rw_v4 t[4];
-  for (int c = 0; c < 4; ++c) {
-    if (dir > 0) {
-      t[c] = rw_v4_load(fr + (i0 - 1 + c));  // lane j: column i0 + j - 1 + c
-    } else {
-      rw_v4 v = rw_v4_load(fr + (i0 - 4 + c));  // lane j: column i0 - j - 1 + c
-      t[c] = __builtin_shufflevector(v, v, 3, 2, 1, 0);
-    }
-  }
-  const float* w = ct.w.p + g;
-  const int n = ct.n;
-  return rw_v4_load(w) * t[0] + rw_v4_load(w + n) * t[1] + rw_v4_load(w + 2 * n) * t[2] +
-         rw_v4_load(w + 3 * n) * t[3];
-}
-
-// Row sums of one source row at every tap of ct into h[0..ct.n).
+// Row sums of one source row at every tap of ct into h[0..ct.n): the
+// groups of four consecutive inside taps by the lanes, the others one by
+// one.
 void rwd_row_sums(float* h, const float* fr, const column_taps& ct, const axis_tap* taps) {
+  rwd_row_sums_runs(h, fr, ct.index.p, ct.w.p, ct.n, ct.run.p);
   int t = 0;
-  for (; t + 4 <= ct.n; t += 4) {
-    const int dir = ct.run[size_t(t / 4)];
-    if (dir != 0)
-      rw_v4_store(h + t, rwd_row_sums4(fr, ct, t, dir));
-    else
+  for (; t + 4 <= ct.n; t += 4)
+    if (ct.run[size_t(t / 4)] == 0)
       for (int j = t; j < t + 4; ++j) h[j] = rwd_row_sum(fr, taps[j]);
-  }
   for (; t < ct.n; ++t) h[t] = rwd_row_sum(fr, taps[t]);
 }
 
@@ -230,6 +179,95 @@ inline float rwd_column_sum(const axis_tap& rt, float h0, float h1, float h2, fl
   return sum;
 }
 
+// Source row from y, source column from x (rwd_resample_axes): each output
+// row weighs the row sums of four source rows, and the row sums of the
+// last four source rows read are kept (slot k & 3 for source row k), so
+// each source row is summed once.
+bool rwd_resample_straight(rw_plane* plane, const analysis_plane& a, const axis_tap* tx, int nx,
+                           const axis_tap* ty, int ny) {
+  column_taps ct;
+  rw_buf<float> hb, fb;
+  if (!ct.build(tx, nx) || !hb.alloc(size_t(nx) * 4) || !fb.alloc(size_t(a.stride))) return false;
+  const float* fr = fb.p + 2;     // the source row read, from column -2
+  int tag[4] = {-9, -9, -9, -9};  // source rows start at -1
+  for (int y = 0; y < ny; ++y) {
+    float* out = plane->row(y);
+    const axis_tap& rt = ty[y];
+    if (!rt.inside) {
+      std::memset(out, 0, sizeof(float) * size_t(nx));
+      continue;
+    }
+    const float* h[4];
+    for (int r = 0; r < 4; ++r) {
+      const int k = rt.index - 1 + r, slot = k & 3;
+      float* hs = hb.p + size_t(slot) * nx;
+      if (tag[slot] != k) {
+        rwd_bytes_to_floats(fb.p, a.px.p + size_t(k + 2) * a.stride, a.stride);
+        rwd_row_sums(hs, fr, ct, tx);
+        tag[slot] = k;
+      }
+      h[r] = hs;
+    }
+    // groups of four consecutive inside columns by the lanes, the others
+    // one by one
+    rwd_column_sums_runs(out, h[0], h[1], h[2], h[3], rt.w, nx, ct.run.p);
+    int x = 0;
+    for (; x + 4 <= nx; x += 4)
+      if (ct.run[size_t(x / 4)] == 0)
+        for (int j = x; j < x + 4; ++j)
+          out[j] = tx[j].inside ? rwd_column_sum(rt, h[0][j], h[1][j], h[2][j], h[3][j]) : 0.0f;
+    for (; x < nx; ++x) out[x] = tx[x].inside ? rwd_column_sum(rt, h[0][x], h[1][x], h[2][x], h[3][x]) : 0.0f;
+  }
+  return true;
+}
+
+// Source row from x, source column from y (rwd_resample_axes): the output
+// rows are taken in blocks, so that the source is read along its rows
+// (reading one source column per output row would step through memory a
+// row at a time). Per block, the row sums of every source row (border rows
+// included) for each of its output rows: h[(k + 1) * RWD_BLOCK + j].
+bool rwd_resample_crossed(rw_plane* plane, const analysis_plane& a, const axis_tap* tx, int nx,
+                          const axis_tap* ty, int ny) {
+  const int nk = a.height + 3;  // source rows -1..height + 1
+  column_taps ct;
+  rw_buf<float> hb, fb;
+  if (!hb.alloc(size_t(nk) * RWD_BLOCK) || !fb.alloc(size_t(a.stride))) return false;
+  for (int y0 = 0; y0 < ny; y0 += RWD_BLOCK) {
+    const int nb = std::min(RWD_BLOCK, ny - y0);
+    if (!ct.build(ty + y0, nb)) return false;
+    // the source columns the block reads: c0..c1 - 1
+    int c0 = ty[y0].index, c1 = c0;
+    for (int j = 0; j < nb; ++j) {
+      c0 = std::min(c0, ty[y0 + j].index);
+      c1 = std::max(c1, ty[y0 + j].index);
+    }
+    c0 -= 1;
+    c1 += 3;
+    const float* fr = fb.p - c0;
+    for (int k = -1; k <= a.height + 1; ++k) {
+      // rows a stride apart: fetch a few rows ahead
+      if (k + 8 <= a.height + 1) __builtin_prefetch(a.px.p + size_t(k + 10) * a.stride + size_t(c0 + 2));
+      rwd_bytes_to_floats(fb.p, a.px.p + size_t(k + 2) * a.stride + size_t(c0 + 2), c1 - c0);
+      rwd_row_sums(hb.p + size_t(k + 1) * RWD_BLOCK, fr, ct, ty + y0);
+    }
+    for (int j = 0; j < nb; ++j) {
+      float* out = plane->row(y0 + j);
+      if (!ty[y0 + j].inside) {
+        std::memset(out, 0, sizeof(float) * size_t(nx));
+        continue;
+      }
+      const float* h = hb.p + RWD_BLOCK + j;  // h[k * RWD_BLOCK]: source row k
+      for (int x = 0; x < nx; ++x) {
+        const axis_tap& rt = tx[x];
+        out[x] = rt.inside ? rwd_column_sum(rt, h[(rt.index - 1) * RWD_BLOCK], h[rt.index * RWD_BLOCK],
+                                            h[(rt.index + 1) * RWD_BLOCK], h[(rt.index + 2) * RWD_BLOCK])
+                           : 0.0f;
+      }
+    }
+  }
+  return true;
+}
+
 // rwd_resample for maps with entries 0 and +-1 whose source row follows one
 // output coordinate and source column the other. Each source row's
 // horizontal sums serve the (up to) four output rows or columns that read
@@ -240,106 +278,74 @@ bool rwd_resample_axes(rw_plane* plane, const analysis_plane& a, const rwr_map& 
   const int nx = bb.max_x - bb.min_x, ny = bb.max_y - bb.min_y;
   rw_buf<axis_tap> tx, ty;
   if (!tx.alloc(size_t(nx)) || !ty.alloc(size_t(ny))) return false;
-  const bool straight = G.m01 == 0;  // source column from x, row from y
   const float W = float(a.width), H = float(a.height);
   // xs = m00 X + m01 Y, ys = m10 X + m11 Y; the zero entry adds 0 * (the
   // other coordinate), which leaves every value unchanged
-  if (straight) {
+  if (G.m01 == 0) {
     rwd_axis_taps(tx.p, bb.min_x, bb.max_x, G.m00, 0.0f, dx, W);
     rwd_axis_taps(ty.p, bb.min_y, bb.max_y, G.m11, 0.0f, dy, H);
-  } else {
-    rwd_axis_taps(tx.p, bb.min_x, bb.max_x, G.m10, 0.0f, dx, H);  // x gives the source row
-    rwd_axis_taps(ty.p, bb.min_y, bb.max_y, G.m01, 0.0f, dy, W);  // y gives the source column
+    return rwd_resample_straight(plane, a, tx.p, nx, ty.p, ny);
   }
-  column_taps ct;
-  if (straight) {
-    if (!ct.build(tx.p, nx)) return false;
-    // row sums of the last source rows read, slot k & 3 for source row k
-    rw_buf<float> hb, fb;
-    if (!hb.alloc(size_t(nx) * 4) || !fb.alloc(size_t(a.stride))) return false;
-    const float* fr = fb.p + 2;     // the source row read, from column -2
-    int tag[4] = {-9, -9, -9, -9};  // source rows start at -1
-    for (int y = 0; y < ny; ++y) {
-      float* out = plane->row(y);
-      const axis_tap& rt = ty[size_t(y)];
-      if (!rt.inside) {
-        std::memset(out, 0, sizeof(float) * size_t(nx));
-        continue;
-      }
-      const float* h[4];
-      for (int r = 0; r < 4; ++r) {
-        const int k = rt.index - 1 + r, slot = k & 3;
-        float* hs = hb.p + size_t(slot) * nx;
-        if (tag[slot] != k) {
-          rwd_bytes_to_floats(fb.p, a.px.p + size_t(k + 2) * a.stride, a.stride);
-          rwd_row_sums(hs, fr, ct, tx.p);
-          tag[slot] = k;
-        }
-        h[r] = hs;
-      }
-      const rw_v4 w0 = {rt.w[0], rt.w[0], rt.w[0], rt.w[0]}, w1 = {rt.w[1], rt.w[1], rt.w[1], rt.w[1]},
-                  w2 = {rt.w[2], rt.w[2], rt.w[2], rt.w[2]}, w3 = {rt.w[3], rt.w[3], rt.w[3], rt.w[3]};
-      int x = 0;
-      for (; x + 4 <= nx; x += 4) {
-        if (ct.run[size_t(x / 4)] == 0) {
-          for (int j = x; j < x + 4; ++j)
-            out[j] = tx[size_t(j)].inside ? rwd_column_sum(rt, h[0][j], h[1][j], h[2][j], h[3][j]) : 0.0f;
-          continue;
-        }
-        rw_v4 sum = {0, 0, 0, 0};
-        sum += w0 * rw_v4_load(h[0] + x);
-        sum += w1 * rw_v4_load(h[1] + x);
-        sum += w2 * rw_v4_load(h[2] + x);
-        sum += w3 * rw_v4_load(h[3] + x);
-        rw_v4_store(out + x, sum);
-      }
-      for (; x < nx; ++x)
-        out[x] = tx[size_t(x)].inside ? rwd_column_sum(rt, h[0][x], h[1][x], h[2][x], h[3][x]) : 0.0f;
-    }
-    return true;
-  }
-  // Source row from x, source column from y: the output rows are taken in
-  // blocks, so that the source is read along its rows (reading one
-  // source column per output row would step through memory a row at a
-  // time). Per block, the row sums of every source row (border rows
-  // included) for each of its output rows: h[(k + 1) * RWD_BLOCK + j].
-  const int nk = a.height + 3;  // source rows -1..height + 1
-  rw_buf<float> hb, fb;
-  if (!hb.alloc(size_t(nk) * RWD_BLOCK) || !fb.alloc(size_t(a.stride))) return false;
-  for (int y0 = 0; y0 < ny; y0 += RWD_BLOCK) {
-    const int nb = std::min(RWD_BLOCK, ny - y0);
-    if (!ct.build(ty.p + y0, nb)) return false;
-    // the source columns the block reads: c0..c1 - 1
-    int c0 = ty[size_t(y0)].index, c1 = c0;
-    for (int j = 0; j < nb; ++j) {
-      c0 = std::min(c0, ty[size_t(y0 + j)].index);
-      c1 = std::max(c1, ty[size_t(y0 + j)].index);
-    }
-    c0 -= 1;
-    c1 += 3;
-    const float* fr = fb.p - c0;
-    for (int k = -1; k <= a.height + 1; ++k) {
-      // rows a stride apart: fetch a few rows ahead
-      if (k + 8 <= a.height + 1) __builtin_prefetch(a.px.p + size_t(k + 10) * a.stride + size_t(c0 + 2));
-      rwd_bytes_to_floats(fb.p, a.px.p + size_t(k + 2) * a.stride + size_t(c0 + 2), c1 - c0);
-      rwd_row_sums(hb.p + size_t(k + 1) * RWD_BLOCK, fr, ct, ty.p + y0);
-    }
-    for (int j = 0; j < nb; ++j) {
-      float* out = plane->row(y0 + j);
-      if (!ty[size_t(y0 + j)].inside) {
-        std::memset(out, 0, sizeof(float) * size_t(nx));
-        continue;
-      }
-      const float* h = hb.p + RWD_BLOCK + j;  // h[k * RWD_BLOCK]: source row k
-      for (int x = 0; x < nx; ++x) {
-        const axis_tap& rt = tx[size_t(x)];
-        out[x] = rt.inside ? rwd_column_sum(rt, h[(rt.index - 1) * RWD_BLOCK], h[rt.index * RWD_BLOCK],
-                                            h[(rt.index + 1) * RWD_BLOCK], h[(rt.index + 2) * RWD_BLOCK])
-                           : 0.0f;
+  rwd_axis_taps(tx.p, bb.min_x, bb.max_x, G.m10, 0.0f, dx, H);  // x gives the source row
+  rwd_axis_taps(ty.p, bb.min_y, bb.max_y, G.m01, 0.0f, dy, W);  // y gives the source column
+  return rwd_resample_crossed(plane, a, tx.p, nx, ty.p, ny);
+}
+
+// Whether every entry of a map is 0, 1 or -1 (the identity, mirrors and
+// quarter turns).
+bool rwd_unit_map(const rwr_map& G) {
+  auto unit = [](float m) { return m == 0 || m == 1 || m == -1; };
+  return unit(G.m00) && unit(G.m01) && unit(G.m10) && unit(G.m11);
+}
+
+// Quarter turns and transpositions at whole pixels (rwd_copy_whole_pixels):
+// source column xs = g01 y, source row ys = g10 x; blocks of output rows
+// read the source along its rows.
+void rwd_copy_crossed(rw_plane* plane, const analysis_plane& a, int g01, int g10, const bbox& bb) {
+  const int lo = std::max(bb.min_x, g10 > 0 ? 0 : 1 - a.height);
+  const int hi = std::min(bb.max_x, g10 > 0 ? a.height : 1);
+  for (int y0 = bb.min_y; y0 < bb.max_y; y0 += RWD_BLOCK) {
+    const int y1 = std::min(y0 + RWD_BLOCK, bb.max_y);
+    for (int x = lo; x < hi; ++x) {
+      const uint8_t* src = &a.px[size_t(g10 * x + 2) * a.stride + 2];
+      if (x + 8 < hi)
+        __builtin_prefetch(&a.px[size_t(g10 * (x + 8) + 2) * a.stride + 2 + size_t(std::max(0, g01 * y0))]);
+      for (int y = y0; y < y1; ++y) {
+        const int xs = g01 * y;
+        if (xs >= 0 && xs < a.width) plane->row(y - bb.min_y)[x - bb.min_x] = float(src[xs]);
       }
     }
   }
-  return true;
+}
+
+// rwd_resample of a map of rwd_unit_map without a sub-pixel shift: whole
+// pixels, since the kernel weighs the pixel itself by 1 and its neighbours
+// by 0.
+void rwd_copy_whole_pixels(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb) {
+  const int g00 = int(G.m00), g01 = int(G.m01), g10 = int(G.m10), g11 = int(G.m11);
+  for (int y = bb.min_y; y < bb.max_y; ++y) {
+    float* out = plane->row(y - bb.min_y) - bb.min_x;  // out[x] for x in min_x..max_x
+    for (int x = bb.min_x; x < bb.max_x; ++x) out[x] = 0.0f;
+    if (g01 == 0 && g10 == 0) {
+      // one source row, read forwards or backwards
+      const int ys = g11 * y;
+      if (ys < 0 || ys >= a.height) continue;
+      const uint8_t* src = &a.px[size_t(ys + 2) * a.stride + 2];
+      // xs = g00 x lies in 0..width - 1 for x in lo..hi - 1
+      const int lo = std::max(bb.min_x, g00 > 0 ? 0 : 1 - a.width);
+      const int hi = std::min(bb.max_x, g00 > 0 ? a.width : 1);
+      if (g00 > 0)
+        for (int x = lo; x < hi; ++x) out[x] = float(src[x]);
+      else
+        for (int x = lo; x < hi; ++x) out[x] = float(src[-x]);
+    } else if (!(g00 == 0 && g11 == 0)) {
+      for (int x = bb.min_x; x < bb.max_x; ++x) {
+        int xs = g00 * x + g01 * y, ys = g10 * x + g11 * y;
+        if (xs >= 0 && xs < a.width && ys >= 0 && ys < a.height) out[x] = float(a.at(ys, xs));
+      }
+    }
+  }
+  if (g00 == 0 && g11 == 0) rwd_copy_crossed(plane, a, g01, g10, bb);
 }
 
 void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb,
@@ -349,59 +355,11 @@ void rwd_resample_pixelwise(rw_plane* plane, const analysis_plane& a, const rwr_
 // (rows max_y - min_y, columns max_x - min_x).
 void rwd_resample(rw_plane* plane, const analysis_plane& a, const rwr_map& G, const bbox& bb, float dy,
                   float dx) {
-  auto unit = [](float m) { return m == 0 || m == 1 || m == -1; };
-  if (unit(G.m00) && unit(G.m01) && unit(G.m10) && unit(G.m11) && dx == 0 && dy == 0) {
-    // the identity, mirrors and quarter turns sample whole pixels: the
-    // kernel weighs the pixel itself by 1 and its neighbours by 0
-    const int g00 = int(G.m00), g01 = int(G.m01), g10 = int(G.m10), g11 = int(G.m11);
-    for (int y = bb.min_y; y < bb.max_y; ++y) {
-      float* out = plane->row(y - bb.min_y) - bb.min_x;  // out[x] for x in min_x..max_x
-      for (int x = bb.min_x; x < bb.max_x; ++x) out[x] = 0.0f;
-      if (g01 == 0 && g10 == 0) {
-        // one source row, read forwards or backwards
-        const int ys = g11 * y;
-        if (ys < 0 || ys >= a.height) continue;
-        const uint8_t* src = &a.px[size_t(ys + 2) * a.stride + 2];
-        // xs = g00 x lies in 0..width - 1 for x in lo..hi - 1
-        const int lo = std::max(bb.min_x, g00 > 0 ? 0 : 1 - a.width);
-        const int hi = std::min(bb.max_x, g00 > 0 ? a.width : 1);
-        if (g00 > 0)
-          for (int x = lo; x < hi; ++x) out[x] = float(src[x]);
-        else
-          for (int x = lo; x < hi; ++x) out[x] = float(src[-x]);
-      } else if (g00 == 0 && g11 == 0) {
-        continue;  // below, in blocks of output rows
-      } else {
-        for (int x = bb.min_x; x < bb.max_x; ++x) {
-          int xs = g00 * x + g01 * y, ys = g10 * x + g11 * y;
-          if (xs >= 0 && xs < a.width && ys >= 0 && ys < a.height) out[x] = float(a.at(ys, xs));
-        }
-      }
-    }
-    if (g00 == 0 && g11 == 0) {
-      // quarter turns and transpositions: source column xs = g01 y,
-      // source row ys = g10 x; blocks of output rows read the source
-      // along its rows
-      const int lo = std::max(bb.min_x, g10 > 0 ? 0 : 1 - a.height);
-      const int hi = std::min(bb.max_x, g10 > 0 ? a.height : 1);
-      for (int y0 = bb.min_y; y0 < bb.max_y; y0 += RWD_BLOCK) {
-        const int y1 = std::min(y0 + RWD_BLOCK, bb.max_y);
-        for (int x = lo; x < hi; ++x) {
-          const uint8_t* src = &a.px[size_t(g10 * x + 2) * a.stride + 2];
-          if (x + 8 < hi)
-            __builtin_prefetch(
-                &a.px[size_t(g10 * (x + 8) + 2) * a.stride + 2 + size_t(std::max(0, g01 * y0))]);
-          for (int y = y0; y < y1; ++y) {
-            const int xs = g01 * y;
-            if (xs >= 0 && xs < a.width) plane->row(y - bb.min_y)[x - bb.min_x] = float(src[xs]);
-          }
-        }
-      }
-    }
+  if (rwd_unit_map(G) && dx == 0 && dy == 0) {
+    rwd_copy_whole_pixels(plane, a, G, bb);
     return;
   }
-  if (unit(G.m00) && unit(G.m01) && unit(G.m10) && unit(G.m11) &&
-      ((G.m01 == 0 && G.m10 == 0) || (G.m00 == 0 && G.m11 == 0))) {
+  if (rwd_unit_map(G) && ((G.m01 == 0 && G.m10 == 0) || (G.m00 == 0 && G.m11 == 0))) {
     // the same maps with a sub-pixel shift: each source coordinate
     // follows one output coordinate, so its index and kernel weights are
     // worked out once per output row and column (the same arithmetic as
@@ -466,7 +424,11 @@ void rwd_row_span(int* x0, int* x1, const rwr_map& G, float Y, float dx, float W
   *x1 = int(std::min(double(bb.max_x), std::ceil(hi) + 2));
 }
 
-// Rows from..to - 1 of the general path's plane, each to out.row(y).
+// Rows from..to - 1 of the general path's plane, each to out.row(y). With
+// lanes, only the span of a row whose samples can lie in the picture is
+// worked out (the rest is 0), four samples at a time and the last few one
+// by one; without, every sample one by one (rwd_bicubic: the plain form the
+// lanes must equal).
 void rwd_resample_rows(const plane_rows& dest, const analysis_plane& a, const rwr_map& G, const bbox& bb,
                        float dy, float dx, int from, int to, bool lanes) {
   const float W = float(a.width), H = float(a.height);
@@ -474,73 +436,14 @@ void rwd_resample_rows(const plane_rows& dest, const analysis_plane& a, const rw
     float* out = dest.row(y - bb.min_y) - bb.min_x;
     const float Y = float(y) + dy;
     int x = bb.min_x;
-    if constexpr (std::endian::native == std::endian::little) {
-      // the row's samples outside the picture are 0: the groups of four
-      // that lie wholly outside its span are not worked out
-      int end = bb.max_x;
-      if (lanes) {
-        int x0, x1;
-        rwd_row_span(&x0, &x1, G, Y, dx, W, H, bb);
-        x0 = bb.min_x + (x0 - bb.min_x) / 4 * 4;  // on the groups' grid
-        std::fill(out + bb.min_x, out + x0, 0.0f);
-        x = x0;
-        end = x1;
-      }
-      // four output pixels at a time: source positions, kernel
-      // weights and the samples themselves lane by lane
-      const rw_v4 m01Y = {G.m01 * Y, G.m01 * Y, G.m01 * Y, G.m01 * Y};
-      const rw_v4 m11Y = {G.m11 * Y, G.m11 * Y, G.m11 * Y, G.m11 * Y};
-      for (; lanes && x < end && x + 4 <= bb.max_x; x += 4) {
-        const rw_v4 X = rw_v4{float(x), float(x + 1), float(x + 2), float(x + 3)} + dx;
-        const rw_v4 xs = G.m00 * X + m01Y;
-        const rw_v4 ys = G.m10 * X + m11Y;
-        const rwd_i32x4 in = (xs >= 0) & (xs < W) & (ys >= 0) & (ys < H);
-        const rwd_i32x4 ix = __builtin_convertvector(xs, rwd_i32x4),
-                        iy = __builtin_convertvector(ys, rwd_i32x4);
-        const rw_v4 fx = xs - __builtin_convertvector(ix, rw_v4),
-                    fy = ys - __builtin_convertvector(iy, rw_v4);
-        rw_v4 wx[4], wy[4];
-        rwd_cubic_kernel4(fx, wx);
-        rwd_cubic_kernel4(fy, wy);
-        // lane j: the four bytes of neighbourhood row r of its
-        // sample as one 32-bit word (byte c: column c); a lane
-        // outside the picture reads the plane's first pixel and
-        // gives 0
-        const uint8_t* p[4];
-#if defined(__SSE2__)
-        // the offsets in lanes: (iy + 1) * stride by 16-bit products
-        // (sides and strides are below 2^15), then masked
-        static_assert(RW_MAX_SIDE + 4 < 32768);
-        const rwd_i32x4 row_at = rwd_i32x4(_mm_madd_epi16(__m128i(iy + 1), _mm_set1_epi32(a.stride)));
-        const rwd_i32x4 at = (row_at + ix + 1) & in;
-        for (int j = 0; j < 4; ++j) p[j] = a.px.p + at[j];
-#else
-        for (int j = 0; j < 4; ++j)
-          p[j] = in[j] ? a.px.p + size_t(iy[j] - 1 + 2) * a.stride + size_t(ix[j] - 1 + 2) : a.px.p;
-#endif
-        rw_v4 sum = {0, 0, 0, 0};
-        for (int r = 0; r < 4; ++r) {
-          int32_t u[4];
-          for (int j = 0; j < 4; ++j) std::memcpy(&u[j], p[j] + size_t(r) * a.stride, 4);
-#if defined(__SSE2__)
-          // in registers (four narrow stores read back as one
-          // vector would stall the load)
-          const __m128i q01 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(u[0]), _mm_cvtsi32_si128(u[1]));
-          const __m128i q23 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(u[2]), _mm_cvtsi32_si128(u[3]));
-          const rwd_i32x4 q = rwd_i32x4(_mm_unpacklo_epi64(q01, q23));
-#else
-          const rwd_i32x4 q = {u[0], u[1], u[2], u[3]};
-#endif
-          rw_v4 c[4];
-          for (int k = 0; k < 4; ++k) c[k] = __builtin_convertvector((q >> (8 * k)) & 0xff, rw_v4);
-          // rwd_bicubic's row sum and its weighted addition, lane by lane
-          const rw_v4 rs = wx[0] * c[0] + wx[1] * c[1] + wx[2] * c[2] + wx[3] * c[3];
-          sum += wy[r] * rs;
-        }
-        const rw_v4 zero = {0, 0, 0, 0};
-        rw_v4_store(out + x, in ? sum : zero);
-      }
-      if (x >= end) {
+    if (lanes) {
+      int x0, x1;
+      rwd_row_span(&x0, &x1, G, Y, dx, W, H, bb);
+      x0 = bb.min_x + (x0 - bb.min_x) / 4 * 4;  // on the groups' grid
+      std::fill(out + bb.min_x, out + x0, 0.0f);
+      const rwd_row_map m{G.m00, G.m01, G.m10, G.m11, Y, dx, W, H, a.px.p, a.stride};
+      x = rwd_bicubic_lanes(out, x0, x1, bb.max_x, m);
+      if (x >= x1) {
         std::fill(out + x, out + bb.max_x, 0.0f);
         continue;
       }
@@ -741,10 +644,6 @@ float rwd_evidence(const bit_stats& st, const bit_stats& vt) {
   return std::max(rwd_excess(st), rwd_excess(vt));
 }
 
-// Lanes 0, 2, 4, 6 and 1, 3, 5, 7 of two vectors: every other pixel of
-// eight, as the first and as the second pixels of four entries.
-constexpr rwd_i32x4 even = {0, 2, 4, 6}, odd = {1, 3, 5, 7};
-
 // The sum of an entry's 2 x 2 pixels; rows(y) gives row y of the plane.
 template <typename Rows>
 struct plain_sum {
@@ -756,13 +655,7 @@ struct plain_sum {
   }
   // The sums of the four entries of a row of a cell from (ty, tx), as four
   // calls give them: v[0][i] is the entry at (ty, tx + 2i).
-  void row4(int ty, int tx, float (*v)[4]) const {
-    const float* r0 = rows(ty) + tx;
-    const float* r1 = rows(ty + 1) + tx;
-    const rw_v4 a0 = rw_v4_load(r0), a1 = rw_v4_load(r0 + 4), b0 = rw_v4_load(r1), b1 = rw_v4_load(r1 + 4);
-    rw_v4_store(v[0], __builtin_shuffle(a0, a1, even) + __builtin_shuffle(a0, a1, odd) +
-                          __builtin_shuffle(b0, b1, even) + __builtin_shuffle(b0, b1, odd));
-  }
+  void row4(int ty, int tx, float (*v)[4]) const { rwd_entry_sums4(v[0], rows(ty) + tx, rows(ty + 1) + tx); }
   // whether rows y0..y1 - 1, columns x0..x1 - 1 are all 0 (the sums of a
   // tile whose pixels, and the pixels around it, are all 0 add nothing)
   bool zero(int y0, int y1, int x0, int x1) const {
@@ -830,16 +723,8 @@ struct shifted_sum {
       for (int i = 0; i < 4; ++i) (*this)(ty, tx + 2 * i, &v[0][i]);
       return;
     }
-    const rwd_i32x4 next = {1, 2, 3, 4};
-    rw_v4 sum = {0, 0, 0, 0};
-    for (int r = 0; r < 3; ++r) {
-      const float* p = rows(y + r) + x;
-      const rw_v4 a0 = rw_v4_load(p), a1 = rw_v4_load(p + 4);
-      const rw_v4 p0 = __builtin_shuffle(a0, a1, even), p1 = __builtin_shuffle(a0, a1, odd);
-      const rw_v4 p2 = __builtin_shuffle(p0, rw_v4{p[8], p[8], p[8], p[8]}, next);
-      sum += ry.w[r] * (cx.w[0] * p0 + cx.w[1] * p1 + cx.w[2] * p2);
-    }
-    rw_v4_store(v[0], sum);
+    const float* p[3] = {rows(y) + x, rows(y + 1) + x, rows(y + 2) + x};
+    rwd_shifted_sums4(v[0], p, ry.w, cx.w);
   }
 };
 
@@ -1106,8 +991,8 @@ bool rwd_bbox(bbox* bb, const rwr_map& F, int width, int height) {
 
 // Translation estimates a search tries: the phase correlation's strongest
 // peak, then the next separate ones. After strong JPEG compression the
-// block grid can raise a peak of its own above the mark's (a textured render
-// at quality 50: the mark's peak second, 752 against 920).
+// block grid can raise a peak of its own above the mark's (bench/README.md,
+// "Engine measurements and experiments").
 constexpr int RWD_ESTIMATES = 3;
 
 // The measurements of one translation estimate: the fold, the whole plane
@@ -1136,16 +1021,10 @@ int rwd_search_at(uint8_t word[RWM_CODE_N], const analysis_plane& a, const rwr_m
 // Evidence (rwd_excess, the larger of the plain and the voted
 // measurement of rwd_accumulate_shifted) below which a translation estimate's
 // sub-pixel plane is not made: the whole-pixel plane shifted by the
-// estimate's fractions shows no more than a picture without a mark.
-// Measured under two owner keys on the bench's 15 pictures, each read
-// unmarked, marked and after 25 changes (810 reads): the 708 estimates of
-// unmarked pictures that would have taken a sub-pixel plane gave a median
-// of 0.3, 90 % up to 1.6, 99 % up to 3.1, at most 6.4 (a blurred
-// checkerboard); the 9 reads that found their label only in the sub-pixel
-// plane gave 3.3 (a weak read: its sub-pixel plane itself 3.8, decoded by
-// the slot vote) and 10.5 to 38.7. No measurement that decoded in the
-// whole-pixel plane stood below 7. The estimate lies within 1.1 of the
-// sub-pixel plane's own evidence for 90 % of 8,000 estimates.
+// estimate's fractions shows no more than a picture without a mark. The
+// bound lies above most unmarked estimates and below every mark the bench
+// read only in a sub-pixel plane (bench/README.md, "Sub-pixel planes behind
+// a gate").
 constexpr float RWD_SUBPIXEL_GATE = 2.0f;
 
 // Planes of more than RWD_BAND_RATIO times the picture's pixels (a map
@@ -1316,16 +1195,80 @@ bool near_identity(const rwr_map& F) {
 // where each starts, so two grid maps of one peak can come out within a
 // step of each other. A map whose entries all lie within half a step
 // (RWD_SAME_MAP of its scale) of a map already searched is taken as that
-// search again. Measured on the bench's 810 reads under two owner keys
-// (916 coarse searches, 90 of them reading a label): 133 searches lay that
-// close to an earlier one, and none read a label; the closest repeat that
-// did read lay 0.0025 of its scale from the map before it, five times the
-// bound.
+// search again (bench/README.md, "Rows and tiles outside the picture, and
+// four entries at a time": no such repeat read a label).
 constexpr float RWD_SAME_MAP = 0.0005f;
 bool same_map(const rwr_map& a, const rwr_map& b) {
   const float tol = RWD_SAME_MAP * std::sqrt(std::fabs(a.m00 * a.m11 - a.m01 * a.m10));
   return std::fabs(a.m00 - b.m00) <= tol && std::fabs(a.m01 - b.m01) <= tol &&
          std::fabs(a.m10 - b.m10) <= tol && std::fabs(a.m11 - b.m11) <= tol;
+}
+
+// What a read keeps from map to map: the grey plane, the layouts, the
+// resampled plane's memory, the code word of the last attempt.
+struct read_state {
+  const analysis_plane& a;
+  const rwc_layout* lay;
+  int estimates;
+  rw_plane plane;  // every search resamples into the same memory
+  uint8_t word[RWM_CODE_N] = {0};
+  int search(const rwr_map& F, const rwr_map& G) { return rwd_search(word, plane, a, F, G, lay, estimates); }
+};
+
+bool rwd_done(int r) { return r == RWM_FOUND || r == RWM_ERR_NOMEM; }
+
+// Registration's map, then the identity, then the lossless flips and
+// quarter turns.
+int rwd_search_registered(read_state* rs, int width, int height, unsigned flags, rwr_spectrum* spectrum) {
+  const analysis_plane& a = rs->a;
+  rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
+  int matches = 0;
+  int reg = rwr_register(&F, &G, &matches, a.px.p + 2 * a.stride + 2, a.stride, height, width, 1.0f,
+                         !(flags & RWD_NO_COARSE) && rwr_keep_spectrum(width, height) ? spectrum : nullptr);
+  if (reg == RWM_ERR_NOMEM) return RWM_ERR_NOMEM;
+  if (reg != RWM_OK) {
+    // no map, or a singular refinement: go on without geometric correction
+    F = G = rwr_map{1, 0, 0, 1};
+  }
+  int r = rs->search(F, G);
+  if (!rwd_done(r) && !near_identity(F)) {
+    F = G = rwr_map{1, 0, 0, 1};
+    r = rs->search(F, G);
+  }
+  // Lossless flips and quarter turns: registration cannot always see the
+  // template (flat pictures hold it too weakly), so they are tried as maps
+  // of their own. The second layout set already covers the half turn, so a
+  // mirror, a quarter turn and a transposition cover all eight.
+  static const rwr_map orientations[3] = {{-1, 0, 0, 1}, {0, -1, 1, 0}, {0, 1, 1, 0}};
+  for (int i = 0; i < 3 && !rwd_done(r); ++i) {
+    F = orientations[i];
+    rwr_invert(&G, &F);
+    r = rs->search(F, G);
+  }
+  return r;
+}
+
+// Registration can fit a wrong map on smooth pictures, whose spectrum
+// hides the template's isolated peaks: the best maps of a coarse search
+// over rotation, scale and aspect, scored at the template points, are
+// tried in turn, skipping one near the identity (searched already) or near
+// a map searched. Each needs a code word that passes the BCH check. r is
+// the result so far; it stands when no map is searched.
+int rwd_search_coarse(read_state* rs, int r, int width, int height, rwr_spectrum* spectrum) {
+  const analysis_plane& a = rs->a;
+  rs->plane.release();  // the coarse search needs room of its own
+  rwr_map cf[RWD_COARSE_TRIES], cg[RWD_COARSE_TRIES];
+  int nc = rwr_coarse(cf, cg, RWD_COARSE_TRIES, a.px.p + 2 * a.stride + 2, a.stride, height, width, spectrum);
+  if (nc < 0) return RWM_ERR_NOMEM;
+  bool searched[RWD_COARSE_TRIES] = {};
+  for (int i = 0; i < nc && !rwd_done(r); ++i) {
+    bool again = near_identity(cf[i]);
+    for (int k = 0; k < i && !again; ++k) again = searched[k] && same_map(cf[i], cf[k]);
+    if (again) continue;
+    r = rs->search(cf[i], cg[i]);
+    searched[i] = true;
+  }
+  return r;
 }
 
 }  // namespace
@@ -1350,58 +1293,15 @@ int rwd_detect(const uint8_t* pixels, int planes, int width, int height, int lay
 
   // the embedding entries' reads look at pictures in their marked geometry
   // and need no further estimates either
-  const int estimates = (flags & RWD_NO_COARSE) ? 1 : RWD_ESTIMATES;
-  rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
-  int matches = 0;
+  read_state rs{a, lay.p, (flags & RWD_NO_COARSE) ? 1 : RWD_ESTIMATES};
   rwr_spectrum spectrum;  // registration's, kept for the coarse search on large pictures
-  int reg = rwr_register(&F, &G, &matches, a.px.p + 2 * a.stride + 2, a.stride, height, width, 1.0f,
-                         !(flags & RWD_NO_COARSE) && rwr_keep_spectrum(width, height) ? &spectrum : nullptr);
-  if (reg == RWM_ERR_NOMEM) return RWM_ERR_NOMEM;
-  if (reg != RWM_OK) {
-    // no map, or a singular refinement: go on without geometric correction
-    F = G = rwr_map{1, 0, 0, 1};
-  }
-  uint8_t word[RWM_CODE_N] = {0};
-  rw_plane plane;  // every search resamples into the same memory
-  int r = rwd_search(word, plane, a, F, G, lay.p, estimates);
-  if (r != RWM_FOUND && r != RWM_ERR_NOMEM && !near_identity(F)) {
-    F = G = rwr_map{1, 0, 0, 1};
-    r = rwd_search(word, plane, a, F, G, lay.p, estimates);
-  }
-  // Lossless flips and quarter turns: registration cannot always see the
-  // template (flat pictures hold it too weakly), so they are tried as maps
-  // of their own. The second layout set already covers the half turn, so a
-  // mirror, a quarter turn and a transposition cover all eight.
-  static const rwr_map orientations[3] = {{-1, 0, 0, 1}, {0, -1, 1, 0}, {0, 1, 1, 0}};
-  for (int i = 0; i < 3 && r != RWM_FOUND && r != RWM_ERR_NOMEM; ++i) {
-    F = orientations[i];
-    rwr_invert(&G, &F);
-    r = rwd_search(word, plane, a, F, G, lay.p, estimates);
-  }
-  // Registration can fit a wrong map on smooth pictures, whose spectrum
-  // hides the template's isolated peaks: the best maps of a coarse search
-  // over rotation, scale and aspect, scored at the template points, are
-  // tried in turn. Each needs a code word that passes the BCH check.
-  if (r != RWM_FOUND && r != RWM_ERR_NOMEM && !(flags & RWD_NO_COARSE)) {
-    plane.release();  // the coarse search needs room of its own
-    rwr_map cf[RWD_COARSE_TRIES], cg[RWD_COARSE_TRIES];
-    int nc =
-        rwr_coarse(cf, cg, RWD_COARSE_TRIES, a.px.p + 2 * a.stride + 2, a.stride, height, width, &spectrum);
-    if (nc < 0) return RWM_ERR_NOMEM;
-    bool searched[RWD_COARSE_TRIES] = {};
-    for (int i = 0; i < nc && r != RWM_FOUND && r != RWM_ERR_NOMEM; ++i) {
-      bool again = near_identity(cf[i]);
-      for (int k = 0; k < i && !again; ++k) again = searched[k] && same_map(cf[i], cf[k]);
-      if (again) continue;
-      r = rwd_search(word, plane, a, cf[i], cg[i], lay.p, estimates);
-      searched[i] = true;
-    }
-  }
+  int r = rwd_search_registered(&rs, width, height, flags, &spectrum);
+  if (!rwd_done(r) && !(flags & RWD_NO_COARSE)) r = rwd_search_coarse(&rs, r, width, height, &spectrum);
   if (r == RWM_ERR_NOMEM) return RWM_ERR_NOMEM;
   // the label bytes, most significant bit first, then unscrambled
   label[0] = label[1] = 0;
   for (int i = 0; i < RWM_LABEL_BITS; ++i)
-    if (word[i] & 1u) label[i / 8] |= uint8_t(0x80u >> (i % 8));
+    if (rs.word[i] & 1u) label[i / 8] |= uint8_t(0x80u >> (i % 8));
   rwk_unscramble(label);
   return r;
 }
