@@ -358,22 +358,22 @@ Shown qtv_colour_preview(const std::string& file) {
 }
 
 const Path kPaths[] = {
-    {"SigiloThumbnail", 1, 3, sigilo_thumbnail},
-    {"ExportThumbsCopy", 3, 40,
+    {"SigiloThumbnail", 1, 2, sigilo_thumbnail},
+    {"ExportThumbsCopy", 3, 64,
      [](const ScratchDir& d, const std::string& f) { return sigilo_export_thumbs(d, f, 0); }},
-    {"ExportThumbsThumbnail", 3, 40,
+    {"ExportThumbsThumbnail", 3, 64,
      [](const ScratchDir& d, const std::string& f) { return sigilo_export_thumbs(d, f, 1); }},
-    {"ExportJpegs", 3, 40, sigilo_export_jpegs},
-    {"QtvConvertedWhole", 1, 12, [](const ScratchDir&, const std::string& f) { return qtv_converted(f, 0); }},
-    {"QtvConvertedNoMargin", 1, 12,
+    {"ExportJpegs", 3, 64, sigilo_export_jpegs},
+    {"QtvConvertedWhole", 1, 2, [](const ScratchDir&, const std::string& f) { return qtv_converted(f, 0); }},
+    {"QtvConvertedNoMargin", 1, 2,
      [](const ScratchDir&, const std::string& f) { return qtv_converted(f, 1); }},
-    {"QtvConvertedStretch", 1, 12,
+    {"QtvConvertedStretch", 1, 2,
      [](const ScratchDir&, const std::string& f) { return qtv_converted(f, 2); }},
-    {"QtvConvertedRange", 1, 12, [](const ScratchDir&, const std::string& f) { return qtv_converted(f, 3); }},
-    {"QtvCell", 1, 12, [](const ScratchDir&, const std::string& f) { return qtv_cell(f); }},
-    {"QtvRotationPreview", 1, 3,
+    {"QtvConvertedRange", 1, 2, [](const ScratchDir&, const std::string& f) { return qtv_converted(f, 3); }},
+    {"QtvCell", 1, 2, [](const ScratchDir&, const std::string& f) { return qtv_cell(f); }},
+    {"QtvRotationPreview", 1, 2,
      [](const ScratchDir&, const std::string& f) { return qtv_rotation_preview(f); }},
-    {"QtvColourPreview", 1, 3, [](const ScratchDir&, const std::string& f) { return qtv_colour_preview(f); }},
+    {"QtvColourPreview", 1, 2, [](const ScratchDir&, const std::string& f) { return qtv_colour_preview(f); }},
 };
 
 struct Case {

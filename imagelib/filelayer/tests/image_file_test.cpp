@@ -661,7 +661,8 @@ TEST(ImageFileProgress, MetafileReportsZeroThenDone) {
   EXPECT_EQ(sink.reports[1].code, 1810);
 }
 
-TEST(ImageFileMetafile, PaintedPixelsOpaqueRestTransparent) {
+// The metafile leaves its background empty; a load shows it over white.
+TEST(ImageFileMetafile, PaintedPixelsOnWhite) {
   ScratchDir dir;
   write_file(dir / "m.wmf", PlaceableWmf());
   Image image(LoadImageRotated(dir / "m.wmf", 0, 0, Fit::when_larger, 0));
@@ -671,7 +672,10 @@ TEST(ImageFileMetafile, PaintedPixelsOpaqueRestTransparent) {
   EXPECT_EQ(centre.alpha, 255);
   EXPECT_EQ(centre.red, 0);
   const ARGB corner = image->at(0, 0);
-  EXPECT_EQ(corner.alpha, 0);
+  EXPECT_EQ(corner.alpha, 255);
+  EXPECT_EQ(corner.red, 255);
+  EXPECT_EQ(corner.green, 255);
+  EXPECT_EQ(corner.blue, 255);
 }
 
 TEST(ImageFilePhotoCd, LevelChosenForTheBox) {
