@@ -153,6 +153,14 @@ std::string GetTempFolder(const platform::UserFolders& folders) {
   return with_slash(path);
 }
 
+std::string GetSecretPageFolder(const platform::UserFolders& folders) {
+  if (!folders.runtime_dir.empty()) {
+    const std::string path = folders.runtime_dir + "/tovra-pages";
+    if (platform::ensure_private_folder(path)) return with_slash(path);
+  }
+  return GetTempFolder(folders);
+}
+
 int IsFolder(const std::string& path) {
   std::string p = path;
   if (p.size() > 1 && p.back() == '/') p.pop_back();

@@ -67,6 +67,13 @@ std::string GetAppDataFolder(const platform::UserFolders& folders, const std::st
 // The private temporary folder (0700, the user's, never a symlink), created
 // on first use; empty when it cannot be made safe.
 std::string GetTempFolder(const platform::UserFolders& folders);
+// The folder of pages that carry a secret (the album upload pages hold the
+// member's password in their links): the private folder (0700, the user's,
+// never a symlink) runtime_dir/tovra-pages when the user has a runtime
+// folder, which lives in memory and is the user's alone; else (also when
+// that folder cannot be made safe) the private temporary folder. Ends in
+// "/"; empty when neither can be made safe.
+std::string GetSecretPageFolder(const platform::UserFolders& folders);
 int IsFolder(const std::string& path);
 
 // ---- Installed programs ----------------------------------------------------

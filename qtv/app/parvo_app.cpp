@@ -126,7 +126,11 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
 
   use_icon_menu_ = cmd.use_icon_menu;
   const std::string temp = GetTempFolder(s_.folders);
-  upload_pages_ = std::make_unique<UploadPageCleaner>(temp);
+  // The filled upload pages hold the member's password: in memory where the
+  // user has a runtime folder, gone at exit and, after a crash, at the next
+  // start (also from the temporary folder, where they lay before).
+  const std::string upload_pages = GetSecretPageFolder(s_.folders);
+  upload_pages_ = std::make_unique<UploadPageCleaner>(temp, upload_pages);
   const std::string install = GetInstallFolder(*s_.machine_store, s_.folders.program_file);
   const std::string data = GetDataFolder(*s_.machine_store, s_.folders.program_file);
   MainFrameServices fs;
@@ -204,6 +208,7 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   ps.chooser = s_.chooser;
   ps.documents_folder = seams.documents_folder;
   ps.temp_folder = temp;
+  ps.upload_folder = upload_pages;
   ps.html_folder = data + "Html/";
   ps.programs = [this] {
     PublishPrograms p;

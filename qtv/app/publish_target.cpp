@@ -46,6 +46,7 @@ CPublishTarget::CPublishTarget(PublishTargetServices services) : s_(std::move(se
   seams.secrets = s_.secrets;
   seams.temp_folder = s_.temp_folder;
   seams.html_folder = s_.html_folder;
+  seams.upload_folder = s_.upload_folder;
   commands_ = std::make_unique<PublishCommands>(state_, seams);
 }
 
@@ -88,6 +89,7 @@ bool CPublishTarget::Run(int caption_id, const PublishDocument& doc, CWebCreateS
   context.documents_folder = s_.documents_folder;
   context.temp_folder = s_.temp_folder;
   context.html_folder = s_.html_folder;
+  context.upload_folder = s_.upload_folder;
   context.prompter = s_.prompter;
   context.chooser = s_.chooser;
   CWebCreateSheet sheet(caption_id, context, doc.items, doc.target_width, doc.target_height, doc.device,

@@ -44,6 +44,9 @@ struct PublishTargetServices {
   std::string documents_folder;
   std::string temp_folder;  // ends in "/"
   std::string html_folder;  // data folder + "Html/"
+  // The filled upload pages' folder (GetSecretPageFolder), ends in "/";
+  // empty: temp_folder.
+  std::string upload_folder;
   // The program paths, looked up at each use.
   std::function<PublishPrograms()> programs;
   // The album's pages (the upload dialog's two buttons).

@@ -172,10 +172,15 @@ bool RemoveUploadPages(const std::string& temp_folder) {
   return gone;
 }
 
-UploadPageCleaner::UploadPageCleaner(std::string temp_folder) : temp_folder_(std::move(temp_folder)) {
+UploadPageCleaner::UploadPageCleaner(std::string temp_folder, std::string upload_folder)
+    : temp_folder_(std::move(temp_folder)), upload_folder_(std::move(upload_folder)) {
   RemoveUploadPages(temp_folder_);
+  if (upload_folder_ != temp_folder_) RemoveUploadPages(upload_folder_);
 }
 
-UploadPageCleaner::~UploadPageCleaner() { RemoveUploadPages(temp_folder_); }
+UploadPageCleaner::~UploadPageCleaner() {
+  RemoveUploadPages(temp_folder_);
+  if (upload_folder_ != temp_folder_) RemoveUploadPages(upload_folder_);
+}
 
 }  // namespace qtv

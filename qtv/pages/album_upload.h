@@ -69,16 +69,18 @@ bool FillUploadPage(const std::string& from, const std::string& to, const std::s
 bool RemoveUploadPages(const std::string& temp_folder);
 
 // Held by main for the program's life: removes leftovers of an earlier run
-// when made and the pages of this run when it goes.
+// when made and the pages of this run when it goes, in the temporary folder
+// and in the upload pages' own folder (when another one is given).
 class UploadPageCleaner {
  public:
-  explicit UploadPageCleaner(std::string temp_folder);
+  explicit UploadPageCleaner(std::string temp_folder, std::string upload_folder = {});
   ~UploadPageCleaner();
   UploadPageCleaner(const UploadPageCleaner&) = delete;
   UploadPageCleaner& operator=(const UploadPageCleaner&) = delete;
 
  private:
   std::string temp_folder_;
+  std::string upload_folder_;
 };
 
 }  // namespace qtv

@@ -216,7 +216,7 @@ CreateResult CreateFiles(const PageJob& job, std::vector<FileRow>& rows,
     if (ok) {
       const std::string first_image = rows[0].item ? out + rows[0].image_name : std::string();
       TemplateValues values = {
-          {"%THUMBNAIL_FILE%", temp + kThumbnailPageName},
+          {"%THUMBNAIL_FILE%", (job.upload_folder.empty() ? temp : job.upload_folder) + kThumbnailPageName},
           {"%CONNECT_PATH%", first_image},
           {"%FOLDER_FILE%", temp + kFolderPageName},
           {"%QTV_PATH%", job.html_folder},

@@ -53,6 +53,10 @@ struct PageJob {
   int device = 0;  // 0 i-mode, 1 handheld, 2 J-Sky
   std::string temp_folder;
   std::string html_folder;
+  // Where the filled upload pages go (they hold the member's password; the
+  // upload page's draft links the thumbnail page there), ending in "/";
+  // empty: the temporary folder.
+  std::string upload_folder;
   platform::Prompter* prompter = nullptr;  // message 133
 };
 

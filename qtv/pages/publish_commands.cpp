@@ -160,7 +160,7 @@ void PublishCommands::OnSaveImages(const PublishDocument& doc, const PublishProg
       CopyTemplate(html + "folder.htm", temp + kFolderPageName, {{"%OUTPUT_PATH%", used.output_folder}}) !=
           TemplateResult::ok ||
       CopyTemplate(html + "connect.htm", temp + kConnectPageName,
-                   {{"%UPLOAD_FILE%", temp + kUploadPageName}}) != TemplateResult::ok) {
+                   {{"%UPLOAD_FILE%", UploadFolder() + kUploadPageName}}) != TemplateResult::ok) {
     Message(IDS_OPEN_FAILED);
     return;
   }
@@ -190,11 +190,13 @@ void PublishCommands::OnUploadToAlbum() {
 
   std::string prefix = UploadPrefix(base, login.member_id, login.password);
   const std::string& temp = seams_.temp_folder;
-  bool filled = !temp.empty() && FillUploadPage(temp + kUploadDraftName, temp + kUploadPageName, prefix) &&
-                FillUploadPage(temp + kThumbnailDraftName, temp + kThumbnailPageName, prefix);
+  const std::string pages = UploadFolder();
+  bool filled = !temp.empty() && !pages.empty() &&
+                FillUploadPage(temp + kUploadDraftName, pages + kUploadPageName, prefix) &&
+                FillUploadPage(temp + kThumbnailDraftName, pages + kThumbnailPageName, prefix);
   platform::WipeSecret(prefix);
   if (!filled) {
-    RemoveUploadPages(temp);
+    RemoveUploadPages(pages);
     Message(IDS_OPEN_FAILED);
     return;
   }

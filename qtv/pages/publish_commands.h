@@ -99,7 +99,10 @@ struct PublishSeams {
   platform::Profile* profile = nullptr;      // "Options": "Album Server", "User ID"
   platform::SecretStore* secrets = nullptr;  // the album password
   std::string temp_folder;                   // private, ends in "/"; empty: none safe
-  std::string html_folder;                   // data folder + "Html/"
+  // The filled upload pages' folder (private, in memory where the user has
+  // a runtime folder), ends in "/"; empty: temp_folder.
+  std::string upload_folder;
+  std::string html_folder;  // data folder + "Html/"
 };
 
 class PublishCommands {
@@ -128,6 +131,10 @@ class PublishCommands {
   // Writes the photo for a send and starts `program` with ["/i", path].
   // False after a message (172 or 182).
   bool SendPhoto(CPhotoItem& item, int device, const std::string& program);
+  // The filled upload pages' folder: upload_folder, else temp_folder.
+  const std::string& UploadFolder() const {
+    return seams_.upload_folder.empty() ? seams_.temp_folder : seams_.upload_folder;
+  }
 
   PublishState& state_;
   PublishSeams seams_;

@@ -5,9 +5,12 @@
 //       [--effect E] [--trim T] [--rotate R] [--colors K] [--template F]...
 //       [--limit PAGESIZE] [--zoom 2] [--working REF.png]
 //
-// One photo item through Reconvert and WriteImage. The last line printed is
+// One photo item through Reconvert and WriteImage into OUT, a .gif or .png
+// name (another extension is refused before anything is read: no encoder
+// writes it). The last line printed is
 // "<WriteImage result> <bytes> <colours in the file> <ladder count> <ms>";
-// the exit status is 1 when WriteImage gave -1, 2 for bad arguments.
+// the exit status is 1 when no picture was written to OUT, 2 for bad
+// arguments.
 //
 //   qtv-tool pack OUT IMG...
 //       writes the clipboard block the copy command makes for these images
@@ -17,8 +20,10 @@
 //       one run of the web page wizard's generator over a document of these
 //       images (titles: the file names without extension) into the folder
 //       OUT (one missing level is made); prints each row's five columns,
-//       tab-separated. Exit 1 when the output folder cannot be made or an
-//       image output finds no template (message 133).
+//       tab-separated. Exit 1 when the output folder cannot be made, an
+//       image output finds no template (message 133) or any row was not
+//       written (「作成エラー」): each such row is named on stderr with its
+//       files.
 //   qtv-tool password set|check --id ID
 //       the album password of member ID, read from standard input (one
 //       line end at its end is dropped), never printed. set stores it where
@@ -28,9 +33,11 @@
 //       "file"), else exits 1.
 //   qtv-tool upload-pages --server URL --id ID
 //       fills the album upload pages (qtv_upload.htm, qtv_thumbnail.htm)
-//       of the private temporary folder from the drafts an image output
-//       left there, with the password read from standard input as for
-//       password; prints the two paths. Exit 1 for a server address the
+//       from the drafts an image output left in the private temporary
+//       folder, with the password read from standard input as for
+//       password, into $XDG_RUNTIME_DIR/tovra-pages/ (memory, the user's
+//       alone) when there is a runtime folder, else into the temporary
+//       folder; prints the two paths. Exit 1 for a server address the
 //       "Album Server" rule refuses or pages that cannot be written. The
 //       pages hold the password: qtv removes them at its next start.
 //   qtv-tool frame FILE
@@ -112,11 +119,33 @@ int FileColours(const std::string& path) {
   return int(colours.size());
 }
 
+// The kinds the builder's encoders write (EncodeImageByExtension).
+bool WritableExtension(const std::string& path) {
+  std::string ext = GetExtensionOfPath(path);
+  for (char& c : ext) c = char(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+  return ext == ".gif" || ext == ".png";
+}
+
 bool IsMetafile(const std::string& path) {
   if (path.size() < 4) return false;
   std::string ext = path.substr(path.size() - 4);
   for (char& c : ext) c = char(c | 0x20);
   return ext == ".wmf" || ext == ".emf";
+}
+
+// For a failed row's message: a name that holds no file written by the
+// run, said in a word ("a symbolic link", "missing", ...).
+bool IsLink(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::string WhatStandsAt(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return ": not written";
+  if (S_ISLNK(st.st_mode)) return ": a symbolic link, which is never written through";
+  if (!S_ISREG(st.st_mode)) return ": not a file";
+  return "";
 }
 
 class PrintingPrompter : public platform::Prompter {
@@ -258,6 +287,27 @@ int Pages(int argc, char** argv) {
     std::fprintf(stderr, "qtv-tool: the pages could not be written in %s\n", folder.c_str());
     return 1;
   }
+  // Every row that did not end written is named, with the files it was to
+  // write and what stands at those names now.
+  const std::string failed = qtv::LoadString(qtv::IDS_FAILED).data();
+  const std::string working = qtv::LoadString(qtv::IDS_WORKING).data();
+  const std::string none = qtv::LoadString(qtv::IDS_NONE).data();
+  int failures = 0;
+  for (const qtv::FileRow& r : rows) {
+    if (r.status != failed && r.status != working && !r.status.empty()) continue;
+    ++failures;
+    std::string names;
+    for (const std::string* name : {&r.image_name, &r.page_name}) {
+      if (*name == none) continue;
+      names += (names.empty() ? "" : ", ") + *name + WhatStandsAt(settings.output_folder + *name);
+    }
+    std::fprintf(stderr, "qtv-tool: %s: %s (%s)\n", r.title.c_str(), r.status.c_str(), names.c_str());
+  }
+  if (failures > 0) {
+    std::fprintf(stderr, "qtv-tool: %d of %zu rows were not written in %s\n", failures, rows.size(),
+                 folder.c_str());
+    return 1;
+  }
   return 0;
 }
 
@@ -341,17 +391,19 @@ int UploadPages(int argc, char** argv) {
   }
   std::string prefix = qtv::UploadPrefix(base, id, secret);
   platform::WipeSecret(secret);
-  const std::string temp = GetTempFolder(platform::UserFolders::from_environment());
-  bool ok = !temp.empty() &&
-            qtv::FillUploadPage(temp + qtv::kUploadDraftName, temp + qtv::kUploadPageName, prefix) &&
-            qtv::FillUploadPage(temp + qtv::kThumbnailDraftName, temp + qtv::kThumbnailPageName, prefix);
+  const platform::UserFolders folders = platform::UserFolders::from_environment();
+  const std::string temp = GetTempFolder(folders);
+  const std::string pages = GetSecretPageFolder(folders);
+  bool ok = !temp.empty() && !pages.empty() &&
+            qtv::FillUploadPage(temp + qtv::kUploadDraftName, pages + qtv::kUploadPageName, prefix) &&
+            qtv::FillUploadPage(temp + qtv::kThumbnailDraftName, pages + qtv::kThumbnailPageName, prefix);
   platform::WipeSecret(prefix);
   if (!ok) {
-    qtv::RemoveUploadPages(temp);
+    qtv::RemoveUploadPages(pages);
     std::fprintf(stderr, "%s\n", qtv::LoadString(qtv::IDS_OPEN_FAILED).data());
     return 1;
   }
-  std::printf("%s%s\n%s%s\n", temp.c_str(), qtv::kUploadPageName, temp.c_str(), qtv::kThumbnailPageName);
+  std::printf("%s%s\n%s%s\n", pages.c_str(), qtv::kUploadPageName, pages.c_str(), qtv::kThumbnailPageName);
   return 0;
 }
 
@@ -408,6 +460,13 @@ int main(int argc, char** argv) {
     if (!ok) return Usage();
   }
   if (width == 0) StandardSizeOf(device, &width, &height);
+  // The builder writes its pictures as GIF or PNG only; any other name
+  // would get no file.
+  if (!WritableExtension(out)) {
+    std::fprintf(stderr, "qtv-tool: %s: cannot write this kind of picture (the output is .gif or .png)\n",
+                 out.c_str());
+    return 2;
+  }
 
   // Metafile text is drawn only inside a QGuiApplication; starting one costs
   // more than a whole conversion, so only metafiles get it.
@@ -449,7 +508,9 @@ int main(int argc, char** argv) {
   int colours = result >= 0 ? FileColours(out) : 0;
   std::printf("%d %d %d %d %lld\n", result, bytes, colours, result >= 0 ? item.LadderCount() : 0,
               (long long)ms);
+  if (result >= 0 && bytes <= 0) result = -1;  // nothing was encoded, so nothing was written
   if (result == -1)
-    std::fprintf(stderr, "qtv-tool: %s: no converted picture was written to %s\n", src.c_str(), out.c_str());
+    std::fprintf(stderr, "qtv-tool: %s: no converted picture was written to %s%s\n", src.c_str(), out.c_str(),
+                 IsLink(out) ? WhatStandsAt(out).c_str() : "");
   return result == -1 ? 1 : 0;
 }

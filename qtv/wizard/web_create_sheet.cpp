@@ -320,6 +320,7 @@ PageJob CWebCreateSheet::Job() const {
   job.device = m_device;
   job.temp_folder = m_context.temp_folder;
   job.html_folder = m_context.html_folder;
+  job.upload_folder = m_context.upload_folder;
   job.prompter = m_context.prompter;
   return job;
 }

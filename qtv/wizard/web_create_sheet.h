@@ -40,8 +40,9 @@ namespace qtv {
 struct WebCreateContext {
   platform::Profile* profile = nullptr;
   std::string documents_folder;
-  std::string temp_folder;  // the private temporary folder, ends in "/"
-  std::string html_folder;  // the data folder + "Html/"
+  std::string temp_folder;    // the private temporary folder, ends in "/"
+  std::string html_folder;    // the data folder + "Html/"
+  std::string upload_folder;  // the filled upload pages' folder; empty: temp_folder
   platform::Prompter* prompter = nullptr;
   ui::FileChooser* chooser = nullptr;
 };

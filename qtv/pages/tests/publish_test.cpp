@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "album_upload.h"
 #include "file_io.h"
@@ -46,6 +47,7 @@ class GeneratingWizard : public PublishWizard {
     PageJob job = f_.Job();
     job.items = doc.items;
     job.temp_folder = temp_;
+    job.upload_folder = upload_folder;
     std::vector<FileRow> rows = FillFileList(job);
     EXPECT_EQ(CreateFiles(job, rows), CreateResult::written);
     used = f_.settings;
@@ -53,6 +55,7 @@ class GeneratingWizard : public PublishWizard {
   }
   std::vector<int> captions;
   bool produce = true;
+  std::string upload_folder;  // as the program hands it to the sheet
 
  private:
   page_test::Fixture& f_;
@@ -511,6 +514,62 @@ TEST(PublishUpload, ServerDialogAndPages) {
       EXPECT_EQ(b.launcher.calls.back().target, b.temp + "qtv_connect.htm");
     }
   }
+}
+
+// With a runtime folder, the pages that carry the password are made in its
+// private subfolder, where the connect page and the upload page link them;
+// nothing holding the password lies in the temporary folder, and the
+// cleaner removes the pages from both folders.
+TEST(PublishUpload, PagesWithThePasswordLieInTheRuntimeFolder) {
+  Bench b;
+  const std::string run = b.f.dir / "run";
+  ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
+  b.folders.runtime_dir = run;
+  const std::string pages = GetSecretPageFolder(b.folders);
+  ASSERT_EQ(pages, run + "/tovra-pages/");
+  EXPECT_EQ(ModeOf(run + "/tovra-pages"), 0700u);
+  b.seams.upload_folder = pages;
+  b.wizard->upload_folder = pages;
+  b.f.Add("Sea");
+  b.prompter.answers = {PromptAnswer::no};
+  PublishCommands cmd(b.state, b.seams);
+  cmd.OnSaveImages(b.Doc(), b.programs);
+  ASSERT_TRUE(b.state.upload_ready);
+  b.profile.write_string("Options", "Album Server", "http://127.0.0.1:9");
+  b.dialog.id = "id";
+  b.dialog.password = "secret-pw";
+  cmd.OnUploadToAlbum();
+
+  for (const char* name : {"qtv_upload.htm", "qtv_thumbnail.htm"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ModeOf(pages + name), 0600u);
+    EXPECT_NE(suite_test::read_text(pages + name).find("password=secret-pw"), std::string::npos);
+    EXPECT_FALSE(suite_test::file_exists(b.temp + name));
+  }
+  EXPECT_NE(suite_test::read_text(b.temp + "qtv_connect.htm").find(pages + "qtv_upload.htm"), std::string::npos);
+  EXPECT_NE(suite_test::read_text(pages + "qtv_upload.htm").find(pages + "qtv_thumbnail.htm"), std::string::npos);
+  for (const auto& e : fs::recursive_directory_iterator(b.temp))
+    EXPECT_EQ(suite_test::read_text(e.path().string()).find("secret-pw"), std::string::npos) << e.path();
+
+  // A leftover in the temporary folder (written there before) and this
+  // run's pages go with the cleaner.
+  ASSERT_TRUE(suite_test::write_file(b.temp + "qtv_upload.htm", "leftover"));
+  {
+    UploadPageCleaner cleaner(b.temp, pages);
+    EXPECT_FALSE(suite_test::file_exists(b.temp + "qtv_upload.htm"));
+    EXPECT_FALSE(suite_test::file_exists(pages + "qtv_upload.htm"));
+    EXPECT_FALSE(suite_test::file_exists(pages + "qtv_thumbnail.htm"));
+    ASSERT_TRUE(FillUploadPage(b.temp + "qtv_upload_d.htm", pages + "qtv_upload.htm", "p"));
+  }
+  EXPECT_FALSE(suite_test::file_exists(pages + "qtv_upload.htm"));
+
+  // A runtime folder whose subfolder cannot be made safe: the temporary
+  // folder, as without one.
+  ASSERT_EQ(rmdir((run + "/tovra-pages").c_str()), 0);
+  ASSERT_EQ(symlink(b.temp.c_str(), (run + "/tovra-pages").c_str()), 0);
+  EXPECT_EQ(GetSecretPageFolder(b.folders), b.temp);
+  b.folders.runtime_dir.clear();
+  EXPECT_EQ(GetSecretPageFolder(b.folders), b.temp);
 }
 
 TEST(PublishUpload, FailedOpenerGives135WithoutIcon) {
