@@ -169,6 +169,10 @@ CPreviewFileDialog::CPreviewFileDialog(const PreviewDialogSetup& setup, QWidget*
   if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
     connect(edit, &QLineEdit::textChanged, this, [this] { OnFileNameChange(); });
   connect(this, &QFileDialog::directoryEntered, this, [this] { OnFileNameChange(); });
+  connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) {
+    current_ = path;
+    OnFileNameChange();
+  });
 }
 
 void CPreviewFileDialog::showEvent(QShowEvent* event) {
@@ -189,18 +193,30 @@ std::string CPreviewFileDialog::SelectedPath() const {
   const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
   if (!edit) return {};
   const QString field = edit->text();
-  // Several selected files read "\"a\" \"b\"": the first one is shown.
-  QString name = field;
-  const qsizetype open = field.indexOf(QLatin1Char('"'));
-  if (open >= 0) {
-    const qsizetype close = field.indexOf(QLatin1Char('"'), open + 1);
-    name = close > open ? field.mid(open + 1, close - open - 1) : QString();
+  // Several selected files read "\"a\" \"b\"".
+  QStringList names;
+  if (field.contains(QLatin1Char('"'))) {
+    for (qsizetype open = field.indexOf(QLatin1Char('"')); open >= 0;) {
+      const qsizetype close = field.indexOf(QLatin1Char('"'), open + 1);
+      if (close < 0) break;
+      names << field.mid(open + 1, close - open - 1);
+      open = field.indexOf(QLatin1Char('"'), close + 1);
+    }
+  } else {
+    names << field;
   }
-  if (name.isEmpty()) return {};
-  if (QDir::isAbsolutePath(name)) return name.toStdString();
   QString folder = directory().absolutePath();
   if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-  return (folder + name).toStdString();
+  QStringList paths;
+  for (const QString& name : names)
+    if (!name.isEmpty()) paths << (QDir::isAbsolutePath(name) ? name : folder + name);
+  if (paths.isEmpty()) return {};
+  // The file the user moved to last, when the field names it; else the
+  // first one named (typed names).
+  const QString current = QDir::cleanPath(current_);
+  for (const QString& path : paths)
+    if (!current.isEmpty() && QDir::cleanPath(path) == current) return path.toStdString();
+  return paths.front().toStdString();
 }
 
 void CPreviewFileDialog::OnFileNameChange() {

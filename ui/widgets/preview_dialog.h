@@ -88,13 +88,15 @@ class CPreviewFileDialog : public QFileDialog {
   // Runs when the dialog is first shown: the pane and the check box take
   // the preview flag.
   void OnInitDialog();
-  // The file-name field changed: the first file named there is previewed
-  // when its extension is an image type, else the pane is cleared.
+  // The file-name field or the list's current file changed: the current
+  // file, when the field names it, else the first file named there, is
+  // previewed when its extension is an image type, else the pane is cleared.
   void OnFileNameChange();
   void OnPreviewCheck();
   void ShowImageSize();
 
-  // The path the field names now (folder and first name), or "".
+  // The path to preview (folder and name): the list's current file when the
+  // field names it, else the field's first name; "" when it names none.
   std::string SelectedPath() const;
 
   CPreviewStatic* preview() const { return preview_; }
@@ -106,6 +108,7 @@ class CPreviewFileDialog : public QFileDialog {
 
  private:
   bool initialised_ = false;
+  QString current_;  // the list's current file, as the dialog reports it
   CPreviewStatic* preview_ = nullptr;
   QLabel* size_ = nullptr;
   QCheckBox* check_ = nullptr;

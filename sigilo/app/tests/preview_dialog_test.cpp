@@ -274,6 +274,52 @@ TEST_F(PreviewDialogTest, SeveralSelectedFilesPreviewTheFirst) {
   EXPECT_FALSE(dialog->size_label()->isVisibleTo(dialog.get()));
 }
 
+// Files picked in the list one by one with Ctrl held: the pane shows the one
+// picked last (the list's current file), whichever the field names first.
+TEST_F(PreviewDialogTest, SeveralPickedFilesPreviewTheCurrentOne) {
+  struct Case {
+    const char* first;
+    const char* then;
+    const char* size;
+  } cases[] = {{"small.png", "wide.png", "1600 x 400"}, {"wide.png", "small.png", "40 x 30"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " then " + c.then);
+    auto dialog = make();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    // The list or the detail list, whichever shows.
+    QAbstractItemView* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(view, nullptr);
+    if (!view->isVisible()) view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_TRUE(view && view->isVisible());
+    QTRY_VERIFY(listed(*dialog).count(QStringLiteral("wide.png")) == 1 &&
+                listed(*dialog).count(QStringLiteral("small.png")) == 1);
+    const auto click = [&](const char* name, Qt::KeyboardModifiers keys) {
+      const QModelIndex root = view->rootIndex();
+      for (int i = 0; i < view->model()->rowCount(root); ++i) {
+        const QModelIndex index = view->model()->index(i, 0, root);
+        if (index.data().toString() != QString::fromUtf8(name)) continue;
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, keys, view->visualRect(index).center());
+        return;
+      }
+      ADD_FAILURE() << name << " is not listed";
+    };
+    // A click in the list takes the focus there (the dialog leaves the name
+    // field alone while it has the focus).
+    view->setFocus();
+    click(c.first, Qt::NoModifier);
+    click(c.then, Qt::ControlModifier);
+    EXPECT_EQ(dialog->selectedFiles().size(), 2);
+    const QString field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+    EXPECT_TRUE(field.contains(QStringLiteral("\"small.png\"")) &&
+                field.contains(QStringLiteral("\"wide.png\"")))
+        << field.toStdString();
+    EXPECT_EQ(dialog->preview()->path(), dir / c.then);
+    EXPECT_EQ(dialog->size_label()->text(), QString::fromUtf8(c.size));
+  }
+}
+
 TEST_F(PreviewDialogTest, StartsWithThePreviewSwitchOff) {
   auto dialog = make(false);
   dialog->show();
