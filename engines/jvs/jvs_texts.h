@@ -15,6 +15,12 @@
 inline constexpr int JVS_NO_REMOVAL_PROGRAM_WRITTEN = 2000;
 inline constexpr int JVS_NO_REMOVAL_PROGRAM = 2001;
 inline constexpr int JVS_BAD_NAME = 2002;
+// Remarks of the stamping list beside the cut stamp (1): the picture could
+// be stamped only after one lossy re-encoding, so its removal program
+// gives back the re-encoded picture, not the original (3: the stamp was
+// also cut).
+inline constexpr int JVS_STAMPED_REENCODED = 2;
+inline constexpr int JVS_STAMPED_REENCODED_CUT = 3;
 
 // Which list a row belongs to.
 enum jvs_text_list : unsigned char {
@@ -41,6 +47,10 @@ inline constexpr jvs_text_row JVS_RESULT_TEXTS[] = {
     {0, JVS_LIST_BOTH, false, "作成完了"},
     {1, JVS_LIST_STAMPING, false, JVS_TEXT_CUT},
     {251, JVS_LIST_REMOVAL, false, JVS_TEXT_CUT},
+    {JVS_STAMPED_REENCODED, JVS_LIST_STAMPING, false,
+     "注意：JPEGを再圧縮して押しました。除去すると再圧縮した画像に戻ります"},
+    {JVS_STAMPED_REENCODED_CUT, JVS_LIST_STAMPING, false,
+     "注意：ｽﾀﾝﾌﾟの一部が欠け、JPEGを再圧縮して押しました。除去すると再圧縮した画像に戻ります"},
     {103, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},
     {104, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},
     {105, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},

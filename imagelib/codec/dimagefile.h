@@ -138,6 +138,12 @@ class dJPGImageFile : public dImageFile {
   void set_progressive_mode(int m) { progressive_ = m; }
   static int read_imageinfo(dImageInfo& info, const char* path);
   static int read_imageinfo(dImageInfo& info, const uint8_t* data, size_t size);
+  // Rewrites a JPEG (progressive, arithmetic-coded or any other kind
+  // libjpeg reads) as one sequential scan with the standard Huffman tables,
+  // keeping its quantised coefficients, sampling, tables of quantisers and
+  // its APPn and comment markers: decoded, it gives the same pixels. 1 and
+  // the file in out, or 0 when the data cannot be read or written so.
+  static int transcode_baseline(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
 
  protected:
   int encode(const dImage& img, std::vector<uint8_t>& out) override;

@@ -333,3 +333,97 @@ int dJPGImageFile::encode(const dImage& src, std::vector<uint8_t>& out) {
   std::free(row);
   return 0;
 }
+
+namespace {
+
+// The most scans a file to transcode may have (a damaged or hostile
+// progressive file can hold very many, each a pass over every block) and
+// the most pixels it may have (the coefficients are held whole).
+constexpr int kTranscodeScanLimit = 1000;
+constexpr unsigned long long kTranscodePixelLimit = 1ull << 28;
+
+struct ScanLimit {
+  jpeg_progress_mgr pub;
+  ErrMgr* err;
+  j_decompress_ptr di;
+};
+
+void on_scan(j_common_ptr c) {
+  ScanLimit* s = reinterpret_cast<ScanLimit*>(c->progress);
+  if (s->di->input_scan_number > kTranscodeScanLimit) std::longjmp(s->err->jb, 1);
+}
+
+}  // namespace
+
+int dJPGImageFile::transcode_baseline(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
+  out.clear();
+  if (!data || size == 0) return 0;
+  jpeg_decompress_struct di;
+  jpeg_compress_struct ci;
+  ErrMgr derr;
+  ScanLimit limit{};
+  struct MemOut {
+    unsigned char* buf = nullptr;
+    unsigned long size = 0;
+  };
+  MemOut* volatile mo = new (std::nothrow) MemOut;
+  if (!mo) return 0;
+  di.err = jpeg_std_error(&derr.pub);
+  derr.pub.error_exit = on_error;
+  derr.pub.output_message = on_message;
+  // Both halves share one error manager, so both have one way out.
+  ci.err = &derr.pub;
+  // Set up before either is created: a failed creation jumps out too, and
+  // destroying a half never created does nothing.
+  di.mem = nullptr;
+  ci.mem = nullptr;
+  if (setjmp(derr.jb)) {
+    jpeg_destroy_compress(&ci);
+    jpeg_destroy_decompress(&di);
+    std::free(mo->buf);
+    delete mo;
+    return 0;
+  }
+  jpeg_create_decompress(&di);
+  jpeg_create_compress(&ci);
+  limit.pub.progress_monitor = on_scan;
+  limit.err = &derr;
+  limit.di = &di;
+  di.progress = &limit.pub;
+  jpeg_mem_src(&di, data, static_cast<unsigned long>(size));
+  jpeg_save_markers(&di, JPEG_COM, 0xFFFF);
+  for (int m = 0; m < 16; ++m) jpeg_save_markers(&di, JPEG_APP0 + m, 0xFFFF);
+  jpeg_read_header(&di, TRUE);
+  if (static_cast<unsigned long long>(di.image_width) * di.image_height > kTranscodePixelLimit)
+    std::longjmp(derr.jb, 1);
+  jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&di);
+  jpeg_copy_critical_parameters(&di, &ci);
+  // One sequential scan, standard Huffman tables, no restart markers.
+  ci.arith_code = FALSE;
+  ci.optimize_coding = FALSE;
+  ci.restart_interval = 0;
+  ci.restart_in_rows = 0;
+  ci.num_scans = 0;
+  ci.scan_info = nullptr;
+  jpeg_mem_dest(&ci, &mo->buf, &mo->size);
+  jpeg_write_coefficients(&ci, coefficients);
+  // The source's markers after the ones the writer makes itself (a JFIF
+  // or Adobe marker the writer has written is not written twice).
+  for (jpeg_saved_marker_ptr m = di.marker_list; m; m = m->next) {
+    if (ci.write_JFIF_header && m->marker == JPEG_APP0 && m->data_length >= 5 &&
+        std::memcmp(m->data, "JFIF", 5) == 0)
+      continue;
+    if (ci.write_Adobe_marker && m->marker == JPEG_APP0 + 14 && m->data_length >= 5 &&
+        std::memcmp(m->data, "Adobe", 5) == 0)
+      continue;
+    jpeg_write_marker(&ci, m->marker, m->data, m->data_length);
+  }
+  jpeg_finish_compress(&ci);
+  jpeg_finish_decompress(&di);
+  out.assign(mo->buf, mo->buf + mo->size);
+  jpeg_destroy_compress(&ci);
+  jpeg_destroy_decompress(&di);
+  std::free(mo->buf);
+  delete mo;
+  return out.empty() ? 0 : 1;
+}

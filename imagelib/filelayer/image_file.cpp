@@ -415,6 +415,20 @@ int ReencodeJpeg(const std::string& path) {
   return result > 0 ? result : 0;
 }
 
+int TranscodeJpegBaseline(const std::string& path) {
+  // Within the largest file the stamp engine reads.
+  constexpr size_t kTranscodeFileCap = size_t(256) << 20;
+  base_bytes in{};
+  if (base_read_file(path.c_str(), 0, kTranscodeFileCap, &in) != BASE_READ_OK) return 0;
+  std::vector<uint8_t> out;
+  const int ok = dJPGImageFile::transcode_baseline(in.data, in.size, out);
+  base_free_bytes(&in);
+  if (!ok) return 0;
+  return ReplaceFileContents(path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()))
+             ? 1
+             : 0;
+}
+
 int ConvertToJpeg(const std::string& source_path, const std::string& jpeg_path, ProgressReporter* progress) {
   dImageInfo info;
   int width = 0, height = 0;

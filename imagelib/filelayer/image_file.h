@@ -113,6 +113,13 @@ dDirectImage* ReadBmpForPreview(const std::string& path);
 // decoded or written (the old file then stays as it was).
 int ReencodeJpeg(const std::string& path);
 
+// Rewrites the JPEG at path in place as one baseline scan with the
+// standard Huffman tables and the same quantised coefficients (a
+// progressive or arithmetic-coded file becomes one the stamp engine reads;
+// decoded, it gives the same pixels). 1 when written, 0 when the file
+// cannot be read so or written (the old file then stays as it was).
+int TranscodeJpegBaseline(const std::string& path);
+
 // Writes any readable image file as a JPEG at its natural size; nothing is
 // written when the source cannot be read. Gives the result of WriteJpegFile,
 // 0 when nothing was written.

@@ -209,13 +209,31 @@ int CVWMProfile::ReadTemplate(const std::string& path) {
 int CVWMProfile::StampFile(const std::string& out_jpeg, std::string& written_program,
                            const std::string& source_name, const std::string& removal_program) {
   written_program.clear();
+  if (!jvs_name_ok(source_name.data(), source_name.size())) return JVS_BAD_NAME;
+  std::string work = make_temp_for(out_jpeg);
+  if (work.empty()) return JVS_WRITE_JPEG;
+  if (CopyFileBlocks(out_jpeg, work, nullptr) != 1) {
+    DeleteFileForce(work);
+    return JVS_WRITE_JPEG;
+  }
+  return StampInto(work, out_jpeg, written_program, source_name, removal_program);
+}
+
+int CVWMProfile::StampInto(const std::string& work_jpeg, const std::string& out_jpeg,
+                           std::string& written_program, const std::string& source_name,
+                           const std::string& removal_program) {
+  written_program.clear();
+  auto fail = [&](int code) {
+    DeleteFileForce(work_jpeg);
+    return code;
+  };
   // The name is the picture's own, not the picture: say so before anything
   // is read or written.
-  if (!jvs_name_ok(source_name.data(), source_name.size())) return JVS_BAD_NAME;
+  if (!jvs_name_ok(source_name.data(), source_name.size())) return fail(JVS_BAD_NAME);
 
   jvs_stamp_args args{};
   args.in_jpeg = source_name.c_str();
-  args.out_jpeg = out_jpeg.c_str();
+  args.out_jpeg = work_jpeg.c_str();
   args.dat_path = nullptr;  // the key record stays in memory: it is this run's alone
   args.stamp_bmp = m_stampFile.c_str();
   args.invert = m_negative == 0 ? 1 : 0;
@@ -226,25 +244,48 @@ int CVWMProfile::StampFile(const std::string& out_jpeg, std::string& written_pro
   args.keys = nullptr;
   EngineBuffer record;
   int code = jvs_stamp_file_mem(args, &record.b);
-  if (code == JVS_UNSUPPORTED) {
-    // One re-encoding through the codec layer makes most JPEG files
-    // baseline files the engine accepts.
-    if (ReencodeJpeg(out_jpeg) <= 0) return JVS_UNSUPPORTED;
+  bool reencoded = false;
+  if (code == JVS_UNSUPPORTED && TranscodeJpegBaseline(work_jpeg) == 1) {
+    // A progressive or arithmetic-coded file rewritten as one baseline
+    // scan of the same coefficients: removal gives back its very pixels.
     code = jvs_stamp_file_mem(args, &record.b);
-    if (code == JVS_UNSUPPORTED) return JVS_UNSUPPORTED;
   }
-  if (!jvs_is_success(code)) return code;
+  if (code == JVS_UNSUPPORTED) {
+    // What even that cannot make usable gets one lossy re-encoding through
+    // the codec layer; the row then says removal gives back that picture.
+    if (ReencodeJpeg(work_jpeg) <= 0) return fail(JVS_UNSUPPORTED);
+    code = jvs_stamp_file_mem(args, &record.b);
+    if (code == JVS_UNSUPPORTED) return fail(JVS_UNSUPPORTED);
+    reencoded = true;
+  }
+  if (!jvs_is_success(code)) return fail(code);
 
   std::string stub;
-  bool ok = record.b.len > 0 &&
-            read_regular_file(places_.removal_stub(), 0, kRemovalRecordOffset, stub) == BASE_READ_OK;
+  if (record.b.len == 0 ||
+      read_regular_file(places_.removal_stub(), 0, kRemovalRecordOffset, stub) != BASE_READ_OK ||
+      stub.size() >= kRemovalRecordOffset)
+    return fail(JVS_NO_REMOVAL_PROGRAM_WRITTEN);
+  std::string program;
+  program.reserve(kRemovalRecordOffset + record.b.len);
+  program = stub;
+  program.resize(kRemovalRecordOffset, '\0');
+  program.append(reinterpret_cast<const char*>(record.b.bytes), record.b.len);
+
   std::string exe = removal_program.empty() ? GetCompanionExePath(out_jpeg) : removal_program;
-  if (!ok || !WriteRemovalProgram(
-                 stub, std::string(reinterpret_cast<const char*>(record.b.bytes), record.b.len), exe))
-    return JVS_NO_REMOVAL_PROGRAM_WRITTEN;
+  std::string exe_temp = write_temp_for(exe, program, 0755);
+  if (exe_temp.empty()) return fail(JVS_NO_REMOVAL_PROGRAM_WRITTEN);
+  int failed = 0;
+  int moved = move_pair_into_place(work_jpeg, out_jpeg, exe_temp, exe, 0755, &failed);
+  if (moved != BASE_WRITE_OK) {
+    // Both temporary files are gone; neither name changed.
+    if (moved == BASE_WRITE_LINK) return JVS_BAD_NAME;
+    return failed == 2 ? JVS_NO_REMOVAL_PROGRAM_WRITTEN : JVS_WRITE_JPEG;
+  }
   written_program = exe;
-  // A lowered density is not reported; a cut stamp is.
-  return code >= JVS_CUT ? 1 : 0;
+  // A lowered density is not reported; a cut stamp and a re-encoding are.
+  const bool cut = code >= JVS_CUT;
+  if (reencoded) return cut ? JVS_STAMPED_REENCODED_CUT : JVS_STAMPED_REENCODED;
+  return cut ? 1 : 0;
 }
 
 bool CVWMProfile::ReadStampSize(int& width, int& height) const {

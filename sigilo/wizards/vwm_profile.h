@@ -46,6 +46,10 @@ int DensityOf(int index);                 // 1..5; 0 out of range
 // longer or the write fails.
 bool WriteRemovalProgram(const std::string& stub, const std::string& record, const std::string& exe_path);
 
+// True for the codes of a stamped picture: 0, 1 and the two re-encoding
+// remarks.
+inline bool IsStampDone(int code) { return code >= 0 && code <= 3; }
+
 class CVWMProfile {
  public:
   // Reads every setting; indexes out of their range read as their defaults.
@@ -63,16 +67,35 @@ class CVWMProfile {
   // keys are met; a value out of range is not counted and changes nothing.
   int ReadTemplate(const std::string& path);
 
-  // Stamps the JPEG at out_jpeg in place (the caller has written it) and
+  // Stamps the JPEG at out_jpeg (the caller has written it there) and
   // writes its removal program to `removal_program` (empty: beside the
-  // JPEG, same title, ".exe"); `source_name` is the name kept in the key
-  // record. 0 stamped, 1 stamped with a cut stamp, 202 not usable even after
-  // one re-encoding, 2000 the removal program could not be written, 2002 a
-  // source name the record cannot keep (nothing touched), or another engine
-  // code. written_program receives the program's path. The key record
-  // stays in memory, so runs never meet over a shared file.
+  // JPEG, same title, ".exe"), by StampInto on a copy: out_jpeg is
+  // replaced only together with its program. written_program receives the
+  // program's path.
   int StampFile(const std::string& out_jpeg, std::string& written_program, const std::string& source_name,
                 const std::string& removal_program = {});
+
+  // Stamps the picture in `work_jpeg` (a temporary file of make_temp_for
+  // for out_jpeg, filled by the caller), writes the removal program to a
+  // temporary file beside `removal_program` (empty: out_jpeg's ".exe"),
+  // and moves both into place as one pair; `source_name` is the name kept
+  // in the key record. The key record stays in memory, so runs never meet
+  // over a shared file; two runs writing one pair of names leave one run's
+  // pair whole.
+  //
+  // 0 stamped, 1 stamped with a cut stamp; 2 and 3 (JVS_STAMPED_REENCODED,
+  // _CUT) the same after one lossy re-encoding, for a JPEG the engine takes
+  // neither as it is nor rewritten with its own coefficients as one
+  // baseline scan (a progressive or arithmetic-coded file is rewritten so
+  // and comes back pixel for pixel). Failures: 2002 a source name the
+  // record cannot keep, or a symbolic link at either output name; 1030 the
+  // picture cannot be written; 2000 the removal program cannot be written
+  // (a folder, FIFO or read-only file at its name, a full disk); or the
+  // engine's code (202 not usable even after the re-encoding). On any
+  // failure neither output changes and work_jpeg is gone; on success
+  // written_program receives the program's path.
+  int StampInto(const std::string& work_jpeg, const std::string& out_jpeg, std::string& written_program,
+                const std::string& source_name, const std::string& removal_program = {});
 
   // 1 when the stamp picture (1 bit a pixel) fits an image of w x h at the
   // current position, colour and size.

@@ -77,16 +77,11 @@ RowResult RunStampRow(CVWMProfile& profile, const CVWMDProfile& dprofile, const 
     DeleteFileForce(temp);
     return fail(1030);
   }
+  // The picture and its removal program go into place together, or
+  // neither does.
   std::string program;
-  int code = profile.StampFile(temp, program, JpegName(source), row.out_exe);
-  if (code != 0 && code != 1) {
-    DeleteFileForce(temp);
-    return fail(code);
-  }
-  if (!move_into_place(temp, row.out_jpeg)) {
-    DeleteFileForce(row.out_exe);
-    return fail(1030);
-  }
+  int code = profile.StampInto(temp, row.out_jpeg, program, JpegName(source), row.out_exe);
+  if (!IsStampDone(code)) return fail(code);
   r.code = code;
   r.status = CVWMProfile::GetResultText(code);
   r.item.repoint = true;
@@ -131,7 +126,10 @@ RowResult RunRemovalRow(const CVWMDProfile& dprofile, const RemovalRow& row, con
     return fail(code);
   }
   std::string program = GetCompanionExePath(item_path);
-  if (!move_into_place(temp, row.out_path)) return fail(1030);
+  int moved = replace_with_temp(temp, row.out_path);
+  // A link at the output name is never written through: a name problem.
+  if (moved == BASE_WRITE_LINK) return fail(JVS_BAD_NAME);
+  if (moved != BASE_WRITE_OK) return fail(1030);
   if (!into_source) DeleteFileForce(item_path);
   DeleteFileForce(program);
   r.code = 0;

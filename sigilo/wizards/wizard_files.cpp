@@ -2,6 +2,7 @@
 #include "wizard_files.h"
 
 #include <climits>
+#include <unistd.h>
 
 namespace sigilo {
 
@@ -25,7 +26,28 @@ std::string make_temp_for(const std::string& target) {
 }
 
 bool move_into_place(const std::string& temp, const std::string& target) {
-  return base_replace_with_temp(temp.c_str(), target.c_str(), BASE_MODE_KEEP) == BASE_WRITE_OK;
+  return replace_with_temp(temp, target) == BASE_WRITE_OK;
+}
+
+int replace_with_temp(const std::string& temp, const std::string& target) {
+  return base_replace_with_temp(temp.c_str(), target.c_str(), BASE_MODE_KEEP);
+}
+
+std::string write_temp_for(const std::string& target, std::string_view bytes, int mode) {
+  std::string temp = make_temp_for(target);
+  if (temp.empty()) return {};
+  // The empty temporary file is replaced by a filled one of the same rule.
+  if (base_replace_file(temp.c_str(), bytes.data(), bytes.size(), mode) != BASE_WRITE_OK) {
+    unlink(temp.c_str());
+    return {};
+  }
+  return temp;
+}
+
+int move_pair_into_place(const std::string& temp1, const std::string& target1, const std::string& temp2,
+                         const std::string& target2, int mode2, int* failed) {
+  return base_replace_pair(temp1.c_str(), target1.c_str(), BASE_MODE_KEEP, temp2.c_str(), target2.c_str(),
+                           mode2, failed);
 }
 
 }  // namespace sigilo

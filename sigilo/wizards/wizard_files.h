@@ -24,9 +24,22 @@ bool write_whole(const std::string& path, std::string_view bytes, int mode);
 // writer, the stamping engine): an empty temporary file of the base rule
 // for `target`, or "" when none can be made ...
 std::string make_temp_for(const std::string& target);
-// ... and its move over `target` (existing mode kept; links followed, a
-// non-file or read-only target refused). False when it failed: the
-// temporary file is gone and `target` is as it was.
+// ... and its move over `target` (existing mode kept; a link, a non-file
+// or a read-only target refused). False when it failed: the temporary file
+// is gone and `target` is as it was.
 bool move_into_place(const std::string& temp, const std::string& target);
+// The same move, giving base's result (BASE_WRITE_LINK for a link at the
+// name, which callers report as a name problem).
+int replace_with_temp(const std::string& temp, const std::string& target);
+
+// A temporary file for `target` holding `bytes` with mode `mode`, ready for
+// a move; "" when it could not be written (nothing left behind).
+std::string write_temp_for(const std::string& target, std::string_view bytes, int mode);
+
+// Moves two finished temporary files over their targets as one pair
+// (base_replace_pair: the picture keeps an existing file's mode, the second
+// file gets `mode2`). base's result; *failed names the target it is about.
+int move_pair_into_place(const std::string& temp1, const std::string& target1, const std::string& temp2,
+                         const std::string& target2, int mode2, int* failed);
 
 }  // namespace sigilo

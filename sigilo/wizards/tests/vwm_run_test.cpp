@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <random>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -77,8 +81,8 @@ unsigned mode_of(const std::string& path) {
   return mode;
 }
 
-void write_photo(const std::string& path, int w, int h) {
-  stubtest::write_jpeg(path, stubtest::textured_rgb(w, h, 5), w, h, 85);
+void write_photo(const std::string& path, int w, int h, uint32_t seed = 5) {
+  stubtest::write_jpeg(path, stubtest::textured_rgb(w, h, seed), w, h, 85);
 }
 
 TEST(VwmRun, CopiedJpegIsStampedAndRestoredByteForByte) {
@@ -303,3 +307,276 @@ TEST(VwmRun, RemovalReplacesAnExistingKeptName) {
 }
 
 }  // namespace
+
+// ---- Outputs: refusals, failures, kills, links, same-name runs ----------------
+
+namespace {
+
+// A user's folders for the built tools, a work folder with out/ in it.
+struct ToolBox {
+  suite_test::ScratchDir dir{"outputs"};
+  std::vector<std::string> env;
+  ToolBox() {
+    for (const char* sub : {"home", "work", "work/out", "else"}) mkdir((dir / sub).c_str(), 0700);
+    env = {"HOME=" + dir / "home", "XDG_CONFIG_HOME=" + dir / "home/config",
+           "XDG_DATA_HOME=" + dir / "home/data", "XDG_CACHE_HOME=" + dir / "home/cache"};
+  }
+  std::string work(const std::string& name) const { return dir / ("work/" + name); }
+  suite_test::CommandResult wiz(const std::vector<std::string>& args) const {
+    return wiztest::run_program(dir / "work", "wiz-tool", env, args);
+  }
+  // The same through a shell, with `prefix` run first (limits, traps).
+  suite_test::CommandResult wiz_sh(const std::string& prefix, const std::string& args) const {
+    std::string line = "cd '" + dir / "work" + "' && " + prefix + " exec env -i";
+    for (const std::string& e : env) line += " '" + e + "'";
+    return suite_test::run_command(line + " '" + suite_test::built_program("wiz-tool") + "' " + args +
+                                   " 2>&1");
+  }
+};
+
+// What lies at a name: "none", "link <target>", "other", or the file's bytes.
+std::string state_of(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return "none";
+  if (S_ISLNK(st.st_mode)) {
+    char to[4096];
+    ssize_t n = readlink(path.c_str(), to, sizeof to);
+    return "link " + std::string(to, n > 0 ? size_t(n) : 0);
+  }
+  if (!S_ISREG(st.st_mode)) return "other";
+  return wiztest::to_string(suite_test::read_file(path));
+}
+
+// Names in a folder that are not the suite's hidden temporary files.
+std::set<std::string> visible_names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const std::string& n : names_in(folder))
+    if (n[0] != '.') names.insert(n);
+  return names;
+}
+
+// The shell prefix under which every write past `bytes` fails, as on a
+// full disk (the signal a process gets for it is ignored, so the write
+// returns its error).
+std::string disk_of(size_t bytes) { return "trap '' XFSZ; ulimit -f " + std::to_string(bytes / 512) + ";"; }
+
+}  // namespace
+
+// Every refusal and failure of wiz-tool stamp over an existing stamped pair
+// leaves that pair byte for byte, says why and exits non-zero.
+TEST(WizToolOutputs, RefusalsAndFailuresLeaveTheOldPair) {
+  ToolBox t;
+  write_photo(t.work("old.jpg"), 320, 240);
+  write_photo(t.work("new.jpg"), 160, 120);
+  stubtest::write_jpeg(t.work("tiny.jpg"), stubtest::textured_rgb(16, 16, 3), 16, 16, 85);
+  const std::string odd = "line\nbreak.jpg";
+  write_photo(t.work(odd), 320, 240);
+  ASSERT_EQ(t.wiz({"stamp", "old.jpg", "out/p.jpg"}).status, 0);
+  const std::string old_jpg = state_of(t.work("out/p.jpg")), old_exe = state_of(t.work("out/p.exe"));
+  const size_t small = suite_test::read_file(t.work("new.jpg")).size();
+  ASSERT_LT(small + 16384, 60000u) << "the picture fits below the program's size";
+  struct Row {
+    const char* name;
+    std::string prefix, args, code;
+  } rows[] = {
+      {"stamp refused", "", "stamp tiny.jpg out/p.jpg", "204 "},
+      {"source name the record cannot keep", "", "stamp 'line\nbreak.jpg' out/p.jpg", "2002 "},
+      {"disk full for the picture", disk_of(4096), "stamp old.jpg out/p.jpg", "1030 "},
+      {"disk full for the program", disk_of(small + 16384), "stamp new.jpg out/p.jpg", "2000 "},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    suite_test::CommandResult c = t.wiz_sh(r.prefix, r.args);
+    EXPECT_EQ(c.status, 1) << c.out;
+    EXPECT_EQ(wiztest::last_line(c.out).rfind(r.code, 0), 0u) << c.out;
+    EXPECT_NE(c.out.find("wiz-tool: "), std::string::npos) << "the reason on standard error";
+    EXPECT_EQ(state_of(t.work("out/p.jpg")), old_jpg);
+    EXPECT_EQ(state_of(t.work("out/p.exe")), old_exe);
+    EXPECT_EQ(names_in(t.work("out")), (std::set<std::string>{"p.exe", "p.jpg"})) << "nothing left behind";
+  }
+}
+
+// wiz-tool stamp killed at points spread over its run: the folder holds
+// the old pair or the new one, never a picture beside a program that does
+// not restore it.
+TEST(WizToolOutputs, KilledRunLeavesOneWholePair) {
+  ToolBox t;
+  write_photo(t.work("old.jpg"), 320, 240);
+  write_photo(t.work("new.jpg"), 480, 360);
+  ASSERT_EQ(t.wiz({"stamp", "old.jpg", "out/p.jpg"}).status, 0);
+  const std::string old_jpg = state_of(t.work("out/p.jpg")), old_exe = state_of(t.work("out/p.exe"));
+  // One whole run's length spreads the kill points (nothing is asserted
+  // about time).
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(t.wiz({"stamp", "new.jpg", "out/q.jpg"}).status, 0);
+  const long run_us =
+      long(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+               .count());
+  std::mt19937 random(20261217);
+  Sandbox box;
+  CVWMDProfile d(box.profile, box.places);
+  int kept_old = 0, got_new = 0;
+  for (int i = 0; i < 20; ++i) {
+    const long at = long(random() % unsigned(run_us + 1));
+    std::string line = "cd '" + t.dir / "work" + "' && { env -i";
+    for (const std::string& e : t.env) line += " '" + e + "'";
+    line += " '" + suite_test::built_program("wiz-tool") +
+            "' stamp new.jpg out/p.jpg >/dev/null 2>&1 & pid=$!; sleep " + std::to_string(at / 1e6) +
+            "; kill -9 $pid 2>/dev/null; wait $pid; exit 0; }";
+    ASSERT_EQ(suite_test::run_command(line).status, 0);
+    SCOPED_TRACE("killed after " + std::to_string(at) + " us");
+    const std::string jpg = state_of(t.work("out/p.jpg")), exe = state_of(t.work("out/p.exe"));
+    if (jpg == old_jpg) {
+      EXPECT_EQ(exe, old_exe);
+      ++kept_old;
+    } else {
+      EXPECT_EQ(d.IsStamped(t.work("out/p.jpg")), 1) << "a picture beside a program that refuses it";
+      ++got_new;
+      // Back to the old pair for the next round.
+      suite_test::write_file(t.work("out/p.jpg"), old_jpg);
+      suite_test::write_file(t.work("out/p.exe"), old_exe);
+    }
+  }
+  EXPECT_EQ(kept_old + got_new, 20);
+}
+
+// A symbolic link at the output name or at the derived program name, or
+// something that is no file at the program's name: refused, the link and
+// what it names untouched, no half pair written.
+TEST(WizToolOutputs, LinksAndNonFilesAtEitherName) {
+  ToolBox t;
+  write_photo(t.work("src.jpg"), 320, 240);
+  suite_test::write_file(t.dir / "else/photo.jpg", "a photograph elsewhere");
+  suite_test::write_file(t.dir / "else/x.exe", "a program elsewhere");
+  struct Row {
+    const char* name;
+    std::function<void(const std::string& out)> make;
+    std::string code;
+  } rows[] = {
+      {"picture: link to a file elsewhere",
+       [&](const std::string& o) {
+         ASSERT_EQ(symlink((t.dir / "else/photo.jpg").c_str(), (o + "/p.jpg").c_str()), 0);
+       },
+       "2002 "},
+      {"picture: dangling link",
+       [&](const std::string& o) {
+         ASSERT_EQ(symlink((t.dir / "else/none.jpg").c_str(), (o + "/p.jpg").c_str()), 0);
+       },
+       "2002 "},
+      {"program: link to a file elsewhere",
+       [&](const std::string& o) {
+         ASSERT_EQ(symlink((t.dir / "else/x.exe").c_str(), (o + "/p.exe").c_str()), 0);
+       },
+       "2002 "},
+      {"program: dangling link",
+       [&](const std::string& o) {
+         ASSERT_EQ(symlink((t.dir / "else/none.exe").c_str(), (o + "/p.exe").c_str()), 0);
+       },
+       "2002 "},
+      {"program: a folder", [](const std::string& o) { ASSERT_EQ(mkdir((o + "/p.exe").c_str(), 0700), 0); },
+       "2000 "},
+      {"program: a FIFO", [](const std::string& o) { ASSERT_EQ(mkfifo((o + "/p.exe").c_str(), 0600), 0); },
+       "2000 "},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string out = t.work("out");
+    std::filesystem::remove_all(out);
+    mkdir(out.c_str(), 0700);
+    r.make(out);
+    const std::string jpg = state_of(out + "/p.jpg"), exe = state_of(out + "/p.exe");
+    suite_test::CommandResult c = t.wiz({"stamp", "src.jpg", "out/p.jpg"});
+    EXPECT_EQ(c.status, 1) << c.out;
+    EXPECT_EQ(wiztest::last_line(c.out).rfind(r.code, 0), 0u) << c.out;
+    EXPECT_EQ(state_of(out + "/p.jpg"), jpg);
+    EXPECT_EQ(state_of(out + "/p.exe"), exe);
+    EXPECT_EQ(state_of(t.dir / "else/photo.jpg"), "a photograph elsewhere");
+    EXPECT_EQ(state_of(t.dir / "else/x.exe"), "a program elsewhere");
+    EXPECT_EQ(visible_names(t.dir / "else"), (std::set<std::string>{"photo.jpg", "x.exe"}));
+    EXPECT_EQ(names_in(out).size(), size_t(jpg != "none") + size_t(exe != "none"));
+  }
+  // Removal into a link: refused the same way.
+  ASSERT_EQ(t.wiz({"stamp", "src.jpg", "s.jpg"}).status, 0);
+  for (const std::string& to : {t.dir / "else/photo.jpg", t.dir / "else/none.jpg"}) {
+    SCOPED_TRACE(to);
+    unlink(t.work("back.jpg").c_str());
+    ASSERT_EQ(symlink(to.c_str(), t.work("back.jpg").c_str()), 0);
+    suite_test::CommandResult c = t.wiz({"remove", "s.jpg", "back.jpg"});
+    EXPECT_EQ(c.status, 1) << c.out;
+    EXPECT_EQ(wiztest::last_line(c.out).rfind("2002 ", 0), 0u) << c.out;
+    EXPECT_EQ(state_of(t.work("back.jpg")), "link " + to);
+    EXPECT_EQ(state_of(t.dir / "else/photo.jpg"), "a photograph elsewhere");
+  }
+}
+
+// Thirty pairs of runs at once, each pair writing two different pictures
+// to one name (two tools, or the tool beside the wizard's run in another
+// process): every picture left is restored by the program beside it.
+TEST(WizToolOutputs, SameNameRunsAtOnceLeaveMatchingPairs) {
+  ToolBox t;
+  RunBox w;
+  constexpr int kPairs = 30;
+  for (const char* sub : {"work/a", "work/b"}) mkdir((t.dir / sub).c_str(), 0700);
+  std::string script = "cd '" + t.dir / "work" + "' || exit 9\n";
+  for (int i = 0; i < kPairs; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".jpg";
+    write_photo(t.work("a/" + name), 320 + 16 * (i % 4), 240, 100 + 2 * i);
+    write_photo(t.work("b/" + name), 320, 240 + 16 * (i % 3), 101 + 2 * i);
+    std::string tool = "env -i";
+    for (const std::string& e : t.env) tool += " '" + e + "'";
+    tool += " '" + suite_test::built_program("wiz-tool") + "' stamp ";
+    script += tool + "a/" + name + " out/" + name + " >/dev/null 2>&1 &\n";
+    script += tool + "b/" + name + " out/" + name + " >/dev/null 2>&1 &\n";
+  }
+  script += "wait\n";
+  ASSERT_EQ(suite_test::run_command(script).status, 0);
+
+  // The wizard's run in child processes beside the tool, one name each.
+  std::string tool = "env -i";
+  for (const std::string& e : t.env) tool += " '" + e + "'";
+  tool += " '" + suite_test::built_program("wiz-tool") + "' stamp ";
+  std::vector<pid_t> kids;
+  std::string tools = "cd '" + t.dir / "work" + "' || exit 9\n";
+  for (int i = 0; i < kPairs; ++i) {
+    const std::string name = "w" + std::to_string(i) + ".jpg";
+    write_photo(t.work("a/" + name), 320 + 16 * (i % 4), 240, 300 + 2 * i);
+    write_photo(t.work("b/" + name), 320, 240 + 16 * (i % 3), 301 + 2 * i);
+    tools += tool + "b/" + name + " out/" + name + " >/dev/null 2>&1 &\n";
+  }
+  tools += "wait\n";
+  for (int i = 0; i < kPairs; ++i) {
+    pid_t kid = fork();
+    ASSERT_GE(kid, 0);
+    if (kid == 0) {
+      auto it = std::make_unique<CThumbnailItem>(t.work("a/w" + std::to_string(i) + ".jpg"));
+      it->SetTitle(FileTitleOf(it->GetPath()));
+      it->ReadImageInfo();
+      StampSource s{it->GetPath(), it->GetTitle(), 0, it->width, it->height, false};
+      StampRow row = PlanStampRows({s}, t.work("out/"), 8, 8)[0];
+      RowResult r = RunStampRow(*w.p, *w.d, row, *it, 1);
+      _exit(IsStampDone(r.code) ? 0 : 1);
+    }
+    kids.push_back(kid);
+  }
+  EXPECT_EQ(suite_test::run_command(tools).status, 0);
+  for (pid_t kid : kids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(kid, &status, 0), kid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  for (const char* prefix : {"p", "w"}) {
+    for (int i = 0; i < kPairs; ++i) {
+      const std::string name = prefix + std::to_string(i);
+      SCOPED_TRACE(name);
+      const std::string jpg = t.work("out/" + name + ".jpg");
+      ASSERT_EQ(w.d->IsStamped(jpg), 1) << "a picture beside another run's program";
+      const std::string back = t.work("back.jpg");
+      unlink(back.c_str());
+      ASSERT_EQ(w.d->RemoveStamp(jpg, back), 0);
+      const Bytes restored = suite_test::read_file(back);
+      EXPECT_TRUE(restored == suite_test::read_file(t.work("a/" + name + ".jpg")) ||
+                  restored == suite_test::read_file(t.work("b/" + name + ".jpg")));
+    }
+  }
+}

@@ -15,12 +15,14 @@
 #include "extract_program.h"
 #include "identity_store.h"
 #include "jvs_codes.h"
+#include "jvs_texts.h"
 #include "key_store.h"
 #include "label_wizard.h"
 #include "rwm_profile.h"
 #include "user_folders.h"
 #include "utilities.h"
 #include "vwm_profile.h"
+#include "wizard_files.h"
 
 namespace {
 
@@ -66,14 +68,30 @@ int finish(int code, const std::string& text, bool ok) {
   return 1;
 }
 
+// Says on standard error which of the names is a symbolic link, for a
+// name problem that is not the source's name.
+void tell_links(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+      std::fprintf(stderr, "wiz-tool: %s %s\n", name.c_str(), base_write_result_text(BASE_WRITE_LINK));
+  }
+}
+
+// The wizard's way: the source copied into a temporary file beside OUT,
+// stamped there, and moved into place together with its removal program.
 int stamp(Env& env, const std::string& src, const std::string& out) {
-  if (!CopyFileBlocks(src, out, nullptr))
-    return finish(JVS_WRITE_JPEG, CVWMProfile::GetResultText(JVS_WRITE_JPEG), false);
   CVWMProfile vwm(env.profile, env.places);
+  std::string work = sigilo::make_temp_for(out);
+  if (work.empty() || !CopyFileBlocks(src, work, nullptr)) {
+    if (!work.empty()) DeleteFileForce(work);
+    return finish(JVS_WRITE_JPEG, CVWMProfile::GetResultText(JVS_WRITE_JPEG), false);
+  }
   std::string program;
-  int code = vwm.StampFile(out, program, GetImageFileName(src));
+  int code = vwm.StampInto(work, out, program, GetImageFileName(src));
+  if (code == JVS_BAD_NAME) tell_links({out, GetCompanionExePath(out)});
   if (!program.empty()) std::printf("%s\n", program.c_str());
-  return finish(code, CVWMProfile::GetResultText(code), code == 0 || code == 1);
+  return finish(code, CVWMProfile::GetResultText(code), sigilo::IsStampDone(code));
 }
 
 int stamped(Env& env, const std::string& image) {
@@ -89,7 +107,20 @@ int stamped(Env& env, const std::string& image) {
 
 int remove_stamp(Env& env, const std::string& image, const std::string& out) {
   CVWMDProfile vwmd(env.profile, env.places);
-  int code = vwmd.RemoveStamp(image, out);
+  std::string work = sigilo::make_temp_for(out);
+  if (work.empty()) return finish(JVS_WRITE_JPEG, CVWMDProfile::GetResultText(JVS_WRITE_JPEG), false);
+  int code = vwmd.RemoveStamp(image, work);
+  if (!jvs_is_success(code)) {
+    DeleteFileForce(work);
+    return finish(code, CVWMDProfile::GetResultText(code), false);
+  }
+  int moved = sigilo::replace_with_temp(work, out);
+  if (moved == BASE_WRITE_LINK) {
+    tell_links({out});
+    code = JVS_BAD_NAME;
+  } else if (moved != BASE_WRITE_OK) {
+    code = JVS_WRITE_JPEG;
+  }
   return finish(code, CVWMDProfile::GetResultText(code), jvs_is_success(code));
 }
 
