@@ -50,7 +50,7 @@ bool CGuideHelpLayer::ShowTopic(const std::string& file, const std::string& topi
 bool CGuideHelpLayer::ShowContents(const std::string& file) { return display_.ShowContents(file); }
 
 void CGuideHelpLayer::ShowMissingHelp(const std::string& file) {
-  prompter_.message(0, platform::missing_help_message(file), platform::PromptIcon::exclamation);
+  prompter_.message(0, platform::help_failure_message(file), platform::PromptIcon::exclamation);
 }
 
 // ---- Start-up --------------------------------------------------------------------
@@ -104,6 +104,7 @@ CWayboardApp::Start CWayboardApp::InitInstance() {
   WebViewFactory* web = s_.web;
   ws.make_browser = [web](QWidget* parent) { return web->Create(parent); };
   window_ = std::make_unique<CWayboardDlg>(std::move(ws));
+  if (s_.on_window) s_.on_window(window_.get());
   window_->StartListening(instance_.get());
   window_->show();
   return Start::run;

@@ -74,6 +74,9 @@ struct AppSeams {
   ui::ModalRunner* runner = nullptr;            // null: QDialog::exec
   ui::SysColors colors = ui::SysColors::classic();
   std::vector<ui::WindowRect> screens;  // empty: Qt's screens
+  // Called with the guide window once it is made: the help windows open
+  // over it. Null: nothing to tell.
+  std::function<void(QWidget*)> on_window;
   // How long a start waits for a running guide that does not listen yet.
   std::chrono::milliseconds hand_over_wait = platform::kHandOverWait;
 };

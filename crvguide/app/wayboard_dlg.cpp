@@ -401,8 +401,9 @@ void CWayboardDlg::OnHelp() {
     shown = s_.help->ShowTopic(file, kHelpTopic);
     shown = s_.help->ShowContents(file) || shown;
   }
+  // Not there, or there and nothing shows: the message says which.
   if (!shown)
-    s_.prompter->message(0, platform::missing_help_message(file), platform::PromptIcon::exclamation);
+    s_.prompter->message(0, platform::help_failure_message(file), platform::PromptIcon::exclamation);
 }
 
 void CWayboardDlg::ShowPrompt(int command) {

@@ -29,6 +29,7 @@ AppSeams WayboardProgram::Seams() {
   seams.folders = folders_;
   seams.family_folder = family_folder_;
   seams.colors = ui::SysColors::from_palette(QApplication::palette());
+  seams.on_window = [this](QWidget* window) { help_.SetOwner(window); };
   return seams;
 }
 

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 
 #include <filesystem>
@@ -22,7 +23,10 @@
 #include "family.h"
 #include "file_io.h"
 #include "help_display.h"
+#include "help_fixture.h"
 #include "help_router.h"
+#include "help_viewer.h"
+#include "navigation_guard.h"
 #include "key_store.h"
 #include "launcher.h"
 #include "modal_runner.h"
@@ -35,6 +39,7 @@
 #include "wayboard_app.h"
 #include "wayboard_dlg.h"
 #include "web_browser.h"
+#include "widget_test_util.h"
 
 using namespace crvguide;
 
@@ -266,6 +271,86 @@ TEST(WayboardWindow, F1ShowsTheUsageTopicThenTheContents) {
   EXPECT_EQ(f.prompter.prompts.size(), 1u);
 }
 
+// The shared help window over a help file made at test time with the usage
+// topic: F1 and the page's help link show that topic (the contents beside
+// it leave it shown), over the guide window.
+constexpr const char* kUsageText = "How to use the guide";
+
+std::string build_guide_help(const std::string& family) {
+  return help_fixture::build_help_file(
+      family + "/helpsrc", "crvpage.chm",
+      {{"crvpage/prc/use_wayboard.htm", std::string("<html><body><h2>Wayboard</h2><p><font size=\"2\">") +
+                                            kUsageText + "</font></p></body></html>"}});
+}
+
+TEST(WayboardHelp, F1AndThePageLinkShowTheUsageTopic) {
+  Fixture f;
+  const std::string built = build_guide_help(f.family);
+  ASSERT_FALSE(built.empty());
+  const std::string file = f.family + "/bin/crvpage.chm";
+  std::filesystem::create_directories(f.family + "/bin");
+  std::filesystem::copy_file(built, file);
+  platform::RecordingLauncher opener;
+  ui::HelpViewer viewer(opener);
+  WayboardServices s = f.services();
+  s.help = &viewer;
+  CWayboardDlg w(s);
+  w.show();
+  viewer.SetOwner(&w);
+  emit f.browser->helpRequested();
+  EXPECT_EQ(viewer.CurrentEntry(), "/crvpage/prc/use_wayboard.htm");
+  ASSERT_NE(viewer.Window(), nullptr);
+  EXPECT_TRUE(viewer.Window()->isVisible());
+  EXPECT_TRUE(viewer.Browser()->toPlainText().contains(QString::fromLatin1(kUsageText)));
+  EXPECT_GT(viewer.Tree()->topLevelItemCount(), 0);
+  EXPECT_EQ(viewer.Window()->parentWidget(), &w);
+  save_artifact(viewer.Window()->grab().toImage(), "crvguide_help_topic.png");
+
+  // The page's link, after another page was shown.
+  ASSERT_TRUE(viewer.ShowTopic(file, "frame.htm"));
+  CGuideHelpLayer layer(viewer, f.prompter);
+  CNavigationGuard guard(GuideFolders::Of(f.family, f.common), layer, f.shell, f.starter, f.prompter);
+  EXPECT_FALSE(guard.Check("crvpage.chm::/crvpage/prc/use_wayboard.htm", f.home_url(), true, true));
+  EXPECT_EQ(viewer.CurrentEntry(), "/crvpage/prc/use_wayboard.htm");
+  EXPECT_TRUE(f.prompter.prompts.empty());
+  EXPECT_TRUE(opener.calls.empty());
+}
+
+// A help file that is there but damaged: F1 and the link say it cannot be
+// read (not that it is missing), and no help window shows.
+TEST(WayboardHelp, DamagedHelpFileSaysItCannotBeRead) {
+  Fixture f;
+  const std::string built = build_guide_help(f.family);
+  ASSERT_FALSE(built.empty());
+  const std::string file = f.family + "/bin/crvpage.chm";
+  std::filesystem::create_directories(f.family + "/bin");
+  platform::RecordingLauncher opener;
+  ui::HelpViewer viewer(opener);
+  WayboardServices s = f.services();
+  s.help = &viewer;
+  CWayboardDlg w(s);
+  CGuideHelpLayer layer(viewer, f.prompter);
+  CNavigationGuard guard(GuideFolders::Of(f.family, f.common), layer, f.shell, f.starter, f.prompter);
+  const auto damaged = help_fixture::damaged_help_files(built);
+  ASSERT_GT(damaged.size(), 20u);
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.name);
+    ASSERT_TRUE(suite_test::write_file(file, d.bytes));
+    f.prompter.prompts.clear();
+    emit f.browser->helpRequested();
+    EXPECT_FALSE(guard.Check("crvpage.chm::/crvpage/prc/use_wayboard.htm", f.home_url(), true, true));
+    ASSERT_EQ(f.prompter.prompts.size(), 2u);
+    for (const auto& p : f.prompter.prompts) EXPECT_EQ(p.text, platform::unreadable_help_message(file));
+    EXPECT_TRUE(viewer.Window() == nullptr || !viewer.Window()->isVisible());
+  }
+  // Gone: the missing-help message.
+  std::filesystem::remove(file);
+  f.prompter.prompts.clear();
+  emit f.browser->helpRequested();
+  ASSERT_EQ(f.prompter.prompts.size(), 1u);
+  EXPECT_EQ(f.prompter.prompts[0].text, platform::missing_help_message(file));
+}
+
 ui::WindowRect stored(const platform::Profile& p) {
   return {p.get_int("Window", "Left", -1), p.get_int("Window", "Top", -1), p.get_int("Window", "Right", -1),
           p.get_int("Window", "Bottom", -1)};
@@ -461,12 +546,17 @@ TEST(WayboardStart, MissingWebEngineGives121AndNoWindow) {
 TEST(WayboardStart, FirstStartShowsTheWindowAtHome) {
   StartFixture f;
   f.user.set("Software\\Tovra\\Corvel\\7.0\\Wayboard\\Config", "TopMost", platform::RegValue::of_dword(1));
-  CWayboardApp app(f.seams());
+  QWidget* told_window = nullptr;
+  AppSeams seams = f.seams();
+  seams.on_window = [&](QWidget* window) { told_window = window; };
+  CWayboardApp app(seams);
   ASSERT_EQ(app.InitInstance(), CWayboardApp::Start::run);
   EXPECT_EQ(app.language(), "ja");
   ASSERT_NE(app.window(), nullptr);
   EXPECT_TRUE(app.window()->isVisible());
   EXPECT_TRUE(app.window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  // The help windows are told the guide window they open over.
+  EXPECT_EQ(told_window, app.window());
   auto* view = qobject_cast<RecordingWebBrowser*>(app.window()->Browser());
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->calls,
