@@ -194,6 +194,10 @@ TEST(LabelEmbedWizard, NewLabelChecksKeepThePage) {
   } cases[] = {
       {"", false, "", "入力されていない項目があります。", PromptIcon::exclamation},
       {"a,b", false, "", "\\ / : ; * ? \" < > | 以外の文字を入力して下さい。", PromptIcon::exclamation},
+      {"../up", false, "", "\\ / : ; * ? \" < > | 以外の文字を入力して下さい。", PromptIcon::exclamation},
+      {"a\tb", false, "", "改行やタブなどの制御文字以外の文字を入力して下さい。", PromptIcon::exclamation},
+      {"x\x1b[0m", false, "", "改行やタブなどの制御文字以外の文字を入力して下さい。",
+       PromptIcon::exclamation},
       {"　　", false, "", "入力されていない項目があります。", PromptIcon::exclamation},
       {"TAKEN", false, "", "指定した透かしラベル名はすでに登録されています。\n他のラベル名を指定して下さい。",
        PromptIcon::none},
