@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -61,6 +62,30 @@ QVariant Eval(QWebEnginePage* page, const QString& js) {
   EXPECT_TRUE(WaitUntil([&] { return done; })) << js.toStdString();
   return result;
 }
+
+// Runs every event already posted to this thread (queued calls, a window's
+// deferred work): an effect posted before now has taken place afterwards.
+void RunPosted() { QCoreApplication::sendPostedEvents(); }
+
+// Notes when a given key reaches a widget: a key the page leaves alone comes
+// back from the engine to the view's parent, after every input sent before it.
+class KeyWatch : public QObject {
+ public:
+  KeyWatch(QWidget* watched, int key) : watched_(watched), key_(key) { watched_->installEventFilter(this); }
+  ~KeyWatch() override { watched_->removeEventFilter(this); }
+  bool seen = false;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == watched_ && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == key_)
+      seen = true;
+    return false;
+  }
+
+ private:
+  QWidget* watched_;
+  int key_;
+};
 
 // Records every URL the desktop would be asked to open.
 class UrlRecorder : public QObject {
@@ -179,6 +204,10 @@ class WebViewTest : public ::testing::Test {
     QTest::mouseClick(target, button, {}, at);
   }
 
+  // Takes every connection the kernel already holds for the test server: one
+  // made before now is counted, however late its notifier would have run.
+  void TakeConnections() { server.waitForNewConnection(0); }
+
   size_t Opens() const {
     size_t n = 0;
     for (const auto& c : launcher.calls) n += c.is_open;
@@ -287,8 +316,10 @@ TEST_F(WebViewTest, LinksGoWhereTheGuardSends) {
   ASSERT_TRUE(WaitUntil([&] { return page()->url() == second; }));
   EXPECT_EQ(Opens(), 2u);
 
-  // Nothing remote was fetched and nothing reached the desktop's opener.
-  QTest::qWait(50);
+  // Nothing remote was fetched and nothing reached the desktop's opener:
+  // everything asked for before the local page's load has been decided.
+  TakeConnections();
+  RunPosted();
   EXPECT_EQ(connect_count, 0);
   EXPECT_FALSE(server.hasPendingConnections());
   EXPECT_TRUE(desktop.urls.isEmpty()) << desktop.urls.value(0).toString().toStdString();
@@ -312,13 +343,21 @@ TEST_F(WebViewTest, NoContextMenuAndOneF1) {
            "window.menus = 0; document.addEventListener('contextmenu', function () { ++window.menus; }); 1"));
   Click("local", Qt::RightButton);
   ASSERT_TRUE(WaitUntil([&] { return Eval(page(), QStringLiteral("window.menus")).toInt() == 1; }));
-  QTest::qWait(100);
+  // The engine asks the view for its menu before the page answers a script
+  // run after the event: one more answer, then look.
+  EXPECT_EQ(Eval(page(), QStringLiteral("window.menus")).toInt(), 1);
+  RunPosted();
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible() && qobject_cast<QMenu*>(w));
 
   QTest::keyClick(target, Qt::Key_F1);
   ASSERT_TRUE(WaitUntil([&] { return !help_requests.isEmpty(); }));
-  QTest::qWait(50);
+  // A key sent behind F1 that the page leaves alone comes back after
+  // anything F1 set off in the engine.
+  KeyWatch back(window.get(), Qt::Key_F2);
+  QTest::keyClick(target, Qt::Key_F2);
+  ASSERT_TRUE(WaitUntil([&] { return back.seen; }));
+  RunPosted();
   EXPECT_EQ(help_requests.size(), 1);
   EXPECT_EQ(page()->url(), QUrl::fromLocalFile(QString::fromStdString(family + "/guide/home.htm")));
 }
@@ -378,8 +417,9 @@ TEST_F(WebViewTest, PagesReachOnlyTheAllowList) {
   ASSERT_TRUE(WaitUntil([&] { return !Eval(page(), QStringLiteral("window.readBack")).isNull(); }));
   const QVariantList back = Eval(page(), QStringLiteral("window.readBack")).toList();
   EXPECT_EQ(back, (QVariantList{name, QStringLiteral("Wibble"), QStringLiteral("external")}));
+  // The answer came after every message was handled; what they posted runs now.
+  RunPosted();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QTest::qWait(50);
   ASSERT_FALSE(alive.isNull());
   EXPECT_EQ(external->objectName(), name);
   EXPECT_EQ(external->xxyyzz(), QStringLiteral("Wibble"));
@@ -434,7 +474,7 @@ TEST_F(WebViewTest, HelpAndTutorialLinksWaitForTheUsersClick) {
   Eval(page(), QStringLiteral("location.href = 'second.htm'; 1"));
   const QUrl second = QUrl::fromLocalFile(QString::fromStdString(family + "/guide/second.htm"));
   ASSERT_TRUE(WaitUntil([&] { return page()->url() == second; }));
-  QTest::qWait(50);
+  RunPosted();
   EXPECT_TRUE(help.calls.empty()) << help.calls.front();
   EXPECT_EQ(Starts(), 0u);
   EXPECT_TRUE(prompter.prompts.empty());
@@ -515,7 +555,8 @@ TEST_F(WebViewTest, NothingRemoteIsFetchedEvenWhenPagesMayAskForIt) {
                    .arg(server.serverPort()));
   ASSERT_TRUE(
       WaitUntil([&] { return Eval(page(), QStringLiteral("window.fetchFailed === true")).toBool(); }));
-  QTest::qWait(50);
+  // A connection the fetch made would be in the server's queue by now.
+  TakeConnections();
   EXPECT_EQ(connect_count, 0);
   EXPECT_FALSE(server.hasPendingConnections());
 }
