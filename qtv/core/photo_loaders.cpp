@@ -68,11 +68,9 @@ void FitSizeKeepAspect(int source_width, int source_height, int box_width, int b
 dDirectImage* LoadMetafileImage(const std::string& path, int width, int height, bool fit_always,
                                 ProgressReporter* progress) {
   if (progress) {
-    progress->state.current_file_title = GetImageFileName(path);
-    if (progress->sink) {
-      progress->sink->set_current_title(progress->state.current_file_title);
-      progress->sink->show(0, 0);
-    }
+    // No callback here: the title and one report at 0 percent.
+    progress->begin_read(path);
+    progress->show(0, 0);
   }
   vWmf wmf;
   if (!wmf.read_file(path)) return nullptr;

@@ -81,6 +81,7 @@ TEST(MetafileReader, RendersAtTheFittedSize) {
     SCOPED_TRACE(testing::Message() << c.bw << "x" << c.bh);
     platform::RecordingProgressSink sink;
     ProgressReporter progress(&sink);
+    progress.state.abort_flag = 1;  // left over from an earlier read: cleared
     Owned<dDirectImage> img(LoadMetafileImage(dir / "wide.emf", c.bw, c.bh, c.fit_always, &progress));
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(img->width, c.w);
@@ -90,6 +91,9 @@ TEST(MetafileReader, RendersAtTheFittedSize) {
     EXPECT_EQ(mid.alpha, 255);
     ASSERT_EQ(sink.reports.size(), 1u);
     EXPECT_EQ(sink.reports[0].title, "wide.emf");
+    EXPECT_EQ(sink.reports[0].arg, 0u);
+    EXPECT_EQ(progress.state.abort_flag, 0);
+    EXPECT_EQ(progress.state.current_file_title, "wide.emf");
   }
   ASSERT_TRUE(write_file(dir / "bad.emf", {1, 2, 3}));
   EXPECT_EQ(LoadMetafileImage(dir / "bad.emf", 96, 72, true), nullptr);
