@@ -8,9 +8,9 @@
 //     is written, fsync'd, closed and renamed into place, then the folder is
 //     fsync'd. Any failure removes the temporary file and leaves the target
 //     as it was.
-//   - Replacing a symbolic link rewrites the file it names (followed to the
-//     end of the chain, relative names from the link's folder); the link
-//     stays and keeps pointing at the rewritten file.
+//   - A symbolic link at the target's name is never followed: the write is
+//     refused (BASE_WRITE_LINK) and the link and what it names stay as
+//     they were.
 //   - An existing target that is not a regular file, or is read-only (its
 //     owner has no write bit, or this process may not write it) is refused.
 //   - Temporary files of this pattern that a killed writer left behind
