@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Adaptive palettes of img-tool quantize against ImageMagick's
+# Adaptive palettes of qtv-tool quantize against ImageMagick's
 # convert -dither None -colors N, in the same run on the same PNG files, at
 # N = 256, 64 and 16: median PSNR over the pictures (compare -metric PSNR
 # against the source) and the process time (user + system, summed over the
@@ -12,8 +12,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 photos=${2:-}
-tool=$build/bin/img-tool
-[ -x "$tool" ] || { echo "build img-tool first: cmake --build --preset default --target img-tool" >&2; exit 1; }
+tool=$build/bin/qtv-tool
+[ -x "$tool" ] || { echo "build qtv-tool first: cmake --build --preset default --target qtv-tool" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

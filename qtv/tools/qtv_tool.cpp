@@ -40,6 +40,11 @@
 //       folder; prints the two paths. Exit 1 for a server address the
 //       "Album Server" rule refuses or pages that cannot be written. The
 //       pages hold the password: qtv removes them at its next start.
+//   qtv-tool quantize [-dither] N IN OUT.gif|png
+//   qtv-tool remap 332|bw|grey4|grey16 [-dither] IN OUT.gif|png
+//       reduces IN to an adaptive palette of N colours or to one of the
+//       photo builder's fixed maps and writes OUT as a page picture
+//       (SaveImageByExtension); see reduce_commands.h.
 //   qtv-tool frame FILE
 //       prints one line per record it accepts: path, title, rotation, trim
 //       mode, colour count index, template count (tab-separated); exit 1 for
@@ -71,6 +76,7 @@
 #include "user_folders.h"
 #include "photo_item.h"
 #include "prompter.h"
+#include "reduce_commands.h"
 #include "utilities.h"
 
 namespace {
@@ -85,6 +91,8 @@ int Usage() {
                "       [--index NAME] [--index-title T] [--html] [--images-only] IMG...\n"
                "       qtv-tool password set|check --id ID   (password on standard input)\n"
                "       qtv-tool upload-pages --server URL --id ID   (password on standard input)\n"
+               "       qtv-tool quantize [-dither] N IN OUT.gif|png\n"
+               "       qtv-tool remap 332|bw|grey4|grey16 [-dither] IN OUT.gif|png\n"
                "       qtv-tool frame FILE\n");
   return 2;
 }
@@ -412,6 +420,8 @@ int UploadPages(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "pack") == 0) return Pack(argc, argv);
   if (argc == 3 && std::strcmp(argv[1], "frame") == 0) return Frame(argv[2]);
+  if (argc >= 2 && (std::strcmp(argv[1], "quantize") == 0 || std::strcmp(argv[1], "remap") == 0))
+    return ReduceCommand(argc, argv);
   if (argc >= 4 && std::strcmp(argv[1], "pages") == 0) return Pages(argc, argv);
   if (argc >= 3 && std::strcmp(argv[1], "password") == 0) return Password(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "upload-pages") == 0) return UploadPages(argc, argv);

@@ -4,11 +4,8 @@
 //                                   decoded picture as RGBA PAM
 //   img-tool jpeg [-quality Q] IN OUT.jpg   re-encode any readable file
 //   img-tool bmp IN OUT.bmp                 write a 24-bit BMP
-//   img-tool quantize [-dither] N IN OUT    adaptive palette of N colours
-//   img-tool remap 332|bw|grey4|grey16 [-dither] IN OUT
-//                                   the photo builder's fixed maps
-// quantize and remap write OUT (.gif or .png) as the photo builder writes
-// its page pictures (SaveImageByExtension).
+// The codec layer alone: the photo builder's colour reductions written as
+// page pictures are qtv-tool's quantize and remap.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +17,6 @@
 #include "base_file.h"
 #include "dimagefile.h"
 #include "dimageop.h"
-#include "image_file.h"
-#include "photo_image.h"
 
 namespace {
 
@@ -51,9 +46,7 @@ int usage() {
                "usage: img-tool info FILE\n"
                "       img-tool decode [-scale N] FILE OUT.pam\n"
                "       img-tool jpeg [-quality Q] IN OUT.jpg\n"
-               "       img-tool bmp IN OUT.bmp\n"
-               "       img-tool quantize [-dither] N IN OUT.gif|png\n"
-               "       img-tool remap 332|bw|grey4|grey16 [-dither] IN OUT.gif|png\n");
+               "       img-tool bmp IN OUT.bmp\n");
   return 2;
 }
 
@@ -116,71 +109,11 @@ int write_pam(const dDirectImage& img, const char* out) {
   return 0;
 }
 
-// The photo builder's fixed maps by name; false for an unknown name.
-bool fixed_map(const std::string& name, dColormap& map) {
-  if (name == "332") {
-    map.set_count(256);
-    Make332Palette(map);
-    return true;
-  }
-  const int n = name == "bw" ? 2 : name == "grey4" ? 4 : name == "grey16" ? 16 : 0;
-  if (!n) return false;
-  map.set_count(n);
-  for (int i = 0; i < n; ++i) {
-    const uint8_t v = uint8_t(i * 255 / (n - 1));
-    map.set(i, v, v, v);
-  }
-  return true;
-}
-
-// quantize and remap: reduce IN with the record and write OUT as a page
-// picture.
-int reduce(const char* in, const char* out, const dDitherArg& arg) {
-  dDirectImage* img = load(in, 1);
-  if (!img) return 1;
-  dPseudoImage* reduced = dDitherImage(img, &arg);
-  dDestroyImage(img);
-  if (!reduced) {
-    std::fprintf(stderr, "img-tool: colour reduction failed\n");
-    return 1;
-  }
-  const int r = SaveImageByExtension(out, reduced);
-  dDestroyImage(reduced);
-  if (r <= 0) {
-    std::fprintf(stderr, "img-tool: %s: %s (%d)\n", out, r == 0 ? "name it .gif or .png" : "write failed", r);
-    return 1;
-  }
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) return usage();
   std::string cmd = argv[1];
-  if (cmd == "quantize" || cmd == "remap") {
-    int i = 2;
-    dColormap map;
-    dDitherArg arg;
-    if (cmd == "remap") {
-      if (!fixed_map(argv[i++], map)) return usage();
-      arg.colormap = &map;
-      arg.count = map.count();
-    }
-    if (i < argc && !std::strcmp(argv[i], "-dither")) {
-      arg.dither = 1;
-      ++i;
-    }
-    if (cmd == "quantize") {
-      if (i >= argc) return usage();
-      char* end = nullptr;
-      const long n = std::strtol(argv[i++], &end, 10);
-      if (*end || n < 1 || n > 256) return usage();
-      arg.count = int(n);
-    }
-    if (i + 2 != argc) return usage();
-    return reduce(argv[i], argv[i + 1], arg);
-  }
   int scale = 1, quality = 90;
   int i = 2;
   while (i + 1 < argc && argv[i][0] == '-') {
