@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace platform {
 
@@ -43,25 +42,6 @@ class ProgressSink {
   }
   void complete() { progress(PROGRESS_COMPLETE, 0); }
   void hide() { progress(PROGRESS_HIDE, 0); }
-};
-
-// Test fake: records every call in order.
-class RecordingProgressSink : public ProgressSink {
- public:
-  struct Report {
-    int code;
-    std::uint32_t arg;
-    std::string title;  // the current title when the report came
-  };
-  std::vector<Report> reports;
-  std::string current_title;
-  std::vector<std::string> titles_set;
-
-  void progress(int code, std::uint32_t arg) override { reports.push_back({code, arg, current_title}); }
-  void set_current_title(const std::string& title) override {
-    current_title = title;
-    titles_set.push_back(title);
-  }
 };
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include "prompter.h"
 #include "file_io.h"
 #include "scratch_dir.h"
+#include "recording_guide_help.h"
 
 namespace {
 

@@ -5,15 +5,14 @@
 // Back, from the first page on and then on every change; DownloadBegin,
 // DownloadComplete), plus helpRequested when F1 is
 // pressed anywhere in the window, the page included. CWebEngineBrowser is
-// the real one over a QWebEngineView; RecordingWebBrowser stands in for it
-// in the window's offscreen tests.
+// the real one over a QWebEngineView; the window's offscreen tests put the
+// test support's recording_web_browser.h in its place.
 #pragma once
 
 #include <optional>
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 class QWidget;
 
@@ -77,28 +76,6 @@ class CWebEngineBrowser : public CWebBrowser {
   // Unknown until the first page: its load reports both states.
   std::optional<bool> can_back_;
   std::optional<bool> can_forward_;
-};
-
-// Test stand-in: records the commands ("GoBack", "Navigate URL", ...); the
-// test emits the events itself.
-class RecordingWebBrowser : public CWebBrowser {
-  Q_OBJECT
-
- public:
-  explicit RecordingWebBrowser(QWidget* widget, QObject* parent = nullptr)
-      : CWebBrowser(parent), widget_(widget) {}
-
-  QStringList calls;
-
-  void GoBack() override { calls << QStringLiteral("GoBack"); }
-  void GoForward() override { calls << QStringLiteral("GoForward"); }
-  void Navigate(const QString& url) override { calls << QStringLiteral("Navigate ") + url; }
-  void Refresh() override { calls << QStringLiteral("Refresh"); }
-  void Stop() override { calls << QStringLiteral("Stop"); }
-  QWidget* widget() const override { return widget_; }
-
- private:
-  QWidget* widget_;
 };
 
 }  // namespace crvguide

@@ -2,6 +2,7 @@
 // non-zero result only for a start that happened.
 #include "launcher.h"
 #include "progress_sink.h"
+#include "recording_progress_sink.h"
 #include "prompter.h"
 
 #include <gtest/gtest.h>

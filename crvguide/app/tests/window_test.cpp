@@ -39,6 +39,7 @@
 #include "wayboard_app.h"
 #include "wayboard_dlg.h"
 #include "web_browser.h"
+#include "recording_web_browser.h"
 #include "widget_test_util.h"
 
 using namespace crvguide;
@@ -557,7 +558,7 @@ TEST(WayboardStart, FirstStartShowsTheWindowAtHome) {
   EXPECT_TRUE(app.window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   // The help windows are told the guide window they open over.
   EXPECT_EQ(told_window, app.window());
-  auto* view = qobject_cast<RecordingWebBrowser*>(app.window()->Browser());
+  auto* view = dynamic_cast<RecordingWebBrowser*>(app.window()->Browser());
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->calls,
             QStringList{QString::fromStdString("Navigate file://" + f.dir.path() + "/guide/home.htm")});

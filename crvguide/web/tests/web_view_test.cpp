@@ -34,6 +34,7 @@
 #include "launcher.h"
 #include "navigation_guard.h"
 #include "prompter.h"
+#include "recording_guide_help.h"
 #include "scratch_dir.h"
 #include "web_browser.h"
 #include "web_engine_setup.h"

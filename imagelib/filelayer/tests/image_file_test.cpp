@@ -7,6 +7,7 @@
 #include "scratch_dir.h"
 
 #include "dimagefile.h"
+#include "recording_progress_sink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // Progress callback and reader set-up over a recording sink.
 #include "progress_report.h"
+#include "recording_progress_sink.h"
 
 #include <gtest/gtest.h>
 

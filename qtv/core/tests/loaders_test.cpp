@@ -7,6 +7,7 @@
 #include "dimagefile.h"
 #include "photo_image.h"
 #include "progress_sink.h"
+#include "recording_progress_sink.h"
 #include "run_command.h"
 #include "file_io.h"
 #include "dimage.h"

@@ -28,6 +28,7 @@
 #include "run_command.h"
 #include "scratch_dir.h"
 #include "wmf_fixtures.h"
+#include "recording_progress_sink.h"
 
 using suite_test::command_output;
 using suite_test::ScratchDir;

@@ -32,6 +32,7 @@
 #include "modal_runner.h"
 #include "photo_image.h"
 #include "progress_sink.h"
+#include "recording_progress_sink.h"
 #include "qtv_strings.h"
 #include "scratch_dir.h"
 #include "template_dlg.h"

@@ -18,6 +18,7 @@
 #include "png_fixture.h"
 #include "progress_report.h"
 #include "progress_sink.h"
+#include "recording_progress_sink.h"
 #include "prompter.h"
 #include "run_command.h"
 #include "scratch_dir.h"

@@ -11,6 +11,7 @@
 #include "file_chooser.h"
 #include "key_store.h"
 #include "progress_sink.h"
+#include "recording_progress_sink.h"
 #include "prompter.h"
 #include "scratch_dir.h"
 #include "thumbnail_item.h"
