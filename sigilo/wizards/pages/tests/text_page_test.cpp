@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +51,19 @@ int mono_index(const suite_test::Bytes& file, uint32_t x, uint32_t y) {
   if (base_bmp_parse(file.data(), file.size(), &info) != BASE_BMP_OK || info.bits != 1) return -1;
   const uint8_t byte = file[base_bmp_row_offset(info, y) + x / 8];
   return (byte >> (7 - x % 8)) & 1;
+}
+
+// Starts a single-shot timer of `ms` milliseconds and runs the event loop
+// until it fires. Timers of the same type and interval fire in the order
+// they were started (up to 20 ms a default timer is a precise one), so
+// every such timer started before this call has fired when it returns.
+bool fire_timer_started_now(int ms) {
+  QTimer barrier;
+  barrier.setSingleShot(true);
+  barrier.setTimerType(Qt::PreciseTimer);
+  QSignalSpy fired(&barrier, &QTimer::timeout);
+  barrier.start(ms);
+  return fired.wait(10000);
 }
 
 // Copies the face's font file with its family name changed to `name` (as
@@ -182,13 +197,18 @@ TEST(TextPage, TooSmallAnImageStopsThePage) {
 TEST(TextPage, EditsRenderOnceAfterTheQuietInterval) {
   TextFixture f;
   f.host.vwm->m_stampText = "A";
-  f.page->setRenderDelay(20);
+  constexpr int kDelayMs = 20;
+  f.page->setRenderDelay(kDelayMs);
   ASSERT_TRUE(f.sheet.start());
   ASSERT_EQ(f.page->renderCount(), 1);
   for (const char* s : {"b", "c", "d", "e", "f"}) f.page->textEdit()->insertPlainText(QString::fromUtf8(s));
   EXPECT_EQ(f.page->renderCount(), 1);
-  QTRY_COMPARE(f.page->renderCount(), 2);
-  QTest::qWait(60);  // no second rendering comes later
+  // Every timer the edits started is due no later than this one, started
+  // after them with the same interval; the one rendering comes before it.
+  ASSERT_TRUE(fire_timer_started_now(kDelayMs));
+  EXPECT_EQ(f.page->renderCount(), 2);
+  // Nor does that rendering start another quiet interval.
+  ASSERT_TRUE(fire_timer_started_now(kDelayMs));
   EXPECT_EQ(f.page->renderCount(), 2);
   // Leaving the edit with the text rendered: nothing; with a new text: at once.
   QFocusEvent out(QEvent::FocusOut);
