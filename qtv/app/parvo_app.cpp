@@ -152,8 +152,10 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
     s_.modal_runner = own_runner_.get();
   }
   if (!s_.help_display) {
-    own_help_display_ = std::make_unique<ui::HelpViewer>(*s_.launcher);
-    s_.help_display = own_help_display_.get();
+    auto viewer = std::make_unique<ui::HelpViewer>(*s_.launcher);
+    viewer->SetOwner(frame_.get());
+    s_.help_display = viewer.get();
+    own_help_display_ = std::move(viewer);
   }
   help_router_ = std::make_unique<platform::HelpRouter>(
       *s_.help_display, *s_.prompter, platform::help_file_for_program(s_.folders.program_file),
@@ -266,8 +268,13 @@ void CParvoApp::OnAppAbout() {
 }
 
 void CParvoApp::OpenPage(const std::string& page) {
-  // The opener starts even for a missing page, so the page is looked at first.
-  if (FileExists(page) && ShellOpenFile(*s_.launcher, page)) return;
+  // The opener starts even for a missing page, so the page is looked at
+  // first; the no-browser text is for a missing opener only.
+  if (!FileExists(page)) {
+    s_.prompter->message(IDS_PAGE_NOT_FOUND, FormatString(IDS_PAGE_NOT_FOUND, {page}));
+    return;
+  }
+  if (ShellOpenFile(*s_.launcher, page)) return;
   s_.prompter->message(IDS_NO_BROWSER, std::string(LoadString(IDS_NO_BROWSER)));
 }
 

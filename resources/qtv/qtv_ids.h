@@ -93,6 +93,7 @@ enum StringId : int {
   IDS_DATA_FOLDER = 267,                // "qtvdata/"
   IDS_HOME_PAGE = 268,                  // "support.htm"
   IDS_SUPPORT_PAGE = 269,               // "esupport.htm"
+  IDS_PAGE_NOT_FOUND = 270,             // a local page the program opens is not there
   IDS_APP_TITLE = 57344,                // "Pictavo"
 };
 

@@ -130,6 +130,7 @@ constexpr platform::StringEntry kStrings[] = {
     {IDS_DATA_FOLDER, "qtvdata/"},
     {IDS_HOME_PAGE, "support.htm"},
     {IDS_SUPPORT_PAGE, "esupport.htm"},
+    {IDS_PAGE_NOT_FOUND, "ページ %s が見つかりません。"},
     // Status bar panes, keyed by their pane ids (res::ID_INDICATOR_COLOR,
     // _ZOOM, _SIZE and _DEVICE of qtv_menus.h): their own texts size them.
     {32793, "4096色カラー画像"},

@@ -54,6 +54,7 @@ enum StringId : int {
   IDS_OPEN_TITLE = 254,               // "画像ファイルを開く"
   IDS_HOME_PAGE = 256,                // "support.htm"
   IDS_SUPPORT_PAGE = 257,             // "esupport.htm"
+  IDS_PAGE_NOT_FOUND = 258,           // a local page the program opens is not there
   IDS_PANE_FRAME_SIZE = 32775,        // sizes the frame size pane
   IDS_PANE_IMAGE_SIZE = 32776,        // sizes the picture size pane, and its blank text
   IDS_APP_TITLE = 57344,              // "Sigilo２"

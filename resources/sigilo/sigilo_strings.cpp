@@ -76,6 +76,7 @@ constexpr platform::StringEntry kStrings[] = {
     {IDS_OPEN_TITLE, "画像ファイルを開く"},
     {IDS_HOME_PAGE, "support.htm"},
     {IDS_SUPPORT_PAGE, "esupport.htm"},
+    {IDS_PAGE_NOT_FOUND, "ページ %s が見つかりません。"},
     {IDS_PANE_FRAME_SIZE, "画像表示枠サイズ 標準 "},
     {IDS_PANE_IMAGE_SIZE, "　　　　　　　　　　　　　　"},
     {IDS_APP_TITLE, "Sigilo２"},

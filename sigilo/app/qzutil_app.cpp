@@ -151,8 +151,10 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   });
 
   if (!s_.help_display) {
-    own_help_display_ = std::make_unique<ui::HelpViewer>(*s_.launcher);
-    s_.help_display = own_help_display_.get();
+    auto viewer = std::make_unique<ui::HelpViewer>(*s_.launcher);
+    viewer->SetOwner(frame_.get());
+    s_.help_display = viewer.get();
+    own_help_display_ = std::move(viewer);
   }
   context_help_filter_ = std::make_unique<ContextHelpFilter>(this);
   help_router_ = std::make_unique<platform::HelpRouter>(
@@ -243,8 +245,13 @@ void CQZutilApp::OnAppAbout() {
 void CQZutilApp::OpenHelpPage(int string_id) {
   const std::string page =
       GetInstallFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(string_id));
-  // The opener starts even for a missing page, so the page is looked at first.
-  if (FileExists(page) && ShellOpenFile(*s_.launcher, page)) return;
+  // The opener starts even for a missing page, so the page is looked at
+  // first; the no-browser text is for a missing opener only.
+  if (!FileExists(page)) {
+    s_.prompter->message(IDS_PAGE_NOT_FOUND, FormatString(IDS_PAGE_NOT_FOUND, {page}));
+    return;
+  }
+  if (ShellOpenFile(*s_.launcher, page)) return;
   s_.prompter->message(IDS_NO_BROWSER, std::string(LoadString(IDS_NO_BROWSER)));
 }
 

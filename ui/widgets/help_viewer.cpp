@@ -13,6 +13,8 @@
 #include <QTextCursor>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -101,11 +103,23 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
 HelpViewer::~HelpViewer() { CloseAll(); }
 
 bool HelpViewer::Open(const std::string& file) {
-  if (file_ && file_->path() == file) return true;
+  // The file open already, unless it was replaced or changed since.
+  struct stat st {};
+  const bool seen = ::stat(file.c_str(), &st) == 0;
+  const FileStamp stamp{seen ? uint64_t(st.st_dev) : 0, seen ? uint64_t(st.st_ino) : 0,
+                        seen ? int64_t(st.st_size) : -1,
+                        seen ? int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : 0};
+  if (file_ && file_->path() == file && stamp == stamp_) return true;
+  file_.reset();
+  page_shown_ = false;
+  if (browser_) {
+    browser_->SetFile(nullptr);
+    browser_->clear();
+  }
   auto opened = platform::ChmFile::open(file);
   if (!opened) return false;
   file_ = std::move(opened);
-  page_shown_ = false;
+  stamp_ = stamp;
   if (browser_) {
     browser_->SetFile(file_.get());
     browser_->clear();

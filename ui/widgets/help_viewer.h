@@ -88,6 +88,13 @@ class HelpViewer : public platform::HelpDisplay {
   QTreeWidget* tree_ = nullptr;
   QPointer<QLabel> popup_;
   QPointer<QWidget> owner_;
+  // The help file's identity and change time when it was opened.
+  struct FileStamp {
+    uint64_t device = 0, inode = 0;
+    int64_t size = -1, mtime_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  FileStamp stamp_;
   bool page_shown_ = false;  // a page of file_ is in the browser
 };
 

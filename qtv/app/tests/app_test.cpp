@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTextBrowser>
 #include <QClipboard>
 #include <QDialog>
 #include <QDropEvent>
@@ -29,6 +30,9 @@
 #include "file_chooser.h"
 #include "file_io.h"
 #include "help_display.h"
+#include "help_fixture.h"
+#include "help_router.h"
+#include "help_viewer.h"
 #include "icon_menu.h"
 #include "qtv_image_prop_sheet.h"
 #include "key_store.h"
@@ -559,14 +563,14 @@ TEST_F(AppTest, AlbumAndHelpPagesGoToTheOpener) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.command);
-    // Missing: message 135, nothing opened.
+    // Missing: a message naming the page, nothing opened.
     launcher.calls.clear();
     prompter.prompts.clear();
     frame()->RunCommand(r.command);
     EXPECT_TRUE(launcher.calls.empty());
     ASSERT_EQ(prompter.prompts.size(), 1u);
-    EXPECT_EQ(prompter.prompts[0].string_id, 135);
-    EXPECT_EQ(prompter.prompts[0].text, std::string(LoadString(IDS_NO_BROWSER)));
+    EXPECT_EQ(prompter.prompts[0].string_id, IDS_PAGE_NOT_FOUND);
+    EXPECT_EQ(prompter.prompts[0].text, "ページ " + r.page + " が見つかりません。");
     // Present: opened by the desktop's opener.
     fs::create_directories(fs::path(r.page).parent_path());
     ASSERT_TRUE(suite_test::write_file(r.page, std::string_view("<html></html>")));
@@ -583,6 +587,47 @@ TEST_F(AppTest, AlbumAndHelpPagesGoToTheOpener) {
     ASSERT_EQ(prompter.prompts.size(), 1u);
     EXPECT_EQ(prompter.prompts[0].string_id, 135);
     launcher.result = 1;
+  }
+}
+
+// The program's own help window over damaged copies of a help file beside
+// the program: F1 says the file cannot be read and shows no window.
+TEST_F(AppTest, DamagedHelpFileSaysItCannotBeRead) {
+  const std::string good = help_fixture::build_help_file(dir / "helpsrc", "t.chm");
+  ASSERT_FALSE(good.empty());
+  const std::string chm = platform::help_file_for_program(folders.program_file);
+  fs::create_directories(fs::path(chm).parent_path());
+  ASSERT_TRUE(fs::copy_file(good, chm));
+  AppServices s = services();
+  s.help_display = nullptr;  // the program's own help window
+  app = std::make_unique<CParvoApp>(s);
+  ASSERT_EQ(app->InitInstance({}), CParvoApp::Start::run);
+  // The help window: the one whose page view is the help browser.
+  auto help_window = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      for (QTextBrowser* b : w->findChildren<QTextBrowser*>())
+        if (w->isVisible() && b->window() == w && dynamic_cast<ui::HelpBrowser*>(b)) return w;
+    return static_cast<QWidget*>(nullptr);
+  };
+  // The good file: its page, in a window over the main window.
+  frame()->RunCommand(res::ID_HELP);
+  QWidget* shown = help_window();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->findChild<QTextBrowser*>()->toPlainText().contains(
+      QString::fromLatin1(help_fixture::kFrameText)));
+  EXPECT_EQ(shown->parentWidget(), frame());
+  EXPECT_TRUE(prompter.prompts.empty());
+  shown->close();
+  for (const auto& d : help_fixture::damaged_help_files(good)) {
+    SCOPED_TRACE(d.name);
+    ASSERT_TRUE(suite_test::write_file(chm, d.bytes));
+    app->help_router()->ShowHelp(0, platform::HelpCommand::quit);
+    prompter.prompts.clear();
+    frame()->RunCommand(res::ID_HELP);
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].text, platform::unreadable_help_message(chm));
+    EXPECT_EQ(help_window(), nullptr);
+    EXPECT_TRUE(launcher.calls.empty());
   }
 }
 

@@ -42,6 +42,8 @@
 #include "key_store.h"
 #include "launcher.h"
 #include "help_fixture.h"
+#include "help_router.h"
+#include "help_viewer.h"
 #include "sigilo_image_prop_sheet.h"
 #include "image_static.h"
 #include "sigilo_main_frame.h"
@@ -642,9 +644,11 @@ TEST_F(AppTest, WelcomeWindowFollowsItsCheckBox) {
 
 TEST_F(AppTest, HelpPagesNeedThePage) {
   start();
+  // Not shipped: a message naming the page, not the no-browser text.
   frame()->RunCommand(ID_HOMEPAGE);
   ASSERT_EQ(prompter.prompts.size(), 1u);
-  EXPECT_EQ(prompter.prompts[0].string_id, 135);
+  EXPECT_EQ(prompter.prompts[0].string_id, IDS_PAGE_NOT_FOUND);
+  EXPECT_EQ(prompter.prompts[0].text, "ページ " + dir / "support.htm" + " が見つかりません。");
   EXPECT_TRUE(launcher.calls.empty());
   // The family folder is the one above the program's bin/.
   ASSERT_TRUE(suite_test::write_file(dir / "esupport.htm", std::string_view("<html></html>")));
@@ -654,7 +658,8 @@ TEST_F(AppTest, HelpPagesNeedThePage) {
   EXPECT_EQ(prompter.prompts.size(), 1u);
   launcher.result = 0;  // no opener
   frame()->RunCommand(ID_ONLINE_SUPPORT);
-  EXPECT_EQ(prompter.prompts.size(), 2u);
+  ASSERT_EQ(prompter.prompts.size(), 2u);
+  EXPECT_EQ(prompter.prompts[1].string_id, IDS_NO_BROWSER);
 }
 
 // A second sigilo, started as a real process with "-ini L" while this test
@@ -885,6 +890,49 @@ TEST_F(AppTest, F1ShowsTheMainWindowPageOfTheHelpFile) {
   EXPECT_NE(shown->toPlainText().toStdString().find(help_fixture::kFrameText), std::string::npos);
   EXPECT_TRUE(prompter.prompts.empty());
   save_artifact(shown->window()->grab().toImage(), "sigilo_help_window.png");
+}
+
+// The program's own help window over damaged copies of a help file beside
+// the program: F1 says the file cannot be read and shows no window.
+TEST_F(AppTest, DamagedHelpFileSaysItCannotBeRead) {
+  const std::string good = help_fixture::build_help_file(dir / "helpsrc", "t.chm");
+  ASSERT_FALSE(good.empty());
+  const std::string chm = dir / "bin/sigilo.chm";
+  ASSERT_TRUE(fs::copy_file(good, chm));
+  AppServices s;
+  s.user_store = &user;
+  s.machine_store = &machine;
+  s.launcher = &launcher;
+  s.folders = folders;
+  s.prompter = &prompter;
+  s.chooser = &chooser;
+  s.stamp_probe = &probe;
+  app = std::make_unique<CQZutilApp>(s);
+  ASSERT_EQ(app->InitInstance({}), CQZutilApp::Start::run);
+  // The help window: the one whose page view is the help browser.
+  auto help_window = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      for (QTextBrowser* b : w->findChildren<QTextBrowser*>())
+        if (w->isVisible() && b->window() == w && dynamic_cast<ui::HelpBrowser*>(b)) return w;
+    return static_cast<QWidget*>(nullptr);
+  };
+  frame()->RunCommand(ID_HELP);
+  QWidget* shown = help_window();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->parentWidget(), frame());
+  EXPECT_TRUE(prompter.prompts.empty());
+  for (const auto& d : help_fixture::damaged_help_files(good)) {
+    SCOPED_TRACE(d.name);
+    shown = help_window();
+    if (shown) shown->close();
+    ASSERT_TRUE(suite_test::write_file(chm, d.bytes));
+    prompter.prompts.clear();
+    frame()->RunCommand(ID_HELP);
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].text, platform::unreadable_help_message(chm));
+    EXPECT_EQ(help_window(), nullptr);
+    EXPECT_TRUE(launcher.calls.empty());
+  }
 }
 
 // Shift+F1: the next click on a control shows the string of its id, when
