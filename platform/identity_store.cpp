@@ -1,14 +1,8 @@
 // identity_store.cpp - the identity file: the key tree text form under one
-// key, read strictly (any line not understood makes the file unreadable).
+// key, a strict KeyTreeFile (any line not understood makes the file
+// unreadable), and the memory fake.
 #include "identity_store.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "file_safety.h"
 #include "key_store.h"
 
 namespace platform {
@@ -20,16 +14,23 @@ constexpr const char* kIdentityName = "QLO-RWM GUID";
 constexpr const char* kMarkKey = "Software\\Tovra\\Sigilo\\2.0\\RWM";
 constexpr const char* kMarkName = "Label Mark";
 
-// Loads the file strictly: ok, missing (no file) or unreadable.
-SecretStatus load(const std::string& path, KeyTree& tree) {
-  // Never through a symbolic link: the file lies in a private folder.
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0)
-    return errno == ENOENT ? SecretStatus::missing : SecretStatus::unreadable;
-  if (S_ISLNK(st.st_mode)) return SecretStatus::unreadable;
-  std::string text;
-  if (!read_file_capped(path, size_t(16) << 20, text)) return SecretStatus::unreadable;
-  return tree.parse(text) ? SecretStatus::ok : SecretStatus::unreadable;
+// The file read strictly (any line not understood makes it unreadable) and
+// never through a symbolic link: it lies in a private folder. Changes are
+// locked on the folder's ".lock".
+KeyTreeFile tree_file(const std::string& folder, const std::string& path) {
+  return KeyTreeFile{path, folder + "/.lock", 0600, size_t(16) << 20, true, false};
+}
+
+// Loads the file: ok, missing (no file) or unreadable.
+SecretStatus load(const KeyTreeFile& file, KeyTree& tree) {
+  switch (file.load(tree)) {
+    case KeyTreeLoad::ok:
+      return SecretStatus::ok;
+    case KeyTreeLoad::missing:
+      return SecretStatus::missing;
+    default:
+      return SecretStatus::unreadable;
+  }
 }
 
 std::string lower(std::string s) {
@@ -46,7 +47,7 @@ FileIdentityStore::FileIdentityStore(std::string folder) : folder_(std::move(fol
 
 SecretStatus FileIdentityStore::read_identity(Identity& out) const {
   KeyTree t;
-  SecretStatus s = load(file_path(), t);
+  SecretStatus s = load(tree_file(folder_, file_path()), t);
   if (s != SecretStatus::ok) return s;
   const RegValue* v = t.get(kKey, kIdentityName);
   if (!v) return SecretStatus::missing;
@@ -57,7 +58,7 @@ SecretStatus FileIdentityStore::read_identity(Identity& out) const {
 
 SecretStatus FileIdentityStore::read_check_value(const std::string& title, CheckValue& out) const {
   KeyTree t;
-  SecretStatus s = load(file_path(), t);
+  SecretStatus s = load(tree_file(folder_, file_path()), t);
   if (s != SecretStatus::ok) return s;
   const RegValue* v = t.get(kKey, title);
   if (!v || names_equal(title, kIdentityName)) return SecretStatus::missing;
@@ -66,28 +67,8 @@ SecretStatus FileIdentityStore::read_check_value(const std::string& title, Check
   return SecretStatus::ok;
 }
 
-namespace {
-
-// Runs `fn` on the loaded tree under the folder's lock and writes the file
-// back (0600); refuses when the file is there but unreadable.
-template <class Fn>
-bool change_file(const std::string& folder, const std::string& path, Fn&& fn) {
-  if (!ensure_private_folder(folder)) return false;
-  std::string lock_path = folder + "/.lock";
-  int lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lock < 0) return false;
-  while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {}
-  KeyTree t;
-  SecretStatus s = load(path, t);
-  bool ok = s != SecretStatus::unreadable && fn(t) && write_file_atomic(path, t.serialise(), 0600);
-  close(lock);
-  return ok;
-}
-
-}  // namespace
-
 bool FileIdentityStore::create_identity(const Identity& identity) {
-  return change_file(folder_, file_path(), [&](KeyTree& t) {
+  return tree_file(folder_, file_path()).change([&](KeyTree& t) {
     if (t.get(kKey, kIdentityName)) return false;
     return t.set(
         kKey, kIdentityName,
@@ -97,7 +78,7 @@ bool FileIdentityStore::create_identity(const Identity& identity) {
 
 bool FileIdentityStore::write_check_value(const std::string& title, const CheckValue& value) {
   if (names_equal(title, kIdentityName)) return false;
-  return change_file(folder_, file_path(), [&](KeyTree& t) {
+  return tree_file(folder_, file_path()).change([&](KeyTree& t) {
     return t.set(kKey, title,
                  RegValue::of_binary(std::string(reinterpret_cast<const char*>(value.data()), value.size())));
   });
@@ -105,12 +86,12 @@ bool FileIdentityStore::write_check_value(const std::string& title, const CheckV
 
 bool FileIdentityStore::erase_check_value(const std::string& title) {
   if (names_equal(title, kIdentityName)) return false;
-  return change_file(folder_, file_path(), [&](KeyTree& t) { return t.erase_value(kKey, title); });
+  return tree_file(folder_, file_path()).change([&](KeyTree& t) { return t.erase_value(kKey, title); });
 }
 
 SecretStatus FileIdentityStore::read_label_mark(std::uint32_t& out) const {
   KeyTree t;
-  SecretStatus s = load(file_path(), t);
+  SecretStatus s = load(tree_file(folder_, file_path()), t);
   if (s != SecretStatus::ok) return s;
   const RegValue* v = t.get(kMarkKey, kMarkName);
   if (!v) return SecretStatus::missing;
@@ -120,7 +101,7 @@ SecretStatus FileIdentityStore::read_label_mark(std::uint32_t& out) const {
 }
 
 bool FileIdentityStore::raise_label_mark(std::uint32_t number) {
-  return change_file(folder_, file_path(), [&](KeyTree& t) {
+  return tree_file(folder_, file_path()).change([&](KeyTree& t) {
     const RegValue* v = t.get(kMarkKey, kMarkName);
     if (v && v->type != RegValue::Type::dword) return false;
     if (v && v->number >= number) return true;

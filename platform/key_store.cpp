@@ -1,4 +1,5 @@
-// key_store.cpp - key trees, their text form, the file, machine and memory stores.
+// key_store.cpp - key trees, their text form, the key-tree file with its one
+// locked read-modify-write, the file, machine and memory stores.
 #include "key_store.h"
 
 #include <cerrno>
@@ -95,7 +96,7 @@ constexpr size_t kStoreFileCap = size_t(64) << 20;
 
 // Reads a whole store file; false with errno set when it cannot be read.
 bool read_whole(const std::string& path, std::string& out) {
-  return platform::read_file_capped(path, kStoreFileCap, out);
+  return read_file_capped(path, kStoreFileCap, out);
 }
 
 }  // namespace
@@ -332,19 +333,54 @@ bool MemoryKeyStore::erase_value(std::string_view key, std::string_view name) {
 }
 bool MemoryKeyStore::erase_key(std::string_view key) { return !read_only && tree.erase_key(key); }
 
+// ---- KeyTreeFile -----------------------------------------------------------
+
+namespace {
+
+// Loads `file` into `tree`; through a symbolic link at its name only when
+// `follow_link`.
+KeyTreeLoad load_key_tree(const KeyTreeFile& file, bool follow_link, KeyTree& tree) {
+  tree = KeyTree();
+  if (!follow_link) {
+    struct stat st;
+    if (lstat(file.path.c_str(), &st) != 0)
+      return errno == ENOENT ? KeyTreeLoad::missing : KeyTreeLoad::unreadable;
+    if (S_ISLNK(st.st_mode)) return KeyTreeLoad::unreadable;
+  }
+  std::string text;
+  if (!read_file_capped(file.path, file.cap, text))
+    return errno == ENOENT ? KeyTreeLoad::missing : KeyTreeLoad::unreadable;
+  if (tree.parse(text)) return KeyTreeLoad::ok;
+  if (!file.strict) return KeyTreeLoad::damaged;
+  tree = KeyTree();
+  return KeyTreeLoad::unreadable;
+}
+
+}  // namespace
+
+KeyTreeLoad KeyTreeFile::load(KeyTree& tree) const { return load_key_tree(*this, read_through_link, tree); }
+
+bool KeyTreeFile::change(const std::function<bool(KeyTree&)>& fn) const {
+  const size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !ensure_private_folder(path.substr(0, slash))) return false;
+  const int lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock < 0) return false;
+  while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {}
+  // A change lands at the name itself: a link there is refused before
+  // anything is read, and a file that is there but cannot be read would be
+  // lost by a rewrite.
+  KeyTree t;
+  const KeyTreeLoad r = load_key_tree(*this, false, t);
+  const bool ok = (r == KeyTreeLoad::ok || r == KeyTreeLoad::missing || r == KeyTreeLoad::damaged) && fn(t) &&
+                  write_file_atomic(path, t.serialise(), mode);
+  close(lock);
+  return ok;
+}
+
 // ---- FileKeyStore ----------------------------------------------------------
 
 FileKeyStore::FileKeyStore(std::string path, unsigned file_mode)
-    : path_(std::move(path)), file_mode_(file_mode) {}
-
-FileKeyStore::LoadResult FileKeyStore::load(KeyTree& tree) const {
-  std::string text;
-  if (!read_whole(path_, text)) {
-    tree = KeyTree();
-    return errno == ENOENT ? LoadResult::missing : LoadResult::unreadable;
-  }
-  return tree.parse(text) ? LoadResult::ok : LoadResult::damaged;
-}
+    : file_{path, path + ".lock", file_mode, kStoreFileCap, false, true} {}
 
 bool FileKeyStore::key_exists(std::string_view key) const {
   KeyTree t;
@@ -369,33 +405,14 @@ std::vector<std::string> FileKeyStore::value_names(std::string_view key) const {
   return names;
 }
 
-template <class Change>
-bool FileKeyStore::change(Change&& fn) {
-  size_t slash = path_.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !ensure_private_folder(path_.substr(0, slash))) return false;
-  std::string lock_path = path_ + ".lock";
-  int lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lock < 0) return false;
-  while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {}
-  KeyTree t;
-  LoadResult r = load(t);
-  bool ok = false;
-  // A file that is there but cannot be read would be lost by a rewrite.
-  if (r == LoadResult::ok || r == LoadResult::missing || r == LoadResult::damaged) {
-    ok = fn(t) && write_file_atomic(path_, t.serialise(), file_mode_);
-  }
-  close(lock);
-  return ok;
-}
-
 bool FileKeyStore::set(std::string_view key, std::string_view name, const RegValue& value) {
-  return change([&](KeyTree& t) { return t.set(key, name, value); });
+  return file_.change([&](KeyTree& t) { return t.set(key, name, value); });
 }
 bool FileKeyStore::erase_value(std::string_view key, std::string_view name) {
-  return change([&](KeyTree& t) { return t.erase_value(key, name); });
+  return file_.change([&](KeyTree& t) { return t.erase_value(key, name); });
 }
 bool FileKeyStore::erase_key(std::string_view key) {
-  return change([&](KeyTree& t) { return t.erase_key(key); });
+  return file_.change([&](KeyTree& t) { return t.erase_key(key); });
 }
 
 // ---- IniMachineStore -------------------------------------------------------

@@ -13,7 +13,9 @@
 //  - MemoryKeyStore: an in-memory fake for tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,10 +102,43 @@ class MemoryKeyStore : public KeyStore {
   bool read_only = false;  // set for a fake machine store
 };
 
+// How a key-tree file loaded: ok, missing (no file), unreadable (there but
+// it cannot be read) or damaged (read, but some lines were not understood).
+enum class KeyTreeLoad { ok, missing, unreadable, damaged };
+
+// A key tree kept in one file in its text form. The profile store and the
+// identity store both keep theirs so; this is their one way to read the
+// file and their one locked read-modify-write.
+struct KeyTreeFile {
+  std::string path;
+  std::string lock_path;  // flock'd for a change; made 0600, never through a link
+  unsigned mode = 0600;   // the file's exact mode after a change
+  size_t cap = 0;         // a larger file is unreadable
+  // Strict: a line not understood makes the whole file unreadable (a file
+  // that holds secrets). Lenient: the lines that parse are kept and the
+  // others dropped at the next change (a loose profile).
+  bool strict = false;
+  // Reads follow a symbolic link at `path`; a change never does.
+  bool read_through_link = false;
+
+  // Loads the file into `tree` (empty unless ok or damaged). A strict file
+  // is never damaged: unreadable instead.
+  KeyTreeLoad load(KeyTree& tree) const;
+  // Under an exclusive flock on lock_path (the folder of `path` made
+  // private first), loads the file, runs `fn` on the tree and, when it says
+  // true, writes the tree back atomically by the file rule. False, with
+  // nothing written, when the folder or the lock cannot be had, a symbolic
+  // link is at `path`, the file is there but unreadable (damaged too, when
+  // strict), `fn` says false or the write fails.
+  bool change(const std::function<bool(KeyTree&)>& fn) const;
+};
+
 // The per-user store in one file. Every read loads the file; every change
-// loads it under an flock on "<file>.lock", applies the change and writes
-// the file atomically with `file_mode`. A file that exists but cannot be
-// read is never overwritten.
+// is a KeyTreeFile change under an flock on "<file>.lock", written with
+// `file_mode`. Lenient: a damaged line is skipped by reads and dropped by
+// the next change; a file that exists but cannot be read is never
+// overwritten, and a symbolic link at its name is read through but never
+// written.
 class FileKeyStore : public KeyStore {
  public:
   explicit FileKeyStore(std::string path, unsigned file_mode = 0600);
@@ -113,17 +148,14 @@ class FileKeyStore : public KeyStore {
   bool set(std::string_view key, std::string_view name, const RegValue& value) override;
   bool erase_value(std::string_view key, std::string_view name) override;
   bool erase_key(std::string_view key) override;
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return file_.path; }
 
-  enum class LoadResult { ok, missing, unreadable, damaged };
+  using LoadResult = KeyTreeLoad;
   // Loads the file into `tree`; damaged = read, but some lines were not understood.
-  LoadResult load(KeyTree& tree) const;
+  LoadResult load(KeyTree& tree) const { return file_.load(tree); }
 
  private:
-  template <class Change>
-  bool change(Change&& fn);
-  std::string path_;
-  unsigned file_mode_;
+  KeyTreeFile file_;
 };
 
 // The read-only machine store: an INI file with "[key path]" sections and

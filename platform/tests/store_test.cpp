@@ -272,6 +272,91 @@ TEST(IdentityStores, LabelMarkNeverGoesDown) {
   EXPECT_FALSE(memory.raise_label_mark(9));
 }
 
+// Both stores change their file by the one locked read-modify-write: what
+// is at the file's name decides whether a change may be written. The
+// profile is lenient (a damaged line is dropped by the next change), the
+// identity strict; a link or a file that cannot be read stops both.
+TEST(KeyTreeFile, ChangesRefuseWhatWouldBeLost) {
+  ScratchDir dir;
+  const std::string good = "[Software\\Tovra\\Sigilo\\2.0]\nb:Kept=0102030405060708\n\n";
+  const std::string damaged = "[Software\\Tovra\\Sigilo\\2.0]\nb:Kept=0102030405060708\nq:odd=1\n\n";
+  enum class At { nothing, good_file, damaged_file, link_to_good_file, folder };
+  struct Case {
+    const char* what;
+    bool identity;  // else the profile
+    At at;
+    bool written;
+  } cases[] = {
+      {"profile, no file yet", false, At::nothing, true},
+      {"profile, a good file", false, At::good_file, true},
+      {"profile, a damaged line", false, At::damaged_file, true},
+      {"profile, a link at its name", false, At::link_to_good_file, false},
+      {"profile, a folder at its name", false, At::folder, false},
+      {"identity, no file yet", true, At::nothing, true},
+      {"identity, a good file", true, At::good_file, true},
+      {"identity, a damaged line", true, At::damaged_file, false},
+      {"identity, a link at its name", true, At::link_to_good_file, false},
+      {"identity, a folder at its name", true, At::folder, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir / ("f" + std::to_string(n++));
+    mkdir(folder.c_str(), 0700);
+    FileIdentityStore identity(folder);
+    FileKeyStore profile(folder + "/profile");
+    const std::string path = c.identity ? identity.file_path() : profile.path();
+    const std::string elsewhere = folder + "/elsewhere";
+    std::string before;
+    switch (c.at) {
+      case At::nothing:
+        break;
+      case At::good_file:
+      case At::damaged_file:
+        before = c.at == At::good_file ? good : damaged;
+        ASSERT_TRUE(suite_test::write_file(path, before));
+        break;
+      case At::link_to_good_file:
+        ASSERT_TRUE(suite_test::write_file(elsewhere, good));
+        ASSERT_EQ(symlink(elsewhere.c_str(), path.c_str()), 0);
+        break;
+      case At::folder:
+        mkdir(path.c_str(), 0700);
+        break;
+    }
+    const CheckValue cv{9, 9, 9, 9, 9, 9, 9, 9};
+    const bool ok = c.identity ? identity.write_check_value("New", cv)
+                               : profile.set("Software\\Tovra\\Sigilo\\2.0", "New",
+                                             RegValue::of_binary(std::string(8, '\x09')));
+    EXPECT_EQ(ok, c.written);
+    if (c.written) {
+      const std::string after = suite_test::read_text(path);
+      EXPECT_NE(after.find("b:New=0909090909090909"), std::string::npos) << after;
+      EXPECT_EQ(after.find("q:odd"), std::string::npos) << after;
+      if (c.at != At::nothing) {
+        EXPECT_NE(after.find("b:Kept=0102030405060708"), std::string::npos) << after;
+      }
+      EXPECT_EQ(mode_of(path), 0600u);
+    } else if (c.at == At::link_to_good_file) {
+      struct stat st;
+      ASSERT_EQ(lstat(path.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISLNK(st.st_mode));
+      EXPECT_EQ(suite_test::read_text(elsewhere), good);
+      // Reads: the profile through the link, the identity never.
+      CheckValue kept{};
+      if (c.identity) {
+        EXPECT_EQ(identity.read_check_value("Kept", kept), SecretStatus::unreadable);
+      } else {
+        EXPECT_TRUE(profile.get("Software\\Tovra\\Sigilo\\2.0", "Kept").has_value());
+      }
+    } else if (c.at == At::folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(path));
+    } else {
+      EXPECT_EQ(suite_test::read_text(path), before);
+    }
+  }
+}
+
 TEST(MemoryIdentityStore, BehavesLikeTheFileStore) {
   MemoryIdentityStore m;
   Identity id;
