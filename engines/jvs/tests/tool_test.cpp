@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
@@ -71,3 +76,83 @@ TEST(JvsTool, StampInPlaceUnderAnotherSpelling) {
 }
 
 }  // namespace
+
+namespace {
+
+// What lies at a name: "none", "link <target>", or the file's bytes.
+std::string state_of(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return "none";
+  if (S_ISLNK(st.st_mode)) {
+    char to[4096];
+    ssize_t n = readlink(path.c_str(), to, sizeof to);
+    return "link " + std::string(to, n > 0 ? size_t(n) : 0);
+  }
+  jt::bytes b = suite_test::read_file(path);
+  return std::string(b.begin(), b.end());
+}
+
+}  // namespace
+
+// A refused or failed stamp, or an output name that is a link, leaves the
+// existing picture and record as they were, and says why.
+TEST(JvsTool, RefusalsFailuresAndLinksLeaveTheOldOutputs) {
+  suite_test::ScratchDir dir("tool-keep");
+  const std::string golden = quoted(suite_test::source_path("golden/original.jpg")),
+                    stamp = quoted(suite_test::source_path("golden/stamp.bmp"));
+  mkdir((dir / "else").c_str(), 0700);
+  suite_test::write_file(dir / "else/photo.jpg", std::string("elsewhere"));
+  suite_test::write_file(dir / "small.jpg", jt::make_jpeg(jt::spec_of(3, 2, 2, 64, 48)));
+  suite_test::write_file(dir / "black.bmp", jt::make_bmp1(16, 16, [](int, int) { return true; }));
+  suite_test::write_file(dir / "blank.bmp", jt::make_bmp1(16, 16, [](int, int) { return false; }));
+  suite_test::write_file(dir / "line\nbreak.jpg",
+                         suite_test::read_file(suite_test::source_path("golden/original.jpg")));
+  const std::string out = dir / "s.jpg", dat = dir / "k.dat";
+  ASSERT_EQ(run("stamp " + golden + " " + stamp + " " + out + " " + dat + " --colour 2").last_line, "0");
+  struct Row {
+    const char* name;
+    std::string prefix, args, code;
+    std::string link_out, link_dat;  // a link made at OUT or RECORD first
+  } rows[] = {
+      {"stamp refused", "", "stamp " + golden + " " + quoted(dir / "blank.bmp") + " " + out + " " + dat,
+       "204"},
+      {"stamp covering the picture", "",
+       "stamp " + quoted(dir / "small.jpg") + " " + quoted(dir / "black.bmp") + " " + out + " " + dat, "205"},
+      {"source name a record cannot keep", "",
+       "stamp " + quoted(dir / "line\nbreak.jpg") + " " + stamp + " " + out + " " + dat + " --colour 2",
+       "2002"},
+      {"full disk", "trap '' XFSZ; ulimit -f 1;",
+       "stamp " + golden + " " + stamp + " " + out + " " + dat + " --colour 2", "1030"},
+      {"link at the picture", "", "stamp " + golden + " " + stamp + " " + out + " " + dat + " --colour 2",
+       "2002", dir / "else/photo.jpg"},
+      {"dangling link at the record", "",
+       "stamp " + golden + " " + stamp + " " + out + " " + dat + " --colour 2", "2002", "",
+       dir / "else/none.dat"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (!r.link_out.empty()) {
+      std::filesystem::rename(out, dir / "kept.jpg");
+      ASSERT_EQ(symlink(r.link_out.c_str(), out.c_str()), 0);
+    }
+    if (!r.link_dat.empty()) {
+      std::filesystem::rename(dat, dir / "kept.dat");
+      ASSERT_EQ(symlink(r.link_dat.c_str(), dat.c_str()), 0);
+    }
+    const std::string before_out = state_of(out), before_dat = state_of(dat);
+    suite_test::CommandResult c = suite_test::run_command(
+        r.prefix + " " + quoted(suite_test::built_program("jvs-tool")) + " " + r.args + " 2>&1");
+    EXPECT_EQ(c.status, 1) << c.out;
+    while (!c.out.empty() && c.out.back() == '\n') c.out.pop_back();
+    EXPECT_EQ(c.out.substr(c.out.rfind('\n') + 1), r.code) << c.out;
+    EXPECT_NE(c.out.find("jvs-tool: "), std::string::npos) << "the reason on standard error";
+    EXPECT_EQ(state_of(out), before_out);
+    EXPECT_EQ(state_of(dat), before_dat);
+    EXPECT_EQ(state_of(dir / "else/photo.jpg"), "elsewhere");
+    EXPECT_EQ(suite_test::list_folder(dir / "else"), std::vector<std::string>{"photo.jpg"});
+    if (!r.link_out.empty()) std::filesystem::rename(dir / "kept.jpg", out);
+    if (!r.link_dat.empty()) std::filesystem::rename(dir / "kept.dat", dat);
+  }
+  // The old pair still belongs together.
+  EXPECT_EQ(run("test " + out + " " + dat).last_line, "0");
+}

@@ -580,3 +580,85 @@ TEST(WizToolOutputs, SameNameRunsAtOnceLeaveMatchingPairs) {
     }
   }
 }
+
+namespace {
+
+// The decoded pixels of a JPEG (djpeg, the outside oracle) as PPM bytes.
+std::string pixels_of(const std::string& path) {
+  return suite_test::run_command("djpeg -ppm '" + path + "'").out;
+}
+
+}  // namespace
+
+// Progressive and arithmetic-coded photographs, stamped by wiz-tool and by
+// the wizard's run, come back from the removal program (run with an empty
+// environment) with the original's very pixels.
+TEST(WizToolOutputs, ProgressiveAndArithmeticPhotosComeBackPixelForPixel) {
+  ASSERT_TRUE(suite_test::tool_installed("jpegtran"));
+  ASSERT_TRUE(suite_test::tool_installed("djpeg"));
+  ToolBox t;
+  RunBox w;
+  write_photo(t.work("base.jpg"), 400, 300, 42);
+  struct Row {
+    const char* name;
+    const char* jpegtran;
+  } rows[] = {
+      {"progressive", "-progressive"}, {"arithmetic", "-arithmetic"}, {"both", "-progressive -arithmetic"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string src = std::string(r.name) + ".jpg";
+    ASSERT_EQ(suite_test::run_command("jpegtran " + std::string(r.jpegtran) + " -copy all '" +
+                                      t.work("base.jpg") + "' > '" + t.work(src) + "'")
+                  .status,
+              0);
+    const std::string original = pixels_of(t.work(src));
+    ASSERT_FALSE(original.empty());
+    for (const char* by : {"tool", "wizard"}) {
+      SCOPED_TRACE(by);
+      const std::string out = t.work("out/" + std::string(r.name) + ".jpg");
+      if (std::string(by) == "tool") {
+        suite_test::CommandResult c = t.wiz({"stamp", src, "out/" + src});
+        ASSERT_EQ(c.status, 0) << c.out;
+        EXPECT_EQ(wiztest::last_line(c.out).rfind("0 ", 0), 0u) << c.out;
+      } else {
+        auto it = w.item(t.work(src));
+        StampRow row = w.plan(*it, t.work("out/"));
+        RowResult res = RunStampRow(*w.p, *w.d, row, *it, 1);
+        EXPECT_EQ(res.code, 0);
+        EXPECT_EQ(res.status, kDone);
+      }
+      EXPECT_NE(pixels_of(out), original) << "stamped";
+      const std::string empty = t.dir / "empty";
+      std::filesystem::remove_all(empty);
+      mkdir(empty.c_str(), 0700);
+      for (const char* ext : {".jpg", ".exe"})
+        std::filesystem::copy_file(t.work("out/" + std::string(r.name) + ext), empty + "/s" + ext);
+      std::filesystem::permissions(empty + "/s.exe", std::filesystem::perms(0755));
+      suite_test::CommandResult c = suite_test::run_in(empty, {"./s.exe", "-o", "back.jpg"});
+      ASSERT_EQ(c.status, 0) << c.out;
+      EXPECT_EQ(pixels_of(empty + "/back.jpg"), original);
+      std::filesystem::remove(out);
+      std::filesystem::remove(t.work("out/" + std::string(r.name) + ".exe"));
+    }
+  }
+}
+
+// A progressive file whose quantisers need 16 bits, which the stamp engine
+// does not read even as one baseline scan: stamped after one lossy
+// re-encoding, and the row says removal gives back the re-encoded picture.
+TEST(WizToolOutputs, WhatCannotBeRewrittenLosslesslyIsReencodedAndSaysSo) {
+  ASSERT_TRUE(suite_test::tool_installed("cjpeg"));
+  ToolBox t;
+  write_photo(t.work("base.jpg"), 320, 240, 7);
+  ASSERT_EQ(suite_test::run_command("djpeg -ppm '" + t.work("base.jpg") +
+                                    "' | cjpeg -quality 4 -progressive > '" + t.work("coarse.jpg") + "'")
+                .status,
+            0);
+  suite_test::CommandResult c = t.wiz({"stamp", "coarse.jpg", "out/c.jpg"});
+  ASSERT_EQ(c.status, 0) << c.out;
+  EXPECT_EQ(wiztest::last_line(c.out),
+            std::to_string(JVS_STAMPED_REENCODED) + " " + CVWMProfile::GetResultText(JVS_STAMPED_REENCODED));
+  EXPECT_NE(CVWMProfile::GetResultText(JVS_STAMPED_REENCODED).find("再圧縮"), std::string::npos);
+  RunBox w;
+  EXPECT_EQ(w.d->IsStamped(t.work("out/c.jpg")), 1);
+}
