@@ -152,16 +152,20 @@ TEST(WriteMonoBmp, RefusedInputLeavesTheDestinationAlone) {
   EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>({"keep.bmp", "src.bmp"}));
 }
 
-TEST(WriteMonoBmp, ExistingDestinationKeepsItsModeAndLink) {
+TEST(WriteMonoBmp, ExistingDestinationKeepsItsModeALinkIsRefused) {
   ScratchDir dir;
   WriteSource(dir / "src.bmp", 8, 2, [](int x, int) { return x & 1; });
   write_file(dir / "stamp.bmp", {'o', 'l', 'd'});
   ASSERT_EQ(chmod((dir / "stamp.bmp").c_str(), 0600), 0);
   ASSERT_EQ(symlink("stamp.bmp", (dir / "link.bmp").c_str()), 0);
-  ASSERT_EQ(WriteMonoBmp(dir / "src.bmp", 2, 8, dir / "link.bmp", 2, 8, ""), 1);
+  // A link at the destination is never written through.
+  EXPECT_EQ(WriteMonoBmp(dir / "src.bmp", 2, 8, dir / "link.bmp", 2, 8, ""), 0);
   struct stat st;
   ASSERT_EQ(lstat((dir / "link.bmp").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(read_file(dir / "stamp.bmp"), std::vector<uint8_t>({'o', 'l', 'd'}));
+  // The file itself is replaced and keeps its mode.
+  ASSERT_EQ(WriteMonoBmp(dir / "src.bmp", 2, 8, dir / "stamp.bmp", 2, 8, ""), 1);
   ASSERT_EQ(stat((dir / "stamp.bmp").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   const auto bytes = read_file(dir / "stamp.bmp");
