@@ -80,6 +80,8 @@ CPropPage::CPropPage(int id, CImagePropSheet& sheet) : QWidget(nullptr), sheet_(
   setObjectName(QString::number(id));
 }
 
+bool CPropPage::OnCommandHelp() { return sheet_.ShowHelp(PageHelpId(PageId(), sheet_.GetPageCount())); }
+
 void CPropPage::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1 && OnCommandHelp()) return;
   QWidget::keyPressEvent(event);
@@ -550,6 +552,13 @@ bool CImagePropSheet::ShowHelp(uint32_t id) const {
   if (services.help == nullptr) return false;
   services.help->ShowHelp(id, platform::HelpCommand::context);
   return true;
+}
+
+void CImagePropSheet::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && tabs_->currentIndex() >= 0 &&
+      Page(tabs_->currentIndex())->OnCommandHelp())
+    return;
+  QDialog::keyPressEvent(event);
 }
 
 void CImagePropSheet::accept() {

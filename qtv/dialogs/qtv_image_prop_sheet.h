@@ -57,8 +57,9 @@ class CPropPage : public QWidget {
   CPropPage(int id, CImagePropSheet& sheet);
   int PageId() const { return id_; }
   virtual void OnOK() {}
-  // F1 and the sheet's help: false when the page has no help.
-  virtual bool OnCommandHelp() { return false; }
+  // F1 and the sheet's help: the page's help id through the router; false
+  // without a router.
+  virtual bool OnCommandHelp();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -195,6 +196,10 @@ class CImagePropSheet : public QDialog {
   bool ShowHelp(uint32_t id) const;
 
   void accept() override;
+
+ protected:
+  // F1 wherever the focus is (a button, the tabs): the current page's help.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QTabWidget* tabs_;

@@ -613,6 +613,50 @@ TEST(PropSheet, HelpOfATwoPageSheet) {
   }
 }
 
+// F1 on every page of the item sheet and of 環境設定, with the focus on the
+// page, on the tabs or on a button, asks the router for that page's help.
+TEST(PropSheet, F1OnEveryPageReachesTheRouter) {
+  SheetFixture s(3);
+  platform::RecordingHelpDisplay display;
+  platform::RecordingPrompter prompter;
+  const std::string help_file = s.dir / "qtv.chm";
+  suite_test::write_file(help_file, std::string("ITSF"));
+  platform::HelpRouter router(display, prompter, help_file, nullptr);
+  s.services.help = &router;
+  struct Row {
+    bool group;
+    int caption;
+    std::vector<uint32_t> ids;  // of the pages in order
+  } rows[] = {{false, IDS_PROPERTIES, {0x20067, 0x20066, 0x20069, 0x2006A}},
+              {true, IDS_ENVIRONMENT, {0x2006C, 0x2006D}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.caption);
+    CImagePropSheet sheet(&s.item, &s.settings, r.group, r.caption, s.services);
+    sheet.show();
+    ASSERT_EQ(sheet.GetPageCount(), int(r.ids.size()));
+    QWidget* ok = nullptr;
+    for (QPushButton* b : sheet.findChildren<QPushButton*>())
+      if (b->text() == QStringLiteral("OK")) ok = b;
+    ASSERT_NE(ok, nullptr);
+    for (int i = 0; i < sheet.GetPageCount(); ++i) {
+      sheet.Tabs()->setCurrentIndex(i);
+      QWidget* in_page = nullptr;
+      for (QWidget* w : sheet.Tabs()->currentWidget()->findChildren<QWidget*>())
+        if (w->focusPolicy() != Qt::NoFocus && w->isEnabled() && !in_page) in_page = w;
+      for (QWidget* target : {static_cast<QWidget*>(sheet.Tabs()->tabBar()), ok, in_page}) {
+        if (!target) continue;
+        SCOPED_TRACE(std::to_string(i) + " " + target->metaObject()->className());
+        display.calls.clear();
+        QTest::keyClick(target, Qt::Key_F1);
+        EXPECT_EQ(display.calls, (std::vector<std::string>{"context\t" + help_file + "\t" +
+                                                           std::to_string(r.ids[size_t(i)])}));
+      }
+    }
+    sheet.reject();
+  }
+  EXPECT_TRUE(prompter.prompts.empty());
+}
+
 TEST(PropSheet, DefaultsSheetKeepsEachModesWord) {
   SheetFixture s(3);
   const int words[kColorModeCount] = {3, 7, 5, 5, 5};
