@@ -58,12 +58,6 @@ dDirectImage* take_picture(dImageFile& file) {
   return dCreateDirectImage(direct);
 }
 
-void trace_picture(ReadTrace* trace, const dDirectImage* image) {
-  if (!trace) return;
-  trace->decoded_width = image ? image->width : 0;
-  trace->decoded_height = image ? image->height : 0;
-}
-
 // Reads path with a plain file object of type File.
 template <class File>
 dDirectImage* read_plain(const std::string& path, ProgressReporter* progress, bool set_mode) {
@@ -142,7 +136,7 @@ int write_image_file(const std::string& path, const dDirectImage* image, Encode 
   return result;
 }
 
-using reader_fn = dDirectImage* (*)(const std::string&, int, int, ProgressReporter*, ReadTrace*);
+using reader_fn = dDirectImage* (*)(const std::string&, int, int, ProgressReporter*);
 
 reader_fn reader_for(int type_code) {
   switch (type_code) {
@@ -177,8 +171,7 @@ reader_fn reader_for(int type_code) {
 // turns 1 and 3), reports the end of the read, and turns the picture when a
 // box is given. Null when the file cannot be read or turned.
 dDirectImage* load_turned(const std::string& path, int box_width, int box_height, bool fit_always,
-                          int rotation, ProgressReporter* progress, ReadTrace* trace,
-                          MetafileReader metafile_reader) {
+                          int rotation, ProgressReporter* progress, MetafileReader metafile_reader) {
   const bool swap = rotation == 1 || rotation == 3;
   const int width = swap ? box_height : box_width, height = swap ? box_width : box_height;
   const int type = GetImageTypeCode(path);
@@ -186,9 +179,8 @@ dDirectImage* load_turned(const std::string& path, int box_width, int box_height
   if (type == IMAGE_TYPE_METAFILE && metafile_reader)
     image = metafile_reader(path, width, height, fit_always, progress);
   else if (reader_fn reader = reader_for(type))
-    image = reader(path, width, height, progress, trace);
+    image = reader(path, width, height, progress);
   if (progress) progress->read_done();
-  trace_picture(trace, image);
   // Everything the programs make of a loaded picture is opaque: it is
   // shown as it looks over white, whatever colour lies under its
   // transparent pixels.
@@ -258,7 +250,7 @@ int ReadImageInfo(dImageInfo& info, const std::string& path) {
   return result;
 }
 
-dDirectImage* ReadDcsImage(const std::string& path, int, int, ProgressReporter* progress, ReadTrace*) {
+dDirectImage* ReadDcsImage(const std::string& path, int, int, ProgressReporter* progress) {
   dDCSImageFile dcs;
   if (dcs.read_info(path.c_str(), 0) < 0) return nullptr;
   // The first page that reads as a picture, laid onto opaque white.
@@ -276,32 +268,31 @@ dDirectImage* ReadDcsImage(const std::string& path, int, int, ProgressReporter* 
   return nullptr;
 }
 
-dDirectImage* ReadBmpImage(const std::string& path, int, int, ProgressReporter* progress, ReadTrace*) {
+dDirectImage* ReadBmpImage(const std::string& path, int, int, ProgressReporter* progress) {
   return read_plain<dBMPImageFile>(path, progress, true);
 }
 
-dDirectImage* ReadGifImage(const std::string& path, int, int, ProgressReporter* progress, ReadTrace*) {
+dDirectImage* ReadGifImage(const std::string& path, int, int, ProgressReporter* progress) {
   return read_plain<dGifImageFile>(path, progress, true);
 }
 
-dDirectImage* ReadTiffImage(const std::string& path, int, int, ProgressReporter* progress, ReadTrace*) {
+dDirectImage* ReadTiffImage(const std::string& path, int, int, ProgressReporter* progress) {
   return read_plain<dTIFImageFile>(path, progress, true);
 }
 
-dDirectImage* ReadPngImage(const std::string& path, int, int, ProgressReporter* progress, ReadTrace*) {
+dDirectImage* ReadPngImage(const std::string& path, int, int, ProgressReporter* progress) {
   return read_plain<dPNGImageFile>(path, progress, true);
 }
 
-dDirectImage* ReadFtrImage(const std::string& path, int, int, ProgressReporter* progress, ReadTrace*) {
+dDirectImage* ReadFtrImage(const std::string& path, int, int, ProgressReporter* progress) {
   return read_plain<dFTRImageFile>(path, progress, false);
 }
 
 dDirectImage* ReadJpegImage(const std::string& path, int box_width, int box_height,
-                            ProgressReporter* progress, ReadTrace* trace) {
+                            ProgressReporter* progress) {
   dImageInfo info;
   dJPGImageFile::read_imageinfo(info, path.c_str());
   const int divisor = JpegDecodeScale(info.width, info.height, box_width, box_height);
-  if (trace) trace->dec_scale = divisor;
 
   dJPGImageFile jpeg;
   set_up_progress(jpeg, path, progress);
@@ -312,12 +303,11 @@ dDirectImage* ReadJpegImage(const std::string& path, int box_width, int box_heig
 }
 
 dDirectImage* ReadFlashPixImage(const std::string& path, int box_width, int box_height,
-                                ProgressReporter* progress, ReadTrace* trace) {
+                                ProgressReporter* progress) {
   int full_width = 0, full_height = 0;
   const int levels = dFPXImageFile::get_resolutions(path.c_str(), &full_width, &full_height);
   if (levels <= 0) return nullptr;
   const int level = PickResolutionLevel(full_width, full_height, box_width, box_height, levels - 1, 0);
-  if (trace) trace->level = level;
   // The codec names a level by its size: each level below the top halves
   // both sides.
   const int steps = levels - 1 - level;
@@ -329,13 +319,12 @@ dDirectImage* ReadFlashPixImage(const std::string& path, int box_width, int box_
 }
 
 dDirectImage* ReadPhotoCdImage(const std::string& path, int box_width, int box_height,
-                               ProgressReporter* progress, ReadTrace* trace) {
+                               ProgressReporter* progress) {
   dImageInfo info;
   if (dPCDImageFile::read_imageinfo(info, path.c_str()) != 0) return nullptr;
   const int top = PhotoCdLevelFor(info.width, info.height);
   if (top < 0) return nullptr;
   const int level = PickResolutionLevel(info.width, info.height, box_width, box_height, top, 1);
-  if (trace) trace->level = level;
   dPCDImageFile pcd;
   set_up_progress(pcd, path, progress);
   pcd.mode = read_mode;
@@ -343,7 +332,7 @@ dDirectImage* ReadPhotoCdImage(const std::string& path, int box_width, int box_h
   return take_picture(pcd);
 }
 
-dDirectImage* ReadMifImage(const std::string& path, int, int, ProgressReporter* progress, ReadTrace*) {
+dDirectImage* ReadMifImage(const std::string& path, int, int, ProgressReporter* progress) {
   dPNGImageFile png;
   set_up_progress(png, path, progress);
   png.mode = read_mode;
@@ -351,7 +340,7 @@ dDirectImage* ReadMifImage(const std::string& path, int, int, ProgressReporter* 
   return take_picture(png);
 }
 
-dDirectImage* ReadMetafileImage(const std::string& path, int, int, ProgressReporter* progress, ReadTrace*) {
+dDirectImage* ReadMetafileImage(const std::string& path, int, int, ProgressReporter* progress) {
   if (progress) {
     // No callback here: the title and one report at 0 percent.
     progress->state.current_file_title = GetImageFileName(path);
@@ -366,9 +355,9 @@ dDirectImage* ReadMetafileImage(const std::string& path, int, int, ProgressRepor
 }
 
 dDirectImage* LoadImageFitted(const std::string& path, int box_width, int box_height, Fit fit, int rotation,
-                              ProgressReporter* progress, ReadTrace* trace, MetafileReader metafile_reader) {
-  dImagePtr<dDirectImage> image(load_turned(path, box_width, box_height, fit == Fit::always, rotation,
-                                            progress, trace, metafile_reader));
+                              ProgressReporter* progress, MetafileReader metafile_reader) {
+  dImagePtr<dDirectImage> image(
+      load_turned(path, box_width, box_height, fit == Fit::always, rotation, progress, metafile_reader));
   if (!image || box_width <= 0 || box_height <= 0) return image.release();
   if (fit == Fit::when_larger && LiesWithinBox(image->width, image->height, box_width, box_height))
     return image.release();
@@ -376,9 +365,8 @@ dDirectImage* LoadImageFitted(const std::string& path, int box_width, int box_he
 }
 
 dDirectImage* LoadImageRotated(const std::string& path, int box_width, int box_height, Fit fit, int rotation,
-                               ProgressReporter* progress, ReadTrace* trace, MetafileReader metafile_reader) {
-  return load_turned(path, box_width, box_height, fit == Fit::always, rotation, progress, trace,
-                     metafile_reader);
+                               ProgressReporter* progress, MetafileReader metafile_reader) {
+  return load_turned(path, box_width, box_height, fit == Fit::always, rotation, progress, metafile_reader);
 }
 
 dDirectImage* ResizeKeepAspect(const dDirectImage* image, int box_width, int box_height, Fit fit,

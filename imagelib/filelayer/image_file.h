@@ -4,10 +4,8 @@
 //
 // Every image returned is a new dDirectImage that the caller owns (held in
 // a dImagePtr). Readers that report progress take the main frame's
-// ProgressReporter (null: no progress); the optional ReadTrace tells what a
-// read decided (decode scale, resolution level, decoded size). Writes go
-// through a temporary file in the target's folder renamed into place, so a
-// failed write leaves the old file as it was.
+// ProgressReporter (null: no progress). Writes go through a temporary file in the target's folder renamed
+// into place, so a failed write leaves the old file as it was.
 #pragma once
 
 #include "dimage.h"
@@ -21,14 +19,6 @@
 
 #include <string>
 
-// What a reader decided; filled by the readers when a trace is passed.
-struct ReadTrace {
-  int dec_scale = 0;      // JPEG: divisor given to set_dec_scale (1 full .. 8 an eighth), 0 = not a JPEG read
-  int level = -1;         // FlashPix, Photo CD: resolution level read
-  int decoded_width = 0;  // the picture as the reader returned it,
-  int decoded_height = 0;  // before rotation and fitting
-};
-
 // Type code of the file (image_types.h), -1 when it is no image file, -2010
 // when it cannot be read.
 int GetImageTypeCode(const std::string& path);
@@ -41,27 +31,27 @@ int ReadImageInfo(dImageInfo& info, const std::string& path);
 // box side of 0 means no box; the box only chooses a smaller decode where the
 // format has one, it does not fit the result.
 dDirectImage* ReadDcsImage(const std::string& path, int box_width, int box_height,
-                           ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+                           ProgressReporter* progress = nullptr);
 dDirectImage* ReadBmpImage(const std::string& path, int box_width, int box_height,
-                           ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+                           ProgressReporter* progress = nullptr);
 dDirectImage* ReadGifImage(const std::string& path, int box_width, int box_height,
-                           ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+                           ProgressReporter* progress = nullptr);
 dDirectImage* ReadJpegImage(const std::string& path, int box_width, int box_height,
-                            ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+                            ProgressReporter* progress = nullptr);
 dDirectImage* ReadTiffImage(const std::string& path, int box_width, int box_height,
-                            ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+                            ProgressReporter* progress = nullptr);
 dDirectImage* ReadFlashPixImage(const std::string& path, int box_width, int box_height,
-                                ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+                                ProgressReporter* progress = nullptr);
 dDirectImage* ReadPhotoCdImage(const std::string& path, int box_width, int box_height,
-                               ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+                               ProgressReporter* progress = nullptr);
 dDirectImage* ReadPngImage(const std::string& path, int box_width, int box_height,
-                           ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+                           ProgressReporter* progress = nullptr);
 dDirectImage* ReadFtrImage(const std::string& path, int box_width, int box_height,
-                           ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+                           ProgressReporter* progress = nullptr);
 dDirectImage* ReadMifImage(const std::string& path, int box_width, int box_height,
-                           ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+                           ProgressReporter* progress = nullptr);
 dDirectImage* ReadMetafileImage(const std::string& path, int box_width, int box_height,
-                                ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr);
+                                ProgressReporter* progress = nullptr);
 
 // A metafile reader for the loaders: (path, box width, box height, fit
 // always, progress) -> new direct image or null. The watermark tool's is
@@ -86,11 +76,10 @@ enum class Fit : bool {
 // WMF and EMF files go to metafile_reader when one is given (with the box
 // as the other readers get it), else to ReadMetafileImage.
 dDirectImage* LoadImageFitted(const std::string& path, int box_width, int box_height, Fit fit, int rotation,
-                              ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr,
-                              MetafileReader metafile_reader = nullptr);
+                              ProgressReporter* progress = nullptr, MetafileReader metafile_reader = nullptr);
 // The same without the fitting step.
 dDirectImage* LoadImageRotated(const std::string& path, int box_width, int box_height, Fit fit, int rotation,
-                               ProgressReporter* progress = nullptr, ReadTrace* trace = nullptr,
+                               ProgressReporter* progress = nullptr,
                                MetafileReader metafile_reader = nullptr);
 
 // New image of image fitted into the box keeping its aspect (FitKeepAspect),

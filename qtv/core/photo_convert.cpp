@@ -153,7 +153,7 @@ DirectPtr CPhotoItem::LoadWorking(int w, int h, int effect, TrimRange* range) {
   if (w <= 0 || h <= 0) return nullptr;
   auto load = [&](int bw, int bh) {
     return DirectPtr(
-        LoadImageFitted(path_, bw, bh, Fit::always, rotation, host_.progress, nullptr, &LoadMetafileImage));
+        LoadImageFitted(path_, bw, bh, Fit::always, rotation, host_.progress, &LoadMetafileImage));
   };
   int64_t sw = source_width_, sh = source_height_;
   if (rotation == 1 || rotation == 3) std::swap(sw, sh);

@@ -25,7 +25,7 @@ namespace {
 const ARGB kWhite{255, 255, 255, 255};
 
 DirectPtr Load(const std::string& path, int w, int h, int rotation) {
-  return DirectPtr(LoadImageFitted(path, w, h, Fit::always, rotation, nullptr, nullptr, &LoadMetafileImage));
+  return DirectPtr(LoadImageFitted(path, w, h, Fit::always, rotation, nullptr, &LoadMetafileImage));
 }
 
 PseudoPtr DitherTo(const dDirectImage* image, const dColormap* map, int count, bool dither) {

@@ -222,8 +222,7 @@ void CTrimDlg::LoadPreview() {
   const int w = m_wndTrim->width() - 10, h = m_wndTrim->height() - 10;
   DirectPtr img;
   if (w > 0 && h > 0)
-    img.reset(
-        LoadImageFitted(m_strPath, w, h, Fit::always, m_nRotation, nullptr, nullptr, &LoadMetafileImage));
+    img.reset(LoadImageFitted(m_strPath, w, h, Fit::always, m_nRotation, nullptr, &LoadMetafileImage));
   if (img && m_nColorMode != COLOR_MODE_332 && m_nColorMode != COLOR_MODE_ADAPTIVE) {
     DirectPtr grey(dPVSMonochromeImage(img.get()));
     if (grey) img = std::move(grey);

@@ -296,34 +296,38 @@ TEST(ImageFileTypes, FlashPixAndFilesThatDoNotRead) {
   }
 }
 
-TEST(LoadImageFitted, DecodeScaleRuleSeenThroughTheTrace) {
+TEST(LoadImageFitted, DecodeScaleRuleSeenInThePictureRead) {
   ScratchDir dir;
+  // dw x dh: the JPEG decoded at the divisor the rule picks for the box, as
+  // LoadImageRotated gives it (turned, not fitted); fw x fh: what
+  // LoadImageFitted makes of it.
   struct Row {
     int w, h, bw, bh;
-    int divisor, dw, dh, fw, fh;
+    int dw, dh, fw, fh;
     int rotation = 0;
   } rows[] = {
-      {1600, 1200, 300, 300, 2, 800, 600, 300, 225},
-      {4000, 3000, 300, 300, 8, 500, 375, 300, 225},
-      {500, 400, 300, 300, 1, 500, 400, 300, 240},
+      {1600, 1200, 300, 300, 800, 600, 300, 225},  // half
+      {4000, 3000, 300, 300, 500, 375, 300, 225},  // an eighth
+      {500, 400, 300, 300, 500, 400, 300, 240},    // full size
       // A quarter turn decodes for the box with its sides swapped: 700 x 200
       // against 1600 x 1200 allows half size (the unswapped 200 x 700 would
       // need the full size); the turned 600 x 800 is fitted to 200 x 266.
-      {1600, 1200, 200, 700, 2, 800, 600, 200, 266, 1},
-      {1600, 1200, 200, 700, 2, 800, 600, 200, 266, 3},
-      {1600, 1200, 200, 700, 1, 1600, 1200, 200, 150, 0},
-      {1600, 1200, 700, 200, 2, 800, 600, 266, 200, 0},
+      {1600, 1200, 200, 700, 800, 600, 200, 266, 1},
+      {1600, 1200, 200, 700, 800, 600, 200, 266, 3},
+      {1600, 1200, 200, 700, 1600, 1200, 200, 150, 0},
+      {1600, 1200, 700, 200, 800, 600, 266, 200, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.w << "x" << r.h << " box " << r.bw << "x" << r.bh << " rot "
                                     << r.rotation);
     const std::string path = Make(dir, "big.jpg", r.w, r.h, "-quality 70");
-    ReadTrace trace;
-    Image image(LoadImageFitted(path, r.bw, r.bh, Fit::when_larger, r.rotation, nullptr, &trace));
+    const bool swap = r.rotation == 1 || r.rotation == 3;
+    Image read(LoadImageRotated(path, r.bw, r.bh, Fit::when_larger, r.rotation));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->width, swap ? r.dh : r.dw);
+    EXPECT_EQ(read->height, swap ? r.dw : r.dh);
+    Image image(LoadImageFitted(path, r.bw, r.bh, Fit::when_larger, r.rotation));
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(trace.dec_scale, r.divisor);
-    EXPECT_EQ(trace.decoded_width, r.dw);
-    EXPECT_EQ(trace.decoded_height, r.dh);
     EXPECT_EQ(image->width, r.fw);
     EXPECT_EQ(image->height, r.fh);
     // The red corner is still at the top left (a clockwise quarter turn
@@ -696,10 +700,8 @@ TEST(ImageFilePhotoCd, LevelChosenForTheBox) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.bw << "x" << r.bh);
-    ReadTrace trace;
-    Image image(LoadImageRotated(path, r.bw, r.bh, Fit::when_larger, 0, nullptr, &trace));
+    Image image(LoadImageRotated(path, r.bw, r.bh, Fit::when_larger, 0));
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(trace.level, r.level);
     EXPECT_EQ(image->width, 96 << r.level);
     EXPECT_EQ(image->height, 64 << r.level);
   }

@@ -104,29 +104,33 @@ TEST(MetafileReader, RendersAtTheFittedSize) {
 TEST(MetafileReader, FileLayerLoadsMetafilesThroughIt) {
   const ScratchDir dir("qtvcore");
   ASSERT_TRUE(write_file(dir / "wide.emf", two_by_one_inch_emf()));
-  // The photo builder's loader renders at 96 x 47 and fits nothing more.
-  ReadTrace trace;
+  // The photo builder's loader renders at 96 x 47 and fits nothing more:
+  // the read picture, before the fitting step, is already that size.
+  Owned<dDirectImage> read(
+      LoadImageRotated(dir / "wide.emf", 96, 72, Fit::always, 0, nullptr, &LoadMetafileImage));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->width, 96);
+  EXPECT_EQ(read->height, 47);
   Owned<dDirectImage> img(
-      LoadImageFitted(dir / "wide.emf", 96, 72, Fit::always, 0, nullptr, &trace, &LoadMetafileImage));
+      LoadImageFitted(dir / "wide.emf", 96, 72, Fit::always, 0, nullptr, &LoadMetafileImage));
   ASSERT_NE(img, nullptr);
-  EXPECT_EQ(trace.decoded_width, 96);
-  EXPECT_EQ(trace.decoded_height, 47);
   EXPECT_EQ(img->width, 96);
   EXPECT_EQ(img->height, 47);
-  // Quarter turn: the reader gets the box turned (72 x 96) and the result
-  // is turned back.
+  // Quarter turn: the reader gets the box turned (72 x 96), renders 72 x 35,
+  // and the result is turned back.
   Owned<dDirectImage> turned(
-      LoadImageRotated(dir / "wide.emf", 96, 72, Fit::always, 1, nullptr, &trace, &LoadMetafileImage));
+      LoadImageRotated(dir / "wide.emf", 96, 72, Fit::always, 1, nullptr, &LoadMetafileImage));
   ASSERT_NE(turned, nullptr);
-  EXPECT_EQ(trace.decoded_width, 72);
-  EXPECT_EQ(trace.decoded_height, 35);
   EXPECT_EQ(turned->width, 35);
   EXPECT_EQ(turned->height, 72);
-  // The watermark tool's natural-size reader stays the default.
-  Owned<dDirectImage> natural(LoadImageFitted(dir / "wide.emf", 96, 72, Fit::always, 0, nullptr, &trace));
+  // The watermark tool's natural-size reader stays the default: it reads
+  // 191 x 95, which the fitting step brings to 96 x 47.
+  Owned<dDirectImage> natural_read(LoadImageRotated(dir / "wide.emf", 96, 72, Fit::always, 0));
+  ASSERT_NE(natural_read, nullptr);
+  EXPECT_EQ(natural_read->width, 191);
+  EXPECT_EQ(natural_read->height, 95);
+  Owned<dDirectImage> natural(LoadImageFitted(dir / "wide.emf", 96, 72, Fit::always, 0));
   ASSERT_NE(natural, nullptr);
-  EXPECT_EQ(trace.decoded_width, 191);
-  EXPECT_EQ(trace.decoded_height, 95);
   EXPECT_EQ(natural->width, 96);
   EXPECT_EQ(natural->height, 47);
 }
