@@ -53,6 +53,9 @@ WizardSheet::WizardSheet(const QString& caption, QWidget* parent) : QDialog(pare
   layout->addWidget(m_stack, 1);
   layout->addWidget(line);
   layout->addLayout(buttons);
+  // Pages place their controls for one size: the sheet takes the size of
+  // its largest page and keeps it (no resizing, nothing to maximise).
+  layout->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(m_back, &QPushButton::clicked, this, [this] { pressBack(); });
   connect(m_next, &QPushButton::clicked, this, [this] { pressNext(); });
@@ -163,6 +166,15 @@ void WizardSheet::pressCancel() {
 // Escape and the close box come here (QDialog::closeEvent calls reject and
 // keeps the window when it is still shown afterwards).
 void WizardSheet::reject() { pressCancel(); }
+
+// A window manager that offers maximising on every window (or a request
+// from elsewhere) is answered with the normal state: the size stays.
+void WizardSheet::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange &&
+      (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+}
 
 void WizardSheet::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {

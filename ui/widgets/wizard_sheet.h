@@ -17,6 +17,8 @@
 //   the sheet (that button, Escape, the close box) gives Finish.
 // - Enter presses Finish or Next, whichever is shown and enabled; Escape
 //   and the close box are Cancel; during a run both are ignored.
+// - The sheet has a fixed size, that of its largest page: it cannot be
+//   resized, and a maximised state goes back to the normal one.
 #pragma once
 
 #include <QDialog>
@@ -131,6 +133,7 @@ class WizardSheet : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   // Activates the page at `index`, or the first after it in steps of

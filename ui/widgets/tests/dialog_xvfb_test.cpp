@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -55,6 +57,42 @@ TEST(DialogBricksOnX, MotifHintsOfferCloseOnly) {
       dialog->hide();
     }
   }
+}
+
+// The size limits a window manager reads (WM_NORMAL_HINTS through xprop):
+// "min" and "max" as "W by H", empty when not set.
+struct SizeHints {
+  QString min, max;
+};
+SizeHints NormalHints(QWidget* w) {
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"),
+              {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("WM_NORMAL_HINTS")});
+  SizeHints hints;
+  if (!xprop.waitForFinished(10000)) return hints;
+  const QString text = QString::fromUtf8(xprop.readAllStandardOutput());
+  const QRegularExpression min(QStringLiteral("program specified minimum size: (\\d+ by \\d+)"));
+  const QRegularExpression max(QStringLiteral("program specified maximum size: (\\d+ by \\d+)"));
+  hints.min = min.match(text).captured(1);
+  hints.max = max.match(text).captured(1);
+  return hints;
+}
+
+// A wizard sheet tells the window manager that its size is fixed: the
+// smallest and largest size are its own, so nothing offers resizing or
+// maximising it.
+TEST(DialogBricksOnX, WizardSheetSizeIsFixed) {
+  ui::WizardSheet sheet(QStringLiteral("w"));
+  auto* page = new ui::WizardPage(1);
+  page->setMinimumSize(300, 200);
+  sheet.addPage(page);
+  ASSERT_TRUE(sheet.start());
+  sheet.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+  const SizeHints hints = NormalHints(&sheet);
+  const QString own = QStringLiteral("%1 by %2").arg(sheet.width()).arg(sheet.height());
+  EXPECT_EQ(hints.min, own);
+  EXPECT_EQ(hints.max, own);
 }
 
 }  // namespace

@@ -452,3 +452,41 @@ TEST(WizardSheet, EnterPressesNextAndClicksWalk) {
   EXPECT_EQ(w[0].nexts, 1);
   EXPECT_EQ(w[2].backs, 1);
 }
+
+// A sheet has the size of its largest page and keeps it: it cannot be
+// resized or maximised (its pages are laid out for that one size).
+TEST(WizardSheet, SheetKeepsTheSizeOfItsPages) {
+  Wizard w(2);
+  // A larger page makes the sheet larger, for every page.
+  w[1].setMinimumSize(ui::DluSize(320, 190));
+  ASSERT_TRUE(w.sheet.start());
+  w.sheet.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.sheet));
+  const QSize size = w.sheet.size();
+  EXPECT_EQ(w.sheet.minimumSize(), size);
+  EXPECT_EQ(w.sheet.maximumSize(), size);
+  EXPECT_FALSE(w.sheet.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(w.sheet.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_GE(size.width(), ui::DluX(320));
+  EXPECT_GE(size.height(), ui::DluY(190));
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"resize larger", [&] { w.sheet.resize(size + QSize(200, 150)); }},
+      {"resize smaller", [&] { w.sheet.resize(size - QSize(100, 80)); }},
+      {"maximise", [&] { w.sheet.showMaximized(); }},
+      {"next page", [&] { w.sheet.pressNext(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    QApplication::processEvents();
+    EXPECT_EQ(w.sheet.size(), size);
+    // The page fills the room between the margins, from the top left.
+    QWidget* page = w.sheet.activePage();
+    EXPECT_EQ(page->mapTo(&w.sheet, QPoint(0, 0)), QPoint(ui::DluX(7), ui::DluY(7)));
+    EXPECT_EQ(page->width(), size.width() - 2 * ui::DluX(7));
+  }
+  save_artifact(w.sheet.grab().toImage(), QStringLiteral("wizard_sheet_fixed_size"));
+}
