@@ -6,14 +6,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -32,6 +30,7 @@
 #include "tool_launch_dlg.h"
 #include "tool_launcher.h"
 #include "web_browser.h"
+#include "window_placement.h"
 
 namespace crvguide {
 
@@ -424,38 +423,15 @@ void CWayboardDlg::ShowPrompt(int command) {
 // ---- Placement, stay on top ------------------------------------------------------
 
 std::vector<ui::WindowRect> CWayboardDlg::Screens() const {
-  if (!s_.screens.empty()) return s_.screens;
-  std::vector<ui::WindowRect> screens;
-  QScreen* primary = QGuiApplication::primaryScreen();
-  auto add = [&screens](QScreen* s) {
-    const QRect a = s->availableGeometry();
-    screens.push_back({a.left(), a.top(), a.left() + a.width(), a.top() + a.height()});
-  };
-  if (primary) add(primary);
-  for (QScreen* s : QGuiApplication::screens())
-    if (s != primary) add(s);
-  return screens;
+  return s_.screens.empty() ? ui::AvailableScreens() : s_.screens;
 }
 
 void CWayboardDlg::ApplyPlacement() {
-  platform::Profile& p = *s_.profile;
-  const ui::WindowRect saved{p.get_int(kWindowSection, "Left", 0), p.get_int(kWindowSection, "Top", 0),
-                             p.get_int(kWindowSection, "Right", 0), p.get_int(kWindowSection, "Bottom", 0)};
-  if (const std::optional<ui::WindowRect> r = ui::SavedPlacement(saved, Screens()))
-    setGeometry(r->left, r->top, r->width(), r->height());
-  else
-    resize(kDefaultWidth, kDefaultHeight);  // where the window system puts it
+  ui::RestoreWindowPlacement(*this, *s_.profile, kWindowSection, Screens(), kDefaultWidth, kDefaultHeight,
+                             ui::DefaultPlace::by_window_system);
 }
 
-void CWayboardDlg::SavePlacement() {
-  const QRect g = (isMaximized() || isMinimized() || isFullScreen()) ? normalGeometry() : geometry();
-  if (!g.isValid()) return;
-  platform::Profile& p = *s_.profile;
-  p.write_int(kWindowSection, "Left", g.left());
-  p.write_int(kWindowSection, "Top", g.top());
-  p.write_int(kWindowSection, "Right", g.left() + g.width());
-  p.write_int(kWindowSection, "Bottom", g.top() + g.height());
-}
+void CWayboardDlg::SavePlacement() { ui::SaveWindowPlacement(*this, *s_.profile, kWindowSection); }
 
 bool CWayboardDlg::IsTopMostSetting() const { return s_.profile->get_int(kConfigSection, "TopMost", 0) != 0; }
 

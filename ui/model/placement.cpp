@@ -1,7 +1,10 @@
-// placement.cpp - the saved-or-centred rule of the main frames.
+// placement.cpp - the saved-or-centred rule of the windows, and their
+// rectangle in the profile.
 #include "placement.h"
 
 #include <algorithm>
+
+#include "key_store.h"
 
 namespace ui {
 
@@ -34,6 +37,19 @@ WindowRect PlaceWindow(const WindowRect& saved, const std::vector<WindowRect>& s
   r.right = r.left + default_width;
   r.bottom = r.top + default_height;
   return r;
+}
+
+WindowRect LoadPlacement(const platform::Profile& profile, std::string_view section) {
+  return {profile.get_int(section, kPlacementLeft, 0), profile.get_int(section, kPlacementTop, 0),
+          profile.get_int(section, kPlacementRight, 0), profile.get_int(section, kPlacementBottom, 0)};
+}
+
+void StorePlacement(platform::Profile& profile, std::string_view section, const WindowRect& r) {
+  if (r.width() <= 0 || r.height() <= 0) return;
+  profile.write_int(section, kPlacementLeft, r.left);
+  profile.write_int(section, kPlacementTop, r.top);
+  profile.write_int(section, kPlacementRight, r.right);
+  profile.write_int(section, kPlacementBottom, r.bottom);
 }
 
 }  // namespace ui

@@ -4,13 +4,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -22,9 +20,9 @@
 #include "menu_resources.h"
 #include "navi_window.h"
 #include "grid_view.h"
-#include "placement.h"
 #include "prompter.h"
 #include "qt_text.h"
+#include "window_placement.h"
 
 namespace ui {
 
@@ -308,33 +306,11 @@ bool CFrameBase::Handle(unsigned id, bool run) {
 // ---- Placement, welcome window ----------------------------------------------
 
 void CFrameBase::ApplyPlacement(int default_width, int default_height) {
-  platform::Profile& p = *config_.profile;
-  const WindowRect saved{p.get_int(kSettings, "Left", 0), p.get_int(kSettings, "Top", 0),
-                         p.get_int(kSettings, "Right", 0), p.get_int(kSettings, "Bottom", 0)};
-  std::vector<WindowRect> screens;
-  QScreen* primary = QGuiApplication::primaryScreen();
-  if (primary) {
-    const QRect a = primary->availableGeometry();
-    screens.push_back({a.left(), a.top(), a.left() + a.width(), a.top() + a.height()});
-  }
-  for (QScreen* s : QGuiApplication::screens()) {
-    if (s == primary) continue;
-    const QRect a = s->availableGeometry();
-    screens.push_back({a.left(), a.top(), a.left() + a.width(), a.top() + a.height()});
-  }
-  const WindowRect r = PlaceWindow(saved, screens, default_width, default_height);
-  setGeometry(r.left, r.top, r.width(), r.height());
+  RestoreWindowPlacement(*this, *config_.profile, kSettings, AvailableScreens(), default_width,
+                         default_height, DefaultPlace::centred);
 }
 
-void CFrameBase::SavePlacement() {
-  const QRect g = (isMaximized() || isMinimized() || isFullScreen()) ? normalGeometry() : geometry();
-  if (!g.isValid()) return;
-  platform::Profile& p = *config_.profile;
-  p.write_int(kSettings, "Left", g.left());
-  p.write_int(kSettings, "Top", g.top());
-  p.write_int(kSettings, "Right", g.left() + g.width());
-  p.write_int(kSettings, "Bottom", g.top() + g.height());
-}
+void CFrameBase::SavePlacement() { SaveWindowPlacement(*this, *config_.profile, kSettings); }
 
 void CFrameBase::ShowNaviBarAtStart() {
   if (!navi_ || config_.profile->get_int(kSettings, "NaviBar", 1) == 0) return;

@@ -1,9 +1,12 @@
-// Placement of the main frame from the saved rectangle.
+// Placement of a window from the saved rectangle, and the rectangle in the
+// profile.
 #include "placement.h"
 
 #include <climits>
 
 #include <gtest/gtest.h>
+
+#include "key_store.h"
 
 using ui::PlaceWindow;
 using ui::WindowRect;
@@ -37,4 +40,27 @@ TEST(Placement, SavedOrCentred) {
   }
   // Centred on the first screen's available area, which need not start at 0.
   EXPECT_EQ(PlaceWindow({}, {{100, 30, 1380, 1054}}), (WindowRect{420, 302, 1060, 782}));
+}
+
+// The rectangle in the profile: the four dwords of the window's section,
+// read back as written; nothing saved reads as no size; a rectangle without
+// a size leaves the one saved before.
+TEST(Placement, RectangleInTheProfile) {
+  platform::MemoryKeyStore store;
+  platform::Profile profile(store, "Tovra\\Corvel\\7.0", "Test");
+  EXPECT_EQ(ui::LoadPlacement(profile, "Window"), (WindowRect{0, 0, 0, 0}));
+  ui::StorePlacement(profile, "Window", {130, 90, 830, 730});
+  EXPECT_EQ(profile.get_int("window", "left", -1), 130);
+  EXPECT_EQ(profile.get_int("window", "top", -1), 90);
+  EXPECT_EQ(profile.get_int("window", "right", -1), 830);
+  EXPECT_EQ(profile.get_int("window", "bottom", -1), 730);
+  EXPECT_EQ(ui::LoadPlacement(profile, "Window"), (WindowRect{130, 90, 830, 730}));
+  EXPECT_EQ(ui::LoadPlacement(profile, "Settings"), (WindowRect{0, 0, 0, 0}));
+  const WindowRect no_size[] = {{10, 10, 10, 500}, {10, 10, 500, 10}, {500, 10, 10, 500}};
+  for (const WindowRect& r : no_size) {
+    ui::StorePlacement(profile, "Window", r);
+    EXPECT_EQ(ui::LoadPlacement(profile, "Window"), (WindowRect{130, 90, 830, 730}));
+  }
+  ui::StorePlacement(profile, "Window", {-300, -20, 200, 400});
+  EXPECT_EQ(ui::LoadPlacement(profile, "Window"), (WindowRect{-300, -20, 200, 400}));
 }
