@@ -4,15 +4,13 @@
 //
 // The checks are one pure function of the selection, so every refusal and
 // its order can be tested without a window. The wizards run through
-// WizardRunner: the program's runner builds the real sheets, tests pass
-// RecordingWizardRunner, which answers Finish or Cancel with or without
-// the done flag.
+// WizardRunner: the program's runner builds the real sheets; the tests'
+// fake (recording_wizard_runner.h in the test support) answers Finish or
+// Cancel with or without the done flag.
 #pragma once
 
 #include <ctime>
-#include <deque>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -83,29 +81,6 @@ class WizardRunner {
   virtual bool CanRun(WizardKind kind) const {
     (void)kind;
     return true;
-  }
-};
-
-// Test fake: records every request and answers from its queue in order
-// (an empty queue answers Cancel). `on_run` runs before the answer, as the
-// wizard's batch would (changing items, writing label files); `missing`
-// names wizards it does not have.
-class RecordingWizardRunner : public WizardRunner {
- public:
-  std::vector<WizardRequest> requests;
-  std::deque<WizardOutcome> answers;
-  std::function<void(const WizardRequest&)> on_run;
-  std::set<WizardKind> missing;  // wizards this runner does not have
-
-  bool CanRun(WizardKind kind) const override { return missing.count(kind) == 0; }
-
-  WizardOutcome Run(const WizardRequest& request) override {
-    requests.push_back(request);
-    if (on_run) on_run(request);
-    if (answers.empty()) return {};
-    const WizardOutcome o = answers.front();
-    answers.pop_front();
-    return o;
   }
 };
 

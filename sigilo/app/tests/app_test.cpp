@@ -66,6 +66,7 @@
 #include "vwm_detect.h"
 #include "vwm_embed.h"
 #include "wizard_doors.h"
+#include "recording_wizard_runner.h"
 
 namespace fs = std::filesystem;
 using namespace sigilo;
