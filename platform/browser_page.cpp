@@ -5,11 +5,10 @@
 
 namespace platform {
 
-BrowserResult ShowPageInBrowser(Launcher& launcher, const std::string& ie_path,
-                                const std::string& browser_path, const std::string& page) {
-  const std::string& program = !ie_path.empty() ? ie_path : browser_path;
-  if (program.empty()) return BrowserResult::no_browser;
-  return launcher.start(program, {page}) != 0 ? BrowserResult::started : BrowserResult::not_started;
+BrowserResult ShowPageInBrowser(Launcher& launcher, const std::string& browser_path,
+                                const std::string& page) {
+  if (browser_path.empty()) return BrowserResult::no_browser;
+  return launcher.start(browser_path, {page}) != 0 ? BrowserResult::started : BrowserResult::not_started;
 }
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 // browser_page.h - showing a page in the user's web browser.
 //
-// There is no DDE browser here: with no IE path (always the case) the page
-// goes to the browser program (GetNetscapePath) as its one argument, started
-// through the Launcher. Both programs that preview pages use this.
+// The page goes to the browser program (GetNetscapePath) as its one
+// argument, started through the Launcher. Both programs that preview pages
+// use this.
 #pragma once
 
 #include <string>
@@ -13,9 +13,8 @@ class Launcher;
 
 enum class BrowserResult { started, not_started, no_browser };
 
-// `ie_path` first (the page as its argument), else `browser_path`; with
-// neither, no_browser (the caller shows its "no browser" text).
-BrowserResult ShowPageInBrowser(Launcher& launcher, const std::string& ie_path,
-                                const std::string& browser_path, const std::string& page);
+// Starts `browser_path` with the page as its argument; with no browser,
+// no_browser (the caller shows its "no browser" text).
+BrowserResult ShowPageInBrowser(Launcher& launcher, const std::string& browser_path, const std::string& page);
 
 }  // namespace platform

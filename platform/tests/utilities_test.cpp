@@ -227,7 +227,6 @@ TEST(InstalledPrograms, MachineStoreLookUps) {
   MemoryKeyStore m;
   EXPECT_EQ(GetPageEditorExe(m), "");
   EXPECT_EQ(GetPhotoToolExe(m), "");
-  EXPECT_EQ(GetIEPath(), "");
   m.tree.set("SOFTWARE\\Tovra\\Corvel\\6.0", "Top", RegValue::of_string("/opt/c6"));
   m.tree.set("SOFTWARE\\Tovra\\Corvel\\5.0", "Top", RegValue::of_string("/opt/c5"));
   m.tree.set("SOFTWARE\\Tovra\\Corvel\\7.0", "Top", RegValue::of_string(""));

@@ -131,8 +131,8 @@ void PublishCommands::OnMakeHomePage(const PublishDocument& doc, const PublishPr
 
 void PublishCommands::OnViewInBrowser(const PublishPrograms& programs) {
   if (!state_.pages_ready) return;
-  if (platform::ShowPageInBrowser(*seams_.launcher, programs.ie_path, programs.browser_path,
-                                  state_.page_to_view) == platform::BrowserResult::no_browser)
+  if (platform::ShowPageInBrowser(*seams_.launcher, programs.browser_path, state_.page_to_view) ==
+      platform::BrowserResult::no_browser)
     Message(IDS_NO_BROWSER, PromptIcon::stop);
 }
 

@@ -96,7 +96,6 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   const ui::CommandLine cmd = ui::ParseCommandLine(args);
 
   // Paths other parts read; a second instance reads them too.
-  ie_path_ = GetIEPath();
   netscape_path_ = GetNetscapePath(*s_.machine_store);
   page_editor_path_ = GetPageEditorExe(*s_.machine_store);
   if (!platform::is_executable_file(page_editor_path_)) page_editor_path_.clear();
@@ -190,7 +189,6 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   ds.recent_changed = [this] { RecentFilesChanged(); };
   ds.launcher = s_.launcher;
   ds.temp_folder = temp;
-  ds.ie_path = ie_path_;
   ds.browser_path = netscape_path_;
   ds.page_editor = page_editor_path_;
   ds.stamp_probe = s_.stamp_probe;

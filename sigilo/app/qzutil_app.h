@@ -104,7 +104,6 @@ class CQZutilApp : public ui::CommandTarget {
   std::optional<ui::CommandState> QueryCommand(unsigned id) override;
   bool Handle(unsigned id, bool run) override;
 
-  const std::string& ie_path() const { return ie_path_; }
   const std::string& netscape_path() const { return netscape_path_; }
   const std::string& page_editor_path() const { return page_editor_path_; }
   bool use_icon_menu() const { return use_icon_menu_; }
@@ -122,7 +121,7 @@ class CQZutilApp : public ui::CommandTarget {
   void RecentFilesChanged();
 
   AppServices s_;
-  std::string ie_path_, netscape_path_, page_editor_path_;
+  std::string netscape_path_, page_editor_path_;
   bool use_icon_menu_ = true;
   std::unique_ptr<platform::SingleInstance> instance_;
   std::unique_ptr<platform::Profile> profile_;

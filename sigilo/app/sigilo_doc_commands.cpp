@@ -274,14 +274,14 @@ void CQZutilDocCommands::OnShowImage() {
   std::vector<CThumbnailItem*> selected;
   if (s_.doc->GetSelectedItems(selected) == 0 || !HaveTempFolder(s_)) return;
   ShowImagesInBrowser(Seams(s_), ExportImages(selected), s_.temp_folder + platform::kTempPreviewPage,
-                      s_.ie_path, s_.browser_path);
+                      s_.browser_path);
 }
 
 void CQZutilDocCommands::ShowImageInBrowser(int index) {
   CThumbnailItem* item = s_.doc->GetItem(index);
   if (!item || !HaveTempFolder(s_)) return;
   sigilo::ShowImagesInBrowser(Seams(s_), ExportImages({item}), s_.temp_folder + platform::kTempPreviewPage,
-                              s_.ie_path, s_.browser_path);
+                              s_.browser_path);
 }
 
 void CQZutilDocCommands::OnSendThumbnails() {

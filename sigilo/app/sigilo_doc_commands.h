@@ -54,7 +54,7 @@ struct DocCommandServices {
   // Preview, exports and properties.
   platform::Launcher* launcher = nullptr;
   std::string temp_folder;            // the private temporary folder
-  std::string ie_path, browser_path;  // GetIEPath, GetNetscapePath
+  std::string browser_path;           // GetNetscapePath
   std::string page_editor;            // empty: not installed
   StampProbe* stamp_probe = nullptr;  // null: nothing is stamped
   ui::ModalRunner* runner = nullptr;  // null: QDialog::exec

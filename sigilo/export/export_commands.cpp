@@ -141,8 +141,7 @@ ExportResult StartEditor(const ExportSeams& seams, const std::string& editor, co
 }  // namespace
 
 ExportResult ShowImagesInBrowser(const ExportSeams& seams, const std::vector<ExportImage>& images,
-                                 const std::string& page, const std::string& ie_path,
-                                 const std::string& browser_path) {
+                                 const std::string& page, const std::string& browser_path) {
   if (images.empty()) return ExportResult::nothing;
   const std::string folder = GetFolderOfPath(page);
   std::vector<PreviewRecord> records;
@@ -167,7 +166,7 @@ ExportResult ShowImagesInBrowser(const ExportSeams& seams, const std::vector<Exp
     ShowText(seams, 132);
     return ExportResult::failed;
   }
-  switch (platform::ShowPageInBrowser(*seams.launcher, ie_path, browser_path, page)) {
+  switch (platform::ShowPageInBrowser(*seams.launcher, browser_path, page)) {
     case platform::BrowserResult::started:
       return ExportResult::shown;
     case platform::BrowserResult::not_started:

@@ -53,11 +53,9 @@ enum class ExportResult {
 
 // The preview page `page` (the program's is "QZtovra.htm" in its temporary
 // folder) of the images, with conversions of images that are neither JPEG
-// nor GIF in "VWM_TEMP/" beside it, shown in the browser (ie_path, else
-// browser_path).
+// nor GIF in "VWM_TEMP/" beside it, shown in the browser (browser_path).
 ExportResult ShowImagesInBrowser(const ExportSeams& seams, const std::vector<ExportImage>& images,
-                                 const std::string& page, const std::string& ie_path,
-                                 const std::string& browser_path);
+                                 const std::string& page, const std::string& browser_path);
 
 // Copies or converts the images into `folder`"VWM_CRV/" with a 128-pixel
 // thumbnail each ("-TN.jpg") and, for a stamped JPEG whose removal program

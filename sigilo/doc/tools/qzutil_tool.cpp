@@ -103,7 +103,7 @@ int export_command(const std::string& command, const std::string& target_arg, in
   };
   sigilo::ExportResult r;
   if (command == "preview")
-    r = sigilo::ShowImagesInBrowser(seams, images, target, "", "browser");
+    r = sigilo::ShowImagesInBrowser(seams, images, target, "browser");
   else if (command == "export-thumbs")
     r = sigilo::SendThumbnails(seams, images, target, "page-editor");
   else

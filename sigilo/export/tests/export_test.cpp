@@ -181,7 +181,7 @@ TEST(ExportCommands, PreviewShowsThePageInTheBrowser) {
   ExportImage a = Jpeg(f.src("a.jpg"), 64, 48);
   ExportImage b = Bmp(f.src("b.bmp"), 30, 20);
   const std::string page = f.dir / "tmp/QZtovra.htm";
-  EXPECT_EQ(sigilo::ShowImagesInBrowser(f.seams, {a, b}, page, "", "/usr/bin/browser"), ExportResult::shown);
+  EXPECT_EQ(sigilo::ShowImagesInBrowser(f.seams, {a, b}, page, "/usr/bin/browser"), ExportResult::shown);
   ASSERT_EQ(f.launcher.calls.size(), 1u);
   EXPECT_EQ(f.launcher.calls[0].target, "/usr/bin/browser");
   EXPECT_EQ(f.launcher.calls[0].args, (std::vector<std::string>{page}));
@@ -210,11 +210,11 @@ TEST(ExportCommands, Failures) {
   ASSERT_TRUE(suite_test::write_file(f.dir / "plain", std::string("file")));
   const std::string ro = f.dir / "plain/sub";
   const Row rows[] = {
-      {"no browser", [&] { return sigilo::ShowImagesInBrowser(f.seams, {a}, f.dir / "tmp/p.htm", "", ""); },
+      {"no browser", [&] { return sigilo::ShowImagesInBrowser(f.seams, {a}, f.dir / "tmp/p.htm", ""); },
        ExportResult::no_browser, 135},
       {"preview page unwritable",
-       [&] { return sigilo::ShowImagesInBrowser(f.seams, {a}, ro + "/p.htm", "", "/b"); },
-       ExportResult::failed, 132},
+       [&] { return sigilo::ShowImagesInBrowser(f.seams, {a}, ro + "/p.htm", "/b"); }, ExportResult::failed,
+       132},
       {"thumbnails folder unwritable", [&] { return sigilo::SendThumbnails(f.seams, {a}, ro, "/e"); },
        ExportResult::failed, 132},
       {"jpegs folder unwritable", [&] { return sigilo::SendJpegs(f.seams, {a}, ro, "/e"); },
@@ -254,7 +254,7 @@ TEST(ExportCommands, AwkwardNamesMakeValidPagesWithWorkingImages) {
       Jpeg(f.src("日本語 画像.jpg"), 50, 50),
   };
   std::string preview = f.dir / "tmp/QZtovra.htm", thumbs, jpegs;
-  ASSERT_EQ(sigilo::ShowImagesInBrowser(f.seams, images, preview, "", "/b"), ExportResult::shown);
+  ASSERT_EQ(sigilo::ShowImagesInBrowser(f.seams, images, preview, "/b"), ExportResult::shown);
   ASSERT_EQ(sigilo::SendThumbnails(f.seams, images, f.dir / "tmp", "/e", &thumbs), ExportResult::shown);
   ASSERT_EQ(sigilo::SendJpegs(f.seams, images, f.dir / "tmp", "/e", &jpegs), ExportResult::shown);
   const struct {
@@ -304,8 +304,7 @@ TEST(ExportCommands, EachPictureIsReadOnce) {
     const char* name;
     std::function<ExportResult()> run;
   } exports[] = {
-      {"preview",
-       [&] { return sigilo::ShowImagesInBrowser(f.seams, images, tmp + "/QZtovra.htm", "", "/b"); }},
+      {"preview", [&] { return sigilo::ShowImagesInBrowser(f.seams, images, tmp + "/QZtovra.htm", "/b"); }},
       {"thumbnails", [&] { return sigilo::SendThumbnails(f.seams, images, tmp, "/e"); }},
       {"jpegs", [&] { return sigilo::SendJpegs(f.seams, images, tmp, "/e"); }},
   };
