@@ -1,3 +1,6 @@
+// ui_language.cpp - the language table and the guide launcher's start-up
+// rules: the interface language from the stores or the locale, the web engine
+// version check, and the prompt and tip texts of the command strings.
 #include "ui_language.h"
 
 #include <cctype>

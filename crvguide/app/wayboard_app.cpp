@@ -1,3 +1,5 @@
+// wayboard_app.cpp - crvguide's start-up over its seams, the help layer the
+// guide window calls, and the web engine's view factory.
 #include "wayboard_app.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// wayboard_dlg.cpp - the guide window with its tool bar, its status bar with
+// the prompt and the logo, the settings dialog and the about box.
 #include "wayboard_dlg.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// wayboard_program.cpp - crvguide's real seams, made once, and the AppSeams
+// handed to the start-up.
 #include "wayboard_program.h"
 
 #include <QApplication>

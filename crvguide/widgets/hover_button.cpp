@@ -1,3 +1,5 @@
+// hover_button.cpp - the image list cut from a masked strip, the hover
+// button's layout rule, and the hover button's painting and hover tracking.
 #include "hover_button.h"
 
 #include <QCursor>

@@ -1,3 +1,6 @@
+// navi_dialog.cpp - the described-button dialog: frames and skinned buttons
+// set up on first show, scheme colours, and the description of the control
+// under the mouse.
 #include "navi_dialog.h"
 
 #include <QAbstractButton>

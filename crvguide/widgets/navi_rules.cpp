@@ -1,3 +1,6 @@
+// navi_rules.cpp - the described-button dialog's plain rules: the frame a
+// control lies in, the child under a point, and the description tracker's
+// moves and timer.
 #include "navi_rules.h"
 
 namespace crvguide {

@@ -1,3 +1,5 @@
+// skin_bitmap.cpp - the skin stretching rule, the skin a button state takes,
+// the skin bitmap built once per size, and the skinned button's border.
 #include "skin_bitmap.h"
 
 #include "color_scheme.h"

@@ -1,3 +1,5 @@
+// task_icon_menu.cpp - the look of the Tools drop-down's icon menu and its two
+// constructors.
 #include "task_icon_menu.h"
 
 namespace crvguide {

@@ -1,3 +1,5 @@
+// tool_launch_dlg.cpp - the tool launch dialog: its frame and button tables,
+// the buttons' descriptions, and a click starting its tool.
 #include "tool_launch_dlg.h"
 
 #include <QFrame>

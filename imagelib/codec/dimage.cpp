@@ -1,3 +1,6 @@
+// dimage.cpp - the image types' storage: progress reports, colour maps,
+// dimension checks, pixel buffers, create and destroy, quantisation levels and
+// TIFF and EXIF tag look-ups.
 #include "dimage.h"
 
 #include <cstdlib>

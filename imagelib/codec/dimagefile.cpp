@@ -1,3 +1,6 @@
+// dimagefile.cpp - the file objects' common read and write paths, the type
+// probes and size reads, and the formats the codec only recognises (FlashPix,
+// FTR, DCS).
 #include "dimagefile.h"
 
 #include "base_endian.h"

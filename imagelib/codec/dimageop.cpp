@@ -1,3 +1,6 @@
+// dimageop.cpp - the general pixel operations: crop, resize (bilinear or area
+// taps over premultiplied alpha), quarter turns, palette promotion, copy and
+// background blend.
 #include "dimageop.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// dqimage.cpp - the display side for the windows: the QImage view of a direct
+// image, the BMP display form and its stretched drawing.
 #include "dqimage.h"
 
 #include <cstring>

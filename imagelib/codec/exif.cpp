@@ -1,3 +1,5 @@
+// exif.cpp - the TIFF-structured metadata parser: header, first directory and
+// EXIF sub-directory, every offset and count checked.
 #include "exif.h"
 
 #include "base_endian.h"

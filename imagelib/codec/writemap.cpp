@@ -1,3 +1,5 @@
+// writemap.cpp - the colour map and indices a palette writer stores, with a
+// transparent entry for pixels of alpha 0.
 #include "writemap.h"
 
 int dMakeWriteMap(const dPseudoImage& img, dWriteMap& out) {

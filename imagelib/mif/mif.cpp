@@ -1,3 +1,5 @@
+// mif.cpp - the growable byte buffer and the MIF container reader: signature
+// test and the PNG stream of one image.
 #include "mif.h"
 
 #include "base_endian.h"

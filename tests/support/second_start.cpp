@@ -1,3 +1,5 @@
+// second_start.cpp - a built program started as a second process beside the
+// test, its wait and its reaping, and the image-list file it is handed.
 #include "second_start.h"
 
 #include <signal.h>

@@ -1,3 +1,5 @@
+// recent_file_list.cpp - the recent-file list read from and written to the
+// profile, with its add and remove rules.
 #include "recent_file_list.h"
 
 #include <algorithm>
