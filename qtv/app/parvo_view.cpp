@@ -1,3 +1,5 @@
+// parvo_view.cpp - the photo view on the shared grid view, with qtv's
+// clipboard format for drags and drops of photos.
 #include "parvo_view.h"
 
 #include <QApplication>

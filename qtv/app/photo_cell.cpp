@@ -1,3 +1,5 @@
+// photo_cell.cpp - a photo cell's geometry and caption, and its painting: the
+// whole cell or only the selection border.
 #include "photo_cell.h"
 
 #include <QFontMetrics>

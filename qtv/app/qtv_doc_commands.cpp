@@ -1,3 +1,5 @@
+// qtv_doc_commands.cpp - the photo document's commands in the window and the
+// window requests the document makes (dialogs, clipboard, drag).
 #include "qtv_doc_commands.h"
 
 #include <QApplication>

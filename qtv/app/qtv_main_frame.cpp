@@ -1,3 +1,6 @@
+// qtv_main_frame.cpp - qtv's main window: its frame configuration, the
+// image-settings bar, the panes, the close question and the document's
+// listener.
 #include "qtv_main_frame.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// preview_file_dialog.cpp - sigilo's open chooser: images through the preview
+// dialog, folders as the plain chooser asks for them.
 #include "preview_file_dialog.h"
 
 #include "qt_text.h"

@@ -1,3 +1,6 @@
+// qzutil_app.cpp - sigilo's application object: start-up, the program paths,
+// recent files, the about box, the help pages and help, its commands, and the
+// context-help filter.
 #include "qzutil_app.h"
 
 #include <QFontMetrics>

@@ -1,3 +1,5 @@
+// qzutil_view.cpp - the thumbnail view on the shared grid view: cells drawn by
+// the items, the hover index, and drops into the document.
 #include "qzutil_view.h"
 
 #include <QMimeData>

@@ -1,3 +1,6 @@
+// sigilo_doc_commands.cpp - the document's commands in the window: open,
+// delete, select all, frame sizes, properties, browser preview, page-editor
+// exports and the doors to the watermark wizards.
 #include "sigilo_doc_commands.h"
 
 #include <QDialog>

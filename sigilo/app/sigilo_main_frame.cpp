@@ -1,3 +1,6 @@
+// sigilo_main_frame.cpp - sigilo's main window: its frame configuration, the
+// panes, the close question, the temporary files removed on close and the
+// document's listener.
 #include "sigilo_main_frame.h"
 
 #include <QApplication>

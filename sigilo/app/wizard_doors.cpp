@@ -1,3 +1,5 @@
+// wizard_doors.cpp - the selection checks before a wizard opens, and the
+// label-file state that rescans only when the label folder changed.
 #include "wizard_doors.h"
 
 #include <sys/stat.h>

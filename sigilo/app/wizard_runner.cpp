@@ -1,3 +1,5 @@
+// wizard_runner.cpp - the program's wizard runner: builds each request's real
+// sheet, runs it and reads its outcome.
 #include "wizard_runner.h"
 
 #include "extract_program_command.h"

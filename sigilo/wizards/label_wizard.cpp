@@ -1,3 +1,6 @@
+// label_wizard.cpp - the label wizards' models: label name, title and field
+// checks, registration, the owner texts' histories, the manager's rows, and
+// the embedding plan and run.
 #include "label_wizard.h"
 
 #include <cstdio>

@@ -1,3 +1,6 @@
+// text_stamp.cpp - the text stamp's geometry: canvas, font pixel size, lines,
+// layout, cut to the canvas, the frame's pixels and the canvas written as a
+// picture.
 #include "text_stamp.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// app_setup.cpp - the set-up every program gives its QApplication before its
+// first window.
 #include "app_setup.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// file_chooser.cpp - the real file chooser over a non-native QFileDialog:
+// image, folder and save dialogs and the filter strings they take.
 #include "file_chooser.h"
 
 #include <QDir>

@@ -1,3 +1,6 @@
+// frame_base.cpp - the shared main window: menus, tool bars, status bar panes,
+// the progress bar, accelerators, the welcome window, command routing and the
+// hand-over.
 #include "frame_base.h"
 
 #include <QAction>

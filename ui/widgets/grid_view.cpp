@@ -1,3 +1,5 @@
+// grid_view.cpp - the shared thumbnail view: layout, painting of the visible
+// cells, selection by mouse, the insertion caret, drops and the context menu.
 #include "grid_view.h"
 
 #include <QDragEnterEvent>

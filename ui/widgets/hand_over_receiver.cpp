@@ -1,3 +1,5 @@
+// hand_over_receiver.cpp - the main window's side of the single instance: each
+// message received brings the window and its modal dialog forward.
 #include "hand_over_receiver.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// icon_menu.cpp - the owner-drawn icon menu: its style's metrics and drawing,
+// the pop-ups, and menus built from the program's templates.
 #include "icon_menu.h"
 
 #include <QApplication>

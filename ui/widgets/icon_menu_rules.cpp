@@ -1,3 +1,6 @@
+// icon_menu_rules.cpp - the icon menu's plain rules: templates, accelerator
+// alignment, tool-bar images, mnemonics, item layout, and the pixels of marks,
+// dither and icons.
 #include "icon_menu_rules.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// image_static.cpp - the control that shows one codec image from its own
+// display copy, at natural size or stretched.
 #include "image_static.h"
 
 #include <QPainter>

@@ -1,3 +1,5 @@
+// navi_window.cpp - the floating welcome window over a program's main frame
+// and its "do not show again" check box.
 #include "navi_window.h"
 
 #include <QCheckBox>

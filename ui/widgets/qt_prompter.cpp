@@ -1,3 +1,5 @@
+// qt_prompter.cpp - the Prompter seam as a Qt message box: icons, button
+// texts, default and Escape buttons.
 #include "qt_prompter.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,5 @@
+// resizable_dlg.cpp - the resizable dialog base: anchored controls that follow
+// the edges, and the size kept in the profile.
 #include "resizable_dlg.h"
 
 #include <QGuiApplication>

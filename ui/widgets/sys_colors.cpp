@@ -1,3 +1,5 @@
+// sys_colors.cpp - the system colour table from a palette, and the classic
+// values the tests draw with.
 #include "sys_colors.h"
 
 #include <QPalette>

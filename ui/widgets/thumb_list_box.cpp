@@ -1,3 +1,5 @@
+// thumb_list_box.cpp - the list of BMP pictures as thumbnails: cell metrics
+// and layout, the thumbnail made once per item, its model and the list box.
 #include "thumb_list_box.h"
 
 #include <QFileInfo>

@@ -1,3 +1,5 @@
+// wizard_sheet.cpp - the wizard page base and the sheet of stacked pages
+// walked with Back and Next.
 #include "wizard_sheet.h"
 
 #include <QApplication>

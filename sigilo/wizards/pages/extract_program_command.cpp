@@ -1,3 +1,5 @@
+// extract_program_command.cpp - the command that writes the label-extraction
+// program with every valid label of the user.
 #include "extract_program_command.h"
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// rwm_detect.cpp - the label extraction sheet and its one page: the read of
+// each image's label and the owner texts on a click.
 #include "rwm_detect.h"
 
 #include <QHeaderView>

@@ -1,3 +1,5 @@
+// rwm_embed.cpp - the label wizard's sheet and pages: new label, label list,
+// output folder and the embedding run.
 #include "rwm_embed.h"
 
 #include <QButtonGroup>

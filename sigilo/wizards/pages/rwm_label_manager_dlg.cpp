@@ -1,3 +1,5 @@
+// rwm_label_manager_dlg.cpp - the label manager dialog: the registered labels
+// listed and one deleted.
 #include "rwm_label_manager_dlg.h"
 
 #include <QHBoxLayout>

@@ -1,3 +1,5 @@
+// stamp_preview.cpp - the stamp preview's scaled size and the preview picture
+// laid onto its background.
 #include "stamp_preview.h"
 
 #include <algorithm>

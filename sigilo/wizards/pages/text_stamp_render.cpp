@@ -1,3 +1,5 @@
+// text_stamp_render.cpp - the text stamp drawn with a font: the Japanese sans
+// face, the usable faces, the stamp's font and its rendering.
 #include "text_stamp_render.h"
 
 #include <QFontDatabase>

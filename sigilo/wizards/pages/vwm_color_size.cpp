@@ -1,3 +1,5 @@
+// vwm_color_size.cpp - the visible-stamp wizard's colour page and size and
+// density page, with their radio groups.
 #include "vwm_color_size.h"
 
 #include <QButtonGroup>

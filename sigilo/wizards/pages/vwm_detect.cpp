@@ -1,3 +1,5 @@
+// vwm_detect.cpp - the stamp removal sheet with its folder page and output
+// page, and the removal run over the selected items.
 #include "vwm_detect.h"
 
 #include <QApplication>

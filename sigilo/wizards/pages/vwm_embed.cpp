@@ -1,3 +1,5 @@
+// vwm_embed.cpp - the visible-stamp sheet: its pages by mode, the stamp
+// targets of the selected items, and its help.
 #include "vwm_embed.h"
 
 #include "file_chooser.h"

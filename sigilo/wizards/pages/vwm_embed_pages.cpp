@@ -1,3 +1,5 @@
+// vwm_embed_pages.cpp - the visible-stamp wizard's position page, easy stamp
+// page, output-folder page and output page with the stamping run.
 #include "vwm_embed_pages.h"
 
 #include <QApplication>

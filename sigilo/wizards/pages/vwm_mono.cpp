@@ -1,3 +1,5 @@
+// vwm_mono.cpp - the visible-stamp wizard's illustration page: the stamp
+// picture's preview and its choice.
 #include "vwm_mono.h"
 
 #include <QLabel>

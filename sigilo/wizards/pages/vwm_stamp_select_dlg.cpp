@@ -1,3 +1,5 @@
+// vwm_stamp_select_dlg.cpp - the stamp picture chooser: the folder's one-bit
+// pictures as thumbnails, with progress while the list fills.
 #include "vwm_stamp_select_dlg.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// vwm_text.cpp - the visible-stamp wizard's text page: the text rendered in
+// the chosen style, its enlarged preview and the text stamp written on Next.
 #include "vwm_text.h"
 
 #include <QCheckBox>

@@ -1,3 +1,5 @@
+// wizard_page_util.cpp - what the stamp and removal pages share: output folder
+// rules, the folder page, report lists and the profile's stamp preview.
 #include "wizard_page_util.h"
 
 #include <QApplication>
