@@ -6,22 +6,15 @@
 // are drawn at test time, the machine store is an empty file.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QToolBar>
-#include <QToolButton>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,7 +31,7 @@
 #include "qtv_strings.h"
 #include "scratch_dir.h"
 #include "trim_dlg.h"
-#include "window_script.h"
+#include "dialog_table.h"
 
 namespace {
 
@@ -222,35 +215,11 @@ const Row kRows[] = {
     {"exit", 1, {{How::menu, ID_APP_EXIT, nullptr, Shows::message, "Pictavo", "終了"}}},
 };
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class QtvDialogsXvfb : public ::testing::TestWithParam<Row> {
  protected:
   static void SetUpTestSuite() {
-    scratch_ = new suite_test::ScratchDir("qtv-dialogs");
-    const std::string root = scratch_->path();
-    for (const char* d : {"home", "config", "cache", "data", "run", "bin", "photos"})
-      std::filesystem::create_directories(root + "/" + d);
-    std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
-    setenv("HOME", (root + "/home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-    // The desktop opener: writes down each path it is given.
-    opened_ = root + "/opened.txt";
-    // The outside programs write down how they were started.
-    const std::string recorder =
-        "#!/bin/sh\nprintf '%s %s\\n' \"$(basename \"$0\")\" \"$*\" >> '" + opened_ + "'\n";
-    const suite_test::Bytes program(recorder.begin(), recorder.end());
-    ASSERT_TRUE(suite_test::write_file(root + "/bin/xdg-open", program, 0755));
-    const char* path = std::getenv("PATH");
-    setenv("PATH", (root + "/bin:" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+    world_ = new suite_test::ProgramWorld("qtv-dialogs");
+    const std::string root = world_->root;
 
     for (int i = 0; i < 2; ++i) {
       QImage photo(320, 240, QImage::Format_RGB32);
@@ -275,7 +244,7 @@ class QtvDialogsXvfb : public ::testing::TestWithParam<Row> {
     // the photo tool in its own.
     std::filesystem::create_directories(root + "/ftr");
     for (const std::string& p : {family + "/bin/crvpage", family + "/bin/vantra", root + "/ftr/fotx"})
-      ASSERT_TRUE(suite_test::write_file(p, program, 0755));
+      ASSERT_TRUE(world_->InstallRecorder(p));
     ASSERT_TRUE(suite_test::write_file(
         root + "/machine.ini", "[SOFTWARE\\Tovra\\Corvel\\7.0]\nTop=" + family +
                                    "\n[SOFTWARE\\Tovra\\FTR\\3.5]\nInstall Directory=" + root + "/ftr\n"));
@@ -298,8 +267,8 @@ class QtvDialogsXvfb : public ::testing::TestWithParam<Row> {
     }
     delete program_;
     program_ = nullptr;
-    delete scratch_;
-    scratch_ = nullptr;
+    delete world_;
+    world_ = nullptr;
   }
 
   void SetUp() override {
@@ -316,68 +285,45 @@ class QtvDialogsXvfb : public ::testing::TestWithParam<Row> {
   }
 
   static void Trigger(const Step& step, QWidget* under) {
-    qtv::CMainFrame* frame = program_->app().frame();
     switch (step.how) {
-      case How::menu: {
-        QAction* a = ui::FindCommand(frame->GetMenuRoot(), step.id);
-        ASSERT_NE(a, nullptr) << "no menu command " << step.id;
-        ASSERT_TRUE(a->isEnabled()) << "menu command " << step.id << " disabled";
-        a->trigger();
-        return;
-      }
+      case How::menu:
+        return suite_test::TriggerFrameCommand(*program_->app().frame(), suite_test::FrameInput::menu,
+                                               step.id);
       case How::tool_bar:
-        for (QToolBar* bar : frame->GetToolBars())
-          for (QAction* a : bar->actions())
-            if (a->data().toUInt() == step.id) {
-              auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
-              ASSERT_NE(button, nullptr);
-              ASSERT_TRUE(button->isEnabled()) << "tool-bar button " << step.id << " disabled";
-              button->click();
-              return;
-            }
-        FAIL() << "no tool-bar button " << step.id;
+        return suite_test::TriggerFrameCommand(*program_->app().frame(), suite_test::FrameInput::tool_bar,
+                                               step.id);
       case How::key:
-        for (QAction* a : frame->GetAccelerators())
-          if (a->data().toUInt() == step.id) {
-            a->trigger();
-            return;
-          }
-        FAIL() << "no key for " << step.id;
-      case How::button: {
+        return suite_test::TriggerFrameCommand(*program_->app().frame(), suite_test::FrameInput::key,
+                                               step.id);
+      case How::button:
         if (!step.button) return;  // the window comes by itself
-        auto* button = qobject_cast<QAbstractButton*>(suite_test::ChildByName(under, step.button));
-        ASSERT_NE(button, nullptr) << "no button " << step.button;
-        ASSERT_TRUE(button->isEnabled()) << "button " << step.button << " disabled";
-        button->click();
-        return;
-      }
+        return suite_test::PressButton(under, step.button);
     }
   }
 
-  static suite_test::ScratchDir* scratch_;
+  static suite_test::ProgramWorld* world_;
   static qtv::CParvoProgram* program_;
   static std::vector<std::string> photos_;
-  static std::string opened_;
 };
 
-suite_test::ScratchDir* QtvDialogsXvfb::scratch_ = nullptr;
+suite_test::ProgramWorld* QtvDialogsXvfb::world_ = nullptr;
 qtv::CParvoProgram* QtvDialogsXvfb::program_ = nullptr;
 std::vector<std::string> QtvDialogsXvfb::photos_;
-std::string QtvDialogsXvfb::opened_;
 
 TEST_P(QtvDialogsXvfb, OpensItsWindow) {
   const Row& row = GetParam();
   qtv::CParvoApp& app = program_->app();
   QWidget* frame = app.frame();
-  std::vector<QWidget*> keep{frame};
-  // A window that is open already (the welcome window) goes first.
+  std::vector<QString> windows;  // the row's windows and message boxes
   for (const Step& step : row.steps)
-    if (step.shows == Shows::window)
-      if (QWidget* w = FindWindow(QString::fromUtf8(step.window)); w && w != frame) {
-        suite_test::CloseWindow(w);
-        QTRY_VERIFY_WITH_TIMEOUT(FindWindow(QString::fromUtf8(step.window)) == nullptr, 5000);
-      }
-  std::filesystem::remove(opened_);
+    if (step.shows == Shows::window || step.shows == Shows::message)
+      windows.push_back(QString::fromUtf8(step.window));
+  // A window that is open already (the welcome window) goes first.
+  std::vector<QString> first;
+  for (const Step& step : row.steps)
+    if (step.shows == Shows::window) first.push_back(QString::fromUtf8(step.window));
+  suite_test::CloseOpenWindows(first, frame);
+  world_->ForgetStarted();
 
   // The picture the first photo shows now (a crop row must change it).
   auto picture = [&app] {
@@ -389,50 +335,25 @@ TEST_P(QtvDialogsXvfb, OpensItsWindow) {
   const std::string before = picture();
 
   suite_test::WindowScript script;
-  QWidget* under = frame;
+  suite_test::DialogWalk walk(script, frame);
   TrimRange dragged;
-  QStringList seen;
-  QStringList not_dialogs;      // dialogs whose window-manager hints are not a dialog's
-  std::vector<QWidget*> shown;  // the windows the steps opened, newest last
-  std::vector<QString> open;    // windows to close, innermost last
   for (const Step& step : row.steps) {
     const QString name = QString::fromUtf8(step.window);
-    if (step.how == How::button && step.button) {
-      const QString button = QString::fromUtf8(step.button);
-      script.WaitUntil("button \"" + button.toStdString() + "\" can be pressed", [&under, button] {
-        auto* b = qobject_cast<QAbstractButton*>(suite_test::ChildByName(under, button));
-        return b && b->isVisible() && b->isEnabled();
-      });
-    }
-    script.Do("press", [step, &under] {
+    if (step.how == How::button && step.button) walk.WaitForButton(step.button);
+    script.Do("press", [step, &walk] {
       // Only what this step starts counts (a window that comes by itself
       // was started by the step before).
-      if (step.shows == Shows::opener && !(step.how == How::button && !step.button))
-        std::filesystem::remove(opened_);
-      Trigger(step, under);
+      if (step.shows == Shows::opener && !(step.how == How::button && !step.button)) world_->ForgetStarted();
+      Trigger(step, walk.under());
     });
     if (step.shows == Shows::nothing) continue;
     if (step.shows == Shows::opener) {
       const std::string end = step.text;
       script.WaitUntil("a program started with \"" + end + "\"",
-                       [end] { return ReadAll(opened_).find(end) != std::string::npos; });
+                       [end] { return world_->Started().find(end) != std::string::npos; });
       continue;
     }
-    script.WaitUntil("window \"" + name.toStdString() + "\" shows", [&, name, step] {
-      QWidget* w = FindWindow(name);
-      if (!w || w == frame) return false;
-      if (step.shows == Shows::message) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (!box || !box->text().contains(QString::fromUtf8(step.text))) return false;
-      }
-      under = w;
-      shown.push_back(w);
-      seen << name;
-      if (qobject_cast<QDialog*>(w))
-        if (const std::string problem = suite_test::DialogHintsProblem(w); !problem.empty())
-          not_dialogs << name + QStringLiteral(": ") + QString::fromStdString(problem);
-      return true;
-    });
+    walk.WaitForWindow(name, step.shows == Shows::message ? step.text : nullptr);
     if (step.then == Then::drag_range_and_ok) {
       // A user drags the lower right corner of the range inwards and
       // presses "設定(&S)"; then OK on the sheet.
@@ -451,43 +372,23 @@ TEST_P(QtvDialogsXvfb, OpensItsWindow) {
         dlg->OkButton()->click();
       });
       script.WaitUntil("the crop dialog goes", [name] { return FindWindow(name) == nullptr; });
-      const QString sheet = open.back();
+      const QString sheet = walk.LastKeptOpen();
       script.Do("OK on the sheet", [sheet] {
         if (auto* d = qobject_cast<QDialog*>(FindWindow(sheet))) d->accept();
       });
       script.WaitUntil("the sheet goes", [sheet] { return FindWindow(sheet) == nullptr; });
-      open.pop_back();
+      walk.DropLastKeptOpen();
       break;
     }
     if (step.then == Then::accept || step.then == Then::answer_no) {
-      const bool yes_answer = step.then == Then::accept;
-      script.Do("answer \"" + name.toStdString() + "\"", [name, yes_answer, &shown, &under, frame] {
-        // The next step acts on the window under the answered box.
-        shown.pop_back();
-        under = shown.empty() ? frame : shown.back();
-        auto* box = qobject_cast<QMessageBox*>(FindWindow(name));
-        ASSERT_NE(box, nullptr);
-        QAbstractButton* answer = nullptr;
-        for (QAbstractButton* b : box->buttons()) {
-          const QMessageBox::ButtonRole role = box->buttonRole(b);
-          if (!answer && (yes_answer ? role == QMessageBox::YesRole || role == QMessageBox::AcceptRole
-                                     : role == QMessageBox::NoRole))
-            answer = b;
-        }
-        ASSERT_NE(answer, nullptr);
-        answer->click();
-      });
+      walk.Answer(name, step.then == Then::accept);
       continue;
     }
-    open.push_back(name);
+    walk.KeepOpen(name);
   }
-  for (auto it = open.rbegin(); it != open.rend(); ++it) script.Close(*it);
-  const bool passed = script.Run(10000, keep);
-  // Every dialog the row opened is a dialog to the window manager: close
-  // button only.
-  EXPECT_TRUE(not_dialogs.isEmpty()) << not_dialogs.join("; ").toStdString();
-  EXPECT_TRUE(passed) << row.name << ": " << script.failure() << " (seen: " << seen.join(", ").toStdString()
-                      << "; programs started: " << ReadAll(opened_) << ")";
+  const bool passed = walk.Run(10000);
+  EXPECT_TRUE(passed) << row.name << ": " << script.failure() << " " << walk.Seen()
+                      << "; programs started: " << world_->Started();
   for (const Step& step : row.steps)
     if (step.then == Then::drag_range_and_ok && passed) {
       // The dragged range is the photo's, and the photo crops by it.
@@ -503,12 +404,7 @@ TEST_P(QtvDialogsXvfb, OpensItsWindow) {
       EXPECT_NE(picture(), before);
     }
   // Everything the row opened has gone again.
-  for (const Step& step : row.steps)
-    if (step.shows == Shows::window || step.shows == Shows::message) {
-      QWidget* left = FindWindow(QString::fromUtf8(step.window));
-      EXPECT_TRUE(left == nullptr || left == frame || QString::fromUtf8(step.window) == "Pictavoへようこそ")
-          << step.window << " is still open";
-    }
+  suite_test::ExpectWindowsGone(windows, frame, QStringLiteral("Pictavoへようこそ"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, QtvDialogsXvfb, ::testing::ValuesIn(kRows),

@@ -6,25 +6,18 @@
 // writing down how they were started; the images are drawn at test time.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
-#include <QToolBar>
-#include <QToolButton>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,8 +37,8 @@
 #include "scratch_dir.h"
 #include "sigilo_menus.h"
 #include "thumbnail_item.h"
+#include "dialog_table.h"
 #include "widget_test_util.h"
-#include "window_script.h"
 
 namespace {
 
@@ -227,36 +220,11 @@ double MeanOverWhite(const QImage& img) {
   return sum / (double(img.width()) * img.height());
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
  protected:
   static void SetUpTestSuite() {
-    scratch_ = new suite_test::ScratchDir("sigilo-dialogs");
-    const std::string root = scratch_->path();
-    for (const char* d : {"home", "config", "cache", "data", "run", "bin", "photos"})
-      std::filesystem::create_directories(root + "/" + d);
-    std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
-    setenv("HOME", (root + "/home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-    // The desktop opener: writes down each path it is given.
-    opened_ = root + "/opened.txt";
-    // The outside programs write down how they were started.
-    const std::string recorder =
-        "#!/bin/sh\nprintf '%s %s\\n' \"$(basename \"$0\")\" \"$*\" >> '" + opened_ + "'\n";
-    const suite_test::Bytes program(recorder.begin(), recorder.end());
-    ASSERT_TRUE(suite_test::write_file(root + "/bin/xdg-open", program, 0755));
-    const char* path = std::getenv("PATH");
-    setenv("PATH", (root + "/bin:" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
-
+    world_ = new suite_test::ProgramWorld("sigilo-dialogs");
+    const std::string root = world_->root;
     ASSERT_TRUE(TransparentDrawing().save(QString::fromStdString(root + "/photos/drawing.png")));
     for (int i = 0; i < 2; ++i) {
       QImage photo(300, 280, QImage::Format_RGB32);  // the size the label wizard asks for
@@ -280,7 +248,7 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
     std::filesystem::copy_file(root + "/help/sigilo.chm", family + "/bin/sigilo.chm");
     places.folders.program_file = family + "/bin/sigilo";
     // The page editor in the family folder.
-    ASSERT_TRUE(suite_test::write_file(family + "/bin/crvpage", program, 0755));
+    ASSERT_TRUE(world_->InstallRecorder(family + "/bin/crvpage"));
     ASSERT_TRUE(suite_test::write_file(root + "/machine.ini",
                                        "[SOFTWARE\\Tovra\\Corvel\\7.0]\nTop=" + family + "\n"));
     places.machine_store = root + "/machine.ini";
@@ -314,8 +282,8 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
     }
     delete program_;
     program_ = nullptr;
-    delete scratch_;
-    scratch_ = nullptr;
+    delete world_;
+    world_ = nullptr;
   }
 
   void SetUp() override {
@@ -332,33 +300,16 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
   }
 
   static void Trigger(const Step& step, QWidget* under) {
-    sigilo::CMainFrame* frame = program_->app().frame();
     switch (step.how) {
-      case How::menu: {
-        QAction* a = ui::FindCommand(frame->GetMenuRoot(), step.id);
-        ASSERT_NE(a, nullptr) << "no menu command " << step.id;
-        ASSERT_TRUE(a->isEnabled()) << "menu command " << step.id << " disabled";
-        a->trigger();
-        return;
-      }
+      case How::menu:
+        return suite_test::TriggerFrameCommand(*program_->app().frame(), suite_test::FrameInput::menu,
+                                               step.id);
       case How::tool_bar:
-        for (QToolBar* bar : frame->GetToolBars())
-          for (QAction* a : bar->actions())
-            if (a->data().toUInt() == step.id) {
-              auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
-              ASSERT_NE(button, nullptr);
-              ASSERT_TRUE(button->isEnabled()) << "tool-bar button " << step.id << " disabled";
-              button->click();
-              return;
-            }
-        FAIL() << "no tool-bar button " << step.id;
+        return suite_test::TriggerFrameCommand(*program_->app().frame(), suite_test::FrameInput::tool_bar,
+                                               step.id);
       case How::key:
-        for (QAction* a : frame->GetAccelerators())
-          if (a->data().toUInt() == step.id) {
-            a->trigger();
-            return;
-          }
-        FAIL() << "no key for " << step.id;
+        return suite_test::TriggerFrameCommand(*program_->app().frame(), suite_test::FrameInput::key,
+                                               step.id);
       case How::item: {
         for (QListWidget* list : under->findChildren<QListWidget*>()) {
           const QList<QListWidgetItem*> found =
@@ -371,15 +322,10 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
         FAIL() << "no list entry " << step.button;
       }
       case How::open:
-        ASSERT_TRUE(program_->app().OpenDocumentFile(scratch_->path() + "/photos/" + step.button));
+        ASSERT_TRUE(program_->app().OpenDocumentFile(world_->root + "/photos/" + step.button));
         return;
-      case How::button: {
-        auto* button = qobject_cast<QAbstractButton*>(suite_test::ChildByName(under, step.button));
-        ASSERT_NE(button, nullptr) << "no button " << step.button;
-        ASSERT_TRUE(button->isEnabled()) << "button " << step.button << " disabled";
-        button->click();
-        return;
-      }
+      case How::button:
+        return suite_test::PressButton(under, step.button);
     }
   }
 
@@ -391,7 +337,7 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
     sigilo::CQZutilDoc* doc = app.document();
     const int index = doc->GetCount() - 1;
     const sigilo::CThumbnailItem* item = index >= 0 ? doc->GetItem(index) : nullptr;
-    if (!item || item->GetPath() != scratch_->path() + "/photos/" + name)
+    if (!item || item->GetPath() != world_->root + "/photos/" + name)
       return "the picture is not the last item";
     if (!item->thumbnail()) return "no thumbnail yet";
     sigilo::CQZutilView* view = app.frame()->GetActiveView();
@@ -414,49 +360,38 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
     return {};
   }
 
-  static suite_test::ScratchDir* scratch_;
+  static suite_test::ProgramWorld* world_;
   static sigilo::CQZutilProgram* program_;
   static std::vector<std::string> photos_;
-  static std::string opened_;
 };
 
-suite_test::ScratchDir* SigiloDialogsXvfb::scratch_ = nullptr;
+suite_test::ProgramWorld* SigiloDialogsXvfb::world_ = nullptr;
 sigilo::CQZutilProgram* SigiloDialogsXvfb::program_ = nullptr;
 std::vector<std::string> SigiloDialogsXvfb::photos_;
-std::string SigiloDialogsXvfb::opened_;
 
 TEST_P(SigiloDialogsXvfb, OpensItsWindow) {
   const Row& row = GetParam();
   sigilo::CQZutilApp& app = program_->app();
   QWidget* frame = app.frame();
-  std::vector<QWidget*> keep{frame};
-  // A window that is open already (the welcome window) goes first.
+  std::vector<QString> windows;  // the row's windows and message boxes
   for (const Step& step : row.steps)
-    if (step.shows == Shows::window)
-      if (QWidget* w = FindWindow(QString::fromUtf8(step.window)); w && w != frame) {
-        suite_test::CloseWindow(w);
-        QTRY_VERIFY_WITH_TIMEOUT(FindWindow(QString::fromUtf8(step.window)) == nullptr, 5000);
-      }
-  std::filesystem::remove(opened_);
+    if (step.shows == Shows::window || step.shows == Shows::message)
+      windows.push_back(QString::fromUtf8(step.window));
+  // A window that is open already (the welcome window) goes first.
+  std::vector<QString> first;
+  for (const Step& step : row.steps)
+    if (step.shows == Shows::window) first.push_back(QString::fromUtf8(step.window));
+  suite_test::CloseOpenWindows(first, frame);
+  world_->ForgetStarted();
 
   suite_test::WindowScript script;
-  QWidget* under = frame;
-  QStringList seen;
-  QStringList not_dialogs;      // dialogs whose window-manager hints are not a dialog's
-  std::vector<QWidget*> shown;  // the windows the steps opened, newest last
-  std::vector<QString> open;    // windows to close, innermost last
+  suite_test::DialogWalk walk(script, frame);
   std::string thumbnail_problem;
   std::vector<std::string> opened_pictures;  // pictures the row opened, taken out again
   for (const Step& step : row.steps) {
     const QString name = QString::fromUtf8(step.window);
-    if (step.how == How::button) {
-      const QString button = QString::fromUtf8(step.button);
-      script.WaitUntil("button \"" + button.toStdString() + "\" can be pressed", [&under, button] {
-        auto* b = qobject_cast<QAbstractButton*>(suite_test::ChildByName(under, button));
-        return b && b->isVisible() && b->isEnabled();
-      });
-    }
-    script.Do("press", [step, &under] { Trigger(step, under); });
+    if (step.how == How::button) walk.WaitForButton(step.button);
+    script.Do("press", [step, &walk] { Trigger(step, walk.under()); });
     if (step.shows == Shows::nothing) continue;
     if (step.shows == Shows::thumbnail) {
       script.WaitUntil("the thumbnail of " + std::string(step.button) + " looks like the picture over white",
@@ -470,67 +405,27 @@ TEST_P(SigiloDialogsXvfb, OpensItsWindow) {
     if (step.shows == Shows::opener) {
       const std::string end = step.text;
       script.WaitUntil("a program started with \"" + end + "\"",
-                       [end] { return ReadAll(opened_).find(end) != std::string::npos; });
+                       [end] { return world_->Started().find(end) != std::string::npos; });
       continue;
     }
-    script.WaitUntil("window \"" + name.toStdString() + "\" shows", [&, name, step] {
-      QWidget* w = FindWindow(name);
-      if (!w || w == frame) return false;
-      if (step.shows == Shows::message) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (!box || !box->text().contains(QString::fromUtf8(step.text))) return false;
-      }
-      under = w;
-      shown.push_back(w);
-      seen << name;
-      if (qobject_cast<QDialog*>(w))
-        if (const std::string problem = suite_test::DialogHintsProblem(w); !problem.empty())
-          not_dialogs << name + QStringLiteral(": ") + QString::fromStdString(problem);
-      return true;
-    });
+    walk.WaitForWindow(name, step.shows == Shows::message ? step.text : nullptr);
     if (step.then == Then::accept) {
-      const bool yes_answer = true;
-      script.Do("answer \"" + name.toStdString() + "\"", [name, yes_answer, &shown, &under, frame] {
-        // The next step acts on the window under the answered box.
-        shown.pop_back();
-        under = shown.empty() ? frame : shown.back();
-        auto* box = qobject_cast<QMessageBox*>(FindWindow(name));
-        ASSERT_NE(box, nullptr);
-        QAbstractButton* answer = nullptr;
-        for (QAbstractButton* b : box->buttons()) {
-          const QMessageBox::ButtonRole role = box->buttonRole(b);
-          if (!answer && (yes_answer ? role == QMessageBox::YesRole || role == QMessageBox::AcceptRole
-                                     : role == QMessageBox::NoRole))
-            answer = b;
-        }
-        ASSERT_NE(answer, nullptr);
-        answer->click();
-      });
+      walk.Answer(name, true);
       continue;
     }
-    open.push_back(name);
+    walk.KeepOpen(name);
   }
-  for (auto it = open.rbegin(); it != open.rend(); ++it) script.Close(*it);
-  const bool passed = script.Run(10000, keep);
-  // Every dialog the row opened is a dialog to the window manager: close
-  // button only.
-  EXPECT_TRUE(not_dialogs.isEmpty()) << not_dialogs.join("; ").toStdString();
-  EXPECT_TRUE(passed) << row.name << ": " << script.failure() << " (seen: " << seen.join(", ").toStdString()
-                      << ")" << (thumbnail_problem.empty() ? "" : "; " + thumbnail_problem);
+  const bool passed = walk.Run(10000);
+  EXPECT_TRUE(passed) << row.name << ": " << script.failure() << " " << walk.Seen()
+                      << (thumbnail_problem.empty() ? "" : "; " + thumbnail_problem);
   for (const std::string& name : opened_pictures) {
     save_artifact(frame->grab().toImage(), QStringLiteral("sigilo_dialogs/%1").arg(row.name));
     sigilo::CQZutilDoc* doc = app.document();
     for (int i = doc->GetCount() - 1; i >= 0; --i)
-      if (doc->GetItem(i)->GetPath() == scratch_->path() + "/photos/" + name)
-        doc->RemoveItem(doc->GetItem(i));
+      if (doc->GetItem(i)->GetPath() == world_->root + "/photos/" + name) doc->RemoveItem(doc->GetItem(i));
   }
   // Everything the row opened has gone again.
-  for (const Step& step : row.steps)
-    if (step.shows == Shows::window || step.shows == Shows::message) {
-      QWidget* left = FindWindow(QString::fromUtf8(step.window));
-      EXPECT_TRUE(left == nullptr || left == frame || QString::fromUtf8(step.window) == "Sigilo２へようこそ")
-          << step.window << " is still open";
-    }
+  suite_test::ExpectWindowsGone(windows, frame, QStringLiteral("Sigilo２へようこそ"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, SigiloDialogsXvfb, ::testing::ValuesIn(kRows),
