@@ -1248,8 +1248,8 @@ int rwd_search_registered(read_state* rs, int width, int height, unsigned flags,
   return r;
 }
 
-// Registration can fit a wrong map on smooth pictures, whose spectrum
-// hides the template's isolated peaks: the best maps of a coarse search
+// Registration finds no map on smooth pictures, whose spectrum hides the
+// template's isolated peaks: the best maps of a coarse search
 // over rotation, scale and aspect, scored at the template points, are
 // tried in turn, skipping one near the identity (searched already) or near
 // a map searched. Each needs a code word that passes the BCH check. r is

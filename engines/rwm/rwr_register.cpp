@@ -4,7 +4,9 @@
 // map. This file measures the block-averaged magnitude spectrum, picks
 // isolated peaks, votes over pairs of template points and pairs of peaks for
 // the map, searches the best-supported candidates and refines the winner by
-// least squares. Translation is not measured here (magnitudes ignore it).
+// least squares; the winner is given only when its shape is one a change
+// can have and the template stands out under it (else no map). Translation
+// is not measured here (magnitudes ignore it).
 #include "rwm_internal.h"
 #include "rws_fft.h"
 
@@ -551,6 +553,81 @@ bool rwr_fit(rwr_map* M, const peak* pts, int npts) {
   return true;
 }
 
+// A fitted map is given only when the template shows under it. Two checks,
+// for the two ways a map fitted to a few of the picture's own peaks goes
+// wrong: its shape, and whether the template points it does not match
+// stand out too.
+//
+// Shape: the changes a read undoes (turns, scalings, an aspect change of a
+// quarter at most, a slight shear, mirrors) give maps whose larger
+// singular value is at most RWR_MAX_ASPECT times the smaller; with q the
+// sum of the squared entries and d the determinant, that ratio k is the
+// root above 1 of k + 1/k = q / |d|.
+constexpr double RWR_MAX_ASPECT = 1.35;
+bool rwr_plausible_shape(const rwr_map& M) {
+  const double q =
+      double(M.m00) * M.m00 + double(M.m01) * M.m01 + double(M.m10) * M.m10 + double(M.m11) * M.m11;
+  const double d = std::fabs(double(M.m00) * M.m11 - double(M.m01) * M.m10);
+  return d > 0 && q <= (RWR_MAX_ASPECT + 1 / RWR_MAX_ASPECT) * d;
+}
+
+// Template evidence: a bin of the block spectrum stands out when the
+// largest of the 3 x 3 bins around it is at least RWR_STANDS_OUT times the
+// mean of the 9 x 9 bins around it (bins within RWR_EDGE of the plane's
+// border are never marked). Under the right map the template stands out at
+// most of the points it places, wherever the picture's own peaks lie;
+// under a map fitted to the picture's own peaks, at about a tenth of them
+// besides the few it matched. At least RWR_MIN_SHOWING must stand out.
+constexpr float RWR_STANDS_OUT = 2.0f;
+constexpr int RWR_EDGE = 5;
+constexpr int RWR_MIN_SHOWING = 12;
+
+// The bins that stand out (one byte each, rows 0..n/2-1, column u + n/2);
+// false without memory.
+bool rwr_standing_out(rw_buf<uint8_t>* out, const accum& acc) {
+  const int R = acc.rows, C = acc.cols;
+  rw_buf<float> across, widest;  // 9-wide sums and 3-wide maxima along rows
+  if (!out->alloc(size_t(R) * C) || !across.alloc(size_t(R) * C) || !widest.alloc(size_t(R) * C))
+    return false;
+  for (int v = 0; v < R; ++v) {
+    const float* a = acc.a + size_t(v) * C;
+    for (int u = 4; u < C - 4; ++u) {
+      float sum = 0;
+      for (int k = -4; k <= 4; ++k) sum += a[u + k];
+      across[size_t(v) * C + u] = sum;
+      widest[size_t(v) * C + u] = std::max(a[u - 1], std::max(a[u], a[u + 1]));
+    }
+  }
+  for (int v = RWR_EDGE; v < R - RWR_EDGE; ++v)
+    for (int u = RWR_EDGE; u < C - RWR_EDGE; ++u) {
+      float box = 0, top = 0;
+      for (int k = -4; k <= 4; ++k) box += across[size_t(v + k) * C + u];
+      for (int k = -1; k <= 1; ++k) top = std::max(top, widest[size_t(v + k) * C + u]);
+      (*out)[size_t(v) * C + u] = box > 0 && top * 81.0f >= RWR_STANDS_OUT * box;
+    }
+  return true;
+}
+
+// How many template points M (template to spectrum, cycles per 128
+// pixels) places on bins that stand out.
+int rwr_showing(const rw_buf<uint8_t>& stands, int n, const rwr_map& M) {
+  const float s = float(n) / 128.0f;
+  int count = 0;
+  for (int t = 0; t < NT; ++t) {
+    const float* tp = rwr_template_points[t];
+    float x = s * (M.m00 * tp[0] + M.m01 * tp[1]), y = s * (M.m10 * tp[0] + M.m11 * tp[1]);
+    if (y < 0) {
+      x = -x;
+      y = -y;
+    }
+    if (!(y < float(n / 2) && std::fabs(x) < float(n / 2))) continue;
+    const int v = int(y + 0.5f), u = int(std::floor(x + 0.5f)) + n / 2;
+    if (v >= RWR_EDGE && v < n / 2 - RWR_EDGE && u >= RWR_EDGE && u < n - RWR_EDGE)
+      count += stands[size_t(v) * n + u];
+  }
+  return count;
+}
+
 }  // namespace
 
 int rwr_invert(rwr_map* G, const rwr_map* F) {
@@ -583,23 +660,26 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
 
   peak pts[40];
   int np;
-  if (keep) {
+  {
     // Each pass of peak finding changes at most one cell a window, and
     // windows are at least 2 n / 128 wide: at most 2048 cells a pass, six
-    // passes.
+    // passes. The spectrum is put back as measured for the template check
+    // (and the coarse search).
     rw_buf<accum::change> log;
     if (!log.alloc(6 * 2048)) return RWM_ERR_NOMEM;
     acc.log = log.p;
     acc.log_cap = 6 * 2048;
     np = rwr_find_peaks(&acc, B, pts);
-    if (!acc.undo()) {
+    if (!acc.undo() && keep) {
       // cannot happen (see above); the coarse search then measures again
       keep->n = 0;
       keep->a.release();
     }
-  } else {
-    np = rwr_find_peaks(&acc, B, pts);
+    acc.log = nullptr;
   }
+  // only the bins that stand out are kept through the vote
+  rw_buf<uint8_t> stands;
+  if (!rwr_standing_out(&stands, acc)) return RWM_ERR_NOMEM;
   own.a.release();
   vote_table votes;
   if (!votes.init()) return RWM_ERR_NOMEM;
@@ -689,6 +769,8 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
     M = best;
     result = RWM_ERR_INTERNAL;
   }
+  // a map fitted to the picture's own peaks: no map rather than a wrong one
+  if (!rwr_plausible_shape(M) || rwr_showing(stands, acc.n, M) < RWR_MIN_SHOWING) return RWR_NO_MAP;
   rwr_map f{M.m00, M.m10, M.m01, M.m11};
   rwr_map g;
   if (rwr_invert(&g, &f) == RWM_OK) *G = g;
@@ -699,7 +781,8 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
 // ---- coarse search over rotation, scale and aspect --------------------------
 //
 // On smooth pictures the isolated-peak list is mostly image content and the
-// pair voting fits a wrong map. Here every template point is looked up
+// pair voting fits a map to the picture's own peaks, which registration
+// does not give. Here every template point is looked up
 // directly: the accumulator is divided by its local mean (a 9 x 9 box), so
 // a template peak stands out whatever the picture's spectrum does, and
 // every map D R(phi) on a grid of rotations, scales and a few aspects is

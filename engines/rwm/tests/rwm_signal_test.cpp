@@ -584,21 +584,33 @@ std::vector<change> changes() {
           change{"aspect 1.2", {1.2, 0, 0, 1}}};
 }
 
-// On a textured marked picture registration undoes every change (or gives
-// no map), and G is F's inverse.
+// On marked pictures registration undoes every change or gives no map, and
+// G is F's inverse. Textured pictures show the template's isolated peaks;
+// on smooth ones the peaks are mostly the picture's own, and a map fitted
+// to them must not be given as found.
 TEST(RwmRegistration, MapUndoesTheAppliedChangeOrThereIsNone) {
-  const int w = 640, h = 512;
-  const std::vector<uint8_t> px = marked_picture(rwt::make_image(w, h, 1, 21), w, h);
-  for (const change& c : changes()) {
-    SCOPED_TRACE(c.name);
-    const std::vector<uint8_t> changed = apply(c, px, w, h);
-    rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
-    int matches = -1;
-    const int r = rwr_register(&F, &G, &matches, changed.data(), w, h, w, 1.0f);
-    EXPECT_TRUE(registration_undoes(r, F, c.A));
-    if (r == RWM_OK) {
-      EXPECT_NEAR(1.0, G.m00 * F.m00 + G.m01 * F.m10, 1e-4);
-      EXPECT_NEAR(0.0, G.m00 * F.m01 + G.m01 * F.m11, 1e-4);
+  struct picture {
+    const char* name;
+    int w, h;
+    std::vector<uint8_t> px;
+  };
+  const picture pictures[] = {{"textured 640x512", 640, 512, rwt::make_image(640, 512, 1, 21)},
+                              {"smooth 600x500 seed 12", 600, 500, rwt::make_smooth_image(600, 500, 1, 12)},
+                              {"smooth 640x600 seed 5", 640, 600, rwt::make_smooth_image(640, 600, 1, 5)},
+                              {"smooth 300x420 seed 7", 300, 420, rwt::make_smooth_image(300, 420, 1, 7)}};
+  for (const picture& p : pictures) {
+    const std::vector<uint8_t> px = marked_picture(p.px, p.w, p.h);
+    for (const change& c : changes()) {
+      SCOPED_TRACE(testing::Message() << p.name << ", " << c.name);
+      const std::vector<uint8_t> changed = apply(c, px, p.w, p.h);
+      rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
+      int matches = -1;
+      const int r = rwr_register(&F, &G, &matches, changed.data(), p.w, p.h, p.w, 1.0f);
+      EXPECT_TRUE(registration_undoes(r, F, c.A)) << matches << " matches";
+      if (r == RWM_OK) {
+        EXPECT_NEAR(1.0, G.m00 * F.m00 + G.m01 * F.m10, 1e-4);
+        EXPECT_NEAR(0.0, G.m00 * F.m01 + G.m01 * F.m11, 1e-4);
+      }
     }
   }
 }
@@ -644,9 +656,10 @@ TEST(RwmRegistration, BestCoarseMapUndoesTheChangeWithTheSpectrumSharedOrNot) {
   }
 }
 
-// On unmarked pictures registration gives no map, or one under which
-// nothing decodes: the detector, which searches under registration's map
-// first, finds no label under either of two owner keys.
+// On unmarked pictures registration gives no map: whatever few peaks a
+// map matches, the template does not stand out under it. Were a map given,
+// nothing may decode under it: the detector, which searches under
+// registration's map first, finds no label under either of two owner keys.
 TEST(RwmRegistration, UnmarkedPictureGivesNoMapOrOneThatDecodesNothing) {
   struct row {
     const char* name;
@@ -654,7 +667,10 @@ TEST(RwmRegistration, UnmarkedPictureGivesNoMapOrOneThatDecodesNothing) {
     std::vector<uint8_t> px;
   };
   const row rows[] = {{"textured", 720, 560, rwt::make_image(720, 560, 1, 21)},
-                      {"smooth", 600, 500, rwt::make_smooth_image(600, 500, 1, 112)}};
+                      {"smooth seed 112", 600, 500, rwt::make_smooth_image(600, 500, 1, 112)},
+                      {"smooth seed 12", 600, 500, rwt::make_smooth_image(600, 500, 1, 12)},
+                      {"smooth seed 5", 640, 600, rwt::make_smooth_image(640, 600, 1, 5)},
+                      {"smooth seed 7", 300, 420, rwt::make_smooth_image(300, 420, 1, 7)}};
   const uint8_t other_key[8] = {0x5A, 0x17, 0xC0, 0xFF, 0xEE, 0x00, 0x00, 0x42};
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -662,6 +678,8 @@ TEST(RwmRegistration, UnmarkedPictureGivesNoMapOrOneThatDecodesNothing) {
     int matches = 0;
     const int reg = rwr_register(&F, &G, &matches, r.px.data(), r.w, r.h, r.w, 1.0f);
     ASSERT_TRUE(reg == RWM_OK || reg == RWR_NO_MAP || reg == RWM_ERR_INTERNAL) << reg;
+    EXPECT_EQ(RWR_NO_MAP, reg) << matches << " matches, map " << F.m00 << ", " << F.m01 << ", " << F.m10
+                               << ", " << F.m11;
     if (reg != RWM_OK) continue;
     for (const uint8_t* key : {rwt::KEY_A, other_key}) {
       uint8_t label[2];
