@@ -142,11 +142,14 @@ enum ControlId : int {
   IDC_FILE_SIZE = 1059,
   IDC_FORMAT = 1060,
   IDC_PIXEL_SIZE = 1061,
-  IDC_TEMPLATE_GROUP = 1064,     // template dialog
-  IDC_ABOUT_VERSION = 1066,      // the about box's version line
-  IDC_PALETTE_PREVIEW_0 = 1067,  // palette page: a preview per colour count (1067..1074)
-  IDC_PALETTE_RADIO_0 = 1075,    // palette page: the colour counts (1075..1082)
-  IDC_PALETTE_SIZE_0 = 1084,     // palette page: a file size per colour count (1084..1091)
+  IDC_TEMPLATE_GROUP = 1064,      // template dialog
+  IDC_ABOUT_VERSION = 1066,       // the about box's version line
+  IDC_PALETTE_PREVIEW_0 = 1067,   // palette page: a preview per colour count (1067..1074)
+  IDC_PALETTE_RADIO_0 = 1075,     // palette page: the colour counts (1075..1082)
+  IDC_PALETTE_SIZE_0 = 1084,      // palette page: a file size per colour count (1084..1091)
+  IDC_OPEN_PREVIEW_CHECK = 1092,  // the open dialog: "プレビュー(&P)"
+  IDC_OPEN_PREVIEW = 1093,        // ... the picture of the file named
+  IDC_OPEN_PREVIEW_SIZE = 1094,   // ... and its pixel size
 };
 
 }  // namespace qtv

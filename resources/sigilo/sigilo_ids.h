@@ -91,6 +91,9 @@ enum ControlId : int {
   IDC_FORMAT = 305,
   IDC_PIXEL_SIZE = 306,
   IDC_STAMP_STATE = 307,
+  IDC_OPEN_PREVIEW_CHECK = 312,  // the open dialog: "プレビュー(&P)"
+  IDC_OPEN_PREVIEW = 313,        // ... the picture of the file named
+  IDC_OPEN_PREVIEW_SIZE = 314,   // ... and its pixel size
 };
 
 }  // namespace sigilo

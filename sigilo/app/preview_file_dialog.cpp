@@ -20,6 +20,9 @@ ui::CPreviewFileDialog* PreviewFileChooser::MakeImageDialog(QWidget* parent,
   setup.open_text = qs(sigilo::LoadString(sigilo::IDS_OPEN));
   setup.cancel_text = qs(sigilo::LoadString(sigilo::IDS_CANCEL));
   setup.filter = QString::fromStdString(request.filter);
+  setup.preview_id = sigilo::IDC_OPEN_PREVIEW;
+  setup.size_id = sigilo::IDC_OPEN_PREVIEW_SIZE;
+  setup.check_id = sigilo::IDC_OPEN_PREVIEW_CHECK;
   auto* dialog = new ui::CPreviewFileDialog(setup, parent);
   dialog->setFileMode(QFileDialog::ExistingFiles);
   dialog->setDirectory(QString::fromStdString(request.initial_folder));

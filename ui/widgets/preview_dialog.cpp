@@ -131,14 +131,14 @@ CPreviewFileDialog::CPreviewFileDialog(const PreviewDialogSetup& setup, QWidget*
   auto* column = new QVBoxLayout(pane);
   column->setContentsMargins(6, 0, 0, 0);
   preview_ = new CPreviewStatic(pane);
-  preview_->setObjectName(QString::number(setup.preview_id));
+  if (setup.preview_id != 0) preview_->setObjectName(QString::number(setup.preview_id));
   preview_->setMinimumSize(180, 180);
   size_ = new QLabel(pane);
-  size_->setObjectName(QString::number(setup.size_id));
+  if (setup.size_id != 0) size_->setObjectName(QString::number(setup.size_id));
   size_->setAlignment(Qt::AlignCenter);
   size_->hide();
   check_ = new QCheckBox(QStringLiteral("プレビュー(&P)"), pane);
-  check_->setObjectName(QString::number(setup.check_id));
+  if (setup.check_id != 0) check_->setObjectName(QString::number(setup.check_id));
   column->addWidget(preview_, 1);
   column->addWidget(size_);
   column->addWidget(check_);

@@ -73,8 +73,9 @@ struct PreviewDialogSetup {
   QString open_text;    // the accept button
   QString cancel_text;  // the reject button
   QString filter;       // string-table form, "name|patterns|...||"
-  // Object names (the controls' ids, which context help reads).
-  int preview_id = 313, size_id = 314, check_id = 312;
+  // Object names (the controls' ids in the caller's id header, which
+  // context help reads); 0 leaves a control without one.
+  int preview_id = 0, size_id = 0, check_id = 0;
 };
 
 class CPreviewFileDialog : public QFileDialog {

@@ -146,9 +146,9 @@ TEST_F(PreviewDialogTest, TitleButtonsAndTheTwelveFilters) {
   EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
   EXPECT_EQ(dialog->check_box()->text(), QStringLiteral("プレビュー(&P)"));
   EXPECT_EQ(dialog->nameFilters(), QStringList(kFilters.begin(), kFilters.end()));
-  EXPECT_EQ(dialog->preview()->objectName(), QStringLiteral("313"));
-  EXPECT_EQ(dialog->size_label()->objectName(), QStringLiteral("314"));
-  EXPECT_EQ(dialog->check_box()->objectName(), QStringLiteral("312"));
+  EXPECT_EQ(dialog->preview()->objectName(), QString::number(sigilo::IDC_OPEN_PREVIEW));
+  EXPECT_EQ(dialog->size_label()->objectName(), QString::number(sigilo::IDC_OPEN_PREVIEW_SIZE));
+  EXPECT_EQ(dialog->check_box()->objectName(), QString::number(sigilo::IDC_OPEN_PREVIEW_CHECK));
 }
 
 // Beside the preview, the file list still shows each file's size and type
