@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPushButton>
 
 #include "about_box.h"
 #include "album_upload.h"
@@ -32,6 +34,39 @@
 #include "utilities.h"
 
 namespace qtv {
+
+namespace {
+
+// F1 in a dialog: the dialog's help button ("IDHELP"), when it has one
+// that can be pressed, as the help button itself would. Dialogs without
+// one (the property sheet) take F1 themselves.
+class HelpKeyFilter : public QObject {
+ public:
+  explicit HelpKeyFilter(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool press = event->type() == QEvent::KeyPress;
+    if ((!press && event->type() != QEvent::ShortcutOverride) || !watched->isWidgetType()) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier) return false;
+    auto* dialog = qobject_cast<QDialog*>(static_cast<QWidget*>(watched)->window());
+    if (!dialog) return false;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>(QStringLiteral("IDHELP")))
+      if (b->window() == dialog && b->isVisible() && b->isEnabled()) {
+        // The key is the dialog's: the main window's F1 shortcut does not
+        // take it first.
+        if (press)
+          b->click();
+        else
+          key->accept();
+        return true;
+      }
+    return false;
+  }
+};
+
+}  // namespace
 
 namespace {
 
@@ -157,6 +192,7 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
     s_.help_display = viewer.get();
     own_help_display_ = std::move(viewer);
   }
+  help_key_filter_ = std::make_unique<HelpKeyFilter>(nullptr);
   help_router_ = std::make_unique<platform::HelpRouter>(
       *s_.help_display, *s_.prompter, platform::help_file_for_program(s_.folders.program_file),
       [](uint32_t id) -> std::optional<std::string> {

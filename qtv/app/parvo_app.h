@@ -124,6 +124,8 @@ class CParvoApp : public ui::CommandTarget {
   std::unique_ptr<ui::ModalRunner> own_runner_;
   std::unique_ptr<platform::HelpDisplay> own_help_display_;
   std::unique_ptr<platform::HelpRouter> help_router_;
+  // F1 in a dialog with a help button presses that button.
+  std::unique_ptr<QObject> help_key_filter_;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<CParvoDocCommands> commands_;
   std::unique_ptr<platform::SecretStore> own_secrets_;

@@ -631,6 +631,27 @@ TEST_F(AppTest, DamagedHelpFileSaysItCannotBeRead) {
   }
 }
 
+// F1 in a dialog with a help button asks for the dialog's help, as the
+// button does, wherever the focus is in it.
+TEST_F(AppTest, F1InADialogWithAHelpButtonAsksForItsHelp) {
+  const std::string chm = platform::help_file_for_program(folders.program_file);
+  fs::create_directories(fs::path(chm).parent_path());
+  ASSERT_TRUE(suite_test::write_file(chm, std::string_view("ITSF")));
+  start();
+  int dialogs = 0;
+  runner.script = [&](QDialog& d) {
+    ++dialogs;
+    QWidget* focus = d.focusWidget() ? d.focusWidget() : &d;
+    QTest::keyClick(focus, Qt::Key_F1);
+    QTest::keyClick(&d, Qt::Key_F1);
+  };
+  frame()->RunCommand(res::ID_SIZE_IMODE_CUSTOM);
+  EXPECT_EQ(dialogs, 1);
+  const std::string call = "context\t" + chm + "\t" + std::to_string(0x20000 + 111);
+  EXPECT_EQ(help.calls, (std::vector<std::string>{call, call}));
+  EXPECT_TRUE(prompter.prompts.empty());
+}
+
 TEST_F(AppTest, ASecondInstanceReadsNothingFromTheMachineStore) {
   // The first start reads the program paths.
   start();
