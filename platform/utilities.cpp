@@ -171,8 +171,6 @@ int IsFolder(const std::string& path) {
 
 // ---- Installed programs ----------------------------------------------------
 
-std::string GetIEPath() { return {}; }
-
 std::string GetNetscapePath(const platform::KeyStore& machine) {
   std::string browser =
       machine.get_string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Netscape.exe", "");

@@ -78,7 +78,6 @@ int IsFolder(const std::string& path);
 
 // ---- Installed programs ----------------------------------------------------
 
-std::string GetIEPath();  // always empty: there is no DDE browser on Linux
 // The browser: the default value of the "App Paths\Netscape.exe" key of the
 // machine store, else the desktop's opener (xdg-open); empty when neither.
 std::string GetNetscapePath(const platform::KeyStore& machine);

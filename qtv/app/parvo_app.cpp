@@ -149,8 +149,7 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
     return Start::exit;
 
   // Read only by the instance that stays.
-  browser_path_ = GetIEPath();
-  browser2_path_ = GetNetscapePath(*s_.machine_store);
+  browser_path_ = GetNetscapePath(*s_.machine_store);
   editor_path_ = if_executable(GetPageEditorExe(*s_.machine_store, true));
   photo_tool_path_ = if_executable(GetPhotoToolExe(*s_.machine_store));
 
@@ -250,8 +249,7 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   ps.html_folder = data + "Html/";
   ps.programs = [this] {
     PublishPrograms p;
-    p.ie_path = browser_path_;
-    p.browser_path = browser2_path_;
+    p.browser_path = browser_path_;
     p.page_editor = editor_path_;
     p.photo_tool = photo_tool_path_;
     // Looked up at each use: the family may be installed while qtv runs.

@@ -6,7 +6,7 @@
 // (AppServices); nothing here is global. InitInstance follows the start-up
 // order: command line, the single-instance test (a running instance gets
 // the image-list path and this process ends; nothing else is read), the
-// four program paths, profile, frame, document and view, menu, show, then
+// three program paths, profile, frame, document and view, menu, show, then
 // the list of the command line.
 #pragma once
 
@@ -94,7 +94,6 @@ class CParvoApp : public ui::CommandTarget {
   bool Handle(unsigned id, bool run) override;
 
   const std::string& GetBrowserPath() const { return browser_path_; }
-  const std::string& GetBrowser2Path() const { return browser2_path_; }
   const std::string& GetEditorPath() const { return editor_path_; }
   const std::string& GetPhotoToolPath() const { return photo_tool_path_; }
   bool use_icon_menu() const { return use_icon_menu_; }
@@ -114,7 +113,7 @@ class CParvoApp : public ui::CommandTarget {
   void RecentFilesChanged();
 
   AppServices s_;
-  std::string browser_path_, browser2_path_, editor_path_, photo_tool_path_;
+  std::string browser_path_, editor_path_, photo_tool_path_;
   bool use_icon_menu_ = true;
   std::unique_ptr<platform::SingleInstance> instance_;
   std::unique_ptr<platform::Profile> profile_;
