@@ -1,3 +1,5 @@
+// parvo_app.cpp - qtv's application object: start-up, the program paths,
+// recent files, the about box, the album and help pages, and its commands.
 #include "parvo_app.h"
 
 #include <QApplication>
