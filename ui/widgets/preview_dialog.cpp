@@ -1,3 +1,5 @@
+// preview_dialog.cpp - the open dialog with a preview pane, and the pane that
+// loads, shrinks and draws the named file.
 #include "preview_dialog.h"
 
 #include <QApplication>
