@@ -343,11 +343,8 @@ dDirectImage* ReadMifImage(const std::string& path, int, int, ProgressReporter* 
 dDirectImage* ReadMetafileImage(const std::string& path, int, int, ProgressReporter* progress) {
   if (progress) {
     // No callback here: the title and one report at 0 percent.
-    progress->state.current_file_title = GetImageFileName(path);
-    if (progress->sink) {
-      progress->sink->set_current_title(progress->state.current_file_title);
-      progress->sink->show(0, 0);
-    }
+    progress->begin_read(path);
+    progress->show(0, 0);
   }
   vWmf wmf;
   if (!wmf.read_file(path)) return nullptr;

@@ -657,8 +657,11 @@ TEST(ImageFileProgress, MetafileReportsZeroThenDone) {
   write_file(dir / "m.wmf", PlaceableWmf());
   RecordingProgressSink sink;
   ProgressReporter reporter(&sink);
+  reporter.state.abort_flag = 1;  // left over from an earlier read: cleared
   Image image(LoadImageFitted(dir / "m.wmf", 50, 50, Fit::when_larger, 0, &reporter));
   ASSERT_NE(image, nullptr);
+  EXPECT_EQ(reporter.state.abort_flag, 0);
+  EXPECT_EQ(reporter.state.current_file_title, "m.wmf");
   EXPECT_EQ(sink.titles_set, std::vector<std::string>({"m.wmf"}));
   ASSERT_EQ(sink.reports.size(), 2u);
   EXPECT_EQ(sink.reports[0].code, 1809);
