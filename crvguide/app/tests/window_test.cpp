@@ -305,7 +305,7 @@ TEST(WayboardHelp, F1AndThePageLinkShowTheUsageTopic) {
   EXPECT_TRUE(viewer.Browser()->toPlainText().contains(QString::fromLatin1(kUsageText)));
   EXPECT_GT(viewer.Tree()->topLevelItemCount(), 0);
   EXPECT_EQ(viewer.Window()->parentWidget(), &w);
-  save_artifact(viewer.Window()->grab().toImage(), "crvguide_help_topic.png");
+  save_artifact(viewer.Window()->grab().toImage(), "crvguide_help_topic");
 
   // The page's link, after another page was shown.
   ASSERT_TRUE(viewer.ShowTopic(file, "frame.htm"));
