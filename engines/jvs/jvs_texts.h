@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "jvs_codes.h"
+
 // Codes the stamping run adds to the engine's: the removal program could
 // not be written, an image without a usable removal program, and a picture
 // name a key record cannot keep (or a kept name that is no plain file
@@ -15,10 +17,12 @@
 inline constexpr int JVS_NO_REMOVAL_PROGRAM_WRITTEN = 2000;
 inline constexpr int JVS_NO_REMOVAL_PROGRAM = 2001;
 inline constexpr int JVS_BAD_NAME = 2002;
-// Remarks of the stamping list beside the cut stamp (1): the picture could
-// be stamped only after one lossy re-encoding, so its removal program
-// gives back the re-encoded picture, not the original (3: the stamp was
-// also cut).
+// Remarks of the stamping list: the stamp was cut at the image edge (the
+// engine's JVS_CUT in the stamping list's words); the picture could be
+// stamped only after one lossy re-encoding, so its removal program gives
+// back the re-encoded picture, not the original (REENCODED_CUT: the stamp
+// was also cut).
+inline constexpr int JVS_STAMPED_CUT = 1;
 inline constexpr int JVS_STAMPED_REENCODED = 2;
 inline constexpr int JVS_STAMPED_REENCODED_CUT = 3;
 
@@ -44,41 +48,41 @@ inline constexpr char JVS_TEXT_DAT_WRITE[] = "作成中止：出力DATの書込�
 inline constexpr jvs_text_row JVS_RESULT_TEXTS[] = {
     // Success reads "作成完了" in both lists (the removal list writes it
     // for a restored image).
-    {0, JVS_LIST_BOTH, false, "作成完了"},
-    {1, JVS_LIST_STAMPING, false, JVS_TEXT_CUT},
-    {251, JVS_LIST_REMOVAL, false, JVS_TEXT_CUT},
+    {JVS_OK, JVS_LIST_BOTH, false, "作成完了"},
+    {JVS_STAMPED_CUT, JVS_LIST_STAMPING, false, JVS_TEXT_CUT},
+    {JVS_CUT, JVS_LIST_REMOVAL, false, JVS_TEXT_CUT},
     {JVS_STAMPED_REENCODED, JVS_LIST_STAMPING, false,
      "注意：JPEGを再圧縮して押しました。除去すると再圧縮した画像に戻ります"},
     {JVS_STAMPED_REENCODED_CUT, JVS_LIST_STAMPING, false,
      "注意：ｽﾀﾝﾌﾟの一部が欠け、JPEGを再圧縮して押しました。除去すると再圧縮した画像に戻ります"},
-    {103, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},
-    {104, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},
-    {105, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},
-    {106, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},
-    {1050, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},
-    {201, JVS_LIST_BOTH, false, "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました"},
-    {202, JVS_LIST_BOTH, false, "作成中止：ｻﾎﾟｰﾄされていないJPEGﾌｫｰﾏｯﾄ"},
-    {203, JVS_LIST_BOTH, false, "作成中止：透かしｽﾀﾝﾌﾟが押されていない画像ﾌｧｲﾙです"},
-    {204, JVS_LIST_BOTH, false, "作成中止：透かしｽﾀﾝﾌﾟが適していません"},
-    {205, JVS_LIST_BOTH, false, "作成中止：透かしｽﾀﾝﾌﾟがJPEG画像を覆いました"},
-    {206, JVS_LIST_BOTH, false, JVS_TEXT_POOR_IMAGE},
-    {209, JVS_LIST_BOTH, false, JVS_TEXT_POOR_IMAGE},
-    {207, JVS_LIST_BOTH, false, "作成中止：透かしスタンプを押すことができません"},
-    {208, JVS_LIST_BOTH, false, "作成中止：JPEG作成に失敗しました"},
-    {1010, JVS_LIST_BOTH, false, "作成中止：入力JPEGの指定なし"},
-    {1011, JVS_LIST_BOTH, false, "作成中止：出力JPEGの指定なし"},
-    {1012, JVS_LIST_BOTH, false, "作成中止：入力BMPの指定なし"},
-    {1013, JVS_LIST_BOTH, false, "作成中止：入力DATの指定なし"},
-    {1014, JVS_LIST_BOTH, false, "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(DEEP)"},
-    {1015, JVS_LIST_BOTH, false, "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(POSITION)"},
-    {1016, JVS_LIST_BOTH, false, "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(COLOR)"},
-    {1017, JVS_LIST_BOTH, false, "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(ZOOM)"},
-    {1020, JVS_LIST_BOTH, false, "作成中止：入力BMPの読み込みに失敗しました"},
-    {1021, JVS_LIST_BOTH, false, "作成中止：入力BMPが白黒ではありません"},
-    {1030, JVS_LIST_BOTH, false, "作成中止：出力画像ﾌｧｲﾙの書込に失敗しました"},
-    {1040, JVS_LIST_BOTH, false, "作成中止：入力DATの読み込みに失敗しました"},
-    {1041, JVS_LIST_BOTH, false, JVS_TEXT_DAT_WRITE},
-    {1042, JVS_LIST_BOTH, false, JVS_TEXT_DAT_WRITE},
+    {JVS_NOMEM, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},
+    {JVS_NOT_STARTED, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},
+    {JVS_ALREADY_STARTED, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},
+    {JVS_BAD_PARAMS, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},
+    {JVS_DAT_NOMEM, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},
+    {JVS_CANNOT_OPEN, JVS_LIST_BOTH, false, "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました"},
+    {JVS_UNSUPPORTED, JVS_LIST_BOTH, false, "作成中止：ｻﾎﾟｰﾄされていないJPEGﾌｫｰﾏｯﾄ"},
+    {JVS_MISMATCH, JVS_LIST_BOTH, false, "作成中止：透かしｽﾀﾝﾌﾟが押されていない画像ﾌｧｲﾙです"},
+    {JVS_NO_BLOCK, JVS_LIST_BOTH, false, "作成中止：透かしｽﾀﾝﾌﾟが適していません"},
+    {JVS_ALL_BLOCKS, JVS_LIST_BOTH, false, "作成中止：透かしｽﾀﾝﾌﾟがJPEG画像を覆いました"},
+    {JVS_NO_COMPONENT, JVS_LIST_BOTH, false, JVS_TEXT_POOR_IMAGE},
+    {JVS_COLOUR_MODEL, JVS_LIST_BOTH, false, JVS_TEXT_POOR_IMAGE},
+    {JVS_NO_CONTRAST, JVS_LIST_BOTH, false, "作成中止：透かしスタンプを押すことができません"},
+    {JVS_NO_CODE, JVS_LIST_BOTH, false, "作成中止：JPEG作成に失敗しました"},
+    {JVS_IN_PATH_EMPTY, JVS_LIST_BOTH, false, "作成中止：入力JPEGの指定なし"},
+    {JVS_OUT_PATH_EMPTY, JVS_LIST_BOTH, false, "作成中止：出力JPEGの指定なし"},
+    {JVS_STAMP_PATH_EMPTY, JVS_LIST_BOTH, false, "作成中止：入力BMPの指定なし"},
+    {JVS_DAT_PATH_EMPTY, JVS_LIST_BOTH, false, "作成中止：入力DATの指定なし"},
+    {JVS_BAD_DENSITY, JVS_LIST_BOTH, false, "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(DEEP)"},
+    {JVS_BAD_POSITION, JVS_LIST_BOTH, false, "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(POSITION)"},
+    {JVS_BAD_COLOUR, JVS_LIST_BOTH, false, "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(COLOR)"},
+    {JVS_BAD_ZOOM, JVS_LIST_BOTH, false, "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(ZOOM)"},
+    {JVS_STAMP_OPEN, JVS_LIST_BOTH, false, "作成中止：入力BMPの読み込みに失敗しました"},
+    {JVS_STAMP_DEPTH, JVS_LIST_BOTH, false, "作成中止：入力BMPが白黒ではありません"},
+    {JVS_WRITE_JPEG, JVS_LIST_BOTH, false, "作成中止：出力画像ﾌｧｲﾙの書込に失敗しました"},
+    {JVS_DAT_READ, JVS_LIST_BOTH, false, "作成中止：入力DATの読み込みに失敗しました"},
+    {JVS_DAT_WRITE, JVS_LIST_BOTH, false, JVS_TEXT_DAT_WRITE},
+    {JVS_DAT_SIZE, JVS_LIST_BOTH, false, JVS_TEXT_DAT_WRITE},
     {JVS_NO_REMOVAL_PROGRAM_WRITTEN, JVS_LIST_STAMPING, false, "作成中止：ｽﾀﾝﾌﾟ除去exeの作成が失敗しました"},
     {JVS_NO_REMOVAL_PROGRAM, JVS_LIST_REMOVAL, false, "作成中止：ｽﾀﾝﾌﾟを除去できませんでした"},
     {JVS_BAD_NAME, JVS_LIST_BOTH, false, "作成中止：画像ﾌｧｲﾙの名前が使えません"},

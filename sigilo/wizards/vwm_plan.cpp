@@ -29,7 +29,7 @@ std::string RowLabel(int row, const std::string& title) {
 
 std::string Parent(const std::string& path) { return fs::path(path).parent_path().string(); }
 
-std::string WriteFailedText() { return CVWMProfile::GetResultText(1030); }
+std::string WriteFailedText() { return CVWMProfile::GetResultText(JVS_WRITE_JPEG); }
 
 // True when `path` names the same file as one of the sources (or, for a
 // path not yet there, is spelled as one).
@@ -182,7 +182,7 @@ std::vector<RemovalRow> PlanRemovalRows(const std::vector<RemovalSource>& source
       r.name_col = kTextCannotMake;
       // A refused kept name is a name problem, not an unstamped picture.
       if (bad_name) r.cannot_code = JVS_BAD_NAME;
-      r.status = CVWMDProfile::GetResultText(bad_name ? JVS_BAD_NAME : 203);
+      r.status = CVWMDProfile::GetResultText(bad_name ? JVS_BAD_NAME : JVS_MISMATCH);
       rows.push_back(std::move(r));
       continue;
     }

@@ -285,7 +285,7 @@ int CVWMProfile::StampInto(const std::string& work_jpeg, const std::string& out_
   // A lowered density is not reported; a cut stamp and a re-encoding are.
   const bool cut = code >= JVS_CUT;
   if (reencoded) return cut ? JVS_STAMPED_REENCODED_CUT : JVS_STAMPED_REENCODED;
-  return cut ? 1 : 0;
+  return cut ? JVS_STAMPED_CUT : JVS_OK;
 }
 
 bool CVWMProfile::ReadStampSize(int& width, int& height) const {

@@ -87,11 +87,12 @@ class CVWMProfile {
   // _CUT) the same after one lossy re-encoding, for a JPEG the engine takes
   // neither as it is nor rewritten with its own coefficients as one
   // baseline scan (a progressive or arithmetic-coded file is rewritten so
-  // and comes back pixel for pixel). Failures: 2002 a source name the
-  // record cannot keep, or a symbolic link at either output name; 1030 the
-  // picture cannot be written; 2000 the removal program cannot be written
+  // and comes back pixel for pixel). Failures: JVS_BAD_NAME a source name
+  // the record cannot keep, or a symbolic link at either output name;
+  // JVS_WRITE_JPEG the picture cannot be written;
+  // JVS_NO_REMOVAL_PROGRAM_WRITTEN the removal program cannot be written
   // (a folder, FIFO or read-only file at its name, a full disk); or the
-  // engine's code (202 not usable even after the re-encoding). On any
+  // engine's code (JVS_UNSUPPORTED not usable even after the re-encoding). On any
   // failure neither output changes and work_jpeg is gone; on success
   // written_program receives the program's path.
   int StampInto(const std::string& work_jpeg, const std::string& out_jpeg, std::string& written_program,
@@ -148,17 +149,18 @@ class CVWMDProfile {
   // regular file, it has 60,000 bytes or fewer, or more than 64 MiB behind
   // them. Nothing is written: each call has its own copy.
   int ReadKeyRecord(const std::string& image, std::string& record) const;
-  // The engine's removal code, 2001 without a usable removal program, or
-  // 2002 for a key record whose kept name is no plain file name.
+  // The engine's removal code, JVS_NO_REMOVAL_PROGRAM without a usable
+  // removal program, or JVS_BAD_NAME for a key record whose kept name is no
+  // plain file name.
   int RemoveStamp(const std::string& stamped_jpeg, const std::string& out_jpeg) const;
   // 1 when the removal program's key record belongs to the image, 0 when
-  // not, 2001 without a usable removal program.
+  // not, JVS_NO_REMOVAL_PROGRAM without a usable removal program.
   int IsStamped(const std::string& image) const;
   // 1 and the name kept in the key record, else 0 and an empty name.
   int GetStampInfo(const std::string& image, std::string& name) const;
-  // 0 and the kept name; else 2001 without a usable removal program, 2002
-  // for a record whose kept name is no plain file name, or the record
-  // reader's code, with an empty name.
+  // 0 and the kept name; else JVS_NO_REMOVAL_PROGRAM without a usable
+  // removal program, JVS_BAD_NAME for a record whose kept name is no plain
+  // file name, or the record reader's code, with an empty name.
   int ReadKeptName(const std::string& image, std::string& name) const;
 
   static std::string GetResultText(int code);

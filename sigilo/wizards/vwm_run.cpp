@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "image_file.h"
+#include "jvs_codes.h"
 #include "jvs_texts.h"
 #include "utilities.h"
 #include "wizard_files.h"
@@ -14,8 +15,6 @@ namespace sigilo {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kJpegType = 3;
 
 std::string RowLabel(int row, const std::string& title) {
   char buf[32];
@@ -61,12 +60,12 @@ RowResult RunStampRow(CVWMProfile& profile, const CVWMDProfile& dprofile, const 
     r.item.stamped = StampedMark(dprofile, source);
     return r;
   };
-  if (row.refused) return fail(1030);
+  if (row.refused) return fail(JVS_WRITE_JPEG);
 
   std::string temp = make_temp_for(row.out_jpeg);
-  if (temp.empty()) return fail(1030);
+  if (temp.empty()) return fail(JVS_WRITE_JPEG);
   bool written = false;
-  if (item.rotation == 0 && item.type_code == kJpegType) {
+  if (item.rotation == 0 && item.type_code == IMAGE_TYPE_JPEG) {
     written = CopyFileBlocks(source, temp, nullptr) == 1;
   } else {
     dImagePtr<dDirectImage> image(
@@ -75,7 +74,7 @@ RowResult RunStampRow(CVWMProfile& profile, const CVWMDProfile& dprofile, const 
   }
   if (!written) {
     DeleteFileForce(temp);
-    return fail(1030);
+    return fail(JVS_WRITE_JPEG);
   }
   // The picture and its removal program go into place together, or
   // neither does.
@@ -115,13 +114,13 @@ RowResult RunRemovalRow(const CVWMDProfile& dprofile, const RemovalRow& row, con
     return r;
   };
   if (row.cannot) return fail(row.cannot_code);
-  if (row.refused) return fail(1030);
+  if (row.refused) return fail(JVS_WRITE_JPEG);
 
   bool into_source = row.out_path == item_path || SamePlace(row.out_path, item_path);
   std::string temp = make_temp_for(row.out_path);
-  if (temp.empty()) return fail(1030);
+  if (temp.empty()) return fail(JVS_WRITE_JPEG);
   int code = dprofile.RemoveStamp(item_path, temp);
-  if (code != 0) {
+  if (code != JVS_OK) {
     DeleteFileForce(temp);
     return fail(code);
   }
@@ -129,11 +128,11 @@ RowResult RunRemovalRow(const CVWMDProfile& dprofile, const RemovalRow& row, con
   int moved = replace_with_temp(temp, row.out_path);
   // A link at the output name is never written through: a name problem.
   if (moved == BASE_WRITE_LINK) return fail(JVS_BAD_NAME);
-  if (moved != BASE_WRITE_OK) return fail(1030);
+  if (moved != BASE_WRITE_OK) return fail(JVS_WRITE_JPEG);
   if (!into_source) DeleteFileForce(item_path);
   DeleteFileForce(program);
-  r.code = 0;
-  r.status = CVWMDProfile::GetResultText(0);
+  r.code = JVS_OK;
+  r.status = CVWMDProfile::GetResultText(JVS_OK);
   r.item.repoint = true;
   r.item.path = row.out_path;
   r.item.title = FileTitleOf(row.out_path);

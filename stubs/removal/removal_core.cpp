@@ -7,6 +7,7 @@
 #include "removal_engine.h"
 #include "removal_texts.h"
 
+#include "jvs_codes.h"
 #include "jvs_texts.h"
 
 #include <cstring>
@@ -14,11 +15,6 @@
 
 namespace removal {
 namespace {
-
-constexpr int kPathEmpty = 1010;  // no stamped image path
-constexpr int kCannotOpen = 201;  // the stamped image cannot be read
-constexpr int kNoMemory = 103;
-constexpr int kWriteError = 1030;  // the restored file cannot be written
 
 constexpr char kExistsText[] = "%sはすでに存在します。置き換えるときは --force を付けてください。\n";
 constexpr char kLinkText[] =
@@ -102,9 +98,9 @@ int run(const Options& opts, const char* self, stub::ReadResult tail, const stub
 
   char name[256] = {};
   int code = check_record(record.data, record.size, name);
-  if (code == kCannotOpen) {
-    // The record reader's 201 is about the kept name, which is no plain
-    // file name: no picture has been read yet.
+  if (code == JVS_CANNOT_OPEN) {
+    // The record reader's JVS_CANNOT_OPEN is about the kept name, which is
+    // no plain file name: no picture has been read yet.
     report(out, JVS_BAD_NAME);
     fputs("鍵データに記録された元の画像の名前は、ファイル名として使えません。\n", out);
     return kRefused;
@@ -117,13 +113,13 @@ int run(const Options& opts, const char* self, stub::ReadResult tail, const stub
   char image[4096];
   if (opts.image != nullptr) {
     if (strlen(opts.image) >= sizeof image) {
-      report(out, kPathEmpty);
+      report(out, JVS_IN_PATH_EMPTY);
       return kRefused;
     }
     strcpy(image, opts.image);
   } else if (self == nullptr || *self == '\0' ||
              !stub::replace_extension(self, ".jpg", image, sizeof image)) {
-    report(out, kPathEmpty);
+    report(out, JVS_IN_PATH_EMPTY);
     return kRefused;
   }
 
@@ -132,10 +128,10 @@ int run(const Options& opts, const char* self, stub::ReadResult tail, const stub
     case stub::ReadResult::ok:
       break;
     case stub::ReadResult::no_memory:
-      report(out, kNoMemory);
+      report(out, JVS_NOMEM);
       return kRefused;
     default:
-      report(out, kCannotOpen);
+      report(out, JVS_CANNOT_OPEN);
       return kRefused;
   }
   // One pass over the image: first whether the record belongs to it (a
@@ -152,13 +148,13 @@ int run(const Options& opts, const char* self, stub::ReadResult tail, const stub
   char output[4096 + 256];
   if (opts.output != nullptr) {
     if (strlen(opts.output) >= sizeof output) {
-      report(out, kWriteError);
+      report(out, JVS_WRITE_JPEG);
       return kWriteFailed;
     }
     strcpy(output, opts.output);
   } else {
     if (!stub::folder_of(image, output, sizeof output - 256)) {
-      report(out, kWriteError);
+      report(out, JVS_WRITE_JPEG);
       return kWriteFailed;
     }
     strcat(output, name);
@@ -175,7 +171,7 @@ int run(const Options& opts, const char* self, stub::ReadResult tail, const stub
       return kOutputExists;
     }
     if (!S_ISREG(at.st_mode)) {
-      report(out, kWriteError);  // a folder or other non-file cannot take the picture
+      report(out, JVS_WRITE_JPEG);  // a folder or other non-file cannot take the picture
       return kWriteFailed;
     }
     if (is_self(at, self)) {
@@ -190,7 +186,7 @@ int run(const Options& opts, const char* self, stub::ReadResult tail, const stub
     }
   }
 
-  if (code != 0 && code != 251) {
+  if (code != JVS_OK && code != JVS_CUT) {
     report(out, code);
     return kRefused;
   }
@@ -205,7 +201,7 @@ int run(const Options& opts, const char* self, stub::ReadResult tail, const stub
       fprintf(out, kLinkText, output);
       return kOutputExists;
     default:
-      report(out, kWriteError);
+      report(out, JVS_WRITE_JPEG);
       return kWriteFailed;
   }
   report(out, code);

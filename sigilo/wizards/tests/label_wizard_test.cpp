@@ -330,7 +330,7 @@ TEST(LabelWizard, EmbedBmpKeepsOutputOnFailure) {
   EXPECT_TRUE(rows[0].exists);
   r = RunLabelEmbed(b.store, rows, 1, b.work, {});
   EXPECT_FALSE(r[0].ok);
-  EXPECT_EQ(r[0].status, CRWMProfile::GetResultText(512, 1));
+  EXPECT_EQ(r[0].status, CRWMProfile::GetResultText(RWM_ERR_ALREADY_MARKED, 1));
   EXPECT_FALSE(r[1].ok);  // the same output path from another folder
   EXPECT_EQ(r[1].status, "作成中止：出力画像ﾌｧｲﾙの書込に失敗しました");
   EXPECT_EQ(suite_test::read_file(marked), before);
@@ -379,7 +379,7 @@ TEST(LabelWizard, TurnedMarkedPictureIsNotMarkedAgain) {
     ASSERT_EQ(r.size(), 1u);
     EXPECT_FALSE(r[0].ok);
     EXPECT_EQ(r[0].status, "作成中止：すでに埋め込みのある画像です");
-    EXPECT_EQ(r[0].status, CRWMProfile::GetResultText(512, 1));
+    EXPECT_EQ(r[0].status, CRWMProfile::GetResultText(RWM_ERR_ALREADY_MARKED, 1));
     EXPECT_FALSE(std::filesystem::exists(rows[0].out_path));
   }
   EXPECT_EQ(suite_test::read_file(picture), before);

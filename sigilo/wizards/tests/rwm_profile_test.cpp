@@ -353,11 +353,11 @@ TEST(LabelIdentity, MadeOnceNeverOverAnUnreadableOne) {
     EXPECT_EQ(id, (std::array<uint8_t, 16>{}));
     u.m_label.number = "5";
     Bytes image = suite_test::read_file(box.path("image.bmp"));
-    EXPECT_EQ(u.EmbedLabel(box.path("image.bmp")), 103);
+    EXPECT_EQ(u.EmbedLabel(box.path("image.bmp")), RWM_ERR_NOMEM);
     EXPECT_EQ(suite_test::read_file(box.path("image.bmp")), image);
     std::string title;
     LabelFields f;
-    EXPECT_EQ(u.ExtractLabel(box.path("image.bmp"), title, f), 103);
+    EXPECT_EQ(u.ExtractLabel(box.path("image.bmp"), title, f), RWM_ERR_NOMEM);
     EXPECT_EQ(u.WriteLabelFile(u.LabelPath("t"), label("1")), 0);
     EXPECT_FALSE(suite_test::file_exists(u.LabelPath("t")));
     chmod(file.file_path().c_str(), 0600);

@@ -68,18 +68,18 @@ TEST(VwmTables, StampingAndRemovalTexts) {
     const char* stamping;
     const char* removal;
   } rows[] = {
-      {0, "作成完了", "作成完了"},
-      {1, "注意：押した透かしｽﾀﾝﾌﾟの一部が欠けています", kSystemErrorMinus1},
-      {251, kSystemErrorMinus1, "注意：押した透かしｽﾀﾝﾌﾟの一部が欠けています"},
-      {103, "作成中止：ｼｽﾃﾑｴﾗｰ: 103", "作成中止：ｼｽﾃﾑｴﾗｰ: 103"},
-      {1050, "作成中止：ｼｽﾃﾑｴﾗｰ: 1050", "作成中止：ｼｽﾃﾑｴﾗｰ: 1050"},
-      {202, "作成中止：ｻﾎﾟｰﾄされていないJPEGﾌｫｰﾏｯﾄ", "作成中止：ｻﾎﾟｰﾄされていないJPEGﾌｫｰﾏｯﾄ"},
-      {209, "作成中止：画像に十分な画像情報が含まれていません",
+      {JVS_OK, "作成完了", "作成完了"},
+      {JVS_STAMPED_CUT, "注意：押した透かしｽﾀﾝﾌﾟの一部が欠けています", kSystemErrorMinus1},
+      {JVS_CUT, kSystemErrorMinus1, "注意：押した透かしｽﾀﾝﾌﾟの一部が欠けています"},
+      {JVS_NOMEM, "作成中止：ｼｽﾃﾑｴﾗｰ: 103", "作成中止：ｼｽﾃﾑｴﾗｰ: 103"},
+      {JVS_DAT_NOMEM, "作成中止：ｼｽﾃﾑｴﾗｰ: 1050", "作成中止：ｼｽﾃﾑｴﾗｰ: 1050"},
+      {JVS_UNSUPPORTED, "作成中止：ｻﾎﾟｰﾄされていないJPEGﾌｫｰﾏｯﾄ", "作成中止：ｻﾎﾟｰﾄされていないJPEGﾌｫｰﾏｯﾄ"},
+      {JVS_COLOUR_MODEL, "作成中止：画像に十分な画像情報が含まれていません",
        "作成中止：画像に十分な画像情報が含まれていません"},
-      {1016, "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(COLOR)", "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(COLOR)"},
-      {1042, "作成中止：出力DATの書込に失敗しました", "作成中止：出力DATの書込に失敗しました"},
-      {2000, "作成中止：ｽﾀﾝﾌﾟ除去exeの作成が失敗しました", kSystemErrorMinus1},
-      {2001, kSystemErrorMinus1, "作成中止：ｽﾀﾝﾌﾟを除去できませんでした"},
+      {JVS_BAD_COLOUR, "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(COLOR)", "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(COLOR)"},
+      {JVS_DAT_SIZE, "作成中止：出力DATの書込に失敗しました", "作成中止：出力DATの書込に失敗しました"},
+      {JVS_NO_REMOVAL_PROGRAM_WRITTEN, "作成中止：ｽﾀﾝﾌﾟ除去exeの作成が失敗しました", kSystemErrorMinus1},
+      {JVS_NO_REMOVAL_PROGRAM, kSystemErrorMinus1, "作成中止：ｽﾀﾝﾌﾟを除去できませんでした"},
       {4, kSystemErrorMinus1, kSystemErrorMinus1},
       {999, kSystemErrorMinus1, kSystemErrorMinus1},
   };
@@ -89,8 +89,11 @@ TEST(VwmTables, StampingAndRemovalTexts) {
     EXPECT_EQ(CVWMDProfile::GetResultText(r.code), r.removal);
   }
   // Every engine failure code has a text of its own in both lists.
-  for (int code : {106,  201,  203,  204,  205,  206,  207,  208,  1010, 1011,
-                   1012, 1013, 1014, 1015, 1017, 1020, 1021, 1030, 1040, 1041}) {
+  for (int code :
+       {JVS_BAD_PARAMS,       JVS_CANNOT_OPEN,    JVS_MISMATCH,    JVS_NO_BLOCK,      JVS_ALL_BLOCKS,
+        JVS_NO_COMPONENT,     JVS_NO_CONTRAST,    JVS_NO_CODE,     JVS_IN_PATH_EMPTY, JVS_OUT_PATH_EMPTY,
+        JVS_STAMP_PATH_EMPTY, JVS_DAT_PATH_EMPTY, JVS_BAD_DENSITY, JVS_BAD_POSITION,  JVS_BAD_ZOOM,
+        JVS_STAMP_OPEN,       JVS_STAMP_DEPTH,    JVS_WRITE_JPEG,  JVS_DAT_READ,      JVS_DAT_WRITE}) {
     SCOPED_TRACE(code);
     EXPECT_NE(CVWMProfile::GetResultText(code), kSystemErrorMinus1);
     EXPECT_EQ(CVWMProfile::GetResultText(code), CVWMDProfile::GetResultText(code));
@@ -433,7 +436,7 @@ TEST(RemovalProgram, RefusedStubsAndWritesGive2000AndNoProgram) {
     p.m_stampFile = box.path("s.bmp");
     std::string target = r.unwritable ? box.path("missing/p.exe") : std::string();
     std::string written = "unchanged";
-    EXPECT_EQ(p.StampFile(box.path("p.jpg"), written, "p.jpg", target), 2000);
+    EXPECT_EQ(p.StampFile(box.path("p.jpg"), written, "p.jpg", target), JVS_NO_REMOVAL_PROGRAM_WRITTEN);
     EXPECT_EQ(written, "");
     EXPECT_FALSE(suite_test::file_exists(box.path("p.exe")));
     std::vector<std::string> left = suite_test::list_folder(box.dir.path());
@@ -452,13 +455,15 @@ TEST(RemovalProgram, UnusableProgramsAreRefusedWithoutBlocking) {
     std::function<void(const std::string&)> make;
     int is_stamped, remove;
   } rows[] = {
-      {"no program", [](const std::string&) {}, 2001, 2001},
+      {"no program", [](const std::string&) {}, JVS_NO_REMOVAL_PROGRAM, JVS_NO_REMOVAL_PROGRAM},
       {"program of 60,000 bytes", [](const std::string& p) { suite_test::write_file(p, Bytes(60000, 1)); },
-       2001, 2001},
+       JVS_NO_REMOVAL_PROGRAM, JVS_NO_REMOVAL_PROGRAM},
       {"program of 60,001 bytes", [](const std::string& p) { suite_test::write_file(p, Bytes(60001, 1)); }, 0,
-       1040},
-      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, 2001, 2001},
-      {"a folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, 2001, 2001},
+       JVS_DAT_READ},
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, JVS_NO_REMOVAL_PROGRAM,
+       JVS_NO_REMOVAL_PROGRAM},
+      {"a folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, JVS_NO_REMOVAL_PROGRAM,
+       JVS_NO_REMOVAL_PROGRAM},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -474,7 +479,7 @@ TEST(RemovalProgram, UnusableProgramsAreRefusedWithoutBlocking) {
     EXPECT_FALSE(suite_test::file_exists(box.path("r.jpg")));
     EXPECT_FALSE(suite_test::file_exists(box.places.temp_folder + "QZtovra.dat"));
   }
-  EXPECT_EQ(CVWMDProfile::GetResultText(1040), "作成中止：入力DATの読み込みに失敗しました");
+  EXPECT_EQ(CVWMDProfile::GetResultText(JVS_DAT_READ), "作成中止：入力DATの読み込みに失敗しました");
 }
 
 // ---- The real engine ---------------------------------------------------------
@@ -492,16 +497,16 @@ TEST(StampingRun, StampTestRestoreAndResave) {
   p.m_density = 4;
   p.m_position = 2;
   std::string written;
-  ASSERT_EQ(p.StampFile(out, written, "orig.jpg"), 0);
+  ASSERT_EQ(p.StampFile(out, written, "orig.jpg"), JVS_OK);
   EXPECT_NE(suite_test::read_file(out), original);
 
   CVWMDProfile d(box.profile, box.places);
   EXPECT_EQ(d.IsStamped(out), 1);
-  EXPECT_EQ(d.IsStamped(orig), 2001);
+  EXPECT_EQ(d.IsStamped(orig), JVS_NO_REMOVAL_PROGRAM);
   std::string name;
   EXPECT_EQ(d.GetStampInfo(out, name), 1);
   EXPECT_EQ(name, "orig.jpg");
-  EXPECT_EQ(d.RemoveStamp(out, box.path("restored.jpg")), 0);
+  EXPECT_EQ(d.RemoveStamp(out, box.path("restored.jpg")), JVS_OK);
   EXPECT_EQ(suite_test::read_file(box.path("restored.jpg")), original);
 
   // Saved again by another encoder, the image no longer matches its record.
@@ -510,7 +515,7 @@ TEST(StampingRun, StampTestRestoreAndResave) {
                        .c_str()),
             0);
   EXPECT_EQ(d.IsStamped(out), 0);
-  EXPECT_EQ(d.RemoveStamp(out, box.path("restored2.jpg")), 203);
+  EXPECT_EQ(d.RemoveStamp(out, box.path("restored2.jpg")), JVS_MISMATCH);
 }
 
 TEST(StampingRun, EngineRemarksAndReencoding) {
@@ -535,17 +540,18 @@ TEST(StampingRun, EngineRemarksAndReencoding) {
        [](const std::string& p) {
          stubtest::write_jpeg(p, std::vector<uint8_t>(64 * 64 * 3, 255), 64, 64, 100, true);
        },
-       flat_stamp, 4, 0, 4},
-      {"stamp cut at the edge", [](const std::string& p) { write_photo(p, 128, 64); }, wide_stamp, 2, 1, 3},
+       flat_stamp, 4, JVS_OK, 4},
+      {"stamp cut at the edge", [](const std::string& p) { write_photo(p, 128, 64); }, wide_stamp, 2,
+       JVS_STAMPED_CUT, 3},
       {"progressive, re-encoded once",
        [](const std::string& p) {
          stubtest::JpegLayout layout;
          layout.progressive = true;
          stubtest::write_jpeg_layout(p, stubtest::textured_rgb(256, 192, 5), 256, 192, 85, layout);
        },
-       ring, 2, 0, 3},
-      {"not a JPEG", [](const std::string& p) { suite_test::write_file(p, Bytes(5000, 0x55)); }, ring, 2, 202,
-       0},
+       ring, 2, JVS_OK, 3},
+      {"not a JPEG", [](const std::string& p) { suite_test::write_file(p, Bytes(5000, 0x55)); }, ring, 2,
+       JVS_UNSUPPORTED, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -558,7 +564,7 @@ TEST(StampingRun, EngineRemarksAndReencoding) {
     std::string written;
     EXPECT_EQ(p.StampFile(jpg, written, "p.jpg"), r.result);
     CVWMDProfile d(box.profile, box.places);
-    EXPECT_EQ(d.IsStamped(jpg), r.result <= 1 ? 1 : 2001);
+    EXPECT_EQ(d.IsStamped(jpg), r.result <= JVS_STAMPED_CUT ? 1 : JVS_NO_REMOVAL_PROGRAM);
     std::string record;
     if (r.used == 0) continue;
     ASSERT_EQ(d.ReadKeyRecord(jpg, record), 1);

@@ -226,7 +226,7 @@ TEST(VwmRun, RemovalFailures) {
   EXPECT_EQ(rows[0].status, kTextOverwrite);
   Bytes before = suite_test::read_file(a);
   r = RunRemovalRow(*t.d, rows[0], stamped, 1);
-  EXPECT_EQ(r.code, 203);
+  EXPECT_EQ(r.code, JVS_MISMATCH);
   EXPECT_EQ(r.status, "作成中止：透かしｽﾀﾝﾌﾟが押されていない画像ﾌｧｲﾙです");
   EXPECT_EQ(r.name_col, "作成中止");
   EXPECT_EQ(r.item.stamped, 0);

@@ -397,7 +397,8 @@ TEST(LabelEmbedWizard, BmpOutputKeepsAnExistingFileOnFailure) {
   EXPECT_EQ(column(page->files(), 2), std::vector<std::string>{kRwmOverwriteNotice});
   sheet.pressFinish();
   EXPECT_EQ(column(page->files(), 1), std::vector<std::string>{"作成中止"});
-  EXPECT_EQ(column(page->files(), 2), std::vector<std::string>{CRWMProfile::GetResultText(512, 1)});
+  EXPECT_EQ(column(page->files(), 2),
+            std::vector<std::string>{CRWMProfile::GetResultText(RWM_ERR_ALREADY_MARKED, 1)});
   EXPECT_EQ(suite_test::read_file(marked), before);
   EXPECT_EQ(item->GetPath(), again);
   EXPECT_FALSE(fs::exists(s.work()));
@@ -456,7 +457,8 @@ TEST(LabelEmbedWizard, NewLabelIsNotEmbeddedOverATurnedMark) {
   save_artifact(sheet.grab().toImage(), QStringLiteral("wizards/rwm_outfile_marked"));
   EXPECT_EQ(column(page->files(), 1), std::vector<std::string>{"作成中止"});
   EXPECT_EQ(column(page->files(), 2), std::vector<std::string>{"作成中止：すでに埋め込みのある画像です"});
-  EXPECT_EQ(column(page->files(), 2), std::vector<std::string>{CRWMProfile::GetResultText(512, 1)});
+  EXPECT_EQ(column(page->files(), 2),
+            std::vector<std::string>{CRWMProfile::GetResultText(RWM_ERR_ALREADY_MARKED, 1)});
   EXPECT_FALSE(fs::exists(s.out + "turned~WM.bmp"));
   EXPECT_EQ(suite_test::read_file(picture), before);
   EXPECT_EQ(s.items[0]->GetPath(), picture);
