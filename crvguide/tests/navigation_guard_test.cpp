@@ -100,7 +100,7 @@ TEST_F(NavigationGuardTest, TutorialThatDoesNotStartShowsMessage137) {
     EXPECT_EQ(launcher.calls.size(), r.starts);
     ASSERT_EQ(prompter.prompts.size(), 1u);
     const platform::Prompt& p = prompter.prompts[0];
-    EXPECT_EQ(p.string_id, 137);
+    EXPECT_EQ(p.string_id, crvguide::IDS_TUTORIAL_NOT_INSTALLED);
     EXPECT_EQ(p.text, kTutorialMissing);
     EXPECT_EQ(p.buttons, platform::PromptButtons::ok);
     EXPECT_EQ(p.icon, platform::PromptIcon::exclamation);

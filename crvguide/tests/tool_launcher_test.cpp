@@ -103,7 +103,7 @@ TEST_F(ToolLauncherTest, MissingOrUnusableProgramNamesTheTool) {
     EXPECT_EQ(launcher.Launch(c.command), 0);
     ASSERT_EQ(prompter.prompts.size(), before + 1);
     const platform::Prompt& p = prompter.prompts.back();
-    EXPECT_EQ(p.string_id, 122);
+    EXPECT_EQ(p.string_id, crvguide::IDS_TOOL_NOT_INSTALLED);
     EXPECT_EQ(p.text, not_installed(c.name));
     EXPECT_EQ(p.buttons, platform::PromptButtons::ok);
     EXPECT_EQ(p.icon, platform::PromptIcon::exclamation);

@@ -83,7 +83,7 @@ bool CPublishTarget::Handle(unsigned id, bool run) {
   return true;
 }
 
-bool CPublishTarget::Run(int caption_id, const PublishDocument& doc, CWebCreateSettings& used) {
+bool CPublishTarget::Run(StringId caption_id, const PublishDocument& doc, CWebCreateSettings& used) {
   WebCreateContext context;
   context.profile = s_.profile;
   context.documents_folder = s_.documents_folder;

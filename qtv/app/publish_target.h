@@ -67,7 +67,7 @@ class CPublishTarget : public ui::CommandTarget, private PublishWizard {
   const PublishState& state() const { return state_; }
 
  private:
-  bool Run(int caption_id, const PublishDocument& doc, CWebCreateSettings& used) override;
+  bool Run(StringId caption_id, const PublishDocument& doc, CWebCreateSettings& used) override;
   PublishDocument Document(std::vector<CPhotoItem*>& items, std::vector<CPhotoItem*>& selected) const;
 
   PublishTargetServices s_;

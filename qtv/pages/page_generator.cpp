@@ -18,7 +18,7 @@ namespace {
 
 // Status and column texts.
 
-std::string Text(int id) { return std::string(LoadString(id)); }
+std::string Text(StringId id) { return std::string(LoadString(id)); }
 
 std::string AsciiLower(std::string s) {
   for (char& c : s)
@@ -71,8 +71,10 @@ std::string UploadLink(const std::string& path) { return "%UPLOAD_PATH%=" + ui::
 
 bool HasIndexRow(const std::vector<FileRow>& rows) { return !rows.empty() && rows[0].item == nullptr; }
 
-std::string PreviousLabel(int device) { return Text(device == DEVICE_IMODE ? 144 : 145); }
-std::string NextLabel(int device) { return Text(device == DEVICE_IMODE ? 146 : 147); }
+std::string PreviousLabel(int device) {
+  return Text(device == DEVICE_IMODE ? IDS_PREVIOUS_IMODE : IDS_PREVIOUS);
+}
+std::string NextLabel(int device) { return Text(device == DEVICE_IMODE ? IDS_NEXT_IMODE : IDS_NEXT); }
 const char* KeyAttribute(int device) { return device == DEVICE_JSKY ? "directkey" : "accesskey"; }
 
 std::string KeyLink(const std::string& page, int key, int device, const std::string& label) {
@@ -86,7 +88,7 @@ std::string KeyLink(const std::string& page, int key, int device, const std::str
 bool WriteThumbnailPage(const PageJob& job, const std::vector<FileRow>& rows, const std::string& path) {
   const std::string& out = job.settings->output_folder;
   PageText page;
-  page.Head(std::string(LoadString(IDS_META_INDEX)), Text(IDS_INDEX_TITLE));
+  page.Head(Text(IDS_META_INDEX), Text(IDS_INDEX_TITLE));
   page.Line("</HEAD>");
   page.Line("<BODY>");
   page.Line("<CENTER>");
@@ -127,17 +129,17 @@ std::string FileBaseOfTitle(const std::string& title) {
 }
 
 std::string IndexFileBase(const std::string& stored) {
-  return stored.empty() ? Text(128) : FileBaseOfTitle(stored);
+  return stored.empty() ? Text(IDS_INDEX_FILE) : FileBaseOfTitle(stored);
 }
 
 std::string MetaBlockOf(int device) {
   switch (device) {
     case DEVICE_QUIRL:
-      return Text(151);
+      return Text(IDS_META_QUIRL);
     case DEVICE_JSKY:
-      return Text(149);
+      return Text(IDS_META_JSKY);
     default:
-      return Text(148);
+      return Text(IDS_META_IMODE);
   }
 }
 

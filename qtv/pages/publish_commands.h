@@ -16,6 +16,7 @@
 
 #include "album_upload.h"
 #include "prompter.h"
+#include "qtv_ids.h"
 #include "web_create_settings.h"
 
 class CPhotoItem;
@@ -74,13 +75,14 @@ struct PublishDocument {
   int device = 0;  // 0 i-mode, 1 handheld, 2 J-Sky
 };
 
-// The web page wizard: caption 138 (pages) or 137 (images only) over the
-// document; true when it produced files, with the choices it used
-// (output folder ending in "/", index page and file, extension).
+// The web page wizard: caption IDS_HOME_PAGE_CAPTION (pages) or
+// IDS_SAVE_IMAGES_CAPTION (images only) over the document; true when it
+// produced files, with the choices it used (output folder ending in "/",
+// index page and file, extension).
 class PublishWizard {
  public:
   virtual ~PublishWizard() = default;
-  virtual bool Run(int caption_id, const PublishDocument& doc, CWebCreateSettings& used) = 0;
+  virtual bool Run(StringId caption_id, const PublishDocument& doc, CWebCreateSettings& used) = 0;
 };
 
 // The upload dialog (107): shown with `login` filled; true for OK, with

@@ -27,7 +27,7 @@ namespace {
 
 using ui::qs;
 
-QString Str(int id) { return qs(LoadString(id)); }
+QString Str(StringId id) { return qs(LoadString(id)); }
 QString U(const char* text) { return QString::fromUtf8(text); }
 
 QLabel* MakeLabel(QWidget* page, const char* text, const QRect& box) {
@@ -172,11 +172,11 @@ void CWebCreateFolder::OnBrowse() {
   RemoveTrailingBackslash(folder);
   if (ui::FileChooser* chooser = m_owner.context().chooser) {
     ui::FolderRequest request;
-    request.prompt = Str(140);
+    request.prompt = Str(IDS_CHOOSE_OUTPUT_FOLDER);
     request.initial_folder = folder;
-    request.caption = Str(256);
-    request.ok_text = Str(1);
-    request.cancel_text = Str(2);
+    request.caption = Str(IDS_CHOOSE_FOLDER);
+    request.ok_text = Str(IDS_OK);
+    request.cancel_text = Str(IDS_CANCEL);
     std::string chosen;
     if (chooser->ChooseFolder(this, request, chosen)) folder = chosen;
   }
@@ -204,7 +204,8 @@ CWebCreateList::CWebCreateList(CWebCreateSheet& sheet) : ui::WizardPage(IDD), m_
   m_list->setUniformRowHeights(true);
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
   m_list->setColumnCount(5);
-  m_list->setHeaderLabels({Str(164), Str(165), Str(166), Str(167), Str(168)});
+  m_list->setHeaderLabels({Str(IDS_COLUMN_TITLE), Str(IDS_COLUMN_IMAGE_FILE), Str(IDS_COLUMN_HTML_FILE),
+                           Str(IDS_COLUMN_SIZE), Str(IDS_COLUMN_STATUS)});
   m_list->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
   m_list->header()->setStretchLastSection(false);
   MakeLabel(this, "出力フォルダ :", ui::DluRect(7, 144, 60, 11));
@@ -214,8 +215,8 @@ CWebCreateList::CWebCreateList(CWebCreateSheet& sheet) : ui::WizardPage(IDD), m_
 }
 
 bool CWebCreateList::onSetActive() {
-  sheet()->setFinishButtonText(Str(124));
-  m_state->setText(Str(251));
+  sheet()->setFinishButtonText(Str(IDS_CREATE));
+  m_state->setText(Str(IDS_FILES_TO_CREATE));
   sheet()->setWizardButtons(ui::WizardSheet::PSWIZB_BACK | ui::WizardSheet::PSWIZB_FINISH);
   m_folder->setText(qs(m_owner.settings().output_folder));
   FillFileList();
@@ -264,10 +265,10 @@ bool CWebCreateList::onWizardFinish() {
   }
   m_done = true;
   sheet()->runBatch([this] {
-    m_state->setText(Str(253));
+    m_state->setText(Str(IDS_CREATING_FILES));
     ui::WizardSheet::repaintNow();
     CreateFiles();
-    m_state->setText(Str(252));
+    m_state->setText(Str(IDS_FILES_CREATED));
     if (m_owner.context().profile) m_owner.settings().Save(*m_owner.context().profile);
     m_owner.setCreated();
   });
@@ -285,7 +286,7 @@ CWebCreateSettings ReadSettings(const WebCreateContext& c) {
 
 }  // namespace
 
-CWebCreateSheet::CWebCreateSheet(int caption_id, const WebCreateContext& context,
+CWebCreateSheet::CWebCreateSheet(StringId caption_id, const WebCreateContext& context,
                                  std::span<CPhotoItem* const> items, int target_width, int target_height,
                                  int device, QWidget* parent)
     : ui::WizardSheet(Str(caption_id), parent),
@@ -295,7 +296,7 @@ CWebCreateSheet::CWebCreateSheet(int caption_id, const WebCreateContext& context
       m_width(target_width),
       m_height(target_height),
       m_device(device) {
-  const bool pages = caption_id == 138;
+  const bool pages = caption_id == IDS_HOME_PAGE_CAPTION;
   m_settings.images_only = pages ? 0 : 1;
   m_list = new CWebCreateList(*this);
   m_folder = new CWebCreateFolder(*this);

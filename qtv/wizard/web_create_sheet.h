@@ -1,7 +1,7 @@
 // web_create_sheet.h - the web page wizard: where and how qtv writes its
-// pages (caption 138, options, folder and list pages) or only its images
-// (caption 137, folder and list pages), and the run that writes them with
-// every row's size and status shown.
+// pages (caption IDS_HOME_PAGE_CAPTION, options, folder and list pages) or
+// only its images (caption IDS_SAVE_IMAGES_CAPTION, folder and list pages),
+// and the run that writes them with every row's size and status shown.
 //
 // The sheet works on a plain list of photo items with the document's
 // target size and device; it reads its choices from the profile and writes
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "page_generator.h"
+#include "qtv_ids.h"
 #include "web_create_settings.h"
 #include "wizard_sheet.h"
 
@@ -137,9 +138,9 @@ class CWebCreateList : public ui::WizardPage {
 
 class CWebCreateSheet : public ui::WizardSheet {
  public:
-  // Caption 138: options, folder and list pages; any other (137): folder and
-  // list pages, images only.
-  CWebCreateSheet(int caption_id, const WebCreateContext& context, std::span<CPhotoItem* const> items,
+  // Caption IDS_HOME_PAGE_CAPTION: options, folder and list pages; any other
+  // (IDS_SAVE_IMAGES_CAPTION): folder and list pages, images only.
+  CWebCreateSheet(StringId caption_id, const WebCreateContext& context, std::span<CPhotoItem* const> items,
                   int target_width, int target_height, int device, QWidget* parent = nullptr);
   ~CWebCreateSheet() override;
 

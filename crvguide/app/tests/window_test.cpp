@@ -536,7 +536,7 @@ TEST(WayboardStart, MissingWebEngineGives121AndNoWindow) {
     EXPECT_EQ(app.window(), nullptr);
     EXPECT_TRUE(f.web.prepared);
     ASSERT_EQ(f.prompter.prompts.size(), 1u);
-    EXPECT_EQ(f.prompter.prompts[0].string_id, 121);
+    EXPECT_EQ(f.prompter.prompts[0].string_id, IDS_NEED_WEB_ENGINE);
     EXPECT_EQ(f.prompter.prompts[0].icon, platform::PromptIcon::stop);
     EXPECT_EQ(f.prompter.prompts[0].text,
               "Wayboardを使用するためには、Qt WebEngine (libqt6webenginecore6-bin) "

@@ -167,7 +167,7 @@ TEST(ToolLaunchDlg, EachButtonStartsItsTool) {
     EXPECT_EQ(f.starter.calls.back().target, std::string("/family/bin/") + b.file);
     EXPECT_TRUE(f.starter.calls.back().args.empty());
     ASSERT_FALSE(f.prompter.prompts.empty());
-    EXPECT_EQ(f.prompter.prompts.back().string_id, 122);
+    EXPECT_EQ(f.prompter.prompts.back().string_id, IDS_TOOL_NOT_INSTALLED);
     EXPECT_NE(f.prompter.prompts.back().text.find(std::string("『") + b.name + "』"), std::string::npos);
     EXPECT_TRUE(f.dlg.isVisible());
     EXPECT_EQ(CToolLaunchDlg::CommandOfButton(b.id), b.command);

@@ -25,6 +25,7 @@
 #include "photo_item.h"
 #include "progress_report.h"
 #include "prompter.h"
+#include "qtv_ids.h"
 #include "run_command.h"
 #include "scratch_dir.h"
 #include "wmf_fixtures.h"
@@ -724,7 +725,7 @@ TEST(PhotoWrite, ZoomTwoWritesTheTargetSizeAndChangesNothing) {
   EXPECT_EQ(Bytes(f.item.ConvertedImage()), bytes);
   EXPECT_EQ(f.settings.zoom, 2);
   ASSERT_EQ(prompter.prompts.size(), 1u);
-  EXPECT_EQ(prompter.prompts[0].string_id, 136);
+  EXPECT_EQ(prompter.prompts[0].string_id, qtv::IDS_READ_FAILED);
 }
 
 TEST(PhotoWrite, LoadFailureShowsMessage136) {
@@ -735,7 +736,7 @@ TEST(PhotoWrite, LoadFailureShowsMessage136) {
   EXPECT_FALSE(f.item.ReadImageInfo());
   EXPECT_FALSE(f.item.Reconvert(true));
   ASSERT_EQ(prompter.prompts.size(), 1u);
-  EXPECT_EQ(prompter.prompts[0].string_id, 136);
+  EXPECT_EQ(prompter.prompts[0].string_id, qtv::IDS_READ_FAILED);
   EXPECT_EQ(prompter.prompts[0].text, "画像ファイル none.jpg の読み込みに失敗しました。");
   EXPECT_EQ(f.item.ConvertedImage(), nullptr);
 }

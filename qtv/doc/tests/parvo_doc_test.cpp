@@ -18,6 +18,7 @@
 #include "key_store.h"
 #include "parvo_commands.h"
 #include "prompter.h"
+#include "qtv_ids.h"
 #include "scratch_dir.h"
 
 using qtv::CParvoDoc;
@@ -475,7 +476,7 @@ TEST(ParvoDoc, PropertiesConvertAgainOnlyWhenAChangeNeedsIt) {
     d.window.sheets.push_back(r.sheet);
     d->OnEditProperties();
     ASSERT_EQ(d.window.sheet_calls.size(), 1u);
-    EXPECT_EQ(d.window.sheet_calls[0].caption, 152);
+    EXPECT_EQ(d.window.sheet_calls[0].caption, qtv::IDS_PROPERTIES);
     EXPECT_FALSE(d.window.sheet_calls[0].several);
     EXPECT_EQ(d.conversions, r.conversions);
     EXPECT_EQ(d.reloads, r.conversions);
@@ -573,7 +574,7 @@ TEST(ParvoDoc, EnvironmentSettingsChangeOnlyTheDefaults) {
     d->OnEnvironmentSettings();
     ASSERT_EQ(d.window.sheet_calls.size(), 1u);
     EXPECT_EQ(d.window.sheet_calls[0].title, "default");
-    EXPECT_EQ(d.window.sheet_calls[0].caption, 131);
+    EXPECT_EQ(d.window.sheet_calls[0].caption, qtv::IDS_ENVIRONMENT);
     EXPECT_TRUE(d.window.sheet_calls[0].several);
     EXPECT_EQ(d->GetItem(0)->rotation, 0);
     EXPECT_EQ(d->GetItem(0)->trim_mode, 0);
@@ -872,7 +873,7 @@ TEST(ParvoDoc, ApplySettingsGoesOnPastAPhotoThatFails) {
   d->OnCommand(qtv::ID_COLOR_MODE_GRAY4);
   EXPECT_EQ(d.conversions, 2);
   ASSERT_EQ(d.prompter.prompts.size(), 1u);
-  EXPECT_EQ(d.prompter.prompts[0].string_id, 136);
+  EXPECT_EQ(d.prompter.prompts[0].string_id, qtv::IDS_READ_FAILED);
   EXPECT_EQ(d.prompter.prompts[0].text, "画像ファイル gone.png の読み込みに失敗しました。");
   EXPECT_EQ(d->GetCount(), 2);
   EXPECT_EQ(d->GetItem(0)->ConvertedImage(), nullptr);
@@ -904,7 +905,7 @@ TEST(ParvoDoc, MessagesOfTheEditAndTemplateCommands) {
     d->OnTemplateClear();
     ASSERT_EQ(d.prompter.prompts.size(), 2u);
     for (const auto& p : d.prompter.prompts) {
-      EXPECT_EQ(p.string_id, 184);
+      EXPECT_EQ(p.string_id, qtv::IDS_NO_IMAGES);
       EXPECT_EQ(p.text,
                 "画像ファイルがありません。\n\n「ファイル」メニューの「画像ファイルを開く」を選んで\n"
                 "画像ファイルを読み込んでください。");
@@ -917,9 +918,9 @@ TEST(ParvoDoc, MessagesOfTheEditAndTemplateCommands) {
   d->OnTemplateAdd();
   d->OnTemplateClear();
   ASSERT_EQ(d.prompter.prompts.size(), 2u);
-  EXPECT_EQ(d.prompter.prompts[0].string_id, 186);
+  EXPECT_EQ(d.prompter.prompts[0].string_id, qtv::IDS_SELECT_TO_ADD_TEMPLATE);
   EXPECT_EQ(d.prompter.prompts[0].text, "テンプレートを追加する画像を選択してください。");
-  EXPECT_EQ(d.prompter.prompts[1].string_id, 187);
+  EXPECT_EQ(d.prompter.prompts[1].string_id, qtv::IDS_SELECT_TO_CLEAR_TEMPLATES);
   EXPECT_EQ(d.prompter.prompts[1].text, "テンプレートを消去する画像を選択してください。");
 
   // Add a template to photos 0 and 1: converted without reloading, hint 3.
@@ -950,7 +951,7 @@ TEST(ParvoDoc, MessagesOfTheEditAndTemplateCommands) {
   EXPECT_EQ(d.conversions, 0);
   d->OnTemplateClear();
   ASSERT_EQ(d.prompter.prompts.size(), 2u);
-  EXPECT_EQ(d.prompter.prompts[1].string_id, 177);
+  EXPECT_EQ(d.prompter.prompts[1].string_id, qtv::IDS_CLEAR_TEMPLATES);
   EXPECT_EQ(d.prompter.prompts[1].text,
             "選択された画像からすべてのテンプレートを消去します。\n\n"
             "操作を続ける場合は[はい]を、キャンセルする場合は[いいえ]を押してください。");
@@ -967,7 +968,7 @@ TEST(ParvoDoc, MessagesOfTheEditAndTemplateCommands) {
   d->OnEditClear();
   EXPECT_EQ(d->GetCount(), 3);
   ASSERT_EQ(d.prompter.prompts.size(), 1u);
-  EXPECT_EQ(d.prompter.prompts[0].string_id, 178);
+  EXPECT_EQ(d.prompter.prompts[0].string_id, qtv::IDS_DELETE);
   EXPECT_EQ(d.prompter.prompts[0].text,
             "選択された画像をサムネイル ウィンドウから削除します。\n\n"
             "操作を続ける場合は[はい]を、キャンセルする場合は[いいえ]を押してください。");

@@ -19,7 +19,7 @@ using qtv::FileRow;
 
 namespace {
 
-std::string S(int id) { return std::string(qtv::LoadString(id)); }
+std::string S(qtv::StringId id) { return std::string(qtv::LoadString(id)); }
 
 std::vector<std::string> Column(const std::vector<FileRow>& rows, std::string FileRow::*field) {
   std::vector<std::string> out;
@@ -119,8 +119,8 @@ TEST(PagePlan, IndexRowAndClashes) {
     std::vector<FileRow> rows = f.Plan();
     EXPECT_EQ(Column(rows, &FileRow::page_name), c.pages);
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows[0].title, S(173));
-    EXPECT_EQ(rows[0].image_name, S(174));
+    EXPECT_EQ(rows[0].title, S(qtv::IDS_INDEX_ROW_TITLE));
+    EXPECT_EQ(rows[0].image_name, S(qtv::IDS_NONE));
     EXPECT_EQ(rows[0].item, nullptr);
   }
 }
@@ -135,7 +135,7 @@ TEST(PageRun, ClashingTitlesKeepDistinctFilesInsideTheOutputFolder) {
   ASSERT_EQ(result, CreateResult::written);
   std::vector<std::string> expected;
   for (const FileRow& r : rows) {
-    EXPECT_EQ(r.status, S(169)) << r.title;
+    EXPECT_EQ(r.status, S(qtv::IDS_DONE)) << r.title;
     expected.push_back(r.page_name);
     if (r.item) expected.push_back(r.image_name);
   }
@@ -158,14 +158,14 @@ TEST(PageRun, StatusesByLimitResult) {
     std::vector<int> sizes;
     std::string status;
   } cases[] = {
-      {DEVICE_IMODE, 0, fits, S(169)},
-      {DEVICE_IMODE, 0, reduced, S(170)},
+      {DEVICE_IMODE, 0, fits, S(qtv::IDS_DONE)},
+      {DEVICE_IMODE, 0, reduced, S(qtv::IDS_DONE_REDUCED)},
       {DEVICE_IMODE, 0, over, qtv::FormatString(qtv::IDS_DONE_OVER_LIMIT, {"5"})},
       {DEVICE_IMODE, 1, over, qtv::FormatString(qtv::IDS_DONE_OVER_LIMIT, {"10"})},
       {DEVICE_JSKY, 0, over, qtv::FormatString(qtv::IDS_DONE_OVER_LIMIT, {"6"})},
-      {DEVICE_JSKY, 1, reduced, S(170)},
-      {DEVICE_QUIRL, 0, over, S(169)},
-      {DEVICE_QUIRL, 1, reduced, S(169)},
+      {DEVICE_JSKY, 1, reduced, S(qtv::IDS_DONE_REDUCED)},
+      {DEVICE_QUIRL, 0, over, S(qtv::IDS_DONE)},
+      {DEVICE_QUIRL, 1, reduced, S(qtv::IDS_DONE)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.device) + " " + c.status);
@@ -193,7 +193,7 @@ TEST(PageRun, NoLimitWithoutTheSwitchOrForImageOutput) {
     f.Add("p", page_test::SizedEncoder({9999, 10}));
     std::vector<FileRow> rows = f.Run();
     ASSERT_EQ(rows.size(), images_only ? 1u : 2u);
-    EXPECT_EQ(rows.back().status, S(169));
+    EXPECT_EQ(rows.back().status, S(qtv::IDS_DONE));
     EXPECT_EQ(std::filesystem::file_size(f.out() + "p.gif"), 9999u);
   }
 }
@@ -213,14 +213,17 @@ TEST(PageRun, UnwritablePictureGivesAnErrorRowAndTheRunGoesOn) {
                                reports.push_back({r, rows[r].status});
                              }),
             CreateResult::written);
-  EXPECT_EQ(rows[1].status, S(172));
+  EXPECT_EQ(rows[1].status, S(qtv::IDS_FAILED));
   EXPECT_EQ(rows[1].size, "");
   EXPECT_FALSE(suite_test::file_exists(f.out() + "Sea.htm"));
-  EXPECT_EQ(rows[2].status, S(169));
+  EXPECT_EQ(rows[2].status, S(qtv::IDS_DONE));
   EXPECT_FALSE(rows[2].size.empty());
   // The index comes last: it links only the pages that were written.
-  const std::vector<std::pair<size_t, std::string>> want = {
-      {1, S(175)}, {1, S(172)}, {2, S(175)}, {2, S(169)}, {0, S(169)}};
+  const std::vector<std::pair<size_t, std::string>> want = {{1, S(qtv::IDS_WORKING)},
+                                                            {1, S(qtv::IDS_FAILED)},
+                                                            {2, S(qtv::IDS_WORKING)},
+                                                            {2, S(qtv::IDS_DONE)},
+                                                            {0, S(qtv::IDS_DONE)}};
   EXPECT_EQ(reports, want);
   // The page that links back to it still names it: it is the user's to redo.
   EXPECT_NE(page_test::PageUtf8(f.out() + "Sky.htm").find("./Sea.htm"), std::string::npos);
@@ -234,7 +237,7 @@ TEST(PageRun, UnwritablePageKeepsTheOldOne) {
   ASSERT_TRUE(suite_test::write_file(f.out() + "Sea.htm", "old page"));
   std::filesystem::permissions(f.out() + "Sea.htm", std::filesystem::perms::owner_read);
   std::vector<FileRow> rows = f.Run();
-  EXPECT_EQ(rows[0].status, S(172));
+  EXPECT_EQ(rows[0].status, S(qtv::IDS_FAILED));
   EXPECT_EQ(rows[0].size, "");
   EXPECT_EQ(suite_test::read_text(f.out() + "Sea.htm"), "old page");
 }
@@ -252,10 +255,10 @@ TEST(PageRun, IndexLinksOnlyPagesThatWereWritten) {
   std::filesystem::create_directory(f.out() + "Sun.gif");  // the picture fails, so does its page
   std::vector<FileRow> rows = f.Run();
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[1].status, S(172));
-  EXPECT_EQ(rows[2].status, S(169));
-  EXPECT_EQ(rows[3].status, S(172));
-  EXPECT_EQ(rows[0].status, S(169));
+  EXPECT_EQ(rows[1].status, S(qtv::IDS_FAILED));
+  EXPECT_EQ(rows[2].status, S(qtv::IDS_DONE));
+  EXPECT_EQ(rows[3].status, S(qtv::IDS_FAILED));
+  EXPECT_EQ(rows[0].status, S(qtv::IDS_DONE));
   EXPECT_EQ(rows[0].size, std::to_string(std::filesystem::file_size(f.out() + rows[0].page_name)));
   for (const std::string& list : {f.out() + rows[0].page_name, f.temp() + qtv::kLinkPageName}) {
     SCOPED_TRACE(list);
@@ -275,8 +278,8 @@ TEST(PageRun, ImageOutputWritesPicturesAndTheTwoDrafts) {
   ASSERT_EQ(result, CreateResult::written);
   ASSERT_EQ(rows.size(), 3u);
   for (const FileRow& r : rows) {
-    EXPECT_EQ(r.page_name, S(174));
-    EXPECT_EQ(r.status, S(169));
+    EXPECT_EQ(r.page_name, S(qtv::IDS_NONE));
+    EXPECT_EQ(r.status, S(qtv::IDS_DONE));
     EXPECT_EQ(r.size, std::to_string(std::filesystem::file_size(f.out() + r.image_name)));
   }
   EXPECT_EQ(suite_test::list_folder(f.out()), (std::vector<std::string>{"Sea.gif", "Sea_2.gif", "Sky.gif"}));
@@ -310,8 +313,8 @@ TEST(PageRun, ImageOutputWithoutItsTemplateWritesNoPicture) {
     std::vector<FileRow> rows = qtv::FillFileList(job);
     EXPECT_EQ(qtv::CreateFiles(job, rows), CreateResult::open_failed);
     ASSERT_EQ(f.prompter.prompts.size(), 1u);
-    EXPECT_EQ(f.prompter.prompts[0].string_id, 133);
-    EXPECT_EQ(f.prompter.prompts[0].text, S(133));
+    EXPECT_EQ(f.prompter.prompts[0].string_id, qtv::IDS_OPEN_FAILED);
+    EXPECT_EQ(f.prompter.prompts[0].text, S(qtv::IDS_OPEN_FAILED));
     EXPECT_TRUE(suite_test::list_folder(f.out()).empty());
     EXPECT_EQ(rows[0].status, "");
   }
@@ -412,9 +415,9 @@ TEST(QtvTool, PagesPrintsEachRow) {
   const std::string b = std::to_string(std::filesystem::file_size(dir / "out/p0_2.png") +
                                        std::filesystem::file_size(dir / "out/p0_2.html"));
   const std::string index = std::to_string(std::filesystem::file_size(dir / "out/top.html"));
-  EXPECT_EQ(run.out, S(173) + "\t" + S(174) + "\ttop.html\t" + index + "\t" + S(169) + "\n" +
-                         "(1) p0\tp0.png\tp0.html\t" + a + "\t" + S(169) + "\n" +
-                         "(2) p0\tp0_2.png\tp0_2.html\t" + b + "\t" + S(169) + "\n");
+  EXPECT_EQ(run.out, S(qtv::IDS_INDEX_ROW_TITLE) + "\t" + S(qtv::IDS_NONE) + "\ttop.html\t" + index + "\t" +
+                         S(qtv::IDS_DONE) + "\n" + "(1) p0\tp0.png\tp0.html\t" + a + "\t" + S(qtv::IDS_DONE) +
+                         "\n" + "(2) p0\tp0_2.png\tp0_2.html\t" + b + "\t" + S(qtv::IDS_DONE) + "\n");
   EXPECT_TRUE(suite_test::file_exists(dir / "cache/Tovra/temp/qtv_index.htm"));
   // A folder given relative to the working folder: the link page's base is
   // still a file URL of the absolute path.

@@ -212,8 +212,8 @@ class NoWizardDialog : public UploadDialog {
 class ImagesWizard : public PublishWizard {
  public:
   ImagesWizard(page_test::Fixture& f, std::string temp) : f_(f), temp_(std::move(temp)) {}
-  bool Run(int caption_id, const PublishDocument& doc, CWebCreateSettings& used) override {
-    EXPECT_EQ(caption_id, 137);
+  bool Run(StringId caption_id, const PublishDocument& doc, CWebCreateSettings& used) override {
+    EXPECT_EQ(caption_id, IDS_SAVE_IMAGES_CAPTION);
     f_.settings.images_only = 1;
     PageJob job = f_.Job();
     job.items = doc.items;

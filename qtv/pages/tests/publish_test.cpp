@@ -40,10 +40,10 @@ unsigned ModeOf(const std::string& path) {
 class GeneratingWizard : public PublishWizard {
  public:
   GeneratingWizard(page_test::Fixture& f, std::string temp) : f_(f), temp_(std::move(temp)) {}
-  bool Run(int caption_id, const PublishDocument& doc, CWebCreateSettings& used) override {
+  bool Run(StringId caption_id, const PublishDocument& doc, CWebCreateSettings& used) override {
     captions.push_back(caption_id);
     if (!produce) return false;
-    f_.settings.images_only = caption_id == 137 ? 1 : 0;
+    f_.settings.images_only = caption_id == IDS_SAVE_IMAGES_CAPTION ? 1 : 0;
     PageJob job = f_.Job();
     job.items = doc.items;
     job.temp_folder = temp_;
@@ -53,7 +53,7 @@ class GeneratingWizard : public PublishWizard {
     used = f_.settings;
     return true;
   }
-  std::vector<int> captions;
+  std::vector<StringId> captions;
   bool produce = true;
   std::string upload_folder;  // as the program hands it to the sheet
 
@@ -234,7 +234,7 @@ TEST(PublishHomePage, StatePageToEditAndQuestions) {
     b.prompter.answers.assign(r.answers.begin(), r.answers.end());
     PublishCommands(b.state, b.seams).OnMakeHomePage(b.Doc(), b.programs);
 
-    EXPECT_EQ(b.wizard->captions, std::vector<int>{138});
+    EXPECT_EQ(b.wizard->captions, std::vector<StringId>{IDS_HOME_PAGE_CAPTION});
     EXPECT_EQ(b.PromptIds(), r.asked);
     EXPECT_TRUE(b.state.pages_ready);
     EXPECT_FALSE(b.state.upload_ready);
@@ -284,7 +284,7 @@ TEST(PublishHomePage, ViewWithoutBrowserShowsStop) {
   b.programs.browser_path.clear();
   PublishCommands(b.state, b.seams).OnViewInBrowser(b.programs);
   ASSERT_EQ(b.prompter.prompts.size(), 1u);
-  EXPECT_EQ(b.prompter.prompts[0].string_id, 135);
+  EXPECT_EQ(b.prompter.prompts[0].string_id, IDS_NO_BROWSER);
   EXPECT_EQ(b.prompter.prompts[0].icon, PromptIcon::stop);
   EXPECT_TRUE(b.launcher.calls.empty());
 }
@@ -300,7 +300,7 @@ TEST(PublishSaveImages, StatesByDevice) {
     b.state.upload_ready = true;
     b.state.page_to_view = "old";
     PublishCommands(b.state, b.seams).OnSaveImages(b.Doc(), b.programs);
-    EXPECT_EQ(b.wizard->captions, std::vector<int>{137});
+    EXPECT_EQ(b.wizard->captions, std::vector<StringId>{IDS_SAVE_IMAGES_CAPTION});
     EXPECT_TRUE(b.prompter.prompts.empty());
     EXPECT_FALSE(b.state.pages_ready);
     EXPECT_FALSE(b.state.upload_ready);
@@ -546,8 +546,10 @@ TEST(PublishUpload, PagesWithThePasswordLieInTheRuntimeFolder) {
     EXPECT_NE(suite_test::read_text(pages + name).find("password=secret-pw"), std::string::npos);
     EXPECT_FALSE(suite_test::file_exists(b.temp + name));
   }
-  EXPECT_NE(suite_test::read_text(b.temp + "qtv_connect.htm").find(pages + "qtv_upload.htm"), std::string::npos);
-  EXPECT_NE(suite_test::read_text(pages + "qtv_upload.htm").find(pages + "qtv_thumbnail.htm"), std::string::npos);
+  EXPECT_NE(suite_test::read_text(b.temp + "qtv_connect.htm").find(pages + "qtv_upload.htm"),
+            std::string::npos);
+  EXPECT_NE(suite_test::read_text(pages + "qtv_upload.htm").find(pages + "qtv_thumbnail.htm"),
+            std::string::npos);
   for (const auto& e : fs::recursive_directory_iterator(b.temp))
     EXPECT_EQ(suite_test::read_text(e.path().string()).find("secret-pw"), std::string::npos) << e.path();
 

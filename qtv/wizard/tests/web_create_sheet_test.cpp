@@ -27,13 +27,13 @@ using qtv::CWebCreateSheet;
 
 namespace {
 
-QString Str(int id) { return QString::fromStdString(std::string(qtv::LoadString(id))); }
+QString Str(qtv::StringId id) { return QString::fromStdString(std::string(qtv::LoadString(id))); }
 
 // A document of photos, the profile, the seams and a sheet over them.
 struct Wizard {
   explicit Wizard(int device = DEVICE_IMODE, int width = 96, int height = 72) : f(device, width, height) {}
 
-  CWebCreateSheet& Open(int caption, int photos = 2) {
+  CWebCreateSheet& Open(qtv::StringId caption, int photos = 2) {
     for (int i = 0; i < photos; ++i) f.Add(i == 0 ? "海の朝" : "Sky " + std::to_string(i));
     qtv::WebCreateContext c;
     c.profile = &profile;
@@ -69,8 +69,8 @@ struct Wizard {
 
 TEST(WebCreateSheet, ImageOutputStartsAtTheFolderPageWithNextOnly) {
   Wizard w;
-  CWebCreateSheet& s = w.Open(137);
-  EXPECT_EQ(s.windowTitle(), Str(137));
+  CWebCreateSheet& s = w.Open(qtv::IDS_SAVE_IMAGES_CAPTION);
+  EXPECT_EQ(s.windowTitle(), Str(qtv::IDS_SAVE_IMAGES_CAPTION));
   EXPECT_EQ(s.pageCount(), 2);
   EXPECT_EQ(s.optionPage(), nullptr);
   EXPECT_EQ(s.activePage(), s.folderPage());
@@ -83,7 +83,7 @@ TEST(WebCreateSheet, ImageOutputStartsAtTheFolderPageWithNextOnly) {
   w.ToList(w.f.out());
   const QTreeWidget* list = s.listPage()->list();
   ASSERT_EQ(list->topLevelItemCount(), 2);
-  EXPECT_EQ(list->topLevelItem(0)->text(2), Str(174));
+  EXPECT_EQ(list->topLevelItem(0)->text(2), Str(qtv::IDS_NONE));
   EXPECT_EQ(list->topLevelItem(1)->text(1), QStringLiteral("Sky 1.gif"));
   s.pressFinish();
   EXPECT_TRUE(s.created());
@@ -92,8 +92,8 @@ TEST(WebCreateSheet, ImageOutputStartsAtTheFolderPageWithNextOnly) {
 
 TEST(WebCreateSheet, OptionsPageStoresWhatWasTyped) {
   Wizard w;
-  CWebCreateSheet& s = w.Open(138);
-  EXPECT_EQ(s.windowTitle(), Str(138));
+  CWebCreateSheet& s = w.Open(qtv::IDS_HOME_PAGE_CAPTION);
+  EXPECT_EQ(s.windowTitle(), Str(qtv::IDS_HOME_PAGE_CAPTION));
   ASSERT_EQ(s.activePage(), s.optionPage());
   EXPECT_TRUE(s.nextButton()->isEnabled());
   EXPECT_FALSE(s.backButton()->isEnabled());
@@ -139,7 +139,7 @@ TEST(WebCreateSheet, OptionsPageStoresWhatWasTyped) {
 
 TEST(WebCreateSheet, BrowseThroughTheChooser) {
   Wizard w;
-  CWebCreateSheet& s = w.Open(137);
+  CWebCreateSheet& s = w.Open(qtv::IDS_SAVE_IMAGES_CAPTION);
   w.chooser.folders = {std::string("/srv/pages"), std::nullopt};
   s.folderPage()->folderEdit()->setText(QStringLiteral("/home/u/out/"));
   QTest::mouseClick(s.folderPage()->browseButton(), Qt::LeftButton);
@@ -162,11 +162,11 @@ TEST(WebCreateSheet, BrowseThroughTheChooser) {
 // stays, Back still there.
 TEST(WebCreateSheet, FinishMakesOneMissingLevel) {
   Wizard w;
-  CWebCreateSheet& s = w.Open(138);
+  CWebCreateSheet& s = w.Open(qtv::IDS_HOME_PAGE_CAPTION);
   w.ToList(w.f.out() + "a/b");
   s.pressFinish();
   ASSERT_EQ(w.f.prompter.prompts.size(), 1u);
-  EXPECT_EQ(w.f.prompter.prompts[0].string_id, 181);
+  EXPECT_EQ(w.f.prompter.prompts[0].string_id, qtv::IDS_CANNOT_CREATE);
   EXPECT_EQ(w.f.prompter.prompts[0].icon, platform::PromptIcon::stop);
   EXPECT_EQ(w.f.prompter.prompts[0].text, qtv::FormatString(qtv::IDS_CANNOT_CREATE, {w.f.out() + "a/b"}));
   EXPECT_EQ(s.activePage(), s.listPage());
@@ -188,11 +188,11 @@ TEST(WebCreateSheet, FinishMakesOneMissingLevel) {
 TEST(WebCreateSheet, FirstFinishWritesSecondCloses) {
   Wizard w;
   w.profile.write_string("Options", "Index Title", "Old");
-  CWebCreateSheet& s = w.Open(138, 3);
+  CWebCreateSheet& s = w.Open(qtv::IDS_HOME_PAGE_CAPTION, 3);
   s.optionPage()->indexTitleEdit()->setText(QStringLiteral("写真 & 海"));
   w.ToList(w.f.out());
-  EXPECT_EQ(s.finishButton()->text(), Str(124));
-  EXPECT_EQ(s.listPage()->stateText()->text(), Str(251));
+  EXPECT_EQ(s.finishButton()->text(), Str(qtv::IDS_CREATE));
+  EXPECT_EQ(s.listPage()->stateText()->text(), Str(qtv::IDS_FILES_TO_CREATE));
   save_artifact(s.grab().toImage(), QStringLiteral("qtv/web_create_list"));
   s.pressFinish();
   EXPECT_TRUE(s.isVisible());
@@ -201,12 +201,12 @@ TEST(WebCreateSheet, FirstFinishWritesSecondCloses) {
   EXPECT_FALSE(s.cancelButton()->isVisible());
   EXPECT_EQ(w.bells, 1);
   EXPECT_TRUE(s.created());
-  EXPECT_EQ(s.listPage()->stateText()->text(), Str(252));
+  EXPECT_EQ(s.listPage()->stateText()->text(), Str(qtv::IDS_FILES_CREATED));
   const QTreeWidget* list = s.listPage()->list();
   ASSERT_EQ(list->topLevelItemCount(), 4);
   for (int r = 0; r < 4; ++r) {
     SCOPED_TRACE(r);
-    EXPECT_EQ(list->topLevelItem(r)->text(4), Str(169));
+    EXPECT_EQ(list->topLevelItem(r)->text(4), Str(qtv::IDS_DONE));
     const std::string page = w.f.out() + s.listPage()->rows()[size_t(r)].page_name;
     long long bytes = std::filesystem::file_size(page);
     if (r > 0) bytes += std::filesystem::file_size(w.f.out() + s.listPage()->rows()[size_t(r)].image_name);
@@ -225,7 +225,7 @@ TEST(WebCreateSheet, FirstFinishWritesSecondCloses) {
 
 TEST(WebCreateSheet, CloseBoxAfterARunGivesFinish) {
   Wizard w;
-  CWebCreateSheet& s = w.Open(137);
+  CWebCreateSheet& s = w.Open(qtv::IDS_SAVE_IMAGES_CAPTION);
   w.ToList(w.f.out());
   s.pressFinish();
   ASSERT_TRUE(s.isVisible());
@@ -238,7 +238,7 @@ TEST(WebCreateSheet, CloseBoxAfterARunGivesFinish) {
 TEST(WebCreateSheet, CancelBeforeFinishLeavesTheProfile) {
   Wizard w;
   w.profile.write_string("Options", "Output Directory", "/kept/");
-  CWebCreateSheet& s = w.Open(138);
+  CWebCreateSheet& s = w.Open(qtv::IDS_HOME_PAGE_CAPTION);
   s.optionPage()->indexFileEdit()->setText(QStringLiteral("changed"));
   s.optionPage()->sizeLimitBox()->click();
   w.ToList(w.f.out());
@@ -259,7 +259,7 @@ TEST(WebCreateSheet, HandheldKeepsTheStoredLimit) {
     SCOPED_TRACE(stored);
     Wizard w(DEVICE_QUIRL, 153, 115);
     w.profile.write_int("Options", "GIF Limit Size", stored);
-    CWebCreateSheet& s = w.Open(138);
+    CWebCreateSheet& s = w.Open(qtv::IDS_HOME_PAGE_CAPTION);
     qtv::CWebCreateOption* o = s.optionPage();
     EXPECT_FALSE(o->sizeLimitBox()->isEnabled());
     EXPECT_FALSE(o->limitText()->isEnabled());
@@ -274,7 +274,7 @@ TEST(WebCreateSheet, HandheldKeepsTheStoredLimit) {
 TEST(WebCreateSheet, JSkyWithTheLimitKeepsThePageSizeDisabled) {
   Wizard w(DEVICE_JSKY);
   w.profile.write_int("Options", "GIF Limit Size", 1);
-  CWebCreateSheet& s = w.Open(138);
+  CWebCreateSheet& s = w.Open(qtv::IDS_HOME_PAGE_CAPTION);
   qtv::CWebCreateOption* o = s.optionPage();
   EXPECT_TRUE(o->sizeLimitBox()->isEnabled());
   EXPECT_TRUE(o->sizeLimitBox()->isChecked());

@@ -309,7 +309,7 @@ TEST_F(AppTest, OpenAddsFilesRecentListAndFolder) {
   open_files({img("a.bmp"), img("b.bmp"), img("other/a.bmp")});
   EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b"}));
   int dup = 0;
-  for (const auto& p : prompter.prompts) dup += p.string_id == 61274;
+  for (const auto& p : prompter.prompts) dup += p.string_id == IDS_SAME_TITLE;
   EXPECT_EQ(dup, 1);
   ASSERT_EQ(app->recent_files()->entries().size(), 2u);
   EXPECT_EQ(app->recent_files()->entries()[0], img("b.bmp"));
@@ -348,7 +348,7 @@ TEST_F(AppTest, DeleteAsksAndKeepsFiles) {
   frame()->RunCommand(ID_EDIT_CLEAR);
   EXPECT_EQ(doc()->GetCount(), 2);
   ASSERT_FALSE(prompter.prompts.empty());
-  EXPECT_EQ(prompter.prompts.back().string_id, 174);
+  EXPECT_EQ(prompter.prompts.back().string_id, IDS_DELETE);
   EXPECT_EQ(prompter.prompts.back().buttons, platform::PromptButtons::yes_no);
   prompter.answers = {platform::PromptAnswer::yes};
   frame()->RunCommand(ID_EDIT_CLEAR);
@@ -586,7 +586,7 @@ TEST_F(AppTest, CloseAsksWithItemsAndRemovesTheTemporaryNames) {
   EXPECT_FALSE(frame()->close());
   EXPECT_TRUE(frame()->isVisible());
   ASSERT_EQ(prompter.prompts.size(), 1u);
-  EXPECT_EQ(prompter.prompts[0].string_id, 179);
+  EXPECT_EQ(prompter.prompts[0].string_id, IDS_ASK_EXIT);
   EXPECT_EQ(prompter.prompts[0].text, "Sigilo２を終了しますか。");
   EXPECT_TRUE(suite_test::file_exists(t + "QZtovra.htm"));
   prompter.answers = {platform::PromptAnswer::yes};
@@ -803,7 +803,7 @@ TEST_F(AppTest, RightPressSelectsAndOpensTheContextMenu) {
     EXPECT_EQ(had_icons, icons);
     EXPECT_TRUE(delete_enabled);
     ASSERT_FALSE(prompter.prompts.empty());
-    EXPECT_EQ(prompter.prompts.back().string_id, 174);
+    EXPECT_EQ(prompter.prompts.back().string_id, IDS_DELETE);
     QTest::mouseRelease(view()->viewport(), Qt::RightButton, {}, cell_centre(1));
   }
 }
@@ -1366,7 +1366,7 @@ TEST_F(DoorTest, OnlyFinishWithTheDoneFlagRebuildsTheSelection) {
   frame()->RunCommand(ID_STAMP_REMOVE);
   EXPECT_EQ(titles(), (std::vector<std::string>{"a", "c"}));
   ASSERT_EQ(prompter.prompts.size(), 1u);
-  EXPECT_EQ(prompter.prompts[0].string_id, 136);
+  EXPECT_EQ(prompter.prompts[0].string_id, IDS_READ_FAILED);
   EXPECT_EQ(recorder.hints, (std::vector<int>{HINT_LIST_CHANGED, HINT_IMAGES_CHANGED}));
 
   // The extraction changes no image: nothing is rebuilt after it.

@@ -11,6 +11,7 @@
 
 #include "key_store.h"
 #include "prompter.h"
+#include "sigilo_ids.h"
 #include "scratch_dir.h"
 #include "solid_image.h"
 #include "run_command.h"
@@ -121,7 +122,7 @@ TEST(Document, SameTitleIsRefusedOnceWithoutRegardToFolderAndExtension) {
   ASSERT_TRUE(f.doc->AddImageFile(f.image("a/x.jpg"), -1));
   EXPECT_FALSE(f.doc->AddImageFile(f.image("b/x.bmp"), -1));
   ASSERT_EQ(f.prompter.prompts.size(), 1u);
-  EXPECT_EQ(f.prompter.prompts[0].string_id, 61274);
+  EXPECT_EQ(f.prompter.prompts[0].string_id, sigilo::IDS_SAME_TITLE);
   EXPECT_EQ(f.prompter.prompts[0].text, "同じタイトルのファイルがすでにサムネイル　ウィンドウ上にあります。");
   EXPECT_EQ(f.prompter.prompts[0].icon, platform::PromptIcon::stop);
   // Case matters.
@@ -268,7 +269,7 @@ TEST(Document, RebuildDropsAFileDeletedMeanwhile) {
   f.doc->metrics().SetScale(2);
   f.doc->RebuildThumbnails(true);
   ASSERT_EQ(f.prompter.prompts.size(), 1u);
-  EXPECT_EQ(f.prompter.prompts[0].string_id, 136);
+  EXPECT_EQ(f.prompter.prompts[0].string_id, sigilo::IDS_READ_FAILED);
   EXPECT_EQ(f.prompter.prompts[0].text, "画像ファイル a.bmp の読み込みに失敗しました。");
   EXPECT_EQ(f.titles(), (Strings{"b"}));
   EXPECT_EQ(f.doc->GetItem(0)->thumbnail()->width, 256);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "prompter.h"
+#include "sigilo_ids.h"
 #include "scratch_dir.h"
 #include "solid_image.h"
 #include "run_command.h"
@@ -114,7 +115,7 @@ TEST(ThumbnailItem, UnreadableFiles) {
     item.metrics = &metrics;
     EXPECT_EQ(item.BuildThumbnail(false, services), 0);
     ASSERT_EQ(prompter.prompts.size(), 1u);
-    EXPECT_EQ(prompter.prompts[0].string_id, 136);
+    EXPECT_EQ(prompter.prompts[0].string_id, sigilo::IDS_READ_FAILED);
     EXPECT_EQ(prompter.prompts[0].text,
               "画像ファイル " + r.path.substr(dir.path().size() + 1) + " の読み込みに失敗しました。");
   }
