@@ -44,23 +44,30 @@ std::string write_picture(const ScratchDir& dir) {
 
 struct Failing {
   const char* tool;
-  const char* args;  // "@" is the scratch folder, holding picture.png
+  const char* args;    // "@" is the scratch folder, holding picture.png
+  const char* reason;  // what standard error says about this failure ("@" as in args)
 };
 
 const Failing kFailing[] = {
-    {"img-tool", "decode @/missing.png @/out.pam"},
-    {"img-tool", "decode @/picture.png @"},  // a folder as the output
-    {"vimage-tool", "load @/missing.png"},
-    {"jvs-tool", "test @/missing.jpg @/missing.dat"},
-    {"jvs-tool", "remove @/missing.jpg @/missing.dat @/out.jpg"},
-    {"qtv-tool", "convert @/missing.png @/out.gif"},
-    {"qtv-tool", "pack @ @/picture.png"},
-    {"qtv-tool", "frame @/missing"},
-    {"wiz-tool", "stamped @/missing.jpg"},
-    {"wiz-tool", "label embed nolabel @/picture.png"},
-    {"qzutil-tool", "export-thumbs /proc/none @/picture.png"},
-    {"qzutil-tool", "frame @/missing"},
-    {"crvguide-tool", "link"},
+    {"img-tool", "decode @/missing.png @/out.pam", "@/missing.png: not a readable image"},
+    // A folder as the output.
+    {"img-tool", "decode @/picture.png @", "@: is not a file that can be written (Is a directory)"},
+    {"vimage-tool", "load @/missing.png", "@/missing.png: cannot read the picture"},
+    {"jvs-tool", "test @/missing.jpg @/missing.dat", "@/missing.jpg does not match the record @/missing.dat"},
+    // The key record cannot be read.
+    {"jvs-tool", "remove @/missing.jpg @/missing.dat @/out.jpg", "入力DATの読み込みに失敗しました"},
+    {"qtv-tool", "convert @/missing.png @/out.gif",
+     "@/missing.png: no converted picture was written to @/out.gif"},
+    {"qtv-tool", "pack @ @/picture.png", "cannot write @: is not a file that can be written"},
+    {"qtv-tool", "frame @/missing", "cannot read @/missing"},
+    // No removal program beside the picture.
+    {"wiz-tool", "stamped @/missing.jpg", "ｽﾀﾝﾌﾟを除去できませんでした"},
+    // No such label: its file cannot be read.
+    {"wiz-tool", "label embed nolabel @/picture.png", "プロファイルの読み込みに失敗しました"},
+    {"qzutil-tool", "export-thumbs /proc/none @/picture.png",
+     "the folder /proc/none/VWM_CRV cannot be made: No such file or directory"},
+    {"qzutil-tool", "frame @/missing", "cannot read @/missing: No such file or directory"},
+    {"crvguide-tool", "link", "usage: crvguide-tool link URL"},
 };
 
 TEST(ToolErrors, EveryFailureSaysWhy) {
@@ -70,11 +77,7 @@ TEST(ToolErrors, EveryFailureSaysWhy) {
     SCOPED_TRACE(std::string(f.tool) + " " + f.args);
     const suite_test::CommandResult r = run_tool(dir.path(), f.tool, f.args, true);
     EXPECT_GT(r.status, 0);
-    // Something beyond the environment's own notices.
-    std::string said = r.out;
-    const std::string qt_notice = "QStandardPaths:";
-    if (said.rfind(qt_notice, 0) == 0) said = said.substr(said.find('\n') + 1);
-    EXPECT_FALSE(said.empty()) << "nothing on standard error";
+    EXPECT_NE(r.out.find(in_dir(f.reason, dir.path())), std::string::npos) << "standard error:\n" << r.out;
   }
 }
 
