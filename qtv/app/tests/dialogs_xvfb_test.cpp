@@ -273,15 +273,7 @@ class QtvDialogsXvfb : public ::testing::TestWithParam<Row> {
 
   void SetUp() override {
     ASSERT_NE(program_, nullptr);
-    qtv::CParvoApp& app = program_->app();
-    // Two photos, both selected.
-    while (app.document()->GetCount() < 2)
-      ASSERT_TRUE(app.OpenDocumentFile(photos_[static_cast<size_t>(app.document()->GetCount())]));
-    app.frame()->RunCommand(ID_EDIT_SELECT_ALL);
-    for (int i = GetParam().selected; i < app.document()->GetCount(); ++i)
-      app.document()->SelectItem(i, false);
-    ASSERT_EQ(app.document()->GetSelectedCount(), GetParam().selected);
-    app.frame()->UpdateCommandUI();
+    suite_test::OpenTwoAndSelect(program_->app(), photos_, GetParam().selected, ID_EDIT_SELECT_ALL);
   }
 
   static void Trigger(const Step& step, QWidget* under) {

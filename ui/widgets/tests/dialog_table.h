@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -42,6 +44,19 @@ struct ProgramWorld {
  private:
   std::string started_;
 };
+
+// Before a row: the document holds the two photos (opened when missing),
+// the first `selected` of them selected, and the frame's commands updated.
+template <class App>
+void OpenTwoAndSelect(App& app, const std::vector<std::string>& photos, int selected,
+                      unsigned select_all_id) {
+  while (app.document()->GetCount() < 2)
+    ASSERT_TRUE(app.OpenDocumentFile(photos[static_cast<size_t>(app.document()->GetCount())]));
+  app.frame()->RunCommand(select_all_id);
+  for (int i = selected; i < app.document()->GetCount(); ++i) app.document()->SelectItem(i, false);
+  ASSERT_EQ(app.document()->GetSelectedCount(), selected);
+  app.frame()->UpdateCommandUI();
+}
 
 // How a step reaches a frame command.
 enum class FrameInput { menu, tool_bar, key };
