@@ -2,10 +2,13 @@
 #include "about_box.h"
 
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -16,6 +19,17 @@ void name(QObject* o, const QString& n) {
 }
 
 }  // namespace
+
+int TitleBarWidth(const QWidget& window, const QString& title) {
+  // Window managers draw titles in a bold face, often a little larger than
+  // the window's font, beside the window's icon and up to three buttons
+  // (some draw minimise and maximise on every window): a quarter more text
+  // and six lines' heights of room.
+  QFont bold = window.font();
+  bold.setBold(true);
+  const QFontMetrics fm(bold);
+  return fm.horizontalAdvance(title) * 5 / 4 + 6 * fm.height();
+}
 
 CAboutDlg::CAboutDlg(const AboutBoxText& text, QWidget* parent) : QDialog(parent) {
   setWindowTitle(text.title);
@@ -44,6 +58,8 @@ CAboutDlg::CAboutDlg(const AboutBoxText& text, QWidget* parent) : QDialog(parent
     row->addWidget(make_button(), 0, Qt::AlignTop);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
+    // The row is narrow: the box is never narrower than its title.
+    setMinimumWidth(TitleBarWidth(*this, text.title));
     return;
   }
 
@@ -61,7 +77,7 @@ CAboutDlg::CAboutDlg(const AboutBoxText& text, QWidget* parent) : QDialog(parent
   notices->setPlainText(plain);
   notices->setGeometry(12, 52, 420, 160);
   make_button()->setGeometry(352, 222, 80, 26);
-  setFixedSize(444, 260);
+  setFixedSize(std::max(444, TitleBarWidth(*this, text.title)), 260);
 }
 
 }  // namespace ui

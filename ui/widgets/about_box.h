@@ -5,7 +5,8 @@
 // With notices the box has a fixed size of 444 x 260: icon at (12, 12),
 // lines from (56, 12), the notices as read-only text at (12, 52), the
 // button at the bottom right. Without notices it is one row: the icon, the
-// lines one under another, the button at the top right.
+// lines one under another, the button at the top right. Either is at
+// least as wide as its title needs.
 #pragma once
 
 #include <QDialog>
@@ -27,6 +28,12 @@ struct AboutBoxText {
   QString notices_name;
   QString button_name;
 };
+
+// The width a title bar needs to show `title` whole in `window`: the text in
+// the bold face of the window's font, a quarter wider for a window
+// manager's larger title font, with room for the window's icon and up to
+// three buttons. The about box is never narrower.
+int TitleBarWidth(const QWidget& window, const QString& title);
 
 class CAboutDlg : public QDialog {
   Q_OBJECT

@@ -471,13 +471,19 @@ TEST(WayboardWindow, AboutBoxFromTheBarsContextMenu) {
   EXPECT_EQ(about->text(), str(101));
   QStringList labels;
   QString title;
+  int width = 0, title_width = 0;
   f.runner.script = [&](QDialog& d) {
     title = d.windowTitle();
     for (QLabel* l : d.findChildren<QLabel*>())
       if (!l->text().isEmpty()) labels << l->text();
+    d.adjustSize();
+    width = d.width();
+    title_width = ui::TitleBarWidth(d, title);
   };
   about->trigger();
   EXPECT_EQ(title, "Wayboardのバージョン情報");
+  // Its three short lines would make a box narrower than its title.
+  EXPECT_GE(width, title_width);
   EXPECT_EQ(labels, (QStringList{"Corvel ７", "Wayboard", "Version 7.0.1.0"}));
   EXPECT_EQ(w->ToolBar()->contextMenuPolicy(), Qt::CustomContextMenu);
   EXPECT_EQ(w->StatusBar()->contextMenuPolicy(), Qt::CustomContextMenu);

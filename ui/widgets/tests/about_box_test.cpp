@@ -2,6 +2,8 @@
 // button that closes it.
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -70,6 +72,34 @@ TEST(AboutBox, WithoutNoticesIsOneRow) {
   // The lines stand one under another, the button right of them.
   EXPECT_GT(second->y(), box.findChild<QLabel*>(QStringLiteral("line"))->y());
   EXPECT_GE(button->x(), second->geometry().right());
+}
+
+// However short the box's lines, its title shows whole: the box is at least
+// as wide as the title in a bold face a quarter larger than the box's font
+// (window managers' title fonts often are), with room for the title bar's
+// icon and buttons.
+TEST(AboutBox, TitleFitsTheBox) {
+  const QString titles[] = {
+      QStringLiteral("Xのバージョン情報"), QStringLiteral("Wayboardのバージョン情報"),
+      QStringLiteral("Corvel ７ Wayboard ガイド ランチャーとその仲間たちのバージョン情報")};
+  for (const QString& title : titles) {
+    for (bool with_notices : {true, false}) {
+      SCOPED_TRACE(title.toStdString() + (with_notices ? " with notices" : " without"));
+      AboutBoxText text = Text(with_notices);
+      text.title = title;
+      text.lines = {QStringLiteral("W"), QStringLiteral("1")};
+      CAboutDlg box(text);
+      box.show();
+      QFont bold = box.font();
+      bold.setBold(true);
+      bold.setPixelSize(QFontInfo(box.font()).pixelSize() * 5 / 4);
+      const QFontMetrics fm(bold);
+      const int needed = fm.horizontalAdvance(title) + 4 * fm.height();
+      EXPECT_GE(box.width(), needed) << "title " << fm.horizontalAdvance(title);
+      // The notices' box keeps its fixed width when the title fits it.
+      if (with_notices && needed <= 300) EXPECT_EQ(box.width(), 444);
+    }
+  }
 }
 
 TEST(AboutBox, TheButtonCloses) {
