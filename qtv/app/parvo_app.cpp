@@ -102,9 +102,9 @@ class PhotoChooser : public ui::QtFileChooser {
     setup.open_text = QStringLiteral("開く(&O)");
     setup.cancel_text = qs(LoadString(IDS_CANCEL));
     setup.filter = QString::fromStdString(request.filter);
-    setup.preview_id = 1093;
-    setup.size_id = 1094;
-    setup.check_id = 1092;
+    setup.preview_id = IDC_OPEN_PREVIEW;
+    setup.size_id = IDC_OPEN_PREVIEW_SIZE;
+    setup.check_id = IDC_OPEN_PREVIEW_CHECK;
     ui::CPreviewFileDialog dialog(setup, parent);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setDirectory(QString::fromStdString(request.initial_folder));

@@ -136,7 +136,7 @@ class CParvoApp : public ui::CommandTarget {
 };
 
 // The open dialog with preview in qtv's words: title "画像ファイルを開く",
-// controls 1093, 1094 and 1092.
+// controls IDC_OPEN_PREVIEW, IDC_OPEN_PREVIEW_SIZE and IDC_OPEN_PREVIEW_CHECK.
 class PhotoFileChooser;
 std::unique_ptr<ui::FileChooser> MakePhotoFileChooser();
 

@@ -18,6 +18,8 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
+#include <QCheckBox>
 #include <QToolBar>
 #include <QUrl>
 
@@ -45,6 +47,7 @@
 #include "parvo_doc.h"
 #include "parvo_view.h"
 #include "photo_cell.h"
+#include "preview_dialog.h"
 #include "prompter.h"
 #include "qtv_menus.h"
 #include "qtv_strings.h"
@@ -851,4 +854,29 @@ TEST_F(AppTest, PublishingCommandsFollowTheDocumentAndTheFamilysPrograms) {
   app->ExitInstance();
   EXPECT_FALSE(suite_test::file_exists(temp + "qtv_thumbnail.htm"));
   EXPECT_TRUE(suite_test::file_exists(temp));
+}
+
+// The open command's chooser names the preview pane's controls by qtv's
+// own ids (their help and pop-up texts are qtv's), with qtv's title.
+TEST(PhotoFileChooser, PreviewControlsCarryQtvsIds) {
+  std::unique_ptr<ui::FileChooser> chooser = MakePhotoFileChooser();
+  ui::ChooserRequest request;
+  request.filter = std::string(LoadString(IDS_OPEN_FILTER));
+  request.preview = true;
+  QString title, preview, size, check;
+  QTimer::singleShot(0, [&] {
+    auto* d = dynamic_cast<ui::CPreviewFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    title = d->windowTitle();
+    preview = d->preview()->objectName();
+    size = d->size_label()->objectName();
+    check = d->check_box()->objectName();
+    d->reject();
+  });
+  const ui::ChooserResult r = chooser->ChooseImages(nullptr, request);
+  EXPECT_FALSE(r.accepted);
+  EXPECT_EQ(title, QString::fromUtf8(LoadString(IDS_OPEN_TITLE)));
+  EXPECT_EQ(preview, QString::number(IDC_OPEN_PREVIEW));
+  EXPECT_EQ(size, QString::number(IDC_OPEN_PREVIEW_SIZE));
+  EXPECT_EQ(check, QString::number(IDC_OPEN_PREVIEW_CHECK));
 }
