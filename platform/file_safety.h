@@ -14,8 +14,8 @@
 namespace platform {
 
 // Writes `data` to `path` by base_replace_file: the file gets exactly
-// `mode`; a read-only or non-file target is refused; a symbolic link keeps
-// naming the rewritten file. Returns false, leaving any old file as it was,
+// `mode`; a read-only or non-file target, and a symbolic link at the name,
+// are refused. Returns false, leaving any old file as it was,
 // on any failure (errno tells why).
 bool write_file_atomic(const std::string& path, std::string_view data, mode_t mode = 0644);
 
