@@ -98,7 +98,7 @@ bool CParvoDocCommands::choose_images(const std::string& folder, bool& preview,
   return true;
 }
 
-bool CParvoDocCommands::run_property_sheet(CPhotoItem& item, CConvertSettings& settings, int caption_id,
+bool CParvoDocCommands::run_property_sheet(CPhotoItem& item, CConvertSettings& settings, StringId caption_id,
                                            bool several) {
   PropSheetServices ps;
   ps.profile = s_.profile;

@@ -67,7 +67,7 @@ class CParvoDocCommands : public ui::CommandTarget, public DocumentWindow {
   // DocumentWindow
   int insert_index() const override;
   bool choose_images(const std::string& folder, bool& preview, std::vector<std::string>& paths) override;
-  bool run_property_sheet(CPhotoItem& item, CConvertSettings& settings, int caption_id,
+  bool run_property_sheet(CPhotoItem& item, CConvertSettings& settings, StringId caption_id,
                           bool several) override;
   bool run_add_template(const CConvertSettings& settings, const dPseudoImage* base,
                         std::string& path) override;

@@ -56,7 +56,7 @@ int ranged(const platform::Profile& p, const char* name, int fallback, int low, 
 }  // namespace
 
 void ConvertDefaults::Read(const platform::Profile& p) {
-  color_mode = ranged(p, "Color Mode", 3, 0, 4);
+  color_mode = ranged(p, "Color Mode", COLOR_MODE_332, COLOR_MODE_BILEVEL, COLOR_MODE_ADAPTIVE);
   // An unknown size kind stays: it selects the standard i-mode size.
   size_kind = p.get_int(kOptions, "Custom Size", 0);
   imode_width = ranged(p, "iMode Image Size Width", 96, 1, 32767);
@@ -67,7 +67,7 @@ void ConvertDefaults::Read(const platform::Profile& p) {
   jsky_height = ranged(p, "J-Sky Image Size Height", 72, 1, 32767);
   for (int i = 0; i < kColorModeCount; ++i) effects[i] = ranged(p, kEffectNames[i], kDefaultEffects[i], 0, 7);
   rotate_mode = ranged(p, "Rotate Mode", 0, 0, 3);
-  resize_mode = ranged(p, "Resize Mode", 0, 0, 3);
+  resize_mode = ranged(p, "Resize Mode", TRIM_WHOLE, TRIM_WHOLE, TRIM_RANGE);
 }
 
 bool ConvertDefaults::Write(platform::Profile& p) const {

@@ -24,6 +24,15 @@ enum ColorMode : int {
   COLOR_MODE_ADAPTIVE = 4,
 };
 constexpr int kColorModeCount = 5;
+// How a picture is fitted to the target size (stored as a 32-bit integer:
+// the item's record and "Resize Mode").
+enum TrimMode : int {
+  TRIM_WHOLE = 0,    // the whole picture, centred on white
+  TRIM_COVER = 1,    // fills the target; what lies outside is cut off, centred
+  TRIM_STRETCH = 2,  // stretched to the target
+  TRIM_RANGE = 3,    // the range chosen in the crop dialog
+};
+constexpr int kTrimModeCount = 4;
 
 // Effect word bits.
 constexpr int EFFECT_AUTO_LEVEL = 1;

@@ -164,7 +164,7 @@ DirectPtr CPhotoItem::LoadWorking(int w, int h, int effect, TrimRange* range) {
 
   DirectPtr image;
   switch (trim_mode) {
-    case 1: {
+    case TRIM_COVER: {
       // Cover the target: scale by the larger of w / sw and h / sh.
       int64_t bw, bh;
       if (sh * w > h * sw) {
@@ -181,14 +181,14 @@ DirectPtr CPhotoItem::LoadWorking(int w, int h, int effect, TrimRange* range) {
       if (image != nullptr) PostProcessImage(image, effect);
       break;
     }
-    case 2: {
+    case TRIM_STRETCH: {
       DirectPtr loaded = load(w, h);
       if (loaded == nullptr) return nullptr;
       image.reset(dResizeImage(loaded.get(), w, h, dInterBilinear));
       if (image != nullptr) PostProcessImage(image, effect);
       break;
     }
-    case 3: {
+    case TRIM_RANGE: {
       TrimRange& r = *range;
       if (!qtv::TrimRangeKept(r, sw, sh, w, h)) {
         r.left = 0;
@@ -213,7 +213,7 @@ DirectPtr CPhotoItem::LoadWorking(int w, int h, int effect, TrimRange* range) {
       if (image != nullptr) PostProcessImage(image, effect);
       break;
     }
-    default: {
+    default: {  // TRIM_WHOLE
       DirectPtr loaded = load(w, h);
       if (loaded == nullptr) return nullptr;
       PostProcessImage(loaded, effect);

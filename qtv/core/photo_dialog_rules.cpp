@@ -47,7 +47,7 @@ void WidthFromHeight(float ratio, uint32_t* width, uint32_t* height) {
   if (*height == 0) *height = 1;
 }
 
-std::vector<int> SheetPages(bool group, int caption_id, int color_mode) {
+std::vector<int> SheetPages(bool group, StringId caption_id, int color_mode) {
   std::vector<int> pages;
   if (!group) pages.push_back(kInfoPageId);
   pages.push_back(kColorPageId);

@@ -49,8 +49,8 @@ enum PropPageId : int {
 
 // The pages in order: information unless the sheet stands for several items
 // or the defaults (group), colour, size, and palette only in the item sheet
-// (caption 152) for colour modes 3 and 4.
-std::vector<int> SheetPages(bool group, int caption_id, int color_mode);
+// (caption IDS_PROPERTIES) for COLOR_MODE_332 and COLOR_MODE_ADAPTIVE.
+std::vector<int> SheetPages(bool group, StringId caption_id, int color_mode);
 
 // Help of the colour and size pages: 0x2006C (colour) or 0x2006D (size) on a
 // two-page sheet, else 0x20000 + the page's id.

@@ -92,7 +92,7 @@ void CPhotoItem::SetDefaults() {
   current_effect_ = 0;
   for (int i = 0; i < kColorModeCount; ++i) effects[i] = kDefaultEffects[i];
   rotation = 0;
-  trim_mode = 0;
+  trim_mode = TRIM_WHOLE;
   color_count_index = 0;
 }
 
@@ -126,7 +126,8 @@ std::unique_ptr<CPhotoItem> CPhotoItem::ReadRecord(const uint8_t* data, size_t s
   r.i32(count_index);
   r.i32(templates);
   if (!r.ok()) return nullptr;
-  if (rotation < 0 || rotation > 3 || trim_mode < 0 || trim_mode > 3 || count_index < 0 || count_index > 7)
+  if (rotation < 0 || rotation > 3 || trim_mode < 0 || trim_mode >= kTrimModeCount || count_index < 0 ||
+      count_index > 7)
     return nullptr;
   // Each template takes at least its NUL.
   if (templates < 0 || size_t(templates) > r.left()) return nullptr;

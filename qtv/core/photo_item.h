@@ -132,7 +132,7 @@ class CPhotoItem {
   // The item's conversion choices; the document sets them directly.
   int effects[kColorModeCount] = {3, 7, 5, 5, 5};
   int rotation = 0;
-  int trim_mode = 0;
+  int trim_mode = TRIM_WHOLE;  // a TrimMode
   TrimRange trim;
   int color_count_index = 0;
 

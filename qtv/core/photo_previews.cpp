@@ -194,19 +194,19 @@ bool BuildTrimPreviews(const std::string& path, int rotation, int rw, int rh, in
                        LoadSide(H / std::fabs(range.bottom - range.top)), rotation);
   if (!big) return false;
   Prepare(big, color_mode);
-  out.mode[3] = Region(*big, W, H, int(big->width * range.left), int(big->height * range.top));
+  out.mode[TRIM_RANGE] = Region(*big, W, H, int(big->width * range.left), int(big->height * range.top));
   big.reset();
 
   DirectPtr p = Load(path, W, H, rotation);
   if (!p) return false;
   Prepare(p, color_mode);
   if (p->width == W && p->height == H) {
-    out.mode[1].reset(dCreateDirectImage(p.get()));
-    out.mode[2].reset(dCreateDirectImage(p.get()));
-    out.mode[0] = std::move(p);
+    out.mode[TRIM_COVER].reset(dCreateDirectImage(p.get()));
+    out.mode[TRIM_STRETCH].reset(dCreateDirectImage(p.get()));
+    out.mode[TRIM_WHOLE] = std::move(p);
     return true;
   }
-  out.mode[2].reset(dResizeImage(p.get(), W, H, dInterBilinear));
+  out.mode[TRIM_STRETCH].reset(dResizeImage(p.get(), W, H, dInterBilinear));
   // No margin: the box that covers W x H, its centre.
   int64_t bw, bh;
   if (int64_t(rh) * W > int64_t(H) * rw) {
@@ -219,9 +219,9 @@ bool BuildTrimPreviews(const std::string& path, int rotation, int rw, int rh, in
   DirectPtr cover = Load(path, LoadSide(double(bw)), LoadSide(double(bh)), rotation);
   if (cover) {
     Prepare(cover, color_mode);
-    out.mode[1] = Region(*cover, W, H, (cover->width - W) / 2, (cover->height - H) / 2);
+    out.mode[TRIM_COVER] = Region(*cover, W, H, (cover->width - W) / 2, (cover->height - H) / 2);
   }
-  out.mode[0] = CentreOnWhite(std::move(p), W, H);
+  out.mode[TRIM_WHOLE] = CentreOnWhite(std::move(p), W, H);
   return true;
 }
 

@@ -52,13 +52,13 @@ struct RotatePreviews {
 };
 bool BuildRotatePreviews(const std::string& path, int tw, int th, int color_mode, RotatePreviews& out);
 
-// The four trim previews, index = trim mode (whole, no margin, stretch,
+// The four trim previews, index = TrimMode (whole, no margin, stretch,
 // range). `range` is the range being edited (checked against the rotated
 // size rw x rh and the target, and reset in place when it no longer
 // applies); the item is not touched. False when the range or the plain
 // preview cannot be loaded.
 struct TrimPreviews {
-  DirectPtr mode[4];
+  DirectPtr mode[kTrimModeCount];
 };
 bool BuildTrimPreviews(const std::string& path, int rotation, int rw, int rh, int tw, int th, int color_mode,
                        TrimRange& range, TrimPreviews& out);

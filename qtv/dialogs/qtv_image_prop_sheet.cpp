@@ -31,7 +31,7 @@ namespace {
 using ui::qs;
 
 // A 64-bit size in a text whose place is "%ld".
-QString FormatBytes(int id, long long bytes) {
+QString FormatBytes(StringId id, long long bytes) {
   std::string text(LoadString(id));
   const size_t at = text.find("%ld");
   if (at != std::string::npos) text.replace(at, 3, std::to_string(bytes));
@@ -331,14 +331,14 @@ CSizePropPage::CSizePropPage(CImagePropSheet& sheet) : CPropPage(kSizePageId, sh
   layout->addWidget(trim);
   layout->addStretch(1);
 
-  int trim_index = item ? item->trim_mode : 0;
-  if (trim_index == 3 && sheet_.m_nGroupFlag) trim_index = -1;
+  int trim_index = item ? item->trim_mode : TRIM_WHOLE;
+  if (trim_index == TRIM_RANGE && sheet_.m_nGroupFlag) trim_index = -1;
   CheckRadio(m_trim, trim_index);
   CheckRadio(m_rotate, item ? item->rotation : 0);
   GetRotation();
   if (sheet_.m_nGroupFlag) {
-    m_statics[7]->setEnabled(false);
-    m_trim->button(3)->setEnabled(false);
+    m_statics[4 + TRIM_RANGE]->setEnabled(false);
+    m_trim->button(TRIM_RANGE)->setEnabled(false);
     m_btnRange->setEnabled(false);
   }
   connect(m_rotate, &QButtonGroup::idClicked, this, [this](int) {
@@ -375,7 +375,7 @@ bool CSizePropPage::BuildTrimPreviews() {
   const bool ok =
       qtv::BuildTrimPreviews(m_strPath, m_nRotation, m_nRotatedWidth, m_nRotatedHeight, m_nTargetWidth,
                              m_nTargetHeight, m_nColorMode, sheet_.m_trimRange, t);
-  for (int i = 0; i < 4; ++i) Show(m_statics[4 + i], t.mode[i]);
+  for (int i = 0; i < kTrimModeCount; ++i) Show(m_statics[4 + i], t.mode[i]);
   return ok;
 }
 
@@ -418,7 +418,7 @@ void CSizePropPage::OnTrimRange() {
   ui::ExecModalRunner exec;
   ui::ModalRunner& runner = sheet_.services.runner ? *sheet_.services.runner : exec;
   if (runner.Run(dlg) != QDialog::Accepted) return;
-  CheckRadio(m_trim, 3);
+  CheckRadio(m_trim, TRIM_RANGE);
   sheet_.m_trimRange = dlg.m_range;
   BuildTrimPreviews();
 }
@@ -431,7 +431,7 @@ void CSizePropPage::OnOK() {
   if (trim >= 0)
     item->trim_mode = trim;
   else if (sheet_.m_nGroupFlag)
-    item->trim_mode = 3;
+    item->trim_mode = TRIM_RANGE;
 }
 
 bool CSizePropPage::OnCommandHelp() { return sheet_.ShowHelp(PageHelpId(PageId(), sheet_.GetPageCount())); }
@@ -468,7 +468,7 @@ CPalettePropPage::CPalettePropPage(CImagePropSheet& sheet) : CPropPage(kPaletteP
     Show(m_statics[i], pp.shown);
     if (!pp.has_size) continue;
     sizes_[i] = pp.size;
-    m_texts[i]->setText(FormatBytes(141, pp.size));
+    m_texts[i]->setText(FormatBytes(IDS_LONG_BYTES, pp.size));
   }
 }
 
@@ -496,8 +496,9 @@ void CPalettePropPage::OnOK() {
 
 // --- sheet ------------------------------------------------------------------------------------
 
-CImagePropSheet::CImagePropSheet(CPhotoItem* item, CConvertSettings* settings, bool group, int caption_id,
-                                 const PropSheetServices& services_in, QWidget* parent, int first_page)
+CImagePropSheet::CImagePropSheet(CPhotoItem* item, CConvertSettings* settings, bool group,
+                                 StringId caption_id, const PropSheetServices& services_in, QWidget* parent,
+                                 int first_page)
     : QDialog(parent),
       m_pItem(item),
       m_pSettings(settings),

@@ -1,14 +1,16 @@
-// qtv_image_prop_sheet.h - the photo item's property sheet: information (103
-// "画像情報"), colour (102 "カラー変換設定"), size (105 "サイズ変換設定") and,
-// for colour modes 3 and 4 in the item sheet, palette (106 "減色設定").
+// qtv_image_prop_sheet.h - the photo item's property sheet: information
+// ("画像情報"), colour ("カラー変換設定"), size ("サイズ変換設定") and, for
+// COLOR_MODE_332 and COLOR_MODE_ADAPTIVE in the item sheet, palette
+// ("減色設定"); the pages' ids are named in photo_dialog_rules.h.
 //
-// The sheet stands for one item ("画像のプロパティ", string 152), or, with
-// the group flag, for several items or the defaults ("環境設定", 131): then
-// there is no information page and the crop range cannot be chosen. Pages
-// read the item and the settings when built and write into the item only
-// when OK is pressed; the crop range being edited is held by the sheet and
-// written on OK too, so Cancel leaves the item as it was. OK and Cancel,
-// no Apply. Screens are true colour: no display palette is realised.
+// The sheet stands for one item ("画像のプロパティ", IDS_PROPERTIES), or,
+// with the group flag, for several items or the defaults ("環境設定",
+// IDS_ENVIRONMENT): then there is no information page and the crop range
+// cannot be chosen. Pages read the item and the settings when built and
+// write into the item only when OK is pressed; the crop range being edited
+// is held by the sheet and written on OK too, so Cancel leaves the item as
+// it was. OK and Cancel, no Apply. Screens are true colour: no display
+// palette is realised.
 #pragma once
 
 #include <QDialog>
@@ -172,14 +174,15 @@ class CPalettePropPage : public CPropPage {
 class CImagePropSheet : public QDialog {
  public:
   // item: not owned (null: the colour page shows the data folder's
-  // "default.jpg"); settings: the document's; caption_id 152 or 131.
-  CImagePropSheet(CPhotoItem* item, CConvertSettings* settings, bool group, int caption_id,
+  // "default.jpg"); settings: the document's; caption_id IDS_PROPERTIES or
+  // IDS_ENVIRONMENT.
+  CImagePropSheet(CPhotoItem* item, CConvertSettings* settings, bool group, StringId caption_id,
                   const PropSheetServices& services, QWidget* parent = nullptr, int first_page = 0);
 
   CPhotoItem* m_pItem;
   CConvertSettings* m_pSettings;
   int32_t m_nGroupFlag;
-  int m_nCaptionId;
+  StringId m_nCaptionId;
   // The crop range being edited; written into the item on OK.
   TrimRange m_trimRange;
   PropSheetServices services;

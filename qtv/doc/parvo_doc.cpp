@@ -22,8 +22,6 @@ constexpr char kDefaultImageDirectory[] = "Default Image Directory";
 constexpr char kPreviewFile[] = "Preview File";
 constexpr char kSamplePhoto[] = "default.jpg";
 
-constexpr int kTrimRange = 3;
-
 // The profile of qtv: registry key string 265, application title 57344.
 platform::Profile QtvProfile(platform::KeyStore& store) {
   return platform::Profile(store, std::string(LoadString(IDS_PROFILE_KEY)),
@@ -240,12 +238,12 @@ int CParvoDoc::OpenItemProperties(CPhotoItem* item, bool several) {
   if (several) {
     // A range is no setting of several photos: only a change to another
     // trim mode counts.
-    changed = changed || (item->trim_mode != trim_mode && item->trim_mode != kTrimRange);
+    changed = changed || (item->trim_mode != trim_mode && item->trim_mode != TRIM_RANGE);
   } else {
     // One photo: its title is part of what it shows, and a chosen range may
     // have been redrawn without the mode changing.
     changed =
-        changed || item->GetTitle() != title || item->trim_mode != trim_mode || item->trim_mode == kTrimRange;
+        changed || item->GetTitle() != title || item->trim_mode != trim_mode || item->trim_mode == TRIM_RANGE;
   }
   if (changed) {
     Convert(*item, true);
@@ -273,7 +271,7 @@ void CParvoDoc::OnEditProperties() {
       changed = true;
     }
     // A range belongs to one picture: it is never handed on.
-    if (first->trim_mode != kTrimRange && item->trim_mode != first->trim_mode) {
+    if (first->trim_mode != TRIM_RANGE && item->trim_mode != first->trim_mode) {
       item->trim_mode = first->trim_mode;
       changed = true;
     }

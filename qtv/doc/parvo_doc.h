@@ -27,6 +27,7 @@
 
 #include "convert_settings.h"
 #include "photo_item.h"
+#include "qtv_ids.h"
 
 namespace platform {
 class KeyStore;
@@ -106,9 +107,9 @@ class DocumentWindow {
   // holds the chosen files, whole, in order.
   virtual bool choose_images(const std::string& folder, bool& preview, std::vector<std::string>& paths) = 0;
   // The image property sheet on `item` (its fields are edited in place)
-  // with caption string `caption_id` (152 or 131); `several` drops the
-  // information page. True for OK.
-  virtual bool run_property_sheet(CPhotoItem& item, CConvertSettings& settings, int caption_id,
+  // with caption string `caption_id` (IDS_PROPERTIES or IDS_ENVIRONMENT);
+  // `several` drops the information page. True for OK.
+  virtual bool run_property_sheet(CPhotoItem& item, CConvertSettings& settings, StringId caption_id,
                                   bool several) = 0;
   // The add-template dialog over `base` (the first selected photo's
   // converted picture). True for OK with the chosen template in `path`.

@@ -32,6 +32,7 @@
 #include "file_chooser.h"
 #include "file_io.h"
 #include "help_display.h"
+#include "recording_help_display.h"
 #include "help_fixture.h"
 #include "help_router.h"
 #include "help_viewer.h"
@@ -39,6 +40,7 @@
 #include "qtv_image_prop_sheet.h"
 #include "key_store.h"
 #include "launcher.h"
+#include "recording_launcher.h"
 #include "qtv_main_frame.h"
 #include "navi_window.h"
 #include "recent_file_list.h"
@@ -49,6 +51,7 @@
 #include "photo_cell.h"
 #include "preview_dialog.h"
 #include "prompter.h"
+#include "recording_prompter.h"
 #include "qtv_menus.h"
 #include "qtv_strings.h"
 #include "publish_target.h"
@@ -499,7 +502,7 @@ TEST_F(AppTest, RecordsOfAnotherDocumentOnAFullViewChangeNothing) {
    public:
     AppTest* test;
     bool choose_images(const std::string&, bool&, std::vector<std::string>&) override { return false; }
-    bool run_property_sheet(CPhotoItem&, CConvertSettings&, int, bool) override { return false; }
+    bool run_property_sheet(CPhotoItem&, CConvertSettings&, StringId, bool) override { return false; }
     bool run_add_template(const CConvertSettings&, const dPseudoImage*, std::string&) override {
       return false;
     }

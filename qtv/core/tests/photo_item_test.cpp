@@ -25,6 +25,7 @@
 #include "photo_item.h"
 #include "progress_report.h"
 #include "prompter.h"
+#include "recording_prompter.h"
 #include "qtv_ids.h"
 #include "run_command.h"
 #include "scratch_dir.h"
@@ -126,8 +127,8 @@ TEST(ConvertSettings, CellMetricsMapsAndDeviceTable) {
   s.SetTargetSize(153, 115);
   EXPECT_EQ(s.cell_width, 306 + 16);
   EXPECT_EQ(s.cell_height, 230 + 24 + 12);
-  EXPECT_EQ(s.color_mode, 3);
-  EXPECT_EQ(s.device, 0);
+  EXPECT_EQ(s.color_mode, COLOR_MODE_332);
+  EXPECT_EQ(s.device, DEVICE_IMODE);
 
   ASSERT_EQ(s.map332.count(), 256);
   const dColorEntry& e = s.map332[3 * 32 + 5 * 4 + 2];
@@ -156,29 +157,29 @@ TEST(ConvertSettings, ProfileDefaultsRoundTrip) {
   platform::Profile profile(store, "Tovra", "qtv");
   ConvertDefaults d;
   d.Read(profile);
-  EXPECT_EQ(d.color_mode, 3);
+  EXPECT_EQ(d.color_mode, COLOR_MODE_332);
   EXPECT_EQ(d.quirl_width, 153);
   EXPECT_EQ(d.effects[1], 7);
   int w = 0, h = 0;
   d.TargetSizeOf(&w, &h);
   EXPECT_EQ(w * 1000 + h, 96072);
 
-  d.color_mode = 4;
+  d.color_mode = COLOR_MODE_ADAPTIVE;
   d.size_kind = 3;
   d.quirl_width = 120;
   d.quirl_height = 160;
   d.effects[4] = 1;
   d.rotate_mode = 2;
-  d.resize_mode = 3;
+  d.resize_mode = TRIM_RANGE;
   ASSERT_TRUE(d.Write(profile));
   auto v = store.get(profile.section_key("Options"), "Effect Mode 5");
   ASSERT_TRUE(v.has_value());
   EXPECT_EQ(v->number, 1u);
   ConvertDefaults back;
   back.Read(profile);
-  EXPECT_EQ(back.color_mode, 4);
+  EXPECT_EQ(back.color_mode, COLOR_MODE_ADAPTIVE);
   EXPECT_EQ(back.rotate_mode, 2);
-  EXPECT_EQ(back.resize_mode, 3);
+  EXPECT_EQ(back.resize_mode, TRIM_RANGE);
   back.TargetSizeOf(&w, &h);
   EXPECT_EQ(w * 1000 + h, 120160);
 }
@@ -190,9 +191,9 @@ TEST(ConvertSettings, ProfileValuesOutsideTheirRangesReadAsDefaults) {
     int ConvertDefaults::*field;
     int expected;
   } cases[] = {
-      {"Color Mode", 5, &ConvertDefaults::color_mode, 3},
-      {"Color Mode", -1, &ConvertDefaults::color_mode, 3},
-      {"Color Mode", 0, &ConvertDefaults::color_mode, 0},
+      {"Color Mode", 5, &ConvertDefaults::color_mode, COLOR_MODE_332},
+      {"Color Mode", -1, &ConvertDefaults::color_mode, COLOR_MODE_332},
+      {"Color Mode", 0, &ConvertDefaults::color_mode, COLOR_MODE_BILEVEL},
       {"iMode Image Size Width", 0, &ConvertDefaults::imode_width, 96},
       {"iMode Image Size Height", 32768, &ConvertDefaults::imode_height, 72},
       {"iMode Image Size Height", 32767, &ConvertDefaults::imode_height, 32767},
@@ -200,8 +201,8 @@ TEST(ConvertSettings, ProfileValuesOutsideTheirRangesReadAsDefaults) {
       {"J-Sky Image Size Height", 2000000000, &ConvertDefaults::jsky_height, 72},
       {"J-Sky Image Size Width", 1, &ConvertDefaults::jsky_width, 1},
       {"Rotate Mode", 4, &ConvertDefaults::rotate_mode, 0},
-      {"Resize Mode", -1, &ConvertDefaults::resize_mode, 0},
-      {"Resize Mode", 3, &ConvertDefaults::resize_mode, 3},
+      {"Resize Mode", -1, &ConvertDefaults::resize_mode, TRIM_WHOLE},
+      {"Resize Mode", 3, &ConvertDefaults::resize_mode, TRIM_RANGE},
       {"Custom Size", 9, &ConvertDefaults::size_kind, 9},
   };
   for (const Case& c : cases) {
@@ -252,7 +253,7 @@ TEST(PhotoItemRecord, RoundTripWithThreeTemplates) {
   item.SetTitle("花");
   item.effects[2] = 1;
   item.rotation = 3;
-  item.trim_mode = 3;
+  item.trim_mode = TRIM_RANGE;
   item.trim = TrimRange{0.1, 0.6, 0.2, 0.9, 640, 480, 0.75};
   item.color_count_index = 5;
   for (const char* t : {"/t/frame.gif", "/t/sun.emf", "/t/x.wmf"}) item.AddTemplate(t);
@@ -279,7 +280,7 @@ TEST(PhotoItemRecord, GoldenBytes) {
   CPhotoItem item("a");
   item.SetTitle("b");
   item.rotation = 1;
-  item.trim_mode = 3;
+  item.trim_mode = TRIM_RANGE;
   item.trim = TrimRange{0.25, 0.75, 0, 1, 400, 200, 0.75};
   item.color_count_index = 2;
   item.AddTemplate("t");
@@ -334,7 +335,7 @@ TEST(PhotoItemRecord, RefusesWhatItCannotTake) {
 TEST(PhotoItemRecord, MutantsGiveAnItemOrARefusal) {
   CPhotoItem item("/p/photo.jpg");
   item.SetTitle("photo");
-  item.trim_mode = 3;
+  item.trim_mode = TRIM_RANGE;
   for (const char* t : {"/t/a.gif", "/t/b.emf", "/t/c.gif"}) item.AddTemplate(t);
   const std::vector<uint8_t> good = item.PackRecord();
   std::mt19937 rng(16);

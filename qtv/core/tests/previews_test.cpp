@@ -136,31 +136,31 @@ TEST(SizePreviews, WholeNoMarginAndStretchAgreeForAFittingSource) {
   const std::string src = WriteSource(dir, "a.png", 640, 480);
   TrimRange range;  // empty: reset to the conversion's default
   TrimPreviews t;
-  ASSERT_TRUE(BuildTrimPreviews(src, 0, 640, 480, 96, 72, 3, range, t));
-  EXPECT_TRUE(SamePixels(t.mode[0].get(), t.mode[1].get()));
-  EXPECT_TRUE(SamePixels(t.mode[0].get(), t.mode[2].get()));
-  ASSERT_NE(t.mode[3], nullptr);
-  EXPECT_EQ(t.mode[3]->width, 96);
+  ASSERT_TRUE(BuildTrimPreviews(src, 0, 640, 480, 96, 72, COLOR_MODE_332, range, t));
+  EXPECT_TRUE(SamePixels(t.mode[TRIM_WHOLE].get(), t.mode[TRIM_COVER].get()));
+  EXPECT_TRUE(SamePixels(t.mode[TRIM_WHOLE].get(), t.mode[TRIM_STRETCH].get()));
+  ASSERT_NE(t.mode[TRIM_RANGE], nullptr);
+  EXPECT_EQ(t.mode[TRIM_RANGE]->width, 96);
   EXPECT_EQ(range.right, 1.0);
   EXPECT_EQ(range.source_width, 640);
 
   // A range of the turned photo no longer applies after a quarter turn.
   TrimRange turned = range;
-  ASSERT_TRUE(BuildTrimPreviews(src, 1, 480, 640, 96, 72, 3, turned, t));
+  ASSERT_TRUE(BuildTrimPreviews(src, 1, 480, 640, 96, 72, COLOR_MODE_332, turned, t));
   EXPECT_EQ(turned.source_width, 480);
   EXPECT_NE(turned.bottom, range.bottom);
 
   RotatePreviews r;
-  ASSERT_TRUE(BuildRotatePreviews(src, 96, 72, 1, r));
+  ASSERT_TRUE(BuildRotatePreviews(src, 96, 72, COLOR_MODE_GREY4, r));
   for (auto& p : r.turned) ASSERT_NE(p, nullptr);
   EXPECT_EQ(r.turned[1]->width, 96);                                 // the turned photo centred on white
   EXPECT_EQ(r.turned[0]->at(5, 5).red, r.turned[0]->at(5, 5).blue);  // grey in mode 1
-  EXPECT_FALSE(BuildRotatePreviews(dir / "missing.png", 96, 72, 1, r));
+  EXPECT_FALSE(BuildRotatePreviews(dir / "missing.png", 96, 72, COLOR_MODE_GREY4, r));
 }
 
 TEST(PalettePreviews, GreysBlackAndWhiteAndMeasuredSizes) {
   CConvertSettings settings;
-  settings.color_mode = 4;
+  settings.color_mode = COLOR_MODE_ADAPTIVE;
   PseudoPtr F = Photo(settings, 96, 72), P = Photo(settings, 96, 72);
   ScratchDir temp("qtvtemp");
   ScratchDir check("qtvcheck");
@@ -257,7 +257,7 @@ TEST(Templates, ShippedTemplatesAreTransparent) {
   ASSERT_GE(names.size(), 3u);
   bool wmf = false, emf = false;
   CConvertSettings settings;
-  settings.color_mode = 3;
+  settings.color_mode = COLOR_MODE_332;
   PseudoPtr base = Photo(settings, 96, 72);
   for (const std::string& n : names) {
     SCOPED_TRACE(n);

@@ -40,6 +40,8 @@
 #include "upload_dlg.h"
 #include "utilities.h"
 #include "widget_test_util.h"
+#include "recording_prompter.h"
+#include "recording_help_display.h"
 
 using suite_test::ScratchDir;
 using namespace qtv;
@@ -539,7 +541,7 @@ TEST(PropSheet, MeasuringWithATemporaryFolderThatRefusesLeavesNothing) {
 
 TEST(PropSheet, CropRangeThenCancelLeavesTheItemAsItWas) {
   SheetFixture s(3);
-  s.item.trim_mode = 0;
+  s.item.trim_mode = TRIM_WHOLE;
   const std::vector<uint8_t> before = s.item.PackRecord();
   CImagePropSheet sheet(&s.item, &s.settings, false, IDS_PROPERTIES, s.services);
   s.runner.script = [&](QDialog& d) {
@@ -561,14 +563,14 @@ TEST(PropSheet, CropRangeThenCancelLeavesTheItemAsItWas) {
   CImagePropSheet again(&s.item, &s.settings, false, IDS_PROPERTIES, s.services);
   again.SizePage()->OnTrimRange();
   again.accept();
-  EXPECT_EQ(s.item.trim_mode, 3);
+  EXPECT_EQ(s.item.trim_mode, TRIM_RANGE);
   EXPECT_EQ(s.item.trim.right, again.m_trimRange.right);
   EXPECT_LT(s.item.trim.right, 0.5);
 }
 
 TEST(PropSheet, GroupSheetKeepsTrimModeThreeWithoutTheRangeChoice) {
   SheetFixture s(1);
-  s.item.trim_mode = 3;
+  s.item.trim_mode = TRIM_RANGE;
   CImagePropSheet sheet(&s.item, &s.settings, true, IDS_PROPERTIES, s.services);
   ASSERT_EQ(sheet.GetPageCount(), 2);
   EXPECT_EQ(sheet.InfoPage(), nullptr);
@@ -581,7 +583,7 @@ TEST(PropSheet, GroupSheetKeepsTrimModeThreeWithoutTheRangeChoice) {
   EXPECT_EQ(size->TrimRadios()->checkedId(), -1);
   size->ClickPreview(IDC_ROTATE_PREVIEW_0 + 1);  // a quarter turn
   sheet.accept();
-  EXPECT_EQ(s.item.trim_mode, 3);
+  EXPECT_EQ(s.item.trim_mode, TRIM_RANGE);
   EXPECT_EQ(s.item.rotation, 1);
 }
 
@@ -595,7 +597,7 @@ TEST(PropSheet, HelpOfATwoPageSheet) {
   s.services.help = &router;
   struct Row {
     bool group;
-    int caption;
+    StringId caption;
     uint32_t color, size;
   } rows[] = {{true, IDS_ENVIRONMENT, 0x2006C, 0x2006D}, {false, IDS_PROPERTIES, 0x20066, 0x20069}};
   for (const Row& r : rows) {
@@ -625,7 +627,7 @@ TEST(PropSheet, F1OnEveryPageReachesTheRouter) {
   s.services.help = &router;
   struct Row {
     bool group;
-    int caption;
+    StringId caption;
     std::vector<uint32_t> ids;  // of the pages in order
   } rows[] = {{false, IDS_PROPERTIES, {0x20067, 0x20066, 0x20069, 0x2006A}},
               {true, IDS_ENVIRONMENT, {0x2006C, 0x2006D}}};

@@ -18,7 +18,7 @@ std::unique_ptr<CPhotoItem> make_item(const std::string& path, const std::string
   auto item = std::make_unique<CPhotoItem>(path);
   item->SetTitle(title);
   item->rotation = rotation;
-  item->trim_mode = 3;
+  item->trim_mode = TRIM_RANGE;
   item->trim.right = 0.5;
   item->color_count_index = 2;
   for (auto& t : templates) item->AddTemplate(t);

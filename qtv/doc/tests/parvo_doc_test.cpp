@@ -18,6 +18,7 @@
 #include "key_store.h"
 #include "parvo_commands.h"
 #include "prompter.h"
+#include "recording_prompter.h"
 #include "qtv_ids.h"
 #include "scratch_dir.h"
 
@@ -66,7 +67,7 @@ struct Listener : qtv::DocumentListener {
 
 struct SheetCall {
   std::string title;
-  int caption;
+  qtv::StringId caption;
   bool several;
 };
 
@@ -100,7 +101,7 @@ struct FakeWindow : qtv::DocumentWindow {
     paths = answer.second;
     return answer.first;
   }
-  bool run_property_sheet(CPhotoItem& item, CConvertSettings&, int caption, bool several) override {
+  bool run_property_sheet(CPhotoItem& item, CConvertSettings&, qtv::StringId caption, bool several) override {
     sheet_calls.push_back({item.GetTitle(), caption, several});
     if (sheets.empty()) return false;
     auto answer = sheets.front();
@@ -427,41 +428,41 @@ TEST(ParvoDoc, PropertiesConvertAgainOnlyWhenAChangeNeedsIt) {
     std::function<bool(CPhotoItem&)> sheet;
     int conversions;
   } rows[] = {
-      {"no change", 0, [](CPhotoItem&) { return true; }, 0},
-      {"cancel after edits", 0,
+      {"no change", TRIM_WHOLE, [](CPhotoItem&) { return true; }, 0},
+      {"cancel after edits", TRIM_WHOLE,
        [](CPhotoItem& i) {
          i.rotation = 1;
          return false;
        },
        0},
-      {"title only", 0,
+      {"title only", TRIM_WHOLE,
        [](CPhotoItem& i) {
          i.SetTitle("new");
          return true;
        },
        1},
-      {"range: every OK", 3, [](CPhotoItem&) { return true; }, 1},
-      {"rotation", 0,
+      {"range: every OK", TRIM_RANGE, [](CPhotoItem&) { return true; }, 1},
+      {"rotation", TRIM_WHOLE,
        [](CPhotoItem& i) {
          i.rotation = 3;
          return true;
        },
        1},
-      {"colour count", 0,
+      {"colour count", TRIM_WHOLE,
        [](CPhotoItem& i) {
          i.color_count_index = 4;
          return true;
        },
        1},
-      {"effect word of the current mode (256 colours)", 0,
+      {"effect word of the current mode (256 colours)", TRIM_WHOLE,
        [](CPhotoItem& i) {
-         i.effects[3] = 0;
+         i.effects[COLOR_MODE_332] = 0;
          return true;
        },
        1},
-      {"effect word of another mode", 0,
+      {"effect word of another mode", TRIM_WHOLE,
        [](CPhotoItem& i) {
-         i.effects[0] = 0;
+         i.effects[COLOR_MODE_BILEVEL] = 0;
          return true;
        },
        0},
@@ -495,9 +496,9 @@ TEST(ParvoDoc, PropertiesOfSeveralPhotosHandOnAllButTheRange) {
   const std::string base = WritePhoto(dir, "base.png");
   Doc d(nullptr, true);
   Fill(d, base, 4);
-  d->GetItem(0)->trim_mode = 3;
-  d->GetItem(1)->trim_mode = 1;
-  d->GetItem(2)->trim_mode = 2;
+  d->GetItem(0)->trim_mode = TRIM_RANGE;
+  d->GetItem(1)->trim_mode = TRIM_COVER;
+  d->GetItem(2)->trim_mode = TRIM_STRETCH;
   d->GetItem(3)->rotation = 3;  // not selected: untouched
   for (int i : {0, 1, 2}) d->SelectItem(i, true);
   d.reset_counts();
@@ -509,8 +510,8 @@ TEST(ParvoDoc, PropertiesOfSeveralPhotosHandOnAllButTheRange) {
   d->OnEditProperties();
   ASSERT_EQ(d.window.sheet_calls.size(), 1u);
   EXPECT_TRUE(d.window.sheet_calls[0].several);
-  EXPECT_EQ(d->GetItem(1)->trim_mode, 1);
-  EXPECT_EQ(d->GetItem(2)->trim_mode, 2);
+  EXPECT_EQ(d->GetItem(1)->trim_mode, TRIM_COVER);
+  EXPECT_EQ(d->GetItem(2)->trim_mode, TRIM_STRETCH);
   for (int i : {0, 1, 2}) {
     EXPECT_EQ(d->GetItem(i)->rotation, 1) << i;
     EXPECT_EQ(d->GetItem(i)->effects[0], 6) << i;
@@ -532,23 +533,23 @@ TEST(ParvoDoc, PropertiesOfSeveralPhotosHandOnAllButTheRange) {
 
   // Several photos: the first one set to "range" is no change of its own,
   // and the others keep their trim modes.
-  d->GetItem(0)->trim_mode = 0;
+  d->GetItem(0)->trim_mode = TRIM_WHOLE;
   d.reset_counts();
   d.window.sheets.push_back([](CPhotoItem& i) {
-    i.trim_mode = 3;
+    i.trim_mode = TRIM_RANGE;
     return true;
   });
   d->OnEditProperties();
   EXPECT_EQ(d.conversions, 0);
-  EXPECT_EQ(d->GetItem(1)->trim_mode, 1);
+  EXPECT_EQ(d->GetItem(1)->trim_mode, TRIM_COVER);
   // ... while a change to another trim mode converts and is handed on.
   d.window.sheets.push_back([](CPhotoItem& i) {
-    i.trim_mode = 2;
+    i.trim_mode = TRIM_STRETCH;
     return true;
   });
   d->OnEditProperties();
   EXPECT_EQ(d.conversions, 2);
-  EXPECT_EQ(d->GetItem(1)->trim_mode, 2);
+  EXPECT_EQ(d->GetItem(1)->trim_mode, TRIM_STRETCH);
 }
 
 // ---------------------------------------------------------------- environment
@@ -567,7 +568,7 @@ TEST(ParvoDoc, EnvironmentSettingsChangeOnlyTheDefaults) {
     d.reset_counts();
     d.window.sheets.push_back([](CPhotoItem& i) {
       i.rotation = 1;
-      i.trim_mode = 2;
+      i.trim_mode = TRIM_STRETCH;
       i.effects[3] = 1;
       return true;
     });
@@ -577,10 +578,10 @@ TEST(ParvoDoc, EnvironmentSettingsChangeOnlyTheDefaults) {
     EXPECT_EQ(d.window.sheet_calls[0].caption, qtv::IDS_ENVIRONMENT);
     EXPECT_TRUE(d.window.sheet_calls[0].several);
     EXPECT_EQ(d->GetItem(0)->rotation, 0);
-    EXPECT_EQ(d->GetItem(0)->trim_mode, 0);
+    EXPECT_EQ(d->GetItem(0)->trim_mode, TRIM_WHOLE);
     ASSERT_EQ(d->AddImage(base, -1), 1);
     EXPECT_EQ(d->GetItem(1)->rotation, 1);
-    EXPECT_EQ(d->GetItem(1)->trim_mode, 2);
+    EXPECT_EQ(d->GetItem(1)->trim_mode, TRIM_STRETCH);
     EXPECT_EQ(d->GetItem(1)->effects[3], 1);
     EXPECT_TRUE(d.listener.hints.empty());
 
@@ -595,7 +596,7 @@ TEST(ParvoDoc, EnvironmentSettingsChangeOnlyTheDefaults) {
   Doc next(&store, true, data);
   ASSERT_EQ(next->AddImage(base, -1), 1);
   EXPECT_EQ(next->GetItem(0)->rotation, 1);
-  EXPECT_EQ(next->GetItem(0)->trim_mode, 2);
+  EXPECT_EQ(next->GetItem(0)->trim_mode, TRIM_STRETCH);
   EXPECT_EQ(next->GetItem(0)->effects[3], 1);
   EXPECT_EQ(next->GetItem(0)->effects[4], 5);
 
@@ -806,7 +807,7 @@ TEST(ParvoDoc, SizesAndModeAreKeptInTheProfile) {
   platform::MemoryKeyStore store;
   {
     Doc d(&store, true);
-    EXPECT_EQ(d->settings().color_mode, 3);
+    EXPECT_EQ(d->settings().color_mode, COLOR_MODE_332);
     d->OnCommand(32839);
     d->OnCommand(qtv::ID_COLOR_MODE_GRAY16);
     d->OnCommand(qtv::ID_ZOOM_DOUBLE);
@@ -821,8 +822,8 @@ TEST(ParvoDoc, SizesAndModeAreKeptInTheProfile) {
     EXPECT_EQ(next->size_kind(), 5);
     EXPECT_EQ(next->settings().target_width, 120);
     EXPECT_EQ(next->settings().target_height, 160);
-    EXPECT_EQ(next->settings().device, 2);
-    EXPECT_EQ(next->settings().color_mode, 2);
+    EXPECT_EQ(next->settings().device, DEVICE_JSKY);
+    EXPECT_EQ(next->settings().color_mode, COLOR_MODE_GREY16);
     EXPECT_EQ(next->settings().zoom, 1);  // the zoom is not kept
     EXPECT_EQ(next->CommandMark(qtv::ID_SIZE_JSKY_CUSTOM), true);
   }
