@@ -458,21 +458,26 @@ TEST(ImageFileWrites, FailureLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_FALSE(file_exists(dir / "new.jpg"));
 }
 
-TEST(ImageFileWrites, ThroughASymbolicLinkTheFileItNamesIsReplaced) {
+TEST(ImageFileWrites, ALinkAtTheNameIsNeverWrittenThrough) {
   ScratchDir dir;
   const std::string real = Make(dir, "real.jpg", 40, 30, "-interlace Plane -quality 50");
+  const std::vector<uint8_t> before = read_file(real);
   ASSERT_EQ(symlink("real.jpg", (dir / "link.jpg").c_str()), 0);
-  ASSERT_GT(ReencodeJpeg(dir / "link.jpg"), 0);
-  struct stat st;
-  ASSERT_EQ(lstat((dir / "link.jpg").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(command_output("identify -format '%[interlace] %Q' " + Quote(real)), "None 90");
+  ASSERT_EQ(symlink("missing.jpg", (dir / "dangling.jpg").c_str()), 0);
   Image image(dCreateDirectImage(8, 6, ARGB{0, 0, 255, 255}));
-  ASSERT_GT(WriteBmpFile(dir / "link.jpg", image.get()), 0);
-  ASSERT_EQ(lstat((dir / "link.jpg").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(GetImageTypeCode(real), 1);
-  EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>({"link.jpg", "real.jpg"}));
+  for (const char* name : {"link.jpg", "dangling.jpg"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir / name;
+    EXPECT_LE(ReencodeJpeg(path), 0);
+    EXPECT_LE(TranscodeJpegBaseline(path), 0);
+    EXPECT_LE(WriteBmpFile(path, image.get()), 0);
+    EXPECT_LE(WriteJpegFile(path, image.get()), 0);
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+  }
+  EXPECT_EQ(read_file(real), before);
+  EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>({"dangling.jpg", "link.jpg", "real.jpg"}));
 }
 
 TEST(ImageFileWrites, ReadOnlyFileIsLeftAlone) {
