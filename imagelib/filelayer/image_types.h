@@ -21,8 +21,25 @@ enum ImageTypeCode {
   IMAGE_TYPE_MIF = 21,
 };
 
-// String-table id of the display name of a type code ("不明" for every code
-// without a name of its own).
+// String-table ids of the display names, the numbers the watermark tool's
+// table gives them (its IDS_FORMAT_* and IDS_UNKNOWN; its strings test
+// checks that each id here has the text GetImageTypeName gives).
+enum ImageTypeNameIds : int {
+  IMAGE_NAME_BMP = 192,      // "ビットマップ ファイル"
+  IMAGE_NAME_FTR = 193,      // "FTR ファイル"
+  IMAGE_NAME_FPX = 194,      // "FlashPix ファイル"
+  IMAGE_NAME_GIF = 195,      // "GIF ファイル"
+  IMAGE_NAME_JPEG = 196,     // "JPEG ファイル"
+  IMAGE_NAME_MIF = 197,      // "Dravix ファイル"
+  IMAGE_NAME_PCD = 198,      // "フォトCD ファイル"
+  IMAGE_NAME_PNG = 199,      // "PNG ファイル"
+  IMAGE_NAME_TIFF = 201,     // "TIFF ファイル"
+  IMAGE_NAME_WMF = 202,      // "Windows メタファイル"
+  IMAGE_NAME_UNKNOWN = 204,  // "不明"
+};
+
+// String-table id of the display name of a type code (IMAGE_NAME_UNKNOWN
+// for every code without a name of its own).
 int ImageTypeNameId(int type_code);
 
 // Fills name with the display name of the type code. Returns true when the

@@ -79,20 +79,20 @@ TEST(ImageTypeName, TableOfCodes) {
     int id;
     const char* name;
   } rows[] = {
-      {0, 193, "FTR ファイル"},
-      {1, 192, "ビットマップ ファイル"},
-      {2, 195, "GIF ファイル"},
-      {3, 196, "JPEG ファイル"},
-      {4, 201, "TIFF ファイル"},
-      {5, 194, "FlashPix ファイル"},
-      {6, 198, "フォトCD ファイル"},
-      {7, 199, "PNG ファイル"},
-      {8, 204, "不明"},
-      {20, 202, "Windows メタファイル"},
-      {21, 197, "Dravix ファイル"},
-      {9, 204, "不明"},
-      {-1, 204, "不明"},
-      {-2010, 204, "不明"},
+      {IMAGE_TYPE_DCS, IMAGE_NAME_FTR, "FTR ファイル"},
+      {IMAGE_TYPE_BMP, IMAGE_NAME_BMP, "ビットマップ ファイル"},
+      {IMAGE_TYPE_GIF, IMAGE_NAME_GIF, "GIF ファイル"},
+      {IMAGE_TYPE_JPEG, IMAGE_NAME_JPEG, "JPEG ファイル"},
+      {IMAGE_TYPE_TIFF, IMAGE_NAME_TIFF, "TIFF ファイル"},
+      {IMAGE_TYPE_FLASHPIX, IMAGE_NAME_FPX, "FlashPix ファイル"},
+      {IMAGE_TYPE_PHOTOCD, IMAGE_NAME_PCD, "フォトCD ファイル"},
+      {IMAGE_TYPE_PNG, IMAGE_NAME_PNG, "PNG ファイル"},
+      {IMAGE_TYPE_FTR, IMAGE_NAME_UNKNOWN, "不明"},
+      {IMAGE_TYPE_METAFILE, IMAGE_NAME_WMF, "Windows メタファイル"},
+      {IMAGE_TYPE_MIF, IMAGE_NAME_MIF, "Dravix ファイル"},
+      {9, IMAGE_NAME_UNKNOWN, "不明"},  // no type has the code
+      {IMAGE_TYPE_NONE, IMAGE_NAME_UNKNOWN, "不明"},
+      {IMAGE_TYPE_UNREADABLE, IMAGE_NAME_UNKNOWN, "不明"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.code);
