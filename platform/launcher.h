@@ -42,25 +42,4 @@ bool is_executable_file(const std::string& path);
 // empty when no executable file is found.
 std::string find_program(const std::string& name);
 
-// Test fake: records the calls and answers with `result`.
-class RecordingLauncher : public Launcher {
- public:
-  struct Call {
-    bool is_open;  // open() rather than start()
-    std::string target;
-    std::vector<std::string> args;
-  };
-  std::vector<Call> calls;
-  int result = 1;
-
-  int start(const std::string& program, const std::vector<std::string>& args) override {
-    calls.push_back({false, program, args});
-    return result;
-  }
-  int open(const std::string& document_or_url) override {
-    calls.push_back({true, document_or_url, {}});
-    return result;
-  }
-};
-
 }  // namespace platform

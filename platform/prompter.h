@@ -2,11 +2,11 @@
 //
 // A core never opens a message box itself: it hands a Prompt (the string id
 // of the message, the text already formatted, the buttons and the icon) to a
-// Prompter. The programs pass a Qt implementation; tests pass
-// RecordingPrompter, which never blocks and answers from a queue.
+// Prompter. The programs pass a Qt implementation; the tests' fake, which
+// never blocks and answers from a queue, is in the test support
+// (recording_prompter.h).
 #pragma once
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,32 +35,6 @@ class Prompter {
   // A message with an OK button only.
   void message(int string_id, std::string text, PromptIcon icon = PromptIcon::none) {
     ask(Prompt{string_id, std::move(text), PromptButtons::ok, icon});
-  }
-};
-
-// Test fake: records every prompt and answers from `answers` in order; when
-// the queue is empty it answers with the box's default button (the first,
-// OK or Yes, unless the prompt names another), as pressing Enter would.
-class RecordingPrompter : public Prompter {
- public:
-  std::vector<Prompt> prompts;
-  std::deque<PromptAnswer> answers;
-
-  PromptAnswer ask(const Prompt& prompt) override {
-    prompts.push_back(prompt);
-    if (!answers.empty()) {
-      PromptAnswer a = answers.front();
-      answers.pop_front();
-      return a;
-    }
-    if (prompt.default_answer) return *prompt.default_answer;
-    switch (prompt.buttons) {
-      case PromptButtons::yes_no:
-      case PromptButtons::yes_no_cancel:
-        return PromptAnswer::yes;
-      default:
-        return PromptAnswer::ok;
-    }
   }
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher.h"
+#include "recording_launcher.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "progress_sink.h"
 #include "recording_progress_sink.h"
 #include "prompter.h"
+#include "recording_prompter.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

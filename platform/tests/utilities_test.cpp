@@ -16,7 +16,9 @@
 
 #include "file_safety.h"
 #include "launcher.h"
+#include "recording_launcher.h"
 #include "prompter.h"
+#include "recording_prompter.h"
 #include "test_support.h"
 #include "file_io.h"
 #include "scratch_dir.h"

@@ -4,6 +4,8 @@
 #include "file_io.h"
 #include "help_router.h"
 #include "scratch_dir.h"
+#include "recording_prompter.h"
+#include "recording_help_display.h"
 
 using platform::HelpCommand;
 

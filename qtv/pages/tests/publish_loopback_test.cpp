@@ -29,6 +29,7 @@
 #include "html_text.h"
 #include "key_store.h"
 #include "launcher.h"
+#include "recording_launcher.h"
 #include "qtv_page_test_util.h"
 #include "publish_commands.h"
 #include "run_command.h"

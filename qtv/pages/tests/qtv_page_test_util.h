@@ -11,6 +11,7 @@
 #include "page_generator.h"
 #include "photo_item.h"
 #include "prompter.h"
+#include "recording_prompter.h"
 #include "scratch_dir.h"
 
 namespace page_test {

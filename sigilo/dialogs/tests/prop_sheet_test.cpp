@@ -18,6 +18,7 @@
 #include "image_static.h"
 #include "modal_runner.h"
 #include "prompter.h"
+#include "recording_prompter.h"
 #include "rotation_rules.h"
 #include "scratch_dir.h"
 #include "sigilo_strings.h"

@@ -11,6 +11,7 @@
 
 #include "key_store.h"
 #include "prompter.h"
+#include "recording_prompter.h"
 #include "sigilo_ids.h"
 #include "scratch_dir.h"
 #include "solid_image.h"

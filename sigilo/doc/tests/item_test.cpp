@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "prompter.h"
+#include "recording_prompter.h"
 #include "sigilo_ids.h"
 #include "scratch_dir.h"
 #include "solid_image.h"

@@ -15,11 +15,13 @@
 #include "file_io.h"
 #include "jpeg_fixture.h"
 #include "launcher.h"
+#include "recording_launcher.h"
 #include "png_fixture.h"
 #include "progress_report.h"
 #include "progress_sink.h"
 #include "recording_progress_sink.h"
 #include "prompter.h"
+#include "recording_prompter.h"
 #include "run_command.h"
 #include "scratch_dir.h"
 

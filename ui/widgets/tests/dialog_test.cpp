@@ -27,6 +27,7 @@
 #include "sys_colors.h"
 #include "widget_test_util.h"
 #include "wizard_sheet.h"
+#include "recording_prompter.h"
 
 using platform::Prompt;
 using platform::PromptAnswer;

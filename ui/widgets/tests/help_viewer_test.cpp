@@ -14,6 +14,8 @@
 #include "file_io.h"
 #include "scratch_dir.h"
 #include "widget_test_util.h"
+#include "recording_prompter.h"
+#include "recording_launcher.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "progress_sink.h"
 #include "recording_progress_sink.h"
 #include "prompter.h"
+#include "recording_prompter.h"
 #include "scratch_dir.h"
 #include "thumbnail_item.h"
 #include "wizard_services.h"

@@ -13,6 +13,7 @@
 #include "progress_sink.h"
 #include "recording_progress_sink.h"
 #include "prompter.h"
+#include "recording_prompter.h"
 #include "scratch_dir.h"
 #include "stamp_page_host.h"
 #include "sys_colors.h"
