@@ -50,7 +50,6 @@ struct PublishState {
 
 // The program paths the rules and commands use (empty: not installed).
 struct PublishPrograms {
-  std::string ie_path;        // GetIEPath (always empty here)
   std::string browser_path;   // GetNetscapePath
   std::string page_editor;    // the page editor
   std::string photo_tool;     // the photo tool
