@@ -1,3 +1,5 @@
+// vwm_plan.cpp - the stamp and removal wizards' decisions before a run: page
+// notices, stamp size, page texts and the output lists' rows.
 #include "vwm_plan.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// vwm_run.cpp - one row of the stamping run and of the removal run, and what
+// each does to its thumbnail item.
 #include "vwm_run.h"
 
 #include <cstdio>
