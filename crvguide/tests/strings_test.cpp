@@ -27,13 +27,13 @@ TEST(CrvguideStrings, KnownTexts) {
     int id;
     const char* text;
   } rows[] = {
-      {103, "Corvel"},
-      {104, "Dravix デザイナー"},
-      {108, "ファイル転送"},
-      {110, "Sigilo２"},
-      {32779, "Tovra"},
-      {57344, "Wayboard"},
-      {137,
+      {crvguide::IDS_TOOL_CRVPAGE, "Corvel"},
+      {crvguide::IDS_TOOL_DRAVIX, "Dravix デザイナー"},
+      {crvguide::IDS_TOOL_VANTRA, "ファイル転送"},
+      {crvguide::IDS_TOOL_SIGILO, "Sigilo２"},
+      {32779, "Tovra"},  // the logo pane (ID_LOGO_PANE, named beside the window)
+      {crvguide::IDS_APP_TITLE, "Wayboard"},
+      {crvguide::IDS_TUTORIAL_NOT_INSTALLED,
        "チュートリアルがインストールされていないため、この内容を表示することはできません。\n\n"
        "チュートリアルを追加するには、ユーザーズ・ガイドの「インストールと始動」を参照してください。"},
   };

@@ -32,22 +32,22 @@ TEST(QtvStrings, KnownTexts) {
     int id;
     const char* text;
   } rows[] = {
-      {1, "Ｏ Ｋ"},
-      {126, "PARVO FRAME FORMAT"},
-      {131, "環境設定"},
-      {144, "\xEE\x9B\xA2前へ"},  // U+E6E2, the i-mode key-1 pictogram
-      {146, "\xEE\x9B\xA4次へ"},  // U+E6E4, key 3
-      {157, " iモード"},
-      {161, "ズーム  2倍"},
-      {184,
+      {qtv::IDS_OK, "Ｏ Ｋ"},
+      {qtv::IDS_FRAME_FORMAT, "PARVO FRAME FORMAT"},
+      {qtv::IDS_ENVIRONMENT, "環境設定"},
+      {qtv::IDS_PREVIOUS_IMODE, "\xEE\x9B\xA2前へ"},  // U+E6E2, the i-mode key-1 pictogram
+      {qtv::IDS_NEXT_IMODE, "\xEE\x9B\xA4次へ"},      // U+E6E4, key 3
+      {qtv::IDS_DEVICE_IMODE, " iモード"},
+      {qtv::IDS_ZOOM_2, "ズーム  2倍"},
+      {qtv::IDS_NO_IMAGES,
        "画像ファイルがありません。\n\n「ファイル」メニューの「画像ファイルを開く」を選んで\n"
        "画像ファイルを読み込んでください。"},
-      {186, "テンプレートを追加する画像を選択してください。"},
-      {206, "幅 %d ピクセル  ×  高さ %d ピクセル"},
-      {265, "Tovra\\Corvel\\7.0"},
-      {267, "qtvdata/"},
-      {32795, "幅 1024 × 高さ 1024"},
-      {57344, "Pictavo"},
+      {qtv::IDS_SELECT_TO_ADD_TEMPLATE, "テンプレートを追加する画像を選択してください。"},
+      {qtv::IDS_PIXEL_SIZE, "幅 %d ピクセル  ×  高さ %d ピクセル"},
+      {qtv::IDS_PROFILE_KEY, "Tovra\\Corvel\\7.0"},
+      {qtv::IDS_DATA_FOLDER, "qtvdata/"},
+      {32795, "幅 1024 × 高さ 1024"},  // the size pane (res::ID_INDICATOR_SIZE, with the menus)
+      {qtv::IDS_APP_TITLE, "Pictavo"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.id);

@@ -31,17 +31,17 @@ TEST(SigiloStrings, KnownTexts) {
     int id;
     const char* text;
   } rows[] = {
-      {126, "QZUTIL FRAME FORMAT"},
-      {156, "画像表示枠 512 x 512"},
-      {159, "幅 %d × 高さ %d"},
-      {188, "%s を処理中です"},
-      {189, "画像処理中です"},
-      {204, "不明"},
-      {225, "Rotate Mode"},
-      {32776, "　　　　　　　　　　　　　　"},  // fourteen full-width spaces
-      {57344, "Sigilo２"},
-      {61263, "VWM_TEMP/"},
-      {61274, "同じタイトルのファイルがすでにサムネイル　ウィンドウ上にあります。"},
+      {sigilo::IDS_FRAME_FORMAT, "QZUTIL FRAME FORMAT"},
+      {sigilo::IDS_FRAME_SIZE_3, "画像表示枠 512 x 512"},
+      {sigilo::IDS_IMAGE_SIZE, "幅 %d × 高さ %d"},
+      {sigilo::IDS_PROCESSING_FILE, "%s を処理中です"},
+      {sigilo::IDS_PROCESSING, "画像処理中です"},
+      {sigilo::IDS_UNKNOWN, "不明"},
+      {sigilo::IDS_KEY_ROTATE_MODE, "Rotate Mode"},
+      {sigilo::IDS_PANE_IMAGE_SIZE, "　　　　　　　　　　　　　　"},  // fourteen full-width spaces
+      {sigilo::IDS_APP_TITLE, "Sigilo２"},
+      {sigilo::IDS_FOLDER_VWM_TEMP, "VWM_TEMP/"},
+      {sigilo::IDS_SAME_TITLE, "同じタイトルのファイルがすでにサムネイル　ウィンドウ上にあります。"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.id);
