@@ -14,6 +14,7 @@
 #include "prompter.h"
 #include "qt_text.h"
 #include "qtv_menus.h"
+#include "qtv_settings.h"
 #include "qtv_strings.h"
 
 namespace qtv {
@@ -21,8 +22,6 @@ namespace qtv {
 namespace {
 
 using ui::qs;
-
-constexpr const char* kSettings = "Settings";
 
 ui::FrameConfig frame_config(const MainFrameServices& s) {
   ui::FrameConfig c;
@@ -105,7 +104,7 @@ QToolBar* CMainFrame::GetStandardBar() const { return GetToolBar(IDR_MAINFRAME);
 QToolBar* CMainFrame::GetImageBar() const { return GetToolBar(IDR_IMAGE_SETTINGS_BAR); }
 
 void CMainFrame::ApplyImageBarSetting() {
-  GetImageBar()->setVisible(config_.profile->get_int(kSettings, "Image", 1) != 0);
+  GetImageBar()->setVisible(platform::read(*config_.profile, qtv_settings::kImageBar) != 0);
 }
 
 QSize CMainFrame::DefaultSize() const {
@@ -138,7 +137,7 @@ bool CMainFrame::QueryClose() {
 }
 
 void CMainFrame::OnClosing() {
-  config_.profile->write_int(kSettings, "Image", GetImageBar()->isVisible() ? 1 : 0);
+  platform::write(*config_.profile, qtv_settings::kImageBar, GetImageBar()->isVisible() ? 1 : 0);
 }
 
 void CMainFrame::LoadList(const std::string& path) {

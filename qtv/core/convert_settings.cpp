@@ -4,14 +4,7 @@
 
 #include "image_file.h"
 #include "key_store.h"
-
-namespace {
-
-const char kOptions[] = "Options";
-const char* const kEffectNames[kColorModeCount] = {"Effect Mode 1", "Effect Mode 2", "Effect Mode 3",
-                                                   "Effect Mode 4", "Effect Mode 5"};
-
-}  // namespace
+#include "qtv_settings.h"
 
 int DeviceOfSizeKind(int size_kind) {
   switch (size_kind) {
@@ -48,40 +41,43 @@ namespace {
 
 // A damaged or hand-edited profile must not give a 0-pixel or huge target or
 // a mode no table has: values outside their range read as their defaults.
-int ranged(const platform::Profile& p, const char* name, int fallback, int low, int high) {
-  int v = p.get_int(kOptions, name, fallback);
-  return v < low || v > high ? fallback : v;
+int ranged(const platform::Profile& p, const platform::IntSetting& s, int low, int high) {
+  int v = platform::read(p, s);
+  return v < low || v > high ? s.fallback : v;
 }
 
 }  // namespace
 
 void ConvertDefaults::Read(const platform::Profile& p) {
-  color_mode = ranged(p, "Color Mode", COLOR_MODE_332, COLOR_MODE_BILEVEL, COLOR_MODE_ADAPTIVE);
+  using namespace qtv_settings;
+  color_mode = ranged(p, kColorMode, COLOR_MODE_BILEVEL, COLOR_MODE_ADAPTIVE);
   // An unknown size kind stays: it selects the standard i-mode size.
-  size_kind = p.get_int(kOptions, "Custom Size", 0);
-  imode_width = ranged(p, "iMode Image Size Width", 96, 1, 32767);
-  imode_height = ranged(p, "iMode Image Size Height", 72, 1, 32767);
-  quirl_width = ranged(p, "Quirl Image Size Width", 153, 1, 32767);
-  quirl_height = ranged(p, "Quirl Image Size Height", 115, 1, 32767);
-  jsky_width = ranged(p, "J-Sky Image Size Width", 96, 1, 32767);
-  jsky_height = ranged(p, "J-Sky Image Size Height", 72, 1, 32767);
-  for (int i = 0; i < kColorModeCount; ++i) effects[i] = ranged(p, kEffectNames[i], kDefaultEffects[i], 0, 7);
-  rotate_mode = ranged(p, "Rotate Mode", 0, 0, 3);
-  resize_mode = ranged(p, "Resize Mode", TRIM_WHOLE, TRIM_WHOLE, TRIM_RANGE);
+  size_kind = platform::read(p, kCustomSize);
+  imode_width = ranged(p, kIModeWidth, 1, 32767);
+  imode_height = ranged(p, kIModeHeight, 1, 32767);
+  quirl_width = ranged(p, kQuirlWidth, 1, 32767);
+  quirl_height = ranged(p, kQuirlHeight, 1, 32767);
+  jsky_width = ranged(p, kJSkyWidth, 1, 32767);
+  jsky_height = ranged(p, kJSkyHeight, 1, 32767);
+  for (int i = 0; i < kColorModeCount; ++i) effects[i] = ranged(p, kEffectModes[i], 0, 7);
+  rotate_mode = ranged(p, kRotateMode, 0, 3);
+  resize_mode = ranged(p, kResizeMode, TRIM_WHOLE, TRIM_RANGE);
 }
 
 bool ConvertDefaults::Write(platform::Profile& p) const {
-  bool ok = p.write_int(kOptions, "Color Mode", color_mode);
-  ok = p.write_int(kOptions, "Custom Size", size_kind) && ok;
-  ok = p.write_int(kOptions, "iMode Image Size Width", imode_width) && ok;
-  ok = p.write_int(kOptions, "iMode Image Size Height", imode_height) && ok;
-  ok = p.write_int(kOptions, "Quirl Image Size Width", quirl_width) && ok;
-  ok = p.write_int(kOptions, "Quirl Image Size Height", quirl_height) && ok;
-  ok = p.write_int(kOptions, "J-Sky Image Size Width", jsky_width) && ok;
-  ok = p.write_int(kOptions, "J-Sky Image Size Height", jsky_height) && ok;
-  for (int i = 0; i < kColorModeCount; ++i) ok = p.write_int(kOptions, kEffectNames[i], effects[i]) && ok;
-  ok = p.write_int(kOptions, "Rotate Mode", rotate_mode) && ok;
-  ok = p.write_int(kOptions, "Resize Mode", resize_mode) && ok;
+  using namespace qtv_settings;
+  using platform::write;
+  bool ok = write(p, kColorMode, color_mode);
+  ok = write(p, kCustomSize, size_kind) && ok;
+  ok = write(p, kIModeWidth, imode_width) && ok;
+  ok = write(p, kIModeHeight, imode_height) && ok;
+  ok = write(p, kQuirlWidth, quirl_width) && ok;
+  ok = write(p, kQuirlHeight, quirl_height) && ok;
+  ok = write(p, kJSkyWidth, jsky_width) && ok;
+  ok = write(p, kJSkyHeight, jsky_height) && ok;
+  for (int i = 0; i < kColorModeCount; ++i) ok = write(p, kEffectModes[i], effects[i]) && ok;
+  ok = write(p, kRotateMode, rotate_mode) && ok;
+  ok = write(p, kResizeMode, resize_mode) && ok;
   return ok;
 }
 

@@ -17,6 +17,7 @@
 #include "photo_dialog_rules.h"
 #include "progress_sink.h"
 #include "qt_text.h"
+#include "qtv_settings.h"
 #include "qtv_strings.h"
 #include "qtv_utilities.h"
 
@@ -156,7 +157,7 @@ void CAddTemplateDlg::OnInitDialog() {
   m_list->SetSettings(m_pSettings);
   m_list->SetBasePicture(m_pBaseImage);
   if (m_pBaseImage != nullptr) m_list->SetCellSize(m_pBaseImage->width, m_pBaseImage->height, true);
-  m_strFolder = profile() ? profile()->get_string(kSection, kFolderEntry, "") : std::string();
+  m_strFolder = profile() ? platform::read(*profile(), qtv_settings::kTemplateDirectory) : std::string();
   if (m_strFolder.empty()) m_strFolder = m_strDefaultFolder;
   FillList();
   connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -216,7 +217,7 @@ void CAddTemplateDlg::accept() {
 void CAddTemplateDlg::hideEvent(QHideEvent* event) {
   ui::CResizableDlgBase::hideEvent(event);
   if (!event->spontaneous() && m_bInitialised && profile())
-    profile()->write_string(kSection, kFolderEntry, m_strFolder);
+    platform::write(*profile(), qtv_settings::kTemplateDirectory, m_strFolder);
 }
 
 }  // namespace qtv

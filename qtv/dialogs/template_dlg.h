@@ -56,7 +56,6 @@ class CTemplateListBox : public ui::CThumbListBox {
 class CAddTemplateDlg : public ui::CResizableDlgBase {
  public:
   static constexpr int IDD = 101;
-  static constexpr const char* kFolderEntry = "Template Directory";
   static constexpr const char* kBrowsePrompt = "テンプレート ファイルの場所を選択してください";
 
   // default_folder: the data folder followed by "i-mode/お天気".

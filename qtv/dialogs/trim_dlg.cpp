@@ -12,6 +12,7 @@
 #include "key_store.h"
 #include "photo_image.h"
 #include "photo_previews.h"
+#include "qtv_settings.h"
 
 namespace qtv {
 
@@ -206,8 +207,8 @@ void CTrimDlg::setVisible(bool visible) {
 
 void CTrimDlg::OnInitDialog() {
   if (m_bSaveTrimSize && profile()) {
-    const int w = profile()->get_int(kSection, kTrimWidthEntry, 0);
-    const int h = profile()->get_int(kSection, kTrimHeightEntry, 0);
+    const int w = platform::read(*profile(), qtv_settings::kTrimDialogWidth);
+    const int h = platform::read(*profile(), qtv_settings::kTrimDialogHeight);
     if (w != 0 && h != 0) resize(qMax(w, 1), qMax(h, 1));
   }
   m_wndTrim->SetTarget(m_nTargetWidth, m_nTargetHeight);
@@ -242,8 +243,8 @@ void CTrimDlg::resizeEvent(QResizeEvent* event) {
 void CTrimDlg::hideEvent(QHideEvent* event) {
   ui::CResizableDlgBase::hideEvent(event);
   if (event->spontaneous() || !m_bSaveTrimSize || !profile()) return;
-  profile()->write_int(kSection, kTrimWidthEntry, width());
-  profile()->write_int(kSection, kTrimHeightEntry, height());
+  platform::write(*profile(), qtv_settings::kTrimDialogWidth, width());
+  platform::write(*profile(), qtv_settings::kTrimDialogHeight, height());
 }
 
 void CTrimDlg::accept() {

@@ -88,8 +88,6 @@ class CTrimDlg : public ui::CResizableDlgBase {
  public:
   static constexpr int IDD = 104;
   static constexpr int IDC_TRIM_WND = 1035;
-  static constexpr const char* kTrimWidthEntry = "Trim Dialog Width";
-  static constexpr const char* kTrimHeightEntry = "Trim Dialog Height";
 
   CTrimDlg(platform::Profile* profile, QWidget* parent = nullptr);
 

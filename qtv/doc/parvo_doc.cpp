@@ -10,6 +10,7 @@
 #include "key_store.h"
 #include "parvo_commands.h"
 #include "prompter.h"
+#include "qtv_settings.h"
 #include "qtv_strings.h"
 #include "utilities.h"
 
@@ -17,9 +18,6 @@ namespace qtv {
 
 namespace {
 
-constexpr char kOptions[] = "Options";
-constexpr char kDefaultImageDirectory[] = "Default Image Directory";
-constexpr char kPreviewFile[] = "Preview File";
 constexpr char kSamplePhoto[] = "default.jpg";
 
 // The profile of qtv: registry key string 265, application title 57344.
@@ -482,8 +480,8 @@ void CParvoDoc::OnFileOpenImages() {
   bool preview = true;
   if (seams_.profile_store) {
     const platform::Profile profile = QtvProfile(*seams_.profile_store);
-    folder = profile.get_string(kOptions, kDefaultImageDirectory);
-    preview = profile.get_int(kOptions, kPreviewFile, 1) != 0;
+    folder = platform::read(profile, qtv_settings::kDefaultImageDirectory);
+    preview = platform::read(profile, qtv_settings::kPreviewFile) != 0;
   }
   if (folder.empty()) folder = seams_.documents_folder;
   std::vector<std::string> paths;
@@ -492,8 +490,9 @@ void CParvoDoc::OnFileOpenImages() {
     if (AddImageAtInsertPoint(path)) seams_.window->add_to_recent_file(path);
   if (seams_.profile_store) {
     platform::Profile profile = QtvProfile(*seams_.profile_store);
-    if (!paths.empty()) profile.write_string(kOptions, kDefaultImageDirectory, GetFolderOfPath(paths.back()));
-    profile.write_int(kOptions, kPreviewFile, preview ? 1 : 0);
+    if (!paths.empty())
+      platform::write(profile, qtv_settings::kDefaultImageDirectory, GetFolderOfPath(paths.back()));
+    platform::write(profile, qtv_settings::kPreviewFile, preview ? 1 : 0);
   }
   IdleStatus();
   UpdateAllViews(HINT_LIST_CHANGED);

@@ -10,6 +10,7 @@
 #include "base_file.h"
 #include "html_text.h"
 #include "key_store.h"
+#include "qtv_settings.h"
 #include "page_generator.h"
 #include "secret_store.h"
 #include "web_create_settings.h"
@@ -116,12 +117,12 @@ AlbumLogin::~AlbumLogin() { platform::WipeSecret(password); }
 
 AlbumLogin LoadAlbumLogin(platform::Profile& profile, platform::SecretStore& secrets) {
   AlbumLogin login;
-  login.member_id = profile.get_string(kOptionsSection, kUserIdValue);
-  std::string clear = profile.get_string(kOptionsSection, kClearPasswordValue);
+  login.member_id = platform::read(profile, qtv_settings::kUserId);
+  std::string clear = platform::read(profile, qtv_settings::kClearPassword);
   if (!clear.empty()) {
     login.password = clear;
     if (secrets.save(login.member_id, clear) != platform::SecretPlace::none)
-      profile.erase_entry(kOptionsSection, kClearPasswordValue);
+      platform::erase(profile, qtv_settings::kClearPassword);
     platform::WipeSecret(clear);
     return login;
   }
@@ -130,10 +131,10 @@ AlbumLogin LoadAlbumLogin(platform::Profile& profile, platform::SecretStore& sec
 }
 
 bool SaveAlbumLogin(platform::Profile& profile, platform::SecretStore& secrets, const AlbumLogin& login) {
-  profile.write_string(kOptionsSection, kUserIdValue, login.member_id);
+  platform::write(profile, qtv_settings::kUserId, login.member_id);
   bool stored = secrets.save(login.member_id, login.password) != platform::SecretPlace::none;
   // A clear value of an earlier installation never outlives a new login.
-  if (stored) profile.erase_entry(kOptionsSection, kClearPasswordValue);
+  if (stored) platform::erase(profile, qtv_settings::kClearPassword);
   return stored;
 }
 

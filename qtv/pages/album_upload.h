@@ -19,11 +19,6 @@ class SecretStore;
 
 namespace qtv {
 
-// Profile values of section "Options".
-inline constexpr const char* kAlbumServerValue = "Album Server";
-inline constexpr const char* kUserIdValue = "User ID";
-inline constexpr const char* kClearPasswordValue = "Password";
-
 // File names in the temporary folder.
 inline constexpr const char* kUploadPageName = "qtv_upload.htm";
 inline constexpr const char* kConnectPageName = "qtv_connect.htm";

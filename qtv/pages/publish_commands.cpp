@@ -8,6 +8,7 @@
 #include "page_generator.h"
 #include "page_template.h"
 #include "photo_item.h"
+#include "qtv_settings.h"
 #include "qtv_strings.h"
 #include "qtv_utilities.h"
 #include "secret_store.h"
@@ -179,7 +180,7 @@ void PublishCommands::OnUploadToAlbum() {
   // The service's address first: without one no password is asked for.
   std::string error;
   const std::string base =
-      AlbumServerBase(seams_.profile->get_string(kOptionsSection, kAlbumServerValue), error);
+      AlbumServerBase(platform::read(*seams_.profile, qtv_settings::kAlbumServer), error);
   if (base.empty()) {
     seams_.prompter->message(0, error, PromptIcon::stop);
     return;

@@ -2,6 +2,7 @@
 #include "web_create_settings.h"
 
 #include "key_store.h"
+#include "qtv_settings.h"
 #include "qtv_strings.h"
 #include "utilities.h"
 
@@ -16,15 +17,17 @@ CWebCreateSettings::CWebCreateSettings(const std::string& documents_folder)
 
 CWebCreateSettings::CWebCreateSettings(const platform::Profile& p, const std::string& documents_folder)
     : CWebCreateSettings(documents_folder) {
-  size_limit = p.get_int(kOptionsSection, kGifLimitSizeValue, 0);
-  page_size = p.get_int(kOptionsSection, kPageSizeValue, 0);
-  index_page = p.get_int(kOptionsSection, kIndexPageValue, 1);
-  std::string file = p.get_string(kOptionsSection, kIndexFileValue);
+  using namespace qtv_settings;
+  using platform::read;
+  size_limit = read(p, kGifLimitSize);
+  page_size = read(p, kPageSize);
+  index_page = read(p, kIndexPage);
+  std::string file = read(p, kIndexFile);
   if (!file.empty()) index_file = file;
-  std::string title = p.get_string(kOptionsSection, kIndexTitleValue);
+  std::string title = read(p, kIndexTitle);
   if (!title.empty()) index_title = title;
-  html_ext = p.get_int(kOptionsSection, kHtmlExtValue, 0);
-  std::string folder = p.get_string(kOptionsSection, kOutputDirectoryValue);
+  html_ext = read(p, kHtmlExt);
+  std::string folder = read(p, kOutputDirectory);
   if (!folder.empty()) {
     output_folder = folder;
     AddTrailingBackslash(output_folder);
@@ -32,13 +35,15 @@ CWebCreateSettings::CWebCreateSettings(const platform::Profile& p, const std::st
 }
 
 bool CWebCreateSettings::Save(platform::Profile& p) const {
-  bool ok = p.write_int(kOptionsSection, kGifLimitSizeValue, size_limit);
-  ok = p.write_int(kOptionsSection, kPageSizeValue, page_size) && ok;
-  ok = p.write_int(kOptionsSection, kIndexPageValue, index_page) && ok;
-  ok = p.write_string(kOptionsSection, kIndexFileValue, index_file) && ok;
-  ok = p.write_string(kOptionsSection, kIndexTitleValue, index_title) && ok;
-  ok = p.write_int(kOptionsSection, kHtmlExtValue, html_ext) && ok;
-  ok = p.write_string(kOptionsSection, kOutputDirectoryValue, output_folder) && ok;
+  using namespace qtv_settings;
+  using platform::write;
+  bool ok = write(p, kGifLimitSize, size_limit);
+  ok = write(p, kPageSize, page_size) && ok;
+  ok = write(p, kIndexPage, index_page) && ok;
+  ok = write(p, kIndexFile, index_file) && ok;
+  ok = write(p, kIndexTitle, index_title) && ok;
+  ok = write(p, kHtmlExt, html_ext) && ok;
+  ok = write(p, kOutputDirectory, output_folder) && ok;
   return ok;
 }
 

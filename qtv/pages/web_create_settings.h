@@ -38,14 +38,4 @@ class CWebCreateSettings {
   std::string output_folder;  // "Output Directory", ends in "/"
 };
 
-// Profile value names of section "Options".
-inline constexpr const char* kOptionsSection = "Options";
-inline constexpr const char* kGifLimitSizeValue = "GIF Limit Size";
-inline constexpr const char* kIndexPageValue = "Index Page";
-inline constexpr const char* kIndexFileValue = "Index File";
-inline constexpr const char* kIndexTitleValue = "Index Title";
-inline constexpr const char* kHtmlExtValue = "HTML Ext";
-inline constexpr const char* kPageSizeValue = "Page Size";
-inline constexpr const char* kOutputDirectoryValue = "Output Directory";
-
 }  // namespace qtv
