@@ -20,7 +20,7 @@ namespace {
 
 constexpr char kSamplePhoto[] = "default.jpg";
 
-// The profile of qtv: registry key string 265, application title 57344.
+// The profile of qtv: the key path IDS_PROFILE_KEY, application IDS_APP_TITLE.
 platform::Profile QtvProfile(platform::KeyStore& store) {
   return platform::Profile(store, std::string(LoadString(IDS_PROFILE_KEY)),
                            std::string(LoadString(IDS_APP_TITLE)));
@@ -98,7 +98,7 @@ void CParvoDoc::IdleStatus() {
   if (seams_.listener) seams_.listener->on_idle_status();
 }
 
-void CParvoDoc::Message(int id, const std::vector<std::string>& args) {
+void CParvoDoc::Message(StringId id, const std::vector<std::string>& args) {
   if (seams_.prompter) seams_.prompter->message(id, FormatString(id, args));
 }
 

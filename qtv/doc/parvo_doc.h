@@ -4,7 +4,9 @@
 //
 // The document is window-free. It reaches the user and the window only
 // through its seams (CParvoDoc::Seams):
-//   Prompter          message boxes by string id (136, 177, 178, 184, 186, 187)
+//   Prompter          message boxes by string id (IDS_READ_FAILED,
+//                     IDS_CLEAR_TEMPLATES, IDS_DELETE, IDS_NO_IMAGES,
+//                     IDS_SELECT_TO_ADD_TEMPLATE, _CLEAR_TEMPLATES)
 //   ProgressReporter  the frame's progress, handed to every photo
 //   DocumentListener  update hints, title, idle status text, wait cursor
 //   DocumentWindow    the view's insertion index, the dialogs (open chooser,
@@ -12,9 +14,10 @@
 //                     dialog), the clipboard and the drag loop
 //   KeyStore          the user's profile: "Options" of Tovra\Corvel\7.0,
 //                     application Pictavo
-// Update hints: 2 the list changed; 3 photos were converted again (the
-// photo, or null for several); 4 a document-wide setting changed and every
-// photo was converted again; 5 the selection changed (the photo, or null).
+// Update hints (UpdateHint): the list changed; photos were converted
+// again (the photo, or null for several); a document-wide setting changed
+// and every photo was converted again; the selection changed (the photo,
+// or null).
 // Nothing of the document is ever saved; its settings live in the profile,
 // read at construction and written at destruction.
 #pragma once
@@ -275,7 +278,7 @@ class CParvoDoc {
   void InsertAt(std::unique_ptr<CPhotoItem> item, int index);
   void UpdateAllViews(int hint, const CPhotoItem* item = nullptr);
   void IdleStatus();
-  void Message(int id, const std::vector<std::string>& args = {});
+  void Message(StringId id, const std::vector<std::string>& args = {});
   // Inserts the source's photos; added and offered counts.
   void InsertFromSource(const PasteSource& source, int index, int* added, int* offered);
   void AfterInsert(int added);

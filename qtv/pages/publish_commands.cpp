@@ -84,7 +84,7 @@ bool PublishCommands::OnCommand(int id, const PublishDocument& doc, const Publis
   }
 }
 
-void PublishCommands::Message(int id, PromptIcon icon) {
+void PublishCommands::Message(StringId id, PromptIcon icon) {
   seams_.prompter->message(id, std::string(LoadString(id)), icon);
 }
 

@@ -128,7 +128,7 @@ class PublishCommands {
   static std::string PageToEdit(const CWebCreateSettings& used, const PublishDocument& doc);
 
  private:
-  void Message(int id, platform::PromptIcon icon = platform::PromptIcon::none);
+  void Message(StringId id, platform::PromptIcon icon = platform::PromptIcon::none);
   // Writes the photo for a send and starts `program` with ["/i", path].
   // False after a message (172 or 182).
   bool SendPhoto(CPhotoItem& item, int device, const std::string& program);

@@ -20,10 +20,10 @@ class CThumbnailItem;
 
 // The wizard a command opens.
 enum class WizardKind {
-  stamp,            // CVWMEmbed, caption 61207, mode 0, 1 or 2
-  stamp_removal,    // CVWMDetect, caption 61220
-  label_embed,      // CRWMEmbed, caption 61283, mode 0 (registered) or 1 (register first)
-  label_extract,    // CRWMDetect, caption 61284, one-image flag
+  stamp,            // CVWMEmbed, caption IDS_STAMP_CAPTION, mode 0, 1 or 2
+  stamp_removal,    // CVWMDetect, caption IDS_REMOVAL_CAPTION
+  label_embed,      // CRWMEmbed, caption IDS_LABEL_EMBED_CAPTION, mode 0 (registered) or 1 (register first)
+  label_extract,    // CRWMDetect, caption IDS_LABEL_EXTRACT_CAPTION, one-image flag
   label_manager,    // CRWMLabelManagerDlg
   extract_program,  // the label-extraction program builder
 };

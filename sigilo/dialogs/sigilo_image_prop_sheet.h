@@ -40,7 +40,7 @@ class CInfoPropPage : public QWidget {
   // shows its message and puts the old title back.
   void OnOK();
   QLineEdit* TitleEdit() const { return title_; }
-  // The value field of a control id (286, 304..307).
+  // The value field of a control id (IDC_PATH, IDC_FILE_SIZE .. IDC_STAMP_STATE).
   QLabel* Field(int id) const;
 
  private:

@@ -63,7 +63,7 @@ struct FrameConfig {
   SysColors colors = SysColors::classic();
   bool use_icon_menu = true;
   const ResourceSet* resources = nullptr;  // menus, accelerators, tool bars
-  int main_id = 116;                       // main menu and accelerators
+  int main_id = 0;                         // main menu and accelerators (the program's id)
   std::vector<int> icon_bars;              // tool bars lending their icons to the menus
   std::string app_title;                   // after the document title in the caption
   QImage app_icon;
