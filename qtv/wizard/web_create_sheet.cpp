@@ -19,6 +19,7 @@
 #include "prompter.h"
 #include "qt_text.h"
 #include "qtv_strings.h"
+#include "report_columns.h"
 #include "utilities.h"
 
 namespace qtv {
@@ -232,7 +233,7 @@ void CWebCreateList::FillFileList() {
         m_list, {qs(r.title), qs(r.image_name), qs(r.page_name), qs(r.size), qs(r.status)});
     item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
   }
-  for (int c = 0; c < 5; ++c) m_list->resizeColumnToContents(c);
+  ui::FitReportColumns(m_list);
 }
 
 void CWebCreateList::ShowRow(size_t row) {
@@ -247,8 +248,8 @@ void CWebCreateList::ShowRow(size_t row) {
 
 void CWebCreateList::CreateFiles() {
   qtv::CreateFiles(m_owner.Job(), m_rows, [this](size_t r) { ShowRow(r); });
-  m_list->resizeColumnToContents(3);
-  m_list->resizeColumnToContents(4);
+  // The statuses are filled in: the status column stays inside the list.
+  ui::FitReportColumns(m_list);
   if (QTreeWidgetItem* first = m_list->topLevelItem(0)) m_list->scrollToItem(first);
 }
 

@@ -6,10 +6,13 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -221,6 +224,40 @@ TEST(WebCreateSheet, FirstFinishWritesSecondCloses) {
   EXPECT_EQ(s.result(), CWebCreateSheet::Finish);
   EXPECT_TRUE(s.ProducedFiles(s.result()));
   EXPECT_EQ(w.bells, 1);
+}
+
+// However long the photos' titles and however many the rows, the status
+// column lies inside the list before and after a run.
+TEST(WebCreateSheet, StatusColumnStaysInsideAfterARun) {
+  Wizard w;
+  for (int i = 0; i < 12; ++i)
+    w.f.Add("北海道旅行_函館山からの夜景_とても長い題名の写真_その" + std::to_string(i));
+  CWebCreateSheet& s = w.Open(qtv::IDS_SAVE_IMAGES_CAPTION, 0);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&s));
+  w.ToList(w.f.out());
+  QTreeWidget* list = s.listPage()->list();
+  const auto expect_inside = [&] {
+    QApplication::processEvents();
+    QHeaderView* header = list->header();
+    for (int col = 0; col < list->columnCount(); ++col) {
+      SCOPED_TRACE(col);
+      EXPECT_GE(header->sectionViewportPosition(col), 0);
+      EXPECT_LE(header->sectionViewportPosition(col) + header->sectionSize(col), list->viewport()->width());
+    }
+    EXPECT_GE(header->sectionSize(4), static_cast<QAbstractItemView*>(list)->sizeHintForColumn(4));
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+  };
+  {
+    SCOPED_TRACE("before");
+    expect_inside();
+  }
+  s.pressFinish();
+  ASSERT_EQ(list->topLevelItem(0)->text(4), Str(qtv::IDS_DONE));
+  {
+    SCOPED_TRACE("after");
+    expect_inside();
+  }
+  save_artifact(s.grab().toImage(), QStringLiteral("qtv/web_create_list_long_titles_done"));
 }
 
 TEST(WebCreateSheet, CloseBoxAfterARunGivesFinish) {

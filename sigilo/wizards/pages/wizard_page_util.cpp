@@ -20,6 +20,7 @@
 #include "image_file.h"
 #include "image_static.h"
 #include "prompter.h"
+#include "report_columns.h"
 #include "stamp_preview.h"
 #include "sys_colors.h"
 #include "utilities.h"
@@ -65,51 +66,7 @@ QTreeWidget* MakeReportList(QWidget* parent, const std::vector<const char*>& hea
   return list;
 }
 
-void FitColumns(QTreeWidget* list) {
-  const int count = list->columnCount();
-  if (count == 0) return;
-  QHeaderView* header = list->header();
-  std::vector<int> width(count), least(count);
-  for (int c = 0; c < count; ++c) {
-    list->resizeColumnToContents(c);
-    width[c] = header->sectionSize(c);
-    least[c] = std::min(width[c], header->sectionSizeHint(c));
-  }
-  // The room inside the list, less the vertical scroll bar when the rows
-  // need one.
-  int room = list->maximumViewportSize().width();
-  const int rows_height =
-      list->topLevelItemCount() * std::max(1, static_cast<QAbstractItemView*>(list)->sizeHintForRow(0));
-  if (rows_height + header->sizeHint().height() > list->maximumViewportSize().height())
-    room -= list->verticalScrollBar()->sizeHint().width();
-  int total = 0;
-  for (int w : width) total += w;
-  if (total <= room) return;
-  // Too wide: the last column (the status) stays whole; the others are
-  // capped at one width, the widest giving way first, none below its
-  // header's text. The cap is the largest that fits.
-  auto capped_total = [&](int cap) {
-    int sum = width[count - 1];
-    for (int c = 0; c + 1 < count; ++c) sum += std::max(least[c], std::min(width[c], cap));
-    return sum;
-  };
-  int low = 0, high = *std::max_element(width.begin(), width.end() - 1);
-  while (low < high) {
-    const int mid = (low + high + 1) / 2;
-    if (capped_total(mid) <= room)
-      low = mid;
-    else
-      high = mid - 1;
-  }
-  for (int c = 0; c + 1 < count; ++c) {
-    const int given = std::max(least[c], std::min(width[c], low));
-    header->resizeSection(c, given);
-    // A cut text shows whole as the cell's tool tip.
-    if (given < width[c])
-      for (int i = 0; i < list->topLevelItemCount(); ++i)
-        list->topLevelItem(i)->setToolTip(c, list->topLevelItem(i)->text(c));
-  }
-}
+void FitColumns(QTreeWidget* list) { ui::FitReportColumns(list); }
 
 std::string ProfilePreviewPath(const CVWMProfile& profile) {
   const std::string& temp = profile.places().temp_folder;

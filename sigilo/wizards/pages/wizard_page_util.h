@@ -45,10 +45,8 @@ bool MakeOutputFolder(const std::string& folder, platform::Prompter& prompter);
 
 // A report list with the given column headers.
 QTreeWidget* MakeReportList(QWidget* parent, const std::vector<const char*>& headers);
-// Each column as wide as the larger of its contents and its header; when
-// that is wider than the list, the last column (the status) stays whole and
-// inside, and the others give way, the widest first (their texts are cut
-// with an ellipsis), none below its header's text.
+// The report list's columns sized to the list (ui::FitReportColumns): every
+// column inside, the status whole whenever the others can give way.
 void FitColumns(QTreeWidget* list);
 
 // The preview of the profile's stamp: the picture with its palette in the
