@@ -2,9 +2,10 @@
 // value name it is stored under and what a profile without it reads as.
 //
 // Each program keeps every setting of its profile in one table of these
-// (qtv_settings.h for qtv), and every read and write goes through the
-// table: no section, name or default is spelled at a call site. The stored names are what users' profile
-// files hold; they never change.
+// (sigilo_settings.h, qtv_settings.h, crvguide_settings.h), and every read
+// and write goes through its table: no section, name or default is spelled
+// at a call site. The stored names are what users' profile files hold;
+// they never change.
 #pragma once
 
 #include <string>

@@ -10,8 +10,8 @@
 #include "base_file.h"
 #include "html_text.h"
 #include "key_store.h"
-#include "qtv_settings.h"
 #include "page_generator.h"
+#include "qtv_settings.h"
 #include "secret_store.h"
 #include "web_create_settings.h"
 

@@ -9,6 +9,7 @@
 #include "file_chooser.h"
 #include "sigilo_image_prop_sheet.h"
 #include "modal_runner.h"
+#include "sigilo_settings.h"
 #include "user_folders.h"
 #include "key_store.h"
 #include "prompter.h"
@@ -22,7 +23,6 @@
 namespace sigilo {
 
 namespace {
-constexpr const char* kOptions = "Options";
 
 std::vector<ExportImage> ExportImages(const std::vector<CThumbnailItem*>& items) {
   std::vector<ExportImage> out;
@@ -152,9 +152,9 @@ bool CQZutilDocCommands::Handle(unsigned id, bool run) {
 void CQZutilDocCommands::OnFileOpen() {
   ui::ChooserRequest request;
   request.filter = std::string(LoadString(IDS_OPEN_FILTER));
-  request.initial_folder = s_.profile->get_string(kOptions, LoadString(IDS_KEY_DEFAULT_FOLDER));
+  request.initial_folder = platform::read(*s_.profile, sigilo_settings::kDefaultImageDirectory);
   if (request.initial_folder.empty()) request.initial_folder = s_.documents_folder;
-  request.preview = s_.profile->get_int(kOptions, LoadString(IDS_KEY_PREVIEW_FILE), 1) != 0;
+  request.preview = platform::read(*s_.profile, sigilo_settings::kPreviewFile) != 0;
   const ui::ChooserResult result = s_.chooser->ChooseImages(s_.parent, request);
   if (!result.accepted || result.files.empty()) return;
   bool recent_changed = false;
@@ -164,9 +164,8 @@ void CQZutilDocCommands::OnFileOpen() {
       recent_changed = true;
     }
   }
-  s_.profile->write_string(kOptions, LoadString(IDS_KEY_DEFAULT_FOLDER),
-                           GetFolderOfPath(result.files.back()));
-  s_.profile->write_int(kOptions, LoadString(IDS_KEY_PREVIEW_FILE), result.preview ? 1 : 0);
+  platform::write(*s_.profile, sigilo_settings::kDefaultImageDirectory, GetFolderOfPath(result.files.back()));
+  platform::write(*s_.profile, sigilo_settings::kPreviewFile, result.preview ? 1 : 0);
   if (recent_changed && s_.recent_changed) s_.recent_changed();
   if (s_.idle_status) s_.idle_status();
   s_.doc->UpdateAllViews(HINT_LIST_CHANGED);

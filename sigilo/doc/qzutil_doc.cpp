@@ -7,6 +7,7 @@
 #include "image_list.h"
 #include "key_store.h"
 #include "prompter.h"
+#include "sigilo_settings.h"
 #include "sigilo_strings.h"
 #include "utilities.h"
 
@@ -20,8 +21,6 @@ platform::Profile sigilo_profile(platform::KeyStore& store) {
                            std::string(LoadString(IDS_APP_TITLE)));
 }
 
-constexpr char kOptions[] = "Options";
-
 }  // namespace
 
 CQZutilDoc::CQZutilDoc(const Seams& seams) : seams_(seams), metrics_(seams.caption_height) {
@@ -30,15 +29,16 @@ CQZutilDoc::CQZutilDoc(const Seams& seams) : seams_(seams), metrics_(seams.capti
   services_.listener = seams.listener;
   services_.workspace = seams.workspace;
   if (seams.profile_store) {
-    const int r = sigilo_profile(*seams.profile_store).get_int(kOptions, LoadString(IDS_KEY_ROTATE_MODE), 0);
+    const int r = platform::read(sigilo_profile(*seams.profile_store), sigilo_settings::kRotateMode);
     default_rotation_ = std::clamp(r, 0, 3);
   }
 }
 
 CQZutilDoc::~CQZutilDoc() {
-  if (seams_.profile_store)
-    sigilo_profile(*seams_.profile_store)
-        .write_int(kOptions, LoadString(IDS_KEY_ROTATE_MODE), default_rotation_);
+  if (seams_.profile_store) {
+    platform::Profile profile = sigilo_profile(*seams_.profile_store);
+    platform::write(profile, sigilo_settings::kRotateMode, default_rotation_);
+  }
 }
 
 void CQZutilDoc::set_listener(DocumentListener* listener) {

@@ -10,6 +10,7 @@
 #include "cp932.h"
 #include "image_file.h"
 #include "key_store.h"
+#include "sigilo_settings.h"
 #include "wizard_files.h"
 #include "utilities.h"
 
@@ -17,8 +18,6 @@ namespace sigilo {
 
 namespace {
 
-constexpr const char* kHistorySection = "Options";
-constexpr int kHistoryDepth = 5;
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_ignoring_ascii_case(const std::string& a, const std::string& b) {
@@ -44,9 +43,8 @@ std::string trim_trailing_blanks(std::string s) {
 }  // namespace
 
 const char* LabelHistoryKey(int field) {
-  static const char* const keys[kLabelFieldCount] = {"RWM name", "RWM addr", "RWM tel",
-                                                     "RWM url",  "RWM mail", "RWM comment"};
-  return keys[field];
+  static_assert(std::size(sigilo_settings::kLabelHistories) == kLabelFieldCount);
+  return sigilo_settings::kLabelHistories[field].prefix.data();
 }
 
 const char* LabelFieldCaption(int field) {
@@ -141,20 +139,19 @@ LabelCheck RegisterNewLabel(CRWMProfile& store, platform::Profile& profile, cons
 
 std::vector<std::string> LabelHistory(platform::Profile& profile, int field) {
   std::vector<std::string> out;
-  for (int i = 1; i <= kHistoryDepth; ++i) {
-    std::string v = profile.get_string(kHistorySection, LabelHistoryKey(field) + std::to_string(i));
+  for (int i = 1; i <= sigilo_settings::kLabelHistoryDepth; ++i) {
+    std::string v = platform::read(profile, sigilo_settings::kLabelHistories[field], i);
     if (!v.empty()) out.push_back(v);
   }
   return out;
 }
 
 void ShiftLabelHistory(platform::Profile& profile, int field, const std::string& text) {
-  std::string key = LabelHistoryKey(field);
-  if (profile.get_string(kHistorySection, key + "1") == text) return;
-  for (int i = kHistoryDepth - 1; i >= 1; --i)
-    profile.write_string(kHistorySection, key + std::to_string(i + 1),
-                         profile.get_string(kHistorySection, key + std::to_string(i)));
-  profile.write_string(kHistorySection, key + "1", text);
+  const platform::StringSeries& history = sigilo_settings::kLabelHistories[field];
+  if (platform::read(profile, history, 1) == text) return;
+  for (int i = sigilo_settings::kLabelHistoryDepth - 1; i >= 1; --i)
+    platform::write(profile, history, i + 1, platform::read(profile, history, i));
+  platform::write(profile, history, 1, text);
 }
 
 bool ListLabelRows(CRWMProfile& store, std::vector<LabelRow>& rows) {

@@ -11,6 +11,7 @@
 
 #include "cp932.h"
 #include "file_safety.h"
+#include "sigilo_settings.h"
 #include "wizard_files.h"
 #include "key_store.h"
 #include "rwm.h"
@@ -20,7 +21,6 @@
 namespace sigilo {
 namespace {
 
-constexpr const char* kRwmSection = "Options";
 constexpr const char kTypeKey[] = "QZWMTYPE";
 constexpr int kLabelType = 2;
 // A sealed file holding this many key lines or more is no label file (one
@@ -87,18 +87,18 @@ long LabelNumberValue(const std::string& text) {
 
 CRWMProfile::CRWMProfile(platform::Profile& profile, platform::IdentityStore& identity, WizardPlaces places)
     : profile_(profile), identity_(identity), places_(std::move(places)) {
-  m_outFolder = profile_.get_string(kRwmSection, "RWM OutFolder");
+  m_outFolder = platform::read(profile_, sigilo_settings::kRwmOutFolder);
   if (m_outFolder.empty()) m_outFolder = places_.documents_folder;
   AddTrailingBackslash(m_outFolder);
-  m_labelTitle = profile_.get_string(kRwmSection, "RWM LabelTitle");
-  m_fileType = profile_.get_int(kRwmSection, "RWM filetype", 0);
+  m_labelTitle = platform::read(profile_, sigilo_settings::kRwmLabelTitle);
+  m_fileType = platform::read(profile_, sigilo_settings::kRwmFileType);
   if (m_fileType != 0 && m_fileType != 1) m_fileType = 0;
 }
 
 void CRWMProfile::Save() {
-  profile_.write_string(kRwmSection, "RWM OutFolder", m_outFolder);
-  profile_.write_string(kRwmSection, "RWM LabelTitle", m_labelTitle);
-  profile_.write_int(kRwmSection, "RWM filetype", m_fileType);
+  platform::write(profile_, sigilo_settings::kRwmOutFolder, m_outFolder);
+  platform::write(profile_, sigilo_settings::kRwmLabelTitle, m_labelTitle);
+  platform::write(profile_, sigilo_settings::kRwmFileType, m_fileType);
 }
 
 // ---- Identity, owner key, check values ------------------------------------

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "sigilo_settings.h"
 #include "wizard_files.h"
 #include "image_file.h"
 #include "jvs.h"
@@ -16,7 +17,6 @@
 namespace sigilo {
 namespace {
 
-constexpr const char* kSection = "Options";
 constexpr const char* kDefaultStamp = "記号/スマイル１.bmp";  // under qlodata/VWM/
 constexpr std::uint64_t kTemplateCap = 64 * 1024;
 constexpr std::uint64_t kStampPictureCap = std::uint64_t(16) << 20;
@@ -32,31 +32,32 @@ constexpr std::uint8_t kPreviewColors[kColorCount][3] = {
 // The profile values of CVWMProfile, in the order Save writes them. An
 // integer with a count reads as its default when outside 0..count-1.
 struct Setting {
-  const char* key;
+  const platform::IntSetting* integer;  // or
+  const platform::StringSetting* string;
   int CVWMProfile::*number;
   std::string CVWMProfile::*text;
-  int fallback;
   int count;
 };
+namespace ss = sigilo_settings;
 constexpr Setting kSettings[] = {
-    {"VWM Posi", &CVWMProfile::m_negative, nullptr, 0, 2},
-    {"VWM Color", &CVWMProfile::m_color, nullptr, 0, kColorCount},
-    {"VWM StampFile", nullptr, &CVWMProfile::m_stampFile, 0, 0},
-    {"VWM Size", &CVWMProfile::m_size, nullptr, 0, kSizeCount},
-    {"VWM Deep", &CVWMProfile::m_density, nullptr, 0, kDensityCount},
-    {"VWM Pos", &CVWMProfile::m_position, nullptr, 0, kPositionCount},
-    {"VWM OutFolder", nullptr, &CVWMProfile::m_outFolder, 0, 0},
-    {"VWM StextBold", &CVWMProfile::m_textBold, nullptr, 0, 0},
-    {"VWM StextItaric ", &CVWMProfile::m_textItalic, nullptr, 0, 0},  // the key ends in a blank
-    {"VWM StextUnderLine", &CVWMProfile::m_textUnderline, nullptr, 0, 0},
-    {"VWM StextStrikeOut", &CVWMProfile::m_textStrikeOut, nullptr, 0, 0},
-    {"VWM StextStyle", &CVWMProfile::m_textStyle, nullptr, 0, 0},
-    {"VWM StextFont", &CVWMProfile::m_textFont, nullptr, 0, 0},
-    {"VWM StextSize", &CVWMProfile::m_textSize, nullptr, 9, 0},
-    {"VWM StextText", nullptr, &CVWMProfile::m_stampText, 0, 0},
+    {&ss::kVwmNegative, nullptr, &CVWMProfile::m_negative, nullptr, 2},
+    {&ss::kVwmColor, nullptr, &CVWMProfile::m_color, nullptr, kColorCount},
+    {nullptr, &ss::kVwmStampFile, nullptr, &CVWMProfile::m_stampFile, 0},
+    {&ss::kVwmSize, nullptr, &CVWMProfile::m_size, nullptr, kSizeCount},
+    {&ss::kVwmDensity, nullptr, &CVWMProfile::m_density, nullptr, kDensityCount},
+    {&ss::kVwmPosition, nullptr, &CVWMProfile::m_position, nullptr, kPositionCount},
+    {nullptr, &ss::kVwmOutFolder, nullptr, &CVWMProfile::m_outFolder, 0},
+    {&ss::kVwmTextBold, nullptr, &CVWMProfile::m_textBold, nullptr, 0},
+    {&ss::kVwmTextItalic, nullptr, &CVWMProfile::m_textItalic, nullptr, 0},
+    {&ss::kVwmTextUnderline, nullptr, &CVWMProfile::m_textUnderline, nullptr, 0},
+    {&ss::kVwmTextStrikeOut, nullptr, &CVWMProfile::m_textStrikeOut, nullptr, 0},
+    {&ss::kVwmTextStyle, nullptr, &CVWMProfile::m_textStyle, nullptr, 0},
+    {&ss::kVwmTextFont, nullptr, &CVWMProfile::m_textFont, nullptr, 0},
+    {&ss::kVwmTextSize, nullptr, &CVWMProfile::m_textSize, nullptr, 0},
+    {nullptr, &ss::kVwmStampText, nullptr, &CVWMProfile::m_stampText, 0},
     // The face name beside its index: the font list changes whenever a
     // font is installed, so the index alone may name another face later.
-    {"VWM StextFontName", nullptr, &CVWMProfile::m_textFontName, 0, 0},
+    {nullptr, &ss::kVwmTextFontName, nullptr, &CVWMProfile::m_textFontName, 0},
 };
 
 // The keys of a template, in the order WriteTemplate writes them after
@@ -128,11 +129,11 @@ bool WriteRemovalProgram(const std::string& stub, const std::string& record, con
 CVWMProfile::CVWMProfile(platform::Profile& profile, WizardPlaces places)
     : profile_(profile), places_(std::move(places)) {
   for (const Setting& s : kSettings) {
-    if (s.number != nullptr) {
-      int v = profile_.get_int(kSection, s.key, s.fallback);
-      this->*s.number = (s.count > 0 && !in_range(v, s.count)) ? s.fallback : v;
+    if (s.integer != nullptr) {
+      int v = platform::read(profile_, *s.integer);
+      this->*s.number = (s.count > 0 && !in_range(v, s.count)) ? s.integer->fallback : v;
     } else {
-      this->*s.text = profile_.get_string(kSection, s.key);
+      this->*s.text = platform::read(profile_, *s.string);
     }
   }
   if (m_stampFile.empty()) m_stampFile = places_.stamp_data_folder() + kDefaultStamp;
@@ -141,10 +142,10 @@ CVWMProfile::CVWMProfile(platform::Profile& profile, WizardPlaces places)
 
 void CVWMProfile::Save() {
   for (const Setting& s : kSettings) {
-    if (s.number != nullptr)
-      profile_.write_int(kSection, s.key, this->*s.number);
+    if (s.integer != nullptr)
+      platform::write(profile_, *s.integer, this->*s.number);
     else
-      profile_.write_string(kSection, s.key, this->*s.text);
+      platform::write(profile_, *s.string, this->*s.text);
   }
 }
 
@@ -351,10 +352,10 @@ int CVWMProfile::MakeStampPreview(const std::string& destination) const {
 
 CVWMDProfile::CVWMDProfile(platform::Profile& profile, WizardPlaces places)
     : profile_(profile), places_(std::move(places)) {
-  m_outFolder = default_out_folder(places_, profile_.get_string(kSection, "VWM OutFolder"));
+  m_outFolder = default_out_folder(places_, platform::read(profile_, sigilo_settings::kVwmOutFolder));
 }
 
-void CVWMDProfile::Save() { profile_.write_string(kSection, "VWM OutFolder", m_outFolder); }
+void CVWMDProfile::Save() { platform::write(profile_, sigilo_settings::kVwmOutFolder, m_outFolder); }
 
 int CVWMDProfile::ReadKeyRecord(const std::string& image, std::string& record) const {
   record.clear();

@@ -11,14 +11,13 @@
 #include "label_wizard.h"
 #include "prompter.h"
 #include "rwm_profile.h"
+#include "sigilo_settings.h"
 #include "utilities.h"
 
 namespace sigilo {
 
 namespace {
 
-constexpr const char kExeFolderSection[] = "Options";
-constexpr const char kExeFolder[] = "RWM exefolder";
 constexpr const char kOverwrite[] = "%sはすでに存在します。上書きしますか？";
 constexpr const char kWritten[] = "%sのファイルを作成しました。";
 constexpr const char kFailed[] = "ｱﾌﾟﾘｹｰｼｮﾝの作成に失敗しました。";
@@ -37,7 +36,7 @@ ExtractProgramOutcome CreateExtractProgram(const LabelScreenEnv& env, QWidget* p
   request.filter = "ｱﾌﾟﾘｹｰｼｮﾝﾌｧｲﾙ (*.exe)|*.exe||";
   request.default_name = "透かしラベル抽出プログラム.exe";
   request.default_suffix = "exe";
-  request.initial_folder = env.profile.get_string(kExeFolderSection, kExeFolder);
+  request.initial_folder = platform::read(env.profile, sigilo_settings::kRwmExeFolder);
   if (request.initial_folder.empty())
     request.initial_folder = env.places.documents_folder;
   else
@@ -64,7 +63,7 @@ ExtractProgramOutcome CreateExtractProgram(const LabelScreenEnv& env, QWidget* p
       env.prompter.message(0, kFailed);
     return ExtractProgramOutcome::failed;
   }
-  env.profile.write_string(kExeFolderSection, kExeFolder, GetFolderOfPath(target));
+  platform::write(env.profile, sigilo_settings::kRwmExeFolder, GetFolderOfPath(target));
   env.prompter.message(0, platform::format_message(kWritten, {GetImageFileName(target)}));
   return ExtractProgramOutcome::written;
 }

@@ -16,6 +16,7 @@
 #include "key_store.h"
 #include "progress_sink.h"
 #include "sigilo_menus.h"
+#include "sigilo_settings.h"
 #include "stamp_page_host.h"
 #include "thumb_list_box.h"
 #include "utilities.h"
@@ -24,8 +25,6 @@
 namespace sigilo {
 
 namespace {
-
-constexpr const char kFolderSection[] = "Options";
 
 // Folders compare without their trailing "/".
 std::string without_slash(std::string folder) {
@@ -88,7 +87,7 @@ void CVWMStampSelectDlg::setVisible(bool visible) {
 void CVWMStampSelectDlg::OnInitDialog() {
   const QSize thumb = m_host.thumbnailSize();
   m_list->InitMetrics(thumb.width(), thumb.height(), true);
-  m_folder = m_host.userProfile().get_string(kFolderSection, kFolderEntry);
+  m_folder = platform::read(m_host.userProfile(), sigilo_settings::kVwmStampFolder);
   if (m_folder.empty()) m_folder = m_host.vwmProfile().places().stamp_data_folder() + "記号";
   FillStampList();
   connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnSelChange(); });
@@ -136,7 +135,7 @@ void CVWMStampSelectDlg::OnBrowse() {
 }
 
 void CVWMStampSelectDlg::done(int result) {
-  if (m_initialised) m_host.userProfile().write_string(kFolderSection, kFolderEntry, m_folder);
+  if (m_initialised) platform::write(m_host.userProfile(), sigilo_settings::kVwmStampFolder, m_folder);
   ui::CResizableDlgBase::done(result);
 }
 

@@ -29,7 +29,6 @@ class StampPageHost;
 class CVWMStampSelectDlg : public ui::CResizableDlgBase {
  public:
   static constexpr int IDD = 273;
-  static constexpr const char* kFolderEntry = "VWM BMPdir";
 
   explicit CVWMStampSelectDlg(StampPageHost& host, QWidget* parent = nullptr);
   ~CVWMStampSelectDlg() override;

@@ -1,0 +1,158 @@
+// settings_table_test.cpp - sigilo's settings table against the names and
+// defaults users' profile files hold, through the real profile file.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "identity_store.h"
+#include "key_store.h"
+#include "label_wizard.h"
+#include "rwm_profile.h"
+#include "scratch_dir.h"
+#include "sigilo_settings.h"
+#include "sigilo_strings.h"
+#include "vwm_profile.h"
+
+namespace {
+
+// What earlier versions of sigilo wrote: these must never change.
+struct Stored {
+  std::string_view section, name;
+  int number;  // the default of an integer setting
+};
+constexpr Stored kInts[] = {
+    {"Options", "Rotate Mode", 0},
+    {"Options", "Preview File", 1},
+    {"Options", "VWM Posi", 0},
+    {"Options", "VWM Color", 0},
+    {"Options", "VWM Size", 0},
+    {"Options", "VWM Deep", 0},
+    {"Options", "VWM Pos", 0},
+    {"Options", "VWM StextBold", 0},
+    {"Options", "VWM StextItaric ", 0},
+    {"Options", "VWM StextUnderLine", 0},
+    {"Options", "VWM StextStrikeOut", 0},
+    {"Options", "VWM StextStyle", 0},
+    {"Options", "VWM StextFont", 0},
+    {"Options", "VWM StextSize", 9},
+    {"Options", "RWM filetype", 0},
+};
+// String settings all read as "" when absent.
+constexpr Stored kStrings[] = {
+    {"Options", "Default Image Directory", 0}, {"Options", "VWM StampFile", 0},
+    {"Options", "VWM OutFolder", 0},           {"Options", "VWM StextText", 0},
+    {"Options", "VWM StextFontName", 0},       {"Options", "VWM BMPdir", 0},
+    {"Options", "RWM OutFolder", 0},           {"Options", "RWM LabelTitle", 0},
+    {"Options", "RWM exefolder", 0},
+};
+// The label histories, "<prefix>1".."<prefix>5", by label field.
+constexpr std::string_view kHistories[] = {"RWM name", "RWM addr", "RWM tel",
+                                           "RWM url",  "RWM mail", "RWM comment"};
+
+std::string KeyOf(std::string_view section) {
+  return "Software\\" + std::string(sigilo::LoadString(sigilo::IDS_PROFILE_KEY)) + "\\" +
+         std::string(sigilo::LoadString(sigilo::IDS_APP_TITLE)) + "\\" + std::string(section);
+}
+
+// The value under `section` spelled exactly `name` in the file, or null.
+const platform::RegValue* ExactValue(const platform::KeyTree& tree, std::string_view section,
+                                     std::string_view name) {
+  const platform::KeyTree::Key* key = tree.find(KeyOf(section));
+  if (key == nullptr) return nullptr;
+  for (const auto& e : key->values)
+    if (e.name == name) return &e.value;
+  return nullptr;
+}
+
+class SigiloSettingsTable : public ::testing::Test {
+ protected:
+  platform::KeyTree Load() const {
+    platform::KeyTree tree;
+    EXPECT_EQ(store_.load(tree), platform::KeyTreeLoad::ok);
+    return tree;
+  }
+  suite_test::ScratchDir dir_{"sigilo_settings"};
+  platform::FileKeyStore store_{dir_ / "profile"};
+  platform::Profile profile_{store_, std::string(sigilo::LoadString(sigilo::IDS_PROFILE_KEY)),
+                             std::string(sigilo::LoadString(sigilo::IDS_APP_TITLE))};
+};
+
+TEST_F(SigiloSettingsTable, EveryIntegerIsStoredUnderItsNameAndReadsItsDefault) {
+  ASSERT_EQ(std::size(sigilo_settings::kAllInts), std::size(kInts));
+  for (size_t i = 0; i < std::size(kInts); ++i) {
+    SCOPED_TRACE(std::string(kInts[i].name));
+    EXPECT_EQ(platform::read(profile_, sigilo_settings::kAllInts[i]), kInts[i].number);
+    ASSERT_TRUE(platform::write(profile_, sigilo_settings::kAllInts[i], 1000 + static_cast<int>(i)));
+  }
+  const platform::KeyTree tree = Load();
+  for (size_t i = 0; i < std::size(kInts); ++i) {
+    SCOPED_TRACE(std::string(kInts[i].name));
+    const platform::RegValue* v = ExactValue(tree, kInts[i].section, kInts[i].name);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(*v, platform::RegValue::of_dword(1000 + static_cast<unsigned>(i)));
+  }
+}
+
+TEST_F(SigiloSettingsTable, EveryStringIsStoredUnderItsNameAndReadsEmpty) {
+  ASSERT_EQ(std::size(sigilo_settings::kAllStrings), std::size(kStrings));
+  for (size_t i = 0; i < std::size(kStrings); ++i) {
+    SCOPED_TRACE(std::string(kStrings[i].name));
+    EXPECT_EQ(platform::read(profile_, sigilo_settings::kAllStrings[i]), "");
+    ASSERT_TRUE(platform::write(profile_, sigilo_settings::kAllStrings[i], "v" + std::to_string(i)));
+  }
+  const platform::KeyTree tree = Load();
+  for (size_t i = 0; i < std::size(kStrings); ++i) {
+    SCOPED_TRACE(std::string(kStrings[i].name));
+    const platform::RegValue* v = ExactValue(tree, kStrings[i].section, kStrings[i].name);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(*v, platform::RegValue::of_string("v" + std::to_string(i)));
+  }
+}
+
+// A label history keeps five entries per field, newest first, under the
+// numbered names.
+TEST_F(SigiloSettingsTable, LabelHistoriesAreStoredUnderTheirNumberedNames) {
+  ASSERT_EQ(std::size(sigilo_settings::kLabelHistories), std::size(kHistories));
+  for (int field = 0; field < static_cast<int>(std::size(kHistories)); ++field)
+    for (int n = 1; n <= 6; ++n) sigilo::ShiftLabelHistory(profile_, field, "t" + std::to_string(n));
+  const platform::KeyTree tree = Load();
+  for (std::string_view prefix : kHistories) {
+    for (int n = 1; n <= 5; ++n) {
+      SCOPED_TRACE(std::string(prefix) + std::to_string(n));
+      const platform::RegValue* v = ExactValue(tree, "Options", std::string(prefix) + std::to_string(n));
+      ASSERT_NE(v, nullptr);
+      EXPECT_EQ(*v, platform::RegValue::of_string("t" + std::to_string(7 - n)));
+    }
+    EXPECT_EQ(ExactValue(tree, "Options", std::string(prefix) + "6"), nullptr);
+  }
+}
+
+// What the two wizards save is exactly their settings, each under its
+// stored name and of its type.
+TEST_F(SigiloSettingsTable, WhatTheWizardsSaveIsWhatUsersFilesHold) {
+  sigilo::WizardPlaces places;
+  places.documents_folder = dir_ / "docs/";
+  platform::MemoryIdentityStore identity;
+  sigilo::CVWMProfile(profile_, places).Save();
+  sigilo::CRWMProfile(profile_, identity, places).Save();
+  std::set<std::string> written;
+  const platform::KeyTree tree = Load();
+  for (const auto& key : tree.keys())
+    for (const auto& e : key.values) {
+      bool known = false;
+      for (const Stored& s : kInts)
+        known = known || (key.path == KeyOf(s.section) && e.name == s.name &&
+                          e.value.type == platform::RegValue::Type::dword);
+      for (const Stored& s : kStrings)
+        known = known || (key.path == KeyOf(s.section) && e.name == s.name &&
+                          e.value.type == platform::RegValue::Type::string);
+      EXPECT_TRUE(known) << key.path << " " << e.name;
+      written.insert(e.name);
+    }
+  // 16 of the visible mark wizard, 3 of the invisible.
+  EXPECT_EQ(written.size(), 19u);
+}
+
+}  // namespace
