@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "file_chooser.h"
+#include "queued_file_chooser.h"
 #include "key_store.h"
 #include "progress_sink.h"
 #include "recording_progress_sink.h"
