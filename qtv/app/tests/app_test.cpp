@@ -265,17 +265,26 @@ TEST_F(AppTest, FirstStartOnAnEmptyProfile) {
   EXPECT_EQ(standard->windowTitle(), QStringLiteral("標準"));
   EXPECT_EQ(image->windowTitle(), QStringLiteral("画像設定"));
   EXPECT_EQ(bar_commands(standard),
-            (std::vector<unsigned>{32786, 0, 32774, 32777, 32776, 0, 32775, 32781, 0, 57635, 57634, 57637,
-                                   57632, 0, 32800, 32801, 0, 32768, 32771}));
-  EXPECT_EQ(bar_commands(image), (std::vector<unsigned>{32804, 32782, 32783, 32784, 32785, 0, 32787, 32789, 0,
-                                                        32788, 32790, 0, 32792, 32791}));
+            (std::vector<unsigned>{
+                res::ID_FILE_OPEN_IMAGES, 0, res::ID_MAKE_HOME_PAGE, res::ID_VIEW_IN_BROWSER,
+                res::ID_EDIT_IN_PAGE_EDITOR, 0, res::ID_SAVE_IMAGES, res::ID_UPLOAD_TO_ALBUM, 0,
+                res::ID_EDIT_CUT, res::ID_EDIT_COPY, res::ID_EDIT_PASTE, res::ID_EDIT_CLEAR, 0,
+                res::ID_ZOOM_NORMAL, res::ID_ZOOM_DOUBLE, 0, res::ID_TEMPLATE_ADD, res::ID_TEMPLATE_CLEAR}));
+  EXPECT_EQ(bar_commands(image),
+            (std::vector<unsigned>{res::ID_COLOR_MODE_4096, res::ID_COLOR_MODE_256, res::ID_COLOR_MODE_GRAY16,
+                                   res::ID_COLOR_MODE_GRAY4, res::ID_COLOR_MODE_MONO, 0,
+                                   res::ID_SIZE_IMODE_STANDARD, res::ID_SIZE_IMODE_CUSTOM, 0,
+                                   res::ID_SIZE_JSKY_STANDARD, res::ID_SIZE_JSKY_CUSTOM, 0,
+                                   res::ID_SIZE_QUIRL_STANDARD, res::ID_SIZE_QUIRL_CUSTOM}));
   EXPECT_TRUE(any_menu_icon(frame()->GetMenuRoot()));
   // The welcome window with its own caption.
   ASSERT_TRUE(frame()->GetNaviBar()->isVisible());
   EXPECT_EQ(frame()->GetNaviBar()->windowTitle(), QStringLiteral("Pictavoへようこそ"));
   // An empty document with no family program installed: no publishing
   // command is enabled.
-  for (unsigned id : {32774u, 32775u, 32776u, 32777u, 32781u, 32780u, 32779u, 32773u}) {
+  for (unsigned id : {res::ID_MAKE_HOME_PAGE, res::ID_SAVE_IMAGES, res::ID_EDIT_IN_PAGE_EDITOR,
+                      res::ID_VIEW_IN_BROWSER, res::ID_UPLOAD_TO_ALBUM, res::ID_SEND_TO_PAGE_EDITOR,
+                      res::ID_SEND_TO_PHOTO_TOOL, res::ID_FILE_TRANSFER}) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(frame()->StateOf(id).enabled);
   }
@@ -297,12 +306,18 @@ TEST_F(AppTest, PanesFollowDeviceColourAndZoom) {
     int pane;
     const char* text;
   } rows[] = {
-      {res::ID_SIZE_QUIRL_STANDARD, 1, "Quirl"},        {res::ID_SIZE_QUIRL_STANDARD, 3, "幅 153 × 高さ 115"},
-      {res::ID_SIZE_JSKY_STANDARD, 1, " J-Sky"},        {32839, 3, "幅 120 × 高さ 160"},
-      {res::ID_SIZE_IMODE_STANDARD, 1, " iモード"},     {res::ID_SIZE_IMODE_STANDARD, 3, "幅 96 × 高さ 72"},
-      {res::ID_COLOR_MODE_MONO, 2, "白黒画像"},         {res::ID_COLOR_MODE_GRAY4, 2, "4階調画像"},
-      {res::ID_COLOR_MODE_GRAY16, 2, "16階調画像"},     {res::ID_COLOR_MODE_256, 2, "256色カラー画像"},
-      {res::ID_COLOR_MODE_4096, 2, "4096色カラー画像"}, {res::ID_ZOOM_DOUBLE, 4, "ズーム  2倍"},
+      {res::ID_SIZE_QUIRL_STANDARD, 1, "Quirl"},
+      {res::ID_SIZE_QUIRL_STANDARD, 3, "幅 153 × 高さ 115"},
+      {res::ID_SIZE_JSKY_STANDARD, 1, " J-Sky"},
+      {res::ID_SIZE_JSKY_WALLPAPER_FIRST + 8, 3, "幅 120 × 高さ 160"},
+      {res::ID_SIZE_IMODE_STANDARD, 1, " iモード"},
+      {res::ID_SIZE_IMODE_STANDARD, 3, "幅 96 × 高さ 72"},
+      {res::ID_COLOR_MODE_MONO, 2, "白黒画像"},
+      {res::ID_COLOR_MODE_GRAY4, 2, "4階調画像"},
+      {res::ID_COLOR_MODE_GRAY16, 2, "16階調画像"},
+      {res::ID_COLOR_MODE_256, 2, "256色カラー画像"},
+      {res::ID_COLOR_MODE_4096, 2, "4096色カラー画像"},
+      {res::ID_ZOOM_DOUBLE, 4, "ズーム  2倍"},
       {res::ID_ZOOM_NORMAL, 4, "ズーム 標準"},
   };
   for (const Row& r : rows) {
@@ -316,7 +331,7 @@ TEST_F(AppTest, PanesFollowDeviceColourAndZoom) {
     }
   }
   // After J-SH05 the J-Sky custom-size item is marked, the standard not.
-  frame()->RunCommand(32839);
+  frame()->RunCommand(res::ID_SIZE_JSKY_WALLPAPER_FIRST + 8);
   EXPECT_TRUE(frame()->StateOf(res::ID_SIZE_JSKY_CUSTOM).checked);
   EXPECT_FALSE(frame()->StateOf(res::ID_SIZE_JSKY_STANDARD).checked);
 }
@@ -405,19 +420,19 @@ TEST_F(AppTest, ContextMenuHasThePhotoCommands) {
     unsigned id;
     const char* text;  // null: a separator; "" with id 0: the send-to pop-up
   } rows[] = {
-      {57635, "切り取り(&T)\tCtrl+X"},
-      {57634, "コピー(&C)\tCtrl+C"},
-      {57637, "貼り付け(&P)\tCtrl+V"},
-      {57632, "削除(&D)\tDel"},
+      {res::ID_EDIT_CUT, "切り取り(&T)\tCtrl+X"},
+      {res::ID_EDIT_COPY, "コピー(&C)\tCtrl+C"},
+      {res::ID_EDIT_PASTE, "貼り付け(&P)\tCtrl+V"},
+      {res::ID_EDIT_CLEAR, "削除(&D)\tDel"},
       {0, nullptr},
-      {57642, "すべて選択(&L)\tCtrl+A"},
+      {res::ID_EDIT_SELECT_ALL, "すべて選択(&L)\tCtrl+A"},
       {0, nullptr},
-      {32768, "テンプレートの追加(&A)..."},
-      {32771, "テンプレートの消去(&C)"},
+      {res::ID_TEMPLATE_ADD, "テンプレートの追加(&A)..."},
+      {res::ID_TEMPLATE_CLEAR, "テンプレートの消去(&C)"},
       {0, nullptr},
       {0, "送る(&S)"},
       {0, nullptr},
-      {32772, "プロパティ(&R)"},
+      {res::ID_EDIT_PROPERTIES, "プロパティ(&R)"},
   };
   const QList<QAction*> actions = sub->actions();
   ASSERT_EQ(actions.size(), static_cast<qsizetype>(std::size(rows)));
@@ -438,9 +453,9 @@ TEST_F(AppTest, ContextMenuHasThePhotoCommands) {
     if (a->menu()) {
       const QList<QAction*> send = a->menu()->actions();
       ASSERT_EQ(send.size(), 2);
-      EXPECT_EQ(send[0]->data().toUInt(), 32780u);
+      EXPECT_EQ(send[0]->data().toUInt(), res::ID_SEND_TO_PAGE_EDITOR);
       EXPECT_EQ(send[0]->text(), QStringLiteral("Corvelへ(&H)"));
-      EXPECT_EQ(send[1]->data().toUInt(), 32779u);
+      EXPECT_EQ(send[1]->data().toUInt(), res::ID_SEND_TO_PHOTO_TOOL);
       EXPECT_EQ(send[1]->text(), QStringLiteral("Fotoraへ(&D)"));
     }
   }
@@ -808,16 +823,18 @@ TEST_F(AppTest, PublishingCommandsFollowTheDocumentAndTheFamilysPrograms) {
   ASSERT_TRUE(suite_test::write_file(temp + "qtv_upload.htm", std::string("leftover")));
   start();
   EXPECT_FALSE(suite_test::file_exists(temp + "qtv_upload.htm"));
-  EXPECT_FALSE(frame()->StateOf(32774).enabled);
-  EXPECT_TRUE(frame()->StateOf(32773).enabled);
+  EXPECT_FALSE(frame()->StateOf(res::ID_MAKE_HOME_PAGE).enabled);
+  EXPECT_TRUE(frame()->StateOf(res::ID_FILE_TRANSFER).enabled);
 
   open_photos(2);
   doc()->SelectItem(0, true);
   struct Row {
     unsigned id;
     bool enabled;
-  } rows[] = {{32774, true},  {32775, true},  {32777, false}, {32776, false},
-              {32781, false}, {32780, false}, {32779, false}, {32773, true}};
+  } rows[] = {{res::ID_MAKE_HOME_PAGE, true},      {res::ID_SAVE_IMAGES, true},
+              {res::ID_VIEW_IN_BROWSER, false},    {res::ID_EDIT_IN_PAGE_EDITOR, false},
+              {res::ID_UPLOAD_TO_ALBUM, false},    {res::ID_SEND_TO_PAGE_EDITOR, false},
+              {res::ID_SEND_TO_PHOTO_TOOL, false}, {res::ID_FILE_TRANSFER, true}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.id);
     EXPECT_EQ(frame()->StateOf(r.id).enabled, r.enabled);
@@ -831,17 +848,17 @@ TEST_F(AppTest, PublishingCommandsFollowTheDocumentAndTheFamilysPrograms) {
     captions.push_back(d.windowTitle());
     d.reject();
   };
-  frame()->RunCommand(32774);
-  frame()->RunCommand(32775);
+  frame()->RunCommand(res::ID_MAKE_HOME_PAGE);
+  frame()->RunCommand(res::ID_SAVE_IMAGES);
   EXPECT_EQ(captions,
             (std::vector<QString>{QStringLiteral("ホームページの作成"), QStringLiteral("画像の出力")}));
-  EXPECT_FALSE(frame()->StateOf(32777).enabled);
-  EXPECT_FALSE(frame()->StateOf(32781).enabled);
+  EXPECT_FALSE(frame()->StateOf(res::ID_VIEW_IN_BROWSER).enabled);
+  EXPECT_FALSE(frame()->StateOf(res::ID_UPLOAD_TO_ALBUM).enabled);
   EXPECT_TRUE(prompter.prompts.empty());
 
   // File transfer: the program with no argument before any output.
   launcher.calls.clear();
-  frame()->RunCommand(32773);
+  frame()->RunCommand(res::ID_FILE_TRANSFER);
   ASSERT_EQ(launcher.calls.size(), 1u);
   EXPECT_FALSE(launcher.calls[0].is_open);
   EXPECT_EQ(launcher.calls[0].target, corvel + "/bin/vantra");
@@ -849,7 +866,7 @@ TEST_F(AppTest, PublishingCommandsFollowTheDocumentAndTheFamilysPrograms) {
 
   // Without the program the command is disabled again.
   fs::remove(corvel + "/bin/vantra");
-  EXPECT_FALSE(frame()->StateOf(32773).enabled);
+  EXPECT_FALSE(frame()->StateOf(res::ID_FILE_TRANSFER).enabled);
 
   // This run's filled pages go when qtv ends.
   ASSERT_TRUE(suite_test::write_file(temp + "qtv_thumbnail.htm", std::string("filled")));

@@ -655,7 +655,7 @@ TEST(ParvoDoc, PhoneTablesHoldEveryModelRow) {
   };
   check(qtv::IModeStandbySizes(), standby);
   check(qtv::JSkyWallpaperSizes(), wallpaper);
-  EXPECT_EQ(qtv::FindPhoneSize(32830), nullptr);
+  EXPECT_EQ(qtv::FindPhoneSize(qtv::ID_SIZE_IMODE_STANDBY_LAST), nullptr);
 }
 
 TEST(ParvoDoc, ImageSettingsCommandsConvertByTheirRules) {
@@ -682,7 +682,7 @@ TEST(ParvoDoc, ImageSettingsCommandsConvertByTheirRules) {
        72,
        0,
        0,
-       {32782, 32787, 32800}},
+       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_IMODE_STANDARD, qtv::ID_ZOOM_NORMAL}},
       {"i-mode custom, OK unchanged",
        3,
        {size_ok, cmd(qtv::ID_SIZE_IMODE_CUSTOM)},
@@ -692,7 +692,7 @@ TEST(ParvoDoc, ImageSettingsCommandsConvertByTheirRules) {
        72,
        0,
        1,
-       {32782, 32789, 32800}},
+       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_IMODE_CUSTOM, qtv::ID_ZOOM_NORMAL}},
       {"i-mode custom, cancel",
        3,
        {cmd(qtv::ID_SIZE_IMODE_CUSTOM)},
@@ -702,10 +702,37 @@ TEST(ParvoDoc, ImageSettingsCommandsConvertByTheirRules) {
        72,
        0,
        0,
-       {32782, 32787, 32800}},
-      {"P821i then N502i", 2, {cmd(32820), cmd(32815)}, 4, {4, 4}, 118, 114, 0, 1, {32782, 32789, 32800}},
-      {"32830 changes nothing", 2, {cmd(32830)}, 0, {}, 96, 72, 0, 0, {32782, 32787, 32800}},
-      {"J-SH05", 2, {cmd(32839)}, 2, {4}, 120, 160, 2, 5, {32782, 32790, 32800}},
+       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_IMODE_STANDARD, qtv::ID_ZOOM_NORMAL}},
+      {"P821i then N502i",
+       2,
+       {cmd(qtv::ID_SIZE_IMODE_STANDBY_FIRST + 9), cmd(qtv::ID_SIZE_IMODE_STANDBY_FIRST + 4)},
+       4,
+       {4, 4},
+       118,
+       114,
+       0,
+       1,
+       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_IMODE_CUSTOM, qtv::ID_ZOOM_NORMAL}},
+      {"the standby run's last id (no menu item) changes nothing",
+       2,
+       {cmd(qtv::ID_SIZE_IMODE_STANDBY_LAST)},
+       0,
+       {},
+       96,
+       72,
+       0,
+       0,
+       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_IMODE_STANDARD, qtv::ID_ZOOM_NORMAL}},
+      {"J-SH05",
+       2,
+       {cmd(qtv::ID_SIZE_JSKY_WALLPAPER_FIRST + 8)},
+       2,
+       {4},
+       120,
+       160,
+       2,
+       5,
+       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_JSKY_CUSTOM, qtv::ID_ZOOM_NORMAL}},
       {"J-Sky standard",
        1,
        {cmd(qtv::ID_SIZE_JSKY_STANDARD), cmd(qtv::ID_SIZE_JSKY_STANDARD)},
@@ -715,7 +742,7 @@ TEST(ParvoDoc, ImageSettingsCommandsConvertByTheirRules) {
        72,
        2,
        4,
-       {32782, 32788, 32800}},
+       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_JSKY_STANDARD, qtv::ID_ZOOM_NORMAL}},
       {"Quirl standard",
        1,
        {cmd(qtv::ID_SIZE_QUIRL_STANDARD)},
@@ -725,7 +752,7 @@ TEST(ParvoDoc, ImageSettingsCommandsConvertByTheirRules) {
        115,
        1,
        2,
-       {32782, 32792, 32800}},
+       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_QUIRL_STANDARD, qtv::ID_ZOOM_NORMAL}},
       {"Quirl custom 200 x 150",
        1,
        {[](Doc& d) {
@@ -742,7 +769,7 @@ TEST(ParvoDoc, ImageSettingsCommandsConvertByTheirRules) {
        150,
        1,
        3,
-       {32782, 32791, 32800}},
+       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_QUIRL_CUSTOM, qtv::ID_ZOOM_NORMAL}},
       {"zoom 2 twice",
        2,
        {cmd(qtv::ID_ZOOM_DOUBLE), cmd(qtv::ID_ZOOM_DOUBLE)},
@@ -752,8 +779,17 @@ TEST(ParvoDoc, ImageSettingsCommandsConvertByTheirRules) {
        72,
        0,
        0,
-       {32782, 32787, 32801}},
-      {"zoom 1 while 1", 2, {cmd(qtv::ID_ZOOM_NORMAL)}, 0, {}, 96, 72, 0, 0, {32782, 32787, 32800}},
+       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_IMODE_STANDARD, qtv::ID_ZOOM_DOUBLE}},
+      {"zoom 1 while 1",
+       2,
+       {cmd(qtv::ID_ZOOM_NORMAL)},
+       0,
+       {},
+       96,
+       72,
+       0,
+       0,
+       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_IMODE_STANDARD, qtv::ID_ZOOM_NORMAL}},
       {"256 colours again converts",
        2,
        {cmd(qtv::ID_COLOR_MODE_256)},
@@ -763,21 +799,34 @@ TEST(ParvoDoc, ImageSettingsCommandsConvertByTheirRules) {
        72,
        0,
        0,
-       {32782, 32787, 32800}},
-      {"black and white", 2, {cmd(qtv::ID_COLOR_MODE_MONO)}, 2, {4}, 96, 72, 0, 0, {32785, 32787, 32800}},
+       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_IMODE_STANDARD, qtv::ID_ZOOM_NORMAL}},
+      {"black and white",
+       2,
+       {cmd(qtv::ID_COLOR_MODE_MONO)},
+       2,
+       {4},
+       96,
+       72,
+       0,
+       0,
+       {qtv::ID_COLOR_MODE_MONO, qtv::ID_SIZE_IMODE_STANDARD, qtv::ID_ZOOM_NORMAL}},
       {"empty document: settings and marks only",
        0,
-       {cmd(qtv::ID_COLOR_MODE_4096), cmd(32839), cmd(qtv::ID_ZOOM_DOUBLE)},
+       {cmd(qtv::ID_COLOR_MODE_4096), cmd(qtv::ID_SIZE_JSKY_WALLPAPER_FIRST + 8), cmd(qtv::ID_ZOOM_DOUBLE)},
        0,
        {},
        120,
        160,
        2,
        5,
-       {32804, 32790, 32801}},
+       {qtv::ID_COLOR_MODE_4096, qtv::ID_SIZE_JSKY_CUSTOM, qtv::ID_ZOOM_DOUBLE}},
   };
-  const int all_marks[] = {32785, 32784, 32783, 32782, 32804, 32787, 32789,
-                           32792, 32791, 32788, 32790, 32800, 32801};
+  const int all_marks[] = {
+      qtv::ID_COLOR_MODE_MONO,    qtv::ID_COLOR_MODE_GRAY4,    qtv::ID_COLOR_MODE_GRAY16,
+      qtv::ID_COLOR_MODE_256,     qtv::ID_COLOR_MODE_4096,     qtv::ID_SIZE_IMODE_STANDARD,
+      qtv::ID_SIZE_IMODE_CUSTOM,  qtv::ID_SIZE_QUIRL_STANDARD, qtv::ID_SIZE_QUIRL_CUSTOM,
+      qtv::ID_SIZE_JSKY_STANDARD, qtv::ID_SIZE_JSKY_CUSTOM,    qtv::ID_ZOOM_NORMAL,
+      qtv::ID_ZOOM_DOUBLE};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Doc d(nullptr, true);
@@ -797,7 +846,7 @@ TEST(ParvoDoc, ImageSettingsCommandsConvertByTheirRules) {
       EXPECT_EQ(d->CommandMark(id), want) << id;
     }
     EXPECT_EQ(d->CommandMark(qtv::ID_EDIT_COPY), std::nullopt);
-    EXPECT_EQ(d->CommandMark(32820), std::nullopt);
+    EXPECT_EQ(d->CommandMark(qtv::ID_SIZE_IMODE_STANDBY_FIRST + 9), std::nullopt);
   }
 }
 
@@ -808,7 +857,7 @@ TEST(ParvoDoc, SizesAndModeAreKeptInTheProfile) {
   {
     Doc d(&store, true);
     EXPECT_EQ(d->settings().color_mode, COLOR_MODE_332);
-    d->OnCommand(32839);
+    d->OnCommand(qtv::ID_SIZE_JSKY_WALLPAPER_FIRST + 8);
     d->OnCommand(qtv::ID_COLOR_MODE_GRAY16);
     d->OnCommand(qtv::ID_ZOOM_DOUBLE);
   }
