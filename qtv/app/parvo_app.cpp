@@ -12,6 +12,7 @@
 
 #include "about_box.h"
 #include "album_upload.h"
+#include "app_start.h"
 #include "command_line.h"
 #include "qtv_doc_commands.h"
 #include "file_chooser.h"
@@ -144,63 +145,66 @@ void CParvoApp::ExitInstance() {
 
 CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   const ui::CommandLine cmd = ui::ParseCommandLine(args);
+  instance_ = ui::ClaimFirstStart(s_.folders, kInstanceName, cmd, s_.hand_over_wait);
+  if (!instance_) return Start::exit;
+  ReadProgramPaths();
+  ui::OpenUserProfile(*s_.user_store, std::string(LoadString(IDS_PROFILE_KEY)),
+                      std::string(LoadString(IDS_APP_TITLE)), profile_, recent_);
+  use_icon_menu_ = cmd.use_icon_menu;
+  ReadFolders();
+  MakeFrame();
+  MakeHelp();
+  MakeDocument();
+  MakePublishing();
+  ConnectFrame();
+  const QSize size = frame_->DefaultSize();
+  frame_->ApplyPlacement(size.width(), size.height());
+  ui::ShowFrameAtStart(*frame_, instance_.get());
+  frame_->UpdatePanes();
+  if (cmd.list_flag) doc_->LoadIniDocument(cmd.list_path);
+  return Start::run;
+}
 
-  instance_ = std::make_unique<platform::SingleInstance>(s_.folders.instance_folder_paths(), kInstanceName);
-  if (platform::ClaimInstance(*instance_, platform::HandOver{cmd.list_flag, cmd.list_path},
-                              s_.hand_over_wait) != platform::Claim::first)
-    return Start::exit;
-
-  // Read only by the instance that stays.
+// Read only by the instance that stays.
+void CParvoApp::ReadProgramPaths() {
   browser_path_ = GetNetscapePath(*s_.machine_store);
   editor_path_ = if_executable(GetPageEditorExe(*s_.machine_store, true));
   photo_tool_path_ = if_executable(GetPhotoToolExe(*s_.machine_store));
+}
 
-  profile_ = std::make_unique<platform::Profile>(*s_.user_store, std::string(LoadString(IDS_PROFILE_KEY)),
-                                                 std::string(LoadString(IDS_APP_TITLE)));
-  recent_ = std::make_unique<ui::CRecentFileList>(*profile_);
-  recent_->ReadList();
-
-  use_icon_menu_ = cmd.use_icon_menu;
-  const std::string temp = GetTempFolder(s_.folders);
+// The folders the document, its commands and the publishing work in.
+void CParvoApp::ReadFolders() {
+  folders_.temp = GetTempFolder(s_.folders);
   // The filled upload pages hold the member's password: in memory where the
   // user has a runtime folder, gone at exit and, after a crash, at the next
   // start (also from the temporary folder, where they lay before).
-  const std::string upload_pages = GetSecretPageFolder(s_.folders);
-  upload_pages_ = std::make_unique<UploadPageCleaner>(temp, upload_pages);
+  folders_.upload_pages = GetSecretPageFolder(s_.folders);
+  upload_pages_ = std::make_unique<UploadPageCleaner>(folders_.temp, folders_.upload_pages);
   const std::string install = GetInstallFolder(*s_.machine_store, s_.folders.program_file);
-  const std::string data = GetDataFolder(*s_.machine_store, s_.folders.program_file);
+  folders_.data = GetDataFolder(*s_.machine_store, s_.folders.program_file);
+  folders_.documents = GetMyDocumentsFolder(s_.folders, install);
+}
+
+// The main window over the profile, and the seams it and the dialogs use.
+void CParvoApp::MakeFrame() {
   MainFrameServices fs;
   fs.profile = profile_.get();
   fs.colors = s_.colors;
   fs.use_icon_menu = use_icon_menu_;
   frame_ = std::make_unique<CMainFrame>(fs);
-  if (!s_.prompter) {
-    own_prompter_ = std::make_unique<ui::QtPrompter>(qs(LoadString(IDS_APP_TITLE)), frame_.get());
-    s_.prompter = own_prompter_.get();
-  }
-  frame_->SetPrompter(s_.prompter);
-  if (!s_.chooser) {
-    own_chooser_ = MakePhotoFileChooser();
-    s_.chooser = own_chooser_.get();
-  }
-  if (!s_.modal_runner) {
-    own_runner_ = std::make_unique<ui::ExecModalRunner>();
-    s_.modal_runner = own_runner_.get();
-  }
-  if (!s_.help_display) {
-    auto viewer = std::make_unique<ui::HelpViewer>(*s_.launcher);
-    viewer->SetOwner(frame_.get());
-    s_.help_display = viewer.get();
-    own_help_display_ = std::move(viewer);
-  }
-  help_key_filter_ = std::make_unique<HelpKeyFilter>(nullptr);
-  help_router_ = std::make_unique<platform::HelpRouter>(
-      *s_.help_display, *s_.prompter, platform::help_file_for_program(s_.folders.program_file),
-      [](uint32_t id) -> std::optional<std::string> {
-        if (!HasString(static_cast<int>(id))) return std::nullopt;
-        return std::string(LoadString(static_cast<int>(id)));
-      });
+  ui::UseFramePrompter(*frame_, qs(LoadString(IDS_APP_TITLE)), s_.prompter, own_prompter_);
+  ui::UseOrMake(s_.chooser, own_chooser_, [] { return MakePhotoFileChooser(); });
+  ui::UseOrMake(s_.modal_runner, own_runner_, [] { return std::make_unique<ui::ExecModalRunner>(); });
+}
 
+void CParvoApp::MakeHelp() {
+  help_key_filter_ = std::make_unique<HelpKeyFilter>(nullptr);
+  help_router_ = ui::MakeProgramHelp(s_.help_display, own_help_display_, *s_.launcher, frame_.get(),
+                                     *s_.prompter, s_.folders.program_file, {&HasString, &LoadString});
+}
+
+// The document and its commands, which are the document's window.
+void CParvoApp::MakeDocument() {
   DocCommandServices ds;
   ds.view = frame_->GetActiveView();
   ds.parent = frame_.get();
@@ -209,8 +213,8 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   ds.profile = profile_.get();
   ds.help = help_router_.get();
   ds.progress = frame_.get();
-  ds.data_folder = data;
-  ds.temp_folder = temp;
+  ds.data_folder = folders_.data;
+  ds.temp_folder = folders_.temp;
   ds.colors = s_.colors;
   ds.add_recent = [this](const std::string& path) {
     recent_->Add(path);
@@ -223,8 +227,8 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   seams.progress = &frame_->GetProgressReporter();
   seams.listener = frame_.get();
   seams.profile_store = s_.user_store;
-  seams.data_folder = data;
-  seams.documents_folder = GetMyDocumentsFolder(s_.folders, install);
+  seams.data_folder = folders_.data;
+  seams.documents_folder = folders_.documents;
   seams.caption_height = QFontMetrics(frame_->GetActiveView()->font()).height();
   doc_ = std::make_unique<CParvoDoc>(seams);
   ds.doc = doc_.get();
@@ -232,10 +236,12 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   doc_->set_window(commands_.get());
   doc_->OnNewDocument();
   frame_->SetDocument(doc_.get());
-  if (!s_.secrets) {
-    own_secrets_ = std::make_unique<platform::DesktopSecretStore>(s_.folders);
-    s_.secrets = own_secrets_.get();
-  }
+}
+
+// The album and page commands, with the password store.
+void CParvoApp::MakePublishing() {
+  ui::UseOrMake(s_.secrets, own_secrets_,
+                [this] { return std::make_unique<platform::DesktopSecretStore>(s_.folders); });
   PublishTargetServices ps;
   ps.doc = doc_.get();
   ps.parent = frame_.get();
@@ -245,10 +251,10 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   ps.profile = profile_.get();
   ps.secrets = s_.secrets;
   ps.chooser = s_.chooser;
-  ps.documents_folder = seams.documents_folder;
-  ps.temp_folder = temp;
-  ps.upload_folder = upload_pages;
-  ps.html_folder = data + "Html/";
+  ps.documents_folder = folders_.documents;
+  ps.temp_folder = folders_.temp;
+  ps.upload_folder = folders_.upload_pages;
+  ps.html_folder = folders_.data + "Html/";
   ps.programs = [this] {
     PublishPrograms p;
     p.browser_path = browser_path_;
@@ -261,6 +267,10 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   ps.sign_up = [this] { OnAlbumSignUp(); };
   ps.guide = [this] { OnAlbumGuide(); };
   publish_ = std::make_unique<CPublishTarget>(ps);
+}
+
+// The commands routed by the frame; double clicks, drops and the clipboard.
+void CParvoApp::ConnectFrame() {
   frame_->AddCommandTarget(commands_.get());
   frame_->AddCommandTarget(publish_.get());
   frame_->AddCommandTarget(this);
@@ -274,17 +284,6 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, frame_.get(),
                    [this] { frame_->UpdateCommandUI(); });
   RecentFilesChanged();
-
-  const QSize size = frame_->DefaultSize();
-  frame_->ApplyPlacement(size.width(), size.height());
-  frame_->StartListening(instance_.get());
-  frame_->show();
-  frame_->ShowNaviBarAtStart();
-  frame_->UpdateCommandUI();
-  frame_->UpdatePanes();
-
-  if (cmd.list_flag) doc_->LoadIniDocument(cmd.list_path);
-  return Start::run;
 }
 
 bool CParvoApp::OpenDocumentFile(const std::string& path) {

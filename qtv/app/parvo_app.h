@@ -109,12 +109,26 @@ class CParvoApp : public ui::CommandTarget {
   void ExitInstance();
 
  private:
+  // The start-up steps of InitInstance that are this program's own, in
+  // their order (ui/widgets/app_start.h has the shared ones).
+  void ReadProgramPaths();
+  void ReadFolders();
+  void MakeFrame();
+  void MakeHelp();
+  void MakeDocument();
+  void MakePublishing();
+  void ConnectFrame();
+
   void OpenPage(const std::string& page);
   void RecentFilesChanged();
 
   AppServices s_;
   std::string browser_path_, editor_path_, photo_tool_path_;
   bool use_icon_menu_ = true;
+  // The folders of this run, read once at start-up.
+  struct StartFolders {
+    std::string temp, upload_pages, data, documents;
+  } folders_;
   std::unique_ptr<platform::SingleInstance> instance_;
   std::unique_ptr<platform::Profile> profile_;
   std::unique_ptr<ui::CRecentFileList> recent_;

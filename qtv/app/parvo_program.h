@@ -3,35 +3,17 @@
 // tests of the real window build the program through this one class.
 #pragma once
 
-#include <string>
-
-#include "key_store.h"
-#include "launcher.h"
 #include "parvo_app.h"
-#include "user_folders.h"
+#include "program_composition.h"
 
 namespace qtv {
 
-// Where the program finds its outside files: the user's folders (the
-// program file among them) and the read-only machine store.
-struct ProgramPlaces {
-  platform::UserFolders folders = platform::UserFolders::from_environment();
-  std::string machine_store = platform::IniMachineStore::default_path;
-};
+using ProgramPlaces = ui::ProgramPlaces;
 
 // Needs the QApplication (the system colours come from its palette).
-class CParvoProgram {
+class CParvoProgram : public ui::ProgramComposition<CParvoApp, AppServices> {
  public:
-  explicit CParvoProgram(ProgramPlaces places = {});
-  CParvoApp& app() { return app_; }
-
- private:
-  static AppServices Services(CParvoProgram& program, const ProgramPlaces& places);
-
-  platform::FileKeyStore user_store_;
-  platform::IniMachineStore machine_store_;
-  platform::ProcessLauncher launcher_;
-  CParvoApp app_;
+  using ProgramComposition::ProgramComposition;
 };
 
 }  // namespace qtv

@@ -8,6 +8,7 @@
 #include <QApplication>
 
 #include "about_box.h"
+#include "app_start.h"
 #include "command_line.h"
 #include "sigilo_doc_commands.h"
 #include "file_chooser.h"
@@ -65,6 +66,13 @@ class RemovalProgramProbe : public StampProbe {
   CVWMDProfile profile_;
 };
 
+// The workspace colour the document composes thumbnails on.
+ARGB WorkspaceColour(const ui::SysColors& colors) {
+  const QColor ws = colors.get(ui::COLOR_APPWORKSPACE);
+  return ARGB{static_cast<uint8_t>(ws.blue()), static_cast<uint8_t>(ws.green()),
+              static_cast<uint8_t>(ws.red()), 255};
+}
+
 // The about box, dialog 100.
 ui::AboutBoxText AboutText() {
   ui::AboutBoxText t;
@@ -97,75 +105,74 @@ void CQZutilApp::ExitInstance() {
 
 CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args) {
   const ui::CommandLine cmd = ui::ParseCommandLine(args);
+  ReadProgramPaths();
+  instance_ = ui::ClaimFirstStart(s_.folders, kInstanceName, cmd, s_.hand_over_wait);
+  if (!instance_) return Start::exit;
+  ui::OpenUserProfile(*s_.user_store, std::string(LoadString(IDS_PROFILE_KEY)),
+                      std::string(LoadString(IDS_APP_TITLE)), profile_, recent_);
+  use_icon_menu_ = cmd.use_icon_menu;
+  ReadFolders();
+  MakeFrame();
+  MakeSeams();
+  MakeHelp();
+  MakeDocument();
+  MakeCommands();
+  frame_->ApplyPlacement();
+  ui::ShowFrameAtStart(*frame_, instance_.get());
+  if (cmd.list_flag) doc_->LoadImageList(cmd.list_path);
+  return Start::run;
+}
 
-  // Paths other parts read; a second instance reads them too.
+// Paths other parts read; a second instance reads them too.
+void CQZutilApp::ReadProgramPaths() {
   netscape_path_ = GetNetscapePath(*s_.machine_store);
   page_editor_path_ = GetPageEditorExe(*s_.machine_store);
   if (!platform::is_executable_file(page_editor_path_)) page_editor_path_.clear();
+}
 
-  instance_ = std::make_unique<platform::SingleInstance>(s_.folders.instance_folder_paths(), kInstanceName);
-  if (platform::ClaimInstance(*instance_, platform::HandOver{cmd.list_flag, cmd.list_path},
-                              s_.hand_over_wait) != platform::Claim::first)
-    return Start::exit;
-
-  profile_ = std::make_unique<platform::Profile>(*s_.user_store, std::string(LoadString(IDS_PROFILE_KEY)),
-                                                 std::string(LoadString(IDS_APP_TITLE)));
-  recent_ = std::make_unique<ui::CRecentFileList>(*profile_);
-  recent_->ReadList();
-
-  use_icon_menu_ = cmd.use_icon_menu;
+// The folders the wizards, the probe and the commands work in.
+void CQZutilApp::ReadFolders() {
   const std::string temp = GetTempFolder(s_.folders);
+  const std::string install = GetInstallFolder(*s_.machine_store, s_.folders.program_file);
+  places_ = WizardPlaces{install, GetMyDocumentsFolder(s_.folders, install),
+                         GetAppDataFolder(s_.folders, install), temp};
+}
+
+// The main window over the profile, and the prompter it asks through.
+void CQZutilApp::MakeFrame() {
   FrameServices fs;
   fs.profile = profile_.get();
-  fs.temp_folder = temp;
+  fs.temp_folder = places_.temp_folder;
   fs.colors = s_.colors;
   fs.use_icon_menu = use_icon_menu_;
   frame_ = std::make_unique<CMainFrame>(fs);
-  if (!s_.prompter) {
-    own_prompter_ = std::make_unique<ui::QtPrompter>(qs(LoadString(IDS_APP_TITLE)), frame_.get());
-    s_.prompter = own_prompter_.get();
-  }
   // The frame asks 179 through the same prompter.
-  frame_->SetPrompter(s_.prompter);
-  if (!s_.chooser) {
-    own_chooser_ = std::make_unique<PreviewFileChooser>();
-    s_.chooser = own_chooser_.get();
-  }
-  const std::string install = GetInstallFolder(*s_.machine_store, s_.folders.program_file);
-  if (!s_.stamp_probe) {
-    WizardPlaces places{install, GetMyDocumentsFolder(s_.folders, install),
-                        GetAppDataFolder(s_.folders, install), temp};
-    own_probe_ = std::make_unique<RemovalProgramProbe>(*profile_, places);
-    s_.stamp_probe = own_probe_.get();
-  }
+  ui::UseFramePrompter(*frame_, qs(LoadString(IDS_APP_TITLE)), s_.prompter, own_prompter_);
+}
 
-  if (!s_.identity_store) {
-    own_identity_ = std::make_unique<platform::FileIdentityStore>(s_.folders.identity_store_folder());
-    s_.identity_store = own_identity_.get();
-  }
+// The chooser, the stamp probe, the identity store and the label state.
+void CQZutilApp::MakeSeams() {
+  ui::UseOrMake(s_.chooser, own_chooser_, [] { return std::make_unique<PreviewFileChooser>(); });
+  ui::UseOrMake(s_.stamp_probe, own_probe_,
+                [this] { return std::make_unique<RemovalProgramProbe>(*profile_, places_); });
+  ui::UseOrMake(s_.identity_store, own_identity_, [this] {
+    return std::make_unique<platform::FileIdentityStore>(s_.folders.identity_store_folder());
+  });
   // The label commands' state: a valid label file in the label folder,
   // scanned again only when the folder changed or a label dialog ran.
-  const WizardPlaces places{install, GetMyDocumentsFolder(s_.folders, install),
-                            GetAppDataFolder(s_.folders, install), temp};
-  labels_ = std::make_unique<LabelFileState>(places.label_folder(), [this, places] {
+  labels_ = std::make_unique<LabelFileState>(places_.label_folder(), [this, places = places_] {
     CRWMProfile store(*profile_, *s_.identity_store, places);
     return HasValidLabel(store);
   });
+}
 
-  if (!s_.help_display) {
-    auto viewer = std::make_unique<ui::HelpViewer>(*s_.launcher);
-    viewer->SetOwner(frame_.get());
-    s_.help_display = viewer.get();
-    own_help_display_ = std::move(viewer);
-  }
+void CQZutilApp::MakeHelp() {
   context_help_filter_ = std::make_unique<ContextHelpFilter>(this);
-  help_router_ = std::make_unique<platform::HelpRouter>(
-      *s_.help_display, *s_.prompter, platform::help_file_for_program(s_.folders.program_file),
-      [](uint32_t id) -> std::optional<std::string> {
-        if (!HasString(static_cast<int>(id))) return std::nullopt;
-        return std::string(LoadString(static_cast<int>(id)));
-      });
+  help_router_ = ui::MakeProgramHelp(s_.help_display, own_help_display_, *s_.launcher, frame_.get(),
+                                     *s_.prompter, s_.folders.program_file, {&HasString, &LoadString});
+}
 
+void CQZutilApp::MakeDocument() {
   CQZutilDoc::Seams seams;
   seams.prompter = s_.prompter;
   seams.stamp_probe = s_.stamp_probe;
@@ -173,13 +180,15 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   seams.listener = frame_.get();
   seams.profile_store = s_.user_store;
   seams.caption_height = QFontMetrics(frame_->GetActiveView()->font()).height();
-  const QColor ws = s_.colors.get(ui::COLOR_APPWORKSPACE);
-  seams.workspace = ARGB{static_cast<uint8_t>(ws.blue()), static_cast<uint8_t>(ws.green()),
-                         static_cast<uint8_t>(ws.red()), 255};
+  seams.workspace = WorkspaceColour(s_.colors);
   doc_ = std::make_unique<CQZutilDoc>(seams);
   doc_->OnNewDocument();
   frame_->SetDocument(doc_.get());
+}
 
+// The document's commands (with the wizards) and the application's, routed
+// by the frame; drops and double clicks.
+void CQZutilApp::MakeCommands() {
   DocCommandServices ds;
   ds.doc = doc_.get();
   ds.prompter = s_.prompter;
@@ -187,31 +196,30 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   ds.chooser = s_.chooser;
   ds.recent = recent_.get();
   ds.parent = frame_.get();
-  ds.documents_folder = GetMyDocumentsFolder(s_.folders, install);
+  ds.documents_folder = places_.documents_folder;
   ds.idle_status = [this] { frame_->on_idle_status(); };
   ds.recent_changed = [this] { RecentFilesChanged(); };
   ds.launcher = s_.launcher;
-  ds.temp_folder = temp;
+  ds.temp_folder = places_.temp_folder;
   ds.browser_path = netscape_path_;
   ds.page_editor = page_editor_path_;
   ds.stamp_probe = s_.stamp_probe;
   ds.runner = s_.modal_runner;
-  ds.workspace = seams.workspace;
-  if (!s_.wizard_runner) {
+  ds.workspace = WorkspaceColour(s_.colors);
+  ui::UseOrMake(s_.wizard_runner, own_wizard_runner_, [this] {
     WizardServices ws;
     ws.profile = profile_.get();
-    ws.places = places;
+    ws.places = places_;
     ws.prompter = s_.prompter;
     ws.progress = frame_.get();
     ws.chooser = s_.chooser;
     ws.colors = s_.colors;
     ws.help = [this](unsigned context) { help_router_->ShowHelp(context, platform::HelpCommand::context); };
-    own_wizard_runner_ = std::make_unique<SheetWizardRunner>(
+    return std::make_unique<SheetWizardRunner>(
         ws, *s_.identity_store,
         [this] { return QSize(doc_->metrics().thumb_width(), doc_->metrics().thumb_height()); },
         frame_.get());
-    s_.wizard_runner = own_wizard_runner_.get();
-  }
+  });
   ds.wizards = s_.wizard_runner;
   ds.labels = labels_.get();
   commands_ = std::make_unique<CQZutilDocCommands>(ds);
@@ -221,15 +229,6 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   frame_->on_drop_file = [this](const std::string& path) { OpenDocumentFile(path); };
   frame_->setAcceptDrops(true);
   RecentFilesChanged();
-
-  frame_->ApplyPlacement();
-  frame_->StartListening(instance_.get());
-  frame_->show();
-  frame_->ShowNaviBarAtStart();
-  frame_->UpdateCommandUI();
-
-  if (cmd.list_flag) doc_->LoadImageList(cmd.list_path);
-  return Start::run;
 }
 
 bool CQZutilApp::OpenDocumentFile(const std::string& path) { return doc_ && doc_->OpenDocumentFile(path); }

@@ -20,6 +20,7 @@
 #include "single_instance.h"
 #include "sys_colors.h"
 #include "user_folders.h"
+#include "wizard_places.h"
 
 namespace platform {
 class HelpDisplay;
@@ -117,12 +118,23 @@ class CQZutilApp : public ui::CommandTarget {
   void ExitInstance();
 
  private:
+  // The start-up steps of InitInstance that are this program's own, in
+  // their order (ui/widgets/app_start.h has the shared ones).
+  void ReadProgramPaths();
+  void ReadFolders();
+  void MakeFrame();
+  void MakeSeams();
+  void MakeHelp();
+  void MakeDocument();
+  void MakeCommands();
+
   void OpenHelpPage(int string_id);
   void RecentFilesChanged();
 
   AppServices s_;
   std::string netscape_path_, page_editor_path_;
   bool use_icon_menu_ = true;
+  WizardPlaces places_;
   std::unique_ptr<platform::SingleInstance> instance_;
   std::unique_ptr<platform::Profile> profile_;
   std::unique_ptr<ui::CRecentFileList> recent_;
