@@ -5,6 +5,7 @@
 
 #include <cctype>
 
+#include "crvguide_settings.h"
 #include "crvguide_strings.h"
 #include "family.h"
 #include "key_store.h"
@@ -71,8 +72,8 @@ std::string LanguageCodeOfId(int id) {
 
 std::string GetSettingsKeyPath() {
   return "Software\\" + std::string(LoadString(IDS_KEY_COMPANY)) + "\\" +
-         std::string(LoadString(IDS_KEY_PRODUCT)) + "\\" + std::string(LoadString(IDS_KEY_VERSION)) +
-         "\\Settings";
+         std::string(LoadString(IDS_KEY_PRODUCT)) + "\\" + std::string(LoadString(IDS_KEY_VERSION)) + "\\" +
+         std::string(crvguide_settings::kUiLocale.section);
 }
 
 int LocaleLanguageId(const EnvReader& env) {
@@ -106,10 +107,12 @@ int LocaleLanguageId(const EnvReader& env) {
 std::string GetUILanguageCode(const platform::KeyStore& user, const platform::KeyStore& machine,
                               const EnvReader& env) {
   const std::string key = GetSettingsKeyPath();
-  std::string name = CRegistryBase(key, user, 0, 1).GetValueString("UI-locale", "", 1);
+  const std::string value_name(crvguide_settings::kUiLocale.name);
+  const std::string fallback(crvguide_settings::kUiLocale.fallback);
+  std::string name = CRegistryBase(key, user, 0, 1).GetValueString(value_name, fallback, 1);
   if (name.empty()) {
     CHKLMRegistryBase reader(key, machine, 0, 0);
-    name = reader.GetValueString("UI-locale", "", 1);
+    name = reader.GetValueString(value_name, fallback, 1);
   }
   const int id = name.empty() ? LocaleLanguageId(env) : LangIdFromLanguageName(name);
   return LanguageCodeOfId(id);

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "crvguide_pictures.h"
+#include "crvguide_settings.h"
 #include "crvguide_strings.h"
 #include "family.h"
 #include "hand_over_receiver.h"
@@ -42,8 +43,6 @@ using ui::qs;
 
 std::string load(int id) { return std::string(LoadString(id)); }
 
-constexpr const char* kWindowSection = "Window";
-constexpr const char* kConfigSection = "Config";
 constexpr int kButtonTextIds[] = {IDS_BUTTON_BACK, IDS_BUTTON_FORWARD,  IDS_BUTTON_STOP, IDS_BUTTON_REFRESH,
                                   IDS_BUTTON_HOME, IDS_BUTTON_SETTINGS, IDS_BUTTON_TOOLS};  // in bar order
 constexpr QRgb kTaskMenuBackground = 0xFF9EBEE5u;  // RGB(158, 190, 229)
@@ -429,16 +428,20 @@ std::vector<ui::WindowRect> CWayboardDlg::Screens() const {
 }
 
 void CWayboardDlg::ApplyPlacement() {
-  ui::RestoreWindowPlacement(*this, *s_.profile, kWindowSection, Screens(), kDefaultWidth, kDefaultHeight,
-                             ui::DefaultPlace::by_window_system);
+  ui::RestoreWindowPlacement(*this, *s_.profile, crvguide_settings::kWindowSection, Screens(), kDefaultWidth,
+                             kDefaultHeight, ui::DefaultPlace::by_window_system);
 }
 
-void CWayboardDlg::SavePlacement() { ui::SaveWindowPlacement(*this, *s_.profile, kWindowSection); }
+void CWayboardDlg::SavePlacement() {
+  ui::SaveWindowPlacement(*this, *s_.profile, crvguide_settings::kWindowSection);
+}
 
-bool CWayboardDlg::IsTopMostSetting() const { return s_.profile->get_int(kConfigSection, "TopMost", 0) != 0; }
+bool CWayboardDlg::IsTopMostSetting() const {
+  return platform::read(*s_.profile, crvguide_settings::kTopMost) != 0;
+}
 
 void CWayboardDlg::SaveTopMostSetting(bool top_most) {
-  s_.profile->write_int(kConfigSection, "TopMost", top_most ? 1 : 0);
+  platform::write(*s_.profile, crvguide_settings::kTopMost, top_most ? 1 : 0);
 }
 
 void CWayboardDlg::ApplyTopMost(bool top_most) {

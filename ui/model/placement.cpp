@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "key_store.h"
+#include "shared_settings.h"
 
 namespace ui {
 
@@ -40,16 +41,20 @@ WindowRect PlaceWindow(const WindowRect& saved, const std::vector<WindowRect>& s
 }
 
 WindowRect LoadPlacement(const platform::Profile& profile, std::string_view section) {
-  return {profile.get_int(section, kPlacementLeft, 0), profile.get_int(section, kPlacementTop, 0),
-          profile.get_int(section, kPlacementRight, 0), profile.get_int(section, kPlacementBottom, 0)};
+  using namespace shared_settings;
+  return {platform::read(profile, kPlacementLeft.in(section)),
+          platform::read(profile, kPlacementTop.in(section)),
+          platform::read(profile, kPlacementRight.in(section)),
+          platform::read(profile, kPlacementBottom.in(section))};
 }
 
 void StorePlacement(platform::Profile& profile, std::string_view section, const WindowRect& r) {
   if (r.width() <= 0 || r.height() <= 0) return;
-  profile.write_int(section, kPlacementLeft, r.left);
-  profile.write_int(section, kPlacementTop, r.top);
-  profile.write_int(section, kPlacementRight, r.right);
-  profile.write_int(section, kPlacementBottom, r.bottom);
+  using namespace shared_settings;
+  platform::write(profile, kPlacementLeft.in(section), r.left);
+  platform::write(profile, kPlacementTop.in(section), r.top);
+  platform::write(profile, kPlacementRight.in(section), r.right);
+  platform::write(profile, kPlacementBottom.in(section), r.bottom);
 }
 
 }  // namespace ui

@@ -35,12 +35,6 @@ std::optional<WindowRect> SavedPlacement(const WindowRect& saved, const std::vec
 WindowRect PlaceWindow(const WindowRect& saved, const std::vector<WindowRect>& screens,
                        int default_width = 640, int default_height = 480);
 
-// The profile's value names of a saved rectangle.
-inline constexpr const char* kPlacementLeft = "Left";
-inline constexpr const char* kPlacementTop = "Top";
-inline constexpr const char* kPlacementRight = "Right";
-inline constexpr const char* kPlacementBottom = "Bottom";
-
 // The rectangle saved in `section` of the profile; a value that is absent
 // reads as 0 (so nothing saved gives no size, and the default placement).
 WindowRect LoadPlacement(const platform::Profile& profile, std::string_view section);

@@ -5,20 +5,16 @@
 #include <algorithm>
 
 #include "key_store.h"
+#include "shared_settings.h"
 
 namespace ui {
-
-namespace {
-constexpr const char* kSection = "Recent File List";
-std::string entry_name(int i) { return "File" + std::to_string(i + 1); }
-}  // namespace
 
 CRecentFileList::CRecentFileList(platform::Profile& profile, int size) : profile_(profile), size_(size) {}
 
 void CRecentFileList::ReadList() {
   entries_.clear();
   for (int i = 0; i < size_; ++i) {
-    std::string path = profile_.get_string(kSection, entry_name(i));
+    std::string path = platform::read(profile_, shared_settings::kRecentFiles, i + 1);
     if (!path.empty()) entries_.push_back(std::move(path));
   }
 }
@@ -26,9 +22,9 @@ void CRecentFileList::ReadList() {
 void CRecentFileList::WriteList() const {
   for (int i = 0; i < size_; ++i) {
     if (i < static_cast<int>(entries_.size()))
-      profile_.write_string(kSection, entry_name(i), entries_[i]);
+      platform::write(profile_, shared_settings::kRecentFiles, i + 1, entries_[i]);
     else
-      profile_.erase_entry(kSection, entry_name(i));
+      platform::erase(profile_, shared_settings::kRecentFiles, i + 1);
   }
 }
 

@@ -25,6 +25,7 @@
 #include "grid_view.h"
 #include "prompter.h"
 #include "qt_text.h"
+#include "shared_settings.h"
 #include "window_placement.h"
 
 namespace ui {
@@ -32,8 +33,6 @@ namespace ui {
 namespace {
 
 using ui::qs;
-
-constexpr const char* kSettings = "Settings";
 
 // A tool tip from a menu text: the label without its mnemonic and dots.
 QString tip_from_menu_text(QString text) {
@@ -309,14 +308,16 @@ bool CFrameBase::Handle(unsigned id, bool run) {
 // ---- Placement, welcome window ----------------------------------------------
 
 void CFrameBase::ApplyPlacement(int default_width, int default_height) {
-  RestoreWindowPlacement(*this, *config_.profile, kSettings, AvailableScreens(), default_width,
-                         default_height, DefaultPlace::centred);
+  RestoreWindowPlacement(*this, *config_.profile, shared_settings::kFrameSection, AvailableScreens(),
+                         default_width, default_height, DefaultPlace::centred);
 }
 
-void CFrameBase::SavePlacement() { SaveWindowPlacement(*this, *config_.profile, kSettings); }
+void CFrameBase::SavePlacement() {
+  SaveWindowPlacement(*this, *config_.profile, shared_settings::kFrameSection);
+}
 
 void CFrameBase::ShowNaviBarAtStart() {
-  if (!navi_ || config_.profile->get_int(kSettings, "NaviBar", 1) == 0) return;
+  if (!navi_ || platform::read(*config_.profile, shared_settings::kNaviBar) == 0) return;
   navi_->show();
   navi_->CenterOver(frameGeometry());
 }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "key_store.h"
+#include "shared_settings.h"
 
 namespace ui {
 
@@ -34,10 +35,12 @@ CNaviBar::CNaviBar(platform::Profile& profile, QWidget* frame, const QString& ca
 
 void CNaviBar::InitCheck() {
   const QSignalBlocker block(check_);
-  check_->setChecked(profile_.get_int("Settings", "NaviBar", 1) == 0);
+  check_->setChecked(platform::read(profile_, shared_settings::kNaviBar) == 0);
 }
 
-void CNaviBar::OnDontShowAgain(bool checked) { profile_.write_int("Settings", "NaviBar", checked ? 0 : 1); }
+void CNaviBar::OnDontShowAgain(bool checked) {
+  platform::write(profile_, shared_settings::kNaviBar, checked ? 0 : 1);
+}
 
 void CNaviBar::CenterOver(const QRect& f) {
   adjustSize();

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "key_store.h"
+#include "shared_settings.h"
 
 namespace ui {
 
@@ -55,8 +56,8 @@ void CResizableDlgBase::setVisible(bool visible) {
 
 void CResizableDlgBase::restoreSavedSize() {
   if (!profile_) return;
-  int w = profile_->get_int(kSection, kWidthEntry, 0);
-  int h = profile_->get_int(kSection, kHeightEntry, 0);
+  int w = platform::read(*profile_, shared_settings::kDialogWidth);
+  int h = platform::read(*profile_, shared_settings::kDialogHeight);
   if (w == 0 || h == 0) return;
   // The stored size is a client size; keep it within the screen's
   // available area (Qt raises it to the minimum by itself).
@@ -91,8 +92,8 @@ void CResizableDlgBase::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
   if (event->spontaneous()) return;  // minimised by the window system
   if (m_bSaveSize && m_bResized && profile_ && m_lastClient.width() > 0 && m_lastClient.height() > 0) {
-    profile_->write_int(kSection, kWidthEntry, width());
-    profile_->write_int(kSection, kHeightEntry, height());
+    platform::write(*profile_, shared_settings::kDialogWidth, width());
+    platform::write(*profile_, shared_settings::kDialogHeight, height());
   }
   m_minTrack = QSize();
   m_lastClient = QSize();

@@ -60,10 +60,6 @@ class CResizableDlgBase : public QDialog {
   int m_bSaveSize = 1;  // remember the size in the profile
   int m_bShowGrip = 1;  // show the size grip
 
-  static constexpr const char* kSection = "Options";
-  static constexpr const char* kWidthEntry = "Dialog Width";
-  static constexpr const char* kHeightEntry = "Dialog Height";
-
   void setVisible(bool visible) override;
 
  protected:
