@@ -143,11 +143,11 @@ TEST(RecordingFakes, RecordAndAnswer) {
   s.show(100, 1);
   s.complete();
   ASSERT_EQ(s.reports.size(), 3u);
-  EXPECT_EQ(s.reports[0].code, 1809);
+  EXPECT_EQ(s.reports[0].code, platform::PROGRESS_SHOW);
   EXPECT_EQ(s.reports[0].arg, 42u << 16);
   EXPECT_EQ(platform::progress_percent(s.reports[1].arg), 100u);
   EXPECT_EQ(platform::progress_text_flag(s.reports[1].arg), 1u);
-  EXPECT_EQ(s.reports[2].code, 1810);
+  EXPECT_EQ(s.reports[2].code, platform::PROGRESS_COMPLETE);
   EXPECT_EQ(s.reports[0].title, "a.jpg");
 }
 

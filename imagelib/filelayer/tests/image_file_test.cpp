@@ -267,7 +267,7 @@ TEST(ImageFileTypes, FlashPixAndFilesThatDoNotRead) {
     ProgressReporter reporter(&sink);
     EXPECT_EQ(LoadImageFitted(file, 100, 100, Fit::always, 1, &reporter), nullptr);
     ASSERT_EQ(sink.reports.size(), 1u);
-    EXPECT_EQ(sink.reports[0].code, 1810);
+    EXPECT_EQ(sink.reports[0].code, platform::PROGRESS_COMPLETE);
     EXPECT_EQ(sink.reports[0].arg, 0u);
   }
 
@@ -591,11 +591,11 @@ TEST(ImageFileProgress, LongReadReportsEveryCallbackThenDone) {
   ASSERT_EQ(sink.reports.size(), records.size() + 1);
   for (size_t i = 0; i < records.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(sink.reports[i].code, 1809);
+    EXPECT_EQ(sink.reports[i].code, platform::PROGRESS_SHOW);
     EXPECT_EQ(sink.reports[i].arg, uint32_t(ProgressPercent(records[i].first, records[i].second)) << 16);
     EXPECT_EQ(sink.reports[i].title, "長い.jpg");  // set before the first report
   }
-  EXPECT_EQ(sink.reports.back().code, 1810);
+  EXPECT_EQ(sink.reports.back().code, platform::PROGRESS_COMPLETE);
   EXPECT_EQ(sink.reports.back().arg, 0u);
   EXPECT_EQ(sink.reports[records.size() - 1].arg >> 16, 100u);
 }
@@ -625,13 +625,13 @@ TEST(ImageFileProgress, EveryReaderNamesTheFileFirstAndEndsWithDone) {
     ASSERT_GE(sink.reports.size(), 2u);
     unsigned last = 0;
     for (size_t i = 0; i + 1 < sink.reports.size(); ++i) {
-      EXPECT_EQ(sink.reports[i].code, 1809);
+      EXPECT_EQ(sink.reports[i].code, platform::PROGRESS_SHOW);
       EXPECT_EQ(sink.reports[i].arg & 0xFFFF, 0u);  // the file-title text
       EXPECT_GE(sink.reports[i].arg >> 16, last);
       last = sink.reports[i].arg >> 16;
       EXPECT_EQ(sink.reports[i].title, name);
     }
-    EXPECT_EQ(sink.reports.back().code, 1810);
+    EXPECT_EQ(sink.reports.back().code, platform::PROGRESS_COMPLETE);
   }
 }
 
@@ -651,10 +651,10 @@ TEST(ImageFileProgress, AbortStopsTheReadAndStillEndsWithDone) {
   reporter.state.abort_flag = 1;  // left over from an earlier read: cleared
   EXPECT_EQ(LoadImageFitted(path, 100, 100, Fit::when_larger, 0, &reporter), nullptr);
   ASSERT_EQ(sink.reports.size(), 4u);
-  EXPECT_EQ(sink.reports[0].code, 1809);
-  EXPECT_EQ(sink.reports[1].code, 1809);
-  EXPECT_EQ(sink.reports[2].code, 1812);
-  EXPECT_EQ(sink.reports[3].code, 1810);
+  EXPECT_EQ(sink.reports[0].code, platform::PROGRESS_SHOW);
+  EXPECT_EQ(sink.reports[1].code, platform::PROGRESS_SHOW);
+  EXPECT_EQ(sink.reports[2].code, platform::PROGRESS_HIDE);
+  EXPECT_EQ(sink.reports[3].code, platform::PROGRESS_COMPLETE);
 }
 
 TEST(ImageFileProgress, MetafileReportsZeroThenDone) {
@@ -669,9 +669,9 @@ TEST(ImageFileProgress, MetafileReportsZeroThenDone) {
   EXPECT_EQ(reporter.state.current_file_title, "m.wmf");
   EXPECT_EQ(sink.titles_set, std::vector<std::string>({"m.wmf"}));
   ASSERT_EQ(sink.reports.size(), 2u);
-  EXPECT_EQ(sink.reports[0].code, 1809);
+  EXPECT_EQ(sink.reports[0].code, platform::PROGRESS_SHOW);
   EXPECT_EQ(sink.reports[0].arg, 0u);
-  EXPECT_EQ(sink.reports[1].code, 1810);
+  EXPECT_EQ(sink.reports[1].code, platform::PROGRESS_COMPLETE);
 }
 
 // The metafile leaves its background empty; a load shows it over white.

@@ -290,7 +290,7 @@ TEST(ExportCommands, AwkwardNamesMakeValidPagesWithWorkingImages) {
 
 // Every picture that is not a JPEG is read once per export: the page's
 // JPEG copy and the thumbnail come from the same read. Each read ends with
-// one completion report (1810) on the progress seam.
+// one completion report (PROGRESS_COMPLETE) on the progress seam.
 TEST(ExportCommands, EachPictureIsReadOnce) {
   Fixture f;
   platform::RecordingProgressSink sink;
@@ -315,7 +315,7 @@ TEST(ExportCommands, EachPictureIsReadOnce) {
     sink.reports.clear();
     ASSERT_EQ(e.run(), ExportResult::shown);
     size_t reads = 0;
-    for (const auto& r : sink.reports) reads += r.code == 1810 ? 1 : 0;
+    for (const auto& r : sink.reports) reads += r.code == platform::PROGRESS_COMPLETE ? 1 : 0;
     EXPECT_EQ(reads, images.size());
   }
   // The thumbnail export still writes both pictures of each image.

@@ -35,16 +35,20 @@ TEST(ProgressPane, TheProtocolDrivesTheBar) {
     bool visible;
     int last;
   } steps[] = {
-      {1810, 0, {}, false, 0},  // done while hidden: nothing
-      {1809, progress_arg(0, 0), {"show", "text a.jpg を処理中です"}, true, 0},
-      {1809, progress_arg(0, 0), {}, true, 0},  // same percent: nothing written
-      {1809, progress_arg(40, 0), {"text a.jpg を処理中です", "pos 40"}, true, 40},
-      {1809, progress_arg(40, 0), {}, true, 40},
-      {1809, progress_arg(55, 1), {"text 画像処理中です", "pos 55"}, true, 55},
-      {1809, progress_arg(250, 0), {"text a.jpg を処理中です", "pos 100"}, true, 100},  // clamped
-      {1809, progress_arg(100, 0), {}, true, 100},
-      {1810, 0, {"pos 100", "hide", "text "}, false, 0},
-      {1810, 0, {}, false, 0},
+      {platform::PROGRESS_COMPLETE, 0, {}, false, 0},  // done while hidden: nothing
+      {platform::PROGRESS_SHOW, progress_arg(0, 0), {"show", "text a.jpg を処理中です"}, true, 0},
+      {platform::PROGRESS_SHOW, progress_arg(0, 0), {}, true, 0},  // same percent: nothing written
+      {platform::PROGRESS_SHOW, progress_arg(40, 0), {"text a.jpg を処理中です", "pos 40"}, true, 40},
+      {platform::PROGRESS_SHOW, progress_arg(40, 0), {}, true, 40},
+      {platform::PROGRESS_SHOW, progress_arg(55, 1), {"text 画像処理中です", "pos 55"}, true, 55},
+      {platform::PROGRESS_SHOW,
+       progress_arg(250, 0),
+       {"text a.jpg を処理中です", "pos 100"},
+       true,
+       100},  // clamped
+      {platform::PROGRESS_SHOW, progress_arg(100, 0), {}, true, 100},
+      {platform::PROGRESS_COMPLETE, 0, {"pos 100", "hide", "text "}, false, 0},
+      {platform::PROGRESS_COMPLETE, 0, {}, false, 0},
       {1234, 0, {}, false, 0},  // unknown code
   };
   int n = 0;
@@ -65,16 +69,16 @@ TEST(ProgressPane, StoppedHidesAndKeepsTheText) {
   int abort_flag = 0;
   pane.bind_abort_flag(&abort_flag);
   pane.set_current_title("b.png");
-  pane.progress(1809, progress_arg(30, 0));
+  pane.progress(platform::PROGRESS_SHOW, progress_arg(30, 0));
   d.calls.clear();
-  pane.progress(1812, 0);
+  pane.progress(platform::PROGRESS_HIDE, 0);
   EXPECT_EQ(d.calls, (Calls{"hide"}));  // no text written: the pane keeps it
   EXPECT_EQ(abort_flag, 1);
   EXPECT_FALSE(pane.bar_visible());
   EXPECT_EQ(pane.last_percent(), 0);
   // The next show starts afresh and clears the flag; the general text at 0%.
   d.calls.clear();
-  pane.progress(1809, progress_arg(0, 3));
+  pane.progress(platform::PROGRESS_SHOW, progress_arg(0, 3));
   EXPECT_EQ(d.calls, (Calls{"show", "text 画像処理中です"}));
   EXPECT_EQ(abort_flag, 0);
 }
@@ -82,7 +86,7 @@ TEST(ProgressPane, StoppedHidesAndKeepsTheText) {
 TEST(ProgressPane, WorksWithoutAnAbortFlag) {
   FakeDisplay d;
   ui::ProgressPane pane(d, "%s", "x");
-  pane.progress(1809, progress_arg(10, 0));
-  pane.progress(1812, 0);
+  pane.progress(platform::PROGRESS_SHOW, progress_arg(10, 0));
+  pane.progress(platform::PROGRESS_HIDE, 0);
   EXPECT_EQ(d.calls, (Calls{"show", "text ", "text ", "pos 10", "hide"}));
 }

@@ -67,8 +67,11 @@ TEST(StampSelect, ListsThePicturesWithProgress) {
   EXPECT_EQ(edit.toStdString(), folder);
   std::vector<std::pair<int, uint32_t>> got;
   for (const RecordingProgressSink::Report& r : host.progress.reports) got.push_back({r.code, r.arg});
-  const std::vector<std::pair<int, uint32_t>> want = {
-      {1809, 1}, {1809, (0u << 16) + 1}, {1809, (33u << 16) + 1}, {1809, (66u << 16) + 1}, {1810, 0}};
+  const std::vector<std::pair<int, uint32_t>> want = {{platform::PROGRESS_SHOW, 1},
+                                                      {platform::PROGRESS_SHOW, (0u << 16) + 1},
+                                                      {platform::PROGRESS_SHOW, (33u << 16) + 1},
+                                                      {platform::PROGRESS_SHOW, (66u << 16) + 1},
+                                                      {platform::PROGRESS_COMPLETE, 0}};
   EXPECT_EQ(got, want);
   EXPECT_EQ(dlg.windowTitle(), QStringLiteral("透かしスタンプの選択"));
   EXPECT_TRUE(dlg.GetStampPath().empty());
