@@ -925,11 +925,16 @@ TEST_F(AppTest, DamagedHelpFileSaysItCannotBeRead) {
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->parentWidget(), frame());
   EXPECT_TRUE(prompter.prompts.empty());
+  long age = 0;
   for (const auto& d : help_fixture::damaged_help_files(good)) {
     SCOPED_TRACE(d.name);
     shown = help_window();
     if (shown) shown->close();
     ASSERT_TRUE(suite_test::write_file(chm, d.bytes));
+    // Rewrites in one clock tick keep the file's time: each copy gets a
+    // time of its own, as a file replaced later would have.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000L + ++age, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, chm.c_str(), times, 0), 0);
     prompter.prompts.clear();
     frame()->RunCommand(ID_HELP);
     ASSERT_EQ(prompter.prompts.size(), 1u);
