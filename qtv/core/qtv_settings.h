@@ -3,7 +3,7 @@
 // value an empty profile reads as. Every read and write of these goes
 // through this table; the names are what users' profile files hold. The
 // shared windows' own settings (dialog size, placement, recent files, the
-// navigation bar) are kept by those windows in ui/.
+// navigation bar) are in shared_settings.h.
 #pragma once
 
 #include "convert_settings.h"
