@@ -26,8 +26,6 @@ constexpr int kLabelType = 2;
 // A sealed file holding this many key lines or more is no label file (one
 // as written holds nine).
 constexpr int kTooManyKeyLines = 10;
-// The label store's code for a label that no valid label file has.
-constexpr int kNotRegistered = 553;
 
 // The value lines of a label file, in the order they are written: key,
 // field, the writer's limit and the reader's cut (bytes in CP932).
@@ -332,7 +330,7 @@ int CRWMProfile::ExtractLabel(const std::string& bmp_path, std::string& title, L
     fields = std::move(f);
     found = true;
   }
-  return found ? RWM_OK : kNotRegistered;
+  return found ? RWM_OK : kLabelNotRegistered;
 }
 
 std::string CRWMProfile::GetResultText(int code, int mode) {

@@ -26,6 +26,10 @@ class Profile;
 
 namespace sigilo {
 
+// The label store's code for an extracted label that no valid label file
+// has (the lists' text "...登録されていません").
+inline constexpr int kLabelNotRegistered = 553;
+
 // Label file caps and field limits (bytes in CP932).
 inline constexpr std::uint64_t kLabelFileCap = 64 * 1024;
 inline constexpr int kHighestLabelNumber = 65534;
@@ -63,14 +67,14 @@ class CRWMProfile {
   // deleted with its check value.
   int ReadLabelFile(const std::string& path, LabelFields& fields);
 
-  // Embeds m_number into the BMP in place: the engine's code; 106 for a
-  // number outside 0..65535 and 103 without an owner key, both before the
-  // engine is called.
+  // Embeds m_number into the BMP in place: the engine's code;
+  // RWM_ERR_INVALID for a number outside 0..65535 and RWM_ERR_NOMEM without
+  // an owner key, both before the engine is called.
   int EmbedLabel(const std::string& bmp_path);
   // Reads the label of the BMP and finds its label file: 0 and the title
-  // and fields; 552 no label (also a mark that cannot be decoded), 553 a
-  // label no valid label file has, 103 without an owner key, or the
-  // engine's code. Outputs are emptied on any non-zero result.
+  // and fields; RWM_NOT_FOUND no label (also a mark that cannot be
+  // decoded), kLabelNotRegistered a label no valid label file has,
+  // RWM_ERR_NOMEM without an owner key, or the engine's code. Outputs are emptied on any non-zero result.
   int ExtractLabel(const std::string& bmp_path, std::string& title, LabelFields& fields);
 
   static void PackBits(std::uint8_t* field, unsigned value, int bits);

@@ -388,10 +388,10 @@ TEST(LabelEmbed, NumbersAndFields) {
   // a missing file).
   for (const char* number : {"65536", "-1", "99999999999"}) {
     s.m_label.number = number;
-    EXPECT_EQ(s.EmbedLabel(box.path("missing.bmp")), 106) << number;
+    EXPECT_EQ(s.EmbedLabel(box.path("missing.bmp")), RWM_ERR_INVALID) << number;
   }
   s.m_label.number = "65535";
-  EXPECT_EQ(s.EmbedLabel(box.path("missing.bmp")), 509);
+  EXPECT_EQ(s.EmbedLabel(box.path("missing.bmp")), RWM_ERR_BMP_READ);
 
   uint8_t field[2] = {0, 0};
   CRWMProfile::PackBits(field, 65534, 16);
@@ -416,7 +416,7 @@ TEST(LabelEmbed, NumbersAndFields) {
   ASSERT_EQ(s.ExtractLabel(box.path("m.bmp"), title, f), 0);
   EXPECT_EQ(title, "last");
   EXPECT_EQ(f.name, "最後 ");
-  EXPECT_EQ(s.EmbedLabel(box.path("m.bmp")), 512);
+  EXPECT_EQ(s.EmbedLabel(box.path("m.bmp")), RWM_ERR_ALREADY_MARKED);
 
   // One number in two files: the last in name order wins.
   ASSERT_EQ(s.WriteLabelFile(s.LabelPath("zz"), label("65534", "後")), 1);
@@ -427,20 +427,20 @@ TEST(LabelEmbed, NumbersAndFields) {
 
   // Its label deleted: not registered. No label folder at all: the same.
   for (const char* t : {"zz", "aa", "last"}) EXPECT_TRUE(sigilo::DeleteLabel(s, t));
-  EXPECT_EQ(s.ExtractLabel(box.path("m.bmp"), title, f), 553);
+  EXPECT_EQ(s.ExtractLabel(box.path("m.bmp"), title, f), sigilo::kLabelNotRegistered);
   EXPECT_EQ(title, "");
   EXPECT_EQ(f.name, "");
   std::filesystem::remove_all(box.places.app_data_folder + "Tovra");
-  EXPECT_EQ(s.ExtractLabel(box.path("m.bmp"), title, f), 553);
+  EXPECT_EQ(s.ExtractLabel(box.path("m.bmp"), title, f), sigilo::kLabelNotRegistered);
 
   // An unmarked image has no label; another owner finds none either.
   write_bmp24(box.path("plain.bmp"), 256, 256, 10);
-  EXPECT_EQ(s.ExtractLabel(box.path("plain.bmp"), title, f), 552);
+  EXPECT_EQ(s.ExtractLabel(box.path("plain.bmp"), title, f), RWM_NOT_FOUND);
   LabelBox other;
   other.identity.identity[0] ^= 1;
   CRWMProfile o = other.store();
-  EXPECT_EQ(o.ExtractLabel(box.path("m.bmp"), title, f), 552);
-  EXPECT_EQ(s.ExtractLabel(box.path("missing.bmp"), title, f), 509);
+  EXPECT_EQ(o.ExtractLabel(box.path("m.bmp"), title, f), RWM_NOT_FOUND);
+  EXPECT_EQ(s.ExtractLabel(box.path("missing.bmp"), title, f), RWM_ERR_BMP_READ);
 }
 
 // ---- Label numbers ------------------------------------------------------------------
