@@ -252,7 +252,7 @@ TEST(PublishLoopback, EveryLinkCarriesTheValuesExactly) {
   platform::RecordingLauncher launcher;
   ImagesWizard wizard(f, temp);
   NoWizardDialog dialog;
-  PublishSeams seams{&prompter, &launcher, &wizard, &dialog, &profile, &secrets, temp, f.html()};
+  PublishSeams seams{&prompter, &launcher, &wizard, &dialog, &profile, &secrets, temp, "", f.html()};
   PublishState state;
   PublishDocument doc;
   doc.items = f.items;
