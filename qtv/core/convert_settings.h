@@ -58,14 +58,14 @@ int ByteLimitOf(int device, int page_size);
 
 // The conversion defaults of the "Options" section.
 struct ConvertDefaults {
-  int color_mode = 3;                              // "Color Mode"
+  int color_mode = COLOR_MODE_332;                 // "Color Mode"
   int size_kind = 0;                               // "Custom Size"
   int imode_width = 96, imode_height = 72;         // "iMode Image Size Width/Height"
   int quirl_width = 153, quirl_height = 115;       // "Quirl Image Size Width/Height"
   int jsky_width = 96, jsky_height = 72;           // "J-Sky Image Size Width/Height"
   int effects[kColorModeCount] = {3, 7, 5, 5, 5};  // "Effect Mode 1".."Effect Mode 5"
   int rotate_mode = 0;                             // "Rotate Mode"
-  int resize_mode = 0;                             // "Resize Mode"
+  int resize_mode = TRIM_WHOLE;                    // "Resize Mode"
 
   void Read(const platform::Profile& profile);
   bool Write(platform::Profile& profile) const;

@@ -510,7 +510,8 @@ TEST(PropSheet, ItemSheetPagesAndGrabs) {
   EXPECT_EQ(pal->MeasuredSize(0), SaveGifImage(check, F.get()));
   for (int i = 0; i < 8; ++i) {
     EXPECT_GT(pal->MeasuredSize(i), 0) << i;
-    EXPECT_EQ(pal->SizeText(1084 + i)->text(), QStringLiteral("%1 バイト").arg(pal->MeasuredSize(i)));
+    EXPECT_EQ(pal->SizeText(IDC_PALETTE_SIZE_0 + i)->text(),
+              QStringLiteral("%1 バイト").arg(pal->MeasuredSize(i)));
   }
   DirectImagePtr promoted(dPromoteImage(F.get()));
   dDitherArg four;
@@ -535,7 +536,7 @@ TEST(PropSheet, MeasuringWithATemporaryFolderThatRefusesLeavesNothing) {
   ASSERT_NE(sheet.PalettePage(), nullptr);
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(sheet.PalettePage()->MeasuredSize(i), 0);
-    EXPECT_EQ(sheet.PalettePage()->SizeText(1084 + i)->text(), QStringLiteral("0 バイト"));
+    EXPECT_EQ(sheet.PalettePage()->SizeText(IDC_PALETTE_SIZE_0 + i)->text(), QStringLiteral("0 バイト"));
   }
   EXPECT_TRUE(suite_test::list_folder(s.temp.path()).empty());
 }
