@@ -482,6 +482,7 @@ TEST(WayboardWindow, AboutBoxFromTheBarsContextMenu) {
     d.adjustSize();
     width = d.width();
     title_width = ui::TitleBarWidth(d, title);
+    save_artifact(d.grab().toImage(), "crvguide/about_box");
   };
   about->trigger();
   EXPECT_EQ(title, "Wayboardのバージョン情報");
