@@ -157,19 +157,18 @@ void sweep_stale_temps(const char* path) {
   errno = saved;
 }
 
-// Makes the temporary file beside target: "<folder>.<name, at most
-// BASE_TEMP_NAME_KEEP bytes>.~XXXXXX". The descriptor, or -1. Stale
-// temporary files of the folder go first.
-int make_temp(const char* target, mode_t create_mode, char* tmp, size_t tmp_size) {
-  sweep_stale_temps(target);
+// Writes "<folder>.<name, at most BASE_TEMP_NAME_KEEP bytes>.~" of target
+// into buf and returns where the six random letters go, or null with
+// ENAMETOOLONG when buf has no room for them and the closing zero.
+char* temp_name_stem(const char* target, char* buf, size_t buf_size) {
   size_t dir = folder_len(target);
   size_t name = std::strlen(target + dir);
   if (name > BASE_TEMP_NAME_KEEP) name = BASE_TEMP_NAME_KEEP;
-  if (dir + 1 + name + 2 + 6 + 1 > tmp_size) {
+  if (dir + 1 + name + 2 + 6 + 1 > buf_size) {
     errno = ENAMETOOLONG;
-    return -1;
+    return nullptr;
   }
-  char* p = tmp;
+  char* p = buf;
   std::memcpy(p, target, dir);
   p += dir;
   *p++ = '.';
@@ -177,6 +176,16 @@ int make_temp(const char* target, mode_t create_mode, char* tmp, size_t tmp_size
   p += name;
   *p++ = '.';
   *p++ = '~';
+  return p;
+}
+
+// Makes the temporary file beside target: "<folder>.<name, at most
+// BASE_TEMP_NAME_KEEP bytes>.~XXXXXX". The descriptor, or -1. Stale
+// temporary files of the folder go first.
+int make_temp(const char* target, mode_t create_mode, char* tmp, size_t tmp_size) {
+  sweep_stale_temps(target);
+  char* p = temp_name_stem(target, tmp, tmp_size);
+  if (!p) return -1;
   for (int attempt = 0; attempt < 100; ++attempt) {
     random_letters(p);
     p[6] = 0;
@@ -620,18 +629,8 @@ struct folder_locks {
 // file at target, so it can be put back; false when there is no file or
 // the file system makes no such link.
 bool keep_old_file(const char* target, char* keep, size_t keep_size) {
-  size_t dir = folder_len(target);
-  size_t name = std::strlen(target + dir);
-  if (name > BASE_TEMP_NAME_KEEP) name = BASE_TEMP_NAME_KEEP;
-  if (dir + 1 + name + 2 + 6 + 1 > keep_size) return false;
-  char* p = keep;
-  std::memcpy(p, target, dir);
-  p += dir;
-  *p++ = '.';
-  std::memcpy(p, target + dir, name);
-  p += name;
-  *p++ = '.';
-  *p++ = '~';
+  char* p = temp_name_stem(target, keep, keep_size);
+  if (!p) return false;
   for (int attempt = 0; attempt < 100; ++attempt) {
     random_letters(p);
     p[6] = 0;
