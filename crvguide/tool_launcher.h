@@ -9,24 +9,14 @@
 #include <functional>
 #include <string>
 
+#include "crvguide_ids.h"
+
 class CCvlCommon;
 class CCvlShellSv;
 
 namespace platform {
 class Prompter;
 }
-
-// Command ids of the tools, as the menu and the dialog send them.
-enum ToolCommand : int {
-  ID_TOOL_CRVPAGE = 32771,
-  ID_TOOL_DRAVIX = 32772,
-  ID_TOOL_MOVARA = 32773,
-  ID_TOOL_REELIX = 32774,
-  ID_TOOL_GLIMMO = 32775,
-  ID_TOOL_VANTRA = 32776,
-  ID_TOOL_QTV = 32777,
-  ID_TOOL_SIGILO = 32778,
-};
 
 class CToolLauncher {
  public:

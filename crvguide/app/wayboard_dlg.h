@@ -24,6 +24,7 @@
 #include "placement.h"
 #include "sys_colors.h"
 #include "ui_language.h"
+#include "crvguide_ids.h"
 
 class CCvlCommon;
 class CToolLauncher;
@@ -45,19 +46,6 @@ namespace crvguide {
 
 class CCrvTaskIconMenu;
 class CWebBrowser;
-
-// Command ids of the window (the tools are 32771..32778).
-enum WayboardCommand : int {
-  ID_ABOUT = 16,  // the about box
-  ID_LOGO_PANE = 32779,
-  ID_BACK = 32780,
-  ID_FORWARD = 32781,
-  ID_STOP = 32782,
-  ID_REFRESH = 32783,
-  ID_HOME = 32784,
-  ID_SETTINGS = 32785,
-  ID_TOOLS = 32786,
-};
 
 inline constexpr int kDefaultWidth = 620;
 inline constexpr int kDefaultHeight = 600;

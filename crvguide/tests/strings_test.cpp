@@ -31,7 +31,7 @@ TEST(CrvguideStrings, KnownTexts) {
       {crvguide::IDS_TOOL_DRAVIX, "Dravix デザイナー"},
       {crvguide::IDS_TOOL_VANTRA, "ファイル転送"},
       {crvguide::IDS_TOOL_SIGILO, "Sigilo２"},
-      {32779, "Tovra"},  // the logo pane (ID_LOGO_PANE, named beside the window)
+      {crvguide::ID_LOGO_PANE, "Tovra"},  // the logo pane
       {crvguide::IDS_APP_TITLE, "Wayboard"},
       {crvguide::IDS_TUTORIAL_NOT_INSTALLED,
        "チュートリアルがインストールされていないため、この内容を表示することはできません。\n\n"
@@ -59,8 +59,7 @@ TEST(CrvguideStrings, EveryNamedIdHasItsText) {
     EXPECT_TRUE(values.insert(n.value).second) << "id " << n.value << " has two names";
   }
   std::set<int> commands;
-  for (const char* path : {CRVGUIDE_TOOL_COMMANDS_HEADER, CRVGUIDE_WINDOW_COMMANDS_HEADER})
-    for (const auto& n : suite_test::ReadNamedIds(path, "ID_")) commands.insert(n.value);
+  for (const auto& n : suite_test::ReadNamedIds(CRVGUIDE_IDS_HEADER, "ID_")) commands.insert(n.value);
   ASSERT_FALSE(commands.empty());
   for (int id : crvguide::StringIds())
     EXPECT_TRUE(values.count(id) || commands.count(id)) << "string " << id << " has no name";

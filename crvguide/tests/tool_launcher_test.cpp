@@ -38,10 +38,10 @@ struct ToolCase {
 };
 
 const ToolCase kCases[] = {
-    {32771, "crvpage", "Corvel"}, {32772, "dravix", "Dravix デザイナー"},
-    {32773, "movara", "Movara"},  {32774, "reelix", "Reelix"},
-    {32775, "glimmo", "Glimmo"},  {32776, "vantra", "ファイル転送"},
-    {32777, "qtv", "Pictavo"},    {32778, "sigilo", "Sigilo２"},
+    {ID_TOOL_CRVPAGE, "crvpage", "Corvel"}, {ID_TOOL_DRAVIX, "dravix", "Dravix デザイナー"},
+    {ID_TOOL_MOVARA, "movara", "Movara"},   {ID_TOOL_REELIX, "reelix", "Reelix"},
+    {ID_TOOL_GLIMMO, "glimmo", "Glimmo"},   {ID_TOOL_VANTRA, "vantra", "ファイル転送"},
+    {ID_TOOL_QTV, "qtv", "Pictavo"},        {ID_TOOL_SIGILO, "sigilo", "Sigilo２"},
 };
 
 bool has_unreaped_child() {
@@ -118,13 +118,13 @@ TEST_F(ToolLauncherTest, CommandOutsideTheTableStartsNothing) {
   CCvlCommon common(family);
   CCvlShellSv shell(recording);
   CToolLauncher launcher(common, shell, prompter, [](int id) {
-    if (id == 32779) return std::string("Other\nOther tool");
+    if (id == crvguide::ID_LOGO_PANE) return std::string("Other\nOther tool");
     return std::string(crvguide::LoadString(id));
   });
   struct Row {
     int command;
     std::string name;
-  } rows[] = {{32770, ""}, {32779, "Other\nOther tool"}, {0, ""}, {-1, ""}};
+  } rows[] = {{32770, ""}, {crvguide::ID_LOGO_PANE, "Other\nOther tool"}, {0, ""}, {-1, ""}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.command);
     EXPECT_EQ(launcher.Launch(r.command), 0);
@@ -135,7 +135,7 @@ TEST_F(ToolLauncherTest, CommandOutsideTheTableStartsNothing) {
 
   // A tool of the table goes through the starter with its full path and no arguments.
   recording.result = 4242;
-  EXPECT_EQ(launcher.Launch(32777), 4242);
+  EXPECT_EQ(launcher.Launch(ID_TOOL_QTV), 4242);
   ASSERT_EQ(recording.calls.size(), 1u);
   EXPECT_EQ(recording.calls[0].target, family + "/bin/qtv");
   EXPECT_TRUE(recording.calls[0].args.empty());
@@ -146,7 +146,7 @@ TEST_F(ToolLauncherTest, NoFamilyFolderMeansNothingIsInstalled) {
   CCvlCommon common("");
   CCvlShellSv shell(recording);
   CToolLauncher launcher(common, shell, prompter);
-  EXPECT_EQ(launcher.Launch(32778), 0);
+  EXPECT_EQ(launcher.Launch(ID_TOOL_SIGILO), 0);
   EXPECT_TRUE(recording.calls.empty());  // "sigilo" alone is relative: never started
   EXPECT_EQ(prompter.prompts.back().text, not_installed("Sigilo２"));
 }

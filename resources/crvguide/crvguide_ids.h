@@ -2,12 +2,37 @@
 //
 // Every string the program loads is named here, and the string table
 // (crvguide_strings.cpp) is keyed by these names, so a name and its text
-// cannot part; the commands' prompts are keyed by their command ids, named
-// in tool_launcher.h and wayboard_dlg.h. A test reads these headers and
-// checks that every name has a text and every text a name.
+// cannot part; the commands' prompts are keyed by the command ids named
+// here too. A test reads this header and checks that every name has a
+// text and every text a name.
 #pragma once
 
+// Command ids of the tools, as the menu and the dialog send them.
+enum ToolCommand : int {
+  ID_TOOL_CRVPAGE = 32771,
+  ID_TOOL_DRAVIX = 32772,
+  ID_TOOL_MOVARA = 32773,
+  ID_TOOL_REELIX = 32774,
+  ID_TOOL_GLIMMO = 32775,
+  ID_TOOL_VANTRA = 32776,
+  ID_TOOL_QTV = 32777,
+  ID_TOOL_SIGILO = 32778,
+};
+
 namespace crvguide {
+
+// Command ids of the window (the tools' are above).
+enum WayboardCommand : int {
+  ID_ABOUT = 16,  // the about box
+  ID_LOGO_PANE = 32779,
+  ID_BACK = 32780,
+  ID_FORWARD = 32781,
+  ID_STOP = 32782,
+  ID_REFRESH = 32783,
+  ID_HOME = 32784,
+  ID_SETTINGS = 32785,
+  ID_TOOLS = 32786,
+};
 
 enum GuideString : int {
   IDS_ABOUT_MENU = 101,          // "Wayboardのバージョン情報(&A)..."

@@ -177,15 +177,15 @@ TEST(Prompts, TipIsCutAt79CharactersNotBytes) {
 TEST(Prompts, TheProgramsCommandStrings) {
   const crvguide::StringLoader strings = [](int id) { return std::string(crvguide::LoadString(id)); };
   std::string prompt, tip;
-  ASSERT_TRUE(crvguide::LoadPromptText(strings, 32778, prompt));
+  ASSERT_TRUE(crvguide::LoadPromptText(strings, ID_TOOL_SIGILO, prompt));
   EXPECT_EQ(prompt, "『Sigilo２』を起動します");
-  ASSERT_TRUE(crvguide::LoadTipText(strings, 32778, tip));
+  ASSERT_TRUE(crvguide::LoadTipText(strings, ID_TOOL_SIGILO, tip));
   EXPECT_EQ(tip, "画像に電子透かしを埋め込みます");
   // The bar's commands have a prompt and no tip.
-  for (int id = 32780; id <= 32786; ++id) {
+  for (int id = crvguide::ID_BACK; id <= crvguide::ID_TOOLS; ++id) {
     SCOPED_TRACE(id);
     EXPECT_TRUE(crvguide::LoadPromptText(strings, id, prompt));
-    EXPECT_EQ(prompt, std::string(crvguide::LoadString(id - 32780 + crvguide::IDS_BUTTON_BACK)));
+    EXPECT_EQ(prompt, std::string(crvguide::LoadString(id - crvguide::ID_BACK + crvguide::IDS_BUTTON_BACK)));
     EXPECT_FALSE(crvguide::LoadTipText(strings, id, tip));
   }
 }

@@ -108,7 +108,8 @@ TEST(WayboardWindow, ToolBarInOrderEqualWidthsNoTips) {
     layout.push_back(b->objectName().toInt());
     texts.push_back(b->text());
   }
-  EXPECT_EQ(layout, (std::vector<int>{32780, 32781, 32782, 32783, 32784, 0, 32785, 0, 32786}));
+  EXPECT_EQ(layout, (std::vector<int>{ID_BACK, ID_FORWARD, ID_STOP, ID_REFRESH, ID_HOME, 0, ID_SETTINGS, 0,
+                                      ID_TOOLS}));
   EXPECT_EQ(texts, (std::vector<QString>{"戻る", "進む", "中止", "更新", "ホーム", "設定", "ツール"}));
   const int width = w->ToolBar()->Button(ID_BACK)->width();
   int widest_text = 0;

@@ -62,14 +62,14 @@ const struct ButtonRow {
   const char* name;
   int string;
 } kButtons[] = {
-    {1001, "Corvel(&B)", 0, 32771, "crvpage", "Corvel", 124},
-    {1006, "ファイル転送(&F)", 1, 32776, "vantra", "ファイル転送", 134},
-    {1002, "Dravix デザイナー(&W)", 2, 32772, "dravix", "Dravix デザイナー", 125},
-    {1003, "Movara(&A)", 3, 32773, "movara", "Movara", 126},
-    {1004, "Reelix(&V)", 4, 32774, "reelix", "Reelix", 127},
-    {1005, "Glimmo(&H)", 5, 32775, "glimmo", "Glimmo", 133},
-    {1007, "Pictavo(&I)", 6, 32777, "qtv", "Pictavo", 135},
-    {1008, "Sigilo２(&D)", 7, 32778, "sigilo", "Sigilo２", 136},
+    {1001, "Corvel(&B)", 0, ID_TOOL_CRVPAGE, "crvpage", "Corvel", 124},
+    {1006, "ファイル転送(&F)", 1, ID_TOOL_VANTRA, "vantra", "ファイル転送", 134},
+    {1002, "Dravix デザイナー(&W)", 2, ID_TOOL_DRAVIX, "dravix", "Dravix デザイナー", 125},
+    {1003, "Movara(&A)", 3, ID_TOOL_MOVARA, "movara", "Movara", 126},
+    {1004, "Reelix(&V)", 4, ID_TOOL_REELIX, "reelix", "Reelix", 127},
+    {1005, "Glimmo(&H)", 5, ID_TOOL_GLIMMO, "glimmo", "Glimmo", 133},
+    {1007, "Pictavo(&I)", 6, ID_TOOL_QTV, "qtv", "Pictavo", 135},
+    {1008, "Sigilo２(&D)", 7, ID_TOOL_SIGILO, "sigilo", "Sigilo２", 136},
 };
 
 }  // namespace
