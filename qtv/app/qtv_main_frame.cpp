@@ -89,8 +89,12 @@ CMainFrame::CMainFrame(const MainFrameServices& services) : ui::CFrameBase(frame
   BuildMenus();
   AddResourceToolBar(IDR_MAINFRAME, qs(LoadString(IDS_TOOLBAR_TITLE)), res::ID_VIEW_TOOLBAR);
   AddResourceToolBar(IDR_IMAGE_SETTINGS_BAR, qs(LoadString(IDS_IMAGE_SETTINGS)), res::ID_VIEW_IMAGE_BAR);
-  BuildStatusBar({qs(LoadString(res::ID_INDICATOR_DEVICE)), qs(LoadString(res::ID_INDICATOR_COLOR)),
-                  qs(LoadString(res::ID_INDICATOR_SIZE)), qs(LoadString(res::ID_INDICATOR_ZOOM))});
+  // Each pane's text, which sizes it, is keyed by the pane's id.
+  static_assert(IDS_PANE_DEVICE == int(res::ID_INDICATOR_DEVICE) &&
+                IDS_PANE_COLOR == int(res::ID_INDICATOR_COLOR) &&
+                IDS_PANE_SIZE == int(res::ID_INDICATOR_SIZE) && IDS_PANE_ZOOM == int(res::ID_INDICATOR_ZOOM));
+  BuildStatusBar({qs(LoadString(IDS_PANE_DEVICE)), qs(LoadString(IDS_PANE_COLOR)),
+                  qs(LoadString(IDS_PANE_SIZE)), qs(LoadString(IDS_PANE_ZOOM))});
   BuildAccelerators();
   CreateNaviBar(qs(LoadString(IDS_WELCOME)), welcome_picture(), IDC_NAVI_CHECK, res::ID_VIEW_NAVIBAR);
   SetDocumentTitle(FormatString(IDS_TITLE, {"0"}));

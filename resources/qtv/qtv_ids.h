@@ -94,7 +94,11 @@ enum StringId : int {
   IDS_HOME_PAGE = 268,                  // "support.htm"
   IDS_SUPPORT_PAGE = 269,               // "esupport.htm"
   IDS_PAGE_NOT_FOUND = 270,             // a local page the program opens is not there
-  IDS_APP_TITLE = 57344,                // "Pictavo"
+  IDS_PANE_COLOR = 32793,               // the status bar's panes, keyed by their pane ids
+  IDS_PANE_ZOOM = 32794,                //   (res::ID_INDICATOR_COLOR ... _DEVICE): their own
+  IDS_PANE_SIZE = 32795,                //   texts size them
+  IDS_PANE_DEVICE = 32796,
+  IDS_APP_TITLE = 57344,  // "Pictavo"
 };
 
 // Control ids of the windows' controls (their object names; help and the

@@ -131,12 +131,10 @@ constexpr platform::StringEntry kStrings[] = {
     {IDS_HOME_PAGE, "support.htm"},
     {IDS_SUPPORT_PAGE, "esupport.htm"},
     {IDS_PAGE_NOT_FOUND, "ページ %s が見つかりません。"},
-    // Status bar panes, keyed by their pane ids (res::ID_INDICATOR_COLOR,
-    // _ZOOM, _SIZE and _DEVICE of qtv_menus.h): their own texts size them.
-    {32793, "4096色カラー画像"},
-    {32794, "ズーム 標準"},
-    {32795, "幅 1024 × 高さ 1024"},
-    {32796, "Quirl"},
+    {IDS_PANE_COLOR, "4096色カラー画像"},
+    {IDS_PANE_ZOOM, "ズーム 標準"},
+    {IDS_PANE_SIZE, "幅 1024 × 高さ 1024"},
+    {IDS_PANE_DEVICE, "Quirl"},
     {IDS_APP_TITLE, "Pictavo"},
 };
 

@@ -46,7 +46,7 @@ TEST(QtvStrings, KnownTexts) {
       {qtv::IDS_PIXEL_SIZE, "幅 %d ピクセル  ×  高さ %d ピクセル"},
       {qtv::IDS_PROFILE_KEY, "Tovra\\Corvel\\7.0"},
       {qtv::IDS_DATA_FOLDER, "qtvdata/"},
-      {32795, "幅 1024 × 高さ 1024"},  // the size pane (res::ID_INDICATOR_SIZE, with the menus)
+      {qtv::IDS_PANE_SIZE, "幅 1024 × 高さ 1024"},
       {qtv::IDS_APP_TITLE, "Pictavo"},
   };
   for (const Row& r : rows) {
