@@ -250,11 +250,20 @@ bool chm_layout_fits(int fd, uint64_t file_size) {
   const uint64_t blocks = le32(rt, 4), table_offset = le32(rt, 0x0C);
   const uint64_t uncompressed = le64(rt, 0x10), compressed_len = le64(rt, 0x18), block_len = le64(rt, 0x20);
   // Compressed data of no length cannot hold the uncompressed bytes.
-  if (block_len == 0 || block_len > kChmMaxLzxBlock || table_offset > rt.size() ||
+  // The block offsets follow the table's 0x28-byte header.
+  if (block_len == 0 || block_len > kChmMaxLzxBlock || table_offset < 0x28 || table_offset > rt.size() ||
       blocks > (rt.size() - table_offset) / 8 || compressed_len > content->length ||
       (compressed_len == 0 && uncompressed > 0) || uncompressed > blocks * block_len ||
       uncompressed > compressed_len * kChmMaxExpansion + block_len)
     return false;
+  // Each block starts inside the compressed data, the first at its start,
+  // none before the one ahead of it.
+  uint64_t previous = 0;
+  for (uint64_t i = 0; i < blocks; ++i) {
+    const uint64_t at = le64(rt, table_offset + 8 * i);
+    if ((i == 0 && at != 0) || at < previous || at > compressed_len) return false;
+    previous = at;
+  }
   for (const ChmEntry& e : entries)
     if (e.section == 1 && (e.offset > uncompressed || e.length > uncompressed - e.offset)) return false;
   return true;

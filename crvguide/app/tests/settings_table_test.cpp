@@ -37,7 +37,8 @@ TEST_F(CrvguideSettingsTable, StayOnTopIsStoredUnderItsNameAndReadsOff) {
   platform::Profile profile(store_, CCvlCommon::getSetRegistryKey(), CCvlCommon::getKeyWayboard());
   EXPECT_EQ(platform::read(profile, crvguide_settings::kTopMost), 0);
   ASSERT_TRUE(platform::write(profile, crvguide_settings::kTopMost, 1));
-  const platform::RegValue* v = ExactValue(Load(), profile.section_key("Config"), "TopMost");
+  const platform::KeyTree tree = Load();
+  const platform::RegValue* v = ExactValue(tree, profile.section_key("Config"), "TopMost");
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(*v, platform::RegValue::of_dword(1));
   EXPECT_EQ(crvguide_settings::kWindowSection, "Window");
