@@ -47,10 +47,7 @@ namespace {
 
 using suite_test::ScratchDir;
 
-struct DirectFree {
-  void operator()(dDirectImage* p) const { dDestroyDirectImage(p); }
-};
-using Direct = std::unique_ptr<dDirectImage, DirectFree>;
+using Direct = dImagePtr<dDirectImage>;
 
 double luma(int r, int g, int b) { return (0.299 * r + 0.587 * g + 0.114 * b) / 255.0; }
 

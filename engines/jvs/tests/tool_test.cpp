@@ -109,49 +109,50 @@ TEST(JvsTool, RefusalsFailuresAndLinksLeaveTheOldOutputs) {
                          suite_test::read_file(suite_test::source_path("golden/original.jpg")));
   const std::string out = dir / "s.jpg", dat = dir / "k.dat";
   ASSERT_EQ(run("stamp " + golden + " " + stamp + " " + out + " " + dat + " --colour 2").last_line, "0");
+  // Links made at an output name: one to a photograph elsewhere, one
+  // pointing nowhere.
+  const std::string link_jpg = dir / "link.jpg", dangling_dat = dir / "dangling.dat";
+  ASSERT_EQ(symlink((dir / "else/photo.jpg").c_str(), link_jpg.c_str()), 0);
+  ASSERT_EQ(symlink((dir / "else/none.dat").c_str(), dangling_dat.c_str()), 0);
+  const std::string fresh_jpg = dir / "fresh.jpg", fresh_dat = dir / "fresh.dat";
   struct Row {
     const char* name;
     std::string prefix, args, code;
-    std::string link_out, link_dat;  // a link made at OUT or RECORD first
+    std::string row_out, row_dat;  // the outputs the row names
   } rows[] = {
       {"stamp refused", "", "stamp " + golden + " " + quoted(dir / "blank.bmp") + " " + out + " " + dat,
-       "204"},
+       "204", out, dat},
       {"stamp covering the picture", "",
-       "stamp " + quoted(dir / "small.jpg") + " " + quoted(dir / "black.bmp") + " " + out + " " + dat, "205"},
+       "stamp " + quoted(dir / "small.jpg") + " " + quoted(dir / "black.bmp") + " " + out + " " + dat, "205",
+       out, dat},
       {"source name a record cannot keep", "",
        "stamp " + quoted(dir / "line\nbreak.jpg") + " " + stamp + " " + out + " " + dat + " --colour 2",
-       "2002"},
+       "2002", out, dat},
       {"full disk", "trap '' XFSZ; ulimit -f 1;",
-       "stamp " + golden + " " + stamp + " " + out + " " + dat + " --colour 2", "1030"},
-      {"link at the picture", "", "stamp " + golden + " " + stamp + " " + out + " " + dat + " --colour 2",
-       "2002", dir / "else/photo.jpg"},
+       "stamp " + golden + " " + stamp + " " + out + " " + dat + " --colour 2", "1030", out, dat},
+      {"link at the picture", "",
+       "stamp " + golden + " " + stamp + " " + link_jpg + " " + fresh_dat + " --colour 2", "2002", link_jpg,
+       fresh_dat},
       {"dangling link at the record", "",
-       "stamp " + golden + " " + stamp + " " + out + " " + dat + " --colour 2", "2002", "",
-       dir / "else/none.dat"},
+       "stamp " + golden + " " + stamp + " " + fresh_jpg + " " + dangling_dat + " --colour 2", "2002",
+       fresh_jpg, dangling_dat},
   };
+  const std::string old_out = state_of(out), old_dat = state_of(dat);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    if (!r.link_out.empty()) {
-      std::filesystem::rename(out, dir / "kept.jpg");
-      ASSERT_EQ(symlink(r.link_out.c_str(), out.c_str()), 0);
-    }
-    if (!r.link_dat.empty()) {
-      std::filesystem::rename(dat, dir / "kept.dat");
-      ASSERT_EQ(symlink(r.link_dat.c_str(), dat.c_str()), 0);
-    }
-    const std::string before_out = state_of(out), before_dat = state_of(dat);
+    const std::string before_out = state_of(r.row_out), before_dat = state_of(r.row_dat);
     suite_test::CommandResult c = suite_test::run_command(
         r.prefix + " " + quoted(suite_test::built_program("jvs-tool")) + " " + r.args + " 2>&1");
     EXPECT_EQ(c.status, 1) << c.out;
     while (!c.out.empty() && c.out.back() == '\n') c.out.pop_back();
     EXPECT_EQ(c.out.substr(c.out.rfind('\n') + 1), r.code) << c.out;
     EXPECT_NE(c.out.find("jvs-tool: "), std::string::npos) << "the reason on standard error";
-    EXPECT_EQ(state_of(out), before_out);
-    EXPECT_EQ(state_of(dat), before_dat);
+    EXPECT_EQ(state_of(r.row_out), before_out);
+    EXPECT_EQ(state_of(r.row_dat), before_dat);
+    EXPECT_EQ(state_of(out), old_out);
+    EXPECT_EQ(state_of(dat), old_dat);
     EXPECT_EQ(state_of(dir / "else/photo.jpg"), "elsewhere");
     EXPECT_EQ(suite_test::list_folder(dir / "else"), std::vector<std::string>{"photo.jpg"});
-    if (!r.link_out.empty()) std::filesystem::rename(dir / "kept.jpg", out);
-    if (!r.link_dat.empty()) std::filesystem::rename(dir / "kept.dat", dat);
   }
   // The old pair still belongs together.
   EXPECT_EQ(run("test " + out + " " + dat).last_line, "0");
