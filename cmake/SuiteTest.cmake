@@ -32,6 +32,14 @@ function(suite_add_test name)
     PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
 
+# How every test on a virtual X server starts it. -noreset: by default the
+# server resets when its last client leaves, and a program that connects
+# during that reset is turned away ("could not connect to display"); a
+# test's short-lived probes (xdotool, xprop) leave it with no client at
+# any moment, so one of several programs starting together could lose the
+# race.
+set(SUITE_XVFB_RUN xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
+
 # The environment every test on the X server of xvfb-run adds to its own.
 # No session bus is there, and without an address libdbus starts one
 # through dbus-launch: a child forked from a program's D-Bus thread, which
