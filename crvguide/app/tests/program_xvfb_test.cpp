@@ -304,10 +304,17 @@ TEST_F(ProgramTest, EveryCommandThatOpensAWindowOpensIt) {
   // Help: F1 in the window and the page's help link; no help file is installed.
   rows.push_back({"F1",
                   [] {
+                    // Active for the widgets, not only for the X server: the
+                    // window system's focus can come a moment before the
+                    // application's active window and focus widget follow it,
+                    // and F1 is a shortcut of the active window.
                     window()->activateWindow();
-                    if (!QTest::qWaitForWindowActive(window())) return;
-                    QWidget* focus = QApplication::focusWidget();
-                    QTest::keyClick(focus ? focus : window(), Qt::Key_F1);
+                    if (!WaitUntil([] {
+                          QWidget* focus = QApplication::focusWidget();
+                          return window()->isActiveWindow() && focus && focus->window() == window();
+                        }))
+                      return;
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
                   },
                   {{program, QStringLiteral("crvpage.chm"), {}}}});
   rows.push_back({"help link", [] { ClickInPage("help"); }, {{program, QStringLiteral("crvpage.chm"), {}}}});
