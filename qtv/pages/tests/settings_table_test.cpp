@@ -8,19 +8,17 @@
 
 #include "convert_settings.h"
 #include "key_store.h"
+#include "profile_file.h"
 #include "qtv_settings.h"
 #include "qtv_strings.h"
-#include "scratch_dir.h"
 #include "web_create_settings.h"
 
 namespace {
 
+using suite_test::StoredSetting;
+
 // What earlier versions of qtv wrote: these must never change.
-struct Stored {
-  std::string_view section, name;
-  int number;  // the default of an integer setting
-};
-constexpr Stored kInts[] = {
+constexpr StoredSetting kInts[] = {
     {"Options", "Color Mode", 3},
     {"Options", "Custom Size", 0},
     {"Options", "iMode Image Size Width", 96},
@@ -46,7 +44,7 @@ constexpr Stored kInts[] = {
     {"Settings", "Image", 1},
 };
 // String settings all read as "" when absent.
-constexpr Stored kStrings[] = {
+constexpr StoredSetting kStrings[] = {
     {"Options", "Index File", 0},
     {"Options", "Index Title", 0},
     {"Options", "Output Directory", 0},
@@ -57,34 +55,14 @@ constexpr Stored kStrings[] = {
     {"Options", "Template Directory", 0},
 };
 
-std::string KeyOf(std::string_view section) {
-  return "Software\\" + std::string(qtv::LoadString(qtv::IDS_PROFILE_KEY)) + "\\" +
-         std::string(qtv::LoadString(qtv::IDS_APP_TITLE)) + "\\" + std::string(section);
-}
-
-// The value under `section` spelled exactly `name` in the file, or null.
-const platform::RegValue* ExactValue(const platform::KeyTree& tree, std::string_view section,
-                                     std::string_view name) {
-  const platform::KeyTree::Key* key = tree.find(KeyOf(section));
-  if (key == nullptr) return nullptr;
-  for (const auto& e : key->values)
-    if (e.name == name) return &e.value;
-  return nullptr;
-}
-
 class QtvSettingsTable : public ::testing::Test {
  protected:
   platform::Profile NewProfile() {
-    return platform::Profile(store_, std::string(qtv::LoadString(qtv::IDS_PROFILE_KEY)),
+    return platform::Profile(file_.store(), std::string(qtv::LoadString(qtv::IDS_PROFILE_KEY)),
                              std::string(qtv::LoadString(qtv::IDS_APP_TITLE)));
   }
-  platform::KeyTree Load() const {
-    platform::KeyTree tree;
-    EXPECT_EQ(store_.load(tree), platform::KeyTreeLoad::ok);
-    return tree;
-  }
-  suite_test::ScratchDir dir_{"qtv_settings"};
-  platform::FileKeyStore store_{dir_ / "profile"};
+  platform::KeyTree Load() const { return file_.load(); }
+  suite_test::ProfileFile file_{"qtv_settings"};
 };
 
 TEST_F(QtvSettingsTable, EveryIntegerIsStoredUnderItsNameAndReadsItsDefault) {
@@ -99,7 +77,7 @@ TEST_F(QtvSettingsTable, EveryIntegerIsStoredUnderItsNameAndReadsItsDefault) {
   const platform::KeyTree tree = Load();
   for (size_t i = 0; i < std::size(kInts); ++i) {
     SCOPED_TRACE(std::string(kInts[i].name));
-    const platform::RegValue* v = ExactValue(tree, kInts[i].section, kInts[i].name);
+    const platform::RegValue* v = suite_test::exact_value(tree, p, kInts[i].section, kInts[i].name);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(*v, platform::RegValue::of_dword(1000 + static_cast<unsigned>(i)));
   }
@@ -117,7 +95,7 @@ TEST_F(QtvSettingsTable, EveryStringIsStoredUnderItsNameAndReadsEmpty) {
   const platform::KeyTree tree = Load();
   for (size_t i = 0; i < std::size(kStrings); ++i) {
     SCOPED_TRACE(std::string(kStrings[i].name));
-    const platform::RegValue* v = ExactValue(tree, kStrings[i].section, kStrings[i].name);
+    const platform::RegValue* v = suite_test::exact_value(tree, p, kStrings[i].section, kStrings[i].name);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(*v, platform::RegValue::of_string("v" + std::to_string(i)));
   }
@@ -130,19 +108,8 @@ TEST_F(QtvSettingsTable, WhatTheProgramSavesIsWhatUsersFilesHold) {
   ASSERT_TRUE(ConvertDefaults{}.Write(p));
   ASSERT_TRUE(qtv::CWebCreateSettings("/docs/").Save(p));
   std::set<std::string> written;
-  const platform::KeyTree tree = Load();
-  for (const auto& key : tree.keys())
-    for (const auto& e : key.values) {
-      bool known = false;
-      for (const Stored& s : kInts)
-        known = known || (key.path == KeyOf(s.section) && e.name == s.name &&
-                          e.value.type == platform::RegValue::Type::dword);
-      for (const Stored& s : kStrings)
-        known = known || (key.path == KeyOf(s.section) && e.name == s.name &&
-                          e.value.type == platform::RegValue::Type::string);
-      EXPECT_TRUE(known) << key.path << " " << e.name;
-      written.insert(e.name);
-    }
+  for (const std::string& value : suite_test::values_not_stored(Load(), p, kInts, kStrings, written))
+    ADD_FAILURE() << "not a stored setting: " << value;
   // 15 conversion defaults, 4 numbers and 3 texts of the wizard.
   EXPECT_EQ(written.size(), 22u);
 }

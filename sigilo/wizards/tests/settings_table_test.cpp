@@ -8,21 +8,19 @@
 
 #include "identity_store.h"
 #include "key_store.h"
+#include "profile_file.h"
 #include "label_wizard.h"
 #include "rwm_profile.h"
-#include "scratch_dir.h"
 #include "sigilo_settings.h"
 #include "sigilo_strings.h"
 #include "vwm_profile.h"
 
 namespace {
 
+using suite_test::StoredSetting;
+
 // What earlier versions of sigilo wrote: these must never change.
-struct Stored {
-  std::string_view section, name;
-  int number;  // the default of an integer setting
-};
-constexpr Stored kInts[] = {
+constexpr StoredSetting kInts[] = {
     {"Options", "Rotate Mode", 0},
     {"Options", "Preview File", 1},
     {"Options", "VWM Posi", 0},
@@ -40,7 +38,7 @@ constexpr Stored kInts[] = {
     {"Options", "RWM filetype", 0},
 };
 // String settings all read as "" when absent.
-constexpr Stored kStrings[] = {
+constexpr StoredSetting kStrings[] = {
     {"Options", "Default Image Directory", 0}, {"Options", "VWM StampFile", 0},
     {"Options", "VWM OutFolder", 0},           {"Options", "VWM StextText", 0},
     {"Options", "VWM StextFontName", 0},       {"Options", "VWM BMPdir", 0},
@@ -51,31 +49,15 @@ constexpr Stored kStrings[] = {
 constexpr std::string_view kHistories[] = {"RWM name", "RWM addr", "RWM tel",
                                            "RWM url",  "RWM mail", "RWM comment"};
 
-std::string KeyOf(std::string_view section) {
-  return "Software\\" + std::string(sigilo::LoadString(sigilo::IDS_PROFILE_KEY)) + "\\" +
-         std::string(sigilo::LoadString(sigilo::IDS_APP_TITLE)) + "\\" + std::string(section);
-}
-
-// The value under `section` spelled exactly `name` in the file, or null.
-const platform::RegValue* ExactValue(const platform::KeyTree& tree, std::string_view section,
-                                     std::string_view name) {
-  const platform::KeyTree::Key* key = tree.find(KeyOf(section));
-  if (key == nullptr) return nullptr;
-  for (const auto& e : key->values)
-    if (e.name == name) return &e.value;
-  return nullptr;
-}
-
 class SigiloSettingsTable : public ::testing::Test {
  protected:
-  platform::KeyTree Load() const {
-    platform::KeyTree tree;
-    EXPECT_EQ(store_.load(tree), platform::KeyTreeLoad::ok);
-    return tree;
+  platform::KeyTree Load() const { return file_.load(); }
+  const platform::RegValue* ExactValue(const platform::KeyTree& tree, std::string_view section,
+                                       std::string_view name) const {
+    return suite_test::exact_value(tree, profile_, section, name);
   }
-  suite_test::ScratchDir dir_{"sigilo_settings"};
-  platform::FileKeyStore store_{dir_ / "profile"};
-  platform::Profile profile_{store_, std::string(sigilo::LoadString(sigilo::IDS_PROFILE_KEY)),
+  suite_test::ProfileFile file_{"sigilo_settings"};
+  platform::Profile profile_{file_.store(), std::string(sigilo::LoadString(sigilo::IDS_PROFILE_KEY)),
                              std::string(sigilo::LoadString(sigilo::IDS_APP_TITLE))};
 };
 
@@ -133,24 +115,13 @@ TEST_F(SigiloSettingsTable, LabelHistoriesAreStoredUnderTheirNumberedNames) {
 // stored name and of its type.
 TEST_F(SigiloSettingsTable, WhatTheWizardsSaveIsWhatUsersFilesHold) {
   sigilo::WizardPlaces places;
-  places.documents_folder = dir_ / "docs/";
+  places.documents_folder = file_.dir() / "docs/";
   platform::MemoryIdentityStore identity;
   sigilo::CVWMProfile(profile_, places).Save();
   sigilo::CRWMProfile(profile_, identity, places).Save();
   std::set<std::string> written;
-  const platform::KeyTree tree = Load();
-  for (const auto& key : tree.keys())
-    for (const auto& e : key.values) {
-      bool known = false;
-      for (const Stored& s : kInts)
-        known = known || (key.path == KeyOf(s.section) && e.name == s.name &&
-                          e.value.type == platform::RegValue::Type::dword);
-      for (const Stored& s : kStrings)
-        known = known || (key.path == KeyOf(s.section) && e.name == s.name &&
-                          e.value.type == platform::RegValue::Type::string);
-      EXPECT_TRUE(known) << key.path << " " << e.name;
-      written.insert(e.name);
-    }
+  for (const std::string& value : suite_test::values_not_stored(Load(), profile_, kInts, kStrings, written))
+    ADD_FAILURE() << "not a stored setting: " << value;
   // 16 of the visible mark wizard, 3 of the invisible.
   EXPECT_EQ(written.size(), 19u);
 }

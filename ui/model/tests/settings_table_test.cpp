@@ -8,8 +8,8 @@
 
 #include "key_store.h"
 #include "placement.h"
+#include "profile_file.h"
 #include "recent_file_list.h"
-#include "scratch_dir.h"
 #include "shared_settings.h"
 
 namespace {
@@ -17,30 +17,15 @@ namespace {
 constexpr char kRegistryKey[] = "Tovra\\Corvel\\7.0";
 constexpr char kProgram[] = "Pictavo";
 
-std::string KeyOf(std::string_view section) {
-  return "Software\\" + std::string(kRegistryKey) + "\\" + kProgram + "\\" + std::string(section);
-}
-
-// The value under `section` spelled exactly `name` in the file, or null.
-const platform::RegValue* ExactValue(const platform::KeyTree& tree, std::string_view section,
-                                     std::string_view name) {
-  const platform::KeyTree::Key* key = tree.find(KeyOf(section));
-  if (key == nullptr) return nullptr;
-  for (const auto& e : key->values)
-    if (e.name == name) return &e.value;
-  return nullptr;
-}
-
 class SharedSettingsTable : public ::testing::Test {
  protected:
-  platform::KeyTree Load() const {
-    platform::KeyTree tree;
-    EXPECT_EQ(store_.load(tree), platform::KeyTreeLoad::ok);
-    return tree;
+  platform::KeyTree Load() const { return file_.load(); }
+  const platform::RegValue* ExactValue(const platform::KeyTree& tree, std::string_view section,
+                                       std::string_view name) const {
+    return suite_test::exact_value(tree, profile_, section, name);
   }
-  suite_test::ScratchDir dir_{"shared_settings"};
-  platform::FileKeyStore store_{dir_ / "profile"};
-  platform::Profile profile_{store_, kRegistryKey, kProgram};
+  suite_test::ProfileFile file_{"shared_settings"};
+  platform::Profile profile_{file_.store(), kRegistryKey, kProgram};
 };
 
 // What earlier versions wrote: these must never change.
