@@ -467,6 +467,20 @@ struct SheetFixture {
   }
 };
 
+// The sheet's help through a real router to a recording display, with a
+// help file beside the photo.
+struct RoutedHelp {
+  platform::RecordingHelpDisplay display;
+  platform::RecordingPrompter prompter;
+  std::string file;
+  platform::HelpRouter router;
+
+  explicit RoutedHelp(SheetFixture& s) : file(s.dir / "qtv.chm"), router(display, prompter, file, nullptr) {
+    suite_test::write_file(file, std::string("ITSF"));
+    s.services.help = &router;
+  }
+};
+
 std::set<QRgb> GrabColours(ui::CImageStatic* s) {
   std::set<QRgb> out;
   const QImage g = Grab(*s);
@@ -591,12 +605,7 @@ TEST(PropSheet, GroupSheetKeepsTrimModeThreeWithoutTheRangeChoice) {
 
 TEST(PropSheet, HelpOfATwoPageSheet) {
   SheetFixture s(0);
-  platform::RecordingHelpDisplay display;
-  platform::RecordingPrompter prompter;
-  const std::string help_file = s.dir / "qtv.chm";
-  suite_test::write_file(help_file, std::string("ITSF"));
-  platform::HelpRouter router(display, prompter, help_file, nullptr);
-  s.services.help = &router;
+  RoutedHelp help(s);
   struct Row {
     bool group;
     StringId caption;
@@ -604,15 +613,15 @@ TEST(PropSheet, HelpOfATwoPageSheet) {
   } rows[] = {{true, IDS_ENVIRONMENT, 0x2006C, 0x2006D}, {false, IDS_PROPERTIES, 0x20066, 0x20069}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.group);
-    display.calls.clear();
+    help.display.calls.clear();
     CImagePropSheet sheet(&s.item, &s.settings, r.group, r.caption, s.services);
     sheet.show();
     sheet.Tabs()->setCurrentWidget(sheet.ColorPage());
     QTest::keyClick(sheet.ColorPage(), Qt::Key_F1);
     EXPECT_TRUE(sheet.SizePage()->OnCommandHelp());
-    ASSERT_EQ(display.calls.size(), 2u);
-    EXPECT_EQ(display.calls[0], "context\t" + help_file + "\t" + std::to_string(r.color));
-    EXPECT_EQ(display.calls[1], "context\t" + help_file + "\t" + std::to_string(r.size));
+    ASSERT_EQ(help.display.calls.size(), 2u);
+    EXPECT_EQ(help.display.calls[0], "context\t" + help.file + "\t" + std::to_string(r.color));
+    EXPECT_EQ(help.display.calls[1], "context\t" + help.file + "\t" + std::to_string(r.size));
     sheet.reject();
   }
 }
@@ -621,12 +630,7 @@ TEST(PropSheet, HelpOfATwoPageSheet) {
 // page, on the tabs or on a button, asks the router for that page's help.
 TEST(PropSheet, F1OnEveryPageReachesTheRouter) {
   SheetFixture s(3);
-  platform::RecordingHelpDisplay display;
-  platform::RecordingPrompter prompter;
-  const std::string help_file = s.dir / "qtv.chm";
-  suite_test::write_file(help_file, std::string("ITSF"));
-  platform::HelpRouter router(display, prompter, help_file, nullptr);
-  s.services.help = &router;
+  RoutedHelp help(s);
   struct Row {
     bool group;
     StringId caption;
@@ -650,15 +654,15 @@ TEST(PropSheet, F1OnEveryPageReachesTheRouter) {
       for (QWidget* target : {static_cast<QWidget*>(sheet.Tabs()->tabBar()), ok, in_page}) {
         if (!target) continue;
         SCOPED_TRACE(std::to_string(i) + " " + target->metaObject()->className());
-        display.calls.clear();
+        help.display.calls.clear();
         QTest::keyClick(target, Qt::Key_F1);
-        EXPECT_EQ(display.calls, (std::vector<std::string>{"context\t" + help_file + "\t" +
-                                                           std::to_string(r.ids[size_t(i)])}));
+        EXPECT_EQ(help.display.calls, (std::vector<std::string>{"context\t" + help.file + "\t" +
+                                                                std::to_string(r.ids[size_t(i)])}));
       }
     }
     sheet.reject();
   }
-  EXPECT_TRUE(prompter.prompts.empty());
+  EXPECT_TRUE(help.prompter.prompts.empty());
 }
 
 TEST(PropSheet, DefaultsSheetKeepsEachModesWord) {

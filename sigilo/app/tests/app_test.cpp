@@ -150,7 +150,9 @@ class AppTest : public ::testing::Test {
     if (app) app->ExitInstance();
   }
 
-  void start(const std::vector<std::string>& args = {}) {
+  // The test's stores, launcher, prompter, chooser and stamp probe; every
+  // other seam at the program's own default.
+  AppServices base_services() {
     AppServices s;
     s.user_store = &user;
     s.machine_store = &machine;
@@ -159,6 +161,11 @@ class AppTest : public ::testing::Test {
     s.prompter = &prompter;
     s.chooser = &chooser;
     s.stamp_probe = &probe;
+    return s;
+  }
+
+  void start(const std::vector<std::string>& args = {}) {
+    AppServices s = base_services();
     s.help_display = &help;
     s.modal_runner = &runner;
     s.wizard_runner = real_wizards ? nullptr : &wizards;
@@ -875,15 +882,7 @@ TEST_F(AppTest, DoubleClickShowsTheImageInTheBrowser) {
 // page of the main window's context (116).
 TEST_F(AppTest, F1ShowsTheMainWindowPageOfTheHelpFile) {
   ASSERT_FALSE(help_fixture::build_help_file(dir / "bin", "sigilo.chm").empty());
-  AppServices s;
-  s.user_store = &user;
-  s.machine_store = &machine;
-  s.launcher = &launcher;
-  s.folders = folders;
-  s.prompter = &prompter;
-  s.chooser = &chooser;
-  s.stamp_probe = &probe;
-  app = std::make_unique<CQZutilApp>(s);
+  app = std::make_unique<CQZutilApp>(base_services());
   ASSERT_EQ(app->InitInstance({}), CQZutilApp::Start::run);
   frame()->RunCommand(ID_HELP);
   QTextBrowser* shown = nullptr;
@@ -903,15 +902,7 @@ TEST_F(AppTest, DamagedHelpFileSaysItCannotBeRead) {
   ASSERT_FALSE(good.empty());
   const std::string chm = dir / "bin/sigilo.chm";
   ASSERT_TRUE(fs::copy_file(good, chm));
-  AppServices s;
-  s.user_store = &user;
-  s.machine_store = &machine;
-  s.launcher = &launcher;
-  s.folders = folders;
-  s.prompter = &prompter;
-  s.chooser = &chooser;
-  s.stamp_probe = &probe;
-  app = std::make_unique<CQZutilApp>(s);
+  app = std::make_unique<CQZutilApp>(base_services());
   ASSERT_EQ(app->InitInstance({}), CQZutilApp::Start::run);
   // The help window: the one whose page view is the help browser.
   auto help_window = [] {
