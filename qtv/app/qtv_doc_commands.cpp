@@ -23,31 +23,31 @@ namespace {
 
 // The document's commands: ids and ranges CParvoDoc::OnCommand runs.
 bool is_document_command(unsigned id) {
-  if (id >= ID_SIZE_IMODE_STANDBY_FIRST && id <= ID_SIZE_JSKY_WALLPAPER_LAST) return true;
+  if (id >= res::ID_SIZE_IMODE_STANDBY_FIRST && id <= res::ID_SIZE_JSKY_WALLPAPER_LAST) return true;
   switch (id) {
-    case ID_FILE_OPEN_IMAGES:
-    case ID_EDIT_CUT:
-    case ID_EDIT_COPY:
-    case ID_EDIT_PASTE:
-    case ID_EDIT_CLEAR:
-    case ID_EDIT_SELECT_ALL:
-    case ID_EDIT_PROPERTIES:
-    case ID_TEMPLATE_ADD:
-    case ID_TEMPLATE_CLEAR:
-    case ID_ENVIRONMENT_SETTINGS:
-    case ID_COLOR_MODE_MONO:
-    case ID_COLOR_MODE_GRAY4:
-    case ID_COLOR_MODE_GRAY16:
-    case ID_COLOR_MODE_256:
-    case ID_COLOR_MODE_4096:
-    case ID_SIZE_IMODE_STANDARD:
-    case ID_SIZE_IMODE_CUSTOM:
-    case ID_SIZE_JSKY_STANDARD:
-    case ID_SIZE_JSKY_CUSTOM:
-    case ID_SIZE_QUIRL_STANDARD:
-    case ID_SIZE_QUIRL_CUSTOM:
-    case ID_ZOOM_NORMAL:
-    case ID_ZOOM_DOUBLE:
+    case res::ID_FILE_OPEN_IMAGES:
+    case res::ID_EDIT_CUT:
+    case res::ID_EDIT_COPY:
+    case res::ID_EDIT_PASTE:
+    case res::ID_EDIT_CLEAR:
+    case res::ID_EDIT_SELECT_ALL:
+    case res::ID_EDIT_PROPERTIES:
+    case res::ID_TEMPLATE_ADD:
+    case res::ID_TEMPLATE_CLEAR:
+    case res::ID_ENVIRONMENT_SETTINGS:
+    case res::ID_COLOR_MODE_MONO:
+    case res::ID_COLOR_MODE_GRAY4:
+    case res::ID_COLOR_MODE_GRAY16:
+    case res::ID_COLOR_MODE_256:
+    case res::ID_COLOR_MODE_4096:
+    case res::ID_SIZE_IMODE_STANDARD:
+    case res::ID_SIZE_IMODE_CUSTOM:
+    case res::ID_SIZE_JSKY_STANDARD:
+    case res::ID_SIZE_JSKY_CUSTOM:
+    case res::ID_SIZE_QUIRL_STANDARD:
+    case res::ID_SIZE_QUIRL_CUSTOM:
+    case res::ID_ZOOM_NORMAL:
+    case res::ID_ZOOM_DOUBLE:
       return true;
     default:
       return false;

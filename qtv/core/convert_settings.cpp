@@ -39,29 +39,39 @@ int ByteLimitOf(int device, int page_size) {
 
 namespace {
 
-// A damaged or hand-edited profile must not give a 0-pixel or huge target or
-// a mode no table has: values outside their range read as their defaults.
-int ranged(const platform::Profile& p, const platform::IntSetting& s, int low, int high) {
-  int v = platform::read(p, s);
-  return v < low || v > high ? s.fallback : v;
+// Reads every conversion default through `get` (a setting's stored value, or
+// its table default). A damaged or hand-edited profile must not give a
+// 0-pixel or huge target or a mode no table has: values outside their range
+// read as their defaults.
+template <typename Get>
+void read_defaults(ConvertDefaults& d, Get get) {
+  using namespace qtv_settings;
+  const auto ranged = [&](const platform::IntSetting& s, int low, int high) {
+    int v = get(s);
+    return v < low || v > high ? s.fallback : v;
+  };
+  d.color_mode = ranged(kColorMode, COLOR_MODE_BILEVEL, COLOR_MODE_ADAPTIVE);
+  // An unknown size kind stays: it selects the standard i-mode size.
+  d.size_kind = get(kCustomSize);
+  d.imode_width = ranged(kIModeWidth, 1, 32767);
+  d.imode_height = ranged(kIModeHeight, 1, 32767);
+  d.quirl_width = ranged(kQuirlWidth, 1, 32767);
+  d.quirl_height = ranged(kQuirlHeight, 1, 32767);
+  d.jsky_width = ranged(kJSkyWidth, 1, 32767);
+  d.jsky_height = ranged(kJSkyHeight, 1, 32767);
+  for (int i = 0; i < kColorModeCount; ++i) d.effects[i] = ranged(kEffectModes[i], 0, 7);
+  d.rotate_mode = ranged(kRotateMode, 0, 3);
+  d.resize_mode = ranged(kResizeMode, TRIM_WHOLE, TRIM_RANGE);
 }
 
 }  // namespace
 
+ConvertDefaults::ConvertDefaults() {
+  read_defaults(*this, [](const platform::IntSetting& s) { return s.fallback; });
+}
+
 void ConvertDefaults::Read(const platform::Profile& p) {
-  using namespace qtv_settings;
-  color_mode = ranged(p, kColorMode, COLOR_MODE_BILEVEL, COLOR_MODE_ADAPTIVE);
-  // An unknown size kind stays: it selects the standard i-mode size.
-  size_kind = platform::read(p, kCustomSize);
-  imode_width = ranged(p, kIModeWidth, 1, 32767);
-  imode_height = ranged(p, kIModeHeight, 1, 32767);
-  quirl_width = ranged(p, kQuirlWidth, 1, 32767);
-  quirl_height = ranged(p, kQuirlHeight, 1, 32767);
-  jsky_width = ranged(p, kJSkyWidth, 1, 32767);
-  jsky_height = ranged(p, kJSkyHeight, 1, 32767);
-  for (int i = 0; i < kColorModeCount; ++i) effects[i] = ranged(p, kEffectModes[i], 0, 7);
-  rotate_mode = ranged(p, kRotateMode, 0, 3);
-  resize_mode = ranged(p, kResizeMode, TRIM_WHOLE, TRIM_RANGE);
+  read_defaults(*this, [&](const platform::IntSetting& s) { return platform::read(p, s); });
 }
 
 bool ConvertDefaults::Write(platform::Profile& p) const {

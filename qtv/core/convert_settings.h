@@ -56,16 +56,19 @@ const char* PictureExtensionOf(int device);
 // page size, else 4,600; J-Sky 5,600; Quirl none (0).
 int ByteLimitOf(int device, int page_size);
 
-// The conversion defaults of the "Options" section.
+// The conversion defaults of the "Options" section. A new value holds the
+// defaults of the settings table (qtv_settings.h), as an empty profile reads.
 struct ConvertDefaults {
-  int color_mode = COLOR_MODE_332;                 // "Color Mode"
-  int size_kind = 0;                               // "Custom Size"
-  int imode_width = 96, imode_height = 72;         // "iMode Image Size Width/Height"
-  int quirl_width = 153, quirl_height = 115;       // "Quirl Image Size Width/Height"
-  int jsky_width = 96, jsky_height = 72;           // "J-Sky Image Size Width/Height"
-  int effects[kColorModeCount] = {3, 7, 5, 5, 5};  // "Effect Mode 1".."Effect Mode 5"
-  int rotate_mode = 0;                             // "Rotate Mode"
-  int resize_mode = TRIM_WHOLE;                    // "Resize Mode"
+  ConvertDefaults();
+
+  int color_mode;                 // "Color Mode"
+  int size_kind;                  // "Custom Size"
+  int imode_width, imode_height;  // "iMode Image Size Width/Height"
+  int quirl_width, quirl_height;  // "Quirl Image Size Width/Height"
+  int jsky_width, jsky_height;    // "J-Sky Image Size Width/Height"
+  int effects[kColorModeCount];   // "Effect Mode 1".."Effect Mode 5"
+  int rotate_mode;                // "Rotate Mode"
+  int resize_mode;                // "Resize Mode"
 
   void Read(const platform::Profile& profile);
   bool Write(platform::Profile& profile) const;

@@ -66,16 +66,4 @@ inline constexpr StringSetting kTemplateDirectory{kOptions, "Template Directory"
 // Whether the image bar is shown.
 inline constexpr IntSetting kImageBar{kSettings, "Image", 1};
 
-// Every integer and string setting above, for checks over the whole table.
-inline constexpr IntSetting kAllInts[] = {
-    kColorMode,      kCustomSize,  kIModeWidth,      kIModeHeight,      kQuirlWidth,     kQuirlHeight,
-    kJSkyWidth,      kJSkyHeight,  kEffectModes[0],  kEffectModes[1],   kEffectModes[2], kEffectModes[3],
-    kEffectModes[4], kRotateMode,  kResizeMode,      kGifLimitSize,     kPageSize,       kIndexPage,
-    kHtmlExt,        kPreviewFile, kTrimDialogWidth, kTrimDialogHeight, kImageBar,
-};
-inline constexpr StringSetting kAllStrings[] = {
-    kIndexFile, kIndexTitle,    kOutputDirectory,       kAlbumServer,
-    kUserId,    kClearPassword, kDefaultImageDirectory, kTemplateDirectory,
-};
-
 }  // namespace qtv_settings

@@ -39,7 +39,7 @@ constexpr PhoneSize kWallpaper[] = {
 std::span<const PhoneSize> IModeStandbySizes() { return kStandby; }
 std::span<const PhoneSize> JSkyWallpaperSizes() { return kWallpaper; }
 
-const PhoneSize* FindPhoneSize(int id) {
+const PhoneSize* FindPhoneSize(unsigned id) {
   for (const PhoneSize& p : kStandby)
     if (p.id == id) return &p;
   for (const PhoneSize& p : kWallpaper)

@@ -534,17 +534,17 @@ void CParvoDoc::OnSizeQuirlStandard() {
   if (options_.size_kind != 2) SetSize(2, 153, 115);
 }
 
-void CParvoDoc::OnSizeIModeStandby(int id) {
+void CParvoDoc::OnSizeIModeStandby(unsigned id) {
   const PhoneSize* size = FindPhoneSize(id);
-  if (!size || id < ID_SIZE_IMODE_STANDBY_FIRST || id > ID_SIZE_IMODE_STANDBY_LAST) return;
+  if (!size || id < res::ID_SIZE_IMODE_STANDBY_FIRST || id > res::ID_SIZE_IMODE_STANDBY_LAST) return;
   options_.imode_width = size->width;
   options_.imode_height = size->height;
   SetSize(1, size->width, size->height);
 }
 
-void CParvoDoc::OnSizeJSkyWallpaper(int id) {
+void CParvoDoc::OnSizeJSkyWallpaper(unsigned id) {
   const PhoneSize* size = FindPhoneSize(id);
-  if (!size || id < ID_SIZE_JSKY_WALLPAPER_FIRST || id > ID_SIZE_JSKY_WALLPAPER_LAST) return;
+  if (!size || id < res::ID_SIZE_JSKY_WALLPAPER_FIRST || id > res::ID_SIZE_JSKY_WALLPAPER_LAST) return;
   options_.jsky_width = size->width;
   options_.jsky_height = size->height;
   SetSize(5, size->width, size->height);
@@ -576,83 +576,83 @@ void CParvoDoc::OnZoomDouble() {
 
 // ---------------------------------------------------------------- command routing
 
-bool CParvoDoc::OnCommand(int id) {
-  if (id >= ID_SIZE_IMODE_STANDBY_FIRST && id <= ID_SIZE_IMODE_STANDBY_LAST) {
+bool CParvoDoc::OnCommand(unsigned id) {
+  if (id >= res::ID_SIZE_IMODE_STANDBY_FIRST && id <= res::ID_SIZE_IMODE_STANDBY_LAST) {
     OnSizeIModeStandby(id);
     return true;
   }
-  if (id >= ID_SIZE_JSKY_WALLPAPER_FIRST && id <= ID_SIZE_JSKY_WALLPAPER_LAST) {
+  if (id >= res::ID_SIZE_JSKY_WALLPAPER_FIRST && id <= res::ID_SIZE_JSKY_WALLPAPER_LAST) {
     OnSizeJSkyWallpaper(id);
     return true;
   }
   switch (id) {
-    case ID_FILE_OPEN_IMAGES:
+    case res::ID_FILE_OPEN_IMAGES:
       OnFileOpenImages();
       return true;
-    case ID_EDIT_CUT:
+    case res::ID_EDIT_CUT:
       OnEditCut();
       return true;
-    case ID_EDIT_COPY:
+    case res::ID_EDIT_COPY:
       OnEditCopy();
       return true;
-    case ID_EDIT_PASTE:
+    case res::ID_EDIT_PASTE:
       OnEditPaste();
       return true;
-    case ID_EDIT_CLEAR:
+    case res::ID_EDIT_CLEAR:
       OnEditClear();
       return true;
-    case ID_EDIT_SELECT_ALL:
+    case res::ID_EDIT_SELECT_ALL:
       OnEditSelectAll();
       return true;
-    case ID_EDIT_PROPERTIES:
+    case res::ID_EDIT_PROPERTIES:
       OnEditProperties();
       return true;
-    case ID_TEMPLATE_ADD:
+    case res::ID_TEMPLATE_ADD:
       OnTemplateAdd();
       return true;
-    case ID_TEMPLATE_CLEAR:
+    case res::ID_TEMPLATE_CLEAR:
       OnTemplateClear();
       return true;
-    case ID_ENVIRONMENT_SETTINGS:
+    case res::ID_ENVIRONMENT_SETTINGS:
       OnEnvironmentSettings();
       return true;
-    case ID_COLOR_MODE_MONO:
+    case res::ID_COLOR_MODE_MONO:
       OnColorMode(COLOR_MODE_BILEVEL);
       return true;
-    case ID_COLOR_MODE_GRAY4:
+    case res::ID_COLOR_MODE_GRAY4:
       OnColorMode(COLOR_MODE_GREY4);
       return true;
-    case ID_COLOR_MODE_GRAY16:
+    case res::ID_COLOR_MODE_GRAY16:
       OnColorMode(COLOR_MODE_GREY16);
       return true;
-    case ID_COLOR_MODE_256:
+    case res::ID_COLOR_MODE_256:
       OnColorMode(COLOR_MODE_332);
       return true;
-    case ID_COLOR_MODE_4096:
+    case res::ID_COLOR_MODE_4096:
       OnColorMode(COLOR_MODE_ADAPTIVE);
       return true;
-    case ID_SIZE_IMODE_STANDARD:
+    case res::ID_SIZE_IMODE_STANDARD:
       OnSizeIModeStandard();
       return true;
-    case ID_SIZE_IMODE_CUSTOM:
+    case res::ID_SIZE_IMODE_CUSTOM:
       OnSizeIModeCustom();
       return true;
-    case ID_SIZE_JSKY_STANDARD:
+    case res::ID_SIZE_JSKY_STANDARD:
       OnSizeJSkyStandard();
       return true;
-    case ID_SIZE_JSKY_CUSTOM:
+    case res::ID_SIZE_JSKY_CUSTOM:
       OnSizeJSkyCustom();
       return true;
-    case ID_SIZE_QUIRL_STANDARD:
+    case res::ID_SIZE_QUIRL_STANDARD:
       OnSizeQuirlStandard();
       return true;
-    case ID_SIZE_QUIRL_CUSTOM:
+    case res::ID_SIZE_QUIRL_CUSTOM:
       OnSizeQuirlCustom();
       return true;
-    case ID_ZOOM_NORMAL:
+    case res::ID_ZOOM_NORMAL:
       OnZoomNormal();
       return true;
-    case ID_ZOOM_DOUBLE:
+    case res::ID_ZOOM_DOUBLE:
       OnZoomDouble();
       return true;
     default:
@@ -660,51 +660,51 @@ bool CParvoDoc::OnCommand(int id) {
   }
 }
 
-bool CParvoDoc::IsCommandEnabled(int id) const {
+bool CParvoDoc::IsCommandEnabled(unsigned id) const {
   switch (id) {
-    case ID_EDIT_CUT:
-    case ID_EDIT_COPY:
-    case ID_EDIT_CLEAR:
-    case ID_EDIT_PROPERTIES:
+    case res::ID_EDIT_CUT:
+    case res::ID_EDIT_COPY:
+    case res::ID_EDIT_CLEAR:
+    case res::ID_EDIT_PROPERTIES:
       return GetSelectedCount() > 0;
-    case ID_EDIT_PASTE:
+    case res::ID_EDIT_PASTE:
       return seams_.window && CanPaste(seams_.window->clipboard());
-    case ID_EDIT_SELECT_ALL:
-    case ID_TEMPLATE_ADD:
-    case ID_TEMPLATE_CLEAR:
+    case res::ID_EDIT_SELECT_ALL:
+    case res::ID_TEMPLATE_ADD:
+    case res::ID_TEMPLATE_CLEAR:
       return !items_.empty();
     default:
       return true;
   }
 }
 
-std::optional<bool> CParvoDoc::CommandMark(int id) const {
+std::optional<bool> CParvoDoc::CommandMark(unsigned id) const {
   switch (id) {
-    case ID_COLOR_MODE_MONO:
+    case res::ID_COLOR_MODE_MONO:
       return settings_.color_mode == COLOR_MODE_BILEVEL;
-    case ID_COLOR_MODE_GRAY4:
+    case res::ID_COLOR_MODE_GRAY4:
       return settings_.color_mode == COLOR_MODE_GREY4;
-    case ID_COLOR_MODE_GRAY16:
+    case res::ID_COLOR_MODE_GRAY16:
       return settings_.color_mode == COLOR_MODE_GREY16;
-    case ID_COLOR_MODE_256:
+    case res::ID_COLOR_MODE_256:
       return settings_.color_mode == COLOR_MODE_332;
-    case ID_COLOR_MODE_4096:
+    case res::ID_COLOR_MODE_4096:
       return settings_.color_mode == COLOR_MODE_ADAPTIVE;
-    case ID_SIZE_IMODE_STANDARD:
+    case res::ID_SIZE_IMODE_STANDARD:
       return options_.size_kind == 0;
-    case ID_SIZE_IMODE_CUSTOM:
+    case res::ID_SIZE_IMODE_CUSTOM:
       return options_.size_kind == 1;
-    case ID_SIZE_QUIRL_STANDARD:
+    case res::ID_SIZE_QUIRL_STANDARD:
       return options_.size_kind == 2;
-    case ID_SIZE_QUIRL_CUSTOM:
+    case res::ID_SIZE_QUIRL_CUSTOM:
       return options_.size_kind == 3;
-    case ID_SIZE_JSKY_STANDARD:
+    case res::ID_SIZE_JSKY_STANDARD:
       return options_.size_kind == 4;
-    case ID_SIZE_JSKY_CUSTOM:
+    case res::ID_SIZE_JSKY_CUSTOM:
       return options_.size_kind == 5;
-    case ID_ZOOM_NORMAL:
+    case res::ID_ZOOM_NORMAL:
       return settings_.zoom == 1;
-    case ID_ZOOM_DOUBLE:
+    case res::ID_ZOOM_DOUBLE:
       return settings_.zoom == 2;
     default:
       return std::nullopt;

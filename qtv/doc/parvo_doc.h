@@ -223,12 +223,12 @@ class CParvoDoc {
 
   // ---- commands
   // Runs the command `id`; false when the document has no such command.
-  bool OnCommand(int id);
+  bool OnCommand(unsigned id);
   // Whether the command `id` is enabled now (true for ids it has no rule for).
-  bool IsCommandEnabled(int id) const;
+  bool IsCommandEnabled(unsigned id) const;
   // The radio mark of an image-settings command, or nullopt for a command
   // without one.
-  std::optional<bool> CommandMark(int id) const;
+  std::optional<bool> CommandMark(unsigned id) const;
 
   void OnNewDocument();
   void OnFileOpenImages();
@@ -243,10 +243,10 @@ class CParvoDoc {
   void OnEnvironmentSettings();
   void OnColorMode(int mode);
   void OnSizeIModeStandard();
-  void OnSizeIModeStandby(int id);
+  void OnSizeIModeStandby(unsigned id);
   void OnSizeIModeCustom();
   void OnSizeJSkyStandard();
-  void OnSizeJSkyWallpaper(int id);
+  void OnSizeJSkyWallpaper(unsigned id);
   void OnSizeJSkyCustom();
   void OnSizeQuirlStandard();
   void OnSizeQuirlCustom();

@@ -59,15 +59,4 @@ inline constexpr StringSeries kLabelHistories[] = {
 };
 inline constexpr int kLabelHistoryDepth = 5;
 
-// Every integer and string setting above, for checks over the whole table.
-inline constexpr IntSetting kAllInts[] = {
-    kRotateMode,       kPreviewFile,  kVwmNegative, kVwmColor,      kVwmSize,
-    kVwmDensity,       kVwmPosition,  kVwmTextBold, kVwmTextItalic, kVwmTextUnderline,
-    kVwmTextStrikeOut, kVwmTextStyle, kVwmTextFont, kVwmTextSize,   kRwmFileType,
-};
-inline constexpr StringSetting kAllStrings[] = {
-    kDefaultImageDirectory, kVwmStampFile, kVwmOutFolder,  kVwmStampText, kVwmTextFontName,
-    kVwmStampFolder,        kRwmOutFolder, kRwmLabelTitle, kRwmExeFolder,
-};
-
 }  // namespace sigilo_settings

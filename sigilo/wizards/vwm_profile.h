@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sigilo_settings.h"
 #include "wizard_places.h"
 
 namespace platform {
@@ -116,13 +117,19 @@ class CVWMProfile {
   int MakeStampPreview(const std::string& destination) const;
 
   // Settings (indexes as the wizard pages hold them).
-  int m_negative = 0;  // "VWM Posi"
-  int m_color = 0;     // "VWM Color"
-  int m_size = 0;      // "VWM Size"
-  int m_density = 0;   // "VWM Deep"
-  int m_position = 0;  // "VWM Pos"
-  int m_textBold = 0, m_textItalic = 0, m_textUnderline = 0, m_textStrikeOut = 0;
-  int m_textStyle = 0, m_textFont = 0, m_textSize = 9;
+  // A new profile holds the settings table's defaults (sigilo_settings.h).
+  int m_negative = sigilo_settings::kVwmNegative.fallback;
+  int m_color = sigilo_settings::kVwmColor.fallback;
+  int m_size = sigilo_settings::kVwmSize.fallback;
+  int m_density = sigilo_settings::kVwmDensity.fallback;
+  int m_position = sigilo_settings::kVwmPosition.fallback;
+  int m_textBold = sigilo_settings::kVwmTextBold.fallback;
+  int m_textItalic = sigilo_settings::kVwmTextItalic.fallback;
+  int m_textUnderline = sigilo_settings::kVwmTextUnderline.fallback;
+  int m_textStrikeOut = sigilo_settings::kVwmTextStrikeOut.fallback;
+  int m_textStyle = sigilo_settings::kVwmTextStyle.fallback;
+  int m_textFont = sigilo_settings::kVwmTextFont.fallback;
+  int m_textSize = sigilo_settings::kVwmTextSize.fallback;
   std::string m_stampFile;  // "VWM StampFile"
   std::string m_outFolder;  // "VWM OutFolder", ends in "/"
   std::string m_stampText;  // "VWM StextText"

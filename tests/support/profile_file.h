@@ -12,14 +12,19 @@
 #include <vector>
 
 #include "key_store.h"
+#include "profile_setting.h"
 #include "scratch_dir.h"
 
 namespace suite_test {
 
-// A setting as earlier versions stored it: these must never change.
+// A setting as earlier versions stored it: these must never change. The
+// program's own table entry for it rides along, so that a test reads and
+// writes through the program's name and checks it against the stored one.
 struct StoredSetting {
   std::string_view section, name;
   int number;  // the default of an integer setting
+  const platform::IntSetting* int_setting = nullptr;
+  const platform::StringSetting* string_setting = nullptr;
 };
 
 class ProfileFile {

@@ -655,7 +655,7 @@ TEST(ParvoDoc, PhoneTablesHoldEveryModelRow) {
   };
   check(qtv::IModeStandbySizes(), standby);
   check(qtv::JSkyWallpaperSizes(), wallpaper);
-  EXPECT_EQ(qtv::FindPhoneSize(qtv::ID_SIZE_IMODE_STANDBY_LAST), nullptr);
+  EXPECT_EQ(qtv::FindPhoneSize(qtv::res::ID_SIZE_IMODE_STANDBY_LAST), nullptr);
 }
 
 TEST(ParvoDoc, ImageSettingsCommandsConvertByTheirRules) {
@@ -675,84 +675,84 @@ TEST(ParvoDoc, ImageSettingsCommandsConvertByTheirRules) {
   } rows[] = {
       {"96 x 72 i-mode twice",
        3,
-       {cmd(qtv::ID_SIZE_IMODE_STANDARD), cmd(qtv::ID_SIZE_IMODE_STANDARD)},
+       {cmd(qtv::res::ID_SIZE_IMODE_STANDARD), cmd(qtv::res::ID_SIZE_IMODE_STANDARD)},
        0,
        {},
        96,
        72,
        0,
        0,
-       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_IMODE_STANDARD, qtv::ID_ZOOM_NORMAL}},
+       {qtv::res::ID_COLOR_MODE_256, qtv::res::ID_SIZE_IMODE_STANDARD, qtv::res::ID_ZOOM_NORMAL}},
       {"i-mode custom, OK unchanged",
        3,
-       {size_ok, cmd(qtv::ID_SIZE_IMODE_CUSTOM)},
+       {size_ok, cmd(qtv::res::ID_SIZE_IMODE_CUSTOM)},
        3,
        {4},
        96,
        72,
        0,
        1,
-       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_IMODE_CUSTOM, qtv::ID_ZOOM_NORMAL}},
+       {qtv::res::ID_COLOR_MODE_256, qtv::res::ID_SIZE_IMODE_CUSTOM, qtv::res::ID_ZOOM_NORMAL}},
       {"i-mode custom, cancel",
        3,
-       {cmd(qtv::ID_SIZE_IMODE_CUSTOM)},
+       {cmd(qtv::res::ID_SIZE_IMODE_CUSTOM)},
        0,
        {},
        96,
        72,
        0,
        0,
-       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_IMODE_STANDARD, qtv::ID_ZOOM_NORMAL}},
+       {qtv::res::ID_COLOR_MODE_256, qtv::res::ID_SIZE_IMODE_STANDARD, qtv::res::ID_ZOOM_NORMAL}},
       {"P821i then N502i",
        2,
-       {cmd(qtv::ID_SIZE_IMODE_STANDBY_FIRST + 9), cmd(qtv::ID_SIZE_IMODE_STANDBY_FIRST + 4)},
+       {cmd(qtv::res::ID_SIZE_IMODE_STANDBY_FIRST + 9), cmd(qtv::res::ID_SIZE_IMODE_STANDBY_FIRST + 4)},
        4,
        {4, 4},
        118,
        114,
        0,
        1,
-       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_IMODE_CUSTOM, qtv::ID_ZOOM_NORMAL}},
+       {qtv::res::ID_COLOR_MODE_256, qtv::res::ID_SIZE_IMODE_CUSTOM, qtv::res::ID_ZOOM_NORMAL}},
       {"the standby run's last id (no menu item) changes nothing",
        2,
-       {cmd(qtv::ID_SIZE_IMODE_STANDBY_LAST)},
+       {cmd(qtv::res::ID_SIZE_IMODE_STANDBY_LAST)},
        0,
        {},
        96,
        72,
        0,
        0,
-       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_IMODE_STANDARD, qtv::ID_ZOOM_NORMAL}},
+       {qtv::res::ID_COLOR_MODE_256, qtv::res::ID_SIZE_IMODE_STANDARD, qtv::res::ID_ZOOM_NORMAL}},
       {"J-SH05",
        2,
-       {cmd(qtv::ID_SIZE_JSKY_WALLPAPER_FIRST + 8)},
+       {cmd(qtv::res::ID_SIZE_JSKY_WALLPAPER_FIRST + 8)},
        2,
        {4},
        120,
        160,
        2,
        5,
-       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_JSKY_CUSTOM, qtv::ID_ZOOM_NORMAL}},
+       {qtv::res::ID_COLOR_MODE_256, qtv::res::ID_SIZE_JSKY_CUSTOM, qtv::res::ID_ZOOM_NORMAL}},
       {"J-Sky standard",
        1,
-       {cmd(qtv::ID_SIZE_JSKY_STANDARD), cmd(qtv::ID_SIZE_JSKY_STANDARD)},
+       {cmd(qtv::res::ID_SIZE_JSKY_STANDARD), cmd(qtv::res::ID_SIZE_JSKY_STANDARD)},
        1,
        {4},
        96,
        72,
        2,
        4,
-       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_JSKY_STANDARD, qtv::ID_ZOOM_NORMAL}},
+       {qtv::res::ID_COLOR_MODE_256, qtv::res::ID_SIZE_JSKY_STANDARD, qtv::res::ID_ZOOM_NORMAL}},
       {"Quirl standard",
        1,
-       {cmd(qtv::ID_SIZE_QUIRL_STANDARD)},
+       {cmd(qtv::res::ID_SIZE_QUIRL_STANDARD)},
        1,
        {4},
        153,
        115,
        1,
        2,
-       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_QUIRL_STANDARD, qtv::ID_ZOOM_NORMAL}},
+       {qtv::res::ID_COLOR_MODE_256, qtv::res::ID_SIZE_QUIRL_STANDARD, qtv::res::ID_ZOOM_NORMAL}},
       {"Quirl custom 200 x 150",
        1,
        {[](Doc& d) {
@@ -762,71 +762,72 @@ TEST(ParvoDoc, ImageSettingsCommandsConvertByTheirRules) {
             return true;
           });
         },
-        cmd(qtv::ID_SIZE_QUIRL_CUSTOM)},
+        cmd(qtv::res::ID_SIZE_QUIRL_CUSTOM)},
        1,
        {4},
        200,
        150,
        1,
        3,
-       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_QUIRL_CUSTOM, qtv::ID_ZOOM_NORMAL}},
+       {qtv::res::ID_COLOR_MODE_256, qtv::res::ID_SIZE_QUIRL_CUSTOM, qtv::res::ID_ZOOM_NORMAL}},
       {"zoom 2 twice",
        2,
-       {cmd(qtv::ID_ZOOM_DOUBLE), cmd(qtv::ID_ZOOM_DOUBLE)},
+       {cmd(qtv::res::ID_ZOOM_DOUBLE), cmd(qtv::res::ID_ZOOM_DOUBLE)},
        2,
        {4},
        96,
        72,
        0,
        0,
-       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_IMODE_STANDARD, qtv::ID_ZOOM_DOUBLE}},
+       {qtv::res::ID_COLOR_MODE_256, qtv::res::ID_SIZE_IMODE_STANDARD, qtv::res::ID_ZOOM_DOUBLE}},
       {"zoom 1 while 1",
        2,
-       {cmd(qtv::ID_ZOOM_NORMAL)},
+       {cmd(qtv::res::ID_ZOOM_NORMAL)},
        0,
        {},
        96,
        72,
        0,
        0,
-       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_IMODE_STANDARD, qtv::ID_ZOOM_NORMAL}},
+       {qtv::res::ID_COLOR_MODE_256, qtv::res::ID_SIZE_IMODE_STANDARD, qtv::res::ID_ZOOM_NORMAL}},
       {"256 colours again converts",
        2,
-       {cmd(qtv::ID_COLOR_MODE_256)},
+       {cmd(qtv::res::ID_COLOR_MODE_256)},
        2,
        {4},
        96,
        72,
        0,
        0,
-       {qtv::ID_COLOR_MODE_256, qtv::ID_SIZE_IMODE_STANDARD, qtv::ID_ZOOM_NORMAL}},
+       {qtv::res::ID_COLOR_MODE_256, qtv::res::ID_SIZE_IMODE_STANDARD, qtv::res::ID_ZOOM_NORMAL}},
       {"black and white",
        2,
-       {cmd(qtv::ID_COLOR_MODE_MONO)},
+       {cmd(qtv::res::ID_COLOR_MODE_MONO)},
        2,
        {4},
        96,
        72,
        0,
        0,
-       {qtv::ID_COLOR_MODE_MONO, qtv::ID_SIZE_IMODE_STANDARD, qtv::ID_ZOOM_NORMAL}},
+       {qtv::res::ID_COLOR_MODE_MONO, qtv::res::ID_SIZE_IMODE_STANDARD, qtv::res::ID_ZOOM_NORMAL}},
       {"empty document: settings and marks only",
        0,
-       {cmd(qtv::ID_COLOR_MODE_4096), cmd(qtv::ID_SIZE_JSKY_WALLPAPER_FIRST + 8), cmd(qtv::ID_ZOOM_DOUBLE)},
+       {cmd(qtv::res::ID_COLOR_MODE_4096), cmd(qtv::res::ID_SIZE_JSKY_WALLPAPER_FIRST + 8),
+        cmd(qtv::res::ID_ZOOM_DOUBLE)},
        0,
        {},
        120,
        160,
        2,
        5,
-       {qtv::ID_COLOR_MODE_4096, qtv::ID_SIZE_JSKY_CUSTOM, qtv::ID_ZOOM_DOUBLE}},
+       {qtv::res::ID_COLOR_MODE_4096, qtv::res::ID_SIZE_JSKY_CUSTOM, qtv::res::ID_ZOOM_DOUBLE}},
   };
   const int all_marks[] = {
-      qtv::ID_COLOR_MODE_MONO,    qtv::ID_COLOR_MODE_GRAY4,    qtv::ID_COLOR_MODE_GRAY16,
-      qtv::ID_COLOR_MODE_256,     qtv::ID_COLOR_MODE_4096,     qtv::ID_SIZE_IMODE_STANDARD,
-      qtv::ID_SIZE_IMODE_CUSTOM,  qtv::ID_SIZE_QUIRL_STANDARD, qtv::ID_SIZE_QUIRL_CUSTOM,
-      qtv::ID_SIZE_JSKY_STANDARD, qtv::ID_SIZE_JSKY_CUSTOM,    qtv::ID_ZOOM_NORMAL,
-      qtv::ID_ZOOM_DOUBLE};
+      qtv::res::ID_COLOR_MODE_MONO,    qtv::res::ID_COLOR_MODE_GRAY4,    qtv::res::ID_COLOR_MODE_GRAY16,
+      qtv::res::ID_COLOR_MODE_256,     qtv::res::ID_COLOR_MODE_4096,     qtv::res::ID_SIZE_IMODE_STANDARD,
+      qtv::res::ID_SIZE_IMODE_CUSTOM,  qtv::res::ID_SIZE_QUIRL_STANDARD, qtv::res::ID_SIZE_QUIRL_CUSTOM,
+      qtv::res::ID_SIZE_JSKY_STANDARD, qtv::res::ID_SIZE_JSKY_CUSTOM,    qtv::res::ID_ZOOM_NORMAL,
+      qtv::res::ID_ZOOM_DOUBLE};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Doc d(nullptr, true);
@@ -845,8 +846,8 @@ TEST(ParvoDoc, ImageSettingsCommandsConvertByTheirRules) {
       const bool want = std::find(r.marked.begin(), r.marked.end(), id) != r.marked.end();
       EXPECT_EQ(d->CommandMark(id), want) << id;
     }
-    EXPECT_EQ(d->CommandMark(qtv::ID_EDIT_COPY), std::nullopt);
-    EXPECT_EQ(d->CommandMark(qtv::ID_SIZE_IMODE_STANDBY_FIRST + 9), std::nullopt);
+    EXPECT_EQ(d->CommandMark(qtv::res::ID_EDIT_COPY), std::nullopt);
+    EXPECT_EQ(d->CommandMark(qtv::res::ID_SIZE_IMODE_STANDBY_FIRST + 9), std::nullopt);
   }
 }
 
@@ -857,9 +858,9 @@ TEST(ParvoDoc, SizesAndModeAreKeptInTheProfile) {
   {
     Doc d(&store, true);
     EXPECT_EQ(d->settings().color_mode, COLOR_MODE_332);
-    d->OnCommand(qtv::ID_SIZE_JSKY_WALLPAPER_FIRST + 8);
-    d->OnCommand(qtv::ID_COLOR_MODE_GRAY16);
-    d->OnCommand(qtv::ID_ZOOM_DOUBLE);
+    d->OnCommand(qtv::res::ID_SIZE_JSKY_WALLPAPER_FIRST + 8);
+    d->OnCommand(qtv::res::ID_COLOR_MODE_GRAY16);
+    d->OnCommand(qtv::res::ID_ZOOM_DOUBLE);
   }
   platform::Profile profile(store, "Tovra\\Corvel\\7.0", "Pictavo");
   EXPECT_EQ(profile.get_int("Options", "J-Sky Image Size Width", 0), 120);
@@ -874,7 +875,7 @@ TEST(ParvoDoc, SizesAndModeAreKeptInTheProfile) {
     EXPECT_EQ(next->settings().device, DEVICE_JSKY);
     EXPECT_EQ(next->settings().color_mode, COLOR_MODE_GREY16);
     EXPECT_EQ(next->settings().zoom, 1);  // the zoom is not kept
-    EXPECT_EQ(next->CommandMark(qtv::ID_SIZE_JSKY_CUSTOM), true);
+    EXPECT_EQ(next->CommandMark(qtv::res::ID_SIZE_JSKY_CUSTOM), true);
   }
 
   struct Row {
@@ -920,7 +921,7 @@ TEST(ParvoDoc, ApplySettingsGoesOnPastAPhotoThatFails) {
   ASSERT_NE(d->GetItem(1)->ConvertedImage(), nullptr);
   std::filesystem::remove(gone);
   d.reset_counts();
-  d->OnCommand(qtv::ID_COLOR_MODE_GRAY4);
+  d->OnCommand(qtv::res::ID_COLOR_MODE_GRAY4);
   EXPECT_EQ(d.conversions, 2);
   ASSERT_EQ(d.prompter.prompts.size(), 1u);
   EXPECT_EQ(d.prompter.prompts[0].string_id, qtv::IDS_READ_FAILED);
@@ -1039,12 +1040,12 @@ TEST(ParvoDoc, CutAsksNothingAndCopyPacksAtOnce) {
   d->OnEditCut();  // nothing selected: nothing happens
   EXPECT_FALSE(d.window.clip_set);
   EXPECT_EQ(d->GetCount(), 3);
-  EXPECT_FALSE(d->IsCommandEnabled(qtv::ID_EDIT_CUT));
-  EXPECT_TRUE(d->IsCommandEnabled(qtv::ID_EDIT_SELECT_ALL));
+  EXPECT_FALSE(d->IsCommandEnabled(qtv::res::ID_EDIT_CUT));
+  EXPECT_TRUE(d->IsCommandEnabled(qtv::res::ID_EDIT_SELECT_ALL));
 
   d->GetItem(1)->rotation = 2;
   d->SelectItem(1, true);
-  EXPECT_TRUE(d->IsCommandEnabled(qtv::ID_EDIT_CUT));
+  EXPECT_TRUE(d->IsCommandEnabled(qtv::res::ID_EDIT_CUT));
   d->OnEditCut();
   EXPECT_TRUE(d.prompter.prompts.empty());
   EXPECT_EQ(d.titles(), (std::vector<std::string>{"t0", "t2"}));
@@ -1056,9 +1057,9 @@ TEST(ParvoDoc, CutAsksNothingAndCopyPacksAtOnce) {
   EXPECT_EQ(items[0]->rotation, 2);
 
   // What was cut pastes back with its settings.
-  EXPECT_FALSE(d->IsCommandEnabled(qtv::ID_EDIT_PASTE));
+  EXPECT_FALSE(d->IsCommandEnabled(qtv::res::ID_EDIT_PASTE));
   d.window.offered = Records(d.window.clip);
-  EXPECT_TRUE(d->IsCommandEnabled(qtv::ID_EDIT_PASTE));
+  EXPECT_TRUE(d->IsCommandEnabled(qtv::res::ID_EDIT_PASTE));
   d.window.index = 1;
   d->OnEditPaste();
   EXPECT_EQ(d.titles(), (std::vector<std::string>{"t0", "t1", "t2"}));
@@ -1066,7 +1067,7 @@ TEST(ParvoDoc, CutAsksNothingAndCopyPacksAtOnce) {
 
   // Select all: hint 5 with null; one photo: hint 5 with it, remembered.
   d.reset_counts();
-  d->OnCommand(qtv::ID_EDIT_SELECT_ALL);
+  d->OnCommand(qtv::res::ID_EDIT_SELECT_ALL);
   EXPECT_EQ(d->GetSelectedCount(), 3);
   ASSERT_EQ(d.listener.hints.size(), 1u);
   EXPECT_EQ(d.listener.hints[0].hint, 5);

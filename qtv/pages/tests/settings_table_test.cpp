@@ -19,40 +19,40 @@ using suite_test::StoredSetting;
 
 // What earlier versions of qtv wrote: these must never change.
 constexpr StoredSetting kInts[] = {
-    {"Options", "Color Mode", 3},
-    {"Options", "Custom Size", 0},
-    {"Options", "iMode Image Size Width", 96},
-    {"Options", "iMode Image Size Height", 72},
-    {"Options", "Quirl Image Size Width", 153},
-    {"Options", "Quirl Image Size Height", 115},
-    {"Options", "J-Sky Image Size Width", 96},
-    {"Options", "J-Sky Image Size Height", 72},
-    {"Options", "Effect Mode 1", 3},
-    {"Options", "Effect Mode 2", 7},
-    {"Options", "Effect Mode 3", 5},
-    {"Options", "Effect Mode 4", 5},
-    {"Options", "Effect Mode 5", 5},
-    {"Options", "Rotate Mode", 0},
-    {"Options", "Resize Mode", 0},
-    {"Options", "GIF Limit Size", 0},
-    {"Options", "Page Size", 0},
-    {"Options", "Index Page", 1},
-    {"Options", "HTML Ext", 0},
-    {"Options", "Preview File", 1},
-    {"Options", "Trim Dialog Width", 0},
-    {"Options", "Trim Dialog Height", 0},
-    {"Settings", "Image", 1},
+    {"Options", "Color Mode", 3, &qtv_settings::kColorMode},
+    {"Options", "Custom Size", 0, &qtv_settings::kCustomSize},
+    {"Options", "iMode Image Size Width", 96, &qtv_settings::kIModeWidth},
+    {"Options", "iMode Image Size Height", 72, &qtv_settings::kIModeHeight},
+    {"Options", "Quirl Image Size Width", 153, &qtv_settings::kQuirlWidth},
+    {"Options", "Quirl Image Size Height", 115, &qtv_settings::kQuirlHeight},
+    {"Options", "J-Sky Image Size Width", 96, &qtv_settings::kJSkyWidth},
+    {"Options", "J-Sky Image Size Height", 72, &qtv_settings::kJSkyHeight},
+    {"Options", "Effect Mode 1", 3, &qtv_settings::kEffectModes[0]},
+    {"Options", "Effect Mode 2", 7, &qtv_settings::kEffectModes[1]},
+    {"Options", "Effect Mode 3", 5, &qtv_settings::kEffectModes[2]},
+    {"Options", "Effect Mode 4", 5, &qtv_settings::kEffectModes[3]},
+    {"Options", "Effect Mode 5", 5, &qtv_settings::kEffectModes[4]},
+    {"Options", "Rotate Mode", 0, &qtv_settings::kRotateMode},
+    {"Options", "Resize Mode", 0, &qtv_settings::kResizeMode},
+    {"Options", "GIF Limit Size", 0, &qtv_settings::kGifLimitSize},
+    {"Options", "Page Size", 0, &qtv_settings::kPageSize},
+    {"Options", "Index Page", 1, &qtv_settings::kIndexPage},
+    {"Options", "HTML Ext", 0, &qtv_settings::kHtmlExt},
+    {"Options", "Preview File", 1, &qtv_settings::kPreviewFile},
+    {"Options", "Trim Dialog Width", 0, &qtv_settings::kTrimDialogWidth},
+    {"Options", "Trim Dialog Height", 0, &qtv_settings::kTrimDialogHeight},
+    {"Settings", "Image", 1, &qtv_settings::kImageBar},
 };
 // String settings all read as "" when absent.
 constexpr StoredSetting kStrings[] = {
-    {"Options", "Index File", 0},
-    {"Options", "Index Title", 0},
-    {"Options", "Output Directory", 0},
-    {"Options", "Album Server", 0},
-    {"Options", "User ID", 0},
-    {"Options", "Password", 0},
-    {"Options", "Default Image Directory", 0},
-    {"Options", "Template Directory", 0},
+    {"Options", "Index File", 0, nullptr, &qtv_settings::kIndexFile},
+    {"Options", "Index Title", 0, nullptr, &qtv_settings::kIndexTitle},
+    {"Options", "Output Directory", 0, nullptr, &qtv_settings::kOutputDirectory},
+    {"Options", "Album Server", 0, nullptr, &qtv_settings::kAlbumServer},
+    {"Options", "User ID", 0, nullptr, &qtv_settings::kUserId},
+    {"Options", "Password", 0, nullptr, &qtv_settings::kClearPassword},
+    {"Options", "Default Image Directory", 0, nullptr, &qtv_settings::kDefaultImageDirectory},
+    {"Options", "Template Directory", 0, nullptr, &qtv_settings::kTemplateDirectory},
 };
 
 class QtvSettingsTable : public ::testing::Test {
@@ -66,10 +66,9 @@ class QtvSettingsTable : public ::testing::Test {
 };
 
 TEST_F(QtvSettingsTable, EveryIntegerIsStoredUnderItsNameAndReadsItsDefault) {
-  ASSERT_EQ(std::size(qtv_settings::kAllInts), std::size(kInts));
   platform::Profile p = NewProfile();
   for (size_t i = 0; i < std::size(kInts); ++i) {
-    const platform::IntSetting& s = qtv_settings::kAllInts[i];
+    const platform::IntSetting& s = *kInts[i].int_setting;
     SCOPED_TRACE(std::string(kInts[i].name));
     EXPECT_EQ(platform::read(p, s), kInts[i].number);
     ASSERT_TRUE(platform::write(p, s, 1000 + static_cast<int>(i)));
@@ -84,10 +83,9 @@ TEST_F(QtvSettingsTable, EveryIntegerIsStoredUnderItsNameAndReadsItsDefault) {
 }
 
 TEST_F(QtvSettingsTable, EveryStringIsStoredUnderItsNameAndReadsEmpty) {
-  ASSERT_EQ(std::size(qtv_settings::kAllStrings), std::size(kStrings));
   platform::Profile p = NewProfile();
   for (size_t i = 0; i < std::size(kStrings); ++i) {
-    const platform::StringSetting& s = qtv_settings::kAllStrings[i];
+    const platform::StringSetting& s = *kStrings[i].string_setting;
     SCOPED_TRACE(std::string(kStrings[i].name));
     EXPECT_EQ(platform::read(p, s), "");
     ASSERT_TRUE(platform::write(p, s, "v" + std::to_string(i)));

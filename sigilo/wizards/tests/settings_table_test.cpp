@@ -21,29 +21,33 @@ using suite_test::StoredSetting;
 
 // What earlier versions of sigilo wrote: these must never change.
 constexpr StoredSetting kInts[] = {
-    {"Options", "Rotate Mode", 0},
-    {"Options", "Preview File", 1},
-    {"Options", "VWM Posi", 0},
-    {"Options", "VWM Color", 0},
-    {"Options", "VWM Size", 0},
-    {"Options", "VWM Deep", 0},
-    {"Options", "VWM Pos", 0},
-    {"Options", "VWM StextBold", 0},
-    {"Options", "VWM StextItaric ", 0},
-    {"Options", "VWM StextUnderLine", 0},
-    {"Options", "VWM StextStrikeOut", 0},
-    {"Options", "VWM StextStyle", 0},
-    {"Options", "VWM StextFont", 0},
-    {"Options", "VWM StextSize", 9},
-    {"Options", "RWM filetype", 0},
+    {"Options", "Rotate Mode", 0, &sigilo_settings::kRotateMode},
+    {"Options", "Preview File", 1, &sigilo_settings::kPreviewFile},
+    {"Options", "VWM Posi", 0, &sigilo_settings::kVwmNegative},
+    {"Options", "VWM Color", 0, &sigilo_settings::kVwmColor},
+    {"Options", "VWM Size", 0, &sigilo_settings::kVwmSize},
+    {"Options", "VWM Deep", 0, &sigilo_settings::kVwmDensity},
+    {"Options", "VWM Pos", 0, &sigilo_settings::kVwmPosition},
+    {"Options", "VWM StextBold", 0, &sigilo_settings::kVwmTextBold},
+    {"Options", "VWM StextItaric ", 0, &sigilo_settings::kVwmTextItalic},
+    {"Options", "VWM StextUnderLine", 0, &sigilo_settings::kVwmTextUnderline},
+    {"Options", "VWM StextStrikeOut", 0, &sigilo_settings::kVwmTextStrikeOut},
+    {"Options", "VWM StextStyle", 0, &sigilo_settings::kVwmTextStyle},
+    {"Options", "VWM StextFont", 0, &sigilo_settings::kVwmTextFont},
+    {"Options", "VWM StextSize", 9, &sigilo_settings::kVwmTextSize},
+    {"Options", "RWM filetype", 0, &sigilo_settings::kRwmFileType},
 };
 // String settings all read as "" when absent.
 constexpr StoredSetting kStrings[] = {
-    {"Options", "Default Image Directory", 0}, {"Options", "VWM StampFile", 0},
-    {"Options", "VWM OutFolder", 0},           {"Options", "VWM StextText", 0},
-    {"Options", "VWM StextFontName", 0},       {"Options", "VWM BMPdir", 0},
-    {"Options", "RWM OutFolder", 0},           {"Options", "RWM LabelTitle", 0},
-    {"Options", "RWM exefolder", 0},
+    {"Options", "Default Image Directory", 0, nullptr, &sigilo_settings::kDefaultImageDirectory},
+    {"Options", "VWM StampFile", 0, nullptr, &sigilo_settings::kVwmStampFile},
+    {"Options", "VWM OutFolder", 0, nullptr, &sigilo_settings::kVwmOutFolder},
+    {"Options", "VWM StextText", 0, nullptr, &sigilo_settings::kVwmStampText},
+    {"Options", "VWM StextFontName", 0, nullptr, &sigilo_settings::kVwmTextFontName},
+    {"Options", "VWM BMPdir", 0, nullptr, &sigilo_settings::kVwmStampFolder},
+    {"Options", "RWM OutFolder", 0, nullptr, &sigilo_settings::kRwmOutFolder},
+    {"Options", "RWM LabelTitle", 0, nullptr, &sigilo_settings::kRwmLabelTitle},
+    {"Options", "RWM exefolder", 0, nullptr, &sigilo_settings::kRwmExeFolder},
 };
 // The label histories, "<prefix>1".."<prefix>5", by label field.
 constexpr std::string_view kHistories[] = {"RWM name", "RWM addr", "RWM tel",
@@ -62,11 +66,10 @@ class SigiloSettingsTable : public ::testing::Test {
 };
 
 TEST_F(SigiloSettingsTable, EveryIntegerIsStoredUnderItsNameAndReadsItsDefault) {
-  ASSERT_EQ(std::size(sigilo_settings::kAllInts), std::size(kInts));
   for (size_t i = 0; i < std::size(kInts); ++i) {
     SCOPED_TRACE(std::string(kInts[i].name));
-    EXPECT_EQ(platform::read(profile_, sigilo_settings::kAllInts[i]), kInts[i].number);
-    ASSERT_TRUE(platform::write(profile_, sigilo_settings::kAllInts[i], 1000 + static_cast<int>(i)));
+    EXPECT_EQ(platform::read(profile_, *kInts[i].int_setting), kInts[i].number);
+    ASSERT_TRUE(platform::write(profile_, *kInts[i].int_setting, 1000 + static_cast<int>(i)));
   }
   const platform::KeyTree tree = Load();
   for (size_t i = 0; i < std::size(kInts); ++i) {
@@ -78,11 +81,10 @@ TEST_F(SigiloSettingsTable, EveryIntegerIsStoredUnderItsNameAndReadsItsDefault) 
 }
 
 TEST_F(SigiloSettingsTable, EveryStringIsStoredUnderItsNameAndReadsEmpty) {
-  ASSERT_EQ(std::size(sigilo_settings::kAllStrings), std::size(kStrings));
   for (size_t i = 0; i < std::size(kStrings); ++i) {
     SCOPED_TRACE(std::string(kStrings[i].name));
-    EXPECT_EQ(platform::read(profile_, sigilo_settings::kAllStrings[i]), "");
-    ASSERT_TRUE(platform::write(profile_, sigilo_settings::kAllStrings[i], "v" + std::to_string(i)));
+    EXPECT_EQ(platform::read(profile_, *kStrings[i].string_setting), "");
+    ASSERT_TRUE(platform::write(profile_, *kStrings[i].string_setting, "v" + std::to_string(i)));
   }
   const platform::KeyTree tree = Load();
   for (size_t i = 0; i < std::size(kStrings); ++i) {
