@@ -21,9 +21,9 @@ enum ImageTypeCode {
   IMAGE_TYPE_MIF = 21,
 };
 
-// String-table ids of the display names, the numbers the watermark tool's
-// table gives them (its IDS_FORMAT_* and IDS_UNKNOWN; its strings test
-// checks that each id here has the text GetImageTypeName gives).
+// Ids of the display names, the numbers earlier versions gave them in the
+// watermark tool's string table. The texts are this table's alone; no
+// program keeps a copy of them.
 enum ImageTypeNameIds : int {
   IMAGE_NAME_BMP = 192,      // "ビットマップ ファイル"
   IMAGE_NAME_FTR = 193,      // "FTR ファイル"

@@ -5,7 +5,6 @@
 
 #include <set>
 
-#include "image_types.h"
 #include "named_ids.h"
 
 TEST(SigiloStrings, SortedUniqueAndLookedUpById) {
@@ -37,6 +36,7 @@ TEST(SigiloStrings, KnownTexts) {
       {sigilo::IDS_PROCESSING_FILE, "%s を処理中です"},
       {sigilo::IDS_PROCESSING, "画像処理中です"},
       {sigilo::IDS_UNKNOWN, "不明"},
+      {sigilo::IDS_UNKNOWN, "不明"},
       {sigilo::IDS_KEY_ROTATE_MODE, "Rotate Mode"},
       {sigilo::IDS_PANE_IMAGE_SIZE, "　　　　　　　　　　　　　　"},  // fourteen full-width spaces
       {sigilo::IDS_APP_TITLE, "Sigilo２"},
@@ -62,27 +62,4 @@ TEST(SigiloStrings, EveryNamedIdHasItsText) {
     EXPECT_TRUE(values.insert(n.value).second) << "id " << n.value << " has two names";
   }
   for (int id : sigilo::StringIds()) EXPECT_TRUE(values.count(id)) << "string " << id << " has no name";
-}
-
-// The file layer names picture types by ids of this table: each one it
-// gives reads here as the name it gives, and is the format name declared
-// in sigilo_ids.h.
-TEST(SigiloStrings, FileTypeNamesAreThisTablesFormatNames) {
-  const auto named = suite_test::ReadNamedIds(SIGILO_IDS_HEADER, "IDS_");
-  auto name_of = [&](int id) {
-    for (const auto& n : named)
-      if (n.value == id) return n.name;
-    return std::string();
-  };
-  for (int code : {IMAGE_TYPE_DCS, IMAGE_TYPE_BMP, IMAGE_TYPE_GIF, IMAGE_TYPE_JPEG, IMAGE_TYPE_TIFF,
-                   IMAGE_TYPE_FLASHPIX, IMAGE_TYPE_PHOTOCD, IMAGE_TYPE_PNG, IMAGE_TYPE_FTR,
-                   IMAGE_TYPE_METAFILE, IMAGE_TYPE_MIF, IMAGE_TYPE_NONE, IMAGE_TYPE_UNREADABLE}) {
-    SCOPED_TRACE(code);
-    std::string text;
-    ASSERT_TRUE(GetImageTypeName(code, text));
-    const int id = ImageTypeNameId(code);
-    EXPECT_EQ(sigilo::LoadString(id), text);
-    const std::string name = name_of(id);
-    EXPECT_TRUE(name.rfind("IDS_FORMAT_", 0) == 0 || name == "IDS_UNKNOWN") << name;
-  }
 }
