@@ -16,6 +16,7 @@ enum StringId : int {
   IDS_HTML_FAILED = 132,              // "HTMLファイルの作成に失敗しました。"
   IDS_NO_BROWSER = 135,               // no web browser to open a page with
   IDS_READ_FAILED = 136,              // "画像ファイル %s の読み込みに失敗しました。"
+  IDS_PREVIEW_FAILED = 137,           // "画像ファイル %s の表示用ファイルの作成に失敗しました。"
   IDS_OPEN_FILTER = 139,              // the open dialog's file types
   IDS_CANCEL = 142,                   // "キャンセル"
   IDS_OPEN = 143,                     // "開く(&O)"
