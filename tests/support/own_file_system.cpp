@@ -8,7 +8,7 @@ namespace suite_test {
 
 namespace {
 
-std::string quoted(const std::string& s) {
+std::string shell_quoted(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
@@ -28,12 +28,12 @@ std::string mount_namespace_problem(const std::string& wrapper) {
   const std::string err = dir / "stderr.txt";
   const std::string probe = (wrapper.empty() ? "" : wrapper + " ") +
                             "unshare -m sh -c 'mount -t tmpfs -o size=4k tmpfs \"$1\" && umount \"$1\"' sh " +
-                            quoted(point) + " 2>" + quoted(err);
-  CommandResult made = run_command("mkdir " + quoted(point));
+                            shell_quoted(point) + " 2>" + shell_quoted(err);
+  CommandResult made = run_command("mkdir " + shell_quoted(point));
   if (made.status != 0) return "no scratch folder for the probe";
   CommandResult r = run_command(probe);
   if (r.status == 0) return {};
-  std::string why = command_output("cat " + quoted(err));
+  std::string why = command_output("cat " + shell_quoted(err));
   if (why.empty()) why = "unshare -m and mount -t tmpfs exit " + std::to_string(r.status);
   return "no mount namespace with a tmpfs of its own can be made here (" + why + ")";
 }
@@ -43,7 +43,7 @@ std::string in_own_file_system(const std::string& folder, const std::string& opt
   std::string inner = "mount -t tmpfs -o " + (options.empty() ? std::string("size=1m") : options) +
                       " tmpfs \"$1\" && { " + (prepare.empty() ? std::string(":") : prepare) +
                       "; } && shift && exec \"$@\"";
-  return "unshare -m sh -c " + quoted(inner) + " sh " + quoted(folder) + " " + command;
+  return "unshare -m sh -c " + shell_quoted(inner) + " sh " + shell_quoted(folder) + " " + command;
 }
 
 std::string on_full_disk(const std::string& folder, const std::string& prepare, const std::string& command) {
