@@ -491,8 +491,9 @@ int main(int argc, char** argv) {
       continue;
     }
     std::fprintf(stderr, "qtv-tool: %s: template %s\n", t.c_str(),
-                 opened == BASE_READ_NOT_FILE ? "is not a file that can be read"
-                                              : (std::string("cannot be read: ") + std::strerror(errno)).c_str());
+                 opened == BASE_READ_NOT_FILE
+                     ? "is not a file that can be read"
+                     : (std::string("cannot be read: ") + std::strerror(errno)).c_str());
     return 1;
   }
 

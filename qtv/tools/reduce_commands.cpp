@@ -59,8 +59,9 @@ int Reduce(const char* in, const char* out, const dDitherArg& arg) {
   int fd = -1;
   if (const int opened = base_open_read(in, &fd); opened != BASE_READ_OK) {
     std::fprintf(stderr, "qtv-tool: %s: %s\n", in,
-                 opened == BASE_READ_NOT_FILE ? "is not a file that can be read"
-                                              : (std::string("cannot be read: ") + std::strerror(errno)).c_str());
+                 opened == BASE_READ_NOT_FILE
+                     ? "is not a file that can be read"
+                     : (std::string("cannot be read: ") + std::strerror(errno)).c_str());
     return 1;
   }
   ::close(fd);
@@ -78,8 +79,8 @@ int Reduce(const char* in, const char* out, const dDitherArg& arg) {
   const int r = SaveImageByExtension(out, reduced.get());
   if (r <= 0) {
     const int err = errno;
-    std::fprintf(stderr, "qtv-tool: %s: %s (%d)\n", out, r == 0 ? "name it .gif or .png" : WriteProblem(out, err).c_str(),
-                 r);
+    std::fprintf(stderr, "qtv-tool: %s: %s (%d)\n", out,
+                 r == 0 ? "name it .gif or .png" : WriteProblem(out, err).c_str(), r);
     return 1;
   }
   return 0;

@@ -74,7 +74,8 @@ void LeaveOut(const ExportSeams& seams, const ExportImage& image, const std::str
 // A picture the preview page leaves out: the user is told which (string
 // `id` with its file name), and the caller with the reason.
 void LeavePreviewOut(const ExportSeams& seams, const ExportImage& image, int id, const std::string& reason) {
-  seams.prompter->message(id, FormatString(id, {GetImageFileName(image.path)}), platform::PromptIcon::exclamation);
+  seams.prompter->message(id, FormatString(id, {GetImageFileName(image.path)}),
+                          platform::PromptIcon::exclamation);
   LeaveOut(seams, image, reason);
 }
 
@@ -109,9 +110,10 @@ bool PutJpeg(const ExportSeams& seams, const ExportImage& image, const std::stri
   int in = -1;
   if (const int opened = base_open_read(source.c_str(), &in); opened != BASE_READ_OK) {
     const int err = errno;
-    LeaveOut(seams, image,
-             source + (opened == BASE_READ_NOT_FILE ? std::string(": is not a file that can be read")
-                                                    : ": cannot be read: " + std::string(std::strerror(err))));
+    LeaveOut(
+        seams, image,
+        source + (opened == BASE_READ_NOT_FILE ? std::string(": is not a file that can be read")
+                                               : ": cannot be read: " + std::string(std::strerror(err))));
     // The copy tells the user in its file error box.
     if (IsJpeg(source)) CopyFileBlocks(source, target, seams.prompter);
     return false;

@@ -55,7 +55,8 @@ struct Failing {
 };
 
 const Failing kFailing[] = {
-    {"img-tool", "decode @/missing.png @/out.pam", "@/missing.png: cannot be read: No such file or directory"},
+    {"img-tool", "decode @/missing.png @/out.pam",
+     "@/missing.png: cannot be read: No such file or directory"},
     // A folder as the output.
     {"img-tool", "decode @/picture.png @", "@: is not a file that can be written (Is a directory)"},
     {"vimage-tool", "load @/missing.png", "@/missing.png: cannot read the picture"},
@@ -109,8 +110,8 @@ TEST(ToolErrors, DecodeWritesToDevicesAndPipes) {
 // (the file and the reason) and, for the wizard tool, its last line.
 struct Reason {
   const char* what;
-  std::string args;    // "@" is the scratch folder
-  std::string reason;  // on standard error ("@" as in args)
+  std::string args;            // "@" is the scratch folder
+  std::string reason;          // on standard error ("@" as in args)
   std::string last_line = {};  // on standard output, when the tool prints one
 };
 
@@ -159,7 +160,8 @@ TEST(ToolReasons, WizardTool) {
       {"a folder as the source", "stamp @ @/out.jpg", "@: is not a file that can be read",
        stamp_line(JVS_CANNOT_OPEN)},
       {"a link at the removal program's name", "stamp @/photo.jpg @/link.jpg",
-       "@/link.exe " + std::string(base_write_result_text(BASE_WRITE_LINK)), stamp_line(JVS_BAD_PROGRAM_NAME)},
+       "@/link.exe " + std::string(base_write_result_text(BASE_WRITE_LINK)),
+       stamp_line(JVS_BAD_PROGRAM_NAME)},
       {"an output folder that is not there", "stamp @/photo.jpg @/none/out.jpg",
        "@/none/out.jpg: cannot create a temporary file beside it: No such file or directory",
        stamp_line(JVS_WRITE_JPEG)},
@@ -171,12 +173,13 @@ TEST(ToolReasons, WizardTool) {
   };
   expect_reasons("wiz-tool", rows, "ln -s @/elsewhere.exe @/link.exe");
   // With a label registered, the extraction program's own write.
-  expect_reasons("wiz-tool",
-                 {{"an extraction program in a folder that is not there", "extractor @/none/x.exe",
-                   "@/none/x.exe: cannot create a temporary file beside it: No such file or directory",
-                   "1 ｱﾌﾟﾘｹｰｼｮﾝの作成に失敗しました。"}},
-                 "HOME=@ XDG_CONFIG_HOME=@/config XDG_DATA_HOME=@/data XDG_CACHE_HOME=@/cache XDG_RUNTIME_DIR=@ '" +
-                     suite_test::built_program("wiz-tool") + "' label add Alpha 1 >/dev/null");
+  expect_reasons(
+      "wiz-tool",
+      {{"an extraction program in a folder that is not there", "extractor @/none/x.exe",
+        "@/none/x.exe: cannot create a temporary file beside it: No such file or directory",
+        "1 ｱﾌﾟﾘｹｰｼｮﾝの作成に失敗しました。"}},
+      "HOME=@ XDG_CONFIG_HOME=@/config XDG_DATA_HOME=@/data XDG_CACHE_HOME=@/cache XDG_RUNTIME_DIR=@ '" +
+          suite_test::built_program("wiz-tool") + "' label add Alpha 1 >/dev/null");
 }
 
 TEST(ToolReasons, ImageListTool) {
@@ -202,7 +205,8 @@ TEST(ToolReasons, PhotoBuilderTool) {
       {
           {"a template that is not there", "convert @/picture.png @/out.gif --template @/missing.wmf",
            "@/missing.wmf: template cannot be read: No such file or directory"},
-          {"a working picture that cannot be written", "convert @/picture.png @/out.gif --working @/none/w.png",
+          {"a working picture that cannot be written",
+           "convert @/picture.png @/out.gif --working @/none/w.png",
            "@/none/w.png: the working picture cannot be written: No such file or directory"},
           {"quantize into a folder that is not there", "quantize 16 @/picture.png @/none/out.gif",
            "@/none/out.gif: cannot be written: No such file or directory"},
@@ -215,19 +219,19 @@ TEST(ToolReasons, PhotoBuilderTool) {
 }
 
 TEST(ToolReasons, CodecTool) {
-  expect_reasons(
-      "img-tool",
-      {
-          {"a missing picture", "jpeg @/missing.png @/out.jpg",
-           "@/missing.png: cannot be read: No such file or directory"},
-          {"a folder as the picture", "bmp @ @/out.bmp", "@: is not a file that can be read"},
-          {"a file that is no picture", "decode @/garbage.png @/out.pam", "@/garbage.png: not a readable image"},
-          {"an output folder that is not there", "jpeg @/picture.png @/none/out.jpg",
-           "@/none/out.jpg: cannot be written: No such file or directory"},
-          {"a link at the output", "bmp @/picture.png @/link.bmp",
-           "@/link.bmp: " + std::string(base_write_result_text(BASE_WRITE_LINK))},
-      },
-      "ln -s @/elsewhere.bmp @/link.bmp");
+  expect_reasons("img-tool",
+                 {
+                     {"a missing picture", "jpeg @/missing.png @/out.jpg",
+                      "@/missing.png: cannot be read: No such file or directory"},
+                     {"a folder as the picture", "bmp @ @/out.bmp", "@: is not a file that can be read"},
+                     {"a file that is no picture", "decode @/garbage.png @/out.pam",
+                      "@/garbage.png: not a readable image"},
+                     {"an output folder that is not there", "jpeg @/picture.png @/none/out.jpg",
+                      "@/none/out.jpg: cannot be written: No such file or directory"},
+                     {"a link at the output", "bmp @/picture.png @/link.bmp",
+                      "@/link.bmp: " + std::string(base_write_result_text(BASE_WRITE_LINK))},
+                 },
+                 "ln -s @/elsewhere.bmp @/link.bmp");
 }
 
 // The probe of the full-disk rows, both ways: here, and where the right to
@@ -245,9 +249,9 @@ TEST(OwnFileSystem, ProbeSaysWhyNoMountNamespaceCanBeMade) {
   // want of room.
   ScratchDir dir("full");
   ASSERT_EQ(suite_test::run_command("mkdir '" + dir / "point" + "'").status, 0);
-  const suite_test::CommandResult r = suite_test::run_command(
-      suite_test::on_full_disk(dir / "point", "mkdir \"$1/out\"",
-                               "sh -c 'head -c 65536 /dev/zero >\"$0/out/more\"' '" + dir / "point" + "' 2>&1"));
+  const suite_test::CommandResult r = suite_test::run_command(suite_test::on_full_disk(
+      dir / "point", "mkdir \"$1/out\"",
+      "sh -c 'head -c 65536 /dev/zero >\"$0/out/more\"' '" + dir / "point" + "' 2>&1"));
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.out.find("No space left on device"), std::string::npos) << r.out;
 }

@@ -59,7 +59,7 @@ class OwnFileSystemRows {
 
 // Ends the test as skipped when rows of `rows` (an OwnFileSystemRows) were
 // left out; GTEST_SKIP() returns from the test body, so this is a macro.
-#define SUITE_SKIP_ROWS_WITHOUT_OWN_FILE_SYSTEM(rows)                                                         \
-  do {                                                                                                        \
-    if (!(rows).left_out().empty()) GTEST_SKIP() << (rows).skip_text();                                      \
+#define SUITE_SKIP_ROWS_WITHOUT_OWN_FILE_SYSTEM(rows)                   \
+  do {                                                                  \
+    if (!(rows).left_out().empty()) GTEST_SKIP() << (rows).skip_text(); \
   } while (0)

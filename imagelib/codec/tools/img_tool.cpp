@@ -70,8 +70,9 @@ dDirectImage* load(const char* path, int scale) {
   int fd = -1;
   if (const int opened = base_open_read(path, &fd); opened != BASE_READ_OK) {
     std::fprintf(stderr, "img-tool: %s: %s\n", path,
-                 opened == BASE_READ_NOT_FILE ? "is not a file that can be read"
-                                              : (std::string("cannot be read: ") + std::strerror(errno)).c_str());
+                 opened == BASE_READ_NOT_FILE
+                     ? "is not a file that can be read"
+                     : (std::string("cannot be read: ") + std::strerror(errno)).c_str());
     return nullptr;
   }
   ::close(fd);
@@ -187,7 +188,8 @@ int main(int argc, char** argv) {
     const int err = errno;
     dDestroyImage(img);
     if (r <= 0) {
-      std::fprintf(stderr, "img-tool: %s: %s (%d)\n", argv[i + 1], write_problem(argv[i + 1], err).c_str(), r);
+      std::fprintf(stderr, "img-tool: %s: %s (%d)\n", argv[i + 1], write_problem(argv[i + 1], err).c_str(),
+                   r);
       return 1;
     }
     return 0;

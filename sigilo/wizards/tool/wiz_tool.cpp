@@ -253,7 +253,8 @@ int label(Env& env, const std::vector<std::string>& a) {
     }
     if (!rwm.ReadLabelFile(path, rwm.m_label)) {
       const std::string problem = read_problem(path);
-      tell(path, problem.empty() ? "is no label file of this user (its check value does not match)" : problem);
+      tell(path,
+           problem.empty() ? "is no label file of this user (its check value does not match)" : problem);
       return finish(1, sigilo::kRwmReadFailed, false);
     }
     int code = rwm.EmbedLabel(a[2]);
