@@ -528,6 +528,8 @@ const char* base_write_result_text(int result) {
       return "cannot create a temporary file beside it";
     case BASE_WRITE_FAILED:
       return "writing failed";
+    case BASE_WRITE_LOCK:
+      return "its folder cannot be locked";
     default:
       return "cannot be written";
   }
@@ -653,7 +655,7 @@ int base_replace_pair(const char* tmp1, const char* target1, int mode1, const ch
   if (!target1 || !target2 || !locks.take(target1, target2)) {
     which = target1 ? 2 : 1;
     if (!target1 || !target2) errno = ENOENT;
-    rc = BASE_WRITE_FAILED;
+    rc = target1 && target2 ? BASE_WRITE_LOCK : BASE_WRITE_FAILED;
   }
   // Both names are checked, and both temporary files finished, before
   // either moves: a pair that cannot be whole is not begun.

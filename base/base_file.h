@@ -87,6 +87,7 @@ enum base_write_result : int {
   BASE_WRITE_CANNOT_CREATE = 4,  // no temporary file in the target's folder
   BASE_WRITE_FAILED = 5,         // writing, syncing or renaming failed
   BASE_WRITE_LINK = 6,           // replace: the name is a symbolic link
+  BASE_WRITE_LOCK = 7,           // pair: a target's folder cannot be locked (errno kept)
 };
 
 // Keep an existing target's permission bits (less set-id); new file 0666
@@ -131,7 +132,8 @@ int base_replace_with_temp(const char* tmp, const char* target, int mode);
 // the first, the old first file is put back (a hard link to it is kept
 // beforehand; where the file system has none, the new first file is
 // removed). On any failure both temporary files are gone and both targets
-// are as they were. *failed (may be null) receives 1 or 2 for the target
+// are as they were; a folder lock that cannot be had is BASE_WRITE_LOCK,
+// with nothing moved. *failed (may be null) receives 1 or 2 for the target
 // the result is about, 0 on BASE_WRITE_OK.
 int base_replace_pair(const char* tmp1, const char* target1, int mode1, const char* tmp2, const char* target2,
                       int mode2, int* failed);

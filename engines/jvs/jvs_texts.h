@@ -17,6 +17,10 @@
 inline constexpr int JVS_NO_REMOVAL_PROGRAM_WRITTEN = 2000;
 inline constexpr int JVS_NO_REMOVAL_PROGRAM = 2001;
 inline constexpr int JVS_BAD_NAME = 2002;
+// The removal program's name cannot be written (a symbolic link stands
+// there), and the output folder cannot be locked for the pair's move.
+inline constexpr int JVS_BAD_PROGRAM_NAME = 2003;
+inline constexpr int JVS_FOLDER_LOCK = 2004;
 // Remarks of the stamping list: the stamp was cut at the image edge (the
 // engine's JVS_CUT in the stamping list's words); the picture could be
 // stamped only after one lossy re-encoding, so its removal program gives
@@ -86,6 +90,8 @@ inline constexpr jvs_text_row JVS_RESULT_TEXTS[] = {
     {JVS_NO_REMOVAL_PROGRAM_WRITTEN, JVS_LIST_STAMPING, false, "作成中止：ｽﾀﾝﾌﾟ除去exeの作成が失敗しました"},
     {JVS_NO_REMOVAL_PROGRAM, JVS_LIST_REMOVAL, false, "作成中止：ｽﾀﾝﾌﾟを除去できませんでした"},
     {JVS_BAD_NAME, JVS_LIST_BOTH, false, "作成中止：画像ﾌｧｲﾙの名前が使えません"},
+    {JVS_BAD_PROGRAM_NAME, JVS_LIST_STAMPING, false, "作成中止：ｽﾀﾝﾌﾟ除去exeの名前が使えません"},
+    {JVS_FOLDER_LOCK, JVS_LIST_STAMPING, false, "作成中止：出力先ﾌｫﾙﾀﾞをﾛｯｸできませんでした"},
 };
 
 // Writes the text of `code` in `list` into buf (always terminated when

@@ -9,8 +9,9 @@
 // name (another extension is refused before anything is read: no encoder
 // writes it). The last line printed is
 // "<WriteImage result> <bytes> <colours in the file> <ladder count> <ms>";
-// the exit status is 1 when no picture was written to OUT, 2 for bad
-// arguments.
+// the exit status is 1 when no picture was written to OUT, a --template
+// cannot be read (nothing is converted) or the --working picture cannot be
+// written, 2 for bad arguments.
 //
 //   qtv-tool pack OUT IMG...
 //       writes the clipboard block the copy command makes for these images
@@ -52,6 +53,7 @@
 #include <QGuiApplication>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +63,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "convert_settings.h"
 #include "dimagefile.h"
@@ -478,6 +481,22 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // A template named on the command line must be there: a missing one
+  // would give a picture without it and no word.
+  for (const std::string& t : templates) {
+    int fd = -1;
+    const int opened = base_open_read(t.c_str(), &fd);
+    if (opened == BASE_READ_OK) {
+      ::close(fd);
+      continue;
+    }
+    std::fprintf(stderr, "qtv-tool: %s: template %s\n", t.c_str(),
+                 opened == BASE_READ_NOT_FILE
+                     ? "is not a file that can be read"
+                     : (std::string("cannot be read: ") + std::strerror(errno)).c_str());
+    return 1;
+  }
+
   // Metafile text is drawn only inside a QGuiApplication; starting one costs
   // more than a whole conversion, so only metafiles get it.
   std::unique_ptr<QGuiApplication> app;
@@ -509,10 +528,17 @@ int main(int argc, char** argv) {
   auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 
+  bool working_failed = false;
   if (!working.empty() && item.WorkingImage() != nullptr) {
     dPNGImageFile png;
     png.set_image(item.WorkingImage(), true);
-    if (png.write(working.c_str()) <= 0) std::fprintf(stderr, "cannot write %s\n", working.c_str());
+    if (png.write(working.c_str()) <= 0) {
+      const int err = errno;
+      std::fprintf(stderr, "qtv-tool: %s: the working picture cannot be written%s\n", working.c_str(),
+                   IsLink(working) ? WhatStandsAt(working).c_str()
+                                   : (std::string(": ") + std::strerror(err ? err : EIO)).c_str());
+      working_failed = true;
+    }
   }
   int bytes = result >= 0 ? item.OutputSize() : -1;
   int colours = result >= 0 ? FileColours(out) : 0;
@@ -522,5 +548,5 @@ int main(int argc, char** argv) {
   if (result == -1)
     std::fprintf(stderr, "qtv-tool: %s: no converted picture was written to %s%s\n", src.c_str(), out.c_str(),
                  IsLink(out) ? WhatStandsAt(out).c_str() : "");
-  return result == -1 ? 1 : 0;
+  return result == -1 || working_failed ? 1 : 0;
 }

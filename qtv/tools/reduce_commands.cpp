@@ -3,11 +3,16 @@
 // tests and by bench/codec/quantise.sh).
 #include "reduce_commands.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base_file.h"
 #include "dimageop.h"
 #include "image_file.h"
 #include "photo_image.h"
@@ -38,8 +43,28 @@ bool FixedMap(const std::string& name, dColormap& map) {
   return true;
 }
 
+// Why `out` was not written, from what stands at its name and the errno of
+// the failed write.
+std::string WriteProblem(const char* out, int err) {
+  struct stat st {};
+  if (::lstat(out, &st) == 0) {
+    if (S_ISLNK(st.st_mode)) return base_write_result_text(BASE_WRITE_LINK);
+    if (!S_ISREG(st.st_mode)) return base_write_result_text(BASE_WRITE_NOT_FILE);
+  }
+  return std::string("cannot be written: ") + std::strerror(err ? err : EIO);
+}
+
 // Reduces IN with the record and writes OUT as a page picture.
 int Reduce(const char* in, const char* out, const dDitherArg& arg) {
+  int fd = -1;
+  if (const int opened = base_open_read(in, &fd); opened != BASE_READ_OK) {
+    std::fprintf(stderr, "qtv-tool: %s: %s\n", in,
+                 opened == BASE_READ_NOT_FILE
+                     ? "is not a file that can be read"
+                     : (std::string("cannot be read: ") + std::strerror(errno)).c_str());
+    return 1;
+  }
+  ::close(fd);
   const dImagePtr<dDirectImage> img(LoadImageRotated(in, 0, 0, Fit::when_larger, 0));
   if (!img) {
     std::fprintf(stderr, "qtv-tool: %s: not a readable image\n", in);
@@ -50,9 +75,12 @@ int Reduce(const char* in, const char* out, const dDitherArg& arg) {
     std::fprintf(stderr, "qtv-tool: colour reduction failed\n");
     return 1;
   }
+  errno = 0;
   const int r = SaveImageByExtension(out, reduced.get());
   if (r <= 0) {
-    std::fprintf(stderr, "qtv-tool: %s: %s (%d)\n", out, r == 0 ? "name it .gif or .png" : "write failed", r);
+    const int err = errno;
+    std::fprintf(stderr, "qtv-tool: %s: %s (%d)\n", out,
+                 r == 0 ? "name it .gif or .png" : WriteProblem(out, err).c_str(), r);
     return 1;
   }
   return 0;

@@ -9,19 +9,20 @@
 namespace sigilo {
 
 enum StringId : int {
-  IDS_TOOLBAR_TITLE = 123,            // "標準"
-  IDS_FRAME_FORMAT = 126,             // clipboard format name of a thumbnail frame
-  IDS_NOTICES = 127,                  // the libraries the program uses
-  IDS_TITLE = 130,                    // "全 %d 画像"
-  IDS_HTML_FAILED = 132,              // "HTMLファイルの作成に失敗しました。"
-  IDS_NO_BROWSER = 135,               // no web browser to open a page with
-  IDS_READ_FAILED = 136,              // "画像ファイル %s の読み込みに失敗しました。"
-  IDS_OPEN_FILTER = 139,              // the open dialog's file types
-  IDS_CANCEL = 142,                   // "キャンセル"
-  IDS_OPEN = 143,                     // "開く(&O)"
-  IDS_HTML_META = 148,                // META lines of an exported page
-  IDS_HTML_TITLE = 149,               // "画像表示"
-  IDS_PROPERTIES = 152,               // "画像のプロパティ"
+  IDS_TOOLBAR_TITLE = 123,  // "標準"
+  IDS_FRAME_FORMAT = 126,   // clipboard format name of a thumbnail frame
+  IDS_NOTICES = 127,        // the libraries the program uses
+  IDS_TITLE = 130,          // "全 %d 画像"
+  IDS_HTML_FAILED = 132,    // "HTMLファイルの作成に失敗しました。"
+  IDS_NO_BROWSER = 135,     // no web browser to open a page with
+  IDS_READ_FAILED = 136,    // "画像ファイル %s の読み込みに失敗しました。"
+  IDS_PREVIEW_FAILED = 137,  // "画像ファイル %s の表示用ファイルの作成に失敗しました。"
+  IDS_OPEN_FILTER = 139,     // the open dialog's file types
+  IDS_CANCEL = 142,          // "キャンセル"
+  IDS_OPEN = 143,            // "開く(&O)"
+  IDS_HTML_META = 148,       // META lines of an exported page
+  IDS_HTML_TITLE = 149,      // "画像表示"
+  IDS_PROPERTIES = 152,      // "画像のプロパティ"
   IDS_FRAME_SIZE_1 = 154,             // "画像表示枠 128 x 128"
   IDS_FRAME_SIZE_2 = 155,             // "画像表示枠 256 x 256"
   IDS_FRAME_SIZE_3 = 156,             // "画像表示枠 512 x 512"

@@ -25,6 +25,7 @@ constexpr platform::StringEntry kStrings[] = {
      "ブラウザがインストールされていません。\nこの機能を利用するには、「Internet Explorer」または「Netscape "
      "Navigator」をインストールしてください。"},
     {IDS_READ_FAILED, "画像ファイル %s の読み込みに失敗しました。"},
+    {IDS_PREVIEW_FAILED, "画像ファイル %s の表示用ファイルの作成に失敗しました。"},
     {IDS_OPEN_FILTER,
      "全ての画像ファイル|*.bmp;*.dib;*.ftr;*.fpx;*.gif;*.jpg;*.jpe;*.jpeg;*.mif;*.pcd;*.png;*.tif;*.tiff;*."
      "wmf;*.emf|ビットマップ ファイル (*.bmp;*.dib)|*.bmp;*.dib|FTR ファイル (*.ftr)|*.ftr|FlashPix ファイル "

@@ -71,6 +71,14 @@ void LeaveOut(const ExportSeams& seams, const ExportImage& image, const std::str
   if (seams.left_out) seams.left_out(image.path, reason);
 }
 
+// A picture the preview page leaves out: the user is told which (string
+// `id` with its file name), and the caller with the reason.
+void LeavePreviewOut(const ExportSeams& seams, const ExportImage& image, int id, const std::string& reason) {
+  seams.prompter->message(id, FormatString(id, {GetImageFileName(image.path)}),
+                          platform::PromptIcon::exclamation);
+  LeaveOut(seams, image, reason);
+}
+
 // An export page, told as not written when it fails.
 bool WriteExportPage(const ExportSeams& seams, const std::string& page, const std::string& text) {
   const int written = base_replace_file(page.c_str(), text.data(), text.size(), BASE_MODE_KEEP);
@@ -97,16 +105,21 @@ bool PutJpeg(const ExportSeams& seams, const ExportImage& image, const std::stri
     LeaveOut(seams, image, WriteProblem(target, ENAMETOOLONG));
     return false;
   }
+  // A source that cannot be opened is told as the source's problem, never
+  // as the copy's.
+  int in = -1;
+  if (const int opened = base_open_read(source.c_str(), &in); opened != BASE_READ_OK) {
+    const int err = errno;
+    LeaveOut(
+        seams, image,
+        source + (opened == BASE_READ_NOT_FILE ? std::string(": is not a file that can be read")
+                                               : ": cannot be read: " + std::string(std::strerror(err))));
+    // The copy tells the user in its file error box.
+    if (IsJpeg(source)) CopyFileBlocks(source, target, seams.prompter);
+    return false;
+  }
+  ::close(in);
   if (IsJpeg(source)) {
-    int in = -1;
-    if (base_open_read(source.c_str(), &in) != BASE_READ_OK) {
-      const int err = errno;
-      LeaveOut(seams, image, source + ": cannot be read: " + std::strerror(err));
-      // The copy tells the user in its file error box.
-      CopyFileBlocks(source, target, seams.prompter);
-      return false;
-    }
-    ::close(in);
     if (CopyFileBlocks(source, target, seams.prompter) != 0) return true;
     LeaveOut(seams, image, WriteProblem(target, errno));
     return false;
@@ -151,12 +164,23 @@ ExportResult ShowImagesInBrowser(const ExportSeams& seams, const std::vector<Exp
     if (type != IMAGE_TYPE_JPEG && type != IMAGE_TYPE_GIF) {
       const std::string temp = MakeFolder(folder + platform::kTempPreviewFolder);
       shown = temp + GetImageFileTitle(image.path) + ".jpg";
-      if (ConvertToJpeg(image.path, shown, seams.progress) <= 0) continue;
+      if (ConvertToJpeg(image.path, shown, seams.progress) <= 0) {
+        const int err = errno;
+        dImageInfo info;
+        if (ReadImageInfo(info, image.path) != 0)
+          LeavePreviewOut(seams, image, IDS_READ_FAILED, image.path + ": cannot be read as a picture");
+        else
+          LeavePreviewOut(seams, image, IDS_PREVIEW_FAILED, WriteProblem(shown, err));
+        continue;
+      }
     }
     int w = image.width, h = image.height;
     if (w <= 0 || h <= 0) {
       dImageInfo info;
-      if (ReadImageInfo(info, shown) != 0 || info.width <= 0 || info.height <= 0) continue;
+      if (ReadImageInfo(info, shown) != 0 || info.width <= 0 || info.height <= 0) {
+        LeavePreviewOut(seams, image, IDS_READ_FAILED, shown + ": its size cannot be read");
+        continue;
+      }
       w = info.width;
       h = info.height;
     }

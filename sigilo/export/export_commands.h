@@ -6,7 +6,9 @@
 // Prompter: string 132 with the stop icon when no page can be made, 135
 // when there is no browser. An image whose conversion, copy or thumbnail
 // fails is left out of the page; when none remains the page is not written
-// and 132 is shown.
+// and 132 is shown. The preview tells the user of each picture it leaves
+// out: 136 (cannot be read) or 137 (its conversion cannot be written),
+// with the file's name.
 #pragma once
 
 #include <functional>

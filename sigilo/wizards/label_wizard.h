@@ -32,6 +32,8 @@ inline constexpr const char* kRwmNumbersExhausted =
 inline constexpr const char* kRwmWriteFailed = "プロファイルの書き込みに失敗しました";
 inline constexpr const char* kRwmReadFailed = "プロファイルの読み込みに失敗しました";
 inline constexpr const char* kRwmNoLabels = "現在登録されているラベルはありません。";
+// A title no label is registered under (wiz-tool's embed and delete).
+inline constexpr const char* kRwmNoSuchLabel = "指定したラベルは登録されていません。";
 
 // The six owner texts, in the order of the page and of the label file.
 enum LabelField {

@@ -279,7 +279,10 @@ int CVWMProfile::StampInto(const std::string& work_jpeg, const std::string& out_
   int moved = move_pair_into_place(work_jpeg, out_jpeg, exe_temp, exe, 0755, &failed);
   if (moved != BASE_WRITE_OK) {
     // Both temporary files are gone; neither name changed.
-    if (moved == BASE_WRITE_LINK) return JVS_BAD_NAME;
+    // Each says which of the two it is about, or that the folder could not
+    // be locked.
+    if (moved == BASE_WRITE_LOCK) return JVS_FOLDER_LOCK;
+    if (moved == BASE_WRITE_LINK) return failed == 2 ? JVS_BAD_PROGRAM_NAME : JVS_BAD_NAME;
     return failed == 2 ? JVS_NO_REMOVAL_PROGRAM_WRITTEN : JVS_WRITE_JPEG;
   }
   written_program = exe;

@@ -17,6 +17,8 @@ namespace removal {
 namespace {
 
 constexpr char kExistsText[] = "%sはすでに存在します。置き換えるときは --force を付けてください。\n";
+constexpr char kAppearedText[] =
+    "%sは書き出しの間に別のプログラムが作りました。置き換えていません。もう一度実行してください。\n";
 constexpr char kLinkText[] =
     "%sはシンボリックリンクです。リンクの先には書き込みません。別の名前で書き出すときは -o "
     "を付けてください。\n";
@@ -195,7 +197,9 @@ int run(const Options& opts, const char* self, stub::ReadResult tail, const stub
     case stub::WriteResult::ok:
       break;
     case stub::WriteResult::exists:
-      fprintf(out, kExistsText, output);
+      // Asked to replace, the name was free when looked at: another program
+      // made the file meanwhile, and it is not replaced unseen.
+      fprintf(out, opts.force ? kAppearedText : kExistsText, output);
       return kOutputExists;
     case stub::WriteResult::not_file:
       fprintf(out, kLinkText, output);

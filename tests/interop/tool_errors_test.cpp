@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "base_file.h"
 #include "file_io.h"
+#include "jpeg_fixture.h"
+#include "jvs_texts.h"
+#include "label_wizard.h"
+#include "own_file_system.h"
+#include "sigilo_ids.h"
 #include "png_fixture.h"
 #include "run_command.h"
 #include "scratch_dir.h"
@@ -49,7 +55,8 @@ struct Failing {
 };
 
 const Failing kFailing[] = {
-    {"img-tool", "decode @/missing.png @/out.pam", "@/missing.png: not a readable image"},
+    {"img-tool", "decode @/missing.png @/out.pam",
+     "@/missing.png: cannot be read: No such file or directory"},
     // A folder as the output.
     {"img-tool", "decode @/picture.png @", "@: is not a file that can be written (Is a directory)"},
     {"vimage-tool", "load @/missing.png", "@/missing.png: cannot read the picture"},
@@ -62,8 +69,6 @@ const Failing kFailing[] = {
     {"qtv-tool", "frame @/missing", "cannot read @/missing"},
     // No removal program beside the picture.
     {"wiz-tool", "stamped @/missing.jpg", "ｽﾀﾝﾌﾟを除去できませんでした"},
-    // No such label: its file cannot be read.
-    {"wiz-tool", "label embed nolabel @/picture.png", "プロファイルの読み込みに失敗しました"},
     {"qzutil-tool", "export-thumbs /proc/none @/picture.png",
      "the folder /proc/none/VWM_CRV cannot be made: No such file or directory"},
     {"qzutil-tool", "frame @/missing", "cannot read @/missing: No such file or directory"},
@@ -99,6 +104,156 @@ TEST(ToolErrors, DecodeWritesToDevicesAndPipes) {
       run_tool(dir.path(), "img-tool", "decode @/picture.png /dev/stdout | cat", false);
   EXPECT_EQ(to_pipe.status, 0);
   EXPECT_EQ(to_pipe.out, std::string(file.begin(), file.end()));
+}
+
+// One failure of a tool: the command, what must stand on standard error
+// (the file and the reason) and, for the wizard tool, its last line.
+struct Reason {
+  const char* what;
+  std::string args;            // "@" is the scratch folder
+  std::string reason;          // on standard error ("@" as in args)
+  std::string last_line = {};  // on standard output, when the tool prints one
+};
+
+// Runs each row's command in a fresh scratch folder holding picture.png,
+// photo.jpg and garbage.png (no picture), after `prepare` (shell text, "@"
+// the folder); each must exit non-zero and say its reason.
+void expect_reasons(const char* tool, const std::vector<Reason>& rows, const std::string& prepare = "") {
+  for (const Reason& row : rows) {
+    SCOPED_TRACE(std::string(tool) + ": " + row.what);
+    ScratchDir dir("reasons");
+    write_picture(dir);
+    suite_test::JpegLayout layout;
+    layout.width = 64;
+    layout.height = 48;
+    std::vector<uint8_t> samples(size_t(64) * 48 * 3);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * 13 + i / 192);
+    ASSERT_TRUE(suite_test::write_jpeg(dir / "photo.jpg", layout, samples));
+    ASSERT_TRUE(suite_test::write_file(dir / "garbage.png", std::string_view("no picture at all")));
+    if (!prepare.empty()) {
+      ASSERT_EQ(suite_test::run_command(in_dir(prepare, dir.path())).status, 0);
+    }
+    const suite_test::CommandResult r = run_tool(dir.path(), tool, row.args + " 2>'@/stderr.txt'", false);
+    const std::string err = suite_test::read_text(dir / "stderr.txt");
+    EXPECT_GT(r.status, 0) << r.out << err;
+    EXPECT_NE(err.find(in_dir(row.reason, dir.path())), std::string::npos) << "standard error:\n" << err;
+    if (!row.last_line.empty()) {
+      std::string out = r.out;  // its last line
+      while (!out.empty() && out.back() == '\n') out.pop_back();
+      const size_t line = out.rfind('\n');
+      EXPECT_EQ(out.substr(line == std::string::npos ? 0 : line + 1), row.last_line);
+    }
+  }
+}
+
+// The wizard tool's last line for a stamping code: the code and its text.
+std::string stamp_line(int code) {
+  char text[256];
+  jvs_result_text(code, JVS_LIST_STAMPING, text, sizeof text);
+  return std::to_string(code) + " " + text;
+}
+
+TEST(ToolReasons, WizardTool) {
+  const std::vector<Reason> rows = {
+      {"a missing source", "stamp @/missing.jpg @/out.jpg",
+       "@/missing.jpg: cannot be read: No such file or directory", stamp_line(JVS_CANNOT_OPEN)},
+      {"a folder as the source", "stamp @ @/out.jpg", "@: is not a file that can be read",
+       stamp_line(JVS_CANNOT_OPEN)},
+      {"a link at the removal program's name", "stamp @/photo.jpg @/link.jpg",
+       "@/link.exe " + std::string(base_write_result_text(BASE_WRITE_LINK)),
+       stamp_line(JVS_BAD_PROGRAM_NAME)},
+      {"an output folder that is not there", "stamp @/photo.jpg @/none/out.jpg",
+       "@/none/out.jpg: cannot create a temporary file beside it: No such file or directory",
+       stamp_line(JVS_WRITE_JPEG)},
+      {"no label to put into the extraction program", "extractor @/x.exe",
+       "@/data/Tovra/Sigilo/RWM: cannot be read: No such file or directory",
+       "1 ｱﾌﾟﾘｹｰｼｮﾝの作成に失敗しました。"},
+      {"an unknown label", "label embed nolabel @/picture.png", "label nolabel is not registered",
+       std::string("1 ") + sigilo::kRwmNoSuchLabel},
+  };
+  expect_reasons("wiz-tool", rows, "ln -s @/elsewhere.exe @/link.exe");
+  // With a label registered, the extraction program's own write.
+  expect_reasons(
+      "wiz-tool",
+      {{"an extraction program in a folder that is not there", "extractor @/none/x.exe",
+        "@/none/x.exe: cannot create a temporary file beside it: No such file or directory",
+        "1 ｱﾌﾟﾘｹｰｼｮﾝの作成に失敗しました。"}},
+      "HOME=@ XDG_CONFIG_HOME=@/config XDG_DATA_HOME=@/data XDG_CACHE_HOME=@/cache XDG_RUNTIME_DIR=@ '" +
+          suite_test::built_program("wiz-tool") + "' label add Alpha 1 >/dev/null");
+}
+
+TEST(ToolReasons, ImageListTool) {
+  expect_reasons(
+      "qzutil-tool",
+      {
+          {"a file that is no image list", "list @/picture.png", "@/picture.png: not an image list"},
+          {"a missing list", "list @/missing.ini", "cannot read @/missing.ini: No such file or directory"},
+          {"a missing source of the JPEG export", "export-jpegs @/out @/missing.jpg",
+           "@/missing.jpg not exported: @/missing.jpg: cannot be read: No such file or directory"},
+          // The preview names the picture it leaves out, with the message
+          // the user sees.
+          {"a picture the preview cannot read", "preview @/page.htm @/picture.png @/garbage.png",
+           "message " + std::to_string(sigilo::IDS_READ_FAILED)},
+          {"... and its file", "preview @/page.htm @/picture.png @/garbage.png",
+           "@/garbage.png not exported: @/garbage.png: cannot be read as a picture"},
+      });
+}
+
+TEST(ToolReasons, PhotoBuilderTool) {
+  expect_reasons(
+      "qtv-tool",
+      {
+          {"a template that is not there", "convert @/picture.png @/out.gif --template @/missing.wmf",
+           "@/missing.wmf: template cannot be read: No such file or directory"},
+          {"a working picture that cannot be written",
+           "convert @/picture.png @/out.gif --working @/none/w.png",
+           "@/none/w.png: the working picture cannot be written: No such file or directory"},
+          {"quantize into a folder that is not there", "quantize 16 @/picture.png @/none/out.gif",
+           "@/none/out.gif: cannot be written: No such file or directory"},
+          {"remap over a link", "remap bw @/picture.png @/link.gif",
+           "@/link.gif: " + std::string(base_write_result_text(BASE_WRITE_LINK))},
+          {"remap of a missing picture", "remap grey4 @/missing.png @/out.png",
+           "@/missing.png: cannot be read: No such file or directory"},
+      },
+      "ln -s @/elsewhere.gif @/link.gif");
+}
+
+TEST(ToolReasons, CodecTool) {
+  expect_reasons("img-tool",
+                 {
+                     {"a missing picture", "jpeg @/missing.png @/out.jpg",
+                      "@/missing.png: cannot be read: No such file or directory"},
+                     {"a folder as the picture", "bmp @ @/out.bmp", "@: is not a file that can be read"},
+                     {"a file that is no picture", "decode @/garbage.png @/out.pam",
+                      "@/garbage.png: not a readable image"},
+                     {"an output folder that is not there", "jpeg @/picture.png @/none/out.jpg",
+                      "@/none/out.jpg: cannot be written: No such file or directory"},
+                     {"a link at the output", "bmp @/picture.png @/link.bmp",
+                      "@/link.bmp: " + std::string(base_write_result_text(BASE_WRITE_LINK))},
+                 },
+                 "ln -s @/elsewhere.bmp @/link.bmp");
+}
+
+// The probe of the full-disk rows, both ways: here, and where the right to
+// mount is taken away (the bounding set without CAP_SYS_ADMIN, as in an
+// unprivileged container), where it must say why.
+TEST(OwnFileSystem, ProbeSaysWhyNoMountNamespaceCanBeMade) {
+  ASSERT_TRUE(suite_test::tool_installed("setpriv"));
+  const std::string refused = suite_test::mount_namespace_problem("setpriv --bounding-set=-sys_admin");
+  EXPECT_NE(refused.find("no mount namespace"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("unshare"), std::string::npos) << refused;
+
+  const std::string here = suite_test::mount_namespace_problem();
+  if (!here.empty()) GTEST_SKIP() << here;
+  // Where one can be made, the full disk is a real one: a write fails for
+  // want of room.
+  ScratchDir dir("full");
+  ASSERT_EQ(suite_test::run_command("mkdir '" + dir / "point" + "'").status, 0);
+  const suite_test::CommandResult r = suite_test::run_command(suite_test::on_full_disk(
+      dir / "point", "mkdir \"$1/out\"",
+      "sh -c 'head -c 65536 /dev/zero >\"$0/out/more\"' '" + dir / "point" + "' 2>&1"));
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find("No space left on device"), std::string::npos) << r.out;
 }
 
 }  // namespace

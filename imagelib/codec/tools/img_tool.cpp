@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "base_file.h"
 #include "dimagefile.h"
 #include "dimageop.h"
@@ -50,8 +53,29 @@ int usage() {
   return 2;
 }
 
+// Why `out` was not written, from what stands at its name and the errno of
+// the failed write.
+std::string write_problem(const char* out, int err) {
+  struct stat st {};
+  if (::lstat(out, &st) == 0) {
+    if (S_ISLNK(st.st_mode)) return base_write_result_text(BASE_WRITE_LINK);
+    if (!S_ISREG(st.st_mode)) return base_write_result_text(BASE_WRITE_NOT_FILE);
+  }
+  return std::string("cannot be written: ") + std::strerror(err ? err : EIO);
+}
+
 // Reads any file into a direct image; null with a message on failure.
 dDirectImage* load(const char* path, int scale) {
+  // A file that cannot be opened is told as such, not as a picture problem.
+  int fd = -1;
+  if (const int opened = base_open_read(path, &fd); opened != BASE_READ_OK) {
+    std::fprintf(stderr, "img-tool: %s: %s\n", path,
+                 opened == BASE_READ_NOT_FILE
+                     ? "is not a file that can be read"
+                     : (std::string("cannot be read: ") + std::strerror(errno)).c_str());
+    return nullptr;
+  }
+  ::close(fd);
   int type = dImageFile::read_filetype(path);
   auto file = make_reader(type);
   if (!file) {
@@ -61,7 +85,7 @@ dDirectImage* load(const char* path, int scale) {
   if (type == dFileJPEG) static_cast<dJPGImageFile*>(file.get())->set_dec_scale(scale);
   int r = file->read(path);
   if (r <= 0) {
-    std::fprintf(stderr, "img-tool: %s: read failed (%d)\n", path, r);
+    std::fprintf(stderr, "img-tool: %s: the picture cannot be decoded (%d)\n", path, r);
     return nullptr;
   }
   if (file->image->color_class() == 1) {
@@ -159,10 +183,13 @@ int main(int argc, char** argv) {
       w.reset(b);
     }
     w->set_image(img, true);
+    errno = 0;
     int r = w->write(argv[i + 1]);
+    const int err = errno;
     dDestroyImage(img);
     if (r <= 0) {
-      std::fprintf(stderr, "img-tool: %s: write failed (%d)\n", argv[i + 1], r);
+      std::fprintf(stderr, "img-tool: %s: %s (%d)\n", argv[i + 1], write_problem(argv[i + 1], err).c_str(),
+                   r);
       return 1;
     }
     return 0;

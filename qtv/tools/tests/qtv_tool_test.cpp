@@ -12,6 +12,7 @@
 
 #include "file_io.h"
 #include "jpeg_fixture.h"
+#include "own_file_system.h"
 #include "run_command.h"
 #include "scratch_dir.h"
 
@@ -116,6 +117,7 @@ TEST(QtvTool, PagesFailLoudlyForEveryRowNotWritten) {
       {"a full disk", {}, true, {"(1) a", "(2) b", "(3) c"}, "not written"},
   };
   const std::string tool = suite_test::built_program("qtv-tool");
+  suite_test::OwnFileSystemRows own;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string run = dir / "run";
@@ -127,11 +129,9 @@ TEST(QtvTool, PagesFailLoudlyForEveryRowNotWritten) {
     for (const char* name : {"a", "b", "c"}) photos += " '" + dir / (std::string(name) + ".jpg") + "'";
     std::string command = "'" + tool + "' pages '" + out + "' --device 0" + photos;
     if (c.full_disk) {
+      if (!own.can_run(c.what)) continue;
       // A small file system of its own, filled before the run.
-      command =
-          "unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs \"$1\" && mkdir \"$1/out\" && "
-          "{ dd if=/dev/zero of=\"$1/fill\" bs=4k 2>/dev/null; shift; exec \"$@\"; }' sh '" +
-          run + "' " + command;
+      command = suite_test::on_full_disk(run, "mkdir \"$1/out\"", command);
     } else {
       ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
       for (const auto& [name, to] : c.links)
@@ -159,6 +159,7 @@ TEST(QtvTool, PagesFailLoudlyForEveryRowNotWritten) {
   EXPECT_EQ(suite_test::read_text(dir / "elsewhere/photo.gif"), "a photograph");
   EXPECT_EQ(suite_test::read_text(dir / "elsewhere/page.htm"), "a page");
   EXPECT_FALSE(suite_test::file_exists(dir / "elsewhere/none.htm"));
+  SUITE_SKIP_ROWS_WITHOUT_OWN_FILE_SYSTEM(own);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 //     A picture left out of an export page, or a page not written, is
 //     named on standard error with the reason ("qzutil-tool: PATH not
 //     exported: REASON").
-// Exit status: 0 done, 1 the file cannot be read, no page was made or a
+// Exit status: 0 done, 1 the file cannot be read or is no image list, no page was made or a
 // picture was left out of it, 2 wrong arguments.
 #include <cerrno>
 #include <cstdio>
@@ -132,8 +132,23 @@ int export_command(const std::string& command, const std::string& target_arg, in
 
 int list(const char* path) {
   ui::IniFile ini;
-  if (ini.load(path) != ui::IniFile::LoadResult::ok) {
-    std::fprintf(stderr, "qzutil-tool: cannot read %s\n", path);
+  errno = 0;
+  switch (ini.load(path)) {
+    case ui::IniFile::LoadResult::ok:
+      break;
+    case ui::IniFile::LoadResult::too_large:
+      std::fprintf(stderr, "qzutil-tool: cannot read %s: too large for an image list\n", path);
+      return 1;
+    default:
+      std::fprintf(stderr, "qzutil-tool: cannot read %s: %s\n", path,
+                   errno ? std::strerror(errno) : "not a file that can be read");
+      return 1;
+  }
+  // A list says how many images it holds; a file without that is no list,
+  // however it parses.
+  if (ini.get_int("Document Information", "ItemNum", -1) < 0) {
+    std::fprintf(stderr, "qzutil-tool: %s: not an image list (no \"ItemNum\" in [Document Information])\n",
+                 path);
     return 1;
   }
   for (const std::string& p : ui::ReadImageList(ini)) std::printf("%s\n", p.c_str());

@@ -22,6 +22,7 @@
 #include "recording_progress_sink.h"
 #include "prompter.h"
 #include "recording_prompter.h"
+#include "own_file_system.h"
 #include "run_command.h"
 #include "scratch_dir.h"
 
@@ -378,6 +379,7 @@ TEST(ExportTool, NamesEveryPictureLeftOutAndWhy) {
     return s;
   };
   const std::string tool = suite_test::built_program("qzutil-tool");
+  suite_test::OwnFileSystemRows own;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string run = dir / "run";
@@ -386,12 +388,10 @@ TEST(ExportTool, NamesEveryPictureLeftOutAndWhy) {
     const std::string out = run + "/out";
     std::string command = "'" + tool + "' " + expand(c.command, out);
     if (c.in_mount) {
+      if (!own.can_run(c.what)) continue;
       // A file system of its own, made read-only, which even the super-user
       // cannot write.
-      command =
-          "unshare -m sh -c 'mount -t tmpfs tmpfs \"$1\" && mkdir \"$1/out\" && "
-          "mount -o remount,ro \"$1\" && shift && exec \"$@\"' sh '" +
-          run + "' " + command;
+      command = suite_test::on_read_only_disk(run, "mkdir \"$1/out\"", command);
     } else {
       for (const char* sub : {"", "/VWM_CRV", "/VWM_CRV2"}) ASSERT_EQ(::mkdir((out + sub).c_str(), 0700), 0);
       for (const auto& [name, to] : c.links)
@@ -412,6 +412,7 @@ TEST(ExportTool, NamesEveryPictureLeftOutAndWhy) {
   }
   EXPECT_EQ(suite_test::read_text(dir / "elsewhere/keep.jpg"), "a photograph");
   EXPECT_EQ(suite_test::list_folder(dir / "elsewhere"), std::vector<std::string>{"keep.jpg"});
+  SUITE_SKIP_ROWS_WITHOUT_OWN_FILE_SYSTEM(own);
 }
 
 }  // namespace

@@ -457,22 +457,22 @@ TEST(WizToolOutputs, LinksAndNonFilesAtEitherName) {
        [&](const std::string& o) {
          ASSERT_EQ(symlink((t.dir / "else/photo.jpg").c_str(), (o + "/p.jpg").c_str()), 0);
        },
-       "2002 "},
+       std::to_string(JVS_BAD_NAME) + " "},
       {"picture: dangling link",
        [&](const std::string& o) {
          ASSERT_EQ(symlink((t.dir / "else/none.jpg").c_str(), (o + "/p.jpg").c_str()), 0);
        },
-       "2002 "},
+       std::to_string(JVS_BAD_NAME) + " "},
       {"program: link to a file elsewhere",
        [&](const std::string& o) {
          ASSERT_EQ(symlink((t.dir / "else/x.exe").c_str(), (o + "/p.exe").c_str()), 0);
        },
-       "2002 "},
+       std::to_string(JVS_BAD_PROGRAM_NAME) + " "},
       {"program: dangling link",
        [&](const std::string& o) {
          ASSERT_EQ(symlink((t.dir / "else/none.exe").c_str(), (o + "/p.exe").c_str()), 0);
        },
-       "2002 "},
+       std::to_string(JVS_BAD_PROGRAM_NAME) + " "},
       {"program: a folder", [](const std::string& o) { ASSERT_EQ(mkdir((o + "/p.exe").c_str(), 0700), 0); },
        "2000 "},
       {"program: a FIFO", [](const std::string& o) { ASSERT_EQ(mkfifo((o + "/p.exe").c_str(), 0600), 0); },

@@ -4,12 +4,14 @@
 // Folders and stores are the user's (XDG folders from the environment),
 // the family folder is the one above this program's bin/. The last line
 // printed is the result code and its text; the exit status is 0 on success.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base_file.h"
 #include "extract_program.h"
@@ -78,18 +80,58 @@ void tell_links(const std::vector<std::string>& names) {
   }
 }
 
+// Why `path` cannot be read ("" when it can): a missing file, a folder or
+// other non-file, a file this user may not read.
+std::string read_problem(const std::string& path) {
+  int fd = -1;
+  const int r = base_open_read(path.c_str(), &fd);
+  if (r == BASE_READ_OK) {
+    ::close(fd);
+    return {};
+  }
+  if (r == BASE_READ_NOT_FILE) return "is not a file that can be read";
+  return std::string("cannot be read: ") + std::strerror(errno);
+}
+
+// Names on standard error the file a result is about, with the reason the
+// file layer gave.
+void tell(const std::string& path, const std::string& reason) {
+  std::fprintf(stderr, "wiz-tool: %s: %s\n", path.c_str(), reason.c_str());
+}
+
+// The folder of a path, as the folder lock takes it ("." for a bare name).
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // The wizard's way: the source copied into a temporary file beside OUT,
 // stamped there, and moved into place together with its removal program.
 int stamp(Env& env, const std::string& src, const std::string& out) {
   CVWMProfile vwm(env.profile, env.places);
+  // A source that cannot be read is the picture's problem, not the output's.
+  if (const std::string problem = read_problem(src); !problem.empty()) {
+    tell(src, problem);
+    return finish(JVS_CANNOT_OPEN, CVWMProfile::GetResultText(JVS_CANNOT_OPEN), false);
+  }
   std::string work = sigilo::make_temp_for(out);
-  if (work.empty() || !CopyFileBlocks(src, work, nullptr)) {
-    if (!work.empty()) DeleteFileForce(work);
+  if (work.empty()) {
+    tell(out, std::string(base_write_result_text(BASE_WRITE_CANNOT_CREATE)) + ": " + std::strerror(errno));
+    return finish(JVS_WRITE_JPEG, CVWMProfile::GetResultText(JVS_WRITE_JPEG), false);
+  }
+  if (!CopyFileBlocks(src, work, nullptr)) {
+    const int err = errno;
+    DeleteFileForce(work);
+    tell(out, std::string("cannot be written: ") + std::strerror(err ? err : EIO));
     return finish(JVS_WRITE_JPEG, CVWMProfile::GetResultText(JVS_WRITE_JPEG), false);
   }
   std::string program;
   int code = vwm.StampInto(work, out, program, GetImageFileName(src));
-  if (code == JVS_BAD_NAME) tell_links({out, GetCompanionExePath(out)});
+  const int err = errno;
+  if (code == JVS_BAD_NAME) tell_links({out});
+  if (code == JVS_BAD_PROGRAM_NAME) tell_links({GetCompanionExePath(out)});
+  if (code == JVS_FOLDER_LOCK) tell(folder_of(out), std::string("cannot be locked: ") + std::strerror(err));
   if (!program.empty()) std::printf("%s\n", program.c_str());
   return finish(code, CVWMProfile::GetResultText(code), sigilo::IsStampDone(code));
 }
@@ -171,6 +213,10 @@ int label(Env& env, const std::vector<std::string>& a) {
       std::fprintf(stderr, "wiz-tool: %s %s\n", path.c_str(), base_write_result_text(write_result));
       return finish(0, sigilo::kRwmTitleTaken, false);
     }
+    if (!written && write_result != BASE_WRITE_OK)
+      tell(path, base_write_result_text(write_result));
+    else if (!written)
+      tell(path, "the label's values cannot be stored (number " + a[2] + ", date " + f.date + ")");
     return finish(written, written ? "作成完了" : sigilo::kRwmWriteFailed, written == 1);
   }
   if (what == "list" && a.size() == 1) {
@@ -199,8 +245,18 @@ int label(Env& env, const std::vector<std::string>& a) {
     return gone ? 0 : 1;
   }
   if (what == "embed" && a.size() == 3) {
-    if (!rwm.ReadLabelFile(rwm.LabelPath(a[1]), rwm.m_label))
-      return finish(1, "プロファイルの読み込みに失敗しました", false);
+    struct stat st {};
+    const std::string path = rwm.LabelPath(a[1]);
+    if (!sigilo::LabelTitleUsable(a[1]) || lstat(path.c_str(), &st) != 0) {
+      std::fprintf(stderr, "wiz-tool: label %s is not registered\n", a[1].c_str());
+      return finish(1, sigilo::kRwmNoSuchLabel, false);
+    }
+    if (!rwm.ReadLabelFile(path, rwm.m_label)) {
+      const std::string problem = read_problem(path);
+      tell(path,
+           problem.empty() ? "is no label file of this user (its check value does not match)" : problem);
+      return finish(1, sigilo::kRwmReadFailed, false);
+    }
     int code = rwm.EmbedLabel(a[2]);
     return finish(code, CRWMProfile::GetResultText(code, 1), code == 0);
   }
@@ -217,15 +273,34 @@ int label(Env& env, const std::vector<std::string>& a) {
 
 int extractor(Env& env, const std::string& target) {
   CRWMProfile rwm(env.profile, env.identity, env.places);
+  constexpr const char* kFailed = "ｱﾌﾟﾘｹｰｼｮﾝの作成に失敗しました。";
+  if (!rwm.EnsureUserGuid() || !rwm.LoadOwnerKey()) {
+    tell(env.folders.identity_store_folder(), "the identity cannot be read or made");
+    return finish(1, kFailed, false);
+  }
   int write_result = BASE_WRITE_OK;
-  bool ok = rwm.EnsureUserGuid() && rwm.LoadOwnerKey() &&
-            sigilo::BuildExtractProgram(rwm, env.places.extract_stub(), rwm.LabelFolder(), rwm.m_ownerKey,
+  bool ok = sigilo::BuildExtractProgram(rwm, env.places.extract_stub(), rwm.LabelFolder(), rwm.m_ownerKey,
                                         sigilo::today_local(), target, &write_result);
+  const int err = errno;
   if (write_result == BASE_WRITE_LINK) {
     std::fprintf(stderr, "wiz-tool: %s %s\n", target.c_str(), base_write_result_text(write_result));
     return finish(1, sigilo::kExtractProgramLinkName, false);
   }
-  if (!ok) return finish(1, "ｱﾌﾟﾘｹｰｼｮﾝの作成に失敗しました。", false);
+  if (!ok) {
+    // The write's own reason, or what stood in its way before it began.
+    std::vector<std::string> labels;
+    if (write_result != BASE_WRITE_OK)
+      tell(target, std::string(base_write_result_text(write_result)) + ": " + std::strerror(err ? err : EIO));
+    else if (const std::string problem = read_problem(env.places.extract_stub()); !problem.empty())
+      tell(env.places.extract_stub(), problem);
+    else if (!ListFilesByExt(labels, rwm.LabelFolder(), "qzt"))
+      tell(rwm.LabelFolder(), std::string("cannot be read: ") + std::strerror(errno ? errno : ENOENT));
+    else if (labels.empty())
+      tell(rwm.LabelFolder(), "holds no label");
+    else
+      tell(target, "the labels do not fit in the program");
+    return finish(1, kFailed, false);
+  }
   return finish(0, GetImageFileName(target) + "のファイルを作成しました。", true);
 }
 
