@@ -139,6 +139,9 @@ std::string tag_name(std::string_view tag) {
 //   uncompressed section inside the file.
 // - The LZX control data holds at least its six words, one window or more
 //   per reset.
+// - The ITSF header's length fits its version and the file; the directory
+//   lies inside the file, its ITSP header is 0x54 bytes long, as libmspack
+//   takes it, and it holds its chunks.
 // Then the compressed section is decoded once from its start: a file whose
 // stream does not decode is refused at the open.
 
@@ -256,8 +259,8 @@ struct ChmFile::Reader {
   std::vector<std::string> order;
 
   Reader() {
-    sys.base = {sys_open, sys_close, sys_read, sys_write, sys_seek, sys_tell,
-                sys_message, sys_alloc, sys_free, sys_copy, nullptr};
+    sys.base = {sys_open,    sys_close, sys_read, sys_write, sys_seek, sys_tell,
+                sys_message, sys_alloc, sys_free, sys_copy,  nullptr};
   }
   ~Reader() {
     if (decompressor) {
@@ -305,7 +308,8 @@ struct ChmFile::Reader {
     if (!sec.content || !sec.control || !sec.rtable || !sec.spaninfo) return false;
     std::string cd, rt;
     if (sec.control->section->id != 0 || sec.rtable->section->id != 0 || sec.content->section->id != 0 ||
-        extract(*sec.control, cd, 4096) != ChmStatus::ok || extract(*sec.rtable, rt, 1u << 20) != ChmStatus::ok)
+        extract(*sec.control, cd, 4096) != ChmStatus::ok ||
+        extract(*sec.rtable, rt, 1u << 20) != ChmStatus::ok)
       return false;
     if (cd.size() < 0x1C) return false;
     const uint64_t words = le32(cd, 0), windows_per_reset = le32(cd, 0x14);
@@ -357,8 +361,7 @@ std::optional<HelpFileIdentity> help_file_identity(const std::string& path) {
   return identity_of(st);
 }
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 ChmSystemInfo parse_chm_system(std::string_view data) {
   ChmSystemInfo info;
@@ -574,7 +577,21 @@ std::unique_ptr<ChmFile> ChmFile::open(const std::string& path) {
   struct stat st;
   std::string head;
   if (::fstat(reader->sys.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0x60 ||
-      !read_range(reader->sys.fd, 0, 0x38, head))
+      !read_range(reader->sys.fd, 0, 0x60, head))
+    return nullptr;
+  // The lengths of the ITSF header and of the directory, which libmspack
+  // does not read: the header 0x58 bytes in version 2, 0x60 in version 3;
+  // the directory at least its 0x54-byte header; both inside the file.
+  const uint64_t size = uint64_t(st.st_size);
+  const uint32_t version = le32(head, 4), header_len = le32(head, 8);
+  const uint64_t dir_offset = le64(head, 0x48), dir_len = le64(head, 0x50);
+  if ((version != 2 && version != 3) || header_len < (version == 3 ? 0x60u : 0x58u) || header_len > size ||
+      dir_len < 0x54 || dir_offset > size || dir_len > size - dir_offset)
+    return nullptr;
+  // The directory's ITSP header says it is the 0x54 bytes libmspack takes.
+  std::string itsp;
+  if (!read_range(reader->sys.fd, dir_offset, 0x54, itsp) || itsp.compare(0, 4, "ITSP") != 0 ||
+      le32(itsp, 8) != 0x54)
     return nullptr;
   reader->sys.size = uint64_t(st.st_size);
   reader->sys.second_guid_shown = std::memcmp(head.data() + kGuid1At, kItsfGuid1, 16) == 0 &&
@@ -584,6 +601,8 @@ std::unique_ptr<ChmFile> ChmFile::open(const std::string& path) {
   if (!reader->decompressor) return nullptr;
   reader->header = reader->decompressor->open(reader->decompressor, reader->name.c_str());
   if (!reader->header) return nullptr;
+  // Every chunk inside the directory's length.
+  if (uint64_t(reader->header->chunk_size) * reader->header->num_chunks > dir_len - 0x54) return nullptr;
   for (mschmd_file* f = reader->header->files; f; f = f->next) {
     if (reader->entries.emplace(f->filename, f).second) reader->order.push_back(f->filename);
   }

@@ -188,7 +188,8 @@ ShippedDocument long_page_document() {
 }
 
 ShippedDocument manual_document() {
-  ShippedDocument d{"libffi's and giflib's manuals", "/usr/share/doc", html_under("/usr/share/doc", "libffi8/html")};
+  ShippedDocument d{"libffi's and giflib's manuals", "/usr/share/doc",
+                    html_under("/usr/share/doc", "libffi8/html")};
   for (std::string& p : html_under("/usr/share/doc", "giflib-tools/html")) d.pages.push_back(std::move(p));
   if (d.pages.size() < 20) d.pages.clear();
   return d;
@@ -238,9 +239,10 @@ std::vector<DamagedField> damaged_lzx_fields(const std::string& good) {
       if (value == old) continue;
       std::string bad = bytes;
       for (int i = 0; i < f.width; ++i) bad[f.at + std::size_t(i)] = char(uint8_t(value >> (8 * i)));
-      // More windows per reset than the file has windows: a value only
-      // chmlib used, as a divisor.
-      const bool readable = f.readable || (std::string(f.name) == "control data windows per reset" && value != 0);
+      // Windows per reset other than 0: the LZX stream does not use the
+      // value (it only ever served as a divisor), so the pages read.
+      const bool readable =
+          f.readable || (std::string(f.name) == "control data windows per reset" && value != 0);
       out.push_back({std::string(f.name) + " of " + label, std::move(bad), readable});
     }
   }
