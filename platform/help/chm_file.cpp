@@ -1,14 +1,17 @@
-// chm_file.cpp - the compiled help reader over chmlib and its parsers.
+// chm_file.cpp - the compiled help reader over libmspack and its parsers.
 #include "chm_file.h"
 
-#include <chm_lib.h>
+#include <fcntl.h>
+#include <mspack.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "base_file.h"
 
@@ -119,17 +122,45 @@ std::string tag_name(std::string_view tag) {
   return lower(tag.substr(0, end));
 }
 
-// ---- layout check --------------------------------------------------------------
+// ---- reading through libmspack -----------------------------------------------
 //
-// chmlib trusts the sizes a help file's headers give and allocates what they
-// claim. Every size it takes from the file is checked here against the file
-// first: the ITSF header, the ITSP directory header, every listing chunk,
-// the entries of both sections and the LZX control data and reset table.
+// libmspack checks the headers, the directory chunks and the LZX stream
+// itself. What it leaves open is checked here:
+// - chmcmd writes the ITSF header's first GUID twice where libmspack wants
+//   the second one; the header is shown to it with the second GUID then.
+// - The compressed section's system entries must be in the directory
+//   listing: otherwise libmspack looks them up through the index chunks,
+//   a walk with no guard against chunks that point back at each other.
+// - The reset table's entries are where a read of a later entry starts
+//   decoding: each must lie inside the compressed data, the first at its
+//   start, none before the one ahead of it, and there must be one for
+//   every frame the uncompressed length holds. Entries of the compressed
+//   section lie inside that uncompressed length; entries of the
+//   uncompressed section inside the file.
+// - The LZX control data holds at least its six words, one window or more
+//   per reset.
+// - The ITSF header's length fits its version and the file; the directory
+//   lies inside the file, its ITSP header is 0x54 bytes long, as libmspack
+//   takes it, and it holds its chunks.
+// Then the compressed section is decoded once from its start: a file whose
+// stream does not decode is refused at the open.
 
-constexpr uint64_t kChmMaxChunk = 1u << 20;  // directory chunks are 4 or 8 KiB
-constexpr uint64_t kChmMaxDirectory = 64u << 20;
-constexpr uint64_t kChmMaxLzxBlock = 1u << 20;  // LZX frames are 32 KiB
-constexpr uint64_t kChmMaxExpansion = 64;       // uncompressed : compressed bytes
+constexpr std::size_t kMaxLibraryAlloc = 16u << 20;  // chunk cache, LZX window, reset table
+constexpr uint64_t kLzxFrame = 0x8000;
+
+const char* const kContentName = "::DataSpace/Storage/MSCompressed/Content";
+const char* const kControlName = "::DataSpace/Storage/MSCompressed/ControlData";
+const char* const kSpanInfoName = "::DataSpace/Storage/MSCompressed/SpanInfo";
+const char* const kResetTableName =
+    "::DataSpace/Storage/MSCompressed/Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/"
+    "ResetTable";
+
+// The ITSF header's two GUIDs, {7C01FD10-...} and {7C01FD11-...}.
+constexpr unsigned char kItsfGuid1[16] = {0x10, 0xFD, 0x01, 0x7C, 0xAA, 0x7B, 0xD0, 0x11,
+                                          0x9E, 0x0C, 0x00, 0xA0, 0xC9, 0x22, 0xE6, 0xEC};
+constexpr unsigned char kItsfGuid2[16] = {0x11, 0xFD, 0x01, 0x7C, 0xAA, 0x7B, 0xD0, 0x11,
+                                          0x9E, 0x0C, 0x00, 0xA0, 0xC9, 0x22, 0xE6, 0xEC};
+constexpr off_t kGuid1At = 0x18, kGuid2At = 0x28;
 
 uint64_t le64(std::string_view d, std::size_t at) {
   return uint64_t(le32(d, at)) | uint64_t(le32(d, at + 4)) << 32;
@@ -147,129 +178,190 @@ bool read_range(int fd, uint64_t at, uint64_t n, std::string& out) {
   return true;
 }
 
-// A variable-length number of a listing chunk: 7 bits a byte, high first.
-bool encint(std::string_view d, std::size_t& at, std::size_t end, uint64_t& v) {
-  v = 0;
-  for (int i = 0; i < 9; ++i) {
-    if (at >= end) return false;
-    const uint8_t b = uint8_t(d[at++]);
-    v = (v << 7) | (b & 0x7F);
-    if (!(b & 0x80)) return true;
-  }
-  return false;
+HelpFileIdentity identity_of(const struct stat& st) {
+  return {uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
+          int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
-struct ChmEntry {
-  std::string name;
-  uint64_t section, offset, length;
+// The file system libmspack sees: the help file through the descriptor
+// the ChmFile holds, and one output buffer.
+struct ChmSystem {
+  mspack_system base;  // first: libmspack hands back its address
+  int fd = -1;
+  uint64_t size = 0;
+  bool second_guid_shown = false;  // the header read with kItsfGuid2 at 0x28
+  std::string* out = nullptr;
+  uint64_t out_cap = 0;
 };
 
-bool chm_layout_fits(int fd, uint64_t file_size) {
-  std::string h;
-  if (file_size < 0x60 || !read_range(fd, 0, 0x60, h)) return false;
-  if (h.compare(0, 4, "ITSF") != 0) return false;
-  const uint32_t version = le32(h, 4), header_len = le32(h, 8);
-  if ((version != 2 && version != 3) || header_len < (version == 3 ? 0x60u : 0x58u) || header_len > file_size)
-    return false;
-  const uint64_t dir_offset = le64(h, 0x48), dir_len = le64(h, 0x50);
-  if (dir_offset > file_size || dir_len > file_size - dir_offset || dir_len < 0x54 ||
-      dir_len > kChmMaxDirectory)
-    return false;
-  const uint64_t content_offset = version == 3 ? le64(h, 0x58) : dir_offset + dir_len;
-  if (content_offset > file_size) return false;
+struct ChmStream {
+  ChmSystem* sys;
+  bool output;
+  off_t pos;
+};
 
-  std::string dir;
-  if (!read_range(fd, dir_offset, dir_len, dir) || dir.compare(0, 4, "ITSP") != 0) return false;
-  const uint32_t itsp_len = le32(dir, 8), chunk = le32(dir, 0x10);
-  const uint32_t root = le32(dir, 0x1C), head = le32(dir, 0x20), tail = le32(dir, 0x24);
-  const uint32_t chunks = le32(dir, 0x2C);
-  if (itsp_len < 0x54 || itsp_len > dir_len) return false;
-  if (chunk < 0x20 || chunk > kChmMaxChunk || chunks == 0 || uint64_t(chunk) * chunks > dir_len - itsp_len)
-    return false;
-  if (head >= chunks || tail >= chunks || (root != 0xFFFFFFFFu && root >= chunks)) return false;
+ChmSystem* system_of(mspack_system* self) { return reinterpret_cast<ChmSystem*>(self); }
+ChmStream* stream_of(mspack_file* f) { return reinterpret_cast<ChmStream*>(f); }
 
-  std::vector<ChmEntry> entries;
-  for (uint32_t c = 0; c < chunks; ++c) {
-    const std::size_t base = std::size_t(itsp_len) + std::size_t(c) * chunk;
-    std::string_view block(dir.data() + base, chunk);
-    if (block.substr(0, 4) != "PMGL") continue;  // index chunks (PMGI) hold no entries
-    const uint32_t free_space = le32(block, 4);
-    if (free_space > chunk - 0x14) return false;
-    std::size_t at = 0x14;
-    const std::size_t end = chunk - free_space;
-    while (at < end) {
-      uint64_t name_len, section, offset, length;
-      if (!encint(block, at, end, name_len) || name_len == 0 || name_len > end - at) return false;
-      ChmEntry e;
-      e.name.assign(block.data() + at, std::size_t(name_len));
-      at += std::size_t(name_len);
-      if (!encint(block, at, end, section) || !encint(block, at, end, offset) ||
-          !encint(block, at, end, length))
-        return false;
-      if (section > 1 || offset > file_size || length > file_size * kChmMaxExpansion) return false;
-      e.section = section;
-      e.offset = offset;
-      e.length = length;
-      entries.push_back(std::move(e));
-    }
-  }
-  auto find = [&](std::string_view name) -> const ChmEntry* {
-    for (const ChmEntry& e : entries)
-      if (e.name == name) return &e;
-    return nullptr;
-  };
-  const uint64_t section0 = file_size - content_offset;
-  for (const ChmEntry& e : entries)
-    if (e.section == 0 && (e.offset > section0 || e.length > section0 - e.offset)) return false;
-
-  bool compressed = false;
-  for (const ChmEntry& e : entries) compressed = compressed || (e.section == 1 && e.length > 0);
-  if (!compressed) return true;
-  const ChmEntry* content = find("::DataSpace/Storage/MSCompressed/Content");
-  const ChmEntry* control = find("::DataSpace/Storage/MSCompressed/ControlData");
-  const ChmEntry* reset = find(
-      "::DataSpace/Storage/MSCompressed/Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/"
-      "ResetTable");
-  if (!content || !control || !reset || content->section || control->section || reset->section) return false;
-
-  std::string cd;
-  if (control->length < 0x18 || control->length > 4096 ||
-      !read_range(fd, content_offset + control->offset, control->length, cd) || cd.compare(4, 4, "LZXC") != 0)
-    return false;
-  uint64_t window = le32(cd, 0x10), interval = le32(cd, 0x0C);
-  if (le32(cd, 8) == 2) {
-    window *= 0x8000;
-    interval *= 0x8000;
-  }
-  if (window < 0x8000 || window > 0x200000 || (window & (window - 1)) != 0 || interval == 0) return false;
-
-  std::string rt;
-  if (reset->length < 0x28 || reset->length > kChmMaxDirectory ||
-      !read_range(fd, content_offset + reset->offset, reset->length, rt))
-    return false;
-  const uint64_t blocks = le32(rt, 4), table_offset = le32(rt, 0x0C);
-  const uint64_t uncompressed = le64(rt, 0x10), compressed_len = le64(rt, 0x18), block_len = le64(rt, 0x20);
-  // Compressed data of no length cannot hold the uncompressed bytes.
-  // The block offsets follow the table's 0x28-byte header.
-  if (block_len == 0 || block_len > kChmMaxLzxBlock || table_offset < 0x28 || table_offset > rt.size() ||
-      blocks > (rt.size() - table_offset) / 8 || compressed_len > content->length ||
-      (compressed_len == 0 && uncompressed > 0) || uncompressed > blocks * block_len ||
-      uncompressed > compressed_len * kChmMaxExpansion + block_len)
-    return false;
-  // Each block starts inside the compressed data, the first at its start,
-  // none before the one ahead of it.
-  uint64_t previous = 0;
-  for (uint64_t i = 0; i < blocks; ++i) {
-    const uint64_t at = le64(rt, table_offset + 8 * i);
-    if ((i == 0 && at != 0) || at < previous || at > compressed_len) return false;
-    previous = at;
-  }
-  for (const ChmEntry& e : entries)
-    if (e.section == 1 && (e.offset > uncompressed || e.length > uncompressed - e.offset)) return false;
-  return true;
+mspack_file* sys_open(mspack_system* self, const char*, int mode) {
+  if (mode != MSPACK_SYS_OPEN_READ && mode != MSPACK_SYS_OPEN_WRITE) return nullptr;
+  ChmSystem* sys = system_of(self);
+  if (mode == MSPACK_SYS_OPEN_WRITE && !sys->out) return nullptr;
+  return reinterpret_cast<mspack_file*>(new (std::nothrow) ChmStream{sys, mode == MSPACK_SYS_OPEN_WRITE, 0});
 }
+void sys_close(mspack_file* f) { delete stream_of(f); }
+int sys_read(mspack_file* f, void* buffer, int bytes) {
+  ChmStream* s = stream_of(f);
+  if (s->output || bytes < 0) return -1;
+  ssize_t r;
+  do r = ::pread(s->sys->fd, buffer, std::size_t(bytes), s->pos);
+  while (r < 0 && errno == EINTR);
+  if (r < 0) return -1;
+  if (s->sys->second_guid_shown)
+    for (off_t at = std::max(s->pos, kGuid2At); at < std::min<off_t>(s->pos + r, kGuid2At + 16); ++at)
+      static_cast<unsigned char*>(buffer)[at - s->pos] = kItsfGuid2[at - kGuid2At];
+  s->pos += r;
+  return int(r);
+}
+int sys_write(mspack_file* f, void* buffer, int bytes) {
+  ChmStream* s = stream_of(f);
+  if (!s->output || bytes < 0 || uint64_t(bytes) > s->sys->out_cap - s->sys->out->size()) return -1;
+  s->sys->out->append(static_cast<const char*>(buffer), std::size_t(bytes));
+  return bytes;
+}
+int sys_seek(mspack_file* f, off_t offset, int mode) {
+  ChmStream* s = stream_of(f);
+  const off_t base = mode == MSPACK_SYS_SEEK_START ? 0
+                     : mode == MSPACK_SYS_SEEK_CUR ? s->pos
+                     : mode == MSPACK_SYS_SEEK_END ? off_t(s->sys->size)
+                                                   : -1;
+  if (base < 0 || offset < -base || offset > off_t(s->sys->size) - base) return -1;
+  s->pos = base + offset;
+  return 0;
+}
+off_t sys_tell(mspack_file* f) { return stream_of(f)->pos; }
+void sys_message(mspack_file*, const char*, ...) {}
+void* sys_alloc(mspack_system*, std::size_t bytes) {
+  return bytes > kMaxLibraryAlloc ? nullptr : std::malloc(bytes);
+}
+void sys_free(void* p) { std::free(p); }
+void sys_copy(void* src, void* dest, std::size_t bytes) { std::memmove(dest, src, bytes); }
 
 }  // namespace
+
+struct ChmFile::Reader {
+  ChmSystem sys;
+  std::string name;  // what libmspack was given to open; it keeps the pointer
+  mschm_decompressor* decompressor = nullptr;
+  mschmd_header* header = nullptr;
+  std::map<std::string, mschmd_file*, std::less<>> entries;
+  std::vector<std::string> order;
+
+  Reader() {
+    sys.base = {sys_open,    sys_close, sys_read, sys_write, sys_seek, sys_tell,
+                sys_message, sys_alloc, sys_free, sys_copy,  nullptr};
+  }
+  ~Reader() {
+    if (decompressor) {
+      if (header) decompressor->close(decompressor, header);
+      mspack_destroy_chm_decompressor(decompressor);
+    }
+    if (sys.fd >= 0) ::close(sys.fd);
+  }
+
+  const mschmd_file* find(std::string_view n) const {
+    auto it = entries.find(n);
+    return it == entries.end() ? nullptr : it->second;
+  }
+
+  ChmStatus extract(const mschmd_file& f, std::string& out, std::size_t cap) {
+    out.clear();
+    if (f.length < 0) return ChmStatus::read_error;
+    if (uint64_t(f.length) > cap) return ChmStatus::too_large;
+    if (f.length == 0) return ChmStatus::ok;
+    out.reserve(std::size_t(f.length));
+    sys.out = &out;
+    sys.out_cap = uint64_t(f.length);
+    const int err = decompressor->extract(decompressor, const_cast<mschmd_file*>(&f), name.c_str());
+    sys.out = nullptr;
+    if (err != MSPACK_ERR_OK || out.size() != std::size_t(f.length)) {
+      out.clear();
+      return ChmStatus::read_error;
+    }
+    return ChmStatus::ok;
+  }
+
+  // The checks of the list above that need the file's system entries.
+  bool layout_fits() {
+    const uint64_t section0 = sys.size - std::min<uint64_t>(sys.size, uint64_t(header->sec0.offset));
+    bool compressed = false;
+    for (const auto& [n, f] : entries) {
+      if (f->offset < 0 || f->length < 0) return false;
+      if (f->section->id == 0 &&
+          (uint64_t(f->offset) > section0 || uint64_t(f->length) > section0 - uint64_t(f->offset)))
+        return false;
+      compressed = compressed || (f->section->id == 1 && f->length > 0);
+    }
+    if (!compressed) return true;
+    const mschmd_sec_mscompressed& sec = header->sec1;
+    if (!sec.content || !sec.control || !sec.rtable || !sec.spaninfo) return false;
+    std::string cd, rt;
+    if (sec.control->section->id != 0 || sec.rtable->section->id != 0 || sec.content->section->id != 0 ||
+        extract(*sec.control, cd, 4096) != ChmStatus::ok ||
+        extract(*sec.rtable, rt, 1u << 20) != ChmStatus::ok)
+      return false;
+    if (cd.size() < 0x1C) return false;
+    const uint64_t words = le32(cd, 0), windows_per_reset = le32(cd, 0x14);
+    if (words < 6 || words > (cd.size() - 4) / 4 || windows_per_reset == 0) return false;
+
+    if (rt.size() < 0x28) return false;
+    const uint64_t version = le32(rt, 0), blocks = le32(rt, 4), entry_size = le32(rt, 8),
+                   table_at = le32(rt, 0x0C);
+    const uint64_t uncompressed = le64(rt, 0x10), compressed_len = le64(rt, 0x18);
+    if (version != 2 || entry_size != 8 || table_at < 0x28 || table_at > rt.size() ||
+        blocks > (rt.size() - table_at) / 8 || compressed_len > uint64_t(sec.content->length) ||
+        blocks < (uncompressed + kLzxFrame - 1) / kLzxFrame)
+      return false;
+    uint64_t previous = 0;
+    for (uint64_t i = 0; i < blocks; ++i) {
+      const uint64_t at = le64(rt, std::size_t(table_at + 8 * i));
+      if ((i == 0 && at != 0) || at < previous || at > compressed_len) return false;
+      previous = at;
+    }
+    for (const auto& [n, f] : entries)
+      if (f->section->id == 1 &&
+          (uint64_t(f->offset) > uncompressed || uint64_t(f->length) > uncompressed - uint64_t(f->offset)))
+        return false;
+    return true;
+  }
+
+  // Decodes the compressed section's entries in the order of their
+  // offsets, up to kChmMaxVerifiedBytes.
+  bool compressed_section_decodes() {
+    std::vector<const mschmd_file*> compressed;
+    for (const auto& [n, f] : entries)
+      if (f->section->id == 1 && f->length > 0) compressed.push_back(f);
+    std::sort(compressed.begin(), compressed.end(),
+              [](const mschmd_file* a, const mschmd_file* b) { return a->offset < b->offset; });
+    uint64_t decoded = 0;
+    std::string data;
+    for (const mschmd_file* f : compressed) {
+      if (decoded + uint64_t(f->length) > kChmMaxVerifiedBytes) break;
+      if (extract(*f, data, kChmMaxVerifiedBytes) != ChmStatus::ok) return false;
+      decoded += uint64_t(f->length);
+    }
+    return true;
+  }
+};
+
+std::optional<HelpFileIdentity> help_file_identity(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return identity_of(st);
+}
+
+namespace {}  // namespace
 
 ChmSystemInfo parse_chm_system(std::string_view data) {
   ChmSystemInfo info;
@@ -472,26 +564,55 @@ bool is_help_page_text(std::string_view bytes) {
 
 // --- ChmFile -----------------------------------------------------------------
 
-ChmFile::ChmFile(std::string path, chmFile* handle) : path_(std::move(path)), handle_(handle) {}
+ChmFile::ChmFile(std::string path, std::unique_ptr<Reader> reader)
+    : path_(std::move(path)), reader_(std::move(reader)) {}
 
-ChmFile::~ChmFile() {
-  if (handle_) chm_close(handle_);
-}
+ChmFile::~ChmFile() = default;
 
 std::unique_ptr<ChmFile> ChmFile::open(const std::string& path) {
-  // Only a regular file whose sizes fit; chmlib then opens that very file
-  // (through the descriptor's name), so it cannot be swapped in between.
-  int fd = -1;
-  if (base_open_read(path.c_str(), &fd) != BASE_READ_OK) return nullptr;
+  // Only a regular file; every read goes through this descriptor, so the
+  // file cannot be swapped in between.
+  auto reader = std::make_unique<Reader>();
+  if (base_open_read(path.c_str(), &reader->sys.fd) != BASE_READ_OK) return nullptr;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !chm_layout_fits(fd, uint64_t(st.st_size))) {
-    ::close(fd);
+  std::string head;
+  if (::fstat(reader->sys.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0x60 ||
+      !read_range(reader->sys.fd, 0, 0x60, head))
     return nullptr;
+  // The lengths of the ITSF header and of the directory, which libmspack
+  // does not read: the header 0x58 bytes in version 2, 0x60 in version 3;
+  // the directory at least its 0x54-byte header; both inside the file.
+  const uint64_t size = uint64_t(st.st_size);
+  const uint32_t version = le32(head, 4), header_len = le32(head, 8);
+  const uint64_t dir_offset = le64(head, 0x48), dir_len = le64(head, 0x50);
+  if ((version != 2 && version != 3) || header_len < (version == 3 ? 0x60u : 0x58u) || header_len > size ||
+      dir_len < 0x54 || dir_offset > size || dir_len > size - dir_offset)
+    return nullptr;
+  // The directory's ITSP header says it is the 0x54 bytes libmspack takes.
+  std::string itsp;
+  if (!read_range(reader->sys.fd, dir_offset, 0x54, itsp) || itsp.compare(0, 4, "ITSP") != 0 ||
+      le32(itsp, 8) != 0x54)
+    return nullptr;
+  reader->sys.size = uint64_t(st.st_size);
+  reader->sys.second_guid_shown = std::memcmp(head.data() + kGuid1At, kItsfGuid1, 16) == 0 &&
+                                  std::memcmp(head.data() + kGuid2At, kItsfGuid1, 16) == 0;
+  reader->name = path;
+  reader->decompressor = mspack_create_chm_decompressor(&reader->sys.base);
+  if (!reader->decompressor) return nullptr;
+  reader->header = reader->decompressor->open(reader->decompressor, reader->name.c_str());
+  if (!reader->header) return nullptr;
+  // Every chunk inside the directory's length.
+  if (uint64_t(reader->header->chunk_size) * reader->header->num_chunks > dir_len - 0x54) return nullptr;
+  for (mschmd_file* f = reader->header->files; f; f = f->next) {
+    if (reader->entries.emplace(f->filename, f).second) reader->order.push_back(f->filename);
   }
-  chmFile* h = chm_open(("/proc/self/fd/" + std::to_string(fd)).c_str());
-  ::close(fd);
-  if (!h) return nullptr;
-  std::unique_ptr<ChmFile> f(new ChmFile(path, h));
+  for (mschmd_file* f = reader->header->sysfiles; f; f = f->next) {
+    if (reader->entries.emplace(f->filename, f).second) reader->order.push_back(f->filename);
+  }
+  if (!reader->layout_fits() || !reader->compressed_section_decodes()) return nullptr;
+
+  std::unique_ptr<ChmFile> f(new ChmFile(path, std::move(reader)));
+  f->identity_ = identity_of(st);
   std::string data;
   if (f->read("/#SYSTEM", data, 1u << 20) == ChmStatus::ok) f->system_ = parse_chm_system(data);
   std::string ivb, strings;
@@ -501,41 +622,20 @@ std::unique_ptr<ChmFile> ChmFile::open(const std::string& path) {
   return f;
 }
 
-std::vector<std::string> ChmFile::entries() const {
-  std::vector<std::string> names;
-  chm_enumerate(
-      handle_, CHM_ENUMERATE_ALL,
-      [](chmFile*, chmUnitInfo* ui, void* ctx) -> int {
-        static_cast<std::vector<std::string>*>(ctx)->emplace_back(ui->path,
-                                                                  strnlen(ui->path, CHM_MAX_PATHLEN));
-        return CHM_ENUMERATOR_CONTINUE;
-      },
-      &names);
-  return names;
+bool ChmFile::changed_on_disk() const {
+  const auto now = help_file_identity(path_);
+  return !now || !(*now == identity_);
 }
 
-bool ChmFile::has_entry(const std::string& name) const {
-  chmUnitInfo ui;
-  return !name.empty() && name.size() <= CHM_MAX_PATHLEN &&
-         chm_resolve_object(handle_, name.c_str(), &ui) == CHM_RESOLVE_SUCCESS;
-}
+std::vector<std::string> ChmFile::entries() const { return reader_->order; }
+
+bool ChmFile::has_entry(const std::string& name) const { return reader_->find(name) != nullptr; }
 
 ChmStatus ChmFile::read(const std::string& name, std::string& out, std::size_t cap) const {
   out.clear();
-  chmUnitInfo ui;
-  if (name.empty() || name.size() > CHM_MAX_PATHLEN ||
-      chm_resolve_object(handle_, name.c_str(), &ui) != CHM_RESOLVE_SUCCESS)
-    return ChmStatus::no_entry;
-  if (ui.length > cap) return ChmStatus::too_large;
-  out.resize(static_cast<std::size_t>(ui.length));
-  if (ui.length == 0) return ChmStatus::ok;
-  LONGINT64 got = chm_retrieve_object(handle_, &ui, reinterpret_cast<unsigned char*>(out.data()), 0,
-                                      static_cast<LONGINT64>(ui.length));
-  if (got != static_cast<LONGINT64>(ui.length)) {
-    out.clear();
-    return ChmStatus::read_error;
-  }
-  return ChmStatus::ok;
+  const mschmd_file* f = reader_->find(name);
+  if (!f) return ChmStatus::no_entry;
+  return reader_->extract(*f, out, cap);
 }
 
 std::string ChmFile::topic_entry(std::string_view topic) const {

@@ -1,4 +1,4 @@
-// chm_file.h - reading compiled help files (.chm) through chmlib.
+// chm_file.h - reading compiled help files (.chm) through libmspack.
 //
 // GUI-free. A ChmFile lists the file's entries, reads one entry with a size
 // cap, and knows from the special entries the default topic, the contents
@@ -7,19 +7,25 @@
 // functions over bytes: every length is checked before it is read, and
 // damaged data gives an empty or partial answer, never a crash.
 //
-// Entry names are chmlib's: "/" first, folders ending in "/", meta entries
-// starting with "::".
+// A file opens only when its compressed section decodes from end to end
+// (up to kChmMaxVerifiedBytes), so a damaged file is refused at the open,
+// not page by page. Each ChmFile reads through its own descriptor and its
+// own decompressor: nothing of one file is ever handed out for another,
+// and a file replaced on disk leaves an open ChmFile reading the file it
+// opened.
+//
+// Entry names: "/" first, meta entries starting with "::"; folders are not
+// entries.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct chmFile;
 
 namespace platform {
 
@@ -27,6 +33,21 @@ enum class ChmStatus { ok, no_entry, too_large, read_error };
 
 // The largest entry read by default; larger ones answer too_large.
 inline constexpr std::size_t kChmMaxEntryBytes = 32u << 20;
+// How much of the compressed section the open decodes to check it; entries
+// beyond are checked when they are read.
+inline constexpr std::size_t kChmMaxVerifiedBytes = 64u << 20;
+
+// What tells one state of a file on disk from another: a file replaced
+// (other device or inode) or written (size, modification or change time,
+// to the nanosecond) since has another identity.
+struct HelpFileIdentity {
+  uint64_t device = 0, inode = 0;
+  int64_t size = 0, mtime_ns = 0, ctime_ns = 0;
+  bool operator==(const HelpFileIdentity&) const = default;
+};
+// The identity of the file at `path` now (through links); nullopt when
+// there is none.
+std::optional<HelpFileIdentity> help_file_identity(const std::string& path);
 
 struct ChmSystemInfo {
   std::string contents_file;  // code 0, the .hhc
@@ -77,7 +98,12 @@ class ChmFile {
   ChmFile& operator=(const ChmFile&) = delete;
 
   const std::string& path() const { return path_; }
-  // Every entry, in the order chmlib enumerates them.
+  // The identity of the file as it was opened.
+  const HelpFileIdentity& identity() const { return identity_; }
+  // Whether the file at path() is no longer the one opened (replaced,
+  // written, gone): the caller opens it afresh.
+  bool changed_on_disk() const;
+  // Every entry, in the order of the file's directory.
   std::vector<std::string> entries() const;
   bool has_entry(const std::string& name) const;
   // Reads a whole entry into `out` (cleared first).
@@ -98,9 +124,11 @@ class ChmFile {
   std::vector<SitemapNode> contents() const;
 
  private:
-  ChmFile(std::string path, chmFile* handle);
+  struct Reader;
+  ChmFile(std::string path, std::unique_ptr<Reader> reader);
   std::string path_;
-  chmFile* handle_;
+  HelpFileIdentity identity_;
+  std::unique_ptr<Reader> reader_;
   ChmSystemInfo system_;
   std::map<uint32_t, std::string> contexts_;
 };

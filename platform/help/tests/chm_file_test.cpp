@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <random>
 #include <sstream>
@@ -31,6 +32,31 @@ rlim_t mapped_bytes() {
   while (std::getline(status, line))
     if (line.rfind("VmSize:", 0) == 0) return rlim_t(std::stoull(line.substr(7))) * 1024;
   return 0;
+}
+
+// Runs `body` in a child process held to 1 GB more address space than this
+// one maps, for at most 30 s. Its exit status; -signal when a signal ended
+// it; -1000 when it did not end.
+int run_in_child(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child < 0) return -2000;
+  if (child == 0) {
+    const rlim_t room = mapped_bytes() + (rlim_t(1) << 30);
+    rlimit limit{room, room};
+    setrlimit(RLIMIT_AS, &limit);
+    _exit(body());
+  }
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  pid_t done = 0;
+  while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (done == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return -1000;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
 }  // namespace
@@ -69,8 +95,9 @@ TEST_F(ChmFileTest, EntriesEqualChmlsList) {
   auto r = suite_test::run_command("chmls -n list '" + path_ + "' 2>/dev/null");
   ASSERT_EQ(r.status, 0);
   std::vector<std::string> expected;
+  // Folders are not entries.
   for (const std::string& l : lines_of(r.out))
-    if (!l.empty() && (l[0] == '/' || l.rfind("::", 0) == 0)) expected.push_back(l);
+    if (!l.empty() && (l[0] == '/' || l.rfind("::", 0) == 0) && l.back() != '/') expected.push_back(l);
   std::vector<std::string> got = file_->entries();
   std::sort(expected.begin(), expected.end());
   std::sort(got.begin(), got.end());
@@ -210,6 +237,94 @@ TEST(ChmFileOpen, HostileSizesNeverExhaustMemory) {
   }
   // The unchanged file still opens.
   EXPECT_TRUE(ChmFile::open(good));
+}
+
+// Help files compiled from HTML Debian ships, as their authors make them:
+// pages larger than the file, several LZX reset blocks. Every page reads
+// back equal to its source.
+TEST(ChmFileOpen, ShippedDocumentsOpenAndEveryPageEqualsItsSource) {
+  for (const auto& doc : {help_fixture::long_page_document(), help_fixture::manual_document()}) {
+    SCOPED_TRACE(doc.name);
+    ASSERT_FALSE(doc.pages.empty()) << "not installed under " << doc.root;
+    suite_test::ScratchDir dir("chmdoc");
+    const std::string path = help_fixture::build_help_file_from(dir.path(), "d.chm", doc.root, doc.pages);
+    ASSERT_FALSE(path.empty());
+    std::size_t source_bytes = 0;
+    for (const std::string& p : doc.pages) source_bytes += suite_test::read_text(doc.root + "/" + p).size();
+    EXPECT_GT(source_bytes, suite_test::read_text(path).size());
+    auto f = ChmFile::open(path);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->system().default_topic, doc.pages[0]);
+    for (const std::string& p : doc.pages) {
+      SCOPED_TRACE(p);
+      std::string data;
+      ASSERT_EQ(f->read(f->topic_entry(p), data), ChmStatus::ok);
+      EXPECT_EQ(data, suite_test::read_text(doc.root + "/" + p));
+      EXPECT_TRUE(platform::is_help_page_text(data));
+    }
+  }
+}
+
+// Each field of the LZX control data and reset table of a help file of
+// several reset blocks set to 0, 1 and a huge value: the open refuses the
+// copy, or (for a field no reader uses) every page reads as in the good
+// file. Never a crash, a hang or wrong pages.
+TEST(ChmFileOpen, DamagedLzxFieldsAreRefusedOrReadIntact) {
+  const auto doc = help_fixture::manual_document();
+  ASSERT_FALSE(doc.pages.empty());
+  suite_test::ScratchDir dir("chmlzx");
+  const std::string good = help_fixture::build_help_file_from(dir.path(), "m.chm", doc.root, doc.pages);
+  ASSERT_FALSE(good.empty());
+  EXPECT_GE(help_fixture::reset_blocks(suite_test::read_text(good)), 4u);
+  const auto rows = help_fixture::damaged_lzx_fields(good);
+  ASSERT_GE(rows.size(), 36u);
+  std::size_t refused = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = dir / "bad.chm";
+    ASSERT_TRUE(suite_test::write_file(path, row.bytes));
+    // 0: refused; 1: opened, every page as its source; 2: wrong pages.
+    const int result = run_in_child([&] {
+      auto f = ChmFile::open(path);
+      if (!f) return 0;
+      for (const std::string& p : doc.pages) {
+        std::string data;
+        if (f->read(f->topic_entry(p), data) != ChmStatus::ok ||
+            data != suite_test::read_text(doc.root + "/" + p))
+          return 2;
+      }
+      return 1;
+    });
+    EXPECT_EQ(result, row.readable ? 1 : 0);
+    refused += result == 0;
+    if (!row.readable) {
+      // What the program then says.
+      EXPECT_EQ(platform::help_failure_message(path), platform::unreadable_help_message(path));
+    }
+  }
+  EXPECT_GE(refused, 30u);
+  EXPECT_TRUE(ChmFile::open(good));
+}
+
+// Two help files open at once read through their own state: reads of one
+// between reads of the other give each file's own pages.
+TEST(ChmFileOpen, TwoOpenFilesReadTheirOwnPages) {
+  const auto doc = help_fixture::manual_document();
+  ASSERT_FALSE(doc.pages.empty());
+  suite_test::ScratchDir dir("chmtwo");
+  const std::string a = help_fixture::build_help_file_from(dir / "a", "a.chm", doc.root, doc.pages);
+  std::vector<std::string> reversed(doc.pages.rbegin(), doc.pages.rend());
+  const std::string b = help_fixture::build_help_file_from(dir / "b", "b.chm", doc.root, reversed);
+  auto fa = ChmFile::open(a), fb = ChmFile::open(b);
+  ASSERT_TRUE(fa && fb);
+  for (std::size_t i = 0; i < doc.pages.size(); ++i) {
+    for (const auto* f : {fa.get(), fb.get()}) {
+      const std::string& p = doc.pages[(f == fa.get() ? i : doc.pages.size() - 1 - i)];
+      std::string data;
+      ASSERT_EQ(f->read(f->topic_entry(p), data), ChmStatus::ok) << p;
+      EXPECT_EQ(data, suite_test::read_text(doc.root + "/" + p)) << p;
+    }
+  }
 }
 
 TEST(ChmParsers, PageCharsets) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <filesystem>
 
 #include "cp932.h"
@@ -113,7 +114,140 @@ std::size_t reset_table_at(const std::string& b) {
   return std::size_t(get_le32(b, 0x58) + offset);
 }
 
+uint64_t get_le64(const std::string& b, std::size_t at) {
+  return uint64_t(get_le32(b, at)) | uint64_t(get_le32(b, at + 4)) << 32;
+}
+
+// The file offset of the LZX control data: its directory entry's offset
+// behind the content offset, as for the reset table.
+std::size_t control_data_at(const std::string& b) {
+  const std::string name = "MSCompressed/ControlData";
+  std::size_t at = b.find(name);
+  if (at == std::string::npos) return 0;
+  at += name.size();
+  auto encint = [&]() {
+    uint64_t v = 0;
+    while (at < b.size()) {
+      const uint8_t c = uint8_t(b[at++]);
+      v = (v << 7) | (c & 0x7F);
+      if (!(c & 0x80)) break;
+    }
+    return v;
+  };
+  encint();
+  const uint64_t offset = encint();
+  return std::size_t(get_le32(b, 0x58) + offset);
+}
+
 }  // namespace
+
+std::string build_help_file_from(const std::string& folder, const std::string& name,
+                                 const std::string& source_root, const std::vector<std::string>& sources) {
+  EXPECT_TRUE(suite_test::tool_installed("chmcmd"));
+  EXPECT_FALSE(sources.empty()) << source_root << " holds no pages (package not installed?)";
+  std::string project = "[OPTIONS]\nCompiled file=" + name + "\nTitle=" + name + "\n";
+  if (!sources.empty()) project += "Default topic=" + sources[0] + "\n";
+  project += "\n[FILES]\n";
+  for (const std::string& s : sources) {
+    const std::filesystem::path to = std::filesystem::path(folder) / s;
+    std::filesystem::create_directories(to.parent_path());
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(source_root) / s, to,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    EXPECT_FALSE(ec) << s << ": " << ec.message();
+    project += s + "\n";
+  }
+  EXPECT_TRUE(suite_test::write_file(folder + "/help.hhp", project));
+  auto r = suite_test::run_command("cd '" + folder + "' && chmcmd help.hhp 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string out = folder + "/" + name;
+  if (!suite_test::file_exists(out)) {
+    ADD_FAILURE() << "chmcmd made no " << out << ": " << r.out;
+    return {};
+  }
+  return out;
+}
+
+namespace {
+
+std::vector<std::string> html_under(const std::string& root, const std::string& sub) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(root) / sub, ec))
+    if (e.path().extension() == ".html") out.push_back(sub + "/" + e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+ShippedDocument long_page_document() {
+  ShippedDocument d{"base-passwd's users-and-groups.html", "/usr/share/doc/base-passwd", {}};
+  if (suite_test::file_exists(d.root + "/users-and-groups.html")) d.pages.push_back("users-and-groups.html");
+  return d;
+}
+
+ShippedDocument manual_document() {
+  ShippedDocument d{"libffi's and giflib's manuals", "/usr/share/doc",
+                    html_under("/usr/share/doc", "libffi8/html")};
+  for (std::string& p : html_under("/usr/share/doc", "giflib-tools/html")) d.pages.push_back(std::move(p));
+  if (d.pages.size() < 20) d.pages.clear();
+  return d;
+}
+
+std::size_t reset_blocks(const std::string& bytes) {
+  const std::size_t reset = reset_table_at(bytes);
+  if (reset == 0 || reset + 0x28 > bytes.size()) return 0;
+  return get_le32(bytes, reset + 4);
+}
+
+std::vector<DamagedField> damaged_lzx_fields(const std::string& good) {
+  const std::string bytes = suite_test::read_text(good);
+  const std::size_t control = control_data_at(bytes), reset = reset_table_at(bytes);
+  if (control == 0 || control + 0x1C > bytes.size() || bytes.compare(control + 4, 4, "LZXC") != 0 ||
+      reset == 0 || reset + 0x28 + 8 * 3 > bytes.size() || get_le32(bytes, reset) != 2) {
+    ADD_FAILURE() << good << " is not laid out as expected";
+    return {};
+  }
+  struct Field {
+    const char* name;
+    std::size_t at;
+    int width;
+    bool readable;
+  };
+  const Field fields[] = {
+      {"control data word count", control, 4, false},
+      {"control data version", control + 0x08, 4, false},
+      {"control data reset interval", control + 0x0C, 4, false},
+      {"control data window size", control + 0x10, 4, false},
+      {"control data windows per reset", control + 0x14, 4, false},
+      {"control data last word", control + 0x18, 4, true},
+      {"reset table version", reset, 4, false},
+      {"reset table block count", reset + 0x04, 4, false},
+      {"reset table entry size", reset + 0x08, 4, false},
+      {"reset table offset", reset + 0x0C, 4, false},
+      {"reset table uncompressed length", reset + 0x10, 8, false},
+      {"reset table compressed length", reset + 0x18, 8, false},
+      {"reset table frame length", reset + 0x20, 8, false},
+      {"reset table entry of the second reset", reset + 0x28 + 8 * 2, 8, false},
+  };
+  std::vector<DamagedField> out;
+  for (const Field& f : fields) {
+    const uint64_t old = f.width == 4 ? get_le32(bytes, f.at) : get_le64(bytes, f.at);
+    const uint64_t huge = f.width == 4 ? 0xFFFFFFF0u : 0x7FFFFFFFFFFFFFF0u;
+    for (const auto& [label, value] : {std::pair<const char*, uint64_t>{"0", 0}, {"1", 1}, {"huge", huge}}) {
+      if (value == old) continue;
+      std::string bad = bytes;
+      for (int i = 0; i < f.width; ++i) bad[f.at + std::size_t(i)] = char(uint8_t(value >> (8 * i)));
+      // Windows per reset other than 0: the LZX stream does not use the
+      // value (it only ever served as a divisor), so the pages read.
+      const bool readable =
+          f.readable || (std::string(f.name) == "control data windows per reset" && value != 0);
+      out.push_back({std::string(f.name) + " of " + label, std::move(bad), readable});
+    }
+  }
+  return out;
+}
 
 std::vector<DamagedHelpFile> damaged_help_files(const std::string& good) {
   const std::string bytes = suite_test::read_text(good);

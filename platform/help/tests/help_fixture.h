@@ -34,4 +34,36 @@ struct DamagedHelpFile {
 // has failed) when the file is not laid out as chmcmd writes it.
 std::vector<DamagedHelpFile> damaged_help_files(const std::string& good);
 
+// A help file compiled by chmcmd from HTML pages Debian ships: `sources`
+// are paths under `source_root` (each copied into `folder` at the same
+// relative path, which is its entry name without the leading "/"). The
+// path of the help file, or empty (the test has failed).
+std::string build_help_file_from(const std::string& folder, const std::string& name,
+                                 const std::string& source_root, const std::vector<std::string>& sources);
+
+// The Debian documents the tests compile: one long page (base-passwd) and
+// a manual of tens of pages (libffi's and giflib's HTML), with their roots.
+struct ShippedDocument {
+  const char* name;
+  std::string root;
+  std::vector<std::string> pages;  // relative to root; empty: not installed
+};
+ShippedDocument long_page_document();
+ShippedDocument manual_document();
+
+// The number of LZX reset blocks (the reset table's block count) of a help
+// file's bytes; 0 when it has no reset table.
+std::size_t reset_blocks(const std::string& bytes);
+
+// Copies of a good help file with one field of its LZX control data or
+// reset table set to 0, 1 and a huge value (rows whose value is already the
+// file's are left out). `readable`: a field no reader has any use for, so
+// the copy opens and every page reads as in the good file.
+struct DamagedField {
+  std::string name;
+  std::string bytes;
+  bool readable;
+};
+std::vector<DamagedField> damaged_lzx_fields(const std::string& good);
+
 }  // namespace help_fixture
