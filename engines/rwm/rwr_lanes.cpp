@@ -47,7 +47,8 @@ inline long vote_cell(rw_v4 e) {
 
 }  // namespace
 
-void rwr_row_transforms8(float* re, float* im, int w, const float* in, int n, const float* cs, const float* sn) {
+void rwr_row_transforms8(float* re, float* im, int w, const float* in, int n, const float* cs,
+                         const float* sn) {
   rw_v4 zr4[512], zi4[512];
   for (int x = 0; x < n; ++x) {
     zr4[x] = rw_v4_load(in + 8 * x);
@@ -90,8 +91,8 @@ int rwr_column_transforms4(float* re, float* im, int w, int n, const float* cs, 
 
 // Every lane takes its entry's operations in the order of rwr_lanes.h
 // (x - y is x + (-y) to the last bit).
-int rwr_pair_maps(rwr_pair_map* out, const float a[2], const float b[2], const float* x, const float* y, int np,
-                  bool conjugates) {
+int rwr_pair_maps(rwr_pair_map* out, const float a[2], const float b[2], const float* x, const float* y,
+                  int np, bool conjugates) {
   const float det = a[0] * b[1] - b[0] * a[1];
   if (det == 0) return 0;
   const rw_v4 u{b[1], b[0], b[1], b[0]}, w{-a[1], a[0], -a[1], a[0]};
@@ -128,8 +129,8 @@ void rwr_rounded_points(int32_t* ix, int32_t* iy, const float* t0, const float* 
 // grid map are finite, so x and y are never NaN: negating the lanes where
 // y < 0 is flipping their sign bit, y >= 0 holds after it, and
 // x > -lim && x < lim is |x| < lim.
-void rwr_grid_scores4(float score[4], const float* z, int n, const float (*ts)[2], float dx, float dy, const float* c,
-                      const float* s) {
+void rwr_grid_scores4(float score[4], const float* z, int n, const float (*ts)[2], float dx, float dy,
+                      const float* c, const float* s) {
   const rw_v4 c4 = rw_v4_load(c), s4 = rw_v4_load(s);
   const rw_v4 m00 = dx * c4, m01 = -dx * s4, m10 = dy * s4, m11 = dy * c4;
   const float lim = float(n / 2 - 3);

@@ -14,7 +14,8 @@ struct rwr_map;
 // into the two rows' spectra. in holds, for column x, the eight samples
 // in[8x + l] (row 2l) and in[8x + 4 + l] (row 2l + 1). Row r's bins
 // 0..n/2 go to re[r * w + k], im[r * w + k] (w = n/2 + 1).
-void rwr_row_transforms8(float* re, float* im, int w, const float* in, int n, const float* cs, const float* sn);
+void rwr_row_transforms8(float* re, float* im, int w, const float* in, int n, const float* cs,
+                         const float* sn);
 
 // The column stage: transforms columns k0, k0 + 1, ... of re, im (n rows of
 // w entries) in place, four at a time, while four remain; returns the first
@@ -35,8 +36,8 @@ struct rwr_pair_map {
 // One rwr_pair_map for every pair of peaks j < l of (x[i], y[i]), i < np, j
 // the outer loop; returns their count, 0 when det is 0 (no map for any two
 // peaks). conj_cell is left unset without conjugates.
-int rwr_pair_maps(rwr_pair_map* out, const float a[2], const float b[2], const float* x, const float* y, int np,
-                  bool conjugates);
+int rwr_pair_maps(rwr_pair_map* out, const float a[2], const float b[2], const float* x, const float* y,
+                  int np, bool conjugates);
 
 // The template points t (t0[i], t1[i], i < n, n a multiple of 4) under M,
 // each coordinate rounded half away from 0 (|value| well inside int).
@@ -47,5 +48,5 @@ void rwr_rounded_points(int32_t* ix, int32_t* iy, const float* t0, const float* 
 // column u + n/2, after n/2 cells of 0) at the template points ts (54 of
 // them, times n / 128) each map places inside the plane, at least 16 of
 // them, else 0.
-void rwr_grid_scores4(float score[4], const float* z, int n, const float (*ts)[2], float dx, float dy, const float* c,
-                      const float* s);
+void rwr_grid_scores4(float score[4], const float* z, int n, const float (*ts)[2], float dx, float dy,
+                      const float* c, const float* s);
