@@ -1,13 +1,43 @@
-// rwr_register.cpp: geometric registration. Every marked tile carries a fixed template
-// of 54 cosines; after scaling, rotation, shear or a flip the template's
-// constellation shows in the image's magnitude spectrum under a 2x2 linear
-// map. This file measures the block-averaged magnitude spectrum, picks
-// isolated peaks, votes over pairs of template points and pairs of peaks for
-// the map, searches the best-supported candidates and refines the winner by
-// least squares; the winner is given only when its shape is one a change
-// can have and the template stands out under it (else no map). Translation
-// is not measured here (magnitudes ignore it).
+// rwr_register.cpp: geometric registration. Every marked tile carries a
+// fixed template of 54 cosines; after scaling, rotation, shear or a flip the
+// template's constellation shows in the picture's magnitude spectrum under a
+// 2 x 2 linear map. Translation is not measured here (magnitudes ignore it).
+// The vector code is in rwr_lanes.cpp.
+//
+// Registration (rwr_register): no map rather than a wrong one.
+//   spectrum  rwr_measure: the magnitude spectrum averaged over the
+//             picture's 256- or 512-bin blocks (rwr_block_spectrum: each
+//             block's rows, then its columns, then its magnitudes added).
+//   peaks     rwr_logged_peaks: rwr_find_peaks takes the isolated local
+//             maxima (rwr_local_peaks) for the first window size that gives
+//             15, at most two a sector; every cell it changes is logged and
+//             put back, so the spectrum stays as measured.
+//   evidence  rwr_standing_out: which bins stand out of their neighbourhood
+//             (the spectrum itself can then go, unless it is kept for the
+//             coarse search).
+//   vote      rwr_vote: every pair of template points against every pair of
+//             peaks votes for the map between them (and its conjugate); the
+//             cells above the top 0.05 percent are the candidates.
+//   search    rwr_search: each candidate's template points matched to peaks
+//             (rwr_count_matches), the best by count and least-squares
+//             residual (rwr_score).
+//   check     rwr_fit refines the winner by least squares; it is given only
+//             when its shape is one a change can have
+//             (rwr_plausible_shape) and enough template points stand out
+//             under it (rwr_showing).
+//
+// Coarse search (rwr_coarse), when registration's map and the lossless
+// orientations did not read:
+//   ratio     rwr_ratio: the spectrum (registration's, or measured again)
+//             over its 9 x 9 local mean, capped, and its maximum filter.
+//   grid      rwr_coarse_grid: every turn, scaling and aspect on a grid
+//             scored four maps at a time (rwr_grid_scores4), the best few
+//             kept apart (coarse_best).
+//   settle    rwr_coarse_settle: each kept map refined by least squares on
+//             the ratio's maxima (rwr_refine), then on a finer grid
+//             (rwr_fine_map), and inverted.
 #include "rwm_internal.h"
+#include "rwr_lanes.h"
 #include "rws_fft.h"
 
 #include <algorithm>
@@ -30,6 +60,8 @@ namespace {
 
 constexpr int NT = 54;
 constexpr int MAX_PEAKS = 100;
+constexpr int MAX_POINTS = 40;  // peaks kept: two in each of twenty sectors
+constexpr int MAX_PAIRS = MAX_POINTS * (MAX_POINTS - 1) / 2;
 constexpr int Q = 56;  // quantisation steps per map entry
 constexpr size_t VOTE_CELLS = size_t(Q) * Q * Q * Q;
 
@@ -76,88 +108,93 @@ struct accum {
   }
 };
 
+// ---- the block spectrum ------------------------------------------------------
+
+// The grey plane registration reads (one byte a pixel).
+struct grey_view {
+  const uint8_t* px;
+  int stride, height, width;
+  // the pixel at (y, x); 0 beyond the picture
+  float at(int y, int x) const {
+    return (y < height && x < width) ? float(px[size_t(y) * stride + x]) : 0.0f;
+  }
+};
+
+// Rows y..y + 7 of the N x N block at (by, bx) as rwr_row_transforms8 takes
+// them: column x's samples of rows y + 2l and y + 2l + 1.
+void rwr_gather_rows(float* in, const grey_view& g, int N, int by, int bx, int y) {
+  for (int x = 0; x < N; ++x)
+    for (int l = 0; l < 4; ++l) {
+      in[8 * x + l] = g.at(by + y + 2 * l, bx + x);
+      in[8 * x + 4 + l] = g.at(by + y + 2 * l + 1, bx + x);
+    }
+}
+
+// The row transforms of the block at (by, bx) into re, im (N rows of
+// N/2 + 1 bins), eight rows at a time.
+void rwr_block_rows(float* re, float* im, float* in, const grey_view& g, int N, int by, int bx,
+                    const float* cs, const float* sn) {
+  const int w = N / 2 + 1;
+  for (int y = 0; y < N; y += 8) {
+    if (by + y >= g.height) {
+      // eight rows below the picture transform to zeros; the sign of a
+      // zero, all that a transform of them could differ in, never reaches
+      // a value that is not 0 nor a magnitude
+      std::memset(re + size_t(y) * w, 0, 8 * size_t(w) * sizeof(float));
+      std::memset(im + size_t(y) * w, 0, 8 * size_t(w) * sizeof(float));
+      continue;
+    }
+    rwr_gather_rows(in, g, N, by, bx, y);
+    rwr_row_transforms8(re + size_t(y) * w, im + size_t(y) * w, w, in, N, cs, sn);
+  }
+}
+
+// The column transforms of the non-redundant half, in place: four at a
+// time, the rest one by one.
+void rwr_block_columns(float* re, float* im, int N, const float* cs, const float* sn) {
+  const int w = N / 2 + 1;
+  float zr[512], zi[512];
+  for (int k = rwr_column_transforms4(re, im, w, N, cs, sn); k < w; ++k) {
+    for (int y = 0; y < N; ++y) {
+      zr[y] = re[size_t(y) * w + k];
+      zi[y] = im[size_t(y) * w + k];
+    }
+    rws_fft_core(N, 0, zr, zi, cs, sn);
+    for (int y = 0; y < N; ++y) {
+      re[size_t(y) * w + k] = zr[y];
+      im[size_t(y) * w + k] = zi[y];
+    }
+  }
+}
+
+// Adds the block's magnitudes (divided by N^2) for vertical 0..N/2-1,
+// horizontal -N/2..N/2-1 into the accumulator.
+void rwr_add_magnitudes(accum* acc, const float* re, const float* im) {
+  const int N = acc->n, H = N / 2;
+  const float scale = 1.0f / (float(N) * float(N));
+  for (int v = 0; v < H; ++v)
+    for (int u = -H; u < H; ++u) {
+      size_t idx = u >= 0 ? size_t(v) * (H + 1) + u : size_t((N - v) % N) * (H + 1) + size_t(-u);
+      float mag = std::sqrt(re[idx] * re[idx] + im[idx] * im[idx]) * scale;
+      acc->at(v, u) += mag;
+    }
+}
+
 // Adds the magnitude spectrum (divided by N^2) of every N x N block of the
 // plane into the accumulator; samples beyond the image are 0.
 bool rwr_block_spectrum(accum* acc, const uint8_t* plane, int stride, int height, int width) {
   const int N = acc->n, H = N / 2;
-  rw_buf<float> re, im;
-  if (!re.alloc(size_t(N) * (H + 1)) || !im.alloc(size_t(N) * (H + 1))) return false;
+  rw_buf<float> re, im, in;
+  if (!re.alloc(size_t(N) * (H + 1)) || !im.alloc(size_t(N) * (H + 1)) || !in.alloc(size_t(N) * 8))
+    return false;
   float cs[256], sn[256];
   rws_fft_twiddles(N, cs, sn);
-  float zr[512], zi[512];
-  rw_v4 zr4[512], zi4[512];
-  const float scale = 1.0f / (float(N) * float(N));
+  const grey_view g{plane, stride, height, width};
   for (int by = 0; by < height; by += N)
     for (int bx = 0; bx < width; bx += N) {
-      // rows, two at a time as one complex transform, four such
-      // pairs side by side (lane l: rows y + 2l and y + 2l + 1)
-      for (int y = 0; y < N; y += 8) {
-        if (by + y >= height) {
-          // eight rows below the picture transform to zeros; the sign of
-          // a zero, all that a transform of them could differ in, never
-          // reaches a value that is not 0 nor a magnitude
-          std::memset(&re[size_t(y) * (H + 1)], 0, 8 * size_t(H + 1) * sizeof(float));
-          std::memset(&im[size_t(y) * (H + 1)], 0, 8 * size_t(H + 1) * sizeof(float));
-          continue;
-        }
-        for (int x = 0; x < N; ++x) {
-          float pr[4], pi[4];
-          for (int l = 0; l < 4; ++l) {
-            int iy = by + y + 2 * l, ix = bx + x;
-            pr[l] = (iy < height && ix < width) ? float(plane[size_t(iy) * stride + ix]) : 0.0f;
-            pi[l] = (iy + 1 < height && ix < width) ? float(plane[size_t(iy + 1) * stride + ix]) : 0.0f;
-          }
-          zr4[x] = rw_v4_load(pr);
-          zi4[x] = rw_v4_load(pi);
-        }
-        rws_fft_core4(N, 0, zr4, zi4, cs, sn);
-        for (int k = 0; k <= H; ++k) {
-          int m = (N - k) % N;
-          float a[4], b[4], c[4], d[4];
-          rw_v4_store(a, 0.5f * (zr4[k] + zr4[m]));
-          rw_v4_store(b, 0.5f * (zi4[k] - zi4[m]));
-          rw_v4_store(c, 0.5f * (zi4[k] + zi4[m]));
-          rw_v4_store(d, -0.5f * (zr4[k] - zr4[m]));
-          for (int l = 0; l < 4; ++l) {
-            const size_t r0 = size_t(y + 2 * l) * (H + 1) + k, r1 = r0 + (H + 1);
-            re[r0] = a[l];
-            im[r0] = b[l];
-            re[r1] = c[l];
-            im[r1] = d[l];
-          }
-        }
-      }
-      // columns of the non-redundant half, four at a time
-      int k0 = 0;
-      for (; k0 + 4 <= H + 1; k0 += 4) {
-        for (int y = 0; y < N; ++y) {
-          zr4[y] = rw_v4_load(&re[size_t(y) * (H + 1) + k0]);
-          zi4[y] = rw_v4_load(&im[size_t(y) * (H + 1) + k0]);
-        }
-        rws_fft_core4(N, 0, zr4, zi4, cs, sn);
-        for (int y = 0; y < N; ++y) {
-          rw_v4_store(&re[size_t(y) * (H + 1) + k0], zr4[y]);
-          rw_v4_store(&im[size_t(y) * (H + 1) + k0], zi4[y]);
-        }
-      }
-      for (int k = k0; k <= H; ++k) {
-        for (int y = 0; y < N; ++y) {
-          zr[y] = re[size_t(y) * (H + 1) + k];
-          zi[y] = im[size_t(y) * (H + 1) + k];
-        }
-        rws_fft_core(N, 0, zr, zi, cs, sn);
-        for (int y = 0; y < N; ++y) {
-          re[size_t(y) * (H + 1) + k] = zr[y];
-          im[size_t(y) * (H + 1) + k] = zi[y];
-        }
-      }
-      // magnitudes for vertical 0..N/2-1, horizontal -N/2..N/2-1
-      for (int v = 0; v < H; ++v)
-        for (int u = -H; u < H; ++u) {
-          size_t idx = u >= 0 ? size_t(v) * (H + 1) + u : size_t((N - v) % N) * (H + 1) + size_t(-u);
-          float mag = std::sqrt(re[idx] * re[idx] + im[idx] * im[idx]) * scale;
-          acc->at(v, u) += mag;
-        }
+      rwr_block_rows(re.p, im.p, in.p, g, N, by, bx, cs, sn);
+      rwr_block_columns(re.p, im.p, N, cs, sn);
+      rwr_add_magnitudes(acc, re.p, im.p);
     }
   return true;
 }
@@ -176,58 +213,99 @@ bool rwr_measure(rwr_spectrum* sp, const uint8_t* plane, int stride, int height,
   return false;
 }
 
-// Local maxima in non-overlapping w x w windows; up to MAX_PEAKS.
+// ---- peaks -------------------------------------------------------------------
+
+// The largest bin of the w x w window at (v0, u0); when its larger diagonal
+// neighbour is nearly as large, the bin is raised by half of it (below hi),
+// so that a peak split between two bins is not lost.
+void rwr_window_max(accum* acc, int v0, int u0, int w, float hi, int* pv, int* pu) {
+  const int H = acc->n / 2;
+  int bv = v0, bu = u0;
+  float best = acc->at(v0, u0);
+  for (int v = v0; v < v0 + w; ++v)
+    for (int u = u0; u < u0 + w; ++u)
+      if (acc->at(v, u) > best) {
+        best = acc->at(v, u);
+        bv = v;
+        bu = u;
+      }
+  const float o = best;
+  if (bv > 0 && bv < acc->rows - 1 && bu > -H && bu < H - 1 && o > 0) {
+    int dv = acc->at(bv + 1, bu) > acc->at(bv - 1, bu) ? 1 : -1;
+    int du = acc->at(bv, bu + 1) > acc->at(bv, bu - 1) ? 1 : -1;
+    float d = acc->at(bv + dv, bu + du);
+    if (d / o > 0.95f && o + d / 2 < hi) acc->set(bv, bu, o + d / 2);
+  }
+  *pv = bv;
+  *pu = bu;
+}
+
+// Whether no bin of the box around (bv, bu) outside its 3 x 3 centre
+// reaches 0.725 g; the quality is the centre's share of the box.
+bool rwr_isolated(const accum& acc, int bv, int bu, int box, float g, float* quality) {
+  float sum3 = 0, sumbox = 0;
+  for (int dy = -box; dy <= box; ++dy)
+    for (int dx = -box; dx <= box; ++dx) {
+      float val = acc.at(bv + dy, bu + dx);
+      sumbox += val;
+      if (std::abs(dy) <= 1 && std::abs(dx) <= 1)
+        sum3 += val;
+      else if (val >= 0.725f * g)
+        return false;
+    }
+  *quality = sumbox > 0 ? sum3 / sumbox : 0.0f;
+  return true;
+}
+
+// Local maxima in non-overlapping w x w windows; up to MAX_PEAKS (a further
+// one replaces the lowest).
 int rwr_local_peaks(accum* acc, int w, float lo, float hi, peak* out) {
   const int H = acc->n / 2;
   int count = 0;
   const int half = w / 2, box = (w - 1) / 2;
   for (int v0 = 0; v0 + w <= acc->rows; v0 += w)
     for (int u0 = -H; u0 + w <= H; u0 += w) {
-      int bv = v0, bu = u0;
-      float best = acc->at(v0, u0);
-      for (int v = v0; v < v0 + w; ++v)
-        for (int u = u0; u < u0 + w; ++u)
-          if (acc->at(v, u) > best) {
-            best = acc->at(v, u);
-            bv = v;
-            bu = u;
-          }
-      float o = best;
-      if (bv > 0 && bv < acc->rows - 1 && bu > -H && bu < H - 1 && o > 0) {
-        int dv = acc->at(bv + 1, bu) > acc->at(bv - 1, bu) ? 1 : -1;
-        int du = acc->at(bv, bu + 1) > acc->at(bv, bu - 1) ? 1 : -1;
-        float d = acc->at(bv + dv, bu + du);
-        if (d / o > 0.95f && o + d / 2 < hi) acc->set(bv, bu, o + d / 2);
-      }
-      float g = acc->at(bv, bu);
+      int bv, bu;
+      rwr_window_max(acc, v0, u0, w, hi, &bv, &bu);
+      float g = acc->at(bv, bu), quality;
       if (!(g > lo && g < hi)) continue;
       if (bv - half < 0 || bv + half >= acc->rows || bu - half < -H || bu + half >= H) continue;
-      bool isolated = true;
-      float sum3 = 0, sumbox = 0;
-      for (int dy = -box; dy <= box && isolated; ++dy)
-        for (int dx = -box; dx <= box; ++dx) {
-          float val = acc->at(bv + dy, bu + dx);
-          sumbox += val;
-          if (std::abs(dy) <= 1 && std::abs(dx) <= 1) {
-            sum3 += val;
-          } else if (val >= 0.725f * g) {
-            isolated = false;
-            break;
-          }
-        }
-      if (!isolated) continue;
-      peak p{float(bu), float(bv), sumbox > 0 ? sum3 / sumbox : 0.0f, g};
+      if (!rwr_isolated(*acc, bv, bu, box, g, &quality)) continue;
+      const peak p{float(bu), float(bv), quality, g};
       if (count < MAX_PEAKS) {
         out[count++] = p;
-      } else {
-        int low = 0;
-        for (int i = 1; i < count; ++i)
-          if (out[i].value < out[low].value) low = i;
-        out[low] = p;
+        continue;
       }
+      int low = 0;
+      for (int i = 1; i < count; ++i)
+        if (out[i].value < out[low].value) low = i;
+      out[low] = p;
     }
   return count;
 }
+
+// Peaks kept by angular sector (twenty of 9 degrees), at most two a sector:
+// of two within a bin of each other the larger bin, else the better
+// quality.
+struct sector_peaks {
+  peak p[20][2];
+  int in[20] = {0};
+  void offer(const accum& acc, const peak& q) {
+    const float pi = 3.14159265358979f;
+    const int sec = std::clamp(int(std::atan2(q.y, q.x) / (pi / 20)), 0, 19);
+    int near = -1;
+    for (int j = 0; j < in[sec]; ++j)
+      if (std::fabs(p[sec][j].x - q.x) <= 1 && std::fabs(p[sec][j].y - q.y) <= 1) near = j;
+    if (near >= 0) {
+      if (acc.at(int(q.y), int(q.x)) > acc.at(int(p[sec][near].y), int(p[sec][near].x))) p[sec][near] = q;
+    } else if (in[sec] < 2) {
+      p[sec][in[sec]++] = q;
+    } else {
+      int lowq = p[sec][0].quality <= p[sec][1].quality ? 0 : 1;
+      if (q.quality > p[sec][lowq].quality) p[sec][lowq] = q;
+    }
+  }
+};
 
 // Peaks for the first window size that gives at least 15, kept by radius and
 // at most two per angular sector; returned in cycles per 128 pixels.
@@ -241,33 +319,16 @@ int rwr_find_peaks(accum* acc, float B, peak* out) {
     count = rwr_local_peaks(acc, w, 0.04f * B, 0.3f * B, found);
     if (count >= 15) break;
   }
-  peak sector[20][2];
-  int in_sector[20] = {0};
+  sector_peaks sectors;
   const float r_lo = 121.0f * s * s, r_hi = 17424.0f * s * s;
-  const float pi = 3.14159265358979f;
   for (int i = 0; i < count; ++i) {
-    const peak& p = found[i];
-    float r2 = p.x * p.x + p.y * p.y;
-    if (!(r2 > r_lo && r2 < r_hi)) continue;
-    int sec = int(std::atan2(p.y, p.x) / (pi / 20));
-    sec = std::clamp(sec, 0, 19);
-    int near = -1;
-    for (int j = 0; j < in_sector[sec]; ++j)
-      if (std::fabs(sector[sec][j].x - p.x) <= 1 && std::fabs(sector[sec][j].y - p.y) <= 1) near = j;
-    if (near >= 0) {
-      if (acc->at(int(p.y), int(p.x)) > acc->at(int(sector[sec][near].y), int(sector[sec][near].x)))
-        sector[sec][near] = p;
-    } else if (in_sector[sec] < 2) {
-      sector[sec][in_sector[sec]++] = p;
-    } else {
-      int lowq = sector[sec][0].quality <= sector[sec][1].quality ? 0 : 1;
-      if (p.quality > sector[sec][lowq].quality) sector[sec][lowq] = p;
-    }
+    float r2 = found[i].x * found[i].x + found[i].y * found[i].y;
+    if (r2 > r_lo && r2 < r_hi) sectors.offer(*acc, found[i]);
   }
   int n = 0;
   for (int sec = 0; sec < 20; ++sec)
-    for (int j = 0; j < in_sector[sec]; ++j) {
-      out[n] = sector[sec][j];
+    for (int j = 0; j < sectors.in[sec]; ++j) {
+      out[n] = sectors.p[sec][j];
       out[n].x /= float(s);
       out[n].y /= float(s);
       ++n;
@@ -275,7 +336,28 @@ int rwr_find_peaks(accum* acc, float B, peak* out) {
   return n;
 }
 
-inline int quant(float m) { return int(11.2f * m + 28.0f); }
+// The peaks of the measured spectrum, nearest the origin first; every cell
+// peak finding changes is logged and put back, so the spectrum stays as
+// measured (for the template check and the coarse search). -1 without
+// memory.
+int rwr_logged_peaks(accum* acc, float B, peak* pts, rwr_spectrum* keep) {
+  // Each pass changes at most one cell a window, and windows are at least
+  // 2 n / 128 wide: at most 2048 cells a pass, six passes.
+  rw_buf<accum::change> log;
+  if (!log.alloc(6 * 2048)) return -1;
+  acc->log = log.p;
+  acc->log_cap = 6 * 2048;
+  const int np = rwr_find_peaks(acc, B, pts);
+  if (!acc->undo() && keep) {
+    // cannot happen (see above); the coarse search then measures again
+    keep->n = 0;
+    keep->a.release();
+  }
+  acc->log = nullptr;
+  return np;
+}
+
+// ---- the vote -----------------------------------------------------------------
 
 // Vote counts of every cell, as a byte table saturating at 255 would hold
 // them, in half the memory: four bits a cell count up to 14; a cell that
@@ -344,42 +426,56 @@ struct vote_table {
   }
 };
 
-// The map sending template points a, b to observed points p, q, its
-// entries in lanes (m00, m01, m10, m11):
-//   m00 = (p.x b1 - q.x a1) / det    m01 = (-p.x b0 + q.x a0) / det
-//   m10 = (p.y b1 - q.y a1) / det    m11 = (-p.y b0 + q.y a0) / det
-// with det = a0 b1 - b0 a1 (0 when the template points are collinear with
-// the origin: no map). Every lane takes its entry's operations in this
-// order (x - y is x + (-y) to the last bit).
-struct pair_lanes {
-  rw_v4 u, w;
-  float det;
-  pair_lanes(const float* a, const float* b)
-      : u{b[1], b[0], b[1], b[0]}, w{-a[1], a[0], -a[1], a[0]}, det(a[0] * b[1] - b[0] * a[1]) {}
-  rw_v4 entries(const peak& p, const peak& q) const {
-    const rw_v4 pv = {p.x, -p.x, p.y, -p.y}, qv = {q.x, q.x, q.y, q.y};
-    return (pv * u + qv * w) / det;
+// The vote: every cell's count (vote_table) and how many cells hold each
+// count, kept as the votes come in.
+struct vote_counts {
+  vote_table table;
+  size_t hist[256] = {0};
+  bool short_of_memory = false;
+  bool init() {
+    hist[0] = VOTE_CELLS;
+    return table.init();
+  }
+  void vote(long c) {
+    int before, after;
+    if (c < 0 || short_of_memory) return;
+    if (!table.add(size_t(c), &before, &after)) {
+      short_of_memory = true;
+      return;
+    }
+    if (before == after) return;
+    --hist[before];
+    ++hist[after];
+  }
+  // the count above which lie no more than 0.05 percent of the cells
+  int threshold() const {
+    size_t above = 0;
+    const size_t need = VOTE_CELLS * 5 / 10000;
+    for (int h = 255; h >= 0; --h) {
+      above += hist[h];
+      if (above > need) return h;
+    }
+    return -1;
   }
 };
 
-typedef int32_t rwr_i4 __attribute__((vector_size(16)));
-
-// Vote-table cell of the map with entries e (lanes m00, m01, m10, m11), or
-// -1 when an entry falls outside 0..55: 11.2 m + 28 within (-1, 56)
-// truncates to 0..55. The cell ((q0 Q + q1) Q + q2) Q + q3 is formed as
-// (q0 Q^3 + q1 Q^2) + (q2 Q + q3) in floats: every product and sum is an
-// integer below 2^24, so exact.
-inline long vote_cell(rw_v4 e) {
-  const rw_v4 qf = 11.2f * e + 28.0f;
-  rwr_i4 ok = (qf > -1.0f) & (qf < 56.0f);
-  ok &= __builtin_shufflevector(ok, ok, 1, 0, 3, 2);
-  ok &= __builtin_shufflevector(ok, ok, 2, 3, 0, 1);
-  if (!ok[0]) return -1;
-  const rw_v4 q = __builtin_convertvector(__builtin_convertvector(qf, rwr_i4), rw_v4);
-  const rw_v4 w = q * rw_v4{float(Q * Q * Q), float(Q * Q), float(Q), 1.0f};
-  const rw_v4 h = w + __builtin_shufflevector(w, w, 1, 0, 3, 2);
-  return long(h[0] + h[2]);
+// Every pair of template points against every pair of peaks (x[i], y[i])
+// votes for the map between them and for its conjugate; false without
+// memory.
+bool rwr_vote(vote_counts* votes, const float* x, const float* y, int np) {
+  rwr_pair_map pm[MAX_PAIRS];
+  for (int i = 0; i < NT; ++i)
+    for (int k = i + 1; k < NT; ++k) {
+      const int n = rwr_pair_maps(pm, rwr_template_points[i], rwr_template_points[k], x, y, np, true);
+      for (int p = 0; p < n; ++p) {
+        votes->vote(pm[p].cell);
+        votes->vote(pm[p].conj_cell);
+      }
+    }
+  return !votes->short_of_memory;
 }
+
+// ---- the search ---------------------------------------------------------------
 
 // v rounded half away from 0 (|v| well inside int): v - 1/2 truncated is
 // its ceiling below 0, v + 1/2 truncated its floor from 0 up
@@ -401,6 +497,18 @@ struct pair_sums {
     S[1][0] += double(ty) * tx;
     S[1][1] += double(ty) * ty;
     ++count;
+  }
+  // the least-squares map p = M t of the pairs; false (M as it was) when
+  // they are singular
+  bool solve(rwr_map* M) const {
+    double det = S[0][0] * S[1][1] - S[0][1] * S[1][0];
+    if (det == 0) return false;
+    double Si[2][2] = {{S[1][1] / det, -S[0][1] / det}, {-S[1][0] / det, S[0][0] / det}};
+    M->m00 = float(B[0][0] * Si[0][0] + B[0][1] * Si[1][0]);
+    M->m01 = float(B[0][0] * Si[0][1] + B[0][1] * Si[1][1]);
+    M->m10 = float(B[1][0] * Si[0][0] + B[1][1] * Si[1][0]);
+    M->m11 = float(B[1][0] * Si[0][1] + B[1][1] * Si[1][1]);
+    return true;
   }
 };
 
@@ -474,18 +582,11 @@ struct match_grid {
 // Template points of M matched to peaks of the grid (set with pts), each
 // peak at most once: the pairs go into sums; their count.
 int rwr_count_matches(const rwr_map& M, const peak* pts, match_grid* grid, pair_sums* sums) {
-  // every point's rounded position first, four at a time, each lane with
-  // the one-point arithmetic (round_away; a map that reaches here has a
-  // vote cell, so its entries lie within +-2.6 and every value fits)
+  // every point's rounded position first (round_away; a map that reaches
+  // here has a vote cell, so its entries lie within +-2.6 and every value
+  // fits)
   int32_t at_x[56], at_y[56];
-  for (int g = 0; g < 56; g += 4) {
-    const rw_v4 t0 = rw_v4_load(grid->t0 + g), t1 = rw_v4_load(grid->t1 + g);
-    const rw_v4 x = M.m00 * t0 + M.m01 * t1, y = M.m10 * t0 + M.m11 * t1;
-    const rwr_i4 ix = __builtin_convertvector(x < 0.0f ? x - 0.5f : x + 0.5f, rwr_i4);
-    const rwr_i4 iy = __builtin_convertvector(y < 0.0f ? y - 0.5f : y + 0.5f, rwr_i4);
-    std::memcpy(at_x + g, &ix, sizeof ix);
-    std::memcpy(at_y + g, &iy, sizeof iy);
-  }
+  rwr_rounded_points(at_x, at_y, grid->t0, grid->t1, 56, M);
   for (int t = 0; t < NT; ++t) {
     float tx = rwr_template_points[t][0], ty = rwr_template_points[t][1];
     const int x = at_x[t], y = at_y[t];
@@ -511,19 +612,66 @@ int rwr_count_matches(const rwr_map& M, const peak* pts, match_grid* grid, pair_
   return sums->count;
 }
 
+// The best candidate so far: by match count while it has fewer than 10,
+// then by the least-squares residual among those with more than 9.
+struct search_best {
+  rwr_map M{1, 0, 0, 1};
+  int count = 0;
+  double score = 1e30;
+  void offer(const rwr_map& m, int H, double sc) {
+    bool take;
+    if (count < 10)
+      take = H > 9 || H > count || (H == count && sc < score);
+    else
+      take = H > 9 && (sc < score || (sc == score && H > count));
+    if (!take) return;
+    M = m;
+    count = H;
+    score = sc;
+  }
+  // a fit this close with this many matches is not bettered
+  bool done() const { return score < 1e-8 && count > 19; }
+};
+
+// The search: every pair map of plausible size whose vote cell reaches the
+// threshold, its template points matched to the peaks.
+search_best rwr_search(const vote_table& votes, int threshold, const peak* pts, const float* x,
+                       const float* y, int np) {
+  match_grid grid;
+  grid.set(pts, np);
+  search_best best;
+  rwr_pair_map pm[MAX_PAIRS];
+  for (int i = 0; i < NT && !best.done(); ++i)
+    for (int k = i + 1; k < NT && !best.done(); ++k) {
+      const int n = rwr_pair_maps(pm, rwr_template_points[i], rwr_template_points[k], x, y, np, false);
+      for (int p = 0; p < n && !best.done(); ++p) {
+        const rwr_map M{pm[p].e[0], pm[p].e[1], pm[p].e[2], pm[p].e[3]};
+        float sc = (M.m11 + M.m10) * (M.m11 + M.m10) + (M.m01 + M.m00) * (M.m01 + M.m00);
+        if (!(sc >= 0.32f && sc <= 8.82f)) continue;
+        if (pm[p].cell < 0 || votes.get(size_t(pm[p].cell)) < threshold) continue;
+        pair_sums sums;
+        int H = rwr_count_matches(M, pts, &grid, &sums);
+        best.offer(M, H, rwr_score(sums));
+      }
+    }
+  return best;
+}
+
+// ---- the check ----------------------------------------------------------------
+
 // Least-squares map from the pairs of template points and nearest peaks
 // (within distance 1) of the found map M; false when the sums are singular.
 bool rwr_fit(rwr_map* M, const peak* pts, int npts) {
-  peak list[2 * 40];
+  peak list[2 * MAX_POINTS];
   int nl = 0;
-  for (int i = 0; i < npts && nl + 2 <= 80; ++i) {
+  for (int i = 0; i < npts && nl + 2 <= 2 * MAX_POINTS; ++i) {
     list[nl++] = pts[i];
     list[nl] = pts[i];
     list[nl].x = -pts[i].x;
     list[nl].y = -pts[i].y;
     ++nl;
   }
-  bool used[80] = {false};
+  bool used[2 * MAX_POINTS] = {false};
   pair_sums s;
   for (int t = 0; t < NT; ++t) {
     float tx = rwr_template_points[t][0], ty = rwr_template_points[t][1];
@@ -543,14 +691,7 @@ bool rwr_fit(rwr_map* M, const peak* pts, int npts) {
       s.add(list[best].x, list[best].y, tx, ty);
     }
   }
-  double det = s.S[0][0] * s.S[1][1] - s.S[0][1] * s.S[1][0];
-  if (det == 0) return false;
-  double Si[2][2] = {{s.S[1][1] / det, -s.S[0][1] / det}, {-s.S[1][0] / det, s.S[0][0] / det}};
-  M->m00 = float(s.B[0][0] * Si[0][0] + s.B[0][1] * Si[1][0]);
-  M->m01 = float(s.B[0][0] * Si[0][1] + s.B[0][1] * Si[1][1]);
-  M->m10 = float(s.B[1][0] * Si[0][0] + s.B[1][1] * Si[1][0]);
-  M->m11 = float(s.B[1][0] * Si[0][1] + s.B[1][1] * Si[1][1]);
-  return true;
+  return s.solve(M);
 }
 
 // A fitted map is given only when the template shows under it. Two checks,
@@ -657,116 +798,31 @@ int rwr_register(rwr_map* F, rwr_map* G, int* matches, const uint8_t* plane, int
   if (!rwr_measure(&sp, plane, stride, height, width)) return RWM_ERR_NOMEM;
   accum acc(sp);
   const float B = float(height) * float(width) / (float(acc.n) * float(acc.n));
-
-  peak pts[40];
-  int np;
-  {
-    // Each pass of peak finding changes at most one cell a window, and
-    // windows are at least 2 n / 128 wide: at most 2048 cells a pass, six
-    // passes. The spectrum is put back as measured for the template check
-    // (and the coarse search).
-    rw_buf<accum::change> log;
-    if (!log.alloc(6 * 2048)) return RWM_ERR_NOMEM;
-    acc.log = log.p;
-    acc.log_cap = 6 * 2048;
-    np = rwr_find_peaks(&acc, B, pts);
-    if (!acc.undo() && keep) {
-      // cannot happen (see above); the coarse search then measures again
-      keep->n = 0;
-      keep->a.release();
-    }
-    acc.log = nullptr;
-  }
+  peak pts[MAX_POINTS];
+  const int np = rwr_logged_peaks(&acc, B, pts, keep);
+  if (np < 0) return RWM_ERR_NOMEM;
   // only the bins that stand out are kept through the vote
   rw_buf<uint8_t> stands;
   if (!rwr_standing_out(&stands, acc)) return RWM_ERR_NOMEM;
   own.a.release();
-  vote_table votes;
+  vote_counts votes;
   if (!votes.init()) return RWM_ERR_NOMEM;
   std::sort(pts, pts + np,
             [](const peak& a, const peak& b) { return a.x * a.x + a.y * a.y < b.x * b.x + b.y * b.y; });
-
-  // voting; the histogram of vote counts is kept as the votes come in
-  size_t hist[256] = {0};
-  hist[0] = VOTE_CELLS;
-  bool short_of_memory = false;
-  auto vote = [&](long c) {
-    int before, after;
-    if (c < 0 || short_of_memory) return;
-    if (!votes.add(size_t(c), &before, &after)) {
-      short_of_memory = true;
-      return;
-    }
-    if (before == after) return;
-    --hist[before];
-    ++hist[after];
-  };
-  for (int i = 0; i < NT; ++i)
-    for (int k = i + 1; k < NT; ++k) {
-      const pair_lanes pl(rwr_template_points[i], rwr_template_points[k]);
-      if (pl.det == 0) continue;  // no map for any two peaks
-      for (int j = 0; j < np; ++j)
-        for (int l = j + 1; l < np; ++l) {
-          const rw_v4 e = pl.entries(pts[j], pts[l]);
-          vote(vote_cell(e));
-          vote(vote_cell(-e));
-        }
-    }
-  if (short_of_memory) return RWM_ERR_NOMEM;
-  int threshold = -1;
-  size_t above = 0;
-  const size_t need = VOTE_CELLS * 5 / 10000;  // 0.05 percent of the cells
-  for (int h = 255; h >= 0; --h) {
-    above += hist[h];
-    if (above > need) {
-      threshold = h;
-      break;
-    }
+  float x[MAX_POINTS], y[MAX_POINTS];
+  for (int i = 0; i < np; ++i) {
+    x[i] = pts[i].x;
+    y[i] = pts[i].y;
   }
+  if (!rwr_vote(&votes, x, y, np)) return RWM_ERR_NOMEM;
+  const search_best best = rwr_search(votes.table, votes.threshold(), pts, x, y, np);
+  if (matches) *matches = best.count;
+  if (best.count < std::min(5, std::max(4, int(0.8f * float(np))))) return RWR_NO_MAP;
 
-  // search
-  match_grid grid;
-  grid.set(pts, np);
-  rwr_map best{1, 0, 0, 1};
-  int best_count = 0;
-  double best_score = 1e30;
-  bool done = false;
-  for (int i = 0; i < NT && !done; ++i)
-    for (int k = i + 1; k < NT && !done; ++k) {
-      const pair_lanes pl(rwr_template_points[i], rwr_template_points[k]);
-      if (pl.det == 0) continue;
-      for (int j = 0; j < np && !done; ++j)
-        for (int l = j + 1; l < np && !done; ++l) {
-          const rw_v4 e = pl.entries(pts[j], pts[l]);
-          const rwr_map M{e[0], e[1], e[2], e[3]};
-          float sc = (M.m11 + M.m10) * (M.m11 + M.m10) + (M.m01 + M.m00) * (M.m01 + M.m00);
-          if (!(sc >= 0.32f && sc <= 8.82f)) continue;
-          long c = vote_cell(e);
-          if (c < 0 || votes.get(size_t(c)) < threshold) continue;
-          pair_sums sums;
-          int H = rwr_count_matches(M, pts, &grid, &sums);
-          double score = rwr_score(sums);
-          bool take;
-          if (best_count < 10)
-            take = H > 9 || H > best_count || (H == best_count && score < best_score);
-          else
-            take = H > 9 && (score < best_score || (score == best_score && H > best_count));
-          if (take) {
-            best = M;
-            best_count = H;
-            best_score = score;
-          }
-          if (best_score < 1e-8 && best_count > 19) done = true;
-        }
-    }
-  int need_count = std::min(5, std::max(4, int(0.8f * float(np))));
-  if (matches) *matches = best_count;
-  if (best_count < need_count) return RWR_NO_MAP;
-
-  rwr_map M = best;
+  rwr_map M = best.M;
   int result = RWM_OK;
   if (!rwr_fit(&M, pts, np)) {
-    M = best;
+    M = best.M;
     result = RWM_ERR_INTERNAL;
   }
   // a map fitted to the picture's own peaks: no map rather than a wrong one
@@ -804,15 +860,10 @@ struct ratio_plane {
 
 constexpr float RATIO_CAP = 8.0f;
 
-bool rwr_ratio(ratio_plane* rp, const accum& acc) {
-  const int R = acc.rows, C = acc.cols, n = acc.n;
-  rp->n = n;
-  rp->rows = R;
-  rp->cols = C;
-  rw_buf<double> integ;
-  if (!integ.alloc(size_t(R + 1) * (C + 1)) || !rp->z.alloc(size_t(R) * C) ||
-      !rp->zmax_mem.alloc(size_t(R) * C + size_t(n / 2)))
-    return false;
+// z: every bin over the mean of the 9 x 9 bins around it (within the
+// plane), capped; integ holds the integral image ((R + 1) x (C + 1)).
+void rwr_local_ratio(ratio_plane* rp, const accum& acc, double* integ) {
+  const int R = acc.rows, C = acc.cols;
   for (int v = 0; v < R; ++v)
     for (int u = 0; u < C; ++u)
       integ[size_t(v + 1) * (C + 1) + u + 1] = acc.a[size_t(v) * C + u] + integ[size_t(v) * (C + 1) + u + 1] +
@@ -827,13 +878,14 @@ bool rwr_ratio(ratio_plane* rp, const accum& acc) {
       float a = acc.a[size_t(v) * C + u];
       rp->z[size_t(v) * C + u] = mean > 0 ? std::min(RATIO_CAP, float(a / mean)) : 0.0f;
     }
-  // the maximum over the square within the plane, a row and then a column
-  // at a time (a maximum is the same taken in any order; every ratio is
-  // >= 0, so the square's maximum is never below 0)
-  // (the rows' maxima go where the integral image was: it is done with)
-  const int r = n / 256;
-  rp->zmax = rp->zmax_mem.p + n / 2;
-  float* across = reinterpret_cast<float*>(integ.p);
+}
+
+// zmax: the maximum of z over the (2r + 1)^2 square within the plane, a row
+// and then a column at a time (a maximum is the same taken in any order;
+// every ratio is >= 0, so the square's maximum is never below 0); across
+// holds the rows' maxima.
+void rwr_max_filter(ratio_plane* rp, float* across) {
+  const int R = rp->rows, C = rp->cols, r = rp->n / 256;
   for (int v = 0; v < R; ++v) {
     const float* zr = rp->z.p + size_t(v) * C;
     float* ar = across + size_t(v) * C;
@@ -850,6 +902,21 @@ bool rwr_ratio(ratio_plane* rp, const accum& acc) {
       for (int u = 0; u < C; ++u) mr[u] = std::max(mr[u], ar[u]);
     }
   }
+}
+
+bool rwr_ratio(ratio_plane* rp, const accum& acc) {
+  const int R = acc.rows, C = acc.cols, n = acc.n;
+  rp->n = n;
+  rp->rows = R;
+  rp->cols = C;
+  rw_buf<double> integ;
+  if (!integ.alloc(size_t(R + 1) * (C + 1)) || !rp->z.alloc(size_t(R) * C) ||
+      !rp->zmax_mem.alloc(size_t(R) * C + size_t(n / 2)))
+    return false;
+  rwr_local_ratio(rp, acc, integ.p);
+  rp->zmax = rp->zmax_mem.p + n / 2;
+  // the rows' maxima go where the integral image was: it is done with
+  rwr_max_filter(rp, reinterpret_cast<float*>(integ.p));
   return true;
 }
 
@@ -871,117 +938,54 @@ inline bool rwr_place(const ratio_plane& rp, const rwr_map& M, const float* t, f
   return true;
 }
 
-inline rw_v4 rwr_bits_float(rwr_i4 v) {
-  rw_v4 f;
-  std::memcpy(&f, &v, sizeof f);
-  return f;
-}
-inline rwr_i4 rwr_float_bits(rw_v4 f) {
-  rwr_i4 v;
-  std::memcpy(&v, &f, sizeof v);
-  return v;
-}
-
-// Scores of four grid maps, one a lane (lane l: the map with entries
-// m00[l], m01[l], m10[l], m11[l]): the mean of the filtered ratio at the
-// template points the map places inside the accumulator (at least 16 of
-// them, else 0). Each lane places every point with the arithmetic of
-// rwr_place in its order (contraction is off; tl holds the template
-// points times s = n / 128, a power of two, so m (s t0) + m' (s t1) is
-// s (m t0 + m' t1) to the last bit), rounds half up as v >= 0 and
-// u > -N/2 allow, and sums its ratios in template order; a point outside
-// looks up a 0 cell before the plane, which leaves the sum as it is (every
-// ratio is >= +0). The entries of a grid map are finite, so x and y are
-// never NaN: negating the lanes where y < 0 is flipping their sign bit,
-// y >= 0 holds after it, and x > -lim && x < lim is |x| < lim.
-void rwr_grid_scores(float score[4], const ratio_plane& rp, const rw_v4 (*tl)[2], rw_v4 m00, rw_v4 m01,
-                     rw_v4 m10, rw_v4 m11) {
-  const float lim = float(rp.n / 2 - 3);
-  const float nf = float(rp.n);
-  const int shift = rp.n == 512 ? 9 : 8;  // cols == n
-  const rwr_i4 base = rwr_i4{1, 1, 1, 1} * (rp.n / 2 - rp.n);
-  const rwr_i4 sign = rwr_i4{1, 1, 1, 1} * int32_t(0x80000000u);
-  const float* z = rp.zmax;
-  float sum0 = 0, sum1 = 0, sum2 = 0, sum3 = 0;
-  rwr_i4 count = {0, 0, 0, 0};
-  for (int t = 0; t < NT; ++t) {
-    const rw_v4 x = m00 * tl[t][0] + m01 * tl[t][1], y = m10 * tl[t][0] + m11 * tl[t][1];
-    const rwr_i4 flip = (y < 0.0f) & sign;
-    const rwr_i4 xi = rwr_float_bits(x) ^ flip, yi = rwr_float_bits(y) ^ flip;
-    const rwr_i4 in = (rwr_bits_float(yi) < lim) & (rwr_bits_float(xi & ~sign) < lim);
-    // a lane outside converts v = u = 0 (any value of its own might not
-    // fit), whose index -n/2 is a 0 cell before the plane; inside, u >
-    // n/2 + 2
-    const rwr_i4 vy = rwr_float_bits(rwr_bits_float(yi) + 0.5f) & in;
-    const rwr_i4 ux = rwr_float_bits(rwr_bits_float(xi) + 0.5f + nf) & in;
-    const rwr_i4 v = __builtin_convertvector(rwr_bits_float(vy), rwr_i4);
-    const rwr_i4 u = __builtin_convertvector(rwr_bits_float(ux), rwr_i4);
-    const rwr_i4 idx = (v << shift) + u + base;
-    count -= in;
-    // the four indices through memory: four loads cost less than taking
-    // the lanes out of the register one by one
-    int32_t at[4];
-    std::memcpy(at, &idx, sizeof idx);
-    __asm__("" : "+m"(at));
-    sum0 += z[at[0]];
-    sum1 += z[at[1]];
-    sum2 += z[at[2]];
-    sum3 += z[at[3]];
-  }
-  score[0] = count[0] >= 16 ? sum0 / float(count[0]) : 0.0f;
-  score[1] = count[1] >= 16 ? sum1 / float(count[1]) : 0.0f;
-  score[2] = count[2] >= 16 ? sum2 / float(count[2]) : 0.0f;
-  score[3] = count[3] >= 16 ? sum3 / float(count[3]) : 0.0f;
+// The largest ratio within r bins of (u, v), at sub-bin precision (a
+// parabola through it and its neighbours), as the point (px, py) it
+// stands for; false when it is below 3.
+bool rwr_ratio_peak(const ratio_plane& rp, float u, float v, int r, float* px, float* py) {
+  const float s = float(rp.n) / 128.0f;
+  int iu = int(u + 0.5f + float(rp.n)) - rp.n, iv = int(v + 0.5f), bu = iu, bv = iv;
+  float best = -1;
+  for (int dv = -r; dv <= r; ++dv)
+    for (int du = -r; du <= r; ++du) {
+      int vv = iv + dv, uu = iu + du;
+      if (vv < 1 || vv >= rp.rows - 1) continue;
+      float z = rp.at(rp.z, vv, uu);
+      if (z > best) {
+        best = z;
+        bu = uu;
+        bv = vv;
+      }
+    }
+  if (best < 3.0f) return false;
+  float l = rp.at(rp.z, bv, bu - 1), rr = rp.at(rp.z, bv, bu + 1);
+  float d = rp.at(rp.z, bv - 1, bu), up = rp.at(rp.z, bv + 1, bu);
+  float den_u = l - 2 * best + rr, den_v = d - 2 * best + up;
+  float fu = den_u < 0 ? 0.5f * (l - rr) / den_u : 0.0f, fv = den_v < 0 ? 0.5f * (d - up) / den_v : 0.0f;
+  fu = std::max(-0.5f, std::min(0.5f, fu));
+  fv = std::max(-0.5f, std::min(0.5f, fv));
+  *px = (float(bu) + fu) / s;
+  *py = (float(bv) + fv) / s;
+  return true;
 }
 
 // Least squares on the ratio's maxima within a few bins of the predicted
 // template points; keeps M when fewer than 8 points show a peak.
 void rwr_refine(rwr_map* M, const ratio_plane& rp) {
-  const float s = float(rp.n) / 128.0f;
   const int r = rp.n / 256 + 1;
   for (int round = 0; round < 3; ++round) {
     pair_sums sums;
     for (int t = 0; t < NT; ++t) {
       const float* tp = rwr_template_points[t];
-      float u, v;
+      float u, v, px, py;
       bool conj;
-      if (!rwr_place(rp, *M, tp, &u, &v, &conj)) continue;
-      int iu = int(u + 0.5f + float(rp.n)) - rp.n, iv = int(v + 0.5f), bu = iu, bv = iv;
-      float best = -1;
-      for (int dv = -r; dv <= r; ++dv)
-        for (int du = -r; du <= r; ++du) {
-          int vv = iv + dv, uu = iu + du;
-          if (vv < 1 || vv >= rp.rows - 1) continue;
-          float z = rp.at(rp.z, vv, uu);
-          if (z > best) {
-            best = z;
-            bu = uu;
-            bv = vv;
-          }
-        }
-      if (best < 3.0f) continue;
-      // parabolic sub-bin position
-      float l = rp.at(rp.z, bv, bu - 1), rr = rp.at(rp.z, bv, bu + 1);
-      float d = rp.at(rp.z, bv - 1, bu), up = rp.at(rp.z, bv + 1, bu);
-      float den_u = l - 2 * best + rr, den_v = d - 2 * best + up;
-      float fu = den_u < 0 ? 0.5f * (l - rr) / den_u : 0.0f, fv = den_v < 0 ? 0.5f * (d - up) / den_v : 0.0f;
-      fu = std::max(-0.5f, std::min(0.5f, fu));
-      fv = std::max(-0.5f, std::min(0.5f, fv));
-      float px = (float(bu) + fu) / s, py = (float(bv) + fv) / s;
+      if (!rwr_place(rp, *M, tp, &u, &v, &conj) || !rwr_ratio_peak(rp, u, v, r, &px, &py)) continue;
       if (conj) {
         px = -px;
         py = -py;
       }
       sums.add(px, py, tp[0], tp[1]);
     }
-    if (sums.count < 8) return;
-    double det = sums.S[0][0] * sums.S[1][1] - sums.S[0][1] * sums.S[1][0];
-    if (det == 0) return;
-    double Si[2][2] = {{sums.S[1][1] / det, -sums.S[0][1] / det}, {-sums.S[1][0] / det, sums.S[0][0] / det}};
-    M->m00 = float(sums.B[0][0] * Si[0][0] + sums.B[0][1] * Si[1][0]);
-    M->m01 = float(sums.B[0][0] * Si[0][1] + sums.B[0][1] * Si[1][1]);
-    M->m10 = float(sums.B[1][0] * Si[0][0] + sums.B[1][1] * Si[1][0]);
-    M->m11 = float(sums.B[1][0] * Si[0][1] + sums.B[1][1] * Si[1][1]);
+    if (sums.count < 8 || !sums.solve(M)) return;
   }
 }
 
@@ -1047,6 +1051,96 @@ struct candidate {
   int aspect;
 };
 
+// The best grid maps, at most max of them; neighbours on the grid (same
+// aspect, turn and log scaling within 0.03) are one hypothesis, of which the
+// better is kept.
+struct coarse_best {
+  candidate c[RWR_COARSE_MAX];
+  int n = 0, max = 0;
+  // Once the list is full, a map scoring no more than the list's lowest
+  // changes nothing: it is not better than a neighbour kept (whose score is
+  // at least the lowest), nor than the lowest it would replace.
+  float lowest = 0;
+  void offer(const candidate& k) {
+    if (k.score <= lowest) return;
+    int near = -1;
+    for (int i = 0; i < n; ++i)
+      if (c[i].aspect == k.aspect && std::fabs(c[i].phi - k.phi) < 0.03f &&
+          std::fabs(c[i].lsig - k.lsig) < 0.03f)
+        near = i;
+    if (near >= 0) {
+      if (!(k.score > c[near].score)) return;
+      c[near] = k;
+    } else if (n < max) {
+      c[n++] = k;
+    } else {
+      int worst = 0;
+      for (int i = 1; i < n; ++i)
+        if (c[i].score < c[worst].score) worst = i;
+      if (!(k.score > c[worst].score)) return;
+      c[worst] = k;
+    }
+    if (n == max) {
+      lowest = c[0].score;
+      for (int i = 1; i < n; ++i) lowest = std::min(lowest, c[i].score);
+    }
+  }
+};
+
+// The grid: spectral scale sigma = 1 / image scale for images scaled by
+// 0.45..2.2; aspects cover a stretch of either side by 1.2 or 1.25; turns
+// -0.81..0.81, four at a time. false without memory.
+bool rwr_coarse_grid(coarse_best* best, const ratio_plane& rp) {
+  static const float aspects[5][2] = {{1, 1}, {1 / 1.2f, 1}, {1, 1 / 0.8f}, {1 / 1.25f, 1}, {1, 1.2f}};
+  const float step = 0.007f * 256.0f / float(rp.n);
+  const int nphi = int(1.62f / step) + 1;
+  // three more entries of 0 pad the last four turns
+  rw_buf<float> cosv, sinv;
+  if (!cosv.alloc(size_t(nphi) + 3) || !sinv.alloc(size_t(nphi) + 3)) return false;
+  for (int k = 0; k < nphi; ++k) {
+    cosv[k] = std::cos(-0.81f + float(k) * step);
+    sinv[k] = std::sin(-0.81f + float(k) * step);
+  }
+  float ts[NT][2];  // the template points times n / 128
+  for (int t = 0; t < NT; ++t)
+    for (int i = 0; i < 2; ++i) ts[t][i] = float(rp.n) / 128.0f * rwr_template_points[t][i];
+  float scores[4];
+  for (int a = 0; a < 5; ++a)
+    for (float lsig = std::log(1 / 2.2f); lsig <= std::log(1 / 0.45f); lsig += step) {
+      float sig = std::exp(lsig);
+      for (int k = 0; k < nphi; ++k) {
+        float phi = -0.81f + float(k) * step, c = cosv[k], s = sinv[k];
+        float dx = sig * aspects[a][0], dy = sig * aspects[a][1];
+        if (k % 4 == 0) rwr_grid_scores4(scores, rp.zmax, rp.n, ts, dx, dy, &cosv[k], &sinv[k]);
+        best->offer(candidate{rwr_map{dx * c, -dx * s, dy * s, dy * c}, scores[k % 4], phi, lsig, a});
+      }
+    }
+  return true;
+}
+
+// The kept maps, best score first, each refined by least squares and then
+// settled on the finer grid, with their inverses; their count.
+int rwr_coarse_settle(rwr_map* F, rwr_map* G, coarse_best* best, const ratio_plane& rp) {
+  candidate* c = best->c;
+  for (int i = 1; i < best->n; ++i)
+    for (int j = i; j > 0 && c[j].score > c[j - 1].score; --j) std::swap(c[j], c[j - 1]);
+  int out = 0;
+  for (int i = 0; i < best->n; ++i) {
+    rwr_map M = c[i].M;
+    rwr_refine(&M, rp);
+    rwr_map f{M.m00, M.m10, M.m01, M.m11}, g;
+    // a grid map is up to a grid step off, and least squares moves it
+    // only where 8 template points stand out; after shrinking or a
+    // JPEG save 1 % off no longer decodes: settle it on the finer grid
+    f = rwr_fine_map(rp.z.p, rp.n, f);
+    if (rwr_invert(&g, &f) != RWM_OK) continue;
+    F[out] = f;
+    G[out] = g;
+    ++out;
+  }
+  return out;
+}
+
 }  // namespace
 
 int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int stride, int height, int width,
@@ -1064,82 +1158,8 @@ int rwr_coarse(rwr_map* F, rwr_map* G, int max_maps, const uint8_t* plane, int s
     taken->a.release();
   }
   if (!ratio) return -1;
-
-  // spectral scale sigma = 1 / image scale: images scaled by 0.45..2.2;
-  // aspects cover a stretch of either side by 1.2 or 1.25
-  static const float aspects[5][2] = {{1, 1}, {1 / 1.2f, 1}, {1, 1 / 0.8f}, {1 / 1.25f, 1}, {1, 1.2f}};
-  const float step = 0.007f * 256.0f / float(rp.n);
-  const int nphi = int(1.62f / step) + 1;
-  // four turns at a time; three more entries of 0 pad the last four
-  rw_buf<float> cosv, sinv;
-  if (!cosv.alloc(size_t(nphi) + 3) || !sinv.alloc(size_t(nphi) + 3)) return -1;
-  for (int k = 0; k < nphi; ++k) {
-    cosv[k] = std::cos(-0.81f + float(k) * step);
-    sinv[k] = std::sin(-0.81f + float(k) * step);
-  }
-  candidate best[RWR_COARSE_MAX];
-  int nbest = 0;
-  // Once the list is full, a map scoring no more than the list's lowest
-  // changes nothing: it is not better than a neighbour kept (whose score is
-  // at least the lowest), nor than the lowest it would replace.
-  float lowest = 0;
-  float scores[4];
-  rw_v4 tl[NT][2];  // the template points times n / 128, in every lane
-  for (int t = 0; t < NT; ++t)
-    for (int i = 0; i < 2; ++i)
-      tl[t][i] = rw_v4{1, 1, 1, 1} * (float(rp.n) / 128.0f * rwr_template_points[t][i]);
-  for (int a = 0; a < 5; ++a)
-    for (float lsig = std::log(1 / 2.2f); lsig <= std::log(1 / 0.45f); lsig += step) {
-      float sig = std::exp(lsig);
-      for (int k = 0; k < nphi; ++k) {
-        float phi = -0.81f + float(k) * step, c = cosv[k], s = sinv[k];
-        float dx = sig * aspects[a][0], dy = sig * aspects[a][1];
-        rwr_map M{dx * c, -dx * s, dy * s, dy * c};
-        if (k % 4 == 0) {
-          const rw_v4 c4 = rw_v4_load(&cosv[k]), s4 = rw_v4_load(&sinv[k]);
-          rwr_grid_scores(scores, rp, tl, dx * c4, -dx * s4, dy * s4, dy * c4);
-        }
-        float sc = scores[k % 4];
-        if (sc <= lowest) continue;
-        // neighbours on the grid are one hypothesis: keep the better
-        int near = -1;
-        for (int i = 0; i < nbest; ++i)
-          if (best[i].aspect == a && std::fabs(best[i].phi - phi) < 0.03f &&
-              std::fabs(best[i].lsig - lsig) < 0.03f)
-            near = i;
-        if (near >= 0) {
-          if (!(sc > best[near].score)) continue;
-          best[near] = candidate{M, sc, phi, lsig, a};
-        } else if (nbest < max_maps) {
-          best[nbest++] = candidate{M, sc, phi, lsig, a};
-        } else {
-          int worst = 0;
-          for (int i = 1; i < nbest; ++i)
-            if (best[i].score < best[worst].score) worst = i;
-          if (!(sc > best[worst].score)) continue;
-          best[worst] = candidate{M, sc, phi, lsig, a};
-        }
-        if (nbest == max_maps) {
-          lowest = best[0].score;
-          for (int i = 1; i < nbest; ++i) lowest = std::min(lowest, best[i].score);
-        }
-      }
-    }
-  for (int i = 1; i < nbest; ++i)  // best score first
-    for (int j = i; j > 0 && best[j].score > best[j - 1].score; --j) std::swap(best[j], best[j - 1]);
-  int out = 0;
-  for (int i = 0; i < nbest; ++i) {
-    rwr_map M = best[i].M;
-    rwr_refine(&M, rp);
-    rwr_map f{M.m00, M.m10, M.m01, M.m11}, g;
-    // a grid map is up to a grid step off, and least squares moves it
-    // only where 8 template points stand out; after shrinking or a
-    // JPEG save 1 % off no longer decodes: settle it on the finer grid
-    f = rwr_fine_map(rp.z.p, rp.n, f);
-    if (rwr_invert(&g, &f) != RWM_OK) continue;
-    F[out] = f;
-    G[out] = g;
-    ++out;
-  }
-  return out;
+  coarse_best best;
+  best.max = max_maps;
+  if (!rwr_coarse_grid(&best, rp)) return -1;
+  return rwr_coarse_settle(F, G, &best, rp);
 }

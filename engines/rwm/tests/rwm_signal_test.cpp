@@ -507,65 +507,6 @@ testing::AssertionResult undoes(const rwr_map& F, const double A[4], double tol 
                                      << F.m00 * F.m11 - F.m01 * F.m10 << ")";
 }
 
-// Registration's answer is acceptable when it gives no map (a singular
-// refinement counts as none: the detector goes on without a map then) or a
-// map that undoes the change.
-testing::AssertionResult registration_undoes(int result, const rwr_map& F, const double A[4]) {
-  if (result == RWR_NO_MAP || result == RWM_ERR_INTERNAL) return testing::AssertionSuccess();
-  if (result != RWM_OK) return testing::AssertionFailure() << "registration gave " << result;
-  return undoes(F, A);
-}
-
-rwr_map inverse_of(const double A[4]) {
-  const double det = A[0] * A[3] - A[1] * A[2];
-  return rwr_map{float(A[3] / det), float(-A[1] / det), float(-A[2] / det), float(A[0] / det)};
-}
-
-// The checker itself: right maps pass, maps a little or far off fail,
-// whatever map comes with "no map" passes.
-TEST(RwmRegistration, CheckerTellsAMapThatUndoesTheChangeFromOneThatDoesNot) {
-  const change turned = turn_scale("turn 12", 12, 1), shrunk = turn_scale("scale 0.7", 0, 0.7),
-               mixed = turn_scale("turn -8 scale 1.2", -8, 1.2);
-  const rwr_map t = inverse_of(turned.A), s = inverse_of(shrunk.A), m = inverse_of(mixed.A);
-  const float c1 = std::cos(0.0175f), s1 = std::sin(0.0175f);  // a further turn of 1 degree
-  struct row {
-    const char* name;
-    const change& applied;
-    int result;
-    rwr_map F;
-    bool right;
-  };
-  const row rows[] = {
-      {"inverse of the turn", turned, RWM_OK, t, true},
-      {"inverse of the shrink", shrunk, RWM_OK, s, true},
-      {"inverse of turn and scale", mixed, RWM_OK, m, true},
-      {"inverse turned by a half turn", turned, RWM_OK, {-t.m00, -t.m01, -t.m10, -t.m11}, true},
-      {"inverse 0.3 % larger", shrunk, RWM_OK, {s.m00 * 1.003f, s.m01, s.m10, s.m11 * 1.003f}, true},
-      {"no map, any matrix", turned, RWR_NO_MAP, {0.4226f, 0.4589f, 0.0443f, 0.5096f}, true},
-      {"singular refinement", mixed, RWM_ERR_INTERNAL, {1, 2, 2, 4}, true},
-      {"inverse 1 % larger", shrunk, RWM_OK, {s.m00 * 1.01f, s.m01, s.m10, s.m11 * 1.01f}, false},
-      {"inverse turned 1 degree more",
-       turned,
-       RWM_OK,
-       {c1 * t.m00 - s1 * t.m10, c1 * t.m01 - s1 * t.m11, s1 * t.m00 + c1 * t.m10, s1 * t.m01 + c1 * t.m11},
-       false},
-      {"the change itself",
-       turned,
-       RWM_OK,
-       {float(turned.A[0]), float(turned.A[1]), float(turned.A[2]), float(turned.A[3])},
-       false},
-      {"identity for a turn", turned, RWM_OK, {1, 0, 0, 1}, false},
-      {"mirror of the inverse", turned, RWM_OK, {-t.m00, -t.m01, t.m10, t.m11}, false},
-      {"determinant 0.195 for a turn", turned, RWM_OK, {0.4226f, 0.4589f, 0.0443f, 0.5096f}, false},
-      {"negative determinant for a shrink", shrunk, RWM_OK, {-0.0190f, -0.1462f, 0.0037f, 2.1243f}, false},
-      {"registration failed", turned, RWM_ERR_NOMEM, t, false},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.name);
-    EXPECT_EQ(r.right, bool(registration_undoes(r.result, r.F, r.applied.A)));
-  }
-}
-
 // The changes a read must undo: turns, scalings, an aspect change, a shift
 // and their mixes.
 std::vector<change> changes() {
@@ -584,33 +525,48 @@ std::vector<change> changes() {
           change{"aspect 1.2", {1.2, 0, 0, 1}}};
 }
 
-// On marked pictures registration undoes every change or gives no map, and
-// G is F's inverse. Textured pictures show the template's isolated peaks;
-// on smooth ones the peaks are mostly the picture's own, and a map fitted
-// to them must not be given as found.
+// On marked pictures where the template shows (textured), registration
+// gives a map for every change, the map undoes that change and no other
+// change of the table, and G is F's inverse. On smooth pictures the
+// isolated peaks are mostly the picture's own, and a map fitted to them
+// must not be given as found: there it gives no map, or one that undoes
+// the change.
 TEST(RwmRegistration, MapUndoesTheAppliedChangeOrThereIsNone) {
   struct picture {
     const char* name;
     int w, h;
     std::vector<uint8_t> px;
+    bool template_shows;
   };
-  const picture pictures[] = {{"textured 640x512", 640, 512, rwt::make_image(640, 512, 1, 21)},
-                              {"smooth 600x500 seed 12", 600, 500, rwt::make_smooth_image(600, 500, 1, 12)},
-                              {"smooth 640x600 seed 5", 640, 600, rwt::make_smooth_image(640, 600, 1, 5)},
-                              {"smooth 300x420 seed 7", 300, 420, rwt::make_smooth_image(300, 420, 1, 7)}};
+  const picture pictures[] = {
+      {"textured 640x512", 640, 512, rwt::make_image(640, 512, 1, 21), true},
+      {"smooth 600x500 seed 12", 600, 500, rwt::make_smooth_image(600, 500, 1, 12), false},
+      {"smooth 640x600 seed 5", 640, 600, rwt::make_smooth_image(640, 600, 1, 5), false},
+      {"smooth 300x420 seed 7", 300, 420, rwt::make_smooth_image(300, 420, 1, 7), false}};
+  const std::vector<change> all = changes();
   for (const picture& p : pictures) {
     const std::vector<uint8_t> px = marked_picture(p.px, p.w, p.h);
-    for (const change& c : changes()) {
+    for (const change& c : all) {
       SCOPED_TRACE(testing::Message() << p.name << ", " << c.name);
       const std::vector<uint8_t> changed = apply(c, px, p.w, p.h);
       rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
       int matches = -1;
       const int r = rwr_register(&F, &G, &matches, changed.data(), p.w, p.h, p.w, 1.0f);
-      EXPECT_TRUE(registration_undoes(r, F, c.A)) << matches << " matches";
-      if (r == RWM_OK) {
-        EXPECT_NEAR(1.0, G.m00 * F.m00 + G.m01 * F.m10, 1e-4);
-        EXPECT_NEAR(0.0, G.m00 * F.m01 + G.m01 * F.m11, 1e-4);
+      if (p.template_shows)
+        EXPECT_EQ(RWM_OK, r) << matches << " matches";
+      else
+        EXPECT_TRUE(r == RWM_OK || r == RWR_NO_MAP) << r;
+      if (r != RWM_OK) continue;
+      EXPECT_TRUE(undoes(F, c.A)) << matches << " matches";
+      for (const change& other : all) {
+        double apart = 0;
+        for (int i = 0; i < 4; ++i) apart = std::max(apart, std::fabs(other.A[i] - c.A[i]));
+        if (apart > 0.05) {
+          EXPECT_FALSE(undoes(F, other.A)) << "also undoes " << other.name;
+        }
       }
+      EXPECT_NEAR(1.0, G.m00 * F.m00 + G.m01 * F.m10, 1e-4);
+      EXPECT_NEAR(0.0, G.m00 * F.m01 + G.m01 * F.m11, 1e-4);
     }
   }
 }
@@ -657,10 +613,11 @@ TEST(RwmRegistration, BestCoarseMapUndoesTheChangeWithTheSpectrumSharedOrNot) {
 }
 
 // On unmarked pictures registration gives no map: whatever few peaks a
-// map matches, the template does not stand out under it. Were a map given,
-// nothing may decode under it: the detector, which searches under
-// registration's map first, finds no label under either of two owner keys.
-TEST(RwmRegistration, UnmarkedPictureGivesNoMapOrOneThatDecodesNothing) {
+// map matches, the template does not stand out under it. Nor does any map
+// the detector tries decode a label: it searches under registration's map
+// (none here), the identity, the orientations and the coarse search's
+// maps, and finds no label under either of two owner keys.
+TEST(RwmRegistration, UnmarkedPictureGivesNoMapAndNothingDecodes) {
   struct row {
     const char* name;
     int w, h;
@@ -677,13 +634,12 @@ TEST(RwmRegistration, UnmarkedPictureGivesNoMapOrOneThatDecodesNothing) {
     rwr_map F{1, 0, 0, 1}, G{1, 0, 0, 1};
     int matches = 0;
     const int reg = rwr_register(&F, &G, &matches, r.px.data(), r.w, r.h, r.w, 1.0f);
-    ASSERT_TRUE(reg == RWM_OK || reg == RWR_NO_MAP || reg == RWM_ERR_INTERNAL) << reg;
+    EXPECT_TRUE(reg == RWR_NO_MAP || reg == RWM_OK) << reg;
     EXPECT_EQ(RWR_NO_MAP, reg) << matches << " matches, map " << F.m00 << ", " << F.m01 << ", " << F.m10
                                << ", " << F.m11;
-    if (reg != RWM_OK) continue;
     for (const uint8_t* key : {rwt::KEY_A, other_key}) {
       uint8_t label[2];
-      EXPECT_NE(RWM_FOUND, rwd_detect_keyed(r.px.data(), 1, r.w, r.h, 0, key, label, 0));
+      EXPECT_EQ(RWM_NOT_FOUND, rwd_detect_keyed(r.px.data(), 1, r.w, r.h, 0, key, label, 0));
     }
   }
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(JpegDecodeScale, SmallestScaleStillExceedingTheBox) {
   struct Row {
     int w, h, bw, bh, divisor;
@@ -73,33 +75,56 @@ TEST(FitKeepAspect, LargerRatioTakesTheBoxSide) {
   }
 }
 
-TEST(ImageTypeName, TableOfCodes) {
-  struct Row {
-    int code;
-    int id;
-    const char* name;
-  } rows[] = {
-      {IMAGE_TYPE_DCS, IMAGE_NAME_FTR, "FTR ファイル"},
-      {IMAGE_TYPE_BMP, IMAGE_NAME_BMP, "ビットマップ ファイル"},
-      {IMAGE_TYPE_GIF, IMAGE_NAME_GIF, "GIF ファイル"},
-      {IMAGE_TYPE_JPEG, IMAGE_NAME_JPEG, "JPEG ファイル"},
-      {IMAGE_TYPE_TIFF, IMAGE_NAME_TIFF, "TIFF ファイル"},
-      {IMAGE_TYPE_FLASHPIX, IMAGE_NAME_FPX, "FlashPix ファイル"},
-      {IMAGE_TYPE_PHOTOCD, IMAGE_NAME_PCD, "フォトCD ファイル"},
-      {IMAGE_TYPE_PNG, IMAGE_NAME_PNG, "PNG ファイル"},
-      {IMAGE_TYPE_FTR, IMAGE_NAME_UNKNOWN, "不明"},
-      {IMAGE_TYPE_METAFILE, IMAGE_NAME_WMF, "Windows メタファイル"},
-      {IMAGE_TYPE_MIF, IMAGE_NAME_MIF, "Dravix ファイル"},
-      {9, IMAGE_NAME_UNKNOWN, "不明"},  // no type has the code
-      {IMAGE_TYPE_NONE, IMAGE_NAME_UNKNOWN, "不明"},
-      {IMAGE_TYPE_UNREADABLE, IMAGE_NAME_UNKNOWN, "不明"},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.code);
-    std::string name = "old";
-    EXPECT_TRUE(GetImageTypeName(r.code, name));
-    EXPECT_EQ(name, r.name);
-    EXPECT_EQ(ImageTypeNameId(r.code), r.id);
+// Properties of the type-name table, not a copy of it: every type has a
+// name, one name goes with one string id, every name id is used, and the
+// types without a name of their own are named as unknown.
+const int kTypeCodes[] = {IMAGE_TYPE_DCS,  IMAGE_TYPE_BMP,      IMAGE_TYPE_GIF,     IMAGE_TYPE_JPEG,
+                          IMAGE_TYPE_TIFF, IMAGE_TYPE_FLASHPIX, IMAGE_TYPE_PHOTOCD, IMAGE_TYPE_PNG,
+                          IMAGE_TYPE_FTR,  IMAGE_TYPE_METAFILE, IMAGE_TYPE_MIF};
+const int kNameIds[] = {IMAGE_NAME_BMP,  IMAGE_NAME_FTR, IMAGE_NAME_FPX,    IMAGE_NAME_GIF,
+                        IMAGE_NAME_JPEG, IMAGE_NAME_MIF, IMAGE_NAME_PCD,    IMAGE_NAME_PNG,
+                        IMAGE_NAME_TIFF, IMAGE_NAME_WMF, IMAGE_NAME_UNKNOWN};
+
+std::string type_name(int code) {
+  std::string name = "old";
+  EXPECT_TRUE(GetImageTypeName(code, name)) << code;
+  return name;
+}
+
+TEST(ImageTypeName, CodesWithoutANameOfTheirOwnAreUnknown) {
+  const std::string unknown = "不明";
+  // FTR files share the name of unknown files; no other type does
+  for (int code : {int(IMAGE_TYPE_FTR), 9, 19, 22, -3, int(IMAGE_TYPE_NONE), int(IMAGE_TYPE_UNREADABLE)}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(type_name(code), unknown);
+    EXPECT_EQ(ImageTypeNameId(code), IMAGE_NAME_UNKNOWN);
+  }
+  for (int code : kTypeCodes) {
+    if (code == IMAGE_TYPE_FTR) continue;
+    SCOPED_TRACE(code);
+    EXPECT_NE(type_name(code), unknown);
+    EXPECT_NE(ImageTypeNameId(code), IMAGE_NAME_UNKNOWN);
+    EXPECT_TRUE(type_name(code).ends_with("ファイル")) << type_name(code);
+  }
+}
+
+TEST(ImageTypeName, OneNameAndOneIdForEachType) {
+  for (int a : kTypeCodes)
+    for (int b : kTypeCodes) {
+      if (a == b) continue;
+      SCOPED_TRACE(testing::Message() << a << " and " << b);
+      // two types share a name exactly when they share its id
+      EXPECT_EQ(type_name(a) == type_name(b), ImageTypeNameId(a) == ImageTypeNameId(b));
+      // and only the types named as unknown share one
+      if (ImageTypeNameId(a) != IMAGE_NAME_UNKNOWN) {
+        EXPECT_NE(ImageTypeNameId(a), ImageTypeNameId(b));
+      }
+    }
+  // every name id names some type (the unknown one unknown codes)
+  for (int id : kNameIds) {
+    bool used = false;
+    for (int code : kTypeCodes) used = used || ImageTypeNameId(code) == id;
+    EXPECT_TRUE(used) << id;
   }
 }
 

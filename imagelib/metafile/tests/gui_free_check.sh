@@ -1,9 +1,10 @@
 #!/bin/sh
-# gui_free_check.sh PROGRAM...: fails when a program that must run without a
-# display names a Qt GUI library (Gui, Widgets, DBus, OpenGL, the X and GL
-# client libraries) among the shared libraries it needs. The metafile player
-# draws with Qt Gui, so a window-free tool that links it by way of the image
-# file layer shows up here.
+# gui_free_check.sh PROGRAM...: fails when a program that must run without Qt
+# names any Qt library (libQt*: Core as well as Gui, Widgets, DBus, OpenGL)
+# or an X or GL client library among the shared libraries it needs. The
+# metafile player draws with Qt Gui, so a window-free tool that links it by
+# way of the image file layer shows up here, and so does one that began to
+# use Qt Core.
 set -u
 [ $# -gt 0 ] || { echo "usage: gui_free_check.sh PROGRAM..." >&2; exit 2; }
 status=0
@@ -13,10 +14,10 @@ for program in "$@"; do
     status=1
     continue
   fi
-  gui=$(printf '%s\n' "$needed" | grep -E 'lib(Qt6(Gui|Widgets|DBus|OpenGL|XcbQpa)|X11|xcb|EGL|GL|OpenGL)[.-]')
-  if [ -n "$gui" ]; then
-    echo "$program needs GUI libraries:" >&2
-    printf '%s\n' "$gui" >&2
+  qt=$(printf '%s\n' "$needed" | grep -E '\[lib(Qt[^]]*|X11|xcb|EGL|GL|OpenGL)[].-]')
+  if [ -n "$qt" ]; then
+    echo "$program needs Qt, X or GL libraries:" >&2
+    printf '%s\n' "$qt" >&2
     status=1
   fi
 done
