@@ -63,16 +63,13 @@ CImageSizeDlg::CImageSizeDlg(QWidget* parent) : QDialog(parent) {
   connect(help, &QPushButton::clicked, this, [this] {
     if (onHelp) onHelp(0x20000u + IDD);
   });
-  // Typing and the spin buttons both change an edit; values written back by
-  // a handler run no handler (m_bUpdating).
+  // Typing and the spin buttons change a side; the values Qt reads back
+  // from an edit on Enter or when it is left run nothing, and values
+  // written by a handler run no handler (m_bUpdating).
   connect(m_spinWidth->lineEdit(), &QLineEdit::textEdited, this, [this] { OnWidthChanged(); });
   connect(m_spinHeight->lineEdit(), &QLineEdit::textEdited, this, [this] { OnHeightChanged(); });
-  connect(m_spinWidth, &QSpinBox::valueChanged, this, [this] {
-    if (!m_bUpdating) OnWidthChanged();
-  });
-  connect(m_spinHeight, &QSpinBox::valueChanged, this, [this] {
-    if (!m_bUpdating) OnHeightChanged();
-  });
+  m_spinWidth->onStep = [this] { OnWidthChanged(); };
+  m_spinHeight->onStep = [this] { OnHeightChanged(); };
   connect(m_check, &QCheckBox::toggled, this, [this](bool on) {
     if (on && !m_bUpdating) {
       ReadValues();

@@ -2,6 +2,7 @@
 #include "about_box.h"
 
 #include <QBoxLayout>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPixmap>
@@ -21,14 +22,20 @@ void name(QObject* o, const QString& n) {
 }  // namespace
 
 int TitleBarWidth(const QWidget& window, const QString& title) {
-  // Window managers draw titles in a bold face, often a little larger than
-  // the window's font, beside the window's icon and up to three buttons
-  // (some draw minimise and maximise on every window): a quarter more text
-  // and six lines' heights of room.
-  QFont bold = window.font();
-  bold.setBold(true);
-  const QFontMetrics fm(bold);
-  return fm.horizontalAdvance(title) * 5 / 4 + 6 * fm.height();
+  // Window managers draw titles in a bold face beside the window's icon and
+  // up to three buttons (some draw minimise and maximise on every window),
+  // each about as wide as the title bar is high: six lines' heights of room
+  // beside the text. The face is the desktop's title-bar font as the
+  // platform names it, or one often a little larger than the window's own
+  // (a quarter more text): the wider of the two.
+  const auto bold_metrics = [](QFont font) {
+    font.setBold(true);
+    return QFontMetrics(font);
+  };
+  const QFontMetrics own = bold_metrics(window.font());
+  const QFontMetrics bar = bold_metrics(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+  return std::max(own.horizontalAdvance(title) * 5 / 4 + 6 * own.height(),
+                  bar.horizontalAdvance(title) + 6 * bar.height());
 }
 
 CAboutDlg::CAboutDlg(const AboutBoxText& text, QWidget* parent) : QDialog(parent) {

@@ -30,9 +30,10 @@ struct AboutBoxText {
 };
 
 // The width a title bar needs to show `title` whole in `window`: the text in
-// the bold face of the window's font, a quarter wider for a window
-// manager's larger title font, with room for the window's icon and up to
-// three buttons. The about box is never narrower.
+// the bold face of the desktop's title-bar font (QFontDatabase::TitleFont)
+// or of the window's font a quarter larger, whichever is wider, with six of
+// that face's line heights for the window's icon and up to three buttons.
+// The about box is never narrower.
 int TitleBarWidth(const QWidget& window, const QString& title);
 
 class CAboutDlg : public QDialog {

@@ -742,6 +742,109 @@ TEST(ImageSizeDialog, LinkedEdits) {
   }
 }
 
+// What the two edits show after typing is what the dialog applies, however
+// it is confirmed: Enter in the edit typed in, or the focus moved on (the
+// edit left) and OK clicked or Enter pressed in the other edit, which makes
+// Qt read that edit back. With the ratio locked the other side follows
+// the typing once and is never worked out again from the side it was set
+// to; unlocked it stays.
+TEST(ImageSizeDialog, AppliesTheSizeItShows) {
+  enum Confirm { enter, leave_then_ok, leave_then_enter };
+  struct Row {
+    const char* name;
+    int start_w, start_h;
+    bool locked, width;
+    const char* typed;
+    Confirm confirm;
+    int shown_w, shown_h;
+  } rows[] = {
+      {"locked, width 10, Enter", 96, 72, true, true, "10", enter, 10, 8},
+      {"locked, width 10, leave and OK", 96, 72, true, true, "10", leave_then_ok, 10, 8},
+      {"locked, width 100, Enter", 96, 72, true, true, "100", enter, 100, 75},
+      {"locked, width 7, Enter", 120, 90, true, true, "7", enter, 7, 6},
+      {"locked, height 8, Enter", 96, 72, true, false, "8", enter, 11, 8},
+      {"locked, height 5, leave and OK", 100, 30, true, false, "5", leave_then_ok, 17, 5},
+      {"locked, width 10, Enter in the height", 96, 72, true, true, "10", leave_then_enter, 10, 8},
+      {"locked, height 8, Enter in the width", 96, 72, true, false, "8", leave_then_enter, 11, 8},
+      {"locked, height 5, Enter in the width", 100, 30, true, false, "5", leave_then_enter, 17, 5},
+      {"locked, height 100, Enter", 120, 160, true, false, "100", enter, 75, 100},
+      {"unlocked, width 10, Enter", 96, 72, false, true, "10", enter, 10, 72},
+      {"unlocked, height 8, leave and OK", 96, 72, false, false, "8", leave_then_ok, 96, 8},
+      {"unlocked, width 10, Enter in the height", 96, 72, false, true, "10", leave_then_enter, 10, 72},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    CImageSizeDlg dlg;
+    dlg.m_nWidth = uint32_t(r.start_w);
+    dlg.m_nHeight = uint32_t(r.start_h);
+    dlg.m_bKeepAspect = r.locked;
+    QString shown_w, shown_h;
+    ui::ScriptedModalRunner runner;
+    runner.script = [&](QDialog&) {
+      CSizeSpinBox* edit = r.width ? dlg.WidthEdit() : dlg.HeightEdit();
+      CSizeSpinBox* other = r.width ? dlg.HeightEdit() : dlg.WidthEdit();
+      edit->setFocus();
+      edit->lineEdit()->selectAll();
+      QTest::keyClicks(edit, QString::fromUtf8(r.typed));
+      shown_w = dlg.WidthEdit()->lineEdit()->text();
+      shown_h = dlg.HeightEdit()->lineEdit()->text();
+      if (r.confirm == enter) {
+        QTest::keyClick(edit, Qt::Key_Return);
+      } else {
+        other->setFocus();
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &out);
+        if (r.confirm == leave_then_enter)
+          QTest::keyClick(other, Qt::Key_Return);
+        else
+          QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+      }
+    };
+    ASSERT_EQ(runner.Run(dlg), QDialog::Accepted);
+    EXPECT_EQ(shown_w, QString::number(r.shown_w));
+    EXPECT_EQ(shown_h, QString::number(r.shown_h));
+    EXPECT_EQ(QString::number(dlg.m_nWidth), shown_w);
+    EXPECT_EQ(QString::number(dlg.m_nHeight), shown_h);
+    EXPECT_EQ(dlg.m_bKeepAspect, r.locked);
+  }
+}
+
+// The spin buttons' steps (here the arrow keys) move the other side as
+// typing does, and Enter then applies what is shown.
+TEST(ImageSizeDialog, StepsMoveTheOtherSide) {
+  struct Row {
+    const char* name;
+    bool width;
+    Qt::Key key;
+    int shown_w, shown_h;
+  } rows[] = {
+      {"width up", true, Qt::Key_Up, 97, 73},
+      {"width down", true, Qt::Key_Down, 95, 72},
+      {"height up", false, Qt::Key_Up, 98, 73},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    CImageSizeDlg dlg;
+    dlg.m_nWidth = 96;
+    dlg.m_nHeight = 72;
+    QString shown_w, shown_h;
+    ui::ScriptedModalRunner runner;
+    runner.script = [&](QDialog&) {
+      CSizeSpinBox* edit = r.width ? dlg.WidthEdit() : dlg.HeightEdit();
+      edit->setFocus();
+      QTest::keyClick(edit, r.key);
+      shown_w = dlg.WidthEdit()->lineEdit()->text();
+      shown_h = dlg.HeightEdit()->lineEdit()->text();
+      QTest::keyClick(edit, Qt::Key_Return);
+    };
+    ASSERT_EQ(runner.Run(dlg), QDialog::Accepted);
+    EXPECT_EQ(shown_w, QString::number(r.shown_w));
+    EXPECT_EQ(shown_h, QString::number(r.shown_h));
+    EXPECT_EQ(dlg.m_nWidth, uint32_t(r.shown_w));
+    EXPECT_EQ(dlg.m_nHeight, uint32_t(r.shown_h));
+  }
+}
+
 TEST(ImageSizeDialog, BoxOffAndOutOfRangeRefused) {
   CImageSizeDlg dlg;
   dlg.m_nWidth = 96;

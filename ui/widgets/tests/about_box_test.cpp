@@ -2,6 +2,9 @@
 // button that closes it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -96,8 +99,16 @@ TEST(AboutBox, TitleFitsTheBox) {
       const QFontMetrics fm(bold);
       const int needed = fm.horizontalAdvance(title) + 4 * fm.height();
       EXPECT_GE(box.width(), needed) << "title " << fm.horizontalAdvance(title);
+      // The title in the desktop's title-bar font, with room for the icon
+      // and three buttons as high as the bar.
+      QFont bar = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+      bar.setBold(true);
+      const QFontMetrics bar_fm(bar);
+      const int bar_needed = bar_fm.horizontalAdvance(title) + 4 * bar_fm.height();
+      EXPECT_GE(box.width(), bar_needed)
+          << "title " << bar_fm.horizontalAdvance(title) << " in " << QFontInfo(bar).family().toStdString();
       // The notices' box keeps its fixed width when the title fits it.
-      if (with_notices && needed <= 300) EXPECT_EQ(box.width(), 444);
+      if (with_notices && std::max(needed, bar_needed) <= 300) EXPECT_EQ(box.width(), 444);
     }
   }
 }
