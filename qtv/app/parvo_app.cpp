@@ -266,6 +266,7 @@ void CParvoApp::MakePublishing() {
   };
   ps.sign_up = [this] { OnAlbumSignUp(); };
   ps.guide = [this] { OnAlbumGuide(); };
+  ps.help = [this](uint32_t id) { help_router_->ShowHelp(id, platform::HelpCommand::context); };
   publish_ = std::make_unique<CPublishTarget>(ps);
 }
 

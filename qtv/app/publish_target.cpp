@@ -37,6 +37,7 @@ CPublishTarget::CPublishTarget(PublishTargetServices services) : s_(std::move(se
   upload_ = std::make_unique<QtUploadDialog>(*s_.prompter, *s_.runner, s_.parent);
   upload_->onSignUp = s_.sign_up;
   upload_->onAboutService = s_.guide;
+  upload_->onHelp = s_.help;
   PublishSeams seams;
   seams.prompter = s_.prompter;
   seams.launcher = s_.launcher;

@@ -6,6 +6,7 @@
 // the target (the program's one document).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +53,8 @@ struct PublishTargetServices {
   // The album's pages (the upload dialog's two buttons).
   std::function<void()> sign_up;
   std::function<void()> guide;
+  // The upload dialog's help (its help button and F1): the help id.
+  std::function<void(uint32_t)> help;
   // Replaces the web page wizard (tests).
   PublishWizard* wizard = nullptr;
 };

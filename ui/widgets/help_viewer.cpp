@@ -12,10 +12,13 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QWindow>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -37,6 +40,34 @@ QUrl EntryUrl(const std::string& entry, const std::string& fragment = {}) {
 // contents and a page of about 80 characters.
 constexpr int kWindowLines = 34;
 constexpr int kWindowChars = 110;
+
+// Calls `hidden` once, when the watched widget hides (not when the window
+// system hides it, as on minimising).
+class HideWatch : public QObject {
+ public:
+  HideWatch(QWidget* watched, QObject* parent, std::function<void(QWidget*)> hidden)
+      : QObject(parent), watched_(watched), hidden_(std::move(hidden)) {
+    watched->installEventFilter(this);
+  }
+  ~HideWatch() override {
+    if (watched_) watched_->removeEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (object != watched_ || event->type() != QEvent::Hide || event->spontaneous()) return false;
+    QWidget* gone = watched_;
+    gone->removeEventFilter(this);
+    watched_ = nullptr;
+    const auto hidden = hidden_;  // the call may end this watch
+    hidden(gone);
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> watched_;
+  std::function<void(QWidget*)> hidden_;
+};
 
 }  // namespace
 
@@ -132,8 +163,9 @@ bool HelpViewer::Open(const std::string& file) {
 void HelpViewer::EnsureWindow() {
   if (window_) return;
   // A window of the owner's, so it stays in front of it (a guide window may
-  // be kept on top).
-  auto* window = new QWidget(owner_, Qt::Window);
+  // be kept on top): a transient window (a dialog to the window manager,
+  // with a normal window's buttons), which a plain top-level window is not.
+  auto* window = new QWidget(owner_, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   window->setAttribute(Qt::WA_DeleteOnClose);
   auto* splitter = new QSplitter(window);
   tree_ = new QTreeWidget(splitter);
@@ -159,6 +191,8 @@ void HelpViewer::EnsureWindow() {
     browser_ = nullptr;
     tree_ = nullptr;
     page_shown_ = false;
+    mapped_over_ = nullptr;
+    dialog_host_ = nullptr;
   });
   FillTree();
 }
@@ -213,8 +247,62 @@ bool HelpViewer::ShowEntry(const std::string& entry, const std::string& fragment
   EnsureWindow();
   browser_->setSource(EntryUrl(entry, fragment), QTextDocument::HtmlResource);
   page_shown_ = true;
+  MarkTreeItem(entry);
+  return Present();
+}
+
+void HelpViewer::MarkTreeItem(const std::string& entry) {
+  if (!tree_ || !file_) return;
+  QTreeWidgetItem* found = nullptr;
+  for (QTreeWidgetItemIterator it(tree_); *it && !found; ++it)
+    if (file_->topic_entry((*it)->data(0, Qt::UserRole).toString().toStdString()) == entry) found = *it;
+  const QSignalBlocker quiet(tree_);
+  // A page the contents do not list leaves no item marked.
+  tree_->setCurrentItem(found);
+  if (found)
+    tree_->scrollToItem(found);
+  else
+    tree_->clearSelection();
+}
+
+QWidget* HelpViewer::Host(const QWidget* leaving) const {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal && (modal == leaving || !modal->isVisible())) {
+    // The dialog going gives way to the modal window it was opened over.
+    QWidget* under = modal->parentWidget() ? modal->parentWidget()->window() : nullptr;
+    while (under && !(under->isModal() && under->isVisible() && under != leaving))
+      under = under->parentWidget() ? under->parentWidget()->window() : nullptr;
+    modal = under;
+  }
+  if (modal && modal != window_) return modal;
+  return owner_;
+}
+
+void HelpViewer::AttachTo(QWidget* host) {
+  window_->winId();
+  QWindow* handle = window_->windowHandle();
+  QWindow* parent = host ? host->window()->windowHandle() : nullptr;
+  // A modal dialog blocks every window but its own (transient) children.
+  if (handle && handle->transientParent() != parent) handle->setTransientParent(parent);
+  if (host_watch_) host_watch_->deleteLater();
+  host_watch_ = nullptr;
+  dialog_host_ = host != owner_ ? host : nullptr;
+  if (dialog_host_)
+    host_watch_ = new HideWatch(host, window_, [this](QWidget* gone) {
+      if (window_) AttachTo(Host(gone));
+    });
+}
+
+bool HelpViewer::Present() {
+  QWidget* host = Host();
+  // A window manager reads the transient parent when the window is mapped:
+  // a window shown over another host is mapped again.
+  if (window_->isVisible() && mapped_over_ != host) window_->hide();
+  AttachTo(host);
+  mapped_over_ = host;
   window_->show();
   window_->raise();
+  window_->activateWindow();
   return window_->isVisible();
 }
 
@@ -247,11 +335,7 @@ bool HelpViewer::ShowTopic(const std::string& file, const std::string& topic) {
 bool HelpViewer::ShowContents(const std::string& file) {
   if (!Open(file)) return false;
   // A topic of this file is shown already: the contents come beside it.
-  if (window_ && page_shown_) {
-    window_->show();
-    window_->raise();
-    return window_->isVisible();
-  }
+  if (window_ && page_shown_) return Present();
   std::string entry = file_->topic_entry(file_->system().default_topic);
   if (entry.empty()) {
     auto tree = file_->contents();

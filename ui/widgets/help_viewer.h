@@ -13,6 +13,12 @@
 // window opens over its owner (the program's main window), on the owner's
 // screen and wholly inside it, with the page text at least the
 // application's font size.
+//
+// The help window belongs to the window it was asked from: while a modal
+// dialog is open it is the dialog's (its transient child), so the dialog
+// does not block it and it stays in front of the dialog; when that dialog
+// goes it falls back to the next modal dialog or the owner. Every show
+// raises and activates it. The contents tree marks the topic shown.
 #pragma once
 
 #include <QPointer>
@@ -80,6 +86,14 @@ class HelpViewer : public platform::HelpDisplay {
   void EnsureWindow();
   void PlaceWindow();
   void FillTree();
+  void MarkTreeItem(const std::string& entry);
+  // The window the help window belongs to now: the modal dialog in front,
+  // else the owner; never `leaving` (a dialog that is going).
+  QWidget* Host(const QWidget* leaving = nullptr) const;
+  // Shows the window in front of its host.
+  bool Present();
+  // Makes `host`'s window the help window's transient parent.
+  void AttachTo(QWidget* host);
 
   platform::Launcher& launcher_;
   std::unique_ptr<platform::ChmFile> file_;
@@ -88,6 +102,12 @@ class HelpViewer : public platform::HelpDisplay {
   QTreeWidget* tree_ = nullptr;
   QPointer<QLabel> popup_;
   QPointer<QWidget> owner_;
+  // The dialog the help window belongs to while it is open, watched for
+  // its hiding; the host the window was last mapped over (a window
+  // manager reads the transient parent when the window is mapped).
+  QPointer<QWidget> dialog_host_;
+  QPointer<QWidget> mapped_over_;
+  QPointer<QObject> host_watch_;  // a child of the window
   // The help file's identity and change time when it was opened.
   struct FileStamp {
     uint64_t device = 0, inode = 0;

@@ -2,10 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QScreen>
+#include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
+
+#include <functional>
 
 #include "cp932.h"
 #include "help_fixture.h"
@@ -271,6 +277,100 @@ TEST_F(HelpViewerTest, WindowOpensOverItsOwnerOnTheScreen) {
     EXPECT_GE(w->width(), 400);
     EXPECT_GE(w->height(), 250);
   }
+}
+
+// The contents tree marks the item of the page shown, however it came:
+// a topic, a context, a followed link, the contents; a page the contents
+// do not list leaves none marked.
+TEST(HelpViewerTree, MarksTheTopicShown) {
+  suite_test::ScratchDir dir("helptree");
+  const std::string file = help_fixture::build_help_file(
+      dir.path(), "t.chm", {{"loose.htm", "<html><body><p>Not in the contents</p></body></html>"}});
+  ASSERT_FALSE(file.empty());
+  platform::RecordingLauncher launcher;
+  ui::HelpViewer viewer(launcher);
+  const struct {
+    const char* name;
+    std::function<bool()> show;
+    const char* marked;  // the item's text, null: none
+  } rows[] = {
+      {"topic", [&] { return viewer.ShowTopic(file, "frame.htm"); }, "Frame"},
+      {"context", [&] { return viewer.ShowContext(file, 131188); }, "日本語"},
+      {"contents beside a topic", [&] { return viewer.ShowContents(file); }, "日本語"},
+      {"default topic", [&] { return viewer.ShowTopic(file, ""); }, "Intro & more"},
+      {"followed link",
+       [&] {
+         viewer.FollowLink(QUrl("sub/page2.htm"));
+         return viewer.CurrentEntry() == "/sub/page2.htm";
+       },
+       "Two"},
+      {"page outside the contents", [&] { return viewer.ShowTopic(file, "loose.htm"); }, nullptr},
+      {"topic with a fragment", [&] { return viewer.ShowTopic(file, "frame.htm#end"); }, "Frame"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(row.show());
+    QTreeWidget* tree = viewer.Tree();
+    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
+    if (row.marked) {
+      ASSERT_NE(tree->currentItem(), nullptr);
+      EXPECT_EQ(tree->currentItem()->text(0).toStdString(), row.marked);
+      ASSERT_EQ(selected.size(), 1);
+      EXPECT_EQ(selected[0], tree->currentItem());
+    } else {
+      EXPECT_EQ(tree->currentItem(), nullptr);
+      EXPECT_TRUE(selected.isEmpty());
+    }
+  }
+}
+
+// While modal dialogs are open, the help window asked from them takes
+// clicks that come through the window system (a blocked window drops
+// them): a click on a link follows it, with one dialog and with a second
+// opened from the first, after the second closes, and after both.
+TEST_F(HelpViewerTest, ModalDialogsLeaveTheWindowUsable) {
+  QWidget owner;
+  owner.resize(400, 300);
+  owner.show();
+  viewer_.SetOwner(&owner);
+  // A click through the window system on the link "second" of the intro
+  // page; then back to the intro page.
+  auto click_link = [this]() -> std::string {
+    QTextBrowser* b = viewer_.Browser();
+    if (!b || !viewer_.Window()->isVisible()) return "no window";
+    const QTextCursor found = b->document()->find(QStringLiteral("second"));
+    if (found.isNull()) return "no link on " + viewer_.CurrentEntry();
+    const QPoint at = b->viewport()->mapTo(viewer_.Window(), b->cursorRect(found).center() - QPoint(8, 0));
+    QTest::mouseClick(viewer_.Window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    const std::string shown = viewer_.CurrentEntry();
+    viewer_.FollowLink(QUrl("/intro.htm"));
+    return shown;
+  };
+  std::vector<std::string> seen;
+  // The help window goes back to its owner once the dialogs have gone.
+  QDialog first(&owner);
+  QTimer::singleShot(0, &first, [&] {
+    EXPECT_TRUE(viewer_.ShowTopic(file_, "intro.htm"));
+    seen.push_back("first: " + click_link());
+    {
+      QDialog second(&first);
+      QTimer::singleShot(0, &second, [&] {
+        EXPECT_TRUE(viewer_.ShowTopic(file_, "intro.htm"));
+        seen.push_back("second: " + click_link());
+        second.reject();
+      });
+      second.exec();
+    }
+    seen.push_back("second closed: " + click_link());
+    first.reject();
+  });
+  first.exec();
+  EXPECT_EQ(viewer_.Window()->windowHandle()->transientParent(), owner.windowHandle());
+  seen.push_back("both closed: " + click_link());
+  EXPECT_EQ(seen, (std::vector<std::string>{"first: /sub/page2.htm", "second: /sub/page2.htm",
+                                            "second closed: /sub/page2.htm", "both closed: /sub/page2.htm"}));
+  ASSERT_NE(viewer_.Window(), nullptr);
+  EXPECT_TRUE(viewer_.Window()->isVisible());
 }
 
 }  // namespace
