@@ -2,6 +2,8 @@
 // the prompt and the logo, the settings dialog and the about box.
 #include "wayboard_dlg.h"
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 #include <QAction>
@@ -366,13 +368,26 @@ void CWayboardDlg::OnRefresh() {
   if (browser_) browser_->Refresh();
 }
 
-QString CWayboardDlg::HomeUrl() const {
-  const std::string path = s_.common->getProductFolder(CCvlCommon::kGuideFolder, 0) + "home.htm";
-  return QUrl::fromLocalFile(qs(path)).toString(QUrl::FullyEncoded);
+std::string CWayboardDlg::HomePath() const {
+  return s_.common->getProductFolder(CCvlCommon::kGuideFolder, 0) + "home.htm";
 }
 
+QString CWayboardDlg::HomeUrl() const {
+  return QUrl::fromLocalFile(qs(HomePath())).toString(QUrl::FullyEncoded);
+}
+
+// A missing guide page gets the program's own message instead of the web
+// engine's error page.
 void CWayboardDlg::OnHome() {
-  if (browser_) browser_->Navigate(HomeUrl());
+  if (!browser_) return;
+  const std::string path = HomePath();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    s_.prompter->message(IDS_GUIDE_PAGE_MISSING, FormatString(IDS_GUIDE_PAGE_MISSING, {path}),
+                         platform::PromptIcon::exclamation);
+    return;
+  }
+  browser_->Navigate(HomeUrl());
 }
 
 int CWayboardDlg::RunModal(QDialog& dialog) { return s_.runner->Run(dialog); }

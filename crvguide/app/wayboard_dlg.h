@@ -168,6 +168,7 @@ class CWayboardDlg : public QMainWindow {
   CWebBrowser* Browser() const { return browser_; }
   QMenu* ToolsMenu() const;
   QAction* Action(int command) const;
+  std::string HomePath() const;
   QString HomeUrl() const;
   // The context menu of the tool bar and the status bar: the about box.
   QMenu* AboutMenu() const { return about_menu_; }

@@ -63,6 +63,7 @@ enum GuideString : int {
   IDS_DESCRIBE_QTV = 135,
   IDS_DESCRIBE_SIGILO = 136,
   IDS_TUTORIAL_NOT_INSTALLED = 137,  // the tutorial cannot be started
+  IDS_GUIDE_PAGE_MISSING = 138,      // the guide page to show is not there
   IDS_KEY_COMPANY = 17409,           // the settings key path's parts: "Tovra"
   IDS_KEY_PRODUCT = 17410,           // "Corvel"
   IDS_KEY_VERSION = 17411,           // "7.0"

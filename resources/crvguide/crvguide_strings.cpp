@@ -50,6 +50,9 @@ constexpr platform::StringEntry kStrings[] = {
     {IDS_TUTORIAL_NOT_INSTALLED,
      "チュートリアルがインストールされていないため、この内容を表示することはできません。\n\nチュートリアルを"
      "追加するには、ユーザーズ・ガイドの「インストールと始動」を参照してください。"},
+    {IDS_GUIDE_PAGE_MISSING,
+     "ガイドページ %s が見つからないため、表示することはできません。\n\nガイドページを元に戻すには、"
+     "Wayboardをインストールし直してください。"},
     {IDS_KEY_COMPANY, "Tovra"},
     {IDS_KEY_PRODUCT, "Corvel"},
     {IDS_KEY_VERSION, "7.0"},

@@ -2,6 +2,9 @@
 // launcher, prompter and help display, a scripted modal runner, a family
 // folder made at test time.
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,12 @@ QString str(int id) { return ui::qs(LoadString(id)); }
 const std::vector<ui::WindowRect> kScreens{{0, 0, 1920, 1080}};
 
 struct Fixture {
+  // The family folder holds the guide page the window opens at.
+  Fixture() {
+    std::filesystem::create_directories(family + "/guide");
+    suite_test::write_file(family + "/guide/home.htm", "<p>home</p>");
+  }
+
   suite_test::ScratchDir dir{"wayboard"};
   std::string family = dir.path();
   platform::MemoryKeyStore store;
@@ -193,6 +202,36 @@ TEST(WayboardWindow, OpensAtHomeAndRunsTheBrowserCommands) {
   EXPECT_EQ(bare->Browser(), nullptr);
   for (int id : {ID_BACK, ID_FORWARD, ID_STOP, ID_REFRESH, ID_HOME}) bare->OnCommand(id);
   EXPECT_TRUE(g.prompter.prompts.empty());
+}
+
+// Without its guide page the window says so in the program's own words, at
+// the start and on ホーム, and the view is never sent to the missing file.
+TEST(WayboardWindow, MissingGuidePageGetsTheProgramsMessage) {
+  Fixture f;
+  const std::string page = f.family + "/guide/home.htm";
+  ASSERT_EQ(::unlink(page.c_str()), 0);
+  auto w = f.open();
+  ASSERT_NE(f.browser, nullptr);
+  EXPECT_TRUE(f.browser->calls.isEmpty());
+  ASSERT_EQ(f.prompter.prompts.size(), 1u);
+  EXPECT_EQ(f.prompter.prompts[0].string_id, IDS_GUIDE_PAGE_MISSING);
+  EXPECT_EQ(f.prompter.prompts[0].text, FormatString(IDS_GUIDE_PAGE_MISSING, {page}));
+  EXPECT_NE(f.prompter.prompts[0].text.find("home.htm"), std::string::npos);
+
+  w->ToolBar()->Button(ID_HOME)->click();
+  EXPECT_TRUE(f.browser->calls.isEmpty());
+  EXPECT_EQ(f.prompter.prompts.size(), 2u);
+
+  // A folder in the page's place is no page either; once the page is back,
+  // ホーム opens it.
+  ASSERT_TRUE(std::filesystem::create_directory(page));
+  w->ToolBar()->Button(ID_HOME)->click();
+  EXPECT_EQ(f.prompter.prompts.size(), 3u);
+  std::filesystem::remove(page);
+  ASSERT_TRUE(suite_test::write_file(page, "<p>home</p>"));
+  w->ToolBar()->Button(ID_HOME)->click();
+  EXPECT_EQ(f.browser->calls, QStringList{QString::fromStdString("Navigate " + f.home_url())});
+  EXPECT_EQ(f.prompter.prompts.size(), 3u);
 }
 
 TEST(WayboardWindow, ToolsArrowListsTheFamilyAndStartsTheTool) {
@@ -508,6 +547,12 @@ class FakeWebFactory : public WebViewFactory {
 };
 
 struct StartFixture {
+  // The family folder holds the guide page the window opens at.
+  StartFixture() {
+    std::filesystem::create_directories(dir.path() + "/guide");
+    suite_test::write_file(dir.path() + "/guide/home.htm", "<p>home</p>");
+  }
+
   suite_test::ScratchDir dir{"wayboard-start"};
   platform::MemoryKeyStore user, machine;
   platform::RecordingLauncher starter;
