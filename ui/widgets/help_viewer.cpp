@@ -15,8 +15,6 @@
 #include <QTreeWidgetItemIterator>
 #include <QWindow>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -134,13 +132,9 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
 HelpViewer::~HelpViewer() { CloseAll(); }
 
 bool HelpViewer::Open(const std::string& file) {
-  // The file open already, unless it was replaced or changed since.
-  struct stat st {};
-  const bool seen = ::stat(file.c_str(), &st) == 0;
-  const FileStamp stamp{seen ? uint64_t(st.st_dev) : 0, seen ? uint64_t(st.st_ino) : 0,
-                        seen ? int64_t(st.st_size) : -1,
-                        seen ? int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : 0};
-  if (file_ && file_->path() == file && stamp == stamp_) return true;
+  // The file open already, unless it was replaced or changed since (its
+  // identity: device, inode, size, modification and change times).
+  if (file_ && file_->path() == file && !file_->changed_on_disk()) return true;
   file_.reset();
   page_shown_ = false;
   if (browser_) {
@@ -150,7 +144,6 @@ bool HelpViewer::Open(const std::string& file) {
   auto opened = platform::ChmFile::open(file);
   if (!opened) return false;
   file_ = std::move(opened);
-  stamp_ = stamp;
   if (browser_) {
     browser_->SetFile(file_.get());
     browser_->clear();

@@ -108,14 +108,7 @@ class HelpViewer : public platform::HelpDisplay {
   QPointer<QWidget> dialog_host_;
   QPointer<QWidget> mapped_over_;
   QPointer<QObject> host_watch_;  // a child of the window
-  // The help file's identity and change time when it was opened.
-  struct FileStamp {
-    uint64_t device = 0, inode = 0;
-    int64_t size = -1, mtime_ns = 0;
-    bool operator==(const FileStamp&) const = default;
-  };
-  FileStamp stamp_;
-  bool page_shown_ = false;  // a page of file_ is in the browser
+  bool page_shown_ = false;       // a page of file_ is in the browser
 };
 
 }  // namespace ui

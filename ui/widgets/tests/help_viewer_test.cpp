@@ -11,6 +11,12 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 
 #include "cp932.h"
@@ -215,6 +221,44 @@ TEST(HelpViewerPages, DamagedFilesSayTheyCannotBeRead) {
   EXPECT_TRUE(router.ShowHelp(116, platform::HelpCommand::context));
   EXPECT_EQ(viewer.CurrentEntry(), "/frame.htm");
   EXPECT_TRUE(prompter.prompts.empty());
+}
+
+// A shown help file replaced by a damaged copy of the same size, written in
+// place with its modification time put back: the next F1 gets the message,
+// never the pages of the file shown before.
+TEST(HelpViewerPages, SameSizeDamagedCopyOfAShownFileGetsTheMessage) {
+  suite_test::ScratchDir dir("helpswap");
+  const std::string good = help_fixture::build_help_file(dir.path(), "t.chm");
+  ASSERT_FALSE(good.empty());
+  const auto damaged = help_fixture::damaged_help_files(good);
+  const auto same_size = std::find_if(damaged.begin(), damaged.end(), [&](const auto& d) {
+    return d.bytes.size() == std::filesystem::file_size(good);
+  });
+  ASSERT_NE(same_size, damaged.end());
+  const std::string file = dir / "shown.chm";
+  ASSERT_TRUE(std::filesystem::copy_file(good, file));
+  platform::RecordingLauncher launcher;
+  platform::RecordingPrompter prompter;
+  ui::HelpViewer viewer(launcher);
+  platform::HelpRouter router(viewer, prompter, file, nullptr);
+  ASSERT_TRUE(router.ShowHelp(116, platform::HelpCommand::context));
+  ASSERT_EQ(viewer.CurrentEntry(), "/frame.htm");
+
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  {
+    std::FILE* f = std::fopen(file.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(same_size->bytes.data(), 1, same_size->bytes.size(), f), same_size->bytes.size());
+    std::fclose(f);
+  }
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+
+  EXPECT_FALSE(router.ShowHelp(116, platform::HelpCommand::context));
+  ASSERT_EQ(prompter.prompts.size(), 1u);
+  EXPECT_EQ(prompter.prompts[0].text, platform::unreadable_help_message(file));
+  EXPECT_EQ(viewer.CurrentEntry(), "");
 }
 
 // Small text of a page is raised to the application's font; larger text
