@@ -426,7 +426,8 @@ KeyTreeLoad read_key_tree_text(const KeyTreeFile& file, bool follow_link, std::s
 }
 
 // Parses the text read by read_key_tree_text into `tree`.
-KeyTreeLoad parse_key_tree(const KeyTreeFile& file, KeyTreeLoad read, const std::string& text, KeyTree& tree) {
+KeyTreeLoad parse_key_tree(const KeyTreeFile& file, KeyTreeLoad read, const std::string& text,
+                           KeyTree& tree) {
   tree = KeyTree();
   if (read != KeyTreeLoad::ok) return read;
   if (tree.parse(text)) return KeyTreeLoad::ok;
