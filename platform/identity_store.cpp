@@ -21,18 +21,6 @@ KeyTreeFile tree_file(const std::string& folder, const std::string& path) {
   return KeyTreeFile{path, folder + "/.lock", 0600, size_t(16) << 20, true, false};
 }
 
-// Loads the file: ok, missing (no file) or unreadable.
-SecretStatus load(const KeyTreeFile& file, KeyTree& tree) {
-  switch (file.load(tree)) {
-    case KeyTreeLoad::ok:
-      return SecretStatus::ok;
-    case KeyTreeLoad::missing:
-      return SecretStatus::missing;
-    default:
-      return SecretStatus::unreadable;
-  }
-}
-
 std::string lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -41,30 +29,43 @@ std::string lower(std::string s) {
 
 }  // namespace
 
-FileIdentityStore::FileIdentityStore(std::string folder) : folder_(std::move(folder)) {
+FileIdentityStore::FileIdentityStore(std::string folder)
+    : folder_(std::move(folder)), cache_(std::make_shared<KeyTreeCache>()) {
   while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
 }
 
+SecretStatus FileIdentityStore::read(const std::function<SecretStatus(const KeyTree&)>& fn) const {
+  SecretStatus status = SecretStatus::unreadable;
+  const KeyTreeLoad loaded =
+      cache_->load(tree_file(folder_, file_path()), [&](const KeyTree& t) { status = fn(t); });
+  switch (loaded) {
+    case KeyTreeLoad::ok:
+      return status;
+    case KeyTreeLoad::missing:
+      return SecretStatus::missing;
+    default:
+      return SecretStatus::unreadable;
+  }
+}
+
 SecretStatus FileIdentityStore::read_identity(Identity& out) const {
-  KeyTree t;
-  SecretStatus s = load(tree_file(folder_, file_path()), t);
-  if (s != SecretStatus::ok) return s;
-  const RegValue* v = t.get(kKey, kIdentityName);
-  if (!v) return SecretStatus::missing;
-  if (v->type != RegValue::Type::binary || v->data.size() != out.size()) return SecretStatus::unreadable;
-  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(v->data[i]);
-  return SecretStatus::ok;
+  return read([&](const KeyTree& t) {
+    const RegValue* v = t.get(kKey, kIdentityName);
+    if (!v) return SecretStatus::missing;
+    if (v->type != RegValue::Type::binary || v->data.size() != out.size()) return SecretStatus::unreadable;
+    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(v->data[i]);
+    return SecretStatus::ok;
+  });
 }
 
 SecretStatus FileIdentityStore::read_check_value(const std::string& title, CheckValue& out) const {
-  KeyTree t;
-  SecretStatus s = load(tree_file(folder_, file_path()), t);
-  if (s != SecretStatus::ok) return s;
-  const RegValue* v = t.get(kKey, title);
-  if (!v || names_equal(title, kIdentityName)) return SecretStatus::missing;
-  if (v->type != RegValue::Type::binary || v->data.size() != out.size()) return SecretStatus::unreadable;
-  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(v->data[i]);
-  return SecretStatus::ok;
+  return read([&](const KeyTree& t) {
+    const RegValue* v = t.get(kKey, title);
+    if (!v || names_equal(title, kIdentityName)) return SecretStatus::missing;
+    if (v->type != RegValue::Type::binary || v->data.size() != out.size()) return SecretStatus::unreadable;
+    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(v->data[i]);
+    return SecretStatus::ok;
+  });
 }
 
 bool FileIdentityStore::create_identity(const Identity& identity) {
@@ -90,14 +91,13 @@ bool FileIdentityStore::erase_check_value(const std::string& title) {
 }
 
 SecretStatus FileIdentityStore::read_label_mark(std::uint32_t& out) const {
-  KeyTree t;
-  SecretStatus s = load(tree_file(folder_, file_path()), t);
-  if (s != SecretStatus::ok) return s;
-  const RegValue* v = t.get(kMarkKey, kMarkName);
-  if (!v) return SecretStatus::missing;
-  if (v->type != RegValue::Type::dword) return SecretStatus::unreadable;
-  out = v->number;
-  return SecretStatus::ok;
+  return read([&](const KeyTree& t) {
+    const RegValue* v = t.get(kMarkKey, kMarkName);
+    if (!v) return SecretStatus::missing;
+    if (v->type != RegValue::Type::dword) return SecretStatus::unreadable;
+    out = v->number;
+    return SecretStatus::ok;
+  });
 }
 
 bool FileIdentityStore::raise_label_mark(std::uint32_t number) {

@@ -12,10 +12,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace platform {
+
+class KeyTree;
+class KeyTreeCache;
 
 enum class SecretStatus { ok, missing, unreadable };
 
@@ -56,7 +61,12 @@ class FileIdentityStore : public IdentityStore {
   std::string file_path() const { return folder_ + "/" + file_name; }
 
  private:
+  // Runs `fn` on the file's tree when it loads; missing or unreadable
+  // otherwise. The file is parsed again only when its bytes changed.
+  SecretStatus read(const std::function<SecretStatus(const KeyTree&)>& fn) const;
+
   std::string folder_;
+  std::shared_ptr<KeyTreeCache> cache_;
 };
 
 // Test fake; `state` forces a status for every read and refuses writes

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -125,58 +126,117 @@ std::string KeyTree::normalise(std::string_view path) {
   return out;
 }
 
-const KeyTree::Key* KeyTree::find(std::string_view path) const {
-  std::string p = normalise(path);
-  for (const Key& k : keys_)
-    if (names_equal(k.path, p)) return &k;
-  return nullptr;
+namespace {
+
+std::string folded(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = fold(c);
+  return out;
 }
 
-KeyTree::Key* KeyTree::find_mutable(std::string_view path) { return const_cast<Key*>(find(path)); }
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+}  // namespace
+
+// A key of more values than this gets a look-up table of its names.
+constexpr size_t kIndexedValues = 8;
+
+size_t KeyTree::key_at(std::string_view normalised) const {
+  auto it = key_index_.find(folded(normalised));
+  return it == key_index_.end() ? kNone : it->second;
+}
+
+size_t KeyTree::value_at(size_t key, std::string_view name) const {
+  if (const auto& index = value_index_[key]) {
+    auto it = index->find(folded(name));
+    return it == index->end() ? kNone : it->second;
+  }
+  const std::vector<Entry>& values = keys_[key].values;
+  for (size_t i = 0; i < values.size(); ++i)
+    if (names_equal(values[i].name, name)) return i;
+  return kNone;
+}
+
+void KeyTree::index_values(size_t key) {
+  const std::vector<Entry>& values = keys_[key].values;
+  auto& index = value_index_[key];
+  if (values.size() <= kIndexedValues) {
+    index.reset();
+    return;
+  }
+  index = std::make_unique<std::unordered_map<std::string, size_t>>();
+  for (size_t i = 0; i < values.size(); ++i) index->emplace(folded(values[i].name), i);
+}
+
+void KeyTree::reindex() {
+  key_index_.clear();
+  value_index_.clear();
+  value_index_.resize(keys_.size());
+  for (size_t k = 0; k < keys_.size(); ++k) {
+    key_index_.emplace(folded(keys_[k].path), k);
+    index_values(k);
+  }
+}
+
+size_t KeyTree::add_key(std::string normalised) {
+  const size_t k = keys_.size();
+  key_index_.emplace(folded(normalised), k);
+  keys_.push_back({std::move(normalised), {}});
+  value_index_.emplace_back();
+  return k;
+}
+
+const KeyTree::Key* KeyTree::find(std::string_view path) const {
+  const size_t k = key_at(normalise(path));
+  return k == kNone ? nullptr : &keys_[k];
+}
 
 bool KeyTree::key_exists(std::string_view path) const {
-  std::string p = normalise(path);
+  const std::string p = normalise(path);
+  if (key_at(p) != kNone) return true;
   for (const Key& k : keys_)
     if (is_at_or_below(k.path, p)) return true;
   return false;
 }
 
 const RegValue* KeyTree::get(std::string_view path, std::string_view name) const {
-  const Key* k = find(path);
-  if (!k) return nullptr;
-  for (const Entry& e : k->values)
-    if (names_equal(e.name, name)) return &e.value;
-  return nullptr;
+  const size_t k = key_at(normalise(path));
+  if (k == kNone) return nullptr;
+  const size_t v = value_at(k, name);
+  return v == kNone ? nullptr : &keys_[k].values[v].value;
 }
 
 bool KeyTree::set(std::string_view path, std::string_view name, const RegValue& value) {
   std::string p = normalise(path);
   if (p.empty() || p.find('\n') != std::string::npos || p.find('\r') != std::string::npos) return false;
-  Key* k = find_mutable(p);
-  if (!k) {
-    keys_.push_back({p, {}});
-    k = &keys_.back();
+  size_t k = key_at(p);
+  if (k == kNone) k = add_key(std::move(p));
+  return set_at(k, name, value);
+}
+
+bool KeyTree::set_at(size_t k, std::string_view name, const RegValue& value) {
+  std::vector<Entry>& values = keys_[k].values;
+  const size_t v = value_at(k, name);
+  if (v != kNone) {
+    values[v].value = value;
+    return true;
   }
-  for (Entry& e : k->values) {
-    if (names_equal(e.name, name)) {
-      e.value = value;
-      return true;
-    }
-  }
-  k->values.push_back({std::string(name), value});
+  values.push_back({std::string(name), value});
+  if (auto& index = value_index_[k])
+    index->emplace(folded(name), values.size() - 1);
+  else if (values.size() > kIndexedValues)
+    index_values(k);
   return true;
 }
 
 bool KeyTree::erase_value(std::string_view path, std::string_view name) {
-  Key* k = find_mutable(path);
-  if (!k) return false;
-  for (auto it = k->values.begin(); it != k->values.end(); ++it) {
-    if (names_equal(it->name, name)) {
-      k->values.erase(it);
-      return true;
-    }
-  }
-  return false;
+  const size_t k = key_at(normalise(path));
+  if (k == kNone) return false;
+  const size_t v = value_at(k, name);
+  if (v == kNone) return false;
+  keys_[k].values.erase(keys_[k].values.begin() + static_cast<std::ptrdiff_t>(v));
+  index_values(k);
+  return true;
 }
 
 bool KeyTree::erase_key(std::string_view path) {
@@ -184,7 +244,9 @@ bool KeyTree::erase_key(std::string_view path) {
   if (p.empty()) return false;
   size_t before = keys_.size();
   std::erase_if(keys_, [&](const Key& k) { return is_at_or_below(k.path, p); });
-  return keys_.size() != before;
+  if (keys_.size() == before) return false;
+  reindex();
+  return true;
 }
 
 std::string KeyTree::serialise() const {
@@ -219,8 +281,16 @@ std::string KeyTree::serialise() const {
 
 bool KeyTree::parse(std::string_view text) {
   keys_.clear();
+  reindex();
+  // Room for every section line at once.
+  size_t sections = !text.empty() && text[0] == '[';
+  for (size_t at = text.find("\n["); at != std::string_view::npos; at = text.find("\n[", at + 2)) ++sections;
+  keys_.reserve(sections);
+  value_index_.reserve(sections);
+  key_index_.reserve(sections);
   bool clean = true;
   std::string key;
+  size_t at = kNone;  // the position of `key`
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
@@ -237,10 +307,12 @@ bool KeyTree::parse(std::string_view text) {
         continue;
       }
       key = normalise(line.substr(1, close - 1));
-      if (key.empty())
+      if (key.empty()) {
         clean = false;
-      else if (!find(key))
-        keys_.push_back({key, {}});
+        continue;
+      }
+      at = key_at(key);
+      if (at == kNone) at = add_key(key);
       continue;
     }
     // The first '=' not escaped ends the name; names escape '=' as "\e".
@@ -296,7 +368,8 @@ bool KeyTree::parse(std::string_view text) {
       clean = false;
       continue;
     }
-    set(key, name, v);
+    // A key holding a CR keeps no values (set() refuses such a path).
+    if (key.find('\r') == std::string::npos) set_at(at, name, v);
   }
   return clean;
 }
@@ -337,23 +410,38 @@ bool MemoryKeyStore::erase_key(std::string_view key) { return !read_only && tree
 
 namespace {
 
-// Loads `file` into `tree`; through a symbolic link at its name only when
-// `follow_link`.
-KeyTreeLoad load_key_tree(const KeyTreeFile& file, bool follow_link, KeyTree& tree) {
-  tree = KeyTree();
+// Reads the text of `file`: ok, missing or unreadable; through a symbolic
+// link at its name only when `follow_link`.
+KeyTreeLoad read_key_tree_text(const KeyTreeFile& file, bool follow_link, std::string& text) {
+  text.clear();
   if (!follow_link) {
     struct stat st;
     if (lstat(file.path.c_str(), &st) != 0)
       return errno == ENOENT ? KeyTreeLoad::missing : KeyTreeLoad::unreadable;
     if (S_ISLNK(st.st_mode)) return KeyTreeLoad::unreadable;
   }
-  std::string text;
   if (!read_file_capped(file.path, file.cap, text))
     return errno == ENOENT ? KeyTreeLoad::missing : KeyTreeLoad::unreadable;
+  return KeyTreeLoad::ok;
+}
+
+// Parses the text read by read_key_tree_text into `tree`.
+KeyTreeLoad parse_key_tree(const KeyTreeFile& file, KeyTreeLoad read, const std::string& text,
+                           KeyTree& tree) {
+  tree = KeyTree();
+  if (read != KeyTreeLoad::ok) return read;
   if (tree.parse(text)) return KeyTreeLoad::ok;
   if (!file.strict) return KeyTreeLoad::damaged;
   tree = KeyTree();
   return KeyTreeLoad::unreadable;
+}
+
+// Loads `file` into `tree`; through a symbolic link at its name only when
+// `follow_link`.
+KeyTreeLoad load_key_tree(const KeyTreeFile& file, bool follow_link, KeyTree& tree) {
+  std::string text;
+  const KeyTreeLoad read = read_key_tree_text(file, follow_link, text);
+  return parse_key_tree(file, read, text, tree);
 }
 
 }  // namespace
@@ -377,31 +465,45 @@ bool KeyTreeFile::change(const std::function<bool(KeyTree&)>& fn) const {
   return ok;
 }
 
+KeyTreeLoad KeyTreeCache::load(const KeyTreeFile& file, const std::function<void(const KeyTree&)>& fn) const {
+  std::string text;
+  const KeyTreeLoad read = read_key_tree_text(file, file.read_through_link, text);
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (!have_ || read != KeyTreeLoad::ok || text != text_) {
+    // Kept only for a text that parses: a failed read is never kept.
+    result_ = parse_key_tree(file, read, text, tree_);
+    text_ = read == KeyTreeLoad::ok ? std::move(text) : std::string();
+    have_ = read == KeyTreeLoad::ok;
+  }
+  fn(tree_);
+  return result_;
+}
+
 // ---- FileKeyStore ----------------------------------------------------------
 
 FileKeyStore::FileKeyStore(std::string path, unsigned file_mode)
     : file_{path, path + ".lock", file_mode, kStoreFileCap, false, true} {}
 
 bool FileKeyStore::key_exists(std::string_view key) const {
-  KeyTree t;
-  load(t);
-  return t.key_exists(key);
+  bool found = false;
+  cache_.load(file_, [&](const KeyTree& t) { found = t.key_exists(key); });
+  return found;
 }
 
 std::optional<RegValue> FileKeyStore::get(std::string_view key, std::string_view name) const {
-  KeyTree t;
-  load(t);
-  const RegValue* v = t.get(key, name);
-  if (!v) return std::nullopt;
-  return *v;
+  std::optional<RegValue> value;
+  cache_.load(file_, [&](const KeyTree& t) {
+    if (const RegValue* v = t.get(key, name)) value = *v;
+  });
+  return value;
 }
 
 std::vector<std::string> FileKeyStore::value_names(std::string_view key) const {
-  KeyTree t;
-  load(t);
   std::vector<std::string> names;
-  if (const KeyTree::Key* k = t.find(key))
-    for (const auto& e : k->values) names.push_back(e.name);
+  cache_.load(file_, [&](const KeyTree& t) {
+    if (const KeyTree::Key* k = t.find(key))
+      for (const auto& e : k->values) names.push_back(e.name);
+  });
   return names;
 }
 

@@ -17,9 +17,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -51,11 +53,24 @@ class KeyTree {
     std::vector<Entry> values;
   };
 
+  KeyTree() = default;
+  KeyTree(const KeyTree& other) : keys_(other.keys_) { reindex(); }
+  KeyTree(KeyTree&&) = default;
+  KeyTree& operator=(const KeyTree& other) {
+    if (this != &other) {
+      keys_ = other.keys_;
+      reindex();
+    }
+    return *this;
+  }
+  KeyTree& operator=(KeyTree&&) = default;
+
   // Drops empty components ("a\\b\" is "a\b"); empty for a path of none.
   static std::string normalise(std::string_view path);
 
   const Key* find(std::string_view path) const;
-  bool key_exists(std::string_view path) const;  // the key or any subkey
+  // The key or any subkey (a key is looked up, a subkey searched for).
+  bool key_exists(std::string_view path) const;
   const RegValue* get(std::string_view path, std::string_view name) const;
   bool set(std::string_view path, std::string_view name, const RegValue& value);
   bool erase_value(std::string_view path, std::string_view name);
@@ -70,8 +85,21 @@ class KeyTree {
   bool parse(std::string_view text);
 
  private:
-  Key* find_mutable(std::string_view path);
+  // The position of a key (normalised path) or of a value name in a key.
+  size_t key_at(std::string_view normalised) const;
+  size_t value_at(size_t key, std::string_view name) const;
+  size_t add_key(std::string normalised);  // a key not there yet, at the end
+  bool set_at(size_t key, std::string_view name, const RegValue& value);
+  void index_values(size_t key);
+  void reindex();
+
   std::vector<Key> keys_;
+  // Look-ups without regard to ASCII case, so that a file of many keys and
+  // values reads and changes in time that grows with its size: folded path
+  // -> position in keys_, and for a key of many values folded name ->
+  // position in its values (a key of a few values is searched instead).
+  std::unordered_map<std::string, size_t> key_index_;
+  std::vector<std::unique_ptr<std::unordered_map<std::string, size_t>>> value_index_;
 };
 
 class KeyStore {
@@ -133,7 +161,25 @@ struct KeyTreeFile {
   bool change(const std::function<bool(KeyTree&)>& fn) const;
 };
 
-// The per-user store in one file. Every read loads the file; every change
+// The last load of a key-tree file, kept so that a file read many times in
+// one use is parsed once: every load reads the file again, so a change by
+// anyone is seen at once, but parses it only when its bytes differ from
+// the last load's. Safe to share between threads.
+class KeyTreeCache {
+ public:
+  // Loads `file` and runs `fn` on its tree (empty unless ok or damaged).
+  KeyTreeLoad load(const KeyTreeFile& file, const std::function<void(const KeyTree&)>& fn) const;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable bool have_ = false;
+  mutable std::string text_;
+  mutable KeyTree tree_;
+  mutable KeyTreeLoad result_ = KeyTreeLoad::missing;
+};
+
+// The per-user store in one file. Every read loads the file (parsed again
+// only when its bytes changed, KeyTreeCache); every change
 // is a KeyTreeFile change under an flock on "<file>.lock", written with
 // `file_mode`. Lenient: a damaged line is skipped by reads and dropped by
 // the next change; a file that exists but cannot be read is never
@@ -156,6 +202,7 @@ class FileKeyStore : public KeyStore {
 
  private:
   KeyTreeFile file_;
+  KeyTreeCache cache_;
 };
 
 // The read-only machine store: an INI file with "[key path]" sections and

@@ -16,32 +16,6 @@
 
 namespace sigilo {
 
-namespace {
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_ignoring_ascii_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
-
-// Removes trailing half-width blanks and ideographic spaces (U+3000).
-std::string trim_trailing_blanks(std::string s) {
-  for (;;) {
-    if (!s.empty() && s.back() == ' ') {
-      s.pop_back();
-    } else if (s.size() >= 3 && s.compare(s.size() - 3, 3, "\xE3\x80\x80") == 0) {
-      s.resize(s.size() - 3);
-    } else {
-      return s;
-    }
-  }
-}
-
-}  // namespace
-
 const char* LabelHistoryKey(int field) {
   static_assert(std::size(sigilo_settings::kLabelHistories) == kLabelFieldCount);
   return sigilo_settings::kLabelHistories[field].prefix.data();
@@ -51,52 +25,6 @@ const char* LabelFieldCaption(int field) {
   static const char* const captions[kLabelFieldCount] = {"名前：", "住所：", "電話番号：",
                                                          "URL：",  "ﾒｰﾙ：",  "ｺﾒﾝﾄ："};
   return captions[field];
-}
-
-std::string& LabelFieldText(LabelFields& f, int field) {
-  std::string* texts[kLabelFieldCount] = {&f.name, &f.address, &f.tel, &f.url, &f.mail, &f.comment};
-  return *texts[field];
-}
-
-const std::string& LabelFieldText(const LabelFields& f, int field) {
-  return LabelFieldText(const_cast<LabelFields&>(f), field);
-}
-
-LabelCheck CheckLabelName(const std::string& title) {
-  using platform::PromptIcon;
-  if (title.empty()) return {kRwmMissingInput, PromptIcon::exclamation};
-  // UTF-8 never holds these bytes inside a longer character.
-  if (title.find_first_of("|\\/:,;*?\"<>") != std::string::npos)
-    return {kRwmBadTitleChar, PromptIcon::exclamation};
-  for (unsigned char c : title)
-    if (c < 0x20 || c == 0x7F) return {kRwmTitleControlChar, PromptIcon::exclamation};
-  return {};
-}
-
-LabelCheck CheckLabelTitle(CRWMProfile& store, const std::string& typed, std::string& title) {
-  using platform::PromptIcon;
-  title.clear();
-  if (LabelCheck name = CheckLabelName(typed); !name.ok()) return name;
-  std::string trimmed = trim_trailing_blanks(typed);
-  if (trimmed.empty()) return {kRwmMissingInput, PromptIcon::exclamation};
-  std::vector<std::string> names;
-  ListFilesByExt(names, store.LabelFolder(), "qzt");
-  for (const std::string& name : names)
-    if (same_ignoring_ascii_case(GetImageFileTitle(name), trimmed)) return {kRwmTitleTaken, PromptIcon::none};
-  title = trimmed;
-  return {};
-}
-
-LabelCheck CheckLabelField(int field, const std::string& text) {
-  using platform::PromptIcon;
-  if (text.empty()) return {kRwmMissingInput, PromptIcon::exclamation};
-  std::size_t bytes = platform::cp932_length(text);
-  if (field == kFieldComment) {
-    if (bytes > 80) return {kRwmCommentTooLong, PromptIcon::exclamation};
-  } else if (bytes > 50) {
-    return {kRwmFieldTooLong, PromptIcon::exclamation};
-  }
-  return {};
 }
 
 std::string LabelDateToday() {
@@ -109,29 +37,11 @@ std::string LabelDateToday() {
 }
 
 LabelCheck RegisterNewLabel(CRWMProfile& store, platform::Profile& profile, const NewLabel& in) {
-  using platform::PromptIcon;
+  NewLabel label = in;
+  label.number.clear();  // the page always takes the next free number
   std::string title;
-  LabelCheck check = CheckLabelTitle(store, in.typed_title, title);
+  const LabelCheck check = RegisterLabel(store, label, title);
   if (!check.ok()) return check;
-
-  LabelFields fields;
-  fields.date = in.date;
-  for (int f = 0; f < kLabelFieldCount; ++f) {
-    if (!in.checked[f]) continue;
-    check = CheckLabelField(f, in.texts[f]);
-    if (!check.ok()) return check;
-    LabelFieldText(fields, f) = in.texts[f];
-  }
-
-  int number = 0;
-  if (!store.AllocateLabelNumber(number)) return {kRwmNumbersExhausted, PromptIcon::stop};
-  fields.number = std::to_string(number);
-
-  if (title.size() > kLabelTitleBytes || !store.WriteLabelFile(store.LabelPath(title), fields))
-    return {kRwmWriteFailed, PromptIcon::stop};
-
-  store.m_labelTitle = title;
-  store.m_label = fields;
   for (int f = 0; f < kLabelFieldCount; ++f)
     if (in.checked[f]) ShiftLabelHistory(profile, f, in.texts[f]);
   return {};

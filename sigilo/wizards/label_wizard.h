@@ -18,79 +18,14 @@ class Profile;
 
 namespace sigilo {
 
-// Messages of the label wizards.
-inline constexpr const char* kRwmMissingInput = "入力されていない項目があります。";
-inline constexpr const char* kRwmBadTitleChar = "\\ / : ; * ? \" < > | 以外の文字を入力して下さい。";
-inline constexpr const char* kRwmTitleControlChar = "改行やタブなどの制御文字以外の文字を入力して下さい。";
-inline constexpr const char* kRwmTitleTaken =
-    "指定した透かしラベル名はすでに登録されています。\n他のラベル名を指定して下さい。";
-inline constexpr const char* kRwmFieldTooLong =
-    "名前、電話番号、住所、URL、ﾒｰﾙは50文字以下を指定してください。";
-inline constexpr const char* kRwmCommentTooLong = "説明は80文字以下を指定してください。";
-inline constexpr const char* kRwmNumbersExhausted =
-    "透かしラベル登録数が登録可能最大値を超えたため、透かしラベルの登録はできません。";
-inline constexpr const char* kRwmWriteFailed = "プロファイルの書き込みに失敗しました";
-inline constexpr const char* kRwmReadFailed = "プロファイルの読み込みに失敗しました";
-inline constexpr const char* kRwmNoLabels = "現在登録されているラベルはありません。";
-// A title no label is registered under (wiz-tool's embed and delete).
-inline constexpr const char* kRwmNoSuchLabel = "指定したラベルは登録されていません。";
-
-// The six owner texts, in the order of the page and of the label file.
-enum LabelField {
-  kFieldName,
-  kFieldAddress,
-  kFieldTel,
-  kFieldUrl,
-  kFieldMail,
-  kFieldComment,
-  kLabelFieldCount
-};
-
 // The history key prefix of a field ("RWM name", "RWM addr", ...).
 const char* LabelHistoryKey(int field);
 // The caption a field's text is shown behind ("名前：", ...).
 const char* LabelFieldCaption(int field);
-// The field's text in `fields`.
-std::string& LabelFieldText(LabelFields& fields, int field);
-const std::string& LabelFieldText(const LabelFields& fields, int field);
 
-// A check's outcome: an empty text passes.
-struct LabelCheck {
-  std::string text;
-  platform::PromptIcon icon = platform::PromptIcon::none;
-  bool ok() const { return text.empty(); }
-};
-
-// The characters of a title: empty, one of the eleven characters, or a
-// control character (a line break, a tab, ...). The name part of
-// CheckLabelTitle, for callers that register a title as given.
-LabelCheck CheckLabelName(const std::string& title);
-
-// Checks a title as typed: empty, one of the eleven characters, a control
-// character, only
-// blanks (half-width and U+3000 trailing blanks are trimmed into
-// `title`), already registered (a label file of that name without regard
-// to ASCII case, since check values are kept that way), or too long to
-// be a label file's name or the extraction program's title (the write
-// message).
-LabelCheck CheckLabelTitle(CRWMProfile& store, const std::string& typed, std::string& title);
-
-// Checks one checked field's text: empty, or over 50 CP932 bytes (80 for
-// the comment).
-LabelCheck CheckLabelField(int field, const std::string& text);
-
-// What the new-label page hands in on Next.
-struct NewLabel {
-  std::string typed_title;
-  std::array<bool, kLabelFieldCount> checked{};
-  std::array<std::string, kLabelFieldCount> texts;
-  std::string date;  // "%04d/%02d/%02d"
-};
-
-// Runs the new-label page's checks in order, takes the next number and
-// writes the label file; on success `store.m_labelTitle` and
-// `store.m_label` hold the label and the checked texts go into their
-// histories. Unchecked fields are registered empty.
+// Registers a new label by the label store's rule (RegisterLabel, with
+// the next free number) and, on success, puts the checked texts into their
+// histories.
 LabelCheck RegisterNewLabel(CRWMProfile& store, platform::Profile& profile, const NewLabel& label);
 
 // Today's local date as the label file keeps it.

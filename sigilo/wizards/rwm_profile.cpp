@@ -217,6 +217,9 @@ namespace {
 // value under the owner key.
 bool read_sealed(const std::string& path, const platform::CheckValue& check, const std::uint8_t key[8],
                  std::string& bytes) {
+  // A link is never a label file, whatever it names.
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (read_regular_file(path, 0, kLabelFileCap, bytes) != BASE_READ_OK || bytes.empty()) return false;
   std::uint8_t mac[8];
   rwm_keyed_mac(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), key, mac);
@@ -385,11 +388,168 @@ bool LabelTitleUsable(const std::string& title) {
 
 bool DeleteLabel(CRWMProfile& store, const std::string& title) {
   if (!LabelTitleUsable(title)) return false;
-  store.DeleteCheckValue(title);
+  const std::string owner = FindLabelTitle(store, title);
+  if (owner.empty() || owner == title) store.DeleteCheckValue(title);
   std::string path = store.LabelPath(title);
   remove_label_file(path);
   struct stat st {};
   return lstat(path.c_str(), &st) != 0;
+}
+
+// ---- The title rule -----------------------------------------------------------
+
+namespace {
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_ignoring_ascii_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string& LabelFieldText(LabelFields& f, int field) {
+  std::string* texts[kLabelFieldCount] = {&f.name, &f.address, &f.tel, &f.url, &f.mail, &f.comment};
+  return *texts[field];
+}
+
+const std::string& LabelFieldText(const LabelFields& f, int field) {
+  return LabelFieldText(const_cast<LabelFields&>(f), field);
+}
+
+LabelCheck CheckLabelName(const std::string& title) {
+  using platform::PromptIcon;
+  if (title.empty()) return {kRwmMissingInput, PromptIcon::exclamation};
+  // UTF-8 never holds these bytes inside a longer character.
+  if (title.find_first_of("|\\/:,;*?\"<>") != std::string::npos)
+    return {kRwmBadTitleChar, PromptIcon::exclamation};
+  for (unsigned char c : title)
+    if (c < 0x20 || c == 0x7F) return {kRwmTitleControlChar, PromptIcon::exclamation};
+  return {};
+}
+
+std::string TrimLabelTitle(const std::string& typed) {
+  std::string s = typed;
+  for (;;) {
+    if (!s.empty() && s.back() == ' ') {
+      s.pop_back();
+    } else if (s.size() >= 3 && s.compare(s.size() - 3, 3, "\xE3\x80\x80") == 0) {
+      s.resize(s.size() - 3);
+    } else {
+      return s;
+    }
+  }
+}
+
+LabelCheck CheckLabelTitle(CRWMProfile& store, const std::string& typed, std::string& title) {
+  using platform::PromptIcon;
+  title.clear();
+  if (LabelCheck name = CheckLabelName(typed); !name.ok()) return name;
+  std::string trimmed = TrimLabelTitle(typed);
+  if (trimmed.empty()) return {kRwmMissingInput, PromptIcon::exclamation};
+  std::vector<std::string> names;
+  ListFilesByExt(names, store.LabelFolder(), "qzt");
+  for (const std::string& name : names)
+    if (same_ignoring_ascii_case(GetImageFileTitle(name), trimmed)) return {kRwmTitleTaken, PromptIcon::none};
+  title = trimmed;
+  return {};
+}
+
+LabelCheck CheckLabelField(int field, const std::string& text) {
+  using platform::PromptIcon;
+  if (text.empty()) return {kRwmMissingInput, PromptIcon::exclamation};
+  std::size_t bytes = platform::cp932_length(text);
+  if (field == kFieldComment) {
+    if (bytes > 80) return {kRwmCommentTooLong, PromptIcon::exclamation};
+  } else if (bytes > 50) {
+    return {kRwmFieldTooLong, PromptIcon::exclamation};
+  }
+  return {};
+}
+
+LabelCheck CheckLabelNumber(const std::string& number) {
+  const LabelCheck bad{kRwmBadNumber, platform::PromptIcon::exclamation};
+  if (number.empty() || number.size() > 5) return bad;
+  long value = 0;
+  for (char c : number) {
+    if (c < '0' || c > '9') return bad;
+    value = value * 10 + (c - '0');
+  }
+  return value <= kHighestLabelNumber ? LabelCheck{} : bad;
+}
+
+LabelCheck CheckLabelDate(const std::string& date) {
+  const LabelCheck bad{kRwmBadDate, platform::PromptIcon::exclamation};
+  if (date.size() != 10 || date[4] != '/' || date[7] != '/') return bad;
+  int part[3] = {0, 0, 0};
+  const std::size_t start[3] = {0, 5, 8}, length[3] = {4, 2, 2};
+  for (int i = 0; i < 3; ++i)
+    for (std::size_t j = start[i]; j < start[i] + length[i]; ++j) {
+      if (date[j] < '0' || date[j] > '9') return bad;
+      part[i] = part[i] * 10 + (date[j] - '0');
+    }
+  const int year = part[0], month = part[1], day = part[2];
+  static const int days[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > days[month - 1]) return bad;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (month == 2 && day == 29 && !leap) return bad;
+  return {};
+}
+
+LabelCheck RegisterLabel(CRWMProfile& store, const NewLabel& in, std::string& title, int* write_result) {
+  using platform::PromptIcon;
+  if (write_result) *write_result = BASE_WRITE_OK;
+  title.clear();
+  std::string trimmed;
+  LabelCheck check = CheckLabelTitle(store, in.typed_title, trimmed);
+  if (!check.ok()) return check;
+  check = CheckLabelDate(in.date);
+  if (!check.ok()) return check;
+
+  LabelFields fields;
+  fields.date = in.date;
+  for (int f = 0; f < kLabelFieldCount; ++f) {
+    if (!in.checked[f]) continue;
+    check = CheckLabelField(f, in.texts[f]);
+    if (!check.ok()) return check;
+    LabelFieldText(fields, f) = in.texts[f];
+  }
+
+  if (in.number.empty()) {
+    int number = 0;
+    if (!store.AllocateLabelNumber(number)) return {kRwmNumbersExhausted, PromptIcon::stop};
+    fields.number = std::to_string(number);
+  } else {
+    check = CheckLabelNumber(in.number);
+    if (!check.ok()) return check;
+    fields.number = in.number;
+  }
+
+  if (trimmed.size() > kLabelTitleBytes ||
+      !store.WriteLabelFile(store.LabelPath(trimmed), fields, write_result))
+    return {kRwmWriteFailed, PromptIcon::stop};
+  title = trimmed;
+  store.m_labelTitle = title;
+  store.m_label = fields;
+  return {};
+}
+
+std::string FindLabelTitle(CRWMProfile& store, const std::string& typed) {
+  const std::string title = TrimLabelTitle(typed);
+  if (!LabelTitleUsable(title)) return {};
+  if (store.VerifyLabelFile(store.LabelPath(title))) return title;
+  std::vector<std::string> names;
+  ListFilesByExt(names, store.LabelFolder(), "qzt");
+  for (const std::string& name : names) {
+    const std::string other = GetImageFileTitle(name);
+    if (other != title && same_ignoring_ascii_case(other, title) &&
+        store.VerifyLabelFile(store.LabelFolder() + "/" + name))
+      return other;
+  }
+  return {};
 }
 
 }  // namespace sigilo

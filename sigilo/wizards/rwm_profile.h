@@ -18,6 +18,7 @@
 #include <string>
 
 #include "identity_store.h"
+#include "prompter.h"
 #include "wizard_places.h"
 
 namespace platform {
@@ -128,13 +129,113 @@ class CRWMProfile {
 inline constexpr std::size_t kLabelTitleBytes = 255 - 4;
 bool LabelTitleUsable(const std::string& title);
 
+// ---- The title rule ----------------------------------------------------------
+//
+// One rule for every way a label is registered, looked up or deleted (the
+// new-label page, the manager, wiz-tool): a title is trimmed of trailing
+// blanks, names match without regard to ASCII case (check values are kept
+// so), and only a regular label file that passes its check counts as a
+// label: a stray file or a link at a case variant never does.
+
+// Messages of the label wizards.
+inline constexpr const char* kRwmMissingInput = "入力されていない項目があります。";
+inline constexpr const char* kRwmBadTitleChar = "\\ / : ; * ? \" < > | 以外の文字を入力して下さい。";
+inline constexpr const char* kRwmTitleControlChar = "改行やタブなどの制御文字以外の文字を入力して下さい。";
+inline constexpr const char* kRwmTitleTaken =
+    "指定した透かしラベル名はすでに登録されています。\n他のラベル名を指定して下さい。";
+inline constexpr const char* kRwmFieldTooLong =
+    "名前、電話番号、住所、URL、ﾒｰﾙは50文字以下を指定してください。";
+inline constexpr const char* kRwmCommentTooLong = "説明は80文字以下を指定してください。";
+inline constexpr const char* kRwmNumbersExhausted =
+    "透かしラベル登録数が登録可能最大値を超えたため、透かしラベルの登録はできません。";
+inline constexpr const char* kRwmWriteFailed = "プロファイルの書き込みに失敗しました";
+inline constexpr const char* kRwmReadFailed = "プロファイルの読み込みに失敗しました";
+inline constexpr const char* kRwmNoLabels = "現在登録されているラベルはありません。";
+// A title no label is registered under (wiz-tool's embed and delete).
+inline constexpr const char* kRwmNoSuchLabel = "指定したラベルは登録されていません。";
+// A label number or date given from outside the new-label page (which
+// takes the next number and today's date itself).
+inline constexpr const char* kRwmBadNumber = "透かしラベル番号は0から65534までの数字を指定して下さい。";
+inline constexpr const char* kRwmBadDate = "作成日付はYYYY/MM/DDの形式で指定して下さい。";
+
+// The six owner texts, in the order of the page and of the label file.
+enum LabelField {
+  kFieldName,
+  kFieldAddress,
+  kFieldTel,
+  kFieldUrl,
+  kFieldMail,
+  kFieldComment,
+  kLabelFieldCount
+};
+
+// The field's text in `fields`.
+std::string& LabelFieldText(LabelFields& fields, int field);
+const std::string& LabelFieldText(const LabelFields& fields, int field);
+
+// A check's outcome: an empty text passes; the text is the window's message.
+struct LabelCheck {
+  std::string text;
+  platform::PromptIcon icon = platform::PromptIcon::none;
+  bool ok() const { return text.empty(); }
+};
+
+// The characters of a title: empty, one of the eleven characters, or a
+// control character (a line break, a tab, ...).
+LabelCheck CheckLabelName(const std::string& title);
+
+// The title without its trailing half-width blanks and ideographic spaces
+// (U+3000).
+std::string TrimLabelTitle(const std::string& typed);
+
+// Checks a title as typed: CheckLabelName, then only blanks (trailing
+// blanks are trimmed into `title`), then already taken (a file of the
+// label folder named so without regard to ASCII case, a stray one or a
+// link included, since its check value would be shared).
+LabelCheck CheckLabelTitle(CRWMProfile& store, const std::string& typed, std::string& title);
+
+// Checks one checked field's text: empty, or over 50 CP932 bytes (80 for
+// the comment).
+LabelCheck CheckLabelField(int field, const std::string& text);
+
+// A label number given as text: decimal digits only, 0 to 65534.
+LabelCheck CheckLabelNumber(const std::string& number);
+// A registration date: "YYYY/MM/DD", a day of the calendar.
+LabelCheck CheckLabelDate(const std::string& date);
+
+// A label to register, as the new-label page hands it in on Next.
+struct NewLabel {
+  std::string typed_title;
+  std::array<bool, kLabelFieldCount> checked{};
+  std::array<std::string, kLabelFieldCount> texts;
+  std::string date;    // "%04d/%02d/%02d"
+  std::string number;  // empty: the next free number
+};
+
+// Registers a label by the rule, checks in the page's order: the title
+// (CheckLabelTitle), the date, each checked text (unchecked ones are
+// registered empty), the number (CheckLabelNumber when given, else the next
+// free one: kRwmNumbersExhausted past 65534), the title's length (the write
+// message), then the label file (the write message when it fails). On
+// success `title` is the trimmed title and `store.m_labelTitle` and
+// `store.m_label` hold the label. `write_result` as for WriteLabelFile.
+LabelCheck RegisterLabel(CRWMProfile& store, const NewLabel& label, std::string& title,
+                         int* write_result = nullptr);
+
+// The registered label a title names: the title (trimmed) looked up without
+// regard to ASCII case among the label folder's regular files that pass
+// their check, the exact spelling first. Empty when no label has it.
+std::string FindLabelTitle(CRWMProfile& store, const std::string& typed);
+
 // True when the label folder holds a valid label file (the first valid one
 // in listing order ends the scan).
 bool HasValidLabel(CRWMProfile& store);
 
 // Deletes a label: its check value first, then its file (made writable
-// first). True when the file is gone afterwards; false, with nothing
-// touched, for a title LabelTitleUsable refuses.
+// first). The check value is kept when another spelling of the title is
+// the registered label (FindLabelTitle): it is that label's. True when the
+// file is gone afterwards; false, with nothing touched, for a title
+// LabelTitleUsable refuses.
 bool DeleteLabel(CRWMProfile& store, const std::string& title);
 
 // A number text read as an integer the C library's way (leading blanks, a

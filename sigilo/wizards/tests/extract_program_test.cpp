@@ -263,7 +263,7 @@ TEST(WizTool, LabelsAndTheExtractionProgram) {
   EXPECT_EQ(wiztest::last_line(r.out), "1 作成完了");
   r = tool({"label", "add", "長すぎ", "1", "--name", std::string(51, 'n')});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(wiztest::last_line(r.out), "0 プロファイルの書き込みに失敗しました");
+  EXPECT_EQ(wiztest::last_line(r.out), "0 名前、電話番号、住所、URL、ﾒｰﾙは50文字以下を指定してください。");
   r = tool({"label", "list"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(wiztest::last_line(r.out), "1");
@@ -389,4 +389,102 @@ TEST(WizTool, TitlesDeletionsAndLinks) {
     EXPECT_EQ(suite_test::read_text(dir / "elsewhere/photo.jpg"), "a photograph");
     EXPECT_EQ(suite_test::list_folder(dir / "elsewhere"), std::vector<std::string>{"photo.jpg"});
   }
+}
+
+// wiz-tool's labels by the new-label page's rule, step after step on one
+// label folder: trimmed titles, case variants, blanks, out-of-range numbers
+// and dates get the page's answers; stray files and links at a case
+// variant are never labels, and a delete takes the registered label the
+// title names, never another label's check value.
+TEST(WizTool, LabelsFollowTheNewLabelPagesRule) {
+  suite_test::ScratchDir dir;
+  for (const char* sub : {"home", "work"}) mkdir((dir / sub).c_str(), 0700);
+  std::vector<std::string> env = {"HOME=" + dir / "home", "XDG_CONFIG_HOME=" + dir / "home/config",
+                                  "XDG_DATA_HOME=" + dir / "home/data",
+                                  "XDG_CACHE_HOME=" + dir / "home/cache"};
+  const std::string folder = dir / "home/data/Tovra/Sigilo/RWM";
+  const std::string done = "1 作成完了";
+  const std::string taken =
+      "0 指定した透かしラベル名はすでに登録されています。\n他のラベル名を指定して下さい。";
+  const std::string missing = "0 入力されていない項目があります。";
+  const std::string number = "0 透かしラベル番号は0から65534までの数字を指定して下さい。";
+  const std::string date = "0 作成日付はYYYY/MM/DDの形式で指定して下さい。";
+  const std::string too_long = "0 名前、電話番号、住所、URL、ﾒｰﾙは50文字以下を指定してください。";
+  struct Step {
+    std::vector<std::string> args;
+    std::string answer;  // the end of standard output
+    int status;
+    std::function<void()> before = {};  // run first
+  } steps[] = {
+      {{"add", "Gamma", "4"}, done, 0},
+      {{"add", "GAMMA", "5"}, taken, 1},
+      {{"add", "gamma", "6"}, taken, 1},
+      {{"add", "Gamma \xE3\x80\x80 ", "6"}, taken, 1},
+      {{"add", " ", "7"}, missing, 1},
+      {{"add", "\xE3\x80\x80 ", "7"}, missing, 1},
+      {{"add", "Delta  ", "7"}, done, 0},
+      {{"add", "Eps", "-5"}, number, 1},
+      {{"add", "Eps", "99999"}, number, 1},
+      {{"add", "Eps", "65535"}, number, 1},
+      {{"add", "Eps", "12a"}, number, 1},
+      {{"add", "Eps", "8", "--date", "garbage"}, date, 1},
+      {{"add", "Eps", "8", "--date", "2023/02/29"}, date, 1},
+      {{"add", "Eps", "8", "--date", "2024/13/01"}, date, 1},
+      {{"add", "Eps", "8", "--name", ""}, missing, 1},
+      {{"add", "Eps", "8", "--tel", std::string(51, '0')}, too_long, 1},
+      {{"add", "Eps", "8", "--date", "2024/02/29"}, done, 0},
+      {{"add", "Top", "65534"}, done, 0},
+      {{"add", "Alpha", "10"}, done, 0},
+      // A stray file and a link at case variants of a registered label.
+      {{"add", "ALPHA", "11"},
+       taken,
+       1,
+       [&] {
+         ASSERT_TRUE(suite_test::write_file(folder + "/alpha.qzt", std::string_view("not a label")));
+         ASSERT_EQ(symlink("Alpha.qzt", (folder + "/ALPHA.qzt").c_str()), 0);
+       }},
+      {{"add", "stray", "12"},
+       taken,
+       1,
+       [&] { ASSERT_TRUE(suite_test::write_file(folder + "/Stray.qzt", std::string_view("stray"))); }},
+      {{"list"}, "5", 0},
+      {{"delete", "stray"}, "1", 1},
+      {{"delete", "nothere"}, "1", 1},
+      {{"delete", "alpha"}, folder + "/Alpha.qzt\n0", 0},
+      {{"delete", "GAMMA  "}, folder + "/Gamma.qzt\n0", 0},
+      {{"list"}, "3", 0},
+  };
+  for (const Step& s : steps) {
+    std::string line;
+    for (const std::string& a : s.args) line += "[" + a + "] ";
+    SCOPED_TRACE(line);
+    if (s.before) s.before();
+    std::vector<std::string> args = {"label"};
+    args.insert(args.end(), s.args.begin(), s.args.end());
+    suite_test::CommandResult r = wiztest::run_program(dir / "work", "wiz-tool", env, args);
+    EXPECT_EQ(r.status, s.status) << r.out;
+    const std::string& out = r.out;
+    // Standard error's reason lines start with "wiz-tool: ".
+    std::string kept;
+    size_t pos = 0;
+    while (pos < out.size()) {
+      size_t end = out.find('\n', pos);
+      if (end == std::string::npos) end = out.size();
+      const std::string l = out.substr(pos, end - pos);
+      if (l.rfind("wiz-tool: ", 0) != 0) kept += l + "\n";
+      pos = end + 1;
+    }
+    const std::string tail = s.answer + "\n";
+    ASSERT_GE(kept.size(), tail.size()) << r.out;
+    EXPECT_EQ(kept.substr(kept.size() - tail.size()), tail) << r.out;
+  }
+  // What is left: the registered labels as typed but trimmed, the stray
+  // files and the link untouched.
+  EXPECT_EQ(suite_test::list_folder(folder), (std::vector<std::string>{"ALPHA.qzt", "Delta.qzt", "Eps.qzt",
+                                                                       "Stray.qzt", "Top.qzt", "alpha.qzt"}));
+  EXPECT_EQ(suite_test::read_text(folder + "/alpha.qzt"), "not a label");
+  EXPECT_EQ(suite_test::read_text(folder + "/Stray.qzt"), "stray");
+  char target[64] = {};
+  ASSERT_GT(readlink((folder + "/ALPHA.qzt").c_str(), target, sizeof target - 1), 0);
+  EXPECT_EQ(std::string(target), "Alpha.qzt");
 }

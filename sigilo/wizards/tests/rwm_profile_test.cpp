@@ -561,3 +561,29 @@ TEST(LabelSettings, RoundTripThroughTheFileStore) {
   EXPECT_EQ(fixed.m_outFolder, "/no/slash/");
   EXPECT_EQ(fixed.m_fileType, 0);
 }
+
+namespace {
+
+// A stray file and a link at case variants of a registered label are no
+// labels: the look-up finds the label itself, and deleting a variant never
+// drops the label's check value.
+TEST(LabelFile, CaseVariantsAreNeverTheLabel) {
+  LabelBox box;
+  CRWMProfile s = box.store();
+  ASSERT_EQ(s.WriteLabelFile(s.LabelPath("Alpha"), label("3")), 1);
+  ASSERT_TRUE(suite_test::write_file(s.LabelPath("alpha"), wiztest::to_bytes("not a label"), 0600));
+  ASSERT_EQ(symlink("Alpha.qzt", s.LabelPath("ALPHA").c_str()), 0);
+  EXPECT_EQ(s.VerifyLabelFile(s.LabelPath("ALPHA")), 0) << "a link is never a label file";
+  for (const char* typed : {"Alpha", "alpha", "ALPHA", "aLpHa  "})
+    EXPECT_EQ(sigilo::FindLabelTitle(s, typed), "Alpha");
+  EXPECT_EQ(sigilo::FindLabelTitle(s, "Alph"), "");
+  EXPECT_TRUE(sigilo::DeleteLabel(s, "alpha"));
+  EXPECT_TRUE(sigilo::DeleteLabel(s, "ALPHA"));
+  EXPECT_EQ(s.VerifyLabelFile(s.LabelPath("Alpha")), 1) << "the label keeps its check value";
+  EXPECT_TRUE(sigilo::DeleteLabel(s, "Alpha"));
+  platform::CheckValue check{};
+  EXPECT_EQ(s.GetCheckValue("Alpha", check), 0);
+  EXPECT_EQ(sigilo::FindLabelTitle(s, "alpha"), "");
+}
+
+}  // namespace

@@ -176,22 +176,32 @@ int label(Env& env, const std::vector<std::string>& a) {
   CRWMProfile rwm(env.profile, env.identity, env.places);
   const std::string& what = a[0];
   if (what == "add" && a.size() >= 3 && a.size() % 2 == 1) {
-    LabelFields f;
-    f.number = a[2];
-    f.date = sigilo::format_date(sigilo::today_local());
+    // The new-label page's rule and answers: the title as typed, the texts
+    // given here as the page's checked fields.
+    sigilo::NewLabel label;
+    label.typed_title = a[1];
+    label.number = a[2];
+    label.date = sigilo::format_date(sigilo::today_local());
     struct Option {
       const char* name;
-      std::string LabelFields::*field;
-    } options[] = {{"--date", &LabelFields::date},       {"--name", &LabelFields::name},
-                   {"--address", &LabelFields::address}, {"--tel", &LabelFields::tel},
-                   {"--url", &LabelFields::url},         {"--mail", &LabelFields::mail},
-                   {"--comment", &LabelFields::comment}};
+      int field;  // -1: the date
+    } options[] = {{"--date", -1},
+                   {"--name", sigilo::kFieldName},
+                   {"--address", sigilo::kFieldAddress},
+                   {"--tel", sigilo::kFieldTel},
+                   {"--url", sigilo::kFieldUrl},
+                   {"--mail", sigilo::kFieldMail},
+                   {"--comment", sigilo::kFieldComment}};
     for (size_t i = 3; i < a.size(); i += 2) {
       bool known = false;
       for (const Option& o : options) {
-        if (a[i] == o.name) {
-          f.*o.field = a[i + 1];
-          known = true;
+        if (a[i] != o.name) continue;
+        known = true;
+        if (o.field < 0) {
+          label.date = a[i + 1];
+        } else {
+          label.checked[o.field] = true;
+          label.texts[o.field] = a[i + 1];
         }
       }
       if (!known) {
@@ -199,25 +209,26 @@ int label(Env& env, const std::vector<std::string>& a) {
         return 2;
       }
     }
-    // A title names the label file in the label folder: a name problem is
-    // told as the new-label page tells it, never as a failed write.
-    const sigilo::LabelCheck name = sigilo::CheckLabelName(a[1]);
-    if (!name.ok()) return finish(0, name.text, false);
-    if (a[1].size() > sigilo::kLabelTitleBytes) return finish(0, sigilo::kRwmWriteFailed, false);
-    rwm.EnsureUserGuid();
-    std::string path = rwm.LabelPath(a[1]);
+    if (!rwm.EnsureUserGuid()) return finish(0, sigilo::kRwmReadFailed, false);
+    std::string title;
     int write_result = BASE_WRITE_OK;
-    int written = rwm.WriteLabelFile(path, f, &write_result);
-    if (written) std::printf("%s\n", path.c_str());
-    if (write_result == BASE_WRITE_LINK) {
-      std::fprintf(stderr, "wiz-tool: %s %s\n", path.c_str(), base_write_result_text(write_result));
-      return finish(0, sigilo::kRwmTitleTaken, false);
+    const sigilo::LabelCheck check = sigilo::RegisterLabel(rwm, label, title, &write_result);
+    if (!check.ok()) {
+      // A link at the label file's name is taken; say which.
+      const std::string trimmed = sigilo::TrimLabelTitle(a[1]);
+      struct stat st {};
+      if (!trimmed.empty() && sigilo::LabelTitleUsable(trimmed) &&
+          lstat(rwm.LabelPath(trimmed).c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        write_result = BASE_WRITE_LINK;
+      if (write_result == BASE_WRITE_LINK)
+        std::fprintf(stderr, "wiz-tool: %s %s\n", rwm.LabelPath(trimmed).c_str(),
+                     base_write_result_text(BASE_WRITE_LINK));
+      else if (write_result != BASE_WRITE_OK)
+        tell(rwm.LabelPath(trimmed), base_write_result_text(write_result));
+      return finish(0, check.text, false);
     }
-    if (!written && write_result != BASE_WRITE_OK)
-      tell(path, base_write_result_text(write_result));
-    else if (!written)
-      tell(path, "the label's values cannot be stored (number " + a[2] + ", date " + f.date + ")");
-    return finish(written, written ? "作成完了" : sigilo::kRwmWriteFailed, written == 1);
+    std::printf("%s\n", rwm.LabelPath(title).c_str());
+    return finish(1, "作成完了", true);
   }
   if (what == "list" && a.size() == 1) {
     std::vector<std::string> names;
@@ -233,24 +244,27 @@ int label(Env& env, const std::vector<std::string>& a) {
     return 0;
   }
   if (what == "delete" && a.size() == 2) {
-    struct stat st {};
-    if (!sigilo::LabelTitleUsable(a[1]) || lstat(rwm.LabelPath(a[1]).c_str(), &st) != 0) {
+    // The registered label the title names (without regard to ASCII case);
+    // a stray file or a link of that name is no label and stays.
+    const std::string title = sigilo::FindLabelTitle(rwm, a[1]);
+    if (title.empty()) {
       std::printf("1\n");
       std::fprintf(stderr, "wiz-tool: label %s is not registered\n", a[1].c_str());
       return 1;
     }
-    bool gone = sigilo::DeleteLabel(rwm, a[1]);
+    bool gone = sigilo::DeleteLabel(rwm, title);
+    if (gone) std::printf("%s\n", rwm.LabelPath(title).c_str());
     std::printf("%d\n", gone ? 0 : 1);
-    if (!gone) std::fprintf(stderr, "wiz-tool: label %s could not be deleted\n", a[1].c_str());
+    if (!gone) std::fprintf(stderr, "wiz-tool: label %s could not be deleted\n", title.c_str());
     return gone ? 0 : 1;
   }
   if (what == "embed" && a.size() == 3) {
-    struct stat st {};
-    const std::string path = rwm.LabelPath(a[1]);
-    if (!sigilo::LabelTitleUsable(a[1]) || lstat(path.c_str(), &st) != 0) {
+    const std::string title = sigilo::FindLabelTitle(rwm, a[1]);
+    if (title.empty()) {
       std::fprintf(stderr, "wiz-tool: label %s is not registered\n", a[1].c_str());
       return finish(1, sigilo::kRwmNoSuchLabel, false);
     }
+    const std::string path = rwm.LabelPath(title);
     if (!rwm.ReadLabelFile(path, rwm.m_label)) {
       const std::string problem = read_problem(path);
       tell(path,
