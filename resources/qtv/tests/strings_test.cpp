@@ -62,7 +62,7 @@ TEST(QtvStrings, KnownTexts) {
 
 // The table is keyed by the names of qtv_ids.h: each name has a text, no two
 // names share an id, and every text has a name there or is a command's,
-// keyed by its id as qtv_menus.h names it.
+// keyed by its id as qtv_command_ids.h names it.
 TEST(QtvStrings, EveryNamedIdHasItsText) {
   const auto named = suite_test::ReadNamedIds(QTV_IDS_HEADER, "IDS_");
   ASSERT_GE(named.size(), 10u);
@@ -73,7 +73,7 @@ TEST(QtvStrings, EveryNamedIdHasItsText) {
     EXPECT_TRUE(values.insert(n.value).second) << "id " << n.value << " has two names";
   }
   std::set<int> commands;
-  for (const char* path : {QTV_MENUS_HEADER})
+  for (const char* path : {QTV_COMMAND_IDS_HEADER})
     for (const auto& n : suite_test::ReadNamedIds(path, "ID_")) commands.insert(n.value);
   ASSERT_FALSE(commands.empty());
   for (int id : qtv::StringIds())
