@@ -438,10 +438,12 @@ TEST(ExportCommands, EachPictureIsReadOnce) {
   EXPECT_EQ(Identify(tmp + "/VWM_CRV/p.jpg"), "300x200");
 }
 
-// qzutil-tool's exports from outside: a picture the export could not put
-// in the page is named on stderr with the reason, and the run fails; a
-// write failure is never told as a picture that is not there, and a
-// symbolic link at an export name is never written through.
+// qzutil-tool's preview and exports from outside: a picture the command
+// could not put in the page, or a page it could not write, is named on
+// stderr with the reason, and the run fails; a write failure is never told
+// as a picture that is not there, and a symbolic link at an export name is
+// never written through. Folders that cannot be made and pages that cannot
+// be written lie on a real read-only or full file system.
 TEST(ExportTool, NamesEveryPictureLeftOutAndWhy) {
   suite_test::ScratchDir dir("export-tool");
   const std::string D = dir.path();
@@ -451,13 +453,16 @@ TEST(ExportTool, NamesEveryPictureLeftOutAndWhy) {
   Jpeg(dir / (long_title + ".jpg"), 60, 40);
   ASSERT_EQ(::mkdir((dir / "elsewhere").c_str(), 0755), 0);
   ASSERT_TRUE(suite_test::write_file(dir / "elsewhere/keep.jpg", std::string_view("a photograph")));
+  // A file system of its own, made read-only or full, which even the
+  // super-user cannot write.
+  enum class Disk { shared, read_only, full };
   struct Case {
     const char* what;
     std::string command;  // after the tool; $D the scratch folder, $O the export folder
     std::vector<std::pair<std::string, std::string>> links;  // made first: name in $O -> target in $D
     std::string left_out;                                    // the path stderr names
     std::string reason;                                      // and the reason it gives
-    bool in_mount = false;                                   // $O lies on a read-only file system of its own
+    Disk disk = Disk::shared;                                // the file system $O lies on
   } cases[] = {
       {"a thumbnail name too long",
        "export-thumbs $O $D/plain.jpg $D/" + long_title + ".jpg",
@@ -483,8 +488,32 @@ TEST(ExportTool, NamesEveryPictureLeftOutAndWhy) {
        "export-jpegs $O $D/plain.jpg",
        {},
        "$D/plain.jpg",
-       "Read-only file system",
-       true},
+       "the folder $O/VWM_CRV2 cannot be made: Read-only file system",
+       Disk::read_only},
+      {"a read-only thumbnail folder",
+       "export-thumbs $O $D/plain.jpg",
+       {},
+       "$D/plain.jpg",
+       "the folder $O/VWM_CRV cannot be made: Read-only file system",
+       Disk::read_only},
+      {"a read-only preview folder",
+       "preview $O/sub/p.htm $D/plain.jpg",
+       {},
+       "$D/plain.jpg",
+       "the folder $O/sub cannot be made: Read-only file system",
+       Disk::read_only},
+      {"a preview page on a full disk",
+       "preview $O/p.htm $D/plain.jpg",
+       {},
+       "$O/p.htm",
+       "$O/p.htm: cannot be written: No space left on device",
+       Disk::full},
+      {"an export picture on a full disk",
+       "export-jpegs $O $D/plain.jpg",
+       {},
+       "$D/plain.jpg",
+       "No space left on device",
+       Disk::full},
   };
   const auto expand = [&](std::string s, const std::string& out) {
     for (size_t at; (at = s.find("$D")) != std::string::npos;) s.replace(at, 2, D);
@@ -500,11 +529,10 @@ TEST(ExportTool, NamesEveryPictureLeftOutAndWhy) {
     ASSERT_EQ(::mkdir(run.c_str(), 0755), 0);
     const std::string out = run + "/out";
     std::string command = "'" + tool + "' " + expand(c.command, out);
-    if (c.in_mount) {
+    if (c.disk == Disk::read_only || c.disk == Disk::full) {
       if (!own.can_run(c.what)) continue;
-      // A file system of its own, made read-only, which even the super-user
-      // cannot write.
-      command = suite_test::on_read_only_disk(run, "mkdir \"$1/out\"", command);
+      command = c.disk == Disk::read_only ? suite_test::on_read_only_disk(run, "mkdir \"$1/out\"", command)
+                                          : suite_test::on_full_disk(run, "mkdir \"$1/out\"", command);
     } else {
       for (const char* sub : {"", "/VWM_CRV", "/VWM_CRV2"}) ASSERT_EQ(::mkdir((out + sub).c_str(), 0700), 0);
       for (const auto& [name, to] : c.links)
@@ -515,7 +543,7 @@ TEST(ExportTool, NamesEveryPictureLeftOutAndWhy) {
     const std::string text = suite_test::read_text(err);
     EXPECT_EQ(r.status, 1) << r.out << text;
     EXPECT_NE(text.find(expand(c.left_out, out) + " not exported: "), std::string::npos) << text;
-    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    EXPECT_NE(text.find(expand(c.reason, out)), std::string::npos) << text;
     EXPECT_EQ(text.find("見つかりません"), std::string::npos) << text;
     for (const auto& [name, to] : c.links) {
       char target[4096] = {};
