@@ -242,6 +242,50 @@ ExportResult StartEditor(const ExportSeams& seams, const std::string& editor, co
                                                                         : ExportResult::not_started;
 }
 
+// The JPEG export's copy or conversion of one image in `folder`, with the
+// written file's size; the page's record of it in `r`. False when the
+// image is left out (and told so).
+bool PutJpegRecord(const ExportSeams& seams, const ExportImage& image, const std::string& folder,
+                   JpegRecord& r) {
+  r.image_name = GetImageFileTitle(image.path) + ".jpg";
+  r.title = image.title;
+  if (!PutJpeg(seams, image, folder + r.image_name)) return false;
+  dImageInfo info;
+  if (ReadImageInfo(info, folder + r.image_name) != 0 || info.width <= 0 || info.height <= 0) {
+    LeaveOut(seams, image, folder + r.image_name + ": its size cannot be read");
+    return false;
+  }
+  r.width = info.width;
+  r.height = info.height;
+  return true;
+}
+
+// An export to the page editor: each image put into `folder_in` +
+// `subfolder` by `put`, the page of the records written there as
+// "QZtovraCRV.htm" by `page_text`, then the editor started with it.
+template <typename Record>
+ExportResult Export(const ExportSeams& seams, const std::vector<ExportImage>& images,
+                    const std::string& folder_in, const char* subfolder, const std::string& editor,
+                    std::string* page_out,
+                    bool (*put)(const ExportSeams&, const ExportImage&, const std::string&, Record&),
+                    std::string (*page_text)(const std::vector<Record>&)) {
+  if (editor.empty() || images.empty()) return ExportResult::nothing;
+  const std::string folder = WithSlash(folder_in) + subfolder;
+  const std::string page = folder + kExportPage;
+  if (page_out) *page_out = page;
+  const auto pictures = [&]() -> std::optional<std::string> {
+    std::vector<Record> records;
+    for (const ExportImage& image : images) {
+      Record r;
+      if (put(seams, image, folder, r)) records.push_back(std::move(r));
+    }
+    if (records.empty()) return std::nullopt;
+    return page_text(records);
+  };
+  if (!WriteFolderAndPage(seams, images, page, pictures)) return ExportResult::failed;
+  return StartEditor(seams, editor, page);
+}
+
 }  // namespace
 
 ExportResult ShowImagesInBrowser(const ExportSeams& seams, const std::vector<ExportImage>& images,
@@ -301,51 +345,15 @@ ExportResult ShowImagesInBrowser(const ExportSeams& seams, const std::vector<Exp
 }
 
 ExportResult SendThumbnails(const ExportSeams& seams, const std::vector<ExportImage>& images,
-                            const std::string& folder_in, const std::string& editor, std::string* page_out) {
-  if (editor.empty() || images.empty()) return ExportResult::nothing;
-  const std::string folder = WithSlash(folder_in) + platform::kTempExportFolder;
-  const std::string page = folder + kExportPage;
-  if (page_out) *page_out = page;
-  const auto pictures = [&]() -> std::optional<std::string> {
-    std::vector<ThumbRecord> records;
-    for (const ExportImage& image : images) {
-      ThumbRecord r;
-      if (PutThumbnail(seams, image, folder, r)) records.push_back(std::move(r));
-    }
-    if (records.empty()) return std::nullopt;
-    return ThumbnailExportPage(records);
-  };
-  if (!WriteFolderAndPage(seams, images, page, pictures)) return ExportResult::failed;
-  return StartEditor(seams, editor, page);
+                            const std::string& folder, const std::string& editor, std::string* page) {
+  return Export<ThumbRecord>(seams, images, folder, platform::kTempExportFolder, editor, page, PutThumbnail,
+                             ThumbnailExportPage);
 }
 
 ExportResult SendJpegs(const ExportSeams& seams, const std::vector<ExportImage>& images,
-                       const std::string& folder_in, const std::string& editor, std::string* page_out) {
-  if (editor.empty() || images.empty()) return ExportResult::nothing;
-  const std::string folder = WithSlash(folder_in) + platform::kTempExportFolder2;
-  const std::string page = folder + kExportPage;
-  if (page_out) *page_out = page;
-  const auto pictures = [&]() -> std::optional<std::string> {
-    std::vector<JpegRecord> records;
-    for (const ExportImage& image : images) {
-      JpegRecord r;
-      r.image_name = GetImageFileTitle(image.path) + ".jpg";
-      r.title = image.title;
-      if (!PutJpeg(seams, image, folder + r.image_name)) continue;
-      dImageInfo info;
-      if (ReadImageInfo(info, folder + r.image_name) != 0 || info.width <= 0 || info.height <= 0) {
-        LeaveOut(seams, image, folder + r.image_name + ": its size cannot be read");
-        continue;
-      }
-      r.width = info.width;
-      r.height = info.height;
-      records.push_back(std::move(r));
-    }
-    if (records.empty()) return std::nullopt;
-    return JpegExportPage(records);
-  };
-  if (!WriteFolderAndPage(seams, images, page, pictures)) return ExportResult::failed;
-  return StartEditor(seams, editor, page);
+                       const std::string& folder, const std::string& editor, std::string* page) {
+  return Export<JpegRecord>(seams, images, folder, platform::kTempExportFolder2, editor, page, PutJpegRecord,
+                            JpegExportPage);
 }
 
 }  // namespace sigilo
