@@ -3,8 +3,6 @@
 #include "album_upload.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base_file.h"
@@ -153,14 +151,11 @@ bool FillUploadPage(const std::string& from, const std::string& to, const std::s
     page.append(draft, at, hit - at).append(value);
   page.append(draft, at, std::string::npos);
 
-  if (unlink(to.c_str()) != 0 && errno != ENOENT) return false;
-  int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  bool ok = fd >= 0;
-  ok = ok && fchmod(fd, 0600) == 0 && base_write_all(fd, page.data(), page.size());
-  if (fd >= 0) ok = close(fd) == 0 && ok;
+  // The page holds the password: its temporary file is 0600 before a byte
+  // is written, and so is the page.
+  const int written = base_replace_file(to.c_str(), page.data(), page.size(), 0600);
   platform::WipeSecret(page);
-  if (!ok && fd >= 0) unlink(to.c_str());
-  return ok;
+  return written == BASE_WRITE_OK;
 }
 
 bool RemoveUploadPages(const std::string& temp_folder) {

@@ -53,10 +53,11 @@ AlbumLogin LoadAlbumLogin(platform::Profile& profile, platform::SecretStore& sec
 bool SaveAlbumLogin(platform::Profile& profile, platform::SecretStore& secrets, const AlbumLogin& login);
 
 // Fills the draft `from` (a CP932 page) into the new page `to`, replacing
-// every "%UPLOAD_PATH%" by the prefix escaped for an attribute. An older
-// `to` is removed first; the new one is created with O_EXCL, 0600, never
-// through a link. False when the draft cannot be read or `to` written (no
-// partial page is left).
+// every "%UPLOAD_PATH%" by the prefix escaped for an attribute. The page
+// is written by base's replace rule with mode 0600 (a temporary file
+// renamed into place; a symbolic link, a folder or a read-only file at
+// `to` is refused). False when the draft cannot be read or `to` written;
+// an older `to` then stays as it was and no partial page is left.
 bool FillUploadPage(const std::string& from, const std::string& to, const std::string& prefix);
 
 // Removes the filled upload pages (qtv_upload.htm, qtv_thumbnail.htm) of

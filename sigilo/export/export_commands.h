@@ -3,12 +3,16 @@
 // GUI-free. Each command takes the images (path, title and the file's
 // unrotated size), writes into the folder the caller gives (the program
 // gives its private temporary folder) and talks to the user through the
-// Prompter: string 132 with the stop icon when no page can be made, 135
-// when there is no browser. An image whose conversion, copy or thumbnail
-// fails is left out of the page; when none remains the page is not written
-// and 132 is shown. The preview tells the user of each picture it leaves
-// out: 136 (cannot be read) or 137 (its conversion cannot be written),
-// with the file's name.
+// Prompter: IDS_HTML_FAILED with the stop icon when no page can be made,
+// IDS_NO_BROWSER when there is no browser. The three make the page's
+// folder and write the page one way: a folder that cannot be made, or a
+// page that cannot be written, is told through `left_out` and ends with
+// IDS_HTML_FAILED. An image whose conversion, copy or thumbnail fails is
+// left out of the page; when none remains the page is not written and
+// IDS_HTML_FAILED is shown. The preview tells the user of each picture it
+// leaves out: IDS_READ_FAILED (cannot be read) or IDS_PREVIEW_FAILED (its
+// conversion cannot be written), with the file's name; the exports tell
+// IDS_READ_FAILED of a picture that cannot be opened.
 #pragma once
 
 #include <functional>
@@ -38,10 +42,10 @@ struct ExportSeams {
   // The picture reads report through it (one read, one completion report);
   // null: no reports.
   ProgressReporter* progress = nullptr;
-  // Told of each image left out of an export page (its path), and of an
-  // export page that was not written (the page's path), with the reason in
-  // a few English words ("/x/VWM_CRV/a-TN.jpg: the name is too long for a
-  // file"); null: not told.
+  // Told of each image left out of a page (its path), and of a page that
+  // was not written (the page's path), with the reason in a few English
+  // words ("/x/VWM_CRV/a-TN.jpg: the name is too long for a file"); null:
+  // not told.
   std::function<void(const std::string& path, const std::string& reason)> left_out;
 };
 
@@ -49,8 +53,8 @@ enum class ExportResult {
   shown,        // the browser or the page editor was started
   not_started,  // the page was written; the program did not start
   nothing,      // no images, or no page editor: nothing done
-  no_browser,   // string 135 shown
-  failed,       // string 132 shown
+  no_browser,   // IDS_NO_BROWSER shown
+  failed,       // IDS_HTML_FAILED shown
 };
 
 // The preview page `page` (the program's is "QZtovra.htm" in its temporary

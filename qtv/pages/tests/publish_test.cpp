@@ -7,7 +7,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "album_upload.h"
@@ -15,6 +20,7 @@
 #include "html_text.h"
 #include "key_store.h"
 #include "launcher.h"
+#include "own_file_system.h"
 #include "recording_launcher.h"
 #include "qtv_page_test_util.h"
 #include "publish_commands.h"
@@ -435,14 +441,11 @@ TEST(UploadPages, FilledPrivatelyAndRemoved) {
   ASSERT_TRUE(suite_test::write_file(temp + "qtv_upload_d.htm",
                                      "<A href=\"%UPLOAD_PATH%=%2Fo\">x</A>%UPLOAD_PATH%\r\n"));
 
-  // An older page, even a link planted in its place, is removed, never
-  // written through.
-  ASSERT_TRUE(suite_test::write_file(dir / "victim", "keep"));
-  fs::create_symlink(dir / "victim", temp + "qtv_upload.htm");
+  // An older page is replaced, private whatever its mode was.
+  ASSERT_TRUE(suite_test::write_file(temp + "qtv_upload.htm", "older"));
+  ASSERT_EQ(chmod((temp + "qtv_upload.htm").c_str(), 0644), 0);
   ASSERT_TRUE(FillUploadPage(temp + "qtv_upload_d.htm", temp + "qtv_upload.htm",
                              "http://h/a?id=1&password=2&filename"));
-  EXPECT_EQ(suite_test::read_text(dir / "victim"), "keep");
-  EXPECT_FALSE(fs::is_symlink(temp + "qtv_upload.htm"));
   EXPECT_EQ(ModeOf(temp + "qtv_upload.htm"), 0600u);
   EXPECT_EQ(suite_test::read_text(temp + "qtv_upload.htm"),
             "<A href=\"http://h/a?id=1&amp;password=2&amp;filename=%2Fo\">x</A>"
@@ -460,6 +463,89 @@ TEST(UploadPages, FilledPrivatelyAndRemoved) {
   }
   EXPECT_FALSE(suite_test::file_exists(temp + "qtv_upload.htm"));
   EXPECT_TRUE(suite_test::file_exists(temp + "qtv_upload_d.htm"));
+}
+
+// A filled page is written by base's replace rule: whatever stands at its
+// name and is not a writable file (a symbolic link, dangling or to a file
+// elsewhere, a folder, a read-only page) is refused and stays as it was,
+// and no temporary file is left beside it.
+TEST(UploadPages, RefusedNamesStayAsTheyWere) {
+  suite_test::ScratchDir dir("upload-refused");
+  const std::string draft = dir / "qtv_upload_d.htm";
+  ASSERT_TRUE(suite_test::write_file(draft, "<A href=\"%UPLOAD_PATH%\">x</A>"));
+  ASSERT_TRUE(suite_test::write_file(dir / "victim", "keep"));
+  const struct {
+    const char* what;
+    std::function<void(const std::string& page)> make;
+    std::function<void(const std::string& page)> check;
+  } rows[] = {
+      {"a link to a file elsewhere",
+       [&](const std::string& page) { fs::create_symlink(dir / "victim", page); },
+       [&](const std::string& page) { EXPECT_EQ(fs::read_symlink(page), dir / "victim"); }},
+      {"a dangling link", [&](const std::string& page) { fs::create_symlink(dir / "none.htm", page); },
+       [&](const std::string& page) {
+         EXPECT_EQ(fs::read_symlink(page), dir / "none.htm");
+         EXPECT_FALSE(fs::exists(dir / "none.htm"));
+       }},
+      {"a folder", [](const std::string& page) { fs::create_directory(page); },
+       [](const std::string& page) { EXPECT_TRUE(fs::is_empty(page)); }},
+      {"a read-only page",
+       [](const std::string& page) {
+         ASSERT_TRUE(suite_test::write_file(page, "older"));
+         ASSERT_EQ(chmod(page.c_str(), 0400), 0);
+       },
+       [](const std::string& page) { EXPECT_EQ(suite_test::read_text(page), "older"); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string folder = dir / "pages";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    const std::string page = folder + "/qtv_upload.htm";
+    row.make(page);
+    EXPECT_FALSE(FillUploadPage(draft, page, "http://h/a?id=1&password=2&filename"));
+    row.check(page);
+    EXPECT_EQ(suite_test::list_folder(folder), std::vector<std::string>{"qtv_upload.htm"});
+  }
+  EXPECT_EQ(suite_test::read_text(dir / "victim"), "keep");
+}
+
+// A page that cannot be written for want of room is reported, and the
+// older page stays whole beside no partial one: on a full tmpfs of its
+// own, in a child process with a mount namespace of its own.
+TEST(UploadPages, AFullDiskKeepsTheOlderPage) {
+  if (const std::string why = suite_test::mount_namespace_problem(); !why.empty()) GTEST_SKIP() << why;
+  suite_test::ScratchDir dir("upload-full");
+  const std::string draft = dir / "qtv_upload_d.htm";
+  // Larger than the older page, so the room the older page holds is not
+  // enough for the new one.
+  ASSERT_TRUE(suite_test::write_file(draft, std::string(12000, 'x') + "%UPLOAD_PATH%"));
+  const std::string folder = dir / "pages";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  enum Outcome { kept = 10, no_namespace, no_mount, written, old_lost, leftovers };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      _exit(no_namespace);
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) _exit(no_mount);
+    const std::string page = folder + "/qtv_upload.htm";
+    if (!suite_test::write_file(page, "older")) _exit(no_mount);
+    // Filled to the last block: the disk is full, not limited.
+    const int fill = open((folder + "/fill").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const std::string block(4096, 'f');
+    while (fill >= 0 && write(fill, block.data(), block.size()) > 0) {}
+    if (fill >= 0) close(fill);
+    if (FillUploadPage(draft, page, "p")) _exit(written);
+    if (suite_test::read_text(page) != "older") _exit(old_lost);
+    if (suite_test::list_folder(folder) != std::vector<std::string>{"fill", "qtv_upload.htm"})
+      _exit(leftovers);
+    _exit(kept);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kept);
 }
 
 TEST(PublishUpload, ServerDialogAndPages) {

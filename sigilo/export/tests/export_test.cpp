@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -25,6 +26,7 @@
 #include "own_file_system.h"
 #include "run_command.h"
 #include "scratch_dir.h"
+#include "sigilo_strings.h"
 
 using sigilo::ExportImage;
 using sigilo::ExportResult;
@@ -207,23 +209,23 @@ TEST(ExportCommands, Failures) {
     const char* name;
     std::function<ExportResult()> run;
     ExportResult result;
-    int message;  // 0 none
+    int message;  // a sigilo::StringId, 0 none
   };
   // A folder under a plain file can be neither made nor written, even by root.
   ASSERT_TRUE(suite_test::write_file(f.dir / "plain", std::string("file")));
   const std::string ro = f.dir / "plain/sub";
   const Row rows[] = {
       {"no browser", [&] { return sigilo::ShowImagesInBrowser(f.seams, {a}, f.dir / "tmp/p.htm", ""); },
-       ExportResult::no_browser, 135},
+       ExportResult::no_browser, sigilo::IDS_NO_BROWSER},
       {"preview page unwritable",
        [&] { return sigilo::ShowImagesInBrowser(f.seams, {a}, ro + "/p.htm", "/b"); }, ExportResult::failed,
-       132},
+       sigilo::IDS_HTML_FAILED},
       {"thumbnails folder unwritable", [&] { return sigilo::SendThumbnails(f.seams, {a}, ro, "/e"); },
-       ExportResult::failed, 132},
+       ExportResult::failed, sigilo::IDS_HTML_FAILED},
       {"jpegs folder unwritable", [&] { return sigilo::SendJpegs(f.seams, {a}, ro, "/e"); },
-       ExportResult::failed, 132},
+       ExportResult::failed, sigilo::IDS_HTML_FAILED},
       {"nothing readable", [&] { return sigilo::SendJpegs(f.seams, {broken}, f.dir / "tmp", "/e"); },
-       ExportResult::failed, 132},
+       ExportResult::failed, sigilo::IDS_HTML_FAILED},
       {"no page editor", [&] { return sigilo::SendThumbnails(f.seams, {a}, f.dir / "tmp", ""); },
        ExportResult::nothing, 0},
   };
@@ -241,6 +243,117 @@ TEST(ExportCommands, Failures) {
       EXPECT_EQ(f.prompter.prompts.back().string_id, row.message);
       EXPECT_EQ(f.prompter.prompts.back().icon, platform::PromptIcon::stop);
     }
+  }
+}
+
+// The preview and both exports make their folder and write their page one
+// way: a folder that cannot be made is told for each picture, a page that
+// cannot be written is told by its path, each with the reason, and the
+// command ends with IDS_HTML_FAILED and starts nothing. Neither leaves
+// anything in the blocking file's place.
+TEST(ExportCommands, EachCommandTellsAFolderOrPageItCannotWrite) {
+  enum class Command { preview, thumbnails, jpegs };
+  enum class Block { folder, page };
+  const struct {
+    const char* what;
+    Command command;
+    Block block;
+    const char* blocked;  // under the scratch folder: a plain file for the
+                          // folder, a folder for the page
+    const char* told;     // whose path left_out names: "image" or "page"
+    const char* reason;
+  } rows[] = {
+      {"preview, folder", Command::preview, Block::folder, "out", "image", "another file has its name"},
+      {"preview, page", Command::preview, Block::page, "out/p.htm", "page",
+       "is not a file that can be written"},
+      {"thumbnails, folder", Command::thumbnails, Block::folder, "out/VWM_CRV", "image",
+       "another file has its name"},
+      {"thumbnails, page", Command::thumbnails, Block::page, "out/VWM_CRV/QZtovraCRV.htm", "page",
+       "is not a file that can be written"},
+      {"jpegs, folder", Command::jpegs, Block::folder, "out/VWM_CRV2", "image", "another file has its name"},
+      {"jpegs, page", Command::jpegs, Block::page, "out/VWM_CRV2/QZtovraCRV.htm", "page",
+       "is not a file that can be written"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Fixture f;
+    const ExportImage a = Jpeg(f.src("a.jpg"), 64, 48);
+    const ExportImage b = Bmp(f.src("b.bmp"), 30, 20);
+    std::vector<std::pair<std::string, std::string>> told;
+    f.seams.left_out = [&told](const std::string& path, const std::string& reason) {
+      told.emplace_back(path, reason);
+    };
+    const std::string out = f.dir / "out";
+    const std::string blocked = f.dir / row.blocked;
+    if (row.block == Block::folder) {
+      std::filesystem::create_directories(std::filesystem::path(blocked).parent_path());
+      ASSERT_TRUE(suite_test::write_file(blocked, std::string("in the way")));
+    } else {
+      std::filesystem::create_directories(blocked);
+    }
+    std::string page = out + "/p.htm";
+    ExportResult result = ExportResult::shown;
+    switch (row.command) {
+      case Command::preview:
+        result = sigilo::ShowImagesInBrowser(f.seams, {a, b}, page, "/b");
+        break;
+      case Command::thumbnails:
+        result = sigilo::SendThumbnails(f.seams, {a, b}, out, "/e", &page);
+        break;
+      case Command::jpegs:
+        result = sigilo::SendJpegs(f.seams, {a, b}, out, "/e", &page);
+        break;
+    }
+    EXPECT_EQ(result, ExportResult::failed);
+    EXPECT_TRUE(f.launcher.calls.empty());
+    ASSERT_FALSE(f.prompter.prompts.empty());
+    EXPECT_EQ(f.prompter.prompts.back().string_id, sigilo::IDS_HTML_FAILED);
+    EXPECT_EQ(f.prompter.prompts.back().icon, platform::PromptIcon::stop);
+    const std::vector<std::string> named = std::string(row.told) == "page"
+                                               ? std::vector<std::string>{page}
+                                               : std::vector<std::string>{a.path, b.path};
+    EXPECT_EQ(told.size(), named.size());
+    for (size_t i = 0; i < std::min(told.size(), named.size()); ++i) {
+      EXPECT_EQ(told[i].first, named[i]);
+      EXPECT_NE(told[i].second.find(row.reason), std::string::npos) << told[i].second;
+    }
+    EXPECT_EQ(std::filesystem::is_directory(blocked), row.block == Block::page);
+    if (row.block == Block::folder) EXPECT_EQ(suite_test::read_text(blocked), "in the way");
+  }
+}
+
+// A picture that cannot be opened is told to the user as a picture that
+// cannot be read, by its name, never as a copy's file error; the export
+// then has nothing to show.
+TEST(ExportCommands, APictureThatCannotBeOpenedIsToldByName) {
+  const struct {
+    const char* what;
+    bool thumbnails;
+    bool folder;  // a folder at the picture's name, else nothing there
+  } rows[] = {
+      {"thumbnails, missing", true, false},
+      {"thumbnails, a folder", true, true},
+      {"jpegs, missing", false, false},
+      {"jpegs, a folder", false, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Fixture f;
+    const ExportImage gone{f.src("gone.jpg"), "gone", 64, 48};
+    if (row.folder) std::filesystem::create_directories(gone.path);
+    std::vector<std::string> told;
+    f.seams.left_out = [&told](const std::string& path, const std::string&) { told.push_back(path); };
+    const std::string out = f.dir / "tmp";
+    EXPECT_EQ(row.thumbnails ? sigilo::SendThumbnails(f.seams, {gone}, out, "/e")
+                             : sigilo::SendJpegs(f.seams, {gone}, out, "/e"),
+              ExportResult::failed);
+    EXPECT_EQ(f.prompter.prompts.size(), 2u);
+    if (f.prompter.prompts.size() != 2u) continue;
+    EXPECT_EQ(f.prompter.prompts[0].string_id, sigilo::IDS_READ_FAILED);
+    EXPECT_EQ(f.prompter.prompts[0].text, sigilo::FormatString(sigilo::IDS_READ_FAILED, {"gone.jpg"}));
+    EXPECT_EQ(f.prompter.prompts[0].icon, platform::PromptIcon::exclamation);
+    EXPECT_EQ(f.prompter.prompts[1].string_id, sigilo::IDS_HTML_FAILED);
+    EXPECT_EQ(told, std::vector<std::string>{gone.path});
   }
 }
 
@@ -325,10 +438,12 @@ TEST(ExportCommands, EachPictureIsReadOnce) {
   EXPECT_EQ(Identify(tmp + "/VWM_CRV/p.jpg"), "300x200");
 }
 
-// qzutil-tool's exports from outside: a picture the export could not put
-// in the page is named on stderr with the reason, and the run fails; a
-// write failure is never told as a picture that is not there, and a
-// symbolic link at an export name is never written through.
+// qzutil-tool's preview and exports from outside: a picture the command
+// could not put in the page, or a page it could not write, is named on
+// stderr with the reason, and the run fails; a write failure is never told
+// as a picture that is not there, and a symbolic link at an export name is
+// never written through. Folders that cannot be made and pages that cannot
+// be written lie on a real read-only or full file system.
 TEST(ExportTool, NamesEveryPictureLeftOutAndWhy) {
   suite_test::ScratchDir dir("export-tool");
   const std::string D = dir.path();
@@ -338,13 +453,16 @@ TEST(ExportTool, NamesEveryPictureLeftOutAndWhy) {
   Jpeg(dir / (long_title + ".jpg"), 60, 40);
   ASSERT_EQ(::mkdir((dir / "elsewhere").c_str(), 0755), 0);
   ASSERT_TRUE(suite_test::write_file(dir / "elsewhere/keep.jpg", std::string_view("a photograph")));
+  // A file system of its own, made read-only or full, which even the
+  // super-user cannot write.
+  enum class Disk { shared, read_only, full };
   struct Case {
     const char* what;
     std::string command;  // after the tool; $D the scratch folder, $O the export folder
     std::vector<std::pair<std::string, std::string>> links;  // made first: name in $O -> target in $D
     std::string left_out;                                    // the path stderr names
     std::string reason;                                      // and the reason it gives
-    bool in_mount = false;                                   // $O lies on a read-only file system of its own
+    Disk disk = Disk::shared;                                // the file system $O lies on
   } cases[] = {
       {"a thumbnail name too long",
        "export-thumbs $O $D/plain.jpg $D/" + long_title + ".jpg",
@@ -370,8 +488,32 @@ TEST(ExportTool, NamesEveryPictureLeftOutAndWhy) {
        "export-jpegs $O $D/plain.jpg",
        {},
        "$D/plain.jpg",
-       "Read-only file system",
-       true},
+       "the folder $O/VWM_CRV2 cannot be made: Read-only file system",
+       Disk::read_only},
+      {"a read-only thumbnail folder",
+       "export-thumbs $O $D/plain.jpg",
+       {},
+       "$D/plain.jpg",
+       "the folder $O/VWM_CRV cannot be made: Read-only file system",
+       Disk::read_only},
+      {"a read-only preview folder",
+       "preview $O/sub/p.htm $D/plain.jpg",
+       {},
+       "$D/plain.jpg",
+       "the folder $O/sub cannot be made: Read-only file system",
+       Disk::read_only},
+      {"a preview page on a full disk",
+       "preview $O/p.htm $D/plain.jpg",
+       {},
+       "$O/p.htm",
+       "$O/p.htm: cannot be written: No space left on device",
+       Disk::full},
+      {"an export picture on a full disk",
+       "export-jpegs $O $D/plain.jpg",
+       {},
+       "$D/plain.jpg",
+       "No space left on device",
+       Disk::full},
   };
   const auto expand = [&](std::string s, const std::string& out) {
     for (size_t at; (at = s.find("$D")) != std::string::npos;) s.replace(at, 2, D);
@@ -387,11 +529,10 @@ TEST(ExportTool, NamesEveryPictureLeftOutAndWhy) {
     ASSERT_EQ(::mkdir(run.c_str(), 0755), 0);
     const std::string out = run + "/out";
     std::string command = "'" + tool + "' " + expand(c.command, out);
-    if (c.in_mount) {
+    if (c.disk == Disk::read_only || c.disk == Disk::full) {
       if (!own.can_run(c.what)) continue;
-      // A file system of its own, made read-only, which even the super-user
-      // cannot write.
-      command = suite_test::on_read_only_disk(run, "mkdir \"$1/out\"", command);
+      command = c.disk == Disk::read_only ? suite_test::on_read_only_disk(run, "mkdir \"$1/out\"", command)
+                                          : suite_test::on_full_disk(run, "mkdir \"$1/out\"", command);
     } else {
       for (const char* sub : {"", "/VWM_CRV", "/VWM_CRV2"}) ASSERT_EQ(::mkdir((out + sub).c_str(), 0700), 0);
       for (const auto& [name, to] : c.links)
@@ -402,7 +543,7 @@ TEST(ExportTool, NamesEveryPictureLeftOutAndWhy) {
     const std::string text = suite_test::read_text(err);
     EXPECT_EQ(r.status, 1) << r.out << text;
     EXPECT_NE(text.find(expand(c.left_out, out) + " not exported: "), std::string::npos) << text;
-    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    EXPECT_NE(text.find(expand(c.reason, out)), std::string::npos) << text;
     EXPECT_EQ(text.find("見つかりません"), std::string::npos) << text;
     for (const auto& [name, to] : c.links) {
       char target[4096] = {};
