@@ -451,7 +451,8 @@ TEST(ImageFileWrites, FailureLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_LE(WriteJpegFile(dir / "none/x.jpg", image.get()), 0);  // no such folder
   EXPECT_LE(WriteJpegFile(dir / "keep.jpg", nullptr), 0);
   EXPECT_LE(WriteBmpFile(dir / "keep.jpg", nullptr), 0);
-  EXPECT_EQ(ReencodeJpeg(dir / "keep.jpg"), 0);  // not a JPEG
+  EXPECT_EQ(ReencodeJpeg(dir / "keep.jpg"), JpegRewrite::not_convertible);  // not a JPEG
+  EXPECT_EQ(TranscodeJpegBaseline(dir / "keep.jpg"), JpegRewrite::not_convertible);
   EXPECT_EQ(read_file(dir / "keep.jpg"), std::vector<uint8_t>({'o', 'l', 'd'}));
   EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>({"folder.jpg", "keep.jpg"}));
   EXPECT_EQ(ConvertToJpeg(dir / "keep.jpg", dir / "new.jpg"), 0);  // nothing readable: nothing written
@@ -465,11 +466,16 @@ TEST(ImageFileWrites, ALinkAtTheNameIsNeverWrittenThrough) {
   ASSERT_EQ(symlink("real.jpg", (dir / "link.jpg").c_str()), 0);
   ASSERT_EQ(symlink("missing.jpg", (dir / "dangling.jpg").c_str()), 0);
   Image image(dCreateDirectImage(8, 6, ARGB{0, 0, 255, 255}));
-  for (const char* name : {"link.jpg", "dangling.jpg"}) {
+  struct Row {
+    const char* name;
+    JpegRewrite rewrite;  // a link to a picture reads, but is never written through
+  };
+  for (const Row& r : {Row{"link.jpg", JpegRewrite::write_failed}, Row{"dangling.jpg", JpegRewrite::unreadable}}) {
+    const char* name = r.name;
     SCOPED_TRACE(name);
     const std::string path = dir / name;
-    EXPECT_LE(ReencodeJpeg(path), 0);
-    EXPECT_LE(TranscodeJpegBaseline(path), 0);
+    EXPECT_EQ(ReencodeJpeg(path), r.rewrite);
+    EXPECT_EQ(TranscodeJpegBaseline(path), r.rewrite);
     EXPECT_LE(WriteBmpFile(path, image.get()), 0);
     EXPECT_LE(WriteJpegFile(path, image.get()), 0);
     struct stat st;
@@ -493,8 +499,9 @@ TEST(ImageFileWrites, ReadOnlyFileIsLeftAlone) {
   auto writes = [&]() {
     Image image(dCreateDirectImage(8, 6, ARGB{0, 0, 255, 255}));
     int refused =
-        WriteJpegFile(ro, image.get()) <= 0 && WriteBmpFile(ro, image.get()) <= 0 && ReencodeJpeg(ro) == 0;
-    int allowed = ReencodeJpeg(rw) > 0;
+        WriteJpegFile(ro, image.get()) <= 0 && WriteBmpFile(ro, image.get()) <= 0 &&
+                  ReencodeJpeg(ro) == JpegRewrite::write_failed && TranscodeJpegBaseline(ro) == JpegRewrite::write_failed;
+    int allowed = ReencodeJpeg(rw) == JpegRewrite::written;
     return (refused ? 0 : 1) | (allowed ? 0 : 2);
   };
   int status = 0;
@@ -529,9 +536,7 @@ TEST(ReencodeJpeg, ProgressiveBecomesBaselineInPlace) {
       Make(dir, "photo.jpg", 120, 80, "-interlace Plane -sampling-factor 1x1 -quality 50");
   chmod(path.c_str(), 0640);
   ASSERT_EQ(command_output("identify -format '%[interlace]' " + Quote(path)), "JPEG");
-  const int written = ReencodeJpeg(path);
-  ASSERT_GT(written, 0);
-  EXPECT_EQ(size_t(written), read_file(path).size());
+  ASSERT_EQ(ReencodeJpeg(path), JpegRewrite::written);
   EXPECT_EQ(command_output("identify -format '%w %h %[jpeg:sampling-factor] %Q %[interlace]' " + Quote(path)),
             "120 80 2x2,1x1,1x1 90 None");
   struct stat st;
