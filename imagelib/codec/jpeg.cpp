@@ -1,8 +1,8 @@
 // JPEG over libjpeg-turbo: reading with decode scale, CMYK and YCCK to RGB,
 // metadata; writing baseline with the standard Huffman tables. Every decode
 // keeps to the bounds of base_jpeg.h: the scans are counted before libjpeg
-// sees the file (and again as it reads them), the frame's blocks are
-// weighed against the file's size once the header is read.
+// sees the file, the frame's blocks are weighed against the file's size
+// once the header is read, both before any block is decoded.
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -28,26 +28,17 @@ struct ErrMgr {
 }
 void on_message(j_common_ptr) {}
 
-// The decoder's progress monitor: counts scans as libjpeg reads them (the
-// walk before the decode counted them already; this holds whatever way
-// libjpeg finds its markers) and passes progress on to a monitor.
 struct ProgMgr {
   jpeg_progress_mgr pub;
-  const dMonitorBase* mon;  // null: no progress reported
+  const dMonitorBase* mon;
   ErrMgr* err;
-  j_decompress_ptr di;
   bool aborted;
-  bool too_many_scans;
   long last;
 };
 
 void on_progress(j_common_ptr c) {
   ProgMgr* p = reinterpret_cast<ProgMgr*>(c->progress);
-  if (p->di->input_scan_number > int(BASE_JPEG_MAX_SCANS)) {
-    p->too_many_scans = true;
-    std::longjmp(p->err->jb, 1);
-  }
-  if (!p->mon || p->pub.pass_limit <= 0 || p->pub.total_passes <= 0) return;
+  if (p->pub.pass_limit <= 0 || p->pub.total_passes <= 0) return;
   long total = long(p->pub.total_passes) * 1000;
   long done = long(p->pub.completed_passes) * 1000 + long(p->pub.pass_counter * 1000 / p->pub.pass_limit);
   if (done == p->last) return;
@@ -58,26 +49,16 @@ void on_progress(j_common_ptr c) {
   }
 }
 
-void watch_scans(jpeg_decompress_struct& ci, ProgMgr& prog, ErrMgr& err, const dMonitorBase* mon) {
-  prog.pub.progress_monitor = on_progress;
-  prog.mon = mon;
-  prog.err = &err;
-  prog.di = &ci;
-  prog.last = -1;
-  ci.progress = &prog.pub;
-}
-
-// The scan bound on the n bytes at d, before libjpeg is started: 0 or
-// dErrTooManyScans.
+// The scan bound on the n bytes at d, before libjpeg is started (the walk
+// meets the scans as libjpeg's marker reader does): 0 or dErrTooManyScans.
 int bound_scans(const uint8_t* d, size_t n) {
   return base_jpeg_check_scans(d, n) == BASE_JPEG_WITHIN ? 0 : dErrTooManyScans;
 }
 
 // The block bound once the header is read (libjpeg has laid out the
 // components): 0 or dErrTooLarge. The blocks are counted as libjpeg keeps
-// them, each component padded to whole MCUs. libjpeg's own memory is held
-// to what that many blocks need, and some for its tables and rows.
-int bound_blocks(jpeg_decompress_struct& ci, size_t n) {
+// them, each component padded to whole MCUs.
+int bound_blocks(const jpeg_decompress_struct& ci, size_t n) {
   uint64_t blocks = 0;
   for (int c = 0; c < ci.num_components; ++c) {
     const jpeg_component_info& comp = ci.comp_info[c];
@@ -85,9 +66,7 @@ int bound_blocks(jpeg_decompress_struct& ci, size_t n) {
     const uint64_t v = comp.v_samp_factor > 0 ? uint64_t(comp.v_samp_factor) : 1;
     blocks += (uint64_t(comp.width_in_blocks) + h - 1) / h * h * ((uint64_t(comp.height_in_blocks) + v - 1) / v * v);
   }
-  if (base_jpeg_check_blocks(blocks, n) != BASE_JPEG_WITHIN) return dErrTooLarge;
-  ci.mem->max_memory_to_use = long(base_jpeg_block_allowance(n) * sizeof(JBLOCK)) + (long(64) << 20);
-  return 0;
+  return base_jpeg_check_blocks(blocks, n) == BASE_JPEG_WITHIN ? 0 : dErrTooLarge;
 }
 
 void fill_info(jpeg_decompress_struct& ci, dImageInfo& info) {
@@ -216,13 +195,19 @@ int dJPGImageFile::read(const uint8_t* d, size_t n) {
     jpeg_destroy_decompress(&ci);
     delete img;
     std::free(cmyk_row);
-    return status = prog.aborted ? dErrAborted : prog.too_many_scans ? dErrTooManyScans : fail;
+    return status = prog.aborted ? dErrAborted : fail;
   }
   jpeg_create_decompress(&ci);
   jpeg_mem_src(&ci, d, (unsigned long)n);
   jpeg_save_markers(&ci, JPEG_APP0, 0xFFFF);
   jpeg_save_markers(&ci, JPEG_APP0 + 1, 0xFFFF);
-  watch_scans(ci, prog, err, has_monitor() ? this : nullptr);
+  if (has_monitor()) {
+    prog.pub.progress_monitor = on_progress;
+    prog.mon = this;
+    prog.err = &err;
+    prog.last = -1;
+    ci.progress = &prog.pub;
+  }
   jpeg_read_header(&ci, TRUE);
   fill_info(ci, info_);
   int st = check_dimension(ci.image_width, ci.image_height);
@@ -384,7 +369,6 @@ int dJPGImageFile::transcode_baseline(const uint8_t* data, size_t size, std::vec
   jpeg_decompress_struct di;
   jpeg_compress_struct ci;
   ErrMgr derr;
-  ProgMgr scans{};
   volatile int fail = dErrFormat;
   struct MemOut {
     unsigned char* buf = nullptr;
@@ -406,11 +390,10 @@ int dJPGImageFile::transcode_baseline(const uint8_t* data, size_t size, std::vec
     jpeg_destroy_decompress(&di);
     std::free(mo->buf);
     delete mo;
-    return scans.too_many_scans ? dErrTooManyScans : fail;
+    return fail;
   }
   jpeg_create_decompress(&di);
   jpeg_create_compress(&ci);
-  watch_scans(di, scans, derr, nullptr);
   jpeg_mem_src(&di, data, static_cast<unsigned long>(size));
   jpeg_save_markers(&di, JPEG_COM, 0xFFFF);
   for (int m = 0; m < 16; ++m) jpeg_save_markers(&di, JPEG_APP0 + m, 0xFFFF);

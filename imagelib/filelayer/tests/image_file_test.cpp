@@ -2,6 +2,7 @@
 // time by ImageMagick and by hand (MIF containers, placeable WMF).
 #include "image_file.h"
 #include "file_io.h"
+#include "jpeg_fixture.h"
 #include "dimage.h"
 #include "run_command.h"
 #include "scratch_dir.h"
@@ -717,5 +718,54 @@ TEST(ImageFilePhotoCd, LevelChosenForTheBox) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->width, 96 << r.level);
     EXPECT_EQ(image->height, 64 << r.level);
+  }
+}
+
+// The stamp's rewrite, its lossy fallback and the thumbnail's read keep the
+// reading bounds: a file past one is refused before its blocks are decoded
+// and stays as it was; pictures within them are rewritten and read.
+TEST(JpegRewrites, KeepTheReadingBoundsAndSayWhich) {
+  ScratchDir dir;
+  suite_test::JpegLayout flat;
+  flat.width = flat.height = 4096;
+  flat.progressive = true;
+  const std::vector<uint8_t> flat_file =
+      suite_test::encode_jpeg(flat, std::vector<uint8_t>(size_t(4096) * 4096 * 3, 0x80));
+  suite_test::JpegLayout small;
+  small.progressive = true;
+  const std::vector<uint8_t> small_file =
+      suite_test::encode_jpeg(small, suite_test::photo_samples(small.width, small.height, 3, 5));
+  suite_test::JpegLayout noise;
+  noise.width = 120;
+  noise.height = 80;
+  noise.arithmetic = true;
+  const std::vector<uint8_t> noise_file = suite_test::encode_jpeg(noise, suite_test::photo_samples(120, 80, 3, 9));
+  struct Row {
+    const char* what;
+    std::vector<uint8_t> file;
+    JpegRewrite result;
+  };
+  const Row rows[] = {
+      {"flat 4096 x 4096, 2,000 scans", suite_test::repeat_last_scan(flat_file, 2000), JpegRewrite::too_many_scans},
+      {"the most scans allowed", suite_test::repeat_last_scan(small_file, 1000), JpegRewrite::written},
+      {"one scan more", suite_test::repeat_last_scan(small_file, 1001), JpegRewrite::too_many_scans},
+      {"30000 x 5000 claimed by a few KB", suite_test::claim_frame_size(noise_file, 30000, 5000),
+       JpegRewrite::too_large},
+      {"arithmetic-coded, as it is", noise_file, JpegRewrite::written},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string path = dir / "p.jpg";
+    for (JpegRewrite (*rewrite)(const std::string&) : {&TranscodeJpegBaseline, &ReencodeJpeg}) {
+      write_file(path, r.file);
+      EXPECT_EQ(rewrite(path), r.result);
+      if (r.result != JpegRewrite::written) EXPECT_EQ(read_file(path), r.file);
+      EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>({"p.jpg"}));
+    }
+    // The thumbnail's read: the picture fitted into a 128 x 128 box, which
+    // decodes a large JPEG at an eighth of its size.
+    write_file(path, r.file);
+    Image thumbnail(LoadImageFitted(path, 128, 128, Fit::always, 0));
+    EXPECT_EQ(thumbnail != nullptr, r.result == JpegRewrite::written);
   }
 }
