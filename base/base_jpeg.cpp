@@ -12,7 +12,7 @@ uint32_t base_jpeg_count_scans(const uint8_t* d, size_t n, uint32_t limit) {
     while (pos < n && d[pos] == 0xFF) ++pos;
     if (pos >= n) break;
     const uint8_t m = d[pos++];
-    if (m == 0xD9) break;                                      // end of the picture
+    if (m == 0xD9) break;                                              // end of the picture
     if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue;  // no length follows
     if (n - pos < 2) break;
     const size_t length = (size_t(d[pos]) << 8) | d[pos + 1];

@@ -91,7 +91,8 @@ inline constexpr jvs_text_row JVS_RESULT_TEXTS[] = {
     {JVS_NO_REMOVAL_PROGRAM_WRITTEN, JVS_LIST_STAMPING, false, "作成中止：ｽﾀﾝﾌﾟ除去exeの作成が失敗しました"},
     {JVS_NO_REMOVAL_PROGRAM, JVS_LIST_REMOVAL, false, "作成中止：ｽﾀﾝﾌﾟを除去できませんでした"},
     {JVS_BAD_NAME, JVS_LIST_BOTH, false, "作成中止：画像ﾌｧｲﾙの名前が使えません"},
-    {JVS_TOO_MANY_SCANS, JVS_LIST_BOTH, false, "作成中止：JPEGのｽｷｬﾝ数が多すぎます(壊れたﾌｧｲﾙの可能性があります)"},
+    {JVS_TOO_MANY_SCANS, JVS_LIST_BOTH, false,
+     "作成中止：JPEGのｽｷｬﾝ数が多すぎます(壊れたﾌｧｲﾙの可能性があります)"},
     {JVS_TOO_LARGE, JVS_LIST_BOTH, false, "作成中止：JPEGの画像ｻｲｽﾞがﾌｧｲﾙの大きさに比べて大きすぎます"},
 };
 

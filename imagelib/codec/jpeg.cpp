@@ -64,7 +64,8 @@ int bound_blocks(const jpeg_decompress_struct& ci, size_t n) {
     const jpeg_component_info& comp = ci.comp_info[c];
     const uint64_t h = comp.h_samp_factor > 0 ? uint64_t(comp.h_samp_factor) : 1;
     const uint64_t v = comp.v_samp_factor > 0 ? uint64_t(comp.v_samp_factor) : 1;
-    blocks += (uint64_t(comp.width_in_blocks) + h - 1) / h * h * ((uint64_t(comp.height_in_blocks) + v - 1) / v * v);
+    blocks += (uint64_t(comp.width_in_blocks) + h - 1) / h * h *
+              ((uint64_t(comp.height_in_blocks) + v - 1) / v * v);
   }
   return base_jpeg_check_blocks(blocks, n) == BASE_JPEG_WITHIN ? 0 : dErrTooLarge;
 }

@@ -273,7 +273,8 @@ int CVWMProfile::StampInto(const std::string& work_jpeg, const std::string& out_
     // scan of the same coefficients: removal gives back its very pixels.
     JpegRewrite rewrite = TranscodeJpegBaseline(work_jpeg);
     if (rewrite == JpegRewrite::written) code = jvs_stamp_file_mem(args, &record.b);
-    if (rewrite == JpegRewrite::not_convertible || (rewrite == JpegRewrite::written && code == JVS_UNSUPPORTED)) {
+    if (rewrite == JpegRewrite::not_convertible ||
+        (rewrite == JpegRewrite::written && code == JVS_UNSUPPORTED)) {
       // Only what libjpeg cannot read as coefficients (or what the engine
       // still refuses rewritten) gets one lossy re-encoding through the
       // codec layer; the row then says removal gives back that picture.

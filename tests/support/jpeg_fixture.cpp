@@ -101,7 +101,8 @@ std::vector<uint8_t> photo_samples(int width, int height, int components, uint32
     for (int x = 0; x < width; ++x)
       for (int c = 0; c < components; ++c) {
         state = state * 1664525u + 1013904223u;
-        samples[i++] = uint8_t((x * (3 + c) * 255 / width + y * (5 - c) * 255 / height) / 4 + (state >> 24) % 48);
+        samples[i++] =
+            uint8_t((x * (3 + c) * 255 / width + y * (5 - c) * 255 / height) / 4 + (state >> 24) % 48);
       }
   return samples;
 }
@@ -122,7 +123,8 @@ std::vector<uint8_t> repeat_last_scan(const std::vector<uint8_t>& jpeg, size_t s
   if (count == 0 || count > scans) return jpeg;
   std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(end));
   out.reserve(end + (scans - count) * (end - last) + 2);
-  for (size_t k = count; k < scans; ++k) out.insert(out.end(), jpeg.begin() + std::ptrdiff_t(last), jpeg.begin() + std::ptrdiff_t(end));
+  for (size_t k = count; k < scans; ++k)
+    out.insert(out.end(), jpeg.begin() + std::ptrdiff_t(last), jpeg.begin() + std::ptrdiff_t(end));
   out.push_back(0xFF);
   out.push_back(0xD9);
   return out;

@@ -378,14 +378,14 @@ namespace {
 
 // The pictures the reading bounds are tried with, made once.
 struct BoundsCorpus {
-  std::vector<uint8_t> flat;        // flat 4096 x 4096 colour, progressive
-  std::vector<uint8_t> scans2000;   // the same, its last scan repeated to 2,000 scans
-  std::vector<uint8_t> scans200k;   // ... to 200,000 scans
-  std::vector<uint8_t> small1000;   // 64 x 48 progressive with exactly the most scans allowed
-  std::vector<uint8_t> small1001;   // one scan more
-  std::vector<uint8_t> claims;      // a small arithmetic-coded file whose frame claims 30000 x 5000
-  std::vector<uint8_t> photo;       // a 4000 x 3000 photograph-like picture, baseline
-  std::vector<uint8_t> photo_arith; // the same arithmetic-coded
+  std::vector<uint8_t> flat;         // flat 4096 x 4096 colour, progressive
+  std::vector<uint8_t> scans2000;    // the same, its last scan repeated to 2,000 scans
+  std::vector<uint8_t> scans200k;    // ... to 200,000 scans
+  std::vector<uint8_t> small1000;    // 64 x 48 progressive with exactly the most scans allowed
+  std::vector<uint8_t> small1001;    // one scan more
+  std::vector<uint8_t> claims;       // a small arithmetic-coded file whose frame claims 30000 x 5000
+  std::vector<uint8_t> photo;        // a 4000 x 3000 photograph-like picture, baseline
+  std::vector<uint8_t> photo_arith;  // the same arithmetic-coded
 };
 
 const BoundsCorpus& bounds_corpus() {

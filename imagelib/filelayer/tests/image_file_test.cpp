@@ -471,7 +471,8 @@ TEST(ImageFileWrites, ALinkAtTheNameIsNeverWrittenThrough) {
     const char* name;
     JpegRewrite rewrite;  // a link to a picture reads, but is never written through
   };
-  for (const Row& r : {Row{"link.jpg", JpegRewrite::write_failed}, Row{"dangling.jpg", JpegRewrite::unreadable}}) {
+  for (const Row& r :
+       {Row{"link.jpg", JpegRewrite::write_failed}, Row{"dangling.jpg", JpegRewrite::unreadable}}) {
     const char* name = r.name;
     SCOPED_TRACE(name);
     const std::string path = dir / name;
@@ -499,9 +500,9 @@ TEST(ImageFileWrites, ReadOnlyFileIsLeftAlone) {
   // checks from a child that has given up its rights.
   auto writes = [&]() {
     Image image(dCreateDirectImage(8, 6, ARGB{0, 0, 255, 255}));
-    int refused =
-        WriteJpegFile(ro, image.get()) <= 0 && WriteBmpFile(ro, image.get()) <= 0 &&
-                  ReencodeJpeg(ro) == JpegRewrite::write_failed && TranscodeJpegBaseline(ro) == JpegRewrite::write_failed;
+    int refused = WriteJpegFile(ro, image.get()) <= 0 && WriteBmpFile(ro, image.get()) <= 0 &&
+                  ReencodeJpeg(ro) == JpegRewrite::write_failed &&
+                  TranscodeJpegBaseline(ro) == JpegRewrite::write_failed;
     int allowed = ReencodeJpeg(rw) == JpegRewrite::written;
     return (refused ? 0 : 1) | (allowed ? 0 : 2);
   };
@@ -739,14 +740,16 @@ TEST(JpegRewrites, KeepTheReadingBoundsAndSayWhich) {
   noise.width = 120;
   noise.height = 80;
   noise.arithmetic = true;
-  const std::vector<uint8_t> noise_file = suite_test::encode_jpeg(noise, suite_test::photo_samples(120, 80, 3, 9));
+  const std::vector<uint8_t> noise_file =
+      suite_test::encode_jpeg(noise, suite_test::photo_samples(120, 80, 3, 9));
   struct Row {
     const char* what;
     std::vector<uint8_t> file;
     JpegRewrite result;
   };
   const Row rows[] = {
-      {"flat 4096 x 4096, 2,000 scans", suite_test::repeat_last_scan(flat_file, 2000), JpegRewrite::too_many_scans},
+      {"flat 4096 x 4096, 2,000 scans", suite_test::repeat_last_scan(flat_file, 2000),
+       JpegRewrite::too_many_scans},
       {"the most scans allowed", suite_test::repeat_last_scan(small_file, 1000), JpegRewrite::written},
       {"one scan more", suite_test::repeat_last_scan(small_file, 1001), JpegRewrite::too_many_scans},
       {"30000 x 5000 claimed by a few KB", suite_test::claim_frame_size(noise_file, 30000, 5000),
