@@ -16,10 +16,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base_jpeg.h"
+
 inline constexpr int JPC_MAX_COMPONENTS = 10;  // more would exceed 10 blocks per MCU
 inline constexpr int JPC_MAX_DHT_SEGMENTS = 8;
-// Hard cap on the blocks a file may claim (2 GiB of coefficients).
-inline constexpr uint64_t JPC_MAX_BLOCKS = uint64_t(1) << 23;
+// Hard cap on the blocks a file may claim: the bound every JPEG reader of
+// the suite keeps (2 GiB of coefficients as this codec stores them). Below
+// it a frame may claim no more blocks than its scan's data can code at two
+// bits a block (the least a baseline block takes: a DC code and an end of
+// block), which is tighter than base_jpeg_check_blocks for any file; and
+// this codec reads one scan only, well within BASE_JPEG_MAX_SCANS.
+inline constexpr uint64_t JPC_MAX_BLOCKS = BASE_JPEG_MAX_BLOCKS;
 // DC values at or beyond this are no 8-bit image and are refused (202);
 // this keeps all later arithmetic far from overflow.
 // jpc_open refuses a file larger than this (JVS_CANNOT_OPEN).

@@ -21,6 +21,11 @@ inline constexpr int JVS_BAD_NAME = 2002;
 // there), and the output folder cannot be locked for the pair's move.
 inline constexpr int JVS_BAD_PROGRAM_NAME = 2003;
 inline constexpr int JVS_FOLDER_LOCK = 2004;
+// A JPEG past the reading bounds every reader keeps (base_jpeg.h): more
+// scans than any reader takes, or a frame that claims more blocks than its
+// file can hold. Refused before its blocks are decoded.
+inline constexpr int JVS_TOO_MANY_SCANS = 2010;
+inline constexpr int JVS_TOO_LARGE = 2011;
 // Remarks of the stamping list: the stamp was cut at the image edge (the
 // engine's JVS_CUT in the stamping list's words); the picture could be
 // stamped only after one lossy re-encoding, so its removal program gives
@@ -92,6 +97,9 @@ inline constexpr jvs_text_row JVS_RESULT_TEXTS[] = {
     {JVS_BAD_NAME, JVS_LIST_BOTH, false, "作成中止：画像ﾌｧｲﾙの名前が使えません"},
     {JVS_BAD_PROGRAM_NAME, JVS_LIST_STAMPING, false, "作成中止：ｽﾀﾝﾌﾟ除去exeの名前が使えません"},
     {JVS_FOLDER_LOCK, JVS_LIST_STAMPING, false, "作成中止：出力先ﾌｫﾙﾀﾞをﾛｯｸできませんでした"},
+    {JVS_TOO_MANY_SCANS, JVS_LIST_BOTH, false,
+     "作成中止：JPEGのｽｷｬﾝ数が多すぎます(壊れたﾌｧｲﾙの可能性があります)"},
+    {JVS_TOO_LARGE, JVS_LIST_BOTH, false, "作成中止：JPEGの画像ｻｲｽﾞがﾌｧｲﾙの大きさに比べて大きすぎます"},
 };
 
 // Writes the text of `code` in `list` into buf (always terminated when

@@ -49,6 +49,43 @@ void dColormap::set(int i, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 
 // ---------------------------------------------------------------- images
 
+const char* dStatusText(int status) {
+  switch (status) {
+    case dOK:
+      return "done";
+    case dErrNoMemory:
+      return "out of memory";
+    case dErrArgument:
+      return "bad argument";
+    case dErrSizeMismatch:
+      return "page and image sizes differ";
+    case dErrNoImage:
+      return "no picture";
+    case dErrUnreadable:
+      return "cannot be read";
+    case dErrTruncated:
+      return "the data ends early";
+    case dErrFormat:
+      return "malformed data";
+    case dErrUnsupported:
+      return "a kind of file this program does not read";
+    case dErrTooLarge:
+      return "the picture claims more than its file can hold or is larger than allowed";
+    case dErrTooManyScans:
+      return "the JPEG has more scans than allowed (a damaged or hostile file)";
+    case dErrAborted:
+      return "stopped";
+    case dErrWrite:
+      return "cannot be written";
+    case dErrNoColormap:
+      return "a palette picture without a colour map";
+    case dErrNoPage:
+      return "no picture page";
+    default:
+      return "failed";
+  }
+}
+
 int dCheckDimension(int64_t w, int64_t h, int64_t max_pixels) {
   if (w <= 0 || h <= 0) return dErrArgument;
   if (w > dMaxImageSide || h > dMaxImageSide) return dErrTooLarge;

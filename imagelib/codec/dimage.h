@@ -32,12 +32,17 @@ enum dStatus : int {
   dErrTruncated = -2020,     // data ends early (GIF: some pages were read)
   dErrFormat = -2030,        // malformed data
   dErrUnsupported = -2040,   // valid data of a kind this layer does not read
-  dErrTooLarge = -2050,      // claimed dimensions beyond the cap
+  dErrTooLarge = -2050,      // claimed dimensions beyond the cap (JPEG: more blocks than the file may claim)
+  dErrTooManyScans = -2055,  // a JPEG with more scans than any reader here takes
   dErrAborted = -2060,       // the progress callback asked to stop
   dErrWrite = -2070,         // writing failed
   dErrNoColormap = -2120,    // a palette picture without any colour map
   dErrNoPage = -2130,        // a multi-page file without a picture page
 };
+
+// A short English reason for a status of dStatus ("malformed data"); one
+// text for unknown codes.
+const char* dStatusText(int status);
 
 // Dimension caps, checked before any pixel buffer is allocated.
 constexpr int dMaxImageSide = 65500;

@@ -142,7 +142,9 @@ class dJPGImageFile : public dImageFile {
   // libjpeg reads) as one sequential scan with the standard Huffman tables,
   // keeping its quantised coefficients, sampling, tables of quantisers and
   // its APPn and comment markers: decoded, it gives the same pixels. 1 and
-  // the file in out, or 0 when the data cannot be read or written so.
+  // the file in out; else a failure code: dErrTooManyScans or dErrTooLarge
+  // (past the bounds of base_jpeg.h), dErrNoMemory, or dErrFormat when
+  // libjpeg cannot read the data as coefficients.
   static int transcode_baseline(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
 
  protected:

@@ -1,5 +1,8 @@
 // JPEG over libjpeg-turbo: reading with decode scale, CMYK and YCCK to RGB,
-// metadata; writing baseline with the standard Huffman tables.
+// metadata; writing baseline with the standard Huffman tables. Every decode
+// keeps to the bounds of base_jpeg.h: the scans are counted before libjpeg
+// sees the file, the frame's blocks are weighed against the file's size
+// once the header is read, both before any block is decoded.
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +12,7 @@
 
 #include "dimagefile.h"
 #include "base_file.h"
+#include "base_jpeg.h"
 #include "exif.h"
 
 namespace {
@@ -43,6 +47,27 @@ void on_progress(j_common_ptr c) {
     p->aborted = true;
     std::longjmp(p->err->jb, 1);
   }
+}
+
+// The scan bound on the n bytes at d, before libjpeg is started (the walk
+// meets the scans as libjpeg's marker reader does): 0 or dErrTooManyScans.
+int bound_scans(const uint8_t* d, size_t n) {
+  return base_jpeg_check_scans(d, n) == BASE_JPEG_WITHIN ? 0 : dErrTooManyScans;
+}
+
+// The block bound once the header is read (libjpeg has laid out the
+// components): 0 or dErrTooLarge. The blocks are counted as libjpeg keeps
+// them, each component padded to whole MCUs.
+int bound_blocks(const jpeg_decompress_struct& ci, size_t n) {
+  uint64_t blocks = 0;
+  for (int c = 0; c < ci.num_components; ++c) {
+    const jpeg_component_info& comp = ci.comp_info[c];
+    const uint64_t h = comp.h_samp_factor > 0 ? uint64_t(comp.h_samp_factor) : 1;
+    const uint64_t v = comp.v_samp_factor > 0 ? uint64_t(comp.v_samp_factor) : 1;
+    blocks += (uint64_t(comp.width_in_blocks) + h - 1) / h * h *
+              ((uint64_t(comp.height_in_blocks) + v - 1) / v * v);
+  }
+  return base_jpeg_check_blocks(blocks, n) == BASE_JPEG_WITHIN ? 0 : dErrTooLarge;
 }
 
 void fill_info(jpeg_decompress_struct& ci, dImageInfo& info) {
@@ -156,6 +181,8 @@ int dJPGImageFile::read(const uint8_t* d, size_t n) {
   release_image();
   info_ = dImageInfo{};
   if (!d || n < 4) return status = dErrFormat;
+  const int bound = bound_scans(d, n);
+  if (bound != 0) return status = bound;
   jpeg_decompress_struct ci;
   ErrMgr err;
   ProgMgr prog{};
@@ -185,6 +212,7 @@ int dJPGImageFile::read(const uint8_t* d, size_t n) {
   jpeg_read_header(&ci, TRUE);
   fill_info(ci, info_);
   int st = check_dimension(ci.image_width, ci.image_height);
+  if (st == 0) st = bound_blocks(ci, n);
   if (st != 0) {
     fail = st;
     std::longjmp(err.jb, 1);
@@ -334,40 +362,21 @@ int dJPGImageFile::encode(const dImage& src, std::vector<uint8_t>& out) {
   return 0;
 }
 
-namespace {
-
-// The most scans a file to transcode may have (a damaged or hostile
-// progressive file can hold very many, each a pass over every block) and
-// the most pixels it may have (the coefficients are held whole).
-constexpr int kTranscodeScanLimit = 1000;
-constexpr unsigned long long kTranscodePixelLimit = 1ull << 28;
-
-struct ScanLimit {
-  jpeg_progress_mgr pub;
-  ErrMgr* err;
-  j_decompress_ptr di;
-};
-
-void on_scan(j_common_ptr c) {
-  ScanLimit* s = reinterpret_cast<ScanLimit*>(c->progress);
-  if (s->di->input_scan_number > kTranscodeScanLimit) std::longjmp(s->err->jb, 1);
-}
-
-}  // namespace
-
 int dJPGImageFile::transcode_baseline(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
   out.clear();
-  if (!data || size == 0) return 0;
+  if (!data || size == 0) return dErrFormat;
+  const int bound = bound_scans(data, size);
+  if (bound != 0) return bound;
   jpeg_decompress_struct di;
   jpeg_compress_struct ci;
   ErrMgr derr;
-  ScanLimit limit{};
+  volatile int fail = dErrFormat;
   struct MemOut {
     unsigned char* buf = nullptr;
     unsigned long size = 0;
   };
   MemOut* volatile mo = new (std::nothrow) MemOut;
-  if (!mo) return 0;
+  if (!mo) return dErrNoMemory;
   di.err = jpeg_std_error(&derr.pub);
   derr.pub.error_exit = on_error;
   derr.pub.output_message = on_message;
@@ -382,20 +391,18 @@ int dJPGImageFile::transcode_baseline(const uint8_t* data, size_t size, std::vec
     jpeg_destroy_decompress(&di);
     std::free(mo->buf);
     delete mo;
-    return 0;
+    return fail;
   }
   jpeg_create_decompress(&di);
   jpeg_create_compress(&ci);
-  limit.pub.progress_monitor = on_scan;
-  limit.err = &derr;
-  limit.di = &di;
-  di.progress = &limit.pub;
   jpeg_mem_src(&di, data, static_cast<unsigned long>(size));
   jpeg_save_markers(&di, JPEG_COM, 0xFFFF);
   for (int m = 0; m < 16; ++m) jpeg_save_markers(&di, JPEG_APP0 + m, 0xFFFF);
   jpeg_read_header(&di, TRUE);
-  if (static_cast<unsigned long long>(di.image_width) * di.image_height > kTranscodePixelLimit)
+  if (bound_blocks(di, size) != 0) {
+    fail = dErrTooLarge;
     std::longjmp(derr.jb, 1);
+  }
   jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&di);
   jpeg_copy_critical_parameters(&di, &ci);
   // One sequential scan, standard Huffman tables, no restart markers.
@@ -425,5 +432,5 @@ int dJPGImageFile::transcode_baseline(const uint8_t* data, size_t size, std::vec
   jpeg_destroy_decompress(&di);
   std::free(mo->buf);
   delete mo;
-  return out.empty() ? 0 : 1;
+  return out.empty() ? dErrFormat : 1;
 }

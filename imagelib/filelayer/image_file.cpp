@@ -388,30 +388,57 @@ dDirectImage* ReadBmpForPreview(const std::string& path) {
   return read_plain<dBMPImageFile>(path, nullptr, true);
 }
 
-int ReencodeJpeg(const std::string& path) {
+namespace {
+
+// What a codec read's failure means for a rewrite.
+JpegRewrite rewrite_failure(int status) {
+  switch (status) {
+    case dErrTooManyScans:
+      return JpegRewrite::too_many_scans;
+    case dErrTooLarge:
+      return JpegRewrite::too_large;
+    case dErrNoMemory:
+      return JpegRewrite::no_memory;
+    case dErrUnreadable:
+      return JpegRewrite::unreadable;
+    default:
+      return JpegRewrite::not_convertible;
+  }
+}
+
+JpegRewrite replace_with(const std::string& path, std::string_view bytes) {
+  return ReplaceFileContents(path, bytes) ? JpegRewrite::written : JpegRewrite::write_failed;
+}
+
+}  // namespace
+
+JpegRewrite ReencodeJpeg(const std::string& path) {
   dImagePtr<dDirectImage> image;
   {
     dJPGImageFile jpeg;
-    if (jpeg.read(path.c_str()) <= 0) return 0;
+    const int read = jpeg.read(path.c_str());
+    if (read <= 0) return rewrite_failure(read);
     image.reset(take_picture(jpeg));
   }
-  if (!image) return 0;
-  const int result = WriteJpegFile(path, image.get());
-  return result > 0 ? result : 0;
+  if (!image) return JpegRewrite::no_memory;
+  std::string bytes;
+  const int encoded = encode_jpeg(image.get(), bytes);
+  if (encoded <= 0) return encoded == dErrNoMemory ? JpegRewrite::no_memory : JpegRewrite::not_convertible;
+  return replace_with(path, bytes);
 }
 
-int TranscodeJpegBaseline(const std::string& path) {
+JpegRewrite TranscodeJpegBaseline(const std::string& path) {
   // Within the largest file the stamp engine reads.
   constexpr size_t kTranscodeFileCap = size_t(256) << 20;
   base_bytes in{};
-  if (base_read_file(path.c_str(), 0, kTranscodeFileCap, &in) != BASE_READ_OK) return 0;
+  const int read = base_read_file(path.c_str(), 0, kTranscodeFileCap, &in);
+  if (read == BASE_READ_TOO_BIG) return JpegRewrite::too_large;
+  if (read != BASE_READ_OK) return JpegRewrite::unreadable;
   std::vector<uint8_t> out;
-  const int ok = dJPGImageFile::transcode_baseline(in.data, in.size, out);
+  const int done = dJPGImageFile::transcode_baseline(in.data, in.size, out);
   base_free_bytes(&in);
-  if (!ok) return 0;
-  return ReplaceFileContents(path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()))
-             ? 1
-             : 0;
+  if (done != 1) return rewrite_failure(done);
+  return replace_with(path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
 }
 
 int ConvertToJpeg(const std::string& source_path, const std::string& jpeg_path, ProgressReporter* progress) {

@@ -97,17 +97,31 @@ int WriteBmpFile(const std::string& path, const dDirectImage* image);
 // A plain BMP read without progress; null on failure.
 dDirectImage* ReadBmpForPreview(const std::string& path);
 
+// What a rewrite of a JPEG in place came to. Only `written` changed the
+// file; after any other answer it is as it was.
+enum class JpegRewrite {
+  written,
+  not_convertible,  // the data cannot be read that way (damaged, or a kind libjpeg does not read)
+  too_many_scans,   // refused: more scans than BASE_JPEG_MAX_SCANS (base_jpeg.h)
+  too_large,        // refused: the frame claims more blocks than the file may, or the file is too large
+  no_memory,        // out of memory
+  unreadable,       // the file cannot be read
+  write_failed,     // the new bytes could not be written (a full disk, a folder not writable)
+};
+
 // Decodes the JPEG at path and writes it back over the same file with the
-// settings of WriteJpegFile. Gives the bytes written, 0 when the file cannot be
-// decoded or written (the old file then stays as it was).
-int ReencodeJpeg(const std::string& path);
+// settings of WriteJpegFile (lossy: the pixels change). not_convertible when
+// the codec layer cannot decode it.
+JpegRewrite ReencodeJpeg(const std::string& path);
 
 // Rewrites the JPEG at path in place as one baseline scan with the
 // standard Huffman tables and the same quantised coefficients (a
 // progressive or arithmetic-coded file becomes one the stamp engine reads;
-// decoded, it gives the same pixels). 1 when written, 0 when the file
-// cannot be read so or written (the old file then stays as it was).
-int TranscodeJpegBaseline(const std::string& path);
+// decoded, it gives the same pixels). The rewrite is made in memory and
+// written by the replace rule (a temporary file in the file's own folder
+// renamed over it). not_convertible when libjpeg cannot read the file's
+// coefficients.
+JpegRewrite TranscodeJpegBaseline(const std::string& path);
 
 // Writes any readable image file as a JPEG at its natural size; nothing is
 // written when the source cannot be read. Gives the result of WriteJpegFile,

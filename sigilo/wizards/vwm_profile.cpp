@@ -107,6 +107,28 @@ struct EngineBuffer {
   ~EngineBuffer() { jvs_free_buffer(&b); }
 };
 
+// The stamping code for a rewrite of the picture that came to `rewrite`
+// (anything but written): a write that failed is the picture's failed
+// write; the reading bounds have codes of their own.
+int RewriteFailureCode(JpegRewrite rewrite) {
+  switch (rewrite) {
+    case JpegRewrite::too_many_scans:
+      return JVS_TOO_MANY_SCANS;
+    case JpegRewrite::too_large:
+      return JVS_TOO_LARGE;
+    case JpegRewrite::no_memory:
+      return JVS_NOMEM;
+    case JpegRewrite::unreadable:
+      return JVS_CANNOT_OPEN;
+    case JpegRewrite::not_convertible:
+      return JVS_UNSUPPORTED;
+    case JpegRewrite::write_failed:
+    case JpegRewrite::written:
+      break;
+  }
+  return JVS_WRITE_JPEG;
+}
+
 }  // namespace
 
 int PositionCode(int index) { return in_range(index, kPositionCount) ? kPositionCodes[index] : 0; }
@@ -246,18 +268,25 @@ int CVWMProfile::StampInto(const std::string& work_jpeg, const std::string& out_
   EngineBuffer record;
   int code = jvs_stamp_file_mem(args, &record.b);
   bool reencoded = false;
-  if (code == JVS_UNSUPPORTED && TranscodeJpegBaseline(work_jpeg) == 1) {
+  if (code == JVS_UNSUPPORTED) {
     // A progressive or arithmetic-coded file rewritten as one baseline
     // scan of the same coefficients: removal gives back its very pixels.
-    code = jvs_stamp_file_mem(args, &record.b);
-  }
-  if (code == JVS_UNSUPPORTED) {
-    // What even that cannot make usable gets one lossy re-encoding through
-    // the codec layer; the row then says removal gives back that picture.
-    if (ReencodeJpeg(work_jpeg) <= 0) return fail(JVS_UNSUPPORTED);
-    code = jvs_stamp_file_mem(args, &record.b);
-    if (code == JVS_UNSUPPORTED) return fail(JVS_UNSUPPORTED);
-    reencoded = true;
+    JpegRewrite rewrite = TranscodeJpegBaseline(work_jpeg);
+    if (rewrite == JpegRewrite::written) code = jvs_stamp_file_mem(args, &record.b);
+    if (rewrite == JpegRewrite::not_convertible ||
+        (rewrite == JpegRewrite::written && code == JVS_UNSUPPORTED)) {
+      // Only what libjpeg cannot read as coefficients (or what the engine
+      // still refuses rewritten) gets one lossy re-encoding through the
+      // codec layer; the row then says removal gives back that picture.
+      rewrite = ReencodeJpeg(work_jpeg);
+      if (rewrite == JpegRewrite::not_convertible) return fail(JVS_UNSUPPORTED);
+      if (rewrite == JpegRewrite::written) {
+        code = jvs_stamp_file_mem(args, &record.b);
+        if (code == JVS_UNSUPPORTED) return fail(JVS_UNSUPPORTED);
+        reencoded = true;
+      }
+    }
+    if (rewrite != JpegRewrite::written) return fail(RewriteFailureCode(rewrite));
   }
   if (!jvs_is_success(code)) return fail(code);
 

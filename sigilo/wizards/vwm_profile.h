@@ -88,9 +88,13 @@ class CVWMProfile {
   // _CUT) the same after one lossy re-encoding, for a JPEG the engine takes
   // neither as it is nor rewritten with its own coefficients as one
   // baseline scan (a progressive or arithmetic-coded file is rewritten so
-  // and comes back pixel for pixel). Failures: JVS_BAD_NAME a source name
-  // the record cannot keep, or a symbolic link at either output name;
-  // JVS_WRITE_JPEG the picture cannot be written;
+  // and comes back pixel for pixel). The lossy re-encoding is only for a
+  // file libjpeg cannot read as coefficients; a rewrite that cannot be
+  // written is a failed write, never a reason to re-encode. Failures:
+  // JVS_BAD_NAME a source name the record cannot keep, or a symbolic link
+  // at either output name; JVS_WRITE_JPEG the picture (or its rewrite or
+  // re-encoding) cannot be written; JVS_TOO_MANY_SCANS and JVS_TOO_LARGE a
+  // JPEG past the reading bounds of base_jpeg.h;
   // JVS_NO_REMOVAL_PROGRAM_WRITTEN the removal program cannot be written
   // (a folder, FIFO or read-only file at its name, a full disk); or the
   // engine's code (JVS_UNSUPPORTED not usable even after the re-encoding). On any

@@ -93,4 +93,59 @@ bool write_jpeg(const std::string& path, const JpegLayout& layout, const std::ve
   return !file.empty() && write_file(path, file);
 }
 
+std::vector<uint8_t> photo_samples(int width, int height, int components, uint32_t seed) {
+  std::vector<uint8_t> samples(size_t(width) * size_t(height) * size_t(components));
+  uint32_t state = seed * 2654435761u + 1;
+  size_t i = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < components; ++c) {
+        state = state * 1664525u + 1013904223u;
+        samples[i++] =
+            uint8_t((x * (3 + c) * 255 / width + y * (5 - c) * 255 / height) / 4 + (state >> 24) % 48);
+      }
+  return samples;
+}
+
+std::vector<uint8_t> repeat_last_scan(const std::vector<uint8_t>& jpeg, size_t scans) {
+  size_t last = 0, count = 0, end = jpeg.size();
+  for (size_t i = 0; i + 1 < jpeg.size(); ++i) {
+    if (jpeg[i] != 0xFF) continue;
+    if (jpeg[i + 1] == 0xDA) {
+      last = i;
+      ++count;
+    } else if (jpeg[i + 1] == 0xD9) {
+      end = i;
+    }
+  }
+  EXPECT_GT(count, 0u) << "no scan to repeat";
+  EXPECT_LE(count, scans);
+  if (count == 0 || count > scans) return jpeg;
+  std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(end));
+  out.reserve(end + (scans - count) * (end - last) + 2);
+  for (size_t k = count; k < scans; ++k)
+    out.insert(out.end(), jpeg.begin() + std::ptrdiff_t(last), jpeg.begin() + std::ptrdiff_t(end));
+  out.push_back(0xFF);
+  out.push_back(0xD9);
+  return out;
+}
+
+std::vector<uint8_t> claim_frame_size(std::vector<uint8_t> jpeg, int width, int height) {
+  size_t i = 2;
+  while (i + 9 <= jpeg.size() && jpeg[i] == 0xFF) {
+    const uint8_t m = jpeg[i + 1];
+    const size_t length = size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];
+    if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+      jpeg[i + 5] = uint8_t(height >> 8);
+      jpeg[i + 6] = uint8_t(height);
+      jpeg[i + 7] = uint8_t(width >> 8);
+      jpeg[i + 8] = uint8_t(width);
+      return jpeg;
+    }
+    i += 2 + length;
+  }
+  ADD_FAILURE() << "no frame header";
+  return jpeg;
+}
+
 }  // namespace suite_test

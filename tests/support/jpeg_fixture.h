@@ -31,4 +31,17 @@ struct JpegLayout {
 std::vector<uint8_t> encode_jpeg(const JpegLayout& layout, const std::vector<uint8_t>& samples);
 bool write_jpeg(const std::string& path, const JpegLayout& layout, const std::vector<uint8_t>& samples);
 
+// Samples of a photograph-like picture, width x height x components, rows
+// top-down: smooth gradients with noise on every sample, so every
+// coefficient band is used and no block is flat.
+std::vector<uint8_t> photo_samples(int width, int height, int components, uint32_t seed);
+
+// The file with its last scan (from its start-of-scan marker to the end of
+// the picture) repeated until it holds `scans` scans: the work of a
+// decoder grows with each, the file by a few bytes.
+std::vector<uint8_t> repeat_last_scan(const std::vector<uint8_t>& jpeg, size_t scans);
+// The file with its frame header claiming width x height; the data stays as
+// it was (a decoder meets its end early and makes up the rest).
+std::vector<uint8_t> claim_frame_size(std::vector<uint8_t> jpeg, int width, int height);
+
 }  // namespace suite_test

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "base_jpeg.h"
 #include "dimagefile.h"
 #include "jpeg_fixture.h"
 #include "oracle.h"
@@ -369,4 +370,97 @@ TEST(JpegRead, InfoWithLateFrameHeader) {
     EXPECT_EQ(info.width, JpegSpec{}.width);
     EXPECT_EQ(info.height, JpegSpec{}.height);
   }
+}
+
+// ---- Reading bounds ---------------------------------------------------------
+
+namespace {
+
+// The pictures the reading bounds are tried with, made once.
+struct BoundsCorpus {
+  std::vector<uint8_t> flat;         // flat 4096 x 4096 colour, progressive
+  std::vector<uint8_t> scans2000;    // the same, its last scan repeated to 2,000 scans
+  std::vector<uint8_t> scans200k;    // ... to 200,000 scans
+  std::vector<uint8_t> small1000;    // 64 x 48 progressive with exactly the most scans allowed
+  std::vector<uint8_t> small1001;    // one scan more
+  std::vector<uint8_t> claims;       // a small arithmetic-coded file whose frame claims 30000 x 5000
+  std::vector<uint8_t> photo;        // a 4000 x 3000 photograph-like picture, baseline
+  std::vector<uint8_t> photo_arith;  // the same arithmetic-coded
+};
+
+const BoundsCorpus& bounds_corpus() {
+  static const BoundsCorpus c = [] {
+    BoundsCorpus b;
+    suite_test::JpegLayout flat;
+    flat.width = flat.height = 4096;
+    flat.progressive = true;
+    std::vector<uint8_t> samples(size_t(4096) * 4096 * 3);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i % 3 == 2 ? 0x70 : 0x80);
+    b.flat = suite_test::encode_jpeg(flat, samples);
+    b.scans2000 = suite_test::repeat_last_scan(b.flat, 2000);
+    b.scans200k = suite_test::repeat_last_scan(b.flat, 200000);
+    suite_test::JpegLayout small;
+    small.progressive = true;
+    const std::vector<uint8_t> small_file =
+        suite_test::encode_jpeg(small, suite_test::photo_samples(small.width, small.height, 3, 7));
+    b.small1000 = suite_test::repeat_last_scan(small_file, BASE_JPEG_MAX_SCANS);
+    b.small1001 = suite_test::repeat_last_scan(small_file, BASE_JPEG_MAX_SCANS + 1);
+    suite_test::JpegLayout noise;
+    noise.width = 120;
+    noise.height = 80;
+    noise.arithmetic = true;
+    b.claims = suite_test::claim_frame_size(
+        suite_test::encode_jpeg(noise, suite_test::photo_samples(120, 80, 3, 9)), 30000, 5000);
+    suite_test::JpegLayout photo;
+    photo.width = 4000;
+    photo.height = 3000;
+    photo.quality = 90;
+    const std::vector<uint8_t> photo_samples = suite_test::photo_samples(4000, 3000, 3, 11);
+    b.photo = suite_test::encode_jpeg(photo, photo_samples);
+    photo.arithmetic = true;
+    b.photo_arith = suite_test::encode_jpeg(photo, photo_samples);
+    return b;
+  }();
+  return c;
+}
+
+}  // namespace
+
+// Every libjpeg decode of the codec layer (full size, the thumbnail's
+// reduced decode, the coefficient rewrite) takes real pictures and refuses
+// one past a bound before decoding its blocks, with the bound's own code.
+TEST(JpegBounds, EveryDecodeKeepsTheScanAndBlockBounds) {
+  const BoundsCorpus& c = bounds_corpus();
+  ASSERT_LT(c.claims.size(), size_t(8000));
+  struct Row {
+    const char* what;
+    const std::vector<uint8_t>& file;
+    int result;  // 1 read, or the failure of every decode
+  };
+  const Row rows[] = {
+      {"flat 4096 x 4096 progressive", c.flat, 1},
+      {"its last scan repeated to 2,000 scans", c.scans2000, dErrTooManyScans},
+      {"... to 200,000 scans", c.scans200k, dErrTooManyScans},
+      {"the most scans allowed", c.small1000, 1},
+      {"one scan more", c.small1001, dErrTooManyScans},
+      {"30000 x 5000 claimed by a few KB, arithmetic-coded", c.claims, dErrTooLarge},
+      {"4000 x 3000 photograph", c.photo, 1},
+      {"4000 x 3000 photograph, arithmetic-coded", c.photo_arith, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    for (int scale : {1, 8}) {
+      SCOPED_TRACE(scale);
+      dJPGImageFile f;
+      f.set_dec_scale(scale);
+      EXPECT_EQ(f.read(r.file.data(), r.file.size()), r.result);
+      EXPECT_EQ(f.image != nullptr, r.result == 1);
+    }
+    std::vector<uint8_t> out;
+    EXPECT_EQ(dJPGImageFile::transcode_baseline(r.file.data(), r.file.size(), out), r.result);
+    EXPECT_EQ(out.empty(), r.result != 1);
+  }
+  // The reasons the tools print.
+  EXPECT_NE(std::string(dStatusText(dErrTooManyScans)).find("scans"), std::string::npos);
+  EXPECT_NE(std::string(dStatusText(dErrTooLarge)).find("more than its file can hold"), std::string::npos);
 }

@@ -85,7 +85,7 @@ dDirectImage* load(const char* path, int scale) {
   if (type == dFileJPEG) static_cast<dJPGImageFile*>(file.get())->set_dec_scale(scale);
   int r = file->read(path);
   if (r <= 0) {
-    std::fprintf(stderr, "img-tool: %s: the picture cannot be decoded (%d)\n", path, r);
+    std::fprintf(stderr, "img-tool: %s: the picture cannot be decoded (%d: %s)\n", path, r, dStatusText(r));
     return nullptr;
   }
   if (file->image->color_class() == 1) {

@@ -2,6 +2,7 @@
 // time by ImageMagick and by hand (MIF containers, placeable WMF).
 #include "image_file.h"
 #include "file_io.h"
+#include "jpeg_fixture.h"
 #include "dimage.h"
 #include "run_command.h"
 #include "scratch_dir.h"
@@ -451,7 +452,8 @@ TEST(ImageFileWrites, FailureLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_LE(WriteJpegFile(dir / "none/x.jpg", image.get()), 0);  // no such folder
   EXPECT_LE(WriteJpegFile(dir / "keep.jpg", nullptr), 0);
   EXPECT_LE(WriteBmpFile(dir / "keep.jpg", nullptr), 0);
-  EXPECT_EQ(ReencodeJpeg(dir / "keep.jpg"), 0);  // not a JPEG
+  EXPECT_EQ(ReencodeJpeg(dir / "keep.jpg"), JpegRewrite::not_convertible);  // not a JPEG
+  EXPECT_EQ(TranscodeJpegBaseline(dir / "keep.jpg"), JpegRewrite::not_convertible);
   EXPECT_EQ(read_file(dir / "keep.jpg"), std::vector<uint8_t>({'o', 'l', 'd'}));
   EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>({"folder.jpg", "keep.jpg"}));
   EXPECT_EQ(ConvertToJpeg(dir / "keep.jpg", dir / "new.jpg"), 0);  // nothing readable: nothing written
@@ -465,11 +467,17 @@ TEST(ImageFileWrites, ALinkAtTheNameIsNeverWrittenThrough) {
   ASSERT_EQ(symlink("real.jpg", (dir / "link.jpg").c_str()), 0);
   ASSERT_EQ(symlink("missing.jpg", (dir / "dangling.jpg").c_str()), 0);
   Image image(dCreateDirectImage(8, 6, ARGB{0, 0, 255, 255}));
-  for (const char* name : {"link.jpg", "dangling.jpg"}) {
+  struct Row {
+    const char* name;
+    JpegRewrite rewrite;  // a link to a picture reads, but is never written through
+  };
+  for (const Row& r :
+       {Row{"link.jpg", JpegRewrite::write_failed}, Row{"dangling.jpg", JpegRewrite::unreadable}}) {
+    const char* name = r.name;
     SCOPED_TRACE(name);
     const std::string path = dir / name;
-    EXPECT_LE(ReencodeJpeg(path), 0);
-    EXPECT_LE(TranscodeJpegBaseline(path), 0);
+    EXPECT_EQ(ReencodeJpeg(path), r.rewrite);
+    EXPECT_EQ(TranscodeJpegBaseline(path), r.rewrite);
     EXPECT_LE(WriteBmpFile(path, image.get()), 0);
     EXPECT_LE(WriteJpegFile(path, image.get()), 0);
     struct stat st;
@@ -492,9 +500,10 @@ TEST(ImageFileWrites, ReadOnlyFileIsLeftAlone) {
   // checks from a child that has given up its rights.
   auto writes = [&]() {
     Image image(dCreateDirectImage(8, 6, ARGB{0, 0, 255, 255}));
-    int refused =
-        WriteJpegFile(ro, image.get()) <= 0 && WriteBmpFile(ro, image.get()) <= 0 && ReencodeJpeg(ro) == 0;
-    int allowed = ReencodeJpeg(rw) > 0;
+    int refused = WriteJpegFile(ro, image.get()) <= 0 && WriteBmpFile(ro, image.get()) <= 0 &&
+                  ReencodeJpeg(ro) == JpegRewrite::write_failed &&
+                  TranscodeJpegBaseline(ro) == JpegRewrite::write_failed;
+    int allowed = ReencodeJpeg(rw) == JpegRewrite::written;
     return (refused ? 0 : 1) | (allowed ? 0 : 2);
   };
   int status = 0;
@@ -529,9 +538,7 @@ TEST(ReencodeJpeg, ProgressiveBecomesBaselineInPlace) {
       Make(dir, "photo.jpg", 120, 80, "-interlace Plane -sampling-factor 1x1 -quality 50");
   chmod(path.c_str(), 0640);
   ASSERT_EQ(command_output("identify -format '%[interlace]' " + Quote(path)), "JPEG");
-  const int written = ReencodeJpeg(path);
-  ASSERT_GT(written, 0);
-  EXPECT_EQ(size_t(written), read_file(path).size());
+  ASSERT_EQ(ReencodeJpeg(path), JpegRewrite::written);
   EXPECT_EQ(command_output("identify -format '%w %h %[jpeg:sampling-factor] %Q %[interlace]' " + Quote(path)),
             "120 80 2x2,1x1,1x1 90 None");
   struct stat st;
@@ -712,5 +719,56 @@ TEST(ImageFilePhotoCd, LevelChosenForTheBox) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->width, 96 << r.level);
     EXPECT_EQ(image->height, 64 << r.level);
+  }
+}
+
+// The stamp's rewrite, its lossy fallback and the thumbnail's read keep the
+// reading bounds: a file past one is refused before its blocks are decoded
+// and stays as it was; pictures within them are rewritten and read.
+TEST(JpegRewrites, KeepTheReadingBoundsAndSayWhich) {
+  ScratchDir dir;
+  suite_test::JpegLayout flat;
+  flat.width = flat.height = 4096;
+  flat.progressive = true;
+  const std::vector<uint8_t> flat_file =
+      suite_test::encode_jpeg(flat, std::vector<uint8_t>(size_t(4096) * 4096 * 3, 0x80));
+  suite_test::JpegLayout small;
+  small.progressive = true;
+  const std::vector<uint8_t> small_file =
+      suite_test::encode_jpeg(small, suite_test::photo_samples(small.width, small.height, 3, 5));
+  suite_test::JpegLayout noise;
+  noise.width = 120;
+  noise.height = 80;
+  noise.arithmetic = true;
+  const std::vector<uint8_t> noise_file =
+      suite_test::encode_jpeg(noise, suite_test::photo_samples(120, 80, 3, 9));
+  struct Row {
+    const char* what;
+    std::vector<uint8_t> file;
+    JpegRewrite result;
+  };
+  const Row rows[] = {
+      {"flat 4096 x 4096, 2,000 scans", suite_test::repeat_last_scan(flat_file, 2000),
+       JpegRewrite::too_many_scans},
+      {"the most scans allowed", suite_test::repeat_last_scan(small_file, 1000), JpegRewrite::written},
+      {"one scan more", suite_test::repeat_last_scan(small_file, 1001), JpegRewrite::too_many_scans},
+      {"30000 x 5000 claimed by a few KB", suite_test::claim_frame_size(noise_file, 30000, 5000),
+       JpegRewrite::too_large},
+      {"arithmetic-coded, as it is", noise_file, JpegRewrite::written},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string path = dir / "p.jpg";
+    for (JpegRewrite (*rewrite)(const std::string&) : {&TranscodeJpegBaseline, &ReencodeJpeg}) {
+      write_file(path, r.file);
+      EXPECT_EQ(rewrite(path), r.result);
+      if (r.result != JpegRewrite::written) EXPECT_EQ(read_file(path), r.file);
+      EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>({"p.jpg"}));
+    }
+    // The thumbnail's read: the picture fitted into a 128 x 128 box, which
+    // decodes a large JPEG at an eighth of its size.
+    write_file(path, r.file);
+    Image thumbnail(LoadImageFitted(path, 128, 128, Fit::always, 0));
+    EXPECT_EQ(thumbnail != nullptr, r.result == JpegRewrite::written);
   }
 }

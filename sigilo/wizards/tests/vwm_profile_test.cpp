@@ -13,7 +13,9 @@
 #include <functional>
 #include <set>
 
+#include "image_file.h"
 #include "image_fixtures.h"
+#include "jpeg_fixture.h"
 #include "jvs.h"
 #include "jvs_texts.h"
 #include "wizard_test_util.h"
@@ -682,5 +684,152 @@ TEST(StampingRun, SourceNameTheRecordCannotKeepIsANameProblem) {
     EXPECT_EQ(written, "");
     EXPECT_EQ(suite_test::read_file(box.path("p.jpg")), photo);
     EXPECT_FALSE(suite_test::file_exists(box.path("p.exe")));
+  }
+}
+
+// ---- Reading bounds and failed rewrites, from outside -----------------------
+
+namespace {
+
+std::vector<std::string> tool_env(const suite_test::ScratchDir& dir) {
+  return {"HOME=" + dir / "home", "XDG_CONFIG_HOME=" + dir / "home/config",
+          "XDG_DATA_HOME=" + dir / "home/data", "XDG_CACHE_HOME=" + dir / "home/cache"};
+}
+
+Bytes encode(const suite_test::JpegLayout& layout, uint32_t seed) {
+  return suite_test::encode_jpeg(layout, suite_test::photo_samples(layout.width, layout.height, 3, seed));
+}
+
+}  // namespace
+
+// A picture past the reading bounds is refused with its reason and nothing
+// written; real photographs, progressive and arithmetic-coded included, are
+// stamped without a lossy re-encoding.
+TEST(WizTool, PicturesPastTheReadingBoundsAreRefusedWithTheReason) {
+  suite_test::ScratchDir dir;
+  for (const char* sub : {"home", "work"}) mkdir((dir / sub).c_str(), 0700);
+  suite_test::JpegLayout flat;
+  flat.width = flat.height = 4096;
+  flat.progressive = true;
+  const Bytes flat_file = suite_test::encode_jpeg(flat, Bytes(size_t(4096) * 4096 * 3, 0x80));
+  suite_test::JpegLayout noise;
+  noise.width = 120;
+  noise.height = 80;
+  noise.arithmetic = true;
+  suite_test::JpegLayout photo;
+  photo.width = 4000;
+  photo.height = 3000;
+  photo.quality = 90;
+  suite_test::JpegLayout photo_arith = photo;
+  photo_arith.arithmetic = true;
+  photo_arith.h0 = photo_arith.v0 = 1;
+  suite_test::JpegLayout photo_progressive = photo;
+  photo_progressive.progressive = true;
+  struct Row {
+    const char* what;
+    Bytes file;
+    std::string line;  // the list's line
+  };
+  const Row rows[] = {
+      {"flat 4096 x 4096 progressive, 2,000 scans", suite_test::repeat_last_scan(flat_file, 2000),
+       "2010 作成中止：JPEGのｽｷｬﾝ数が多すぎます(壊れたﾌｧｲﾙの可能性があります)"},
+      {"the same, 200,000 scans", suite_test::repeat_last_scan(flat_file, 200000),
+       "2010 作成中止：JPEGのｽｷｬﾝ数が多すぎます(壊れたﾌｧｲﾙの可能性があります)"},
+      {"30000 x 5000 claimed by a few KB, arithmetic-coded",
+       suite_test::claim_frame_size(encode(noise, 9), 30000, 5000),
+       "2011 作成中止：JPEGの画像ｻｲｽﾞがﾌｧｲﾙの大きさに比べて大きすぎます"},
+      {"4000 x 3000 photograph", encode(photo, 21), "0 作成完了"},
+      {"the same, progressive", encode(photo_progressive, 21), "0 作成完了"},
+      {"the same, arithmetic-coded in 4:4:4", encode(photo_arith, 21), "0 作成完了"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string work = dir / "work";
+    std::filesystem::remove(work + "/out.jpg");
+    std::filesystem::remove(work + "/out.exe");
+    suite_test::write_file(work + "/src.jpg", r.file);
+    const suite_test::CommandResult run =
+        wiztest::run_program(work, "wiz-tool", tool_env(dir), {"stamp", "src.jpg", "out.jpg"});
+    const bool done = r.line[0] == '0';
+    EXPECT_EQ(run.status, done ? 0 : 1) << run.out;
+    EXPECT_EQ(wiztest::last_line(run.out), r.line);
+    EXPECT_EQ(suite_test::list_folder(work).size(), done ? 3u : 1u);
+  }
+}
+
+// A rewrite of the picture that cannot be written (a full file system) is
+// the stamp's failed write: 1030, the old pair kept, nothing left behind,
+// and never a lossy re-encoding in its place, even where the smaller
+// re-encoding would fit.
+TEST(WizTool, ARewriteThatCannotBeWrittenIsAFailedWrite) {
+  if (suite_test::run_command("unshare -m true 2>/dev/null").status != 0)
+    GTEST_SKIP() << "no mount namespace can be made here (unshare -m fails), so no small file system";
+  suite_test::ScratchDir dir;
+  for (const char* sub : {"home", "mnt", "kept"}) mkdir((dir / sub).c_str(), 0700);
+  suite_test::JpegLayout old_layout;
+  old_layout.width = 400;
+  old_layout.height = 300;
+  suite_test::write_file(dir / "old.jpg", encode(old_layout, 3));
+  suite_test::JpegLayout progressive;
+  progressive.width = 800;
+  progressive.height = 600;
+  progressive.quality = 90;
+  progressive.progressive = true;
+  suite_test::JpegLayout fine_arith = progressive;
+  fine_arith.progressive = false;
+  fine_arith.arithmetic = true;
+  fine_arith.quality = 98;
+  fine_arith.h0 = fine_arith.v0 = 1;
+  struct Row {
+    const char* what;
+    Bytes file;
+    bool reencoding_fits;  // room left for the lossy re-encoding, not for the rewrite
+  };
+  const Row rows[] = {
+      {"progressive", encode(progressive, 31), false},
+      {"arithmetic-coded, its lossy re-encoding far smaller than its rewrite", encode(fine_arith, 33), true},
+  };
+  std::string env;
+  for (const std::string& e : tool_env(dir)) env += " '" + e + "'";
+  const std::string tool = "env" + env + " '" + suite_test::built_program("wiz-tool") + "'";
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    // Sizes of the rewrite and of the re-encoding, made beside.
+    const std::string probe = dir / "probe.jpg";
+    suite_test::write_file(probe, r.file);
+    ASSERT_EQ(TranscodeJpegBaseline(probe), JpegRewrite::written);
+    const size_t rewrite = suite_test::read_file(probe).size();
+    suite_test::write_file(probe, r.file);
+    ASSERT_EQ(ReencodeJpeg(probe), JpegRewrite::written);
+    const size_t reencoded = suite_test::read_file(probe).size();
+    // Room for the work copy and less than its rewrite: the copy is made,
+    // its rewrite cannot be, and a re-encoding could be or not.
+    size_t left = r.file.size() + std::min(rewrite, reencoded) / 2;
+    if (r.reencoding_fits) {
+      ASSERT_GT(rewrite, reencoded + 65536);
+      left = r.file.size() + (rewrite + reencoded) / 2;
+    }
+    const std::string m = dir / "mnt", kept = dir / "kept";
+    const std::string script = "mount -t tmpfs -o size=8m tmpfs '" + m + "' || exit 90; cd '" + m +
+                               "' || exit 91; cp '" + dir / "old.jpg" + "' old.jpg && " + tool +
+                               " stamp old.jpg out.jpg >/dev/null || exit 92; cp out.jpg out.exe '" + kept +
+                               "/' || exit 93; cp '" + dir / "src.jpg" +
+                               "' src.jpg || exit 94; avail=$(df -B1 --output=avail . | tail -1); " +
+                               "head -c $((avail - " + std::to_string(left) + ")) /dev/zero > filler; " +
+                               tool + " stamp src.jpg out.jpg > '" + kept + "/result.txt' 2>&1; echo $? > '" +
+                               kept + "/status.txt'; " + "cp out.jpg '" + kept + "/after.jpg'; cp out.exe '" +
+                               kept + "/after.exe'; ls -A > '" + kept + "/list.txt'";
+    suite_test::write_file(dir / "src.jpg", r.file);
+    suite_test::write_file(dir / "script.sh", wiztest::to_bytes(script));
+    const suite_test::CommandResult run =
+        suite_test::run_command("unshare -m sh '" + dir / "script.sh" + "'");
+    if (run.status == 90) GTEST_SKIP() << "no tmpfs can be mounted here";
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(suite_test::read_text(kept + "/status.txt"), "1\n");
+    const std::string result = suite_test::read_text(kept + "/result.txt");
+    EXPECT_NE(result.find("1030 作成中止：出力画像ﾌｧｲﾙの書込に失敗しました"), std::string::npos) << result;
+    EXPECT_EQ(suite_test::read_file(kept + "/after.jpg"), suite_test::read_file(kept + "/out.jpg"));
+    EXPECT_EQ(suite_test::read_file(kept + "/after.exe"), suite_test::read_file(kept + "/out.exe"));
+    EXPECT_EQ(suite_test::read_text(kept + "/list.txt"), "filler\nold.jpg\nout.exe\nout.jpg\nsrc.jpg\n");
   }
 }
