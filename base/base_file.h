@@ -27,8 +27,10 @@
 // Reads accept regular files only: a folder, FIFO, device or socket is
 // refused before anything is read, so a read never blocks on a pipe.
 //
-// Nothing here throws, prints or changes process state; errno tells the
-// cause of a failure where a caller reports it.
+// Nothing here throws, prints or changes process state (beyond the locked
+// descriptors kept for temporary files handed out by name, until they move
+// or are removed); errno tells the cause of a failure where a caller
+// reports it.
 #pragma once
 
 #include <cstddef>
