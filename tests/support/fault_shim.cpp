@@ -46,7 +46,8 @@ __attribute__((constructor)) void plan_from_environment() {
 // Whether this rename is planned to fail (errno set) or kill.
 bool rename_fails() {
   const int n = ++g_renames;
-  if (g_plan.rename_at <= 0 || n < g_plan.rename_at || n >= g_plan.rename_at + g_plan.rename_count) return false;
+  if (g_plan.rename_at <= 0 || n < g_plan.rename_at || n >= g_plan.rename_at + g_plan.rename_count)
+    return false;
   if (g_plan.rename_errno == kKill) kill(getpid(), SIGKILL);
   errno = g_plan.rename_errno;
   return true;
