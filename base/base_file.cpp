@@ -166,7 +166,7 @@ bool hold_temp(int fd) {
   struct stat st;
   if (fstat(fd, &st) != 0) return false;
   pthread_mutex_lock(&g_held_lock);
-  if (g_held_count == kHeldTemps) prune_held_locked();
+  prune_held_locked();  // a caller may have removed its file itself
   bool ok = g_held_count < kHeldTemps;
   if (ok) g_held[g_held_count++] = held_temp{fd, st.st_dev, st.st_ino};
   pthread_mutex_unlock(&g_held_lock);
