@@ -11,6 +11,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -124,10 +125,122 @@ bool is_temp_name(const char* name) {
   return true;
 }
 
+// ---- temporary files held by their writer
+//
+// A writer holds an exclusive flock on its temporary file from the moment
+// it is made until it is moved into place or removed; the sweep removes a
+// temporary file of the pattern only when it can take that lock itself,
+// so a leftover goes at the next write into its folder and a live
+// writer's file never does. Temporary files handed out by name
+// (base_make_temp_file) keep their lock in this table until they are
+// moved; a filler that replaces such a file by the replace rule hands the
+// lock on to the file that takes its name.
+
+struct held_temp {
+  int fd;
+  dev_t dev;
+  ino_t ino;
+};
+constexpr int kHeldTemps = 64;
+held_temp g_held[kHeldTemps];
+int g_held_count = 0;
+pthread_mutex_t g_held_lock = PTHREAD_MUTEX_INITIALIZER;
+
+// Closes the entries whose file has gone (removed by its caller).
+void prune_held_locked() {
+  for (int i = 0; i < g_held_count;) {
+    struct stat st;
+    if (fstat(g_held[i].fd, &st) != 0 || st.st_nlink == 0) {
+      close(g_held[i].fd);
+      g_held[i] = g_held[--g_held_count];
+    } else {
+      ++i;
+    }
+  }
+}
+
+// Keeps fd (locked, naming a handed-out temporary file) until release.
+// False when the table is full (the caller closes fd; the file then lies
+// unprotected, as on a file system without locks).
+bool hold_temp(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  pthread_mutex_lock(&g_held_lock);
+  prune_held_locked();  // a caller may have removed its file itself
+  bool ok = g_held_count < kHeldTemps;
+  if (ok) g_held[g_held_count++] = held_temp{fd, st.st_dev, st.st_ino};
+  pthread_mutex_unlock(&g_held_lock);
+  return ok;
+}
+
+// The held entry for the file now at path, or -1 (under g_held_lock).
+int find_held_locked(const char* path) {
+  struct stat st;
+  if (!path || lstat(path, &st) != 0) return -1;
+  for (int i = 0; i < g_held_count; ++i)
+    if (g_held[i].dev == st.st_dev && g_held[i].ino == st.st_ino) return i;
+  return -1;
+}
+
+// Drops the lock kept for the handed-out temporary file now at path.
+void release_temp(const char* path) {
+  pthread_mutex_lock(&g_held_lock);
+  int i = find_held_locked(path);
+  if (i >= 0) {
+    close(g_held[i].fd);
+    g_held[i] = g_held[--g_held_count];
+  }
+  pthread_mutex_unlock(&g_held_lock);
+}
+
+// Renames tmp (whose locked descriptor is fd) over target. When target is
+// a handed-out temporary file, fd takes over its lock entry, so the name
+// is never without a live writer's lock; otherwise fd is closed. -1 with
+// errno on a failed rename (fd closed, tmp left).
+int rename_holding(const char* tmp, int fd, const char* target) {
+  pthread_mutex_lock(&g_held_lock);
+  const int i = find_held_locked(target);
+  const int r = rename(tmp, target);
+  const int err = errno;
+  if (r == 0 && i >= 0) {
+    struct stat st;
+    close(g_held[i].fd);
+    if (fstat(fd, &st) == 0) {
+      g_held[i] = held_temp{fd, st.st_dev, st.st_ino};
+      fd = -1;
+    } else {
+      g_held[i] = g_held[--g_held_count];
+    }
+  }
+  pthread_mutex_unlock(&g_held_lock);
+  if (fd >= 0) close(fd);
+  errno = err;
+  return r;
+}
+
+// The kept old file and the record of a pair in progress (see
+// base_replace_pair): ".<name>.~old~XXXXXX" and ".<name>.~pair~XXXXXX".
+// Neither is of the temporary pattern, so the sweep never takes them.
+constexpr char kKeptMark[] = ".~old~";
+constexpr char kPairMark[] = ".~pair~";
+
+bool is_marked_name(const char* name, const char* mark) {
+  const size_t n = std::strlen(name), m = std::strlen(mark);
+  if (name[0] != '.' || n < 1 + 1 + m + 6) return false;
+  if (std::memcmp(name + n - 6 - m, mark, m) != 0) return false;
+  for (size_t i = n - 6; i < n; ++i)
+    if (!std::memchr(kTempLetters, name[i], sizeof kTempLetters - 1)) return false;
+  return true;
+}
+
+int recover_pairs_in(int dfd);
+
 // Removes what a killed writer left in the folder of path: regular files of
-// this user named by the temporary pattern and unchanged for a day (a
-// writer at work touches its file all the time). Links, folders and
-// others' files stay. Nothing is reported: it is tidying only.
+// this user named by the temporary pattern whose writer holds no lock on
+// them any more. Where the file system gives no locks, only those
+// unchanged for a day go. Links, folders and others' files stay. A pair a
+// kill left in progress is settled first when the folder's lock is free.
+// Nothing is reported: it is tidying only.
 void sweep_stale_temps(const char* path) {
   char dir[PATH_MAX];
   size_t n = folder_len(path);
@@ -143,6 +256,18 @@ void sweep_stale_temps(const char* path) {
     errno = saved;
     return;
   }
+  // A pending pair's record is settled under the folder's lock, taken
+  // only when free (a writer holding it is at work, and this write may be
+  // its own).
+  bool records = false;
+  while (struct dirent* e = readdir(d))
+    if (is_marked_name(e->d_name, kPairMark)) records = true;
+  if (records) {
+    int lk = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lk >= 0 && base_lock_fd(lk, LOCK_EX | LOCK_NB) == BASE_LOCK_OK) recover_pairs_in(dfd);
+    if (lk >= 0) close(lk);
+  }
+  rewinddir(d);
   struct timespec now {};
   clock_gettime(CLOCK_REALTIME, &now);
   const uid_t me = geteuid();
@@ -151,20 +276,35 @@ void sweep_stale_temps(const char* path) {
     struct stat st;
     if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me)
       continue;
-    if (now.tv_sec - st.st_mtim.tv_sec >= kStaleTempAge) unlinkat(dfd, e->d_name, 0);
+    int fd = openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat held;
+    int lock = fd >= 0 && fstat(fd, &held) == 0 && held.st_ino == st.st_ino && held.st_dev == st.st_dev
+                   ? base_lock_fd(fd, LOCK_EX | LOCK_NB)
+                   : BASE_LOCK_FAILED;
+    if (lock == BASE_LOCK_OK) {
+      // No writer holds it; the name must still be this file.
+      struct stat again;
+      if (fstatat(dfd, e->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 && again.st_ino == held.st_ino &&
+          again.st_dev == held.st_dev)
+        unlinkat(dfd, e->d_name, 0);
+    } else if (lock == BASE_LOCK_FAILED && now.tv_sec - st.st_mtim.tv_sec >= kStaleTempAge) {
+      unlinkat(dfd, e->d_name, 0);
+    }
+    if (fd >= 0) close(fd);
   }
   closedir(d);
   errno = saved;
 }
 
-// Writes "<folder>.<name, at most BASE_TEMP_NAME_KEEP bytes>.~" of target
-// into buf and returns where the six random letters go, or null with
-// ENAMETOOLONG when buf has no room for them and the closing zero.
-char* temp_name_stem(const char* target, char* buf, size_t buf_size) {
+// Writes "<folder>.<name, at most BASE_TEMP_NAME_KEEP bytes><mark>" of
+// target into buf and returns where the six random letters go, or null
+// with ENAMETOOLONG when buf has no room for them and the closing zero.
+char* marked_name_stem(const char* target, const char* mark, char* buf, size_t buf_size) {
   size_t dir = folder_len(target);
   size_t name = std::strlen(target + dir);
   if (name > BASE_TEMP_NAME_KEEP) name = BASE_TEMP_NAME_KEEP;
-  if (dir + 1 + name + 2 + 6 + 1 > buf_size) {
+  const size_t m = std::strlen(mark);
+  if (dir + 1 + name + m + 6 + 1 > buf_size) {
     errno = ENAMETOOLONG;
     return nullptr;
   }
@@ -174,14 +314,17 @@ char* temp_name_stem(const char* target, char* buf, size_t buf_size) {
   *p++ = '.';
   std::memcpy(p, target + dir, name);
   p += name;
-  *p++ = '.';
-  *p++ = '~';
-  return p;
+  std::memcpy(p, mark, m);
+  return p + m;
+}
+
+char* temp_name_stem(const char* target, char* buf, size_t buf_size) {
+  return marked_name_stem(target, ".~", buf, buf_size);
 }
 
 // Makes the temporary file beside target: "<folder>.<name, at most
-// BASE_TEMP_NAME_KEEP bytes>.~XXXXXX". The descriptor, or -1. Stale
-// temporary files of the folder go first.
+// BASE_TEMP_NAME_KEEP bytes>.~XXXXXX", holding its lock. The descriptor,
+// or -1. Stale temporary files of the folder go first.
 int make_temp(const char* target, mode_t create_mode, char* tmp, size_t tmp_size) {
   sweep_stale_temps(target);
   char* p = temp_name_stem(target, tmp, tmp_size);
@@ -190,7 +333,18 @@ int make_temp(const char* target, mode_t create_mode, char* tmp, size_t tmp_size
     random_letters(p);
     p[6] = 0;
     int fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, create_mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd < 0) {
+      if (errno != EEXIST) return -1;
+      continue;
+    }
+    // Between the open and the lock another write's sweep may have taken
+    // the new file for a leftover: then the name is not this file any more.
+    if (base_lock_fd(fd, LOCK_EX) != BASE_LOCK_OK) return fd;  // no locks here: day-old rule
+    struct stat mine, named;
+    if (fstat(fd, &mine) == 0 && lstat(tmp, &named) == 0 && mine.st_ino == named.st_ino &&
+        mine.st_dev == named.st_dev)
+      return fd;
+    close(fd);
   }
   return -1;
 }
@@ -212,25 +366,25 @@ void sync_folder(const char* path) {
 }
 
 // Writes the temporary file for target: created with create_mode, given
-// final_mode (unless negative), filled, synced and closed. The descriptor
-// is gone and tmp names the finished file on BASE_WRITE_OK; on any other
+// final_mode (unless negative), filled and synced. On BASE_WRITE_OK tmp
+// names the finished file and *held is its descriptor, still holding the
+// file's lock (closed by the caller once the file has moved); on any other
 // result the temporary file is already removed.
 int write_temp(const char* target, mode_t create_mode, int final_mode, base_fill_fn fill, void* ctx,
-               char* tmp, size_t tmp_size) {
+               char* tmp, size_t tmp_size, int* held) {
+  *held = -1;
   int fd = make_temp(target, create_mode, tmp, tmp_size);
   if (fd < 0) return BASE_WRITE_CANNOT_CREATE;
   errno = 0;
   bool ok = (final_mode < 0 || fchmod(fd, mode_t(final_mode)) == 0) && fill(ctx, fd) && fsync(fd) == 0;
   int err = ok ? 0 : (errno ? errno : EIO);
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
   if (!ok) {
     unlink(tmp);
+    close(fd);
     errno = err;
     return BASE_WRITE_FAILED;
   }
+  *held = fd;
   return BASE_WRITE_OK;
 }
 
@@ -346,17 +500,65 @@ int replace_target(const char* path, int mode, char* target, size_t target_size,
       errno = EACCES;
       return BASE_WRITE_READ_ONLY;
     }
-    if (mode == BASE_MODE_KEEP) *final_mode = int(st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID));
+    if (mode == BASE_MODE_KEEP || mode == BASE_MODE_KEEP_PROGRAM)
+      *final_mode = int(st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID));
   } else if (mode == BASE_MODE_KEEP) {
     *create_mode = 0666;  // open applies the creation mask
+  } else if (mode == BASE_MODE_KEEP_PROGRAM) {
+    *create_mode = 0777;
   }
   return BASE_WRITE_OK;
 }
 
-// Renames the finished temporary file over target and syncs the folder;
-// the temporary file goes on a failure.
-int rename_into_place(const char* tmp, const char* target) {
-  if (rename(tmp, target) != 0) {
+// The bits open gives a new file asked for `asked` in the folder of
+// target: the creation mask, or the folder's default ACL, applied by the
+// kernel itself (the mask is never read or changed). An unnamed file where
+// the file system makes one, else a probe of the temporary pattern that is
+// removed at once. -1 when neither can be made.
+int new_file_mode(const char* target, mode_t asked) {
+  char dir[PATH_MAX];
+  size_t n = folder_len(target);
+  if (n == 0)
+    std::memcpy(dir, ".", 2);
+  else if (!copy_path(dir, sizeof dir, target, n))
+    return -1;
+  int saved = errno;
+  int fd = open(dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, asked);
+  char probe[PATH_MAX];
+  probe[0] = 0;
+  if (fd < 0) {
+    char* p = temp_name_stem(target, probe, sizeof probe);
+    for (int attempt = 0; p && fd < 0 && attempt < 100; ++attempt) {
+      random_letters(p);
+      p[6] = 0;
+      fd = open(probe, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, asked);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+  }
+  struct stat st;
+  int mode = fd >= 0 && fstat(fd, &st) == 0 ? int(st.st_mode & 07777) : -1;
+  if (fd >= 0) {
+    if (probe[0]) unlink(probe);
+    close(fd);
+  }
+  errno = saved;
+  return mode;
+}
+
+// The exact mode a moved temporary file takes for a target that
+// replace_target checked: a kept or given mode as it said, or for a new
+// target the bits a new file of that kind gets in its folder.
+int final_mode_for(const char* target, int mode, int final_mode) {
+  if (final_mode >= 0) return final_mode;
+  if (mode == BASE_MODE_KEEP) return new_file_mode(target, 0666);
+  if (mode == BASE_MODE_KEEP_PROGRAM) return new_file_mode(target, 0777);
+  return final_mode;
+}
+
+// Renames the finished temporary file (fd its locked descriptor) over
+// target and syncs the folder; the temporary file goes on a failure.
+int rename_into_place(const char* tmp, int fd, const char* target) {
+  if (rename_holding(tmp, fd, target) != 0) {
     int err = errno;
     unlink(tmp);
     errno = err;
@@ -373,9 +575,10 @@ int replace_with(const char* path, int mode, base_fill_fn fill, void* ctx) {
   int rc = replace_target(path, mode, target, sizeof target, &create_mode, &final_mode);
   if (rc != BASE_WRITE_OK) return rc;
   char tmp[PATH_MAX];
-  rc = write_temp(target, create_mode, final_mode, fill, ctx, tmp, sizeof tmp);
+  int held = -1;
+  rc = write_temp(target, create_mode, final_mode, fill, ctx, tmp, sizeof tmp, &held);
   if (rc != BASE_WRITE_OK) return rc;
-  return rename_into_place(tmp, target);
+  return rename_into_place(tmp, held, target);
 }
 
 bool fill_nothing(void*, int) { return true; }
@@ -391,8 +594,11 @@ int base_make_temp_file(const char* target, char* tmp, size_t tmp_size) {
     errno = ENOENT;
     return BASE_WRITE_CANNOT_CREATE;
   }
-  int rc = write_temp(target, 0666, -1, fill_nothing, nullptr, tmp, tmp_size);
-  return rc == BASE_WRITE_OK ? rc : BASE_WRITE_CANNOT_CREATE;
+  int held = -1;
+  int rc = write_temp(target, 0666, -1, fill_nothing, nullptr, tmp, tmp_size, &held);
+  if (rc != BASE_WRITE_OK) return BASE_WRITE_CANNOT_CREATE;
+  if (!hold_temp(held)) close(held);
+  return BASE_WRITE_OK;
 }
 
 int base_replace_with_temp(const char* tmp, const char* target, int mode) {
@@ -410,6 +616,7 @@ int base_replace_with_temp(const char* tmp, const char* target, int mode) {
     rc = BASE_WRITE_FAILED;
   }
   if (rc == BASE_WRITE_OK) {
+    final_mode = final_mode_for(resolved, mode, final_mode);
     int fd = open(tmp, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     bool ok = fd >= 0 && (final_mode < 0 || fchmod(fd, mode_t(final_mode)) == 0) && fsync(fd) == 0;
     int err = errno;
@@ -421,11 +628,21 @@ int base_replace_with_temp(const char* tmp, const char* target, int mode) {
   }
   if (rc != BASE_WRITE_OK) {
     int err = errno;
-    if (tmp) unlink(tmp);
+    if (tmp) {
+      release_temp(tmp);
+      unlink(tmp);
+    }
     errno = err;
     return rc;
   }
-  return rename_into_place(tmp, resolved);
+  // The handed-out file's lock goes once its name is the target's.
+  pthread_mutex_lock(&g_held_lock);
+  const int i = find_held_locked(tmp);
+  const int lock_fd = i >= 0 ? g_held[i].fd : -1;
+  if (i >= 0) g_held[i] = g_held[--g_held_count];
+  pthread_mutex_unlock(&g_held_lock);
+  rc = rename_into_place(tmp, lock_fd >= 0 ? lock_fd : -1, resolved);
+  return rc;
 }
 
 int base_replace_file(const char* path, const void* data, size_t len, int mode) {
@@ -445,9 +662,11 @@ int base_write_new_file(const char* path, const void* data, size_t len) {
   }
   char tmp[PATH_MAX];
   span_ctx s{static_cast<const uint8_t*>(data), len};
-  int rc = write_temp(path, 0666, -1, fill_span, &s, tmp, sizeof tmp);
+  int held = -1;
+  int rc = write_temp(path, 0666, -1, fill_span, &s, tmp, sizeof tmp, &held);
   if (rc != BASE_WRITE_OK) return rc;
   int err = base_rename_no_replace(tmp, path);
+  close(held);
   if (err != 0) {
     unlink(tmp);
     errno = err;
@@ -530,6 +749,8 @@ const char* base_write_result_text(int result) {
       return "writing failed";
     case BASE_WRITE_LOCK:
       return "its folder cannot be locked";
+    case BASE_WRITE_SPLIT:
+      return "the old file could not be put back; the next write in its folder puts it back";
     default:
       return "cannot be written";
   }
@@ -599,6 +820,7 @@ int open_folder_of(const char* path) {
 // writers never wait on each other crosswise. Released by closing.
 struct folder_locks {
   int fd[2] = {-1, -1};
+  bool same = true;
   bool take(const char* a, const char* b) {
     fd[0] = open_folder_of(a);
     fd[1] = open_folder_of(b);
@@ -607,16 +829,16 @@ struct folder_locks {
     if (s0.st_dev == s1.st_dev && s0.st_ino == s1.st_ino) {
       close(fd[1]);
       fd[1] = -1;
-    } else if (s1.st_dev < s0.st_dev || (s1.st_dev == s0.st_dev && s1.st_ino < s0.st_ino)) {
-      int t = fd[0];
-      fd[0] = fd[1];
-      fd[1] = t;
+    } else {
+      same = false;
+      if (s1.st_dev < s0.st_dev || (s1.st_dev == s0.st_dev && s1.st_ino < s0.st_ino)) {
+        int t = fd[0];
+        fd[0] = fd[1];
+        fd[1] = t;
+      }
     }
-    for (int f : fd) {
-      if (f < 0) continue;
-      while (flock(f, LOCK_EX) != 0)
-        if (errno != EINTR) return false;
-    }
+    for (int f : fd)
+      if (f >= 0 && base_lock_fd(f, LOCK_EX) != BASE_LOCK_OK) return false;
     return true;
   }
   ~folder_locks() {
@@ -627,22 +849,314 @@ struct folder_locks {
   }
 };
 
-// A second name (a hard link of the temporary pattern) for the existing
-// file at target, so it can be put back; false when there is no file or
-// the file system makes no such link.
-bool keep_old_file(const char* target, char* keep, size_t keep_size) {
-  char* p = temp_name_stem(target, keep, keep_size);
+// ---- the record of a pair in progress
+//
+// Written (and synced) under the folder lock before anything moves, in the
+// first target's folder, removed when the pair is whole again. Fields end
+// in a zero byte (names may hold any other byte): the magic, the device
+// and inode of the new first and second files, the first target's name,
+// the kept old first file's name ("" when there was none), the new first
+// file's temporary name, then the second target and its temporary file,
+// by name when they lie in the same folder, else by absolute path.
+// Whether each rename happened is read from the inode at each target, so
+// the record stays true whatever a kill interrupted.
+
+constexpr char kPairMagic[] = "tovra-pair 1";
+constexpr int kPairFields = 10;
+constexpr size_t kPairRecordCap = 4 * PATH_MAX + 256;
+
+struct pair_record {
+  char buf[kPairRecordCap];
+  const char* field[kPairFields];
+  dev_t dev1, dev2;
+  ino_t ino1, ino2;
+};
+
+bool parse_number(const char* s, unsigned long long* v) {
+  if (!*s) return false;
+  unsigned long long x = 0;
+  for (; *s; ++s) {
+    if (*s < '0' || *s > '9' || x > (~0ull - 9) / 10) return false;
+    x = x * 10 + unsigned(*s - '0');
+  }
+  *v = x;
+  return true;
+}
+
+// Reads the record `name` in the folder dfd; false when it is damaged (a
+// kill while it was written: nothing had moved yet).
+bool read_pair_record(int dfd, const char* name, pair_record* r) {
+  int fd = openat(dfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  ssize_t n = read_at(fd, reinterpret_cast<uint8_t*>(r->buf), sizeof r->buf, 0);
+  close(fd);
+  if (n <= 0 || size_t(n) == sizeof r->buf || r->buf[n - 1] != 0) return false;
+  int k = 0;
+  for (ssize_t i = 0; i < n && k < kPairFields; ++k) {
+    r->field[k] = r->buf + i;
+    i += ssize_t(std::strlen(r->buf + i)) + 1;
+  }
+  unsigned long long d1, i1, d2, i2;
+  if (k != kPairFields || std::strcmp(r->field[0], kPairMagic) != 0 || !parse_number(r->field[1], &d1) ||
+      !parse_number(r->field[2], &i1) || !parse_number(r->field[3], &d2) || !parse_number(r->field[4], &i2) ||
+      !*r->field[5] || !*r->field[7] || !*r->field[8] || !*r->field[9])
+    return false;
+  r->dev1 = dev_t(d1);
+  r->ino1 = ino_t(i1);
+  r->dev2 = dev_t(d2);
+  r->ino2 = ino_t(i2);
+  return true;
+}
+
+bool is_file_at(int dfd, const char* name, dev_t dev, ino_t ino) {
+  struct stat st;
+  return fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == dev && st.st_ino == ino;
+}
+
+// Brings the pair of one record back to whole, under the folder's lock:
+// both renames done, the kept old file goes; only the first done (a kill
+// or a failure between them), the old first file is put back (or the new
+// one removed when there was none); neither done, the old first file
+// stays or is put back where it had been moved aside. 0 when the record is
+// settled and gone, else the errno of the put-back that failed (the record
+// stays for the next try).
+int settle_pair(int dfd, const char* record) {
+  pair_record r;
+  if (!read_pair_record(dfd, record, &r)) {
+    unlinkat(dfd, record, 0);
+    return 0;
+  }
+  const char* t1 = r.field[5];
+  const char* kept = *r.field[6] ? r.field[6] : nullptr;
+  const char* t2 = r.field[7];
+  const char* tmp1 = r.field[8];
+  const char* tmp2 = r.field[9];
+  struct stat st;
+  if (is_file_at(dfd, t2, r.dev2, r.ino2)) {
+    if (kept) unlinkat(dfd, kept, 0);
+  } else if (is_file_at(dfd, t1, r.dev1, r.ino1)) {
+    if (kept ? renameat(dfd, kept, dfd, t1) != 0 : unlinkat(dfd, t1, 0) != 0 && errno != ENOENT) return errno;
+  } else if (kept && fstatat(dfd, kept, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    struct stat now;
+    if (fstatat(dfd, t1, &now, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (renameat(dfd, kept, dfd, t1) != 0) return errno;
+    } else if (now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
+      unlinkat(dfd, kept, 0);
+    }  // else a newer file took the name: the old one stays kept
+  }
+  if (is_file_at(dfd, tmp1, r.dev1, r.ino1)) unlinkat(dfd, tmp1, 0);
+  if (is_file_at(dfd, tmp2, r.dev2, r.ino2)) unlinkat(dfd, tmp2, 0);
+  fsync(dfd);
+  unlinkat(dfd, record, 0);
+  fsync(dfd);
+  return 0;
+}
+
+// Settles every pair record in the folder dfd (its lock held). The number
+// of records left (a put-back failed), errno set from the last failure.
+int recover_pairs_in(int dfd) {
+  // A descriptor of its own: a dup would share the caller's place in the
+  // listing.
+  int d2 = openat(dfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = d2 >= 0 ? fdopendir(d2) : nullptr;
+  if (!d) {
+    if (d2 >= 0) close(d2);
+    return 1;
+  }
+  int left = 0, err = 0;
+  while (struct dirent* e = readdir(d)) {
+    if (!is_marked_name(e->d_name, kPairMark)) continue;
+    int rc = settle_pair(dfd, e->d_name);
+    if (rc != 0) {
+      ++left;
+      err = rc;
+    }
+  }
+  closedir(d);
+  if (err) errno = err;
+  return left;
+}
+
+// Where a file of the second target's folder is named in the record:
+// by name in the same folder, else by absolute path.
+bool record_name(const char* path, bool same_folder, char* out, size_t out_size) {
+  const size_t dir = folder_len(path);
+  if (same_folder) return copy_path(out, out_size, path + dir, std::strlen(path + dir));
+  char folder[PATH_MAX];
+  if (dir == 0)
+    std::memcpy(folder, ".", 2);
+  else if (!copy_path(folder, sizeof folder, path, dir))
+    return false;
+  char real[PATH_MAX];
+  if (!realpath(folder, real)) return false;
+  const size_t rn = std::strlen(real), nn = std::strlen(path + dir);
+  if (rn + 1 + nn + 1 > out_size) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  std::memcpy(out, real, rn);
+  out[rn] = '/';
+  std::memcpy(out + rn + 1, path + dir, nn + 1);
+  return true;
+}
+
+bool append_field(char* buf, size_t* len, const char* s) {
+  const size_t n = std::strlen(s) + 1;
+  if (*len + n > kPairRecordCap - 1) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  std::memcpy(buf + *len, s, n);
+  *len += n;
+  return true;
+}
+
+bool append_number(char* buf, size_t* len, unsigned long long v) {
+  char num[24];
+  std::snprintf(num, sizeof num, "%llu", v);
+  return append_field(buf, len, num);
+}
+
+// Writes and syncs the record of the pair about to move; its path goes to
+// record. False with errno set.
+bool write_pair_record(const char* t1, const char* kept, const char* tmp1, const char* t2, const char* tmp2,
+                       bool same_folder, const struct stat& new1, const struct stat& new2, char* record,
+                       size_t record_size) {
+  char local[kPairRecordCap];
+  size_t len = 0;
+  char n2[PATH_MAX], m2[PATH_MAX];
+  if (!append_field(local, &len, kPairMagic) || !append_number(local, &len, new1.st_dev) ||
+      !append_number(local, &len, new1.st_ino) || !append_number(local, &len, new2.st_dev) ||
+      !append_number(local, &len, new2.st_ino) || !append_field(local, &len, t1 + folder_len(t1)) ||
+      !append_field(local, &len, kept ? kept + folder_len(kept) : "") ||
+      !record_name(t2, same_folder, n2, sizeof n2) || !append_field(local, &len, n2) ||
+      !append_field(local, &len, tmp1 + folder_len(tmp1)) || !record_name(tmp2, same_folder, m2, sizeof m2) ||
+      !append_field(local, &len, m2))
+    return false;
+  char* p = marked_name_stem(t1, kPairMark, record, record_size);
   if (!p) return false;
   for (int attempt = 0; attempt < 100; ++attempt) {
     random_letters(p);
     p[6] = 0;
-    if (link(target, keep) == 0) return true;
-    if (errno != EEXIST) return false;
+    int fd = open(record, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    bool ok = base_write_all(fd, local, len) && fsync(fd) == 0;
+    int err = errno;
+    close(fd);
+    if (!ok) {
+      unlink(record);
+      errno = err;
+      return false;
+    }
+    sync_folder(record);
+    return true;
   }
+  errno = EEXIST;
   return false;
 }
 
+// A free name of the kept pattern for target's old file, in keep.
+bool kept_name(const char* target, char* keep, size_t keep_size) {
+  char* p = marked_name_stem(target, kKeptMark, keep, keep_size);
+  if (!p) return false;
+  struct stat st;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    random_letters(p);
+    p[6] = 0;
+    if (lstat(keep, &st) != 0 && errno == ENOENT) return true;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+// Drops the lock kept for a handed-out temporary file known by identity.
+void release_identity(const struct stat& st) {
+  pthread_mutex_lock(&g_held_lock);
+  for (int i = 0; i < g_held_count; ++i)
+    if (g_held[i].dev == st.st_dev && g_held[i].ino == st.st_ino) {
+      close(g_held[i].fd);
+      g_held[i] = g_held[--g_held_count];
+      break;
+    }
+  pthread_mutex_unlock(&g_held_lock);
+}
+
 }  // namespace
+
+int base_lock_fd(int fd, int how) {
+  if (fd < 0) {
+    errno = EBADF;
+    return BASE_LOCK_FAILED;
+  }
+  while (flock(fd, how) != 0) {
+    if (errno == EINTR) continue;
+    return (how & LOCK_NB) && errno == EWOULDBLOCK ? BASE_LOCK_BUSY : BASE_LOCK_FAILED;
+  }
+  return BASE_LOCK_OK;
+}
+
+int base_lock_folder(const char* folder, bool follow_link, int* fd) {
+  *fd = -1;
+  if (!folder || !*folder) {
+    errno = ENOENT;
+    return BASE_LOCK_CANNOT_OPEN;
+  }
+  int f = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW));
+  if (f < 0) return BASE_LOCK_CANNOT_OPEN;
+  int rc = base_lock_fd(f, LOCK_EX);
+  if (rc != BASE_LOCK_OK) {
+    int err = errno;
+    close(f);
+    errno = err;
+    return rc;
+  }
+  *fd = f;
+  return BASE_LOCK_OK;
+}
+
+int base_lock_file(const char* path, int mode, int* fd) {
+  *fd = -1;
+  if (!path || !*path) {
+    errno = ENOENT;
+    return BASE_LOCK_CANNOT_OPEN;
+  }
+  int f = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, mode_t(mode));
+  if (f < 0) return BASE_LOCK_CANNOT_OPEN;
+  int rc = base_lock_fd(f, LOCK_EX);
+  if (rc != BASE_LOCK_OK) {
+    int err = errno;
+    close(f);
+    errno = err;
+    return rc;
+  }
+  *fd = f;
+  return BASE_LOCK_OK;
+}
+
+int base_settle_pairs(const char* path, int* left) {
+  if (left) *left = 0;
+  if (!path || !*path) {
+    errno = ENOENT;
+    return BASE_WRITE_FAILED;
+  }
+  int dfd = open_folder_of(path);
+  if (dfd < 0) return BASE_WRITE_FAILED;
+  if (base_lock_fd(dfd, LOCK_EX) != BASE_LOCK_OK) {
+    int err = errno;
+    close(dfd);
+    errno = err;
+    return BASE_WRITE_LOCK;
+  }
+  int n = recover_pairs_in(dfd);
+  int err = errno;
+  close(dfd);
+  if (left) *left = n;
+  errno = err;
+  return n == 0 ? BASE_WRITE_OK : BASE_WRITE_SPLIT;
+}
 
 int base_replace_pair(const char* tmp1, const char* target1, int mode1, const char* tmp2, const char* target2,
                       int mode2, int* failed) {
@@ -657,57 +1171,129 @@ int base_replace_pair(const char* tmp1, const char* target1, int mode1, const ch
     if (!target1 || !target2) errno = ENOENT;
     rc = target1 && target2 ? BASE_WRITE_LOCK : BASE_WRITE_FAILED;
   }
+  // A pair a kill left in progress in either folder is made whole first;
+  // one that cannot be is never written over.
+  if (rc == BASE_WRITE_OK) {
+    for (int f : locks.fd)
+      if (f >= 0 && recover_pairs_in(f) != 0) {
+        rc = BASE_WRITE_FAILED;
+        which = 1;
+      }
+  }
   // Both names are checked, and both temporary files finished, before
   // either moves: a pair that cannot be whole is not begun.
   if (rc == BASE_WRITE_OK && (rc = replace_target(target1, mode1, t1, sizeof t1, &create_mode, &final1)) != 0)
     which = 1;
   if (rc == BASE_WRITE_OK && (rc = replace_target(target2, mode2, t2, sizeof t2, &create_mode, &final2)) != 0)
     which = 2;
-  if (rc == BASE_WRITE_OK && (rc = finish_temp(tmp1, t1, final1)) != 0) which = 1;
-  if (rc == BASE_WRITE_OK && (rc = finish_temp(tmp2, t2, final2)) != 0) which = 2;
+  if (rc == BASE_WRITE_OK && (rc = finish_temp(tmp1, t1, final_mode_for(t1, mode1, final1))) != 0) which = 1;
+  if (rc == BASE_WRITE_OK && (rc = finish_temp(tmp2, t2, final_mode_for(t2, mode2, final2))) != 0) which = 2;
   if (rc == BASE_WRITE_OK && std::strcmp(t1, t2) == 0) {
     errno = EINVAL;
     rc = BASE_WRITE_FAILED;
     which = 2;
   }
-  if (rc != BASE_WRITE_OK) {
+  struct stat new1 {
+  }, new2{};
+  if (rc == BASE_WRITE_OK && (lstat(tmp1, &new1) != 0 || lstat(tmp2, &new2) != 0)) {
+    rc = BASE_WRITE_FAILED;
+    which = 1;
+  }
+  auto drop_temps = [&] {
     int err = errno;
     if (tmp1) unlink(tmp1);
     if (tmp2) unlink(tmp2);
+    release_identity(new1);
+    release_identity(new2);
+    errno = err;
+  };
+  if (rc != BASE_WRITE_OK) {
+    int err = errno;
+    if (tmp1) release_temp(tmp1);
+    if (tmp2) release_temp(tmp2);
+    drop_temps();
     errno = err;
     if (failed) *failed = which;
     return rc;
   }
-  char keep[PATH_MAX];
+  // The record goes down before anything moves, then the old first file
+  // gets its kept name: a second link where the file system makes one,
+  // else the file itself is moved aside. It is never removed before the
+  // pair is whole.
+  char keep[PATH_MAX], record[PATH_MAX];
   struct stat st;
   const bool had_old = lstat(t1, &st) == 0;
-  const bool kept = had_old && keep_old_file(t1, keep, sizeof keep);
+  if (had_old && !kept_name(t1, keep, sizeof keep)) {
+    drop_temps();
+    if (failed) *failed = 1;
+    return BASE_WRITE_FAILED;
+  }
+  if (!write_pair_record(t1, had_old ? keep : nullptr, tmp1, t2, tmp2, locks.same, new1, new2, record,
+                         sizeof record)) {
+    drop_temps();
+    if (failed) *failed = 1;
+    return BASE_WRITE_FAILED;
+  }
+  auto end_record = [&] {
+    int err = errno;
+    sync_folder(t1);
+    unlink(record);
+    sync_folder(record);
+    errno = err;
+  };
+  bool aside = false;
+  if (had_old && link(t1, keep) != 0) {
+    if (rename(t1, keep) != 0) {
+      drop_temps();
+      end_record();
+      if (failed) *failed = 1;
+      return BASE_WRITE_FAILED;
+    }
+    aside = true;
+  }
+  sync_folder(t1);
+  // Puts the old first file back at its name (or takes the new one away
+  // when there was none). 0, or the errno of the failed put-back: then the
+  // record stays and the next write in the folder finishes it.
+  auto put_back = [&]() -> int {
+    if (had_old) return rename(keep, t1) == 0 ? 0 : errno;
+    return unlink(t1) == 0 || errno == ENOENT ? 0 : errno;
+  };
   if (rename(tmp1, t1) != 0) {
     int err = errno;
-    unlink(tmp1);
-    unlink(tmp2);
-    if (kept) unlink(keep);
-    errno = err;
+    int back = aside ? rename(keep, t1) == 0 ? 0 : errno : 0;
+    if (!aside && had_old) unlink(keep);
+    drop_temps();
     if (failed) *failed = 1;
+    if (back != 0) {
+      errno = back;
+      return BASE_WRITE_SPLIT;
+    }
+    end_record();
+    errno = err;
     return BASE_WRITE_FAILED;
   }
   if (rename(tmp2, t2) != 0) {
     int err = errno;
-    unlink(tmp2);
     // Back to the old first file, or to none: never the new first file
-    // beside the old second one.
-    if (kept)
-      rename(keep, t1);
-    else
-      unlink(t1);
-    sync_folder(t1);
+    // beside the old second one. The new second file stays until then.
+    int back = put_back();
+    drop_temps();
+    if (failed) *failed = back != 0 ? 1 : 2;
+    if (back != 0) {
+      errno = back;
+      return BASE_WRITE_SPLIT;
+    }
+    end_record();
     errno = err;
-    if (failed) *failed = 2;
     return BASE_WRITE_FAILED;
   }
-  if (kept) unlink(keep);
+  release_identity(new1);
+  release_identity(new2);
+  if (had_old) unlink(keep);
   sync_folder(t1);
-  if (folder_len(t1) != folder_len(t2) || std::strncmp(t1, t2, folder_len(t1)) != 0) sync_folder(t2);
+  if (!locks.same) sync_folder(t2);
+  end_record();
   if (failed) *failed = 0;
   return BASE_WRITE_OK;
 }

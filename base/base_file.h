@@ -13,20 +13,24 @@
 //     they were.
 //   - An existing target that is not a regular file, or is read-only (its
 //     owner has no write bit, or this process may not write it) is refused.
-//   - Temporary files of this pattern that a killed writer left behind
-//     (regular files of this user, unchanged for a day) are removed when
-//     the next temporary file is made in their folder.
+//   - A writer holds an flock on its temporary file until it is moved;
+//     temporary files of this pattern whose writer is gone (regular files
+//     of this user that no one holds locked; on a file system without
+//     locks, unchanged for a day) are removed when the next temporary file
+//     is made in their folder.
 //   - Permission bits: BASE_MODE_KEEP gives an existing target's bits less
 //     the set-user-id and set-group-id bits, and a new file 0666 less the
 //     process's file-creation mask (applied by open itself; the mask is
-//     never read or changed). Any other mode is given to the file exactly
-//     (private files of stores).
+//     never read or changed); BASE_MODE_KEEP_PROGRAM the same with 0777. Any other mode is given to the file
+//     exactly (private files of stores).
 //
 // Reads accept regular files only: a folder, FIFO, device or socket is
 // refused before anything is read, so a read never blocks on a pipe.
 //
-// Nothing here throws, prints or changes process state; errno tells the
-// cause of a failure where a caller reports it.
+// Nothing here throws, prints or changes process state (beyond the locked
+// descriptors kept for temporary files handed out by name, until they move
+// or are removed); errno tells the cause of a failure where a caller
+// reports it.
 #pragma once
 
 #include <cstddef>
@@ -88,11 +92,15 @@ enum base_write_result : int {
   BASE_WRITE_FAILED = 5,         // writing, syncing or renaming failed
   BASE_WRITE_LINK = 6,           // replace: the name is a symbolic link
   BASE_WRITE_LOCK = 7,           // pair: a target's folder cannot be locked (errno kept)
+  BASE_WRITE_SPLIT = 8,          // pair: the old first file could not be put back (errno why);
+                                 // it is kept, and the next write in its folder puts it back
 };
 
 // Keep an existing target's permission bits (less set-id); new file 0666
-// less the creation mask.
+// less the creation mask (a picture, a text) ...
 inline constexpr int BASE_MODE_KEEP = -1;
+// ... or 0777 less the creation mask (a program).
+inline constexpr int BASE_MODE_KEEP_PROGRAM = -2;
 
 // How many bytes of the target's name the temporary name keeps.
 inline constexpr size_t BASE_TEMP_NAME_KEEP = 32;
@@ -124,19 +132,60 @@ int base_replace_with_temp(const char* tmp, const char* target, int mode);
 
 // Moves two filled temporary files of base_make_temp_file over their
 // targets as one pair (a picture and the program that restores it). Under
-// an exclusive lock on the targets' folders (flock on each folder, taken in
-// one order), both targets are checked by the replace rule before anything
-// moves, then both are renamed into place; two writers of one pair of
-// names therefore never leave one's first file beside the other's second:
-// the last to take the lock wins both. When the second rename fails after
-// the first, the old first file is put back (a hard link to it is kept
-// beforehand; where the file system has none, the new first file is
-// removed). On any failure both temporary files are gone and both targets
-// are as they were; a folder lock that cannot be had is BASE_WRITE_LOCK,
-// with nothing moved. *failed (may be null) receives 1 or 2 for the target
-// the result is about, 0 on BASE_WRITE_OK.
+// an exclusive lock on the targets' folders (base_lock_fd on each folder,
+// taken in one order; a lock that cannot be had is BASE_WRITE_LOCK, errno
+// kept, with nothing moved), both targets are checked by the replace rule before
+// anything moves, then both are renamed into place; two writers of one
+// pair of names therefore never leave one's first file beside the other's
+// second: the last to take the lock wins both.
+//   Before the first rename a record of the pair (".<name>.~pair~XXXXXX")
+// is written beside the first target, and the old first file gets a kept
+// name (".<name>.~old~XXXXXX": a hard link, or the file itself moved aside
+// where the file system makes no link). Neither is ever swept as a
+// leftover. When the second rename fails the old first file is put back
+// (or, when there was none, the new one removed). A kill anywhere in
+// between leaves the record: the next pair write in either folder, the
+// next temporary file made in the first target's folder while its lock is
+// free, and base_settle_pairs put the old first file back before anything
+// else, so the pair matches again and the old first file is never lost.
+//   On any failure both temporary files are gone and both targets are as
+// they were, except BASE_WRITE_SPLIT: the put-back itself failed (errno
+// why); the old first file then lies under its kept name and the record
+// stays for the next write. *failed (may be null) receives 1 or 2 for the
+// target the result is about, 0 on BASE_WRITE_OK. A new target takes the
+// creation mask by its mode (BASE_MODE_KEEP: 0666, BASE_MODE_KEEP_PROGRAM:
+// 0777, less the mask); a replaced one keeps its bits.
 int base_replace_pair(const char* tmp1, const char* target1, int mode1, const char* tmp2, const char* target2,
                       int mode2, int* failed);
+
+// Settles, under the lock of the folder of path (path names a file in it),
+// every pair a kill left in progress there (see base_replace_pair): for the
+// removal program, whose record does not fit the picture beside it until
+// the old picture is back. BASE_WRITE_OK, BASE_WRITE_LOCK (the lock cannot
+// be had, errno why), BASE_WRITE_FAILED (no such folder) or
+// BASE_WRITE_SPLIT (a put-back failed);
+// *left (may be null) receives the number of records left.
+int base_settle_pairs(const char* path, int* left);
+
+// ---------------------------------------------------------------- locks
+
+enum base_lock_result : int {
+  BASE_LOCK_OK = 0,
+  BASE_LOCK_CANNOT_OPEN = 1,  // the folder or lock file cannot be opened (errno why)
+  BASE_LOCK_FAILED = 2,       // flock failed (ENOLCK, ...): a failure, never a write without it
+  BASE_LOCK_BUSY = 3,         // LOCK_NB only: another holds it
+};
+
+// The one flock loop: `how` (LOCK_EX, LOCK_SH, optionally | LOCK_NB) on fd,
+// retried after signals; any other failure is BASE_LOCK_FAILED with errno.
+int base_lock_fd(int fd, int how);
+// An exclusive lock on a folder (its symbolic link followed only when
+// follow_link). BASE_LOCK_OK with *fd the locked close-on-exec descriptor
+// (closing it releases the lock), else *fd -1 and errno set.
+int base_lock_folder(const char* folder, bool follow_link, int* fd);
+// The same on a lock file, made with `mode` when missing, never through a
+// symbolic link.
+int base_lock_file(const char* path, int mode, int* fd);
 
 // For a program's output named on its command line: an existing character
 // device or FIFO (/dev/null, /dev/stdout, a pipe), also through a link, is

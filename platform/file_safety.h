@@ -22,7 +22,8 @@ bool write_file_atomic(const std::string& path, std::string_view data, mode_t mo
 // The same for contents too large to hold in memory: `fill` writes them to
 // the descriptor of the temporary file and returns false on a failure (the
 // temporary file is then removed and the old file stays). On failure errno
-// tells what went wrong.
+// tells what went wrong. mode_t(BASE_MODE_KEEP) keeps an existing file's
+// bits and gives a new one 0666 less the creation mask.
 bool write_file_atomic_with(const std::string& path, mode_t mode, const std::function<bool(int fd)>& fill);
 
 // Reads the whole regular file at `path` into `out`, refusing more than

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base_file.h"
 #include "file_safety.h"
 
 namespace platform {
@@ -451,9 +452,10 @@ KeyTreeLoad KeyTreeFile::load(KeyTree& tree) const { return load_key_tree(*this,
 bool KeyTreeFile::change(const std::function<bool(KeyTree&)>& fn) const {
   const size_t slash = path.find_last_of('/');
   if (slash != std::string::npos && slash > 0 && !ensure_private_folder(path.substr(0, slash))) return false;
-  const int lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lock < 0) return false;
-  while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {}
+  // A lock that cannot be had (ENOLCK on a network home without a lock
+  // daemon) is a failure: nothing is written without it.
+  int lock = -1;
+  if (base_lock_file(lock_path.c_str(), 0600, &lock) != BASE_LOCK_OK) return false;
   // A change lands at the name itself: a link there is refused before
   // anything is read, and a file that is there but cannot be read would be
   // lost by a rewrite.

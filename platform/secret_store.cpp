@@ -172,11 +172,9 @@ KeyState ReadKey(const std::string& path, unsigned char key[kKeySize]) {
 KeyState CreateKey(const std::string& path, unsigned char key[kKeySize]) {
   const std::string folder = FolderOf(path);
   if (!ensure_private_folder(folder)) return KeyState::unusable;
-  const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (dfd < 0) return KeyState::unusable;
-  int locked;
-  while ((locked = flock(dfd, LOCK_EX)) != 0 && errno == EINTR) {}
-  KeyState state = locked == 0 ? ReadKey(path, key) : KeyState::unusable;
+  int dfd = -1;
+  if (base_lock_folder(folder.c_str(), false, &dfd) != BASE_LOCK_OK) return KeyState::unusable;
+  KeyState state = ReadKey(path, key);
   if (state == KeyState::missing) {
     unsigned char fresh[kKeySize];
     state = RandomBytes(fresh, kKeySize) &&

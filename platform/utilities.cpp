@@ -271,7 +271,8 @@ int CopyFileBlocks(const std::string& from, const std::string& to, platform::Pro
   // Block by block into a temporary file beside the target, so neither
   // the size of the file nor a failure half-way can do harm.
   int read_error = 0;
-  bool ok = platform::write_file_atomic_with(to, 0644, [&](int out) {
+  // An existing file keeps its bits, a new one takes the creation mask.
+  bool ok = platform::write_file_atomic_with(to, mode_t(BASE_MODE_KEEP), [&](int out) {
     char buf[65536];
     for (;;) {
       ssize_t n = read(in, buf, sizeof buf);

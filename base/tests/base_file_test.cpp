@@ -2,12 +2,14 @@
 // write-new and the no-replace rename, on files made in a scratch folder.
 #include "base_file.h"
 
+#include "fault_shim.h"
 #include "file_io.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -438,8 +440,9 @@ void age_by(const std::string& path, time_t age) {
 }  // namespace
 
 // Temporary files of the rule's own pattern that a killed writer left
-// behind are removed by the next write into their folder once they are a
-// day old; anything else stays.
+// behind (no writer holds their lock) are removed by the next write into
+// their folder; a held one and anything else stays. Where the file system
+// gives no locks, only those a day old go.
 TEST(BaseReplace, StaleTemporaryFilesOfTheRuleGoAtTheNextWrite) {
   struct Row {
     const char* name;
@@ -450,7 +453,7 @@ TEST(BaseReplace, StaleTemporaryFilesOfTheRuleGoAtTheNextWrite) {
       {".out.jpg.~Ab3xZ9", 2 * 86400, true, true},
       {".identity.~qwerty", 86400 + 600, true, true},
       {".a-very-long-name-of-thirty-two-b.~ZZZZZZ", 3 * 86400, true, true},
-      {".out.jpg.~Fresh1", 3600, true, false},      // a writer may still be at work
+      {".out.jpg.~Fresh1", 3600, true, true},       // no writer holds it
       {".out.jpg.~short", 2 * 86400, true, false},  // not six letters
       {".out.jpg.~toolong1", 2 * 86400, true, false},
       {"out.jpg.~Ab3xZ9", 2 * 86400, true, false},   // not hidden
@@ -458,8 +461,8 @@ TEST(BaseReplace, StaleTemporaryFilesOfTheRuleGoAtTheNextWrite) {
       {".dir.~Ab3xZ9", 2 * 86400, false, false},     // a folder
       {"photo.jpg", 2 * 86400, true, false},
   };
-  for (int how = 0; how < 2; ++how) {
-    SCOPED_TRACE(how == 0 ? "replace" : "write-new");
+  for (int how = 0; how < 3; ++how) {
+    SCOPED_TRACE(how == 0 ? "replace" : how == 1 ? "write-new" : "replace without locks");
     ScratchDir dir;
     for (const Row& r : rows) {
       const std::string p = dir / r.name;
@@ -469,6 +472,13 @@ TEST(BaseReplace, StaleTemporaryFilesOfTheRuleGoAtTheNextWrite) {
         ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
       age_by(p, r.age);
     }
+    // A live writer's file, however old: its lock keeps it.
+    const std::string held = dir / ".out.jpg.~Held01";
+    ASSERT_TRUE(write_file(held, "filling"));
+    age_by(held, how == 2 ? 3600 : 3 * 86400);
+    const int held_fd = open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held_fd, LOCK_EX), 0);
+    if (how == 2) suite_fault::arm({.flock_errno = ENOLCK});
     // A link of the pattern to a file elsewhere: neither it nor its
     // file is touched.
     ScratchDir other;
@@ -481,10 +491,14 @@ TEST(BaseReplace, StaleTemporaryFilesOfTheRuleGoAtTheNextWrite) {
       ASSERT_EQ(base_replace_file(target.c_str(), "x", 1, BASE_MODE_KEEP), BASE_WRITE_OK);
     else
       ASSERT_EQ(base_write_new_file(target.c_str(), "x", 1), BASE_WRITE_OK);
+    suite_fault::disarm();
+    close(held_fd);
     for (const Row& r : rows) {
       struct stat st;
-      EXPECT_EQ(lstat((dir / r.name).c_str(), &st) != 0, r.gone) << r.name;
+      const bool gone = how == 2 ? r.gone && r.age >= 86400 : r.gone;
+      EXPECT_EQ(lstat((dir / r.name).c_str(), &st) != 0, gone) << r.name;
     }
+    EXPECT_EQ(read_text(held), "filling");
     EXPECT_TRUE(is_link(dir / ".link.~Ab3xZ9"));
     EXPECT_EQ(read_text(other / "kept"), "kept");
   }
@@ -698,4 +712,350 @@ TEST(BasePair, OverlappingWritersNeverMixTheirPairs) {
   }
   EXPECT_EQ(read_text(jpg), read_text(exe));
   EXPECT_EQ(list_folder(dir.path()), (std::vector<std::string>{"p.exe", "p.jpg"}));
+}
+
+namespace {
+
+// The names in a folder of the pair's kept-file and record patterns.
+std::vector<std::string> pair_leftovers(const std::string& folder) {
+  std::vector<std::string> left;
+  for (const std::string& n : list_folder(folder))
+    if (n.find(".~old~") != std::string::npos || n.find(".~pair~") != std::string::npos) left.push_back(n);
+  return left;
+}
+
+// The file's bytes, or "none" when nothing is at the name.
+std::string text_at(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 ? read_text(path) : std::string("none");
+}
+
+// Any file in the folder (hidden ones included) holding `text`.
+bool some_file_holds(const std::string& folder, const std::string& text) {
+  for (const std::string& n : list_folder(folder))
+    if (read_text(folder + "/" + n) == text) return true;
+  return false;
+}
+
+// Writes an old pair into dir, then runs one pair write of a new one with
+// `plan` armed, in this process or (kill plans) in a child. The result,
+// and *failed.
+int pair_write_under(const ScratchDir& dir, const suite_fault::Plan& plan, bool in_child, int* failed) {
+  const std::string jpg = dir / "p.jpg", exe = dir / "p.exe";
+  std::string tmp1, tmp2;
+  make_pair_temps(jpg, exe, "new picture", "new program", tmp1, tmp2);
+  if (!in_child) {
+    suite_fault::arm(plan);
+    int rc = base_replace_pair(tmp1.c_str(), jpg.c_str(), BASE_MODE_KEEP, tmp2.c_str(), exe.c_str(),
+                               BASE_MODE_KEEP_PROGRAM, failed);
+    suite_fault::disarm();
+    return rc;
+  }
+  pid_t kid = fork();
+  if (kid == 0) {
+    suite_fault::arm(plan);
+    int rc = base_replace_pair(tmp1.c_str(), jpg.c_str(), BASE_MODE_KEEP, tmp2.c_str(), exe.c_str(),
+                               BASE_MODE_KEEP_PROGRAM, nullptr);
+    _exit(rc == BASE_WRITE_OK ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(kid, &status, 0);
+  *failed = WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+  return -1;
+}
+
+}  // namespace
+
+// Each step of a pair write made to fail, with and without hard links (a
+// camera card's file system has none): the write says so, and after the
+// next write into the folder the pair matches again and the old picture
+// was never lost.
+TEST(BasePair, FailureAtEachStepLeavesAMatchingPairAfterTheNextWrite) {
+  struct Row {
+    const char* name;
+    suite_fault::Plan plan;
+    int result, failed;  // failed: 1 or 2
+    bool split;          // the put-back failed: the old picture lies under its kept name
+    bool is_new;         // the pair afterwards
+  } rows[] = {
+      {"no hard link", {.link_errno = EPERM}, BASE_WRITE_OK, 0, false, true},
+      {"no hard link, moving aside fails",
+       {.rename_at = 1, .rename_errno = EIO, .link_errno = EPERM},
+       BASE_WRITE_FAILED,
+       1,
+       false,
+       false},
+      {"first rename fails", {.rename_at = 1, .rename_errno = EIO}, BASE_WRITE_FAILED, 1, false, false},
+      {"no hard link, first rename fails",
+       {.rename_at = 2, .rename_errno = EIO, .link_errno = EMLINK},
+       BASE_WRITE_FAILED,
+       1,
+       false,
+       false},
+      {"second rename fails", {.rename_at = 2, .rename_errno = EIO}, BASE_WRITE_FAILED, 2, false, false},
+      {"no hard link, second rename fails",
+       {.rename_at = 3, .rename_errno = ENOSPC, .link_errno = EPERM},
+       BASE_WRITE_FAILED,
+       2,
+       false,
+       false},
+      {"second rename and the put-back fail",
+       {.rename_at = 2, .rename_errno = EIO, .rename_count = 2},
+       BASE_WRITE_SPLIT,
+       1,
+       true,
+       false},
+      {"no hard link, second rename and the put-back fail",
+       {.rename_at = 3, .rename_errno = EIO, .rename_count = 2, .link_errno = EPERM},
+       BASE_WRITE_SPLIT,
+       1,
+       true,
+       false},
+      {"no hard link, first rename and the put-back fail",
+       {.rename_at = 2, .rename_errno = EIO, .rename_count = 2, .link_errno = EPERM},
+       BASE_WRITE_SPLIT,
+       1,
+       true,
+       false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ScratchDir dir;
+    const std::string jpg = dir / "p.jpg", exe = dir / "p.exe";
+    ASSERT_TRUE(write_file(jpg, "old picture"));
+    ASSERT_TRUE(write_file(exe, "old program"));
+    int failed = -1;
+    errno = 0;
+    EXPECT_EQ(pair_write_under(dir, r.plan, false, &failed), r.result);
+    EXPECT_EQ(failed, r.failed);
+    if (r.result != BASE_WRITE_OK) EXPECT_NE(errno, 0) << "errno tells why";
+    EXPECT_TRUE(some_file_holds(dir.path(), r.is_new ? "new picture" : "old picture"));
+    if (r.split) {
+      EXPECT_NE(text_at(jpg), "old picture") << "the put-back was made to fail";
+      EXPECT_EQ(pair_leftovers(dir.path()).size(), 2u) << "the kept old picture and the record stay";
+      EXPECT_STRNE(base_write_result_text(BASE_WRITE_SPLIT), "");
+    }
+    // The next write into the folder, of anything.
+    ASSERT_EQ(base_replace_file((dir / "other").c_str(), "x", 1, BASE_MODE_KEEP), BASE_WRITE_OK);
+    EXPECT_EQ(read_text(jpg), r.is_new ? "new picture" : "old picture");
+    EXPECT_EQ(read_text(exe), r.is_new ? "new program" : "old program");
+    EXPECT_EQ(list_folder(dir.path()), (std::vector<std::string>{"other", "p.exe", "p.jpg"}));
+  }
+}
+
+// A writer killed at each rename of a pair write, with and without hard
+// links: whatever the kill split, the next write into the folder (or the
+// removal program's settling) makes the pair match, and the old picture is
+// never lost.
+TEST(BasePair, KillAtEachRenameIsSettledByTheNextWrite) {
+  int splits = 0, completed = 0;
+  for (int no_link = 0; no_link < 2; ++no_link) {
+    for (int at = 1; at <= 4; ++at) {
+      for (int settle_by_removal = 0; settle_by_removal < 2; ++settle_by_removal) {
+        SCOPED_TRACE(std::string(no_link ? "no hard link" : "hard link") + ", killed at rename " +
+                     std::to_string(at) + (settle_by_removal ? ", settled" : ", next write"));
+        ScratchDir dir;
+        const std::string jpg = dir / "p.jpg", exe = dir / "p.exe";
+        ASSERT_TRUE(write_file(jpg, "old picture"));
+        ASSERT_TRUE(write_file(exe, "old program"));
+        suite_fault::Plan plan{.rename_at = at, .rename_errno = suite_fault::kKill};
+        if (no_link) plan.link_errno = EPERM;
+        int how = 0;
+        pair_write_under(dir, plan, true, &how);
+        // Killed, or done before the planned rename came.
+        ASSERT_TRUE(how == -SIGKILL || how == 0) << how;
+        if (how == 0) {
+          ++completed;
+          EXPECT_EQ(read_text(jpg), "new picture");
+          continue;
+        }
+        EXPECT_TRUE(some_file_holds(dir.path(), "old picture"));
+        if (text_at(jpg) == "new picture" && text_at(exe) == "old program") ++splits;
+        if (settle_by_removal) {
+          int left = -1;
+          EXPECT_EQ(base_settle_pairs(jpg.c_str(), &left), BASE_WRITE_OK);
+          EXPECT_EQ(left, 0);
+        } else {
+          ASSERT_EQ(base_replace_file((dir / "other").c_str(), "x", 1, BASE_MODE_KEEP), BASE_WRITE_OK);
+          unlink((dir / "other").c_str());
+        }
+        // A kill before the second rename rolls back to the old pair.
+        EXPECT_EQ(read_text(jpg), "old picture");
+        EXPECT_EQ(read_text(exe), "old program");
+        if (!settle_by_removal)
+          EXPECT_EQ(list_folder(dir.path()), (std::vector<std::string>{"p.exe", "p.jpg"}));
+        EXPECT_TRUE(pair_leftovers(dir.path()).empty());
+      }
+    }
+  }
+  EXPECT_GT(splits, 0) << "a kill between the two renames was made";
+  EXPECT_GT(completed, 0) << "the plan ran past the pair's last rename";
+}
+
+// A pair writer holding the folder's lock is not settled under it: a
+// concurrent write into the folder leaves its record and temporary files.
+TEST(BasePair, LiveWritersPairIsNotSettledUnderIt) {
+  ScratchDir dir;
+  const std::string jpg = dir / "p.jpg";
+  ASSERT_TRUE(write_file(jpg, "old picture"));
+  ASSERT_TRUE(write_file(dir / ".p.jpg.~pair~Ab3xZ9", std::string("tovra-pair 1\0", 13)));
+  int lock = -1;
+  ASSERT_EQ(base_lock_folder(dir.path().c_str(), false, &lock), BASE_LOCK_OK);
+  ASSERT_EQ(base_replace_file((dir / "other").c_str(), "x", 1, BASE_MODE_KEEP), BASE_WRITE_OK);
+  EXPECT_EQ(list_folder(dir.path()), (std::vector<std::string>{".p.jpg.~pair~Ab3xZ9", "other", "p.jpg"}));
+  close(lock);
+  // Free again: the damaged record (a kill while it was written, before
+  // anything moved) goes.
+  ASSERT_EQ(base_replace_file((dir / "other").c_str(), "y", 1, BASE_MODE_KEEP), BASE_WRITE_OK);
+  EXPECT_EQ(list_folder(dir.path()), (std::vector<std::string>{"other", "p.jpg"}));
+  EXPECT_EQ(read_text(jpg), "old picture");
+}
+
+// A writer killed while it fills its temporary file leaves nothing past
+// the next write into the folder; a live writer's file is not taken by a
+// write beside it. Both for base's own fill and for a file handed out by
+// name and filled by another writer.
+TEST(BaseReplace, KilledWritersTemporaryGoesAtTheNextWrite) {
+  for (int handed_out = 0; handed_out < 2; ++handed_out) {
+    for (int killed = 0; killed < 2; ++killed) {
+      SCOPED_TRACE(std::string(handed_out ? "handed out" : "own fill") + (killed ? ", killed" : ", alive"));
+      ScratchDir dir;
+      const std::string target = dir / "big.bin";
+      int ready[2], go[2];
+      ASSERT_EQ(pipe(ready), 0);
+      ASSERT_EQ(pipe(go), 0);
+      pid_t kid = fork();
+      ASSERT_GE(kid, 0);
+      if (kid == 0) {
+        struct Ctx {
+          int ready, go;
+        } ctx{ready[1], go[0]};
+        auto fill = [](void* c, int fd) {
+          Ctx* x = static_cast<Ctx*>(c);
+          char ch = 'r';
+          if (!base_write_all(fd, "half", 4) || write(x->ready, &ch, 1) != 1 || read(x->go, &ch, 1) != 1)
+            return false;
+          return base_write_all(fd, " and the rest", 13);
+        };
+        if (!handed_out) _exit(base_replace_file_with(target.c_str(), BASE_MODE_KEEP, fill, &ctx));
+        char tmp[PATH_MAX];
+        if (base_make_temp_file(target.c_str(), tmp, sizeof tmp) != BASE_WRITE_OK) _exit(20);
+        // Another writer fills it by name, by the replace rule.
+        if (base_replace_file_with(tmp, BASE_MODE_KEEP, fill, &ctx) != BASE_WRITE_OK) _exit(21);
+        _exit(base_replace_with_temp(tmp, target.c_str(), BASE_MODE_KEEP));
+      }
+      close(ready[1]);
+      close(go[0]);
+      char ch;
+      ASSERT_EQ(read(ready[0], &ch, 1), 1);
+      const size_t during = list_folder(dir.path()).size();
+      EXPECT_GE(during, 1u);
+      if (killed) {
+        kill(kid, SIGKILL);
+        waitpid(kid, nullptr, 0);
+      }
+      ASSERT_EQ(base_replace_file((dir / "other").c_str(), "x", 1, BASE_MODE_KEEP), BASE_WRITE_OK);
+      if (killed) {
+        EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{"other"});
+      } else {
+        EXPECT_EQ(list_folder(dir.path()).size(), during + 1) << "the live writer's files stay";
+        ASSERT_EQ(write(go[1], "g", 1), 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(kid, &status, 0), kid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(read_text(target), "half and the rest");
+        EXPECT_EQ(list_folder(dir.path()), (std::vector<std::string>{"big.bin", "other"}));
+      }
+      close(ready[0]);
+      close(go[1]);
+    }
+  }
+}
+
+// New files take the creation mask by kind (pictures 0666, programs 0777,
+// less the mask), also when their temporary file was made with other bits;
+// replaced files keep theirs.
+TEST(BasePair, NewFilesTakeTheCreationMaskReplacedOnesKeepTheirMode) {
+  struct Row {
+    mode_t mask;
+    mode_t old_jpg, old_exe;  // 0: no old file
+    mode_t jpg, exe;
+  } rows[] = {
+      {077, 0, 0, 0600, 0700},       {022, 0, 0, 0644, 0755},       {027, 0, 0, 0640, 0750},
+      {077, 0640, 0750, 0640, 0750}, {022, 0600, 0700, 0600, 0700},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE("umask " + std::to_string(r.mask) + " over " + std::to_string(r.old_jpg));
+    ScratchDir dir;
+    const std::string jpg = dir / "p.jpg", exe = dir / "p.exe";
+    if (r.old_jpg) {
+      ASSERT_TRUE(write_file(jpg, "old"));
+      ASSERT_TRUE(write_file(exe, "old"));
+      ASSERT_EQ(chmod(jpg.c_str(), r.old_jpg), 0);
+      ASSERT_EQ(chmod(exe.c_str(), r.old_exe), 0);
+    }
+    const mode_t saved = umask(r.mask);
+    std::string tmp1, tmp2;
+    make_pair_temps(jpg, exe, "picture", "program", tmp1, tmp2);
+    chmod(tmp1.c_str(), 0644);  // as a filler by name may leave it
+    chmod(tmp2.c_str(), 0755);
+    int failed = -1;
+    EXPECT_EQ(base_replace_pair(tmp1.c_str(), jpg.c_str(), BASE_MODE_KEEP, tmp2.c_str(), exe.c_str(),
+                                BASE_MODE_KEEP_PROGRAM, &failed),
+              BASE_WRITE_OK);
+    // One file by the single move as well.
+    char t[PATH_MAX];
+    ASSERT_EQ(base_make_temp_file((dir / "single.jpg").c_str(), t, sizeof t), BASE_WRITE_OK);
+    chmod(t, 0644);
+    EXPECT_EQ(base_replace_with_temp(t, (dir / "single.jpg").c_str(), BASE_MODE_KEEP), BASE_WRITE_OK);
+    umask(saved);
+    EXPECT_EQ(mode_of(jpg), r.jpg);
+    EXPECT_EQ(mode_of(exe), r.exe);
+    EXPECT_EQ(mode_of(dir / "single.jpg"), 0666 & ~r.mask);
+  }
+}
+
+// The one lock helper: a signal is retried, any other failure is a
+// failure, and a pair write whose lock cannot be had writes nothing.
+TEST(BaseLock, LockThatCannotBeHadIsAFailureWithNothingWritten) {
+  ScratchDir dir;
+  int fd = -1;
+  suite_fault::arm({.flock_errno = EINTR, .flock_count = 3});
+  EXPECT_EQ(base_lock_folder(dir.path().c_str(), false, &fd), BASE_LOCK_OK);
+  suite_fault::disarm();
+  EXPECT_GE(fd, 0);
+  close(fd);
+  for (int err : {ENOLCK, EBADF, EINVAL}) {
+    SCOPED_TRACE(err);
+    suite_fault::arm({.flock_errno = err});
+    errno = 0;
+    EXPECT_EQ(base_lock_folder(dir.path().c_str(), false, &fd), BASE_LOCK_FAILED);
+    EXPECT_EQ(errno, err);
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(base_lock_file((dir / "lock").c_str(), 0600, &fd), BASE_LOCK_FAILED);
+    EXPECT_EQ(fd, -1);
+    suite_fault::disarm();
+  }
+  EXPECT_EQ(base_lock_folder((dir / "missing").c_str(), false, &fd), BASE_LOCK_CANNOT_OPEN);
+  ASSERT_EQ(symlink(dir.path().c_str(), (dir / "link").c_str()), 0);
+  EXPECT_EQ(base_lock_folder((dir / "link").c_str(), false, &fd), BASE_LOCK_CANNOT_OPEN);
+  EXPECT_EQ(base_lock_folder((dir / "link").c_str(), true, &fd), BASE_LOCK_OK);
+  close(fd);
+
+  const std::string jpg = dir / "p.jpg", exe = dir / "p.exe";
+  ASSERT_TRUE(write_file(jpg, "old picture"));
+  ASSERT_TRUE(write_file(exe, "old program"));
+  std::string tmp1, tmp2;
+  make_pair_temps(jpg, exe, "new picture", "new program", tmp1, tmp2);
+  suite_fault::arm({.flock_errno = ENOLCK});
+  int failed = -1;
+  EXPECT_EQ(base_replace_pair(tmp1.c_str(), jpg.c_str(), BASE_MODE_KEEP, tmp2.c_str(), exe.c_str(),
+                              BASE_MODE_KEEP_PROGRAM, &failed),
+            BASE_WRITE_FAILED);
+  EXPECT_EQ(errno, ENOLCK);
+  EXPECT_EQ(base_settle_pairs(jpg.c_str(), nullptr), BASE_WRITE_FAILED);
+  suite_fault::disarm();
+  EXPECT_EQ(read_text(jpg), "old picture");
+  EXPECT_EQ(read_text(exe), "old program");
+  EXPECT_EQ(list_folder(dir.path()), (std::vector<std::string>{"link", "lock", "p.exe", "p.jpg"}));
 }

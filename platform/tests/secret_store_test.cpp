@@ -18,6 +18,7 @@
 
 #include <openssl/evp.h>
 
+#include "fault_shim.h"
 #include "file_io.h"
 #include "scratch_dir.h"
 #include "secret_store.h"
@@ -306,3 +307,21 @@ TEST(SecretStore, WipeAndPlaceNames) {
 }
 
 }  // namespace
+
+// The key is made under its folder's lock: a lock that cannot be had (an
+// interposed flock failing) is a failure with no key and no password
+// written.
+TEST(FileSecretStore, KeyLockThatCannotBeHadWritesNothing) {
+  suite_test::ScratchDir dir("secret");
+  platform::UserFolders folders = FoldersIn(dir.path());
+  platform::FileSecretStore store = platform::FileSecretStore::ForUser(folders);
+  suite_fault::arm({.flock_errno = ENOLCK});
+  EXPECT_EQ(store.save("member", kSecret), SecretPlace::none);
+  suite_fault::disarm();
+  EXPECT_FALSE(fs::exists(store.key_file()));
+  EXPECT_FALSE(fs::exists(store.password_file()));
+  EXPECT_TRUE(FilesHolding(dir.path(), kSecret).empty());
+  // The lock had: saved.
+  EXPECT_EQ(store.save("member", kSecret), SecretPlace::file);
+  EXPECT_TRUE(fs::exists(store.key_file()));
+}

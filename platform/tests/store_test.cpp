@@ -12,6 +12,7 @@
 #include "key_store.h"
 #include "utilities.h"
 #include "test_support.h"
+#include "fault_shim.h"
 #include "file_io.h"
 #include "scratch_dir.h"
 
@@ -434,3 +435,42 @@ TEST(KeyTree, MutatedFilesParseSafely) {
 }
 
 }  // namespace
+
+// A change whose lock cannot be had (an interposed flock failing as on a
+// network home without a lock daemon) writes nothing and says so, for the
+// profile and the identity file alike; a signal during the wait is only
+// waited out.
+TEST(KeyTreeFile, LockThatCannotBeHadWritesNothing) {
+  ScratchDir dir;
+  const std::string key = "Software\\Tovra\\Sigilo\\2.0";
+  const CheckValue cv{1, 2, 3, 4, 5, 6, 7, 8};
+  for (int had_file = 0; had_file < 2; ++had_file) {
+    SCOPED_TRACE(had_file ? "over a file" : "no file yet");
+    const std::string folder = dir / ("f" + std::to_string(had_file));
+    mkdir(folder.c_str(), 0700);
+    FileKeyStore profile(folder + "/profile");
+    FileIdentityStore identity(folder);
+    if (had_file) {
+      ASSERT_TRUE(profile.set(key, "Old", RegValue::of_binary("old")));
+      ASSERT_TRUE(identity.write_check_value("Old", cv));
+    }
+    auto state = [&](const std::string& path) {
+      struct stat st {};
+      return lstat(path.c_str(), &st) == 0 ? suite_test::read_text(path) : std::string("none");
+    };
+    const std::string profile_before = state(profile.path()), identity_before = state(identity.file_path());
+    for (int err : {ENOLCK, EBADF}) {
+      SCOPED_TRACE(err);
+      suite_fault::arm({.flock_errno = err});
+      EXPECT_FALSE(profile.set(key, "New", RegValue::of_binary("new")));
+      EXPECT_FALSE(identity.write_check_value("New", cv));
+      suite_fault::disarm();
+      EXPECT_EQ(state(profile.path()), profile_before);
+      EXPECT_EQ(state(identity.file_path()), identity_before);
+    }
+    suite_fault::arm({.flock_errno = EINTR, .flock_count = 2});
+    EXPECT_TRUE(profile.set(key, "New", RegValue::of_binary("new")));
+    suite_fault::disarm();
+    EXPECT_TRUE(profile.get(key, "New").has_value());
+  }
+}

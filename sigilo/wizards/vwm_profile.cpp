@@ -302,10 +302,12 @@ int CVWMProfile::StampInto(const std::string& work_jpeg, const std::string& out_
   program.append(reinterpret_cast<const char*>(record.b.bytes), record.b.len);
 
   std::string exe = removal_program.empty() ? GetCompanionExePath(out_jpeg) : removal_program;
-  std::string exe_temp = write_temp_for(exe, program, 0755);
+  // A new program takes 0777 less the creation mask, a replaced one keeps
+  // its bits; the picture likewise with 0666 (base_replace_pair).
+  std::string exe_temp = write_temp_for(exe, program, BASE_MODE_KEEP);
   if (exe_temp.empty()) return fail(JVS_NO_REMOVAL_PROGRAM_WRITTEN);
   int failed = 0;
-  int moved = move_pair_into_place(work_jpeg, out_jpeg, exe_temp, exe, 0755, &failed);
+  int moved = move_pair_into_place(work_jpeg, out_jpeg, exe_temp, exe, BASE_MODE_KEEP_PROGRAM, &failed);
   if (moved != BASE_WRITE_OK) {
     // Both temporary files are gone; neither name changed.
     // Each says which of the two it is about, or that the folder could not

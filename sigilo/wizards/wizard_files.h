@@ -37,8 +37,10 @@ int replace_with_temp(const std::string& temp, const std::string& target);
 std::string write_temp_for(const std::string& target, std::string_view bytes, int mode);
 
 // Moves two finished temporary files over their targets as one pair
-// (base_replace_pair: the picture keeps an existing file's mode, the second
-// file gets `mode2`). base's result; *failed names the target it is about.
+// (base_replace_pair: the picture keeps an existing file's mode or takes
+// the creation mask, the second file by `mode2`, BASE_MODE_KEEP_PROGRAM for
+// a program). base's result; *failed names the target it is about. A kill
+// between the two moves is put right by the next write in the folder.
 int move_pair_into_place(const std::string& temp1, const std::string& target1, const std::string& temp2,
                          const std::string& target2, int mode2, int* failed);
 

@@ -7,6 +7,7 @@
 #include "removal_engine.h"
 #include "removal_texts.h"
 
+#include "base_file.h"
 #include "jvs_codes.h"
 #include "jvs_texts.h"
 
@@ -142,6 +143,19 @@ int run(const Options& opts, const char* self, stub::ReadResult tail, const stub
   stub::Bytes restored;
   bool matched = false;
   code = remove_stamp(record.data, record.size, jpeg.data, jpeg.size, &restored, &matched);
+  if (!matched) {
+    // A stamping killed between its two moves leaves a newer picture
+    // beside this older program, the old picture kept beside them: once
+    // the pair is put back as it was, the record may fit.
+    struct stat before, after;
+    if (stat(image, &before) == 0 && base_settle_pairs(image, nullptr) == BASE_WRITE_OK &&
+        stat(image, &after) == 0 && (after.st_ino != before.st_ino || after.st_dev != before.st_dev)) {
+      jpeg.reset();
+      restored.reset();
+      if (stub::read_tail(image, 0, kImageCap, &jpeg) == stub::ReadResult::ok)
+        code = remove_stamp(record.data, record.size, jpeg.data, jpeg.size, &restored, &matched);
+    }
+  }
   if (!matched) {
     report(out, code);
     return kRefused;

@@ -4,7 +4,9 @@
 #include "image_fixtures.h"
 #include "removal_core.h"
 #include "removal_texts.h"
+#include "base_file.h"
 #include "bmp_fixture.h"
+#include "fault_shim.h"
 #include "file_io.h"
 #include "run_command.h"
 #include "scratch_dir.h"
@@ -16,8 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -443,6 +448,43 @@ TEST_F(RemovalProgram, MutatedRecordsAreHandledSafely) {
   }
   fclose(sink);
   EXPECT_LT(restored, 400);
+}
+
+// A stamping killed between its two moves left a newer picture beside this
+// older program, the old picture kept aside: the program puts the pair
+// back as it was and restores the original from it.
+TEST_F(RemovalProgram, PairSplitByAKillIsPutBackBeforeRemoval) {
+  place(s_.stamped, s_.record);
+  const std::string jpg = empty_ / "x.jpg", exe = empty_ / "x.exe";
+  const Bytes newer = resave(work_, kWidth, kHeight);
+  char t1[PATH_MAX], t2[PATH_MAX];
+  ASSERT_EQ(base_make_temp_file(jpg.c_str(), t1, sizeof t1), BASE_WRITE_OK);
+  ASSERT_EQ(base_make_temp_file(exe.c_str(), t2, sizeof t2), BASE_WRITE_OK);
+  ASSERT_TRUE(suite_test::write_file(t1, newer));
+  ASSERT_TRUE(suite_test::write_file(t2, Bytes{'n', 'e', 'w'}));
+  const pid_t kid = fork();
+  ASSERT_GE(kid, 0);
+  if (kid == 0) {
+    suite_fault::arm({.rename_at = 2, .rename_errno = suite_fault::kKill});
+    base_replace_pair(t1, jpg.c_str(), BASE_MODE_KEEP, t2, exe.c_str(), BASE_MODE_KEEP_PROGRAM, nullptr);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(kid, &status, 0), kid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  ASSERT_EQ(suite_test::read_file(jpg), newer) << "the kill split the pair";
+
+  suite_test::CommandResult r = suite_test::run_in(empty_.path(), {"./x.exe"});
+  ASSERT_EQ(r.status, removal::kRestored) << r.out;
+  EXPECT_EQ(suite_test::read_file(empty_ / "orig.jpg"), s_.original);
+  EXPECT_EQ(suite_test::read_file(jpg), s_.stamped);
+  EXPECT_EQ(suite_test::list_folder(empty_.path()), (std::vector<std::string>{"orig.jpg", "x.exe", "x.jpg"}));
+
+  // A picture that is simply another, with no pair in progress: refused.
+  suite_test::write_file(jpg, newer);
+  r = suite_test::run_in(empty_.path(), {"./x.exe", "--force"});
+  EXPECT_EQ(r.status, removal::kRefused) << r.out;
+  EXPECT_EQ(suite_test::read_file(jpg), newer);
 }
 
 TEST(RemovalTexts, EveryCodeOfTheTableAndTheRest) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 
+#include "fault_shim.h"
 #include "image_fixtures.h"
 #include "jvs_format.h"
 #include "jvs_texts.h"
@@ -398,7 +399,8 @@ TEST(WizToolOutputs, RefusalsAndFailuresLeaveTheOldPair) {
 
 // wiz-tool stamp killed at points spread over its run: the folder holds
 // the old pair or the new one, never a picture beside a program that does
-// not restore it.
+// not restore it past the next write into it. Kills land both before and
+// after the commit (the range widens or narrows until they do).
 TEST(WizToolOutputs, KilledRunLeavesOneWholePair) {
   ToolBox t;
   write_photo(t.work("old.jpg"), 320, 240);
@@ -415,9 +417,11 @@ TEST(WizToolOutputs, KilledRunLeavesOneWholePair) {
   std::mt19937 random(20261217);
   Sandbox box;
   CVWMDProfile d(box.profile, box.places);
-  int kept_old = 0, got_new = 0;
-  for (int i = 0; i < 20; ++i) {
-    const long at = long(random() % unsigned(run_us + 1));
+  int kept_old = 0, got_new = 0, split = 0;
+  double scale = 2.0;
+  for (int i = 0; i < 60 && (i < 20 || kept_old == 0 || got_new == 0); ++i) {
+    if (i >= 20) scale = got_new == 0 ? scale * 1.5 : scale / 1.5;
+    const long at = long(random() % unsigned(scale * run_us + 1));
     std::string line = "cd '" + t.dir / "work" + "' && { env -i";
     for (const std::string& e : t.env) line += " '" + e + "'";
     line += " '" + suite_test::built_program("wiz-tool") +
@@ -425,7 +429,15 @@ TEST(WizToolOutputs, KilledRunLeavesOneWholePair) {
             "; kill -9 $pid 2>/dev/null; wait $pid; exit 0; }";
     ASSERT_EQ(suite_test::run_command(line).status, 0);
     SCOPED_TRACE("killed after " + std::to_string(at) + " us");
-    const std::string jpg = state_of(t.work("out/p.jpg")), exe = state_of(t.work("out/p.exe"));
+    std::string jpg = state_of(t.work("out/p.jpg")), exe = state_of(t.work("out/p.exe"));
+    if (jpg != old_jpg && d.IsStamped(t.work("out/p.jpg")) != 1) {
+      // Killed between the two moves: the next write into the folder puts
+      // the old pair back.
+      ++split;
+      ASSERT_EQ(t.wiz({"stamp", "old.jpg", "out/z.jpg"}).status, 0);
+      jpg = state_of(t.work("out/p.jpg"));
+      exe = state_of(t.work("out/p.exe"));
+    }
     if (jpg == old_jpg) {
       EXPECT_EQ(exe, old_exe);
       ++kept_old;
@@ -437,7 +449,102 @@ TEST(WizToolOutputs, KilledRunLeavesOneWholePair) {
       suite_test::write_file(t.work("out/p.exe"), old_exe);
     }
   }
-  EXPECT_EQ(kept_old + got_new, 20);
+  EXPECT_GT(kept_old, 0) << "no kill landed before the commit";
+  EXPECT_GT(got_new, 0) << "no kill landed after the commit";
+  // What the killed runs left goes with the next write.
+  ASSERT_EQ(t.wiz({"stamp", "old.jpg", "out/z.jpg"}).status, 0);
+  EXPECT_EQ(names_in(t.work("out")),
+            (std::set<std::string>{"p.exe", "p.jpg", "q.exe", "q.jpg", "z.exe", "z.jpg"}));
+}
+
+// wiz-tool stamp over a stamped pair with a fault at each rename it makes
+// in turn (a kill, or a failure), with and without hard links: after the
+// next write into the folder the pair there matches, and it is the old
+// pair unless the stamp said it was written. The run made past its last
+// rename ends each series.
+TEST(WizToolOutputs, FaultAtEachRenameLeavesAMatchingPair) {
+  ToolBox t;
+  write_photo(t.work("old.jpg"), 320, 240);
+  write_photo(t.work("new.jpg"), 480, 360);
+  ASSERT_EQ(t.wiz({"stamp", "old.jpg", "out/p.jpg"}).status, 0);
+  const std::string old_jpg = state_of(t.work("out/p.jpg")), old_exe = state_of(t.work("out/p.exe"));
+  Sandbox box;
+  CVWMDProfile d(box.profile, box.places);
+  struct Series {
+    const char* name;
+    std::string fault;  // SUITE_FAULT_RENAME's action
+    bool no_link;
+  } series[] = {
+      {"killed", "kill", false},
+      {"killed, no hard links", "kill", true},
+      {"rename fails", std::to_string(EIO), false},
+      {"rename fails, no hard links", std::to_string(ENOSPC), true},
+  };
+  for (const Series& s : series) {
+    SCOPED_TRACE(s.name);
+    int splits = 0, faults = 0;
+    bool completed = false;
+    for (int n = 1; n <= 60 && !completed; ++n) {
+      SCOPED_TRACE("at rename " + std::to_string(n));
+      std::string line = "cd '" + t.dir / "work" + "' && env -i";
+      for (const std::string& e : t.env) line += " '" + e + "'";
+      line += std::string(" ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD='") +
+              suite_fault::preload_path() + "' SUITE_FAULT_RENAME=" + std::to_string(n) + ":" + s.fault +
+              (s.no_link ? " SUITE_FAULT_LINK=" + std::to_string(EPERM) : std::string()) + " '" +
+              suite_test::built_program("wiz-tool") + "' stamp new.jpg out/p.jpg >/dev/null 2>&1";
+      const int status = suite_test::run_command(line).status;
+      std::string jpg = state_of(t.work("out/p.jpg")), exe = state_of(t.work("out/p.exe"));
+      if (status == 0) {
+        // Done before the planned rename came, or a fault it came through
+        // whole: the new pair.
+        EXPECT_NE(jpg, old_jpg);
+        EXPECT_EQ(d.IsStamped(t.work("out/p.jpg")), 1);
+        completed = true;
+      } else {
+        ++faults;
+        if (jpg != old_jpg || exe != old_exe) ++splits;
+        ASSERT_EQ(t.wiz({"stamp", "old.jpg", "out/z.jpg"}).status, 0);
+        EXPECT_EQ(state_of(t.work("out/p.jpg")), old_jpg) << "the old picture is back";
+        EXPECT_EQ(state_of(t.work("out/p.exe")), old_exe);
+      }
+      EXPECT_EQ(visible_names(t.work("out")), (std::set<std::string>{"p.exe", "p.jpg", "z.exe", "z.jpg"}));
+      EXPECT_EQ(names_in(t.work("out")), visible_names(t.work("out"))) << "nothing hidden left";
+      suite_test::write_file(t.work("out/p.jpg"), old_jpg);
+      suite_test::write_file(t.work("out/p.exe"), old_exe);
+    }
+    EXPECT_TRUE(completed) << "the series never ran past the last rename";
+    EXPECT_GT(faults, 1);
+    if (s.fault == "kill") EXPECT_GT(splits, 0) << "no kill landed between the pair's two moves";
+  }
+}
+
+// Stamped pictures and their programs take the creation mask (pictures
+// 0666, programs 0777, less the mask); stamping over a pair keeps its bits.
+TEST(WizToolOutputs, StampedFilesTakeTheCreationMask) {
+  ToolBox t;
+  write_photo(t.work("src.jpg"), 320, 240);
+  struct Row {
+    const char* mask;
+    unsigned old_jpg, old_exe;  // 0: a new pair
+    unsigned jpg, exe;
+  } rows[] = {
+      {"077", 0, 0, 0600, 0700},       {"022", 0, 0, 0644, 0755},       {"027", 0, 0, 0640, 0750},
+      {"022", 0640, 0750, 0640, 0750}, {"077", 0644, 0755, 0644, 0755},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string("umask ") + r.mask + (r.old_jpg ? " over a pair" : ""));
+    std::filesystem::remove_all(t.work("out"));
+    mkdir(t.work("out").c_str(), 0700);
+    if (r.old_jpg) {
+      ASSERT_EQ(t.wiz({"stamp", "src.jpg", "out/m.jpg"}).status, 0);
+      ASSERT_EQ(chmod(t.work("out/m.jpg").c_str(), r.old_jpg), 0);
+      ASSERT_EQ(chmod(t.work("out/m.exe").c_str(), r.old_exe), 0);
+    }
+    suite_test::CommandResult c = t.wiz_sh(std::string("umask ") + r.mask + ";", "stamp src.jpg out/m.jpg");
+    ASSERT_EQ(c.status, 0) << c.out;
+    EXPECT_EQ(mode_of(t.work("out/m.jpg")), r.jpg);
+    EXPECT_EQ(mode_of(t.work("out/m.exe")), r.exe);
+  }
 }
 
 // A symbolic link at the output name or at the derived program name, or
