@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -120,6 +121,9 @@ class DialogWalk {
 
 // ---- The table ----
 
+// The words of a table's rows, for `using namespace suite_test::table`.
+namespace table {
+
 // How a step opens its window: a command of the frame (its menu, its tool
 // bar, a key of its accelerators); a button (object name or text, `button`)
 // of the window the step before opened, none when the window comes by
@@ -157,6 +161,9 @@ struct Row {
 
 inline constexpr const char* kNoWindow = "";  // an outside program, or nothing
 
+}  // namespace table
+using namespace table;
+
 // The test's name of a row.
 inline std::string RowName(const ::testing::TestParamInfo<Row>& info) { return info.param.name; }
 
@@ -178,6 +185,16 @@ void PrepareTableWorld(const ProgramWorld& world, const TableProgram& program,
 std::string FamilyFolder(const ProgramWorld& world);
 // Adds `text` (sections and values) to the machine store at `path`.
 bool AddToMachineStore(const std::string& path, const std::string& text);
+
+// The program's profile as the user left it before the program starts:
+// the profile store of `places`, under the program's profile key and
+// application title.
+struct UserProfile {
+  UserProfile(const ui::ProgramPlaces& places, std::string_view key, std::string_view title)
+      : store(places.folders.profile_store_path()), profile(store, std::string(key), std::string(title)) {}
+  platform::FileKeyStore store;
+  platform::Profile profile;
+};
 
 // A program's table: `Fixture` derives from it, names `kProgram` (a
 // TableProgram) and may hide `Prepare` (what it adds to the world before

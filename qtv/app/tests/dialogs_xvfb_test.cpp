@@ -29,13 +29,7 @@ namespace {
 
 using namespace qtv::res;
 using suite_test::FindWindow;
-using suite_test::How;
-using suite_test::Row;
-using suite_test::Shows;
-using suite_test::Step;
-using suite_test::Then;
-
-constexpr const char* kMain = suite_test::kNoWindow;
+using namespace suite_test::table;  // How, Shows, Then, Step, Row, kNoWindow
 // The crop dialog's own way to go (Then::own): a new range dragged and
 // "設定(&S)" pressed, then OK on the sheet under it.
 constexpr Then kDragRangeAndOk = Then::own;
@@ -85,7 +79,7 @@ const Row kRows[] = {
     {"home_page_browse",
      1,
      {{How::menu, ID_MAKE_HOME_PAGE, nullptr, Shows::window, "ホームページの作成", nullptr},
-      {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
+      {How::button, 0, "次へ(&N) >", Shows::nothing, kNoWindow, nullptr},
       {How::button, 0, "参照(&R)...", Shows::window, "フォルダの選択", nullptr}}},
     {"save_images_browse",
      1,
@@ -97,53 +91,55 @@ const Row kRows[] = {
     {"home_page_made",
      1,
      {{How::menu, ID_MAKE_HOME_PAGE, nullptr, Shows::window, "ホームページの作成", nullptr},
-      {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
-      {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
-      {How::button, 0, "作成(&M)", Shows::nothing, kMain, nullptr},
+      {How::button, 0, "次へ(&N) >", Shows::nothing, kNoWindow, nullptr},
+      {How::button, 0, "次へ(&N) >", Shows::nothing, kNoWindow, nullptr},
+      {How::button, 0, "作成(&M)", Shows::nothing, kNoWindow, nullptr},
       {How::button, 0, "閉じる(&C)", Shows::message, "Pictavo", "Corvelを起動して", Then::accept},
-      {How::button, 0, nullptr, Shows::opener, kMain, "crvpage /"},
-      {How::menu, ID_EDIT_IN_PAGE_EDITOR, nullptr, Shows::opener, kMain, "crvpage /"},
-      {How::tool_bar, ID_EDIT_IN_PAGE_EDITOR, nullptr, Shows::opener, kMain, "crvpage /"},
-      {How::menu, ID_VIEW_IN_BROWSER, nullptr, Shows::opener, kMain, "qtv_preview.htm"},
-      {How::tool_bar, ID_VIEW_IN_BROWSER, nullptr, Shows::opener, kMain, "qtv_preview.htm"}}},
+      {How::button, 0, nullptr, Shows::opener, kNoWindow, "crvpage /"},
+      {How::menu, ID_EDIT_IN_PAGE_EDITOR, nullptr, Shows::opener, kNoWindow, "crvpage /"},
+      {How::tool_bar, ID_EDIT_IN_PAGE_EDITOR, nullptr, Shows::opener, kNoWindow, "crvpage /"},
+      {How::menu, ID_VIEW_IN_BROWSER, nullptr, Shows::opener, kNoWindow, "qtv_preview.htm"},
+      {How::tool_bar, ID_VIEW_IN_BROWSER, nullptr, Shows::opener, kNoWindow, "qtv_preview.htm"}}},
     // No to the editor: the browser question, Yes, the page in the browser.
     {"home_page_browser",
      1,
      {{How::menu, ID_MAKE_HOME_PAGE, nullptr, Shows::window, "ホームページの作成", nullptr},
-      {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
-      {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
-      {How::button, 0, "作成(&M)", Shows::nothing, kMain, nullptr},
+      {How::button, 0, "次へ(&N) >", Shows::nothing, kNoWindow, nullptr},
+      {How::button, 0, "次へ(&N) >", Shows::nothing, kNoWindow, nullptr},
+      {How::button, 0, "作成(&M)", Shows::nothing, kNoWindow, nullptr},
       {How::button, 0, "閉じる(&C)", Shows::message, "Pictavo", "Corvelを起動して", Then::answer_no},
       {How::button, 0, nullptr, Shows::message, "Pictavo", "ブラウザを起動", Then::accept},
-      {How::button, 0, nullptr, Shows::opener, kMain, "qtv_preview.htm"}}},
+      {How::button, 0, nullptr, Shows::opener, kNoWindow, "qtv_preview.htm"}}},
     {"send_page_editor",
      1,
-     {{How::menu, ID_SEND_TO_PAGE_EDITOR, nullptr, Shows::opener, kMain, "crvpage /i "}}},
+     {{How::menu, ID_SEND_TO_PAGE_EDITOR, nullptr, Shows::opener, kNoWindow, "crvpage /i "}}},
     {"send_page_editor_two",
      2,
      {{How::menu, ID_SEND_TO_PAGE_EDITOR, nullptr, Shows::message, "Pictavo", "複数の画像"}}},
-    {"send_photo_tool", 2, {{How::menu, ID_SEND_TO_PHOTO_TOOL, nullptr, Shows::opener, kMain, "fotx /i "}}},
-    {"file_transfer", 1, {{How::menu, ID_FILE_TRANSFER, nullptr, Shows::opener, kMain, "vantra"}}},
+    {"send_photo_tool",
+     2,
+     {{How::menu, ID_SEND_TO_PHOTO_TOOL, nullptr, Shows::opener, kNoWindow, "fotx /i "}}},
+    {"file_transfer", 1, {{How::menu, ID_FILE_TRANSFER, nullptr, Shows::opener, kNoWindow, "vantra"}}},
     // i-mode images written: the upload question, Yes, the upload dialog and
     // its buttons (the album pages, the refusal of empty fields).
     {"upload",
      1,
      {{How::menu, ID_SAVE_IMAGES, nullptr, Shows::window, "画像の出力", nullptr},
-      {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
-      {How::button, 0, "作成(&M)", Shows::nothing, kMain, nullptr},
+      {How::button, 0, "次へ(&N) >", Shows::nothing, kNoWindow, nullptr},
+      {How::button, 0, "作成(&M)", Shows::nothing, kNoWindow, nullptr},
       {How::button, 0, "閉じる(&C)", Shows::message, "Pictavo", "アップロードしますか", Then::accept},
       {How::button, 0, nullptr, Shows::window, "画像の転送", nullptr},
-      {How::button, 0, kSignUpButton.c_str(), Shows::opener, kMain, "Albora/sign-up.htm"},
-      {How::button, 0, kAboutServiceButton.c_str(), Shows::opener, kMain, "Albora/albora.htm"},
+      {How::button, 0, kSignUpButton.c_str(), Shows::opener, kNoWindow, "Albora/sign-up.htm"},
+      {How::button, 0, kAboutServiceButton.c_str(), Shows::opener, kNoWindow, "Albora/albora.htm"},
       {How::button, 0, "IDOK", Shows::message, "Pictavo", "パスワード", Then::accept},
-      {How::button, 0, "IDCANCEL", Shows::nothing, kMain, nullptr},
+      {How::button, 0, "IDCANCEL", Shows::nothing, kNoWindow, nullptr},
       {How::tool_bar, ID_UPLOAD_TO_ALBUM, nullptr, Shows::window, "画像の転送", nullptr}}},
     // The upload dialog's help button shows the help window beside it.
     {"upload_help",
      1,
      {{How::menu, ID_SAVE_IMAGES, nullptr, Shows::window, "画像の出力", nullptr},
-      {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
-      {How::button, 0, "作成(&M)", Shows::nothing, kMain, nullptr},
+      {How::button, 0, "次へ(&N) >", Shows::nothing, kNoWindow, nullptr},
+      {How::button, 0, "作成(&M)", Shows::nothing, kNoWindow, nullptr},
       {How::button, 0, "閉じる(&C)", Shows::message, "Pictavo", "アップロードしますか", Then::accept},
       {How::button, 0, nullptr, Shows::window, "画像の転送", nullptr},
       {How::button, 0, "IDHELP", Shows::window, "Test help", nullptr}}},
@@ -181,8 +177,8 @@ const Row kRows[] = {
     {"navi_window", 1, {{How::menu, ID_VIEW_NAVIBAR, nullptr, Shows::window, "Pictavoへようこそ", nullptr}}},
     {"album_sign_up",
      1,
-     {{How::menu, ID_ALBUM_SIGN_UP, nullptr, Shows::opener, kMain, "Albora/sign-up.htm"}}},
-    {"album_guide", 1, {{How::menu, ID_ALBUM_GUIDE, nullptr, Shows::opener, kMain, "Albora/albora.htm"}}},
+     {{How::menu, ID_ALBUM_SIGN_UP, nullptr, Shows::opener, kNoWindow, "Albora/sign-up.htm"}}},
+    {"album_guide", 1, {{How::menu, ID_ALBUM_GUIDE, nullptr, Shows::opener, kNoWindow, "Albora/albora.htm"}}},
     {"help_home_page",
      1,
      {{How::menu, ID_HELP_HOME_PAGE, nullptr, Shows::message, "Pictavo", "が見つかりません"}}},
@@ -197,8 +193,12 @@ const Row kRows[] = {
 
 class QtvDialogsXvfb : public suite_test::DialogTable<QtvDialogsXvfb, qtv::CParvoProgram> {
  public:
-  static constexpr suite_test::TableProgram kProgram{"qtv", "qtvdata",          320,
-                                                     240,   ID_EDIT_SELECT_ALL, "Pictavoへようこそ"};
+  static constexpr suite_test::TableProgram kProgram{.name = "qtv",
+                                                     .data = "qtvdata",
+                                                     .photo_width = 320,
+                                                     .photo_height = 240,
+                                                     .select_all = ID_EDIT_SELECT_ALL,
+                                                     .welcome = "Pictavoへようこそ"};
 
   // The file-transfer program in the family folder, the photo tool in its
   // own, both in the machine store; the user has set the album service's
@@ -210,10 +210,9 @@ class QtvDialogsXvfb : public suite_test::DialogTable<QtvDialogsXvfb, qtv::CParv
       ASSERT_TRUE(world_->InstallRecorder(p));
     ASSERT_TRUE(suite_test::AddToMachineStore(
         places.machine_store, "[SOFTWARE\\Tovra\\FTR\\3.5]\nInstall Directory=" + root + "/ftr\n"));
-    platform::FileKeyStore user_store(places.folders.profile_store_path());
-    platform::Profile profile(user_store, std::string(qtv::LoadString(qtv::IDS_PROFILE_KEY)),
-                              std::string(qtv::LoadString(qtv::IDS_APP_TITLE)));
-    ASSERT_TRUE(profile.write_string("Options", "Album Server", "http://album.example"));
+    suite_test::UserProfile user(places, qtv::LoadString(qtv::IDS_PROFILE_KEY),
+                                 qtv::LoadString(qtv::IDS_APP_TITLE));
+    ASSERT_TRUE(user.profile.write_string("Options", "Album Server", "http://album.example"));
   }
 
  protected:

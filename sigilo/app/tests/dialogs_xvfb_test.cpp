@@ -32,14 +32,8 @@
 
 namespace {
 
-using namespace sigilo;  // the command ids
-using suite_test::How;
-using suite_test::Row;
-using suite_test::Shows;
-using suite_test::Step;
-using suite_test::Then;
-
-constexpr const char* kMain = suite_test::kNoWindow;
+using namespace sigilo;             // the command ids
+using namespace suite_test::table;  // How, Shows, Then, Step, Row, kNoWindow
 
 const Row kRows[] = {
     {"open_menu",
@@ -56,15 +50,15 @@ const Row kRows[] = {
     {"properties_two",
      2,
      {{How::menu, ID_IMAGE_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr}}},
-    {"show_image_menu", 1, {{How::menu, ID_SHOW_IMAGE, nullptr, Shows::opener, kMain, "QZtovra.htm"}}},
-    {"show_image_bar", 1, {{How::tool_bar, ID_SHOW_IMAGE, nullptr, Shows::opener, kMain, "QZtovra.htm"}}},
+    {"show_image_menu", 1, {{How::menu, ID_SHOW_IMAGE, nullptr, Shows::opener, kNoWindow, "QZtovra.htm"}}},
+    {"show_image_bar", 1, {{How::tool_bar, ID_SHOW_IMAGE, nullptr, Shows::opener, kNoWindow, "QZtovra.htm"}}},
     {"send_thumbnails_menu",
      1,
-     {{How::menu, ID_SEND_THUMBNAILS, nullptr, Shows::opener, kMain, "crvpage -i "}}},
+     {{How::menu, ID_SEND_THUMBNAILS, nullptr, Shows::opener, kNoWindow, "crvpage -i "}}},
     {"send_thumbnails_bar",
      1,
-     {{How::tool_bar, ID_SEND_THUMBNAILS, nullptr, Shows::opener, kMain, "crvpage -i "}}},
-    {"send_jpegs_menu", 1, {{How::menu, ID_SEND_JPEGS, nullptr, Shows::opener, kMain, "crvpage -i "}}},
+     {{How::tool_bar, ID_SEND_THUMBNAILS, nullptr, Shows::opener, kNoWindow, "crvpage -i "}}},
+    {"send_jpegs_menu", 1, {{How::menu, ID_SEND_JPEGS, nullptr, Shows::opener, kNoWindow, "crvpage -i "}}},
     {"stamp_easy_menu",
      1,
      {{How::menu, ID_STAMP_EASY, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
@@ -112,7 +106,7 @@ const Row kRows[] = {
     {"label_embed_browse",
      1,
      {{How::menu, ID_LABEL_EMBED_REGISTERED, nullptr, Shows::window, "見えない透かしを埋め込みます", nullptr},
-      {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
+      {How::button, 0, "次へ(&N) >", Shows::nothing, kNoWindow, nullptr},
       {How::button, 0, "参照(&B)...", Shows::window, "QFileDialog", nullptr}}},
     {"label_register_menu",
      1,
@@ -186,9 +180,12 @@ double MeanOverWhite(const QImage& img) {
 
 class SigiloDialogsXvfb : public suite_test::DialogTable<SigiloDialogsXvfb, sigilo::CQZutilProgram> {
  public:
-  // The photos have the size the label wizard asks for.
-  static constexpr suite_test::TableProgram kProgram{"sigilo", "qlodata",          300,
-                                                     280,      ID_EDIT_SELECT_ALL, "Sigilo２へようこそ"};
+  static constexpr suite_test::TableProgram kProgram{.name = "sigilo",
+                                                     .data = "qlodata",
+                                                     .photo_width = 300,  // the label wizard's size
+                                                     .photo_height = 280,
+                                                     .select_all = ID_EDIT_SELECT_ALL,
+                                                     .welcome = "Sigilo２へようこそ"};
 
   // The transparent drawing, the stubs in the family folder, and a label
   // the user registered before (the label commands need one).
@@ -199,14 +196,13 @@ class SigiloDialogsXvfb : public suite_test::DialogTable<SigiloDialogsXvfb, sigi
     const std::string family = suite_test::FamilyFolder(*world_);
     std::filesystem::create_symlink(build + "/bin/QZtovra.bin", family + "/bin/QZtovra.bin");
     std::filesystem::create_symlink(build + "/bin/QZtovra2.bin", family + "/bin/QZtovra2.bin");
-    platform::FileKeyStore user_store(places.folders.profile_store_path());
-    platform::IniMachineStore machine(places.machine_store);
-    platform::Profile profile(user_store, std::string(sigilo::LoadString(sigilo::IDS_PROFILE_KEY)),
-                              std::string(sigilo::LoadString(sigilo::IDS_APP_TITLE)));
+    suite_test::UserProfile user(places, sigilo::LoadString(sigilo::IDS_PROFILE_KEY),
+                                 sigilo::LoadString(sigilo::IDS_APP_TITLE));
     platform::FileIdentityStore identity(places.folders.identity_store_folder());
-    const std::string install = GetInstallFolder(machine, places.folders.program_file);
+    const std::string install =
+        GetInstallFolder(platform::IniMachineStore(places.machine_store), places.folders.program_file);
     sigilo::CRWMProfile labels(
-        profile, identity,
+        user.profile, identity,
         sigilo::WizardPlaces{install, GetMyDocumentsFolder(places.folders, install),
                              GetAppDataFolder(places.folders, install), GetTempFolder(places.folders)});
     ASSERT_TRUE(labels.EnsureUserGuid());
