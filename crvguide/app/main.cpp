@@ -1,6 +1,6 @@
 // main.cpp - crvguide: the web engine is prepared before the QApplication;
-// the program's seams (WayboardProgram) are made once and handed to the
-// start-up.
+// the program's composition (CWayboardProgram) makes its seams once and the
+// application object over them.
 #include <QApplication>
 
 #include "app_setup.h"
@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ui::SetUpSuiteApplication(QStringLiteral("Wayboard"));
 
-  crvguide::WayboardProgram program(platform::UserFolders::from_environment());
-  crvguide::CWayboardApp wayboard(program.Seams());
+  crvguide::CWayboardProgram program;
+  crvguide::CWayboardApp& wayboard = program.app();
   if (wayboard.InitInstance() == crvguide::CWayboardApp::Start::exit) return 0;
   const int status = QApplication::exec();
   wayboard.ExitInstance();

@@ -1,10 +1,9 @@
-// wayboard_program.h - crvguide's real seams, made once.
-//
-// WayboardProgram owns what the program runs on: the user's profile store,
-// the machine store, the process launcher, the message boxes, the help
-// windows and the web engine. main makes one and starts CWayboardApp over
-// its Seams(); the program's own tests do the same, so the composition
-// they drive is the program's.
+// wayboard_program.h - crvguide's composition: the shared stores (the
+// user's profile store, the machine store, the process launcher, the
+// folders), then the program's own seams (the message boxes, the help
+// windows, the web engine, the family folder), and the application object
+// over them. `main` and the tests of the real window build the program
+// through this one class.
 #pragma once
 
 #include <memory>
@@ -13,36 +12,39 @@
 #include <QLabel>  // the help viewer keeps its pop-up in a QPointer
 
 #include "help_viewer.h"
-#include "key_store.h"
-#include "launcher.h"
+#include "program_composition.h"
 #include "qt_prompter.h"
-#include "user_folders.h"
 #include "wayboard_app.h"
 
 namespace crvguide {
 
-class WayboardProgram {
+using ProgramPlaces = ui::ProgramPlaces;
+
+// What crvguide runs on beyond the shared stores. The family folder is the
+// machine store's install folder, else the program file's folder.
+class WayboardSeams {
  public:
-  // `family_folder` empty: the machine store's install folder, else the
-  // program file's folder. Call after the QApplication exists.
-  explicit WayboardProgram(platform::UserFolders folders, std::string family_folder = {});
-  ~WayboardProgram();
-  WayboardProgram(const WayboardProgram&) = delete;
-  WayboardProgram& operator=(const WayboardProgram&) = delete;
+  WayboardSeams(const ProgramPlaces& places, ui::ProgramStores& stores);
+  ~WayboardSeams();
+  WayboardSeams(const WayboardSeams&) = delete;
+  WayboardSeams& operator=(const WayboardSeams&) = delete;
 
-  AppSeams Seams();
-
-  ui::HelpViewer& help() { return help_; }
+  // Sets these seams into `seams`; the help windows open over the guide
+  // window once it is made.
+  void Complete(AppSeams& seams);
 
  private:
-  platform::UserFolders folders_;
-  platform::FileKeyStore user_store_;
-  platform::IniMachineStore machine_store_;
-  platform::ProcessLauncher launcher_;
   ui::QtPrompter prompter_;
   ui::HelpViewer help_;
   std::unique_ptr<WebViewFactory> web_;
   std::string family_folder_;
+};
+
+// Needs the QApplication (the system colours come from its palette), made
+// after PrepareWebEngine.
+class CWayboardProgram : public ui::ProgramComposition<CWayboardApp, AppSeams, WayboardSeams> {
+ public:
+  using ProgramComposition::ProgramComposition;
 };
 
 }  // namespace crvguide

@@ -1,9 +1,9 @@
-// program_composition.h - what `main` of an image program makes once before
-// its application object: the profile store, the read-only machine store,
-// the launcher and the user's folders, handed to the application object as
-// its services. `main` and the tests of the real window build a program
-// through its composition; a program names it
-// (`class CQZutilProgram : public ui::ProgramComposition<...>`).
+// program_composition.h - what `main` of a program makes once before its
+// application object: the profile store, the read-only machine store, the
+// launcher and the user's folders, then the seams of the program's own,
+// handed to the application object as its services. `main` and the tests
+// of the real window build a program through its composition; a program
+// names it (`class CQZutilProgram : public ui::ProgramComposition<...>`).
 #pragma once
 
 #include <string>
@@ -44,6 +44,10 @@ class ProgramStores {
     return services;
   }
 
+  // For a program's own seams, made over these stores.
+  platform::Launcher& launcher() { return launcher_; }
+  const platform::KeyStore& machine_store() const { return machine_store_; }
+
  private:
   static SysColors DesktopColors();
 
@@ -52,17 +56,34 @@ class ProgramStores {
   platform::ProcessLauncher launcher_;
 };
 
-// A program: its stores and the application object over them, the stores
-// made first and gone last.
-template <class App, class Services>
+// The seams a program makes beyond the shared stores: none. A program with
+// seams of its own (message boxes, help windows, ...) names a class of the
+// same shape: made from the places and the stores, and `Complete` sets its
+// seams into the services before the application object is made.
+struct NoProgramSeams {
+  NoProgramSeams(const ProgramPlaces&, ProgramStores&) {}
+  template <class Services>
+  void Complete(Services&) {}
+};
+
+// A program: its stores, its own seams and the application object over
+// them, made in that order and gone in the reverse.
+template <class App, class Services, class Seams = NoProgramSeams>
 class ProgramComposition {
  public:
   explicit ProgramComposition(const ProgramPlaces& places = {})
-      : stores_(places), app_(stores_.ServicesFor<Services>(places)) {}
+      : stores_(places), seams_(places, stores_), app_(Compose(places)) {}
   App& app() { return app_; }
 
  private:
+  Services Compose(const ProgramPlaces& places) {
+    Services services = stores_.ServicesFor<Services>(places);
+    seams_.Complete(services);
+    return services;
+  }
+
   ProgramStores stores_;
+  Seams seams_;
   App app_;
 };
 

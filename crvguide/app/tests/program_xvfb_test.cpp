@@ -1,7 +1,8 @@
-// The program's own composition (WayboardProgram: the user's stores, the
+// The program's own composition (CWayboardProgram: the user's stores, the
 // process launcher, the message boxes, the help windows and the web
 // engine) on a virtual X server. Only the files it reads are the test's: a
-// family folder with a guide page and no tools, tutorials or help file.
+// machine store naming a family folder with a guide page and no tools,
+// tutorials or help file.
 // Every command of the tool bar, the tool menu, the context menu and the
 // tool dialog that opens a window, and the page's help and tutorial links,
 // open their window here; each is found by its title (and text) and closed.
@@ -148,13 +149,16 @@ class ProgramTest : public ::testing::Test {
                            "a{display:block;height:30px;margin:6px}</style></head><body>"
                            "<a id='help' href='crvpage.chm::/crvpage/prc/use_wayboard.htm'>help</a>"
                            "<a id='tutorial' href='tutorial::Lesson'>tutorial</a></body></html>");
-    program_ = new crvguide::WayboardProgram(platform::UserFolders::from_environment(), family);
-    app_ = new crvguide::CWayboardApp(program_->Seams());
+    crvguide::ProgramPlaces places;
+    places.machine_store = family + "/machine.ini";
+    ASSERT_TRUE(
+        suite_test::write_file(places.machine_store, "[SOFTWARE\\Tovra\\Corvel\\7.0]\nTop=" + family + "\n"));
+    program_ = new crvguide::CWayboardProgram(places);
+    app_ = &program_->app();
     ASSERT_EQ(app_->InitInstance(), crvguide::CWayboardApp::Start::run);
   }
 
   static void TearDownTestSuite() {
-    delete app_;
     delete program_;
     delete family_;
   }
@@ -205,12 +209,12 @@ class ProgramTest : public ::testing::Test {
   }
 
   static crvguide::CWayboardApp* app_;
-  static crvguide::WayboardProgram* program_;
+  static crvguide::CWayboardProgram* program_;
   static suite_test::ScratchDir* family_;
 };
 
 crvguide::CWayboardApp* ProgramTest::app_ = nullptr;
-crvguide::WayboardProgram* ProgramTest::program_ = nullptr;
+crvguide::CWayboardProgram* ProgramTest::program_ = nullptr;
 suite_test::ScratchDir* ProgramTest::family_ = nullptr;
 
 TEST_F(ProgramTest, BackAndForwardAreOffAtTheFirstPage) {

@@ -4,83 +4,36 @@
 // again. Only the outside world is stood in for: the desktop opener is a
 // script on PATH and the page editor a script in the family folder, both
 // writing down how they were started; the images are drawn at test time.
+// The table's harness is tests/support's dialog_table.h.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDialog>
 #include <QImage>
-#include <QListWidget>
 #include <QPainter>
-#include <QPushButton>
-#include <QTest>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "file_io.h"
-#include "help_fixture.h"
+#include "dialog_table.h"
 #include "identity_store.h"
 #include "key_store.h"
-#include "rwm_profile.h"
-#include "sigilo_strings.h"
-#include "utilities.h"
-#include "wizard_places.h"
-#include "frame_base.h"
-#include "sigilo_main_frame.h"
 #include "qzutil_doc.h"
 #include "qzutil_program.h"
 #include "qzutil_view.h"
-#include "scratch_dir.h"
+#include "rwm_profile.h"
+#include "sigilo_main_frame.h"
 #include "sigilo_menus.h"
+#include "sigilo_strings.h"
 #include "thumbnail_item.h"
-#include "dialog_table.h"
+#include "utilities.h"
 #include "widget_test_util.h"
+#include "wizard_places.h"
 
 namespace {
 
-using namespace sigilo;  // the command ids
-using suite_test::FindWindow;
-
-// How a step opens its window: a menu command, a tool-bar button, a key
-// of the window's accelerators, or a button (object name) of the window
-// the step before opened.
-// item: the entry of that text (`button`) made current in a list of the
-// window. open: the picture of that name (`button`), made at test time,
-// opened into the document.
-enum class How { menu, tool_bar, key, button, item, open };
-
-// What the step expects: a window by title or object name (a message box
-// whose text holds `text` when given), or an outside program started (the
-// desktop opener, the page editor: "<program> <arguments>" holds `text`),
-// or nothing new (a wizard's Next), or the opened picture's thumbnail in
-// the view as the picture looks over white.
-enum class Shows { window, message, opener, nothing, thumbnail };
-
-// How the window goes again: closed as a user who agrees to nothing (after
-// the steps below it), or answered Yes (or OK) at once.
-enum class Then { close, accept };
-
-struct Step {
-  How how;
-  unsigned id;         // command id (menu, tool bar)
-  const char* button;  // object name or button text (How::button)
-  Shows shows;
-  const char* window;  // title or object name
-  const char* text;    // message text part, or what the started program got
-  Then then = Then::close;
-};
-
-struct Row {
-  const char* name;
-  int selected;  // photos selected before the first step (of two)
-  std::vector<Step> steps;
-};
-
-constexpr const char* kMain = "";  // no window: the opener
+using namespace sigilo;             // the command ids
+using namespace suite_test::table;  // How, Shows, Then, Step, Row, kNoWindow
 
 const Row kRows[] = {
     {"open_menu",
@@ -97,15 +50,15 @@ const Row kRows[] = {
     {"properties_two",
      2,
      {{How::menu, ID_IMAGE_PROPERTIES, nullptr, Shows::window, "画像のプロパティ", nullptr}}},
-    {"show_image_menu", 1, {{How::menu, ID_SHOW_IMAGE, nullptr, Shows::opener, kMain, "QZtovra.htm"}}},
-    {"show_image_bar", 1, {{How::tool_bar, ID_SHOW_IMAGE, nullptr, Shows::opener, kMain, "QZtovra.htm"}}},
+    {"show_image_menu", 1, {{How::menu, ID_SHOW_IMAGE, nullptr, Shows::opener, kNoWindow, "QZtovra.htm"}}},
+    {"show_image_bar", 1, {{How::tool_bar, ID_SHOW_IMAGE, nullptr, Shows::opener, kNoWindow, "QZtovra.htm"}}},
     {"send_thumbnails_menu",
      1,
-     {{How::menu, ID_SEND_THUMBNAILS, nullptr, Shows::opener, kMain, "crvpage -i "}}},
+     {{How::menu, ID_SEND_THUMBNAILS, nullptr, Shows::opener, kNoWindow, "crvpage -i "}}},
     {"send_thumbnails_bar",
      1,
-     {{How::tool_bar, ID_SEND_THUMBNAILS, nullptr, Shows::opener, kMain, "crvpage -i "}}},
-    {"send_jpegs_menu", 1, {{How::menu, ID_SEND_JPEGS, nullptr, Shows::opener, kMain, "crvpage -i "}}},
+     {{How::tool_bar, ID_SEND_THUMBNAILS, nullptr, Shows::opener, kNoWindow, "crvpage -i "}}},
+    {"send_jpegs_menu", 1, {{How::menu, ID_SEND_JPEGS, nullptr, Shows::opener, kNoWindow, "crvpage -i "}}},
     {"stamp_easy_menu",
      1,
      {{How::menu, ID_STAMP_EASY, nullptr, Shows::window, "透かしスタンプを押します", nullptr}}},
@@ -153,7 +106,7 @@ const Row kRows[] = {
     {"label_embed_browse",
      1,
      {{How::menu, ID_LABEL_EMBED_REGISTERED, nullptr, Shows::window, "見えない透かしを埋め込みます", nullptr},
-      {How::button, 0, "次へ(&N) >", Shows::nothing, kMain, nullptr},
+      {How::button, 0, "次へ(&N) >", Shows::nothing, kNoWindow, nullptr},
       {How::button, 0, "参照(&B)...", Shows::window, "QFileDialog", nullptr}}},
     {"label_register_menu",
      1,
@@ -194,8 +147,9 @@ const Row kRows[] = {
     {"help_topics_bar", 1, {{How::tool_bar, ID_HELP_FINDER, nullptr, Shows::window, "Test help", nullptr}}},
     {"about", 1, {{How::menu, ID_APP_ABOUT, nullptr, Shows::window, "Sigilo２のバージョン情報", nullptr}}},
     // A black drawing on a transparent background holding black, as
-    // editors save it: a light thumbnail, not a black box.
-    {"transparent_drawing_thumbnail", 1, {{How::open, 0, "drawing.png", Shows::thumbnail, nullptr, nullptr}}},
+    // editors save it: a light thumbnail, not a black box (the check: the
+    // thumbnail looks like the picture over white).
+    {"transparent_drawing_thumbnail", 1, {{How::open, 0, "drawing.png", Shows::check, nullptr, nullptr}}},
     {"exit", 1, {{How::menu, ID_APP_EXIT, nullptr, Shows::message, "Sigilo２", "終了"}}},
 };
 
@@ -224,104 +178,54 @@ double MeanOverWhite(const QImage& img) {
   return sum / (double(img.width()) * img.height());
 }
 
-class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
- protected:
-  static void SetUpTestSuite() {
-    world_ = new suite_test::ProgramWorld("sigilo-dialogs");
+class SigiloDialogsXvfb : public suite_test::DialogTable<SigiloDialogsXvfb, sigilo::CQZutilProgram> {
+ public:
+  static constexpr suite_test::TableProgram kProgram{.name = "sigilo",
+                                                     .data = "qlodata",
+                                                     .photo_width = 300,  // the label wizard's size
+                                                     .photo_height = 280,
+                                                     .select_all = ID_EDIT_SELECT_ALL,
+                                                     .welcome = "Sigilo２へようこそ"};
+
+  // The transparent drawing, the stubs in the family folder, and a label
+  // the user registered before (the label commands need one).
+  static void Prepare(ui::ProgramPlaces& places) {
     const std::string root = world_->root;
     ASSERT_TRUE(TransparentDrawing().save(QString::fromStdString(root + "/photos/drawing.png")));
-    for (int i = 0; i < 2; ++i) {
-      QImage photo(300, 280, QImage::Format_RGB32);  // the size the label wizard asks for
-      for (int y = 0; y < photo.height(); ++y)
-        for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x % 256, y, i ? 200 : 40));
-      const std::string file = root + "/photos/photo" + std::to_string(i + 1) + ".png";
-      ASSERT_TRUE(photo.save(QString::fromStdString(file)));
-      photos_.push_back(file);
-    }
-
-    sigilo::ProgramPlaces places;
-    places.folders = platform::UserFolders::from_environment();
-    // The family folder: the built data and stubs, and a help file.
     const std::string build = std::getenv("SUITE_BIN_DIR");
-    const std::string family = root + "/family";
-    std::filesystem::create_directories(family + "/bin");
-    std::filesystem::create_directory_symlink(build + "/qlodata", family + "/qlodata");
+    const std::string family = suite_test::FamilyFolder(*world_);
     std::filesystem::create_symlink(build + "/bin/QZtovra.bin", family + "/bin/QZtovra.bin");
     std::filesystem::create_symlink(build + "/bin/QZtovra2.bin", family + "/bin/QZtovra2.bin");
-    ASSERT_FALSE(help_fixture::build_help_file(root + "/help", "sigilo.chm").empty());
-    std::filesystem::copy_file(root + "/help/sigilo.chm", family + "/bin/sigilo.chm");
-    places.folders.program_file = family + "/bin/sigilo";
-    // The page editor in the family folder.
-    ASSERT_TRUE(world_->InstallRecorder(family + "/bin/crvpage"));
-    ASSERT_TRUE(suite_test::write_file(root + "/machine.ini",
-                                       "[SOFTWARE\\Tovra\\Corvel\\7.0]\nTop=" + family + "\n"));
-    places.machine_store = root + "/machine.ini";
-    {
-      // A label the user registered before (the label commands need one).
-      platform::FileKeyStore user_store(places.folders.profile_store_path());
-      platform::IniMachineStore machine(places.machine_store);
-      platform::Profile profile(user_store, std::string(sigilo::LoadString(sigilo::IDS_PROFILE_KEY)),
-                                std::string(sigilo::LoadString(sigilo::IDS_APP_TITLE)));
-      platform::FileIdentityStore identity(places.folders.identity_store_folder());
-      const std::string install = GetInstallFolder(machine, places.folders.program_file);
-      sigilo::CRWMProfile labels(
-          profile, identity,
-          sigilo::WizardPlaces{install, GetMyDocumentsFolder(places.folders, install),
-                               GetAppDataFolder(places.folders, install), GetTempFolder(places.folders)});
-      ASSERT_TRUE(labels.EnsureUserGuid());
-      sigilo::LabelFields fields;
-      fields.number = "0";
-      fields.date = "2024/03/05";
-      fields.name = "Owner";
-      ASSERT_EQ(labels.WriteLabelFile(labels.LabelPath("owner"), fields), 1);
-    }
-    program_ = new sigilo::CQZutilProgram(places);
-    ASSERT_EQ(program_->app().InitInstance({}), sigilo::CQZutilApp::Start::run);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(program_->app().frame()));
+    suite_test::UserProfile user(places, sigilo::LoadString(sigilo::IDS_PROFILE_KEY),
+                                 sigilo::LoadString(sigilo::IDS_APP_TITLE));
+    platform::FileIdentityStore identity(places.folders.identity_store_folder());
+    const std::string install =
+        GetInstallFolder(platform::IniMachineStore(places.machine_store), places.folders.program_file);
+    sigilo::CRWMProfile labels(
+        user.profile, identity,
+        sigilo::WizardPlaces{install, GetMyDocumentsFolder(places.folders, install),
+                             GetAppDataFolder(places.folders, install), GetTempFolder(places.folders)});
+    ASSERT_TRUE(labels.EnsureUserGuid());
+    sigilo::LabelFields fields;
+    fields.number = "0";
+    fields.date = "2024/03/05";
+    fields.name = "Owner";
+    ASSERT_EQ(labels.WriteLabelFile(labels.LabelPath("owner"), fields), 1);
   }
 
-  static void TearDownTestSuite() {
-    if (program_) {
-      program_->app().ExitInstance();
-    }
-    delete program_;
-    program_ = nullptr;
-    delete world_;
-    world_ = nullptr;
-  }
+ protected:
+  std::string Check(const Step& step) override { return ThumbnailProblem(step.button); }
 
-  void SetUp() override {
-    ASSERT_NE(program_, nullptr);
-    suite_test::OpenTwoAndSelect(program_->app(), photos_, GetParam().selected, ID_EDIT_SELECT_ALL);
-  }
-
-  static void Trigger(const Step& step, QWidget* under) {
-    switch (step.how) {
-      case How::menu:
-        return suite_test::TriggerFrameCommand(*program_->app().frame(), suite_test::FrameInput::menu,
-                                               step.id);
-      case How::tool_bar:
-        return suite_test::TriggerFrameCommand(*program_->app().frame(), suite_test::FrameInput::tool_bar,
-                                               step.id);
-      case How::key:
-        return suite_test::TriggerFrameCommand(*program_->app().frame(), suite_test::FrameInput::key,
-                                               step.id);
-      case How::item: {
-        for (QListWidget* list : under->findChildren<QListWidget*>()) {
-          const QList<QListWidgetItem*> found =
-              list->findItems(QString::fromUtf8(step.button), Qt::MatchExactly);
-          if (!found.isEmpty()) {
-            list->setCurrentItem(found.front());
-            return;
-          }
-        }
-        FAIL() << "no list entry " << step.button;
-      }
-      case How::open:
-        ASSERT_TRUE(program_->app().OpenDocumentFile(world_->root + "/photos/" + step.button));
-        return;
-      case How::button:
-        return suite_test::PressButton(under, step.button);
+  // A picture the row opened is kept as a screenshot and taken out again.
+  void AfterRow(bool) override {
+    for (const Step& step : GetParam().steps) {
+      if (step.how != How::open) continue;
+      save_artifact(app().frame()->grab().toImage(),
+                    QStringLiteral("sigilo_dialogs/%1").arg(GetParam().name));
+      sigilo::CQZutilDoc* doc = app().document();
+      for (int i = doc->GetCount() - 1; i >= 0; --i)
+        if (doc->GetItem(i)->GetPath() == world_->root + "/photos/" + step.button)
+          doc->RemoveItem(doc->GetItem(i));
     }
   }
 
@@ -329,7 +233,7 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
   // shows the picture `name` as it looks over white: the picture's part of
   // the thumbnail has the picture's mean brightness over white.
   static std::string ThumbnailProblem(const std::string& name) {
-    sigilo::CQZutilApp& app = program_->app();
+    sigilo::CQZutilApp& app = DialogTable::app();
     sigilo::CQZutilDoc* doc = app.document();
     const int index = doc->GetCount() - 1;
     const sigilo::CThumbnailItem* item = index >= 0 ? doc->GetItem(index) : nullptr;
@@ -355,78 +259,10 @@ class SigiloDialogsXvfb : public ::testing::TestWithParam<Row> {
              std::to_string(want);
     return {};
   }
-
-  static suite_test::ProgramWorld* world_;
-  static sigilo::CQZutilProgram* program_;
-  static std::vector<std::string> photos_;
 };
 
-suite_test::ProgramWorld* SigiloDialogsXvfb::world_ = nullptr;
-sigilo::CQZutilProgram* SigiloDialogsXvfb::program_ = nullptr;
-std::vector<std::string> SigiloDialogsXvfb::photos_;
+TEST_P(SigiloDialogsXvfb, OpensItsWindow) { RunRow(); }
 
-TEST_P(SigiloDialogsXvfb, OpensItsWindow) {
-  const Row& row = GetParam();
-  sigilo::CQZutilApp& app = program_->app();
-  QWidget* frame = app.frame();
-  std::vector<QString> windows;  // the row's windows and message boxes
-  for (const Step& step : row.steps)
-    if (step.shows == Shows::window || step.shows == Shows::message)
-      windows.push_back(QString::fromUtf8(step.window));
-  // A window that is open already (the welcome window) goes first.
-  std::vector<QString> first;
-  for (const Step& step : row.steps)
-    if (step.shows == Shows::window) first.push_back(QString::fromUtf8(step.window));
-  suite_test::CloseOpenWindows(first, frame);
-  world_->ForgetStarted();
-
-  suite_test::WindowScript script;
-  suite_test::DialogWalk walk(script, frame);
-  std::string thumbnail_problem;
-  std::vector<std::string> opened_pictures;  // pictures the row opened, taken out again
-  for (const Step& step : row.steps) {
-    const QString name = QString::fromUtf8(step.window);
-    if (step.how == How::button) walk.WaitForButton(step.button);
-    script.Do("press", [step, &walk] { Trigger(step, walk.under()); });
-    if (step.shows == Shows::nothing) continue;
-    if (step.shows == Shows::thumbnail) {
-      script.WaitUntil("the thumbnail of " + std::string(step.button) + " looks like the picture over white",
-                       [step, &thumbnail_problem] {
-                         thumbnail_problem = ThumbnailProblem(step.button);
-                         return thumbnail_problem.empty();
-                       });
-      opened_pictures.push_back(step.button);
-      continue;
-    }
-    if (step.shows == Shows::opener) {
-      const std::string end = step.text;
-      script.WaitUntil("a program started with \"" + end + "\"",
-                       [end] { return world_->Started().find(end) != std::string::npos; });
-      continue;
-    }
-    walk.WaitForWindow(name, step.shows == Shows::message ? step.text : nullptr);
-    if (step.then == Then::accept) {
-      walk.Answer(name, true);
-      continue;
-    }
-    walk.KeepOpen(name);
-  }
-  const bool passed = walk.Run(10000);
-  EXPECT_TRUE(passed) << row.name << ": " << script.failure() << " " << walk.Seen()
-                      << (thumbnail_problem.empty() ? "" : "; " + thumbnail_problem);
-  for (const std::string& name : opened_pictures) {
-    save_artifact(frame->grab().toImage(), QStringLiteral("sigilo_dialogs/%1").arg(row.name));
-    sigilo::CQZutilDoc* doc = app.document();
-    for (int i = doc->GetCount() - 1; i >= 0; --i)
-      if (doc->GetItem(i)->GetPath() == world_->root + "/photos/" + name) doc->RemoveItem(doc->GetItem(i));
-  }
-  // Everything the row opened has gone again.
-  suite_test::ExpectWindowsGone(windows, frame, QStringLiteral("Sigilo２へようこそ"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Commands, SigiloDialogsXvfb, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Commands, SigiloDialogsXvfb, ::testing::ValuesIn(kRows), suite_test::RowName);
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
+#include <QImage>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
@@ -19,6 +21,7 @@
 #include <sstream>
 
 #include "frame_base.h"
+#include "help_fixture.h"
 #include "widget_test_util.h"
 
 namespace suite_test {
@@ -51,6 +54,42 @@ std::string ProgramWorld::Started() const {
 }
 
 void ProgramWorld::ForgetStarted() const { std::filesystem::remove(started_); }
+
+std::string FamilyFolder(const ProgramWorld& world) { return world.root + "/family"; }
+
+void PrepareTableWorld(const ProgramWorld& world, const TableProgram& program,
+                       std::vector<std::string>& photos, ui::ProgramPlaces& places) {
+  const std::string& root = world.root;
+  for (int i = 0; i < 2; ++i) {
+    QImage photo(program.photo_width, program.photo_height, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+      for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x % 256, y, i ? 200 : 40));
+    const std::string file = root + "/photos/photo" + std::to_string(i + 1) + ".png";
+    ASSERT_TRUE(photo.save(QString::fromStdString(file)));
+    photos.push_back(file);
+  }
+  // The family folder: the built data, the help file, the page editor.
+  const char* build = std::getenv("SUITE_BIN_DIR");
+  ASSERT_NE(build, nullptr) << "SUITE_BIN_DIR is not set";
+  const std::string family = FamilyFolder(world);
+  const std::string name = program.name;
+  std::filesystem::create_directories(family + "/bin");
+  std::filesystem::create_directory_symlink(std::string(build) + "/" + program.data,
+                                            family + "/" + program.data);
+  ASSERT_FALSE(help_fixture::build_help_file(root + "/help", name + ".chm").empty());
+  std::filesystem::copy_file(root + "/help/" + name + ".chm", family + "/bin/" + name + ".chm");
+  places.folders.program_file = family + "/bin/" + name;
+  ASSERT_TRUE(world.InstallRecorder(family + "/bin/crvpage"));
+  places.machine_store = root + "/machine.ini";
+  ASSERT_TRUE(write_file(places.machine_store, "[SOFTWARE\\Tovra\\Corvel\\7.0]\nTop=" + family + "\n"));
+}
+
+bool AddToMachineStore(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::app);
+  out << text;
+  out.close();
+  return bool(out);
+}
 
 void TriggerFrameCommand(ui::CFrameBase& frame, FrameInput how, unsigned id) {
   switch (how) {
@@ -87,6 +126,17 @@ void PressButton(QWidget* window, const char* name) {
   ASSERT_NE(button, nullptr) << "no button " << name;
   ASSERT_TRUE(button->isEnabled()) << "button " << name << " disabled";
   button->click();
+}
+
+void ChooseListEntry(QWidget* window, const char* text) {
+  for (QListWidget* list : window->findChildren<QListWidget*>()) {
+    const QList<QListWidgetItem*> found = list->findItems(QString::fromUtf8(text), Qt::MatchExactly);
+    if (!found.isEmpty()) {
+      list->setCurrentItem(found.front());
+      return;
+    }
+  }
+  FAIL() << "no list entry " << text;
 }
 
 void CloseOpenWindows(const std::vector<QString>& names, QWidget* frame) {
