@@ -1051,9 +1051,9 @@ TEST(BaseLock, LockThatCannotBeHadIsAFailureWithNothingWritten) {
   int failed = -1;
   EXPECT_EQ(base_replace_pair(tmp1.c_str(), jpg.c_str(), BASE_MODE_KEEP, tmp2.c_str(), exe.c_str(),
                               BASE_MODE_KEEP_PROGRAM, &failed),
-            BASE_WRITE_FAILED);
+            BASE_WRITE_LOCK);
   EXPECT_EQ(errno, ENOLCK);
-  EXPECT_EQ(base_settle_pairs(jpg.c_str(), nullptr), BASE_WRITE_FAILED);
+  EXPECT_EQ(base_settle_pairs(jpg.c_str(), nullptr), BASE_WRITE_LOCK);
   suite_fault::disarm();
   EXPECT_EQ(read_text(jpg), "old picture");
   EXPECT_EQ(read_text(exe), "old program");
