@@ -1098,13 +1098,9 @@ int base_lock_fd(int fd, int how) {
   return BASE_LOCK_OK;
 }
 
-int base_lock_folder(const char* folder, bool follow_link, int* fd) {
-  *fd = -1;
-  if (!folder || !*folder) {
-    errno = ENOENT;
-    return BASE_LOCK_CANNOT_OPEN;
-  }
-  int f = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW));
+// Takes the exclusive lock on `f`, an open file or folder (f < 0: it could
+// not be opened); on success *fd holds it, else it is closed, errno kept.
+static int lock_opened(int f, int* fd) {
   if (f < 0) return BASE_LOCK_CANNOT_OPEN;
   int rc = base_lock_fd(f, LOCK_EX);
   if (rc != BASE_LOCK_OK) {
@@ -1117,23 +1113,22 @@ int base_lock_folder(const char* folder, bool follow_link, int* fd) {
   return BASE_LOCK_OK;
 }
 
+int base_lock_folder(const char* folder, bool follow_link, int* fd) {
+  *fd = -1;
+  if (!folder || !*folder) {
+    errno = ENOENT;
+    return BASE_LOCK_CANNOT_OPEN;
+  }
+  return lock_opened(open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW)), fd);
+}
+
 int base_lock_file(const char* path, int mode, int* fd) {
   *fd = -1;
   if (!path || !*path) {
     errno = ENOENT;
     return BASE_LOCK_CANNOT_OPEN;
   }
-  int f = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, mode_t(mode));
-  if (f < 0) return BASE_LOCK_CANNOT_OPEN;
-  int rc = base_lock_fd(f, LOCK_EX);
-  if (rc != BASE_LOCK_OK) {
-    int err = errno;
-    close(f);
-    errno = err;
-    return rc;
-  }
-  *fd = f;
-  return BASE_LOCK_OK;
+  return lock_opened(open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, mode_t(mode)), fd);
 }
 
 int base_settle_pairs(const char* path, int* left) {
