@@ -93,10 +93,9 @@ uint32_t get_le32(const std::string& b, std::size_t at) {
          uint32_t(uint8_t(b[at + 3])) << 24;
 }
 
-// The file offset of the reset table: its directory entry's section-0
-// offset (the numbers after the name) behind the content offset.
-std::size_t reset_table_at(const std::string& b) {
-  const std::string name = "InstanceData/ResetTable";
+// The file offset of the section-0 entry `name`: its directory entry's
+// offset (the second number after the name) behind the content offset.
+std::size_t section0_entry_at(const std::string& b, const std::string& name) {
   std::size_t at = b.find(name);
   if (at == std::string::npos) return 0;
   at += name.size();
@@ -114,29 +113,12 @@ std::size_t reset_table_at(const std::string& b) {
   return std::size_t(get_le32(b, 0x58) + offset);
 }
 
+// The file offsets of the reset table and of the LZX control data.
+std::size_t reset_table_at(const std::string& b) { return section0_entry_at(b, "InstanceData/ResetTable"); }
+std::size_t control_data_at(const std::string& b) { return section0_entry_at(b, "MSCompressed/ControlData"); }
+
 uint64_t get_le64(const std::string& b, std::size_t at) {
   return uint64_t(get_le32(b, at)) | uint64_t(get_le32(b, at + 4)) << 32;
-}
-
-// The file offset of the LZX control data: its directory entry's offset
-// behind the content offset, as for the reset table.
-std::size_t control_data_at(const std::string& b) {
-  const std::string name = "MSCompressed/ControlData";
-  std::size_t at = b.find(name);
-  if (at == std::string::npos) return 0;
-  at += name.size();
-  auto encint = [&]() {
-    uint64_t v = 0;
-    while (at < b.size()) {
-      const uint8_t c = uint8_t(b[at++]);
-      v = (v << 7) | (c & 0x7F);
-      if (!(c & 0x80)) break;
-    }
-    return v;
-  };
-  encint();
-  const uint64_t offset = encint();
-  return std::size_t(get_le32(b, 0x58) + offset);
 }
 
 }  // namespace
