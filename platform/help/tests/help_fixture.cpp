@@ -142,10 +142,12 @@ std::size_t control_data_at(const std::string& b) {
 }  // namespace
 
 std::string build_help_file_from(const std::string& folder, const std::string& name,
-                                 const std::string& source_root, const std::vector<std::string>& sources) {
+                                 const std::string& source_root, const std::vector<std::string>& sources,
+                                 const std::string& title) {
   EXPECT_TRUE(suite_test::tool_installed("chmcmd"));
   EXPECT_FALSE(sources.empty()) << source_root << " holds no pages (package not installed?)";
-  std::string project = "[OPTIONS]\nCompiled file=" + name + "\nTitle=" + name + "\n";
+  std::string project =
+      "[OPTIONS]\nCompiled file=" + name + "\nTitle=" + (title.empty() ? name : title) + "\n";
   if (!sources.empty()) project += "Default topic=" + sources[0] + "\n";
   project += "\n[FILES]\n";
   for (const std::string& s : sources) {

@@ -36,10 +36,12 @@ std::vector<DamagedHelpFile> damaged_help_files(const std::string& good);
 
 // A help file compiled by chmcmd from HTML pages Debian ships: `sources`
 // are paths under `source_root` (each copied into `folder` at the same
-// relative path, which is its entry name without the leading "/"). The
-// path of the help file, or empty (the test has failed).
+// relative path, which is its entry name without the leading "/"); the
+// first is the default topic. `title`: the file's title, empty for `name`.
+// The path of the help file, or empty (the test has failed).
 std::string build_help_file_from(const std::string& folder, const std::string& name,
-                                 const std::string& source_root, const std::vector<std::string>& sources);
+                                 const std::string& source_root, const std::vector<std::string>& sources,
+                                 const std::string& title = {});
 
 // The Debian documents the tests compile: one long page (base-passwd) and
 // a manual of tens of pages (libffi's and giflib's HTML), with their roots.
