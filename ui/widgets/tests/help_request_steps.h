@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
@@ -43,9 +44,12 @@ inline Step Command(unsigned id) { return {Step::command, id}; }
 inline Step Button(const char* window, const char* name) { return {Step::button, 0, window, name}; }
 inline Step Wait(const char* window) { return {Step::wait, 0, window}; }
 inline Step AnswerYes(const char* window) { return {Step::answer_yes, 0, window}; }
-inline Step F1(const char* window, uint32_t context, int tab = -1) { return {Step::f1, 0, window, nullptr, tab, context}; }
-inline Step HelpButton(const char* window, uint32_t context) {
-  return {Step::help_button, 0, window, "IDHELP", -1, context};
+inline Step F1(const char* window, uint32_t context, int tab = -1) {
+  return {Step::f1, 0, window, nullptr, tab, context};
+}
+// `button`: the help button's object name or text.
+inline Step HelpButton(const char* window, uint32_t context, const char* button = "IDHELP") {
+  return {Step::help_button, 0, window, button, -1, context};
 }
 
 // The help window's page view when the help window shows.
@@ -69,18 +73,21 @@ inline void AddHelpSteps(WindowScript& script, ui::CFrameBase* frame, const std:
     const QString title = QString::fromUtf8(step.window ? step.window : "");
     switch (step.kind) {
       case Step::command:
-        script.Do("command " + std::to_string(step.id), [frame, id = step.id] {
-          frame->RunCommand(id);
-        });
+        script.Do("command " + std::to_string(step.id), [frame, id = step.id] { frame->RunCommand(id); });
         break;
       case Step::button:
         script.WaitUntil(std::string("button ") + step.name, [window, step] {
           QWidget* w = window(step.window);
-          auto* b = w ? qobject_cast<QAbstractButton*>(ChildByName(w, QString::fromUtf8(step.name))) : nullptr;
+          auto* b =
+              w ? qobject_cast<QAbstractButton*>(ChildByName(w, QString::fromUtf8(step.name))) : nullptr;
           return b && b->isVisible() && b->isEnabled();
         });
         script.Do(std::string("press ") + step.name, [window, step] {
-          qobject_cast<QAbstractButton*>(ChildByName(window(step.window), QString::fromUtf8(step.name)))->click();
+          QWidget* w = window(step.window);
+          auto* b =
+              w ? qobject_cast<QAbstractButton*>(ChildByName(w, QString::fromUtf8(step.name))) : nullptr;
+          ASSERT_NE(b, nullptr) << "no button " << step.name;
+          b->click();
         });
         break;
       case Step::wait:
@@ -101,11 +108,15 @@ inline void AddHelpSteps(WindowScript& script, ui::CFrameBase* frame, const std:
       case Step::f1:
       case Step::help_button: {
         const std::string what = std::string(step.kind == Step::f1 ? "F1" : "help button") + " in \"" +
-                                  step.window + "\"" + (step.tab >= 0 ? " page " + std::to_string(step.tab) : "");
+                                 step.window + "\"" +
+                                 (step.tab >= 0 ? " page " + std::to_string(step.tab) : "");
         script.Do(what, [window, step] {
           QWidget* w = window(step.window);
+          ASSERT_NE(w, nullptr);
           if (step.kind == Step::help_button) {
-            qobject_cast<QAbstractButton*>(ChildByName(w, QString::fromUtf8(step.name)))->click();
+            auto* b = qobject_cast<QAbstractButton*>(ChildByName(w, QString::fromUtf8(step.name)));
+            ASSERT_NE(b, nullptr) << "no button " << step.name;
+            b->click();
             return;
           }
           if (step.tab >= 0) {
@@ -136,7 +147,8 @@ inline void AddHelpSteps(WindowScript& script, ui::CFrameBase* frame, const std:
     script.Do("close \"" + title.toStdString() + "\"", [title] {
       if (QWidget* w = FindWindow(title)) suite_test::CloseWindow(w);
     });
-    script.WaitUntil("\"" + title.toStdString() + "\" goes", [title] { return FindWindow(title) == nullptr; });
+    script.WaitUntil("\"" + title.toStdString() + "\" goes",
+                     [title] { return FindWindow(title) == nullptr; });
   }
 }
 
