@@ -3,7 +3,8 @@
 #   . "$(dirname "$0")/<path to>/tests/support/xvfb_session.sh"
 #   xvfb_session <name>      # makes $work and a private home below it
 # The script may define stop_programs(), called when it exits (before $work
-# goes). A failure prints the tail of every "$work"/*.log.
+# goes, and before the window manager of start_window_manager stops). A
+# failure prints the tail of every "$work"/*.log.
 set -u
 
 fail() {
@@ -14,8 +15,10 @@ fail() {
   exit 1
 }
 
+wm=
 xvfb_session_end() {
   command -v stop_programs >/dev/null && stop_programs
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
   rm -rf "$work"
 }
 
@@ -64,3 +67,27 @@ has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 # menus and dialogs included).
 program_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
 has_program_windows() { [ "$(program_windows "$1")" -ge "$2" ]; }
+
+# A window manager (openbox) on the X server, running when it has announced
+# itself; xvfb_session_end stops it. openbox, wmctrl and xprop required.
+start_window_manager() {
+  for tool in openbox wmctrl xprop; do
+    command -v $tool >/dev/null || fail "$tool is not installed"
+  done
+  openbox >"$work/openbox.log" 2>&1 &
+  wm=$!
+  wait_for wm_running || fail "openbox did not start"
+}
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+# The window on top of the window manager's stacking order is $1.
+on_top() {
+  top=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*[#,] *//')
+  [ "$((top))" -eq "$1" ]
+}
+# The names of the windows in the stacking order, bottom first (for a
+# failure's message).
+stacking() {
+  for w in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'); do
+    printf '%s; ' "$(xdotool getwindowname "$w")"
+  done
+}

@@ -15,7 +15,8 @@
 namespace help_fixture {
 
 std::string build_help_file(const std::string& folder, const std::string& name,
-                            const std::vector<std::pair<std::string, std::string>>& pages) {
+                            const std::vector<std::pair<std::string, std::string>>& pages,
+                            const std::vector<std::pair<uint32_t, std::string>>& contexts) {
   using suite_test::write_file;
   EXPECT_TRUE(suite_test::tool_installed("chmcmd"));
   std::filesystem::create_directories(folder + "/sub");
@@ -24,6 +25,11 @@ std::string build_help_file(const std::string& folder, const std::string& name,
     std::filesystem::create_directories(std::filesystem::path(folder + "/" + path).parent_path());
     EXPECT_TRUE(write_file(folder + "/" + path, html));
     extra_files += path + "\n";
+  }
+  std::string aliases, map;
+  for (const auto& [id, path] : contexts) {
+    aliases += "IDH_" + std::to_string(id) + "=" + path + "\n";
+    map += "#define IDH_" + std::to_string(id) + " " + std::to_string(id) + "\n";
   }
   const std::string project =
       "[OPTIONS]\n"
@@ -35,9 +41,8 @@ std::string build_help_file(const std::string& folder, const std::string& name,
       "Title=Test help\n"
       "Language=0x411\n"
       "\n[FILES]\nintro.htm\nsub/page2.htm\nframe.htm\nsjis.htm\npic.png\n" +
-      extra_files +
-      "\n[ALIAS]\nIDH_FRAME=frame.htm\nIDH_SJIS=sjis.htm\n"
-      "\n[MAP]\n#define IDH_FRAME 116\n#define IDH_SJIS 131188\n";
+      extra_files + "\n[ALIAS]\nIDH_FRAME=frame.htm\nIDH_SJIS=sjis.htm\n" + aliases +
+      "\n[MAP]\n#define IDH_FRAME 116\n#define IDH_SJIS 131188\n" + map;
   const std::string toc =
       "<HTML><BODY>\n<UL>\n"
       "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Intro &amp; more\">"
@@ -87,6 +92,29 @@ std::string build_help_file(const std::string& folder, const std::string& name,
 }
 
 namespace {
+constexpr uint32_t kFrameContext = 116, kJapaneseContext = 131188;
+}
+
+std::string context_page_text(uint32_t id) {
+  if (id == kFrameContext) return kFrameText;
+  if (id == kJapaneseContext) return kJapaneseText;
+  return "Help of context " + std::to_string(id);
+}
+
+std::string build_help_file_with_contexts(const std::string& folder, const std::string& name,
+                                          const std::vector<uint32_t>& contexts) {
+  std::vector<std::pair<std::string, std::string>> pages;
+  std::vector<std::pair<uint32_t, std::string>> map;
+  for (uint32_t id : contexts) {
+    if (id == kFrameContext || id == kJapaneseContext) continue;  // mapped already
+    const std::string page = "ctx" + std::to_string(id) + ".htm";
+    pages.emplace_back(page, "<html><body><p>" + context_page_text(id) + "</p></body></html>\n");
+    map.emplace_back(id, page);
+  }
+  return build_help_file(folder, name, pages, map);
+}
+
+namespace {
 
 uint32_t get_le32(const std::string& b, std::size_t at) {
   return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
@@ -124,10 +152,12 @@ uint64_t get_le64(const std::string& b, std::size_t at) {
 }  // namespace
 
 std::string build_help_file_from(const std::string& folder, const std::string& name,
-                                 const std::string& source_root, const std::vector<std::string>& sources) {
+                                 const std::string& source_root, const std::vector<std::string>& sources,
+                                 const std::string& title) {
   EXPECT_TRUE(suite_test::tool_installed("chmcmd"));
   EXPECT_FALSE(sources.empty()) << source_root << " holds no pages (package not installed?)";
-  std::string project = "[OPTIONS]\nCompiled file=" + name + "\nTitle=" + name + "\n";
+  std::string project =
+      "[OPTIONS]\nCompiled file=" + name + "\nTitle=" + (title.empty() ? name : title) + "\n";
   if (!sources.empty()) project += "Default topic=" + sources[0] + "\n";
   project += "\n[FILES]\n";
   for (const std::string& s : sources) {

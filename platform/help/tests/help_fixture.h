@@ -6,6 +6,7 @@
 // contents "toc.hhc" with Intro > {Two, 日本語} and Frame.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,8 +21,19 @@ inline constexpr const char* kHttpLink = "http://example.com/help?a=1";
 // there; the path of the help file, or empty (the test has failed) when
 // chmcmd did not make one.
 // `pages`: more pages compiled in, as (path inside the file, HTML).
+// `contexts`: more context ids mapped, as (id, path inside the file).
 std::string build_help_file(const std::string& folder, const std::string& name,
-                            const std::vector<std::pair<std::string, std::string>>& pages = {});
+                            const std::vector<std::pair<std::string, std::string>>& pages = {},
+                            const std::vector<std::pair<uint32_t, std::string>>& contexts = {});
+
+// The test help file with one more page for each context id: "ctx<id>.htm"
+// mapped to the id, its text context_page_text(id) (the two contexts the
+// file maps already keep their pages, whose texts context_page_text gives).
+// Tests of a program's dialogs see by the page shown which context the help
+// router was asked for.
+std::string build_help_file_with_contexts(const std::string& folder, const std::string& name,
+                                          const std::vector<uint32_t>& contexts);
+std::string context_page_text(uint32_t id);
 
 // A copy of a good help file with one fault.
 struct DamagedHelpFile {
@@ -36,10 +48,12 @@ std::vector<DamagedHelpFile> damaged_help_files(const std::string& good);
 
 // A help file compiled by chmcmd from HTML pages Debian ships: `sources`
 // are paths under `source_root` (each copied into `folder` at the same
-// relative path, which is its entry name without the leading "/"). The
-// path of the help file, or empty (the test has failed).
+// relative path, which is its entry name without the leading "/"); the
+// first is the default topic. `title`: the file's title, empty for `name`.
+// The path of the help file, or empty (the test has failed).
 std::string build_help_file_from(const std::string& folder, const std::string& name,
-                                 const std::string& source_root, const std::vector<std::string>& sources);
+                                 const std::string& source_root, const std::vector<std::string>& sources,
+                                 const std::string& title = {});
 
 // The Debian documents the tests compile: one long page (base-passwd) and
 // a manual of tens of pages (libffi's and giflib's HTML), with their roots.
