@@ -32,44 +32,12 @@
 #include "qtv_strings.h"
 #include "qtv_utilities.h"
 #include "recent_file_list.h"
+#include "help_key_filter.h"
 #include "secret_store.h"
 #include "single_instance.h"
 #include "utilities.h"
 
 namespace qtv {
-
-namespace {
-
-// F1 in a dialog: the dialog's help button ("IDHELP"), when it has one
-// that can be pressed, as the help button itself would. Dialogs without
-// one (the property sheet) take F1 themselves.
-class HelpKeyFilter : public QObject {
- public:
-  explicit HelpKeyFilter(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    const bool press = event->type() == QEvent::KeyPress;
-    if ((!press && event->type() != QEvent::ShortcutOverride) || !watched->isWidgetType()) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier) return false;
-    auto* dialog = qobject_cast<QDialog*>(static_cast<QWidget*>(watched)->window());
-    if (!dialog) return false;
-    for (QPushButton* b : dialog->findChildren<QPushButton*>(QStringLiteral("IDHELP")))
-      if (b->window() == dialog && b->isVisible() && b->isEnabled()) {
-        // The key is the dialog's: the main window's F1 shortcut does not
-        // take it first.
-        if (press)
-          b->click();
-        else
-          key->accept();
-        return true;
-      }
-    return false;
-  }
-};
-
-}  // namespace
 
 namespace {
 
@@ -198,7 +166,7 @@ void CParvoApp::MakeFrame() {
 }
 
 void CParvoApp::MakeHelp() {
-  help_key_filter_ = std::make_unique<HelpKeyFilter>(nullptr);
+  help_key_filter_ = std::make_unique<ui::HelpKeyFilter>();
   help_router_ = ui::MakeProgramHelp(s_.help_display, own_help_display_, *s_.launcher, frame_.get(),
                                      *s_.prompter, s_.folders.program_file, {&HasString, &LoadString});
 }

@@ -33,6 +33,7 @@ class SingleInstance;
 }  // namespace platform
 namespace ui {
 class FileChooser;
+class HelpKeyFilter;
 }  // namespace ui
 class QMimeData;
 namespace ui {
@@ -138,7 +139,7 @@ class CParvoApp : public ui::CommandTarget {
   std::unique_ptr<platform::HelpDisplay> own_help_display_;
   std::unique_ptr<platform::HelpRouter> help_router_;
   // F1 in a dialog with a help button presses that button.
-  std::unique_ptr<QObject> help_key_filter_;
+  std::unique_ptr<ui::HelpKeyFilter> help_key_filter_;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<CParvoDocCommands> commands_;
   std::unique_ptr<platform::SecretStore> own_secrets_;

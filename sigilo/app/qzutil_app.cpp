@@ -9,6 +9,7 @@
 
 #include "about_box.h"
 #include "app_start.h"
+#include "help_key_filter.h"
 #include "command_line.h"
 #include "sigilo_doc_commands.h"
 #include "file_chooser.h"
@@ -168,6 +169,7 @@ void CQZutilApp::MakeSeams() {
 
 void CQZutilApp::MakeHelp() {
   context_help_filter_ = std::make_unique<ContextHelpFilter>(this);
+  help_key_filter_ = std::make_unique<ui::HelpKeyFilter>();
   help_router_ = ui::MakeProgramHelp(s_.help_display, own_help_display_, *s_.launcher, frame_.get(),
                                      *s_.prompter, s_.folders.program_file, {&HasString, &LoadString});
 }

@@ -32,6 +32,7 @@ class SingleInstance;
 
 namespace ui {
 class FileChooser;  // file_chooser.h (ui/widgets)
+class HelpKeyFilter;
 }  // namespace ui
 namespace platform {
 class IdentityStore;
@@ -147,6 +148,7 @@ class CQZutilApp : public ui::CommandTarget {
   std::unique_ptr<WizardRunner> own_wizard_runner_;
   std::unique_ptr<platform::HelpRouter> help_router_;
   std::unique_ptr<ContextHelpFilter> context_help_filter_;
+  std::unique_ptr<ui::HelpKeyFilter> help_key_filter_;  // F1 in a dialog: its help button
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<CQZutilDoc> doc_;
   std::unique_ptr<CQZutilDocCommands> commands_;

@@ -47,8 +47,12 @@ constexpr const char* kStampChoice = "透かしスタンプの選択";
 const Row kRows[] = {
     {"main_window", {F1("", sigilo::IDR_MAINFRAME)}},
     {"stamp_choice",
-     {Command(sigilo::ID_STAMP_ILLUSTRATION), Wait(kWizard), Button(kWizard, "イラストの選択(&S)"), Wait(kStampChoice),
+     {Command(sigilo::ID_STAMP_ILLUSTRATION), Wait(kWizard), Button(kWizard, "イラストの選択(&S)"),
+      Wait(kStampChoice),
       HelpButton(kStampChoice, 0x20000u + sigilo::CVWMStampSelectDlg::IDD, "ヘルプ(&H)")}},
+    {"stamp_choice_f1",
+     {Command(sigilo::ID_STAMP_ILLUSTRATION), Wait(kWizard), Button(kWizard, "イラストの選択(&S)"),
+      Wait(kStampChoice), F1(kStampChoice, 0x20000u + sigilo::CVWMStampSelectDlg::IDD)}},
 };
 
 std::vector<uint32_t> AllContexts() {
@@ -76,8 +80,8 @@ class SigiloHelpContexts : public ::testing::TestWithParam<Row> {
         help_fixture::build_help_file_with_contexts(root + "/help", "sigilo.chm", AllContexts()).empty());
     std::filesystem::copy_file(root + "/help/sigilo.chm", family + "/bin/sigilo.chm");
     places.folders.program_file = family + "/bin/sigilo";
-    ASSERT_TRUE(
-        suite_test::write_file(root + "/machine.ini", "[SOFTWARE\\Tovra\\Corvel\\7.0]\nTop=" + family + "\n"));
+    ASSERT_TRUE(suite_test::write_file(root + "/machine.ini",
+                                       "[SOFTWARE\\Tovra\\Corvel\\7.0]\nTop=" + family + "\n"));
     places.machine_store = root + "/machine.ini";
     QImage photo(320, 240, QImage::Format_RGB32);
     photo.fill(qRgb(40, 40, 200));
@@ -128,6 +132,8 @@ TEST_P(SigiloHelpContexts, AsksForTheDialogsOwnContext) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, SigiloHelpContexts, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

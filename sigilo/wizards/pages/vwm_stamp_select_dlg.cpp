@@ -53,6 +53,7 @@ CVWMStampSelectDlg::CVWMStampSelectDlg(StampPageHost& host, QWidget* parent)
   m_cancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
   m_cancel->setGeometry(ui::DluRect(61, 226, 50, 14));
   m_help = new QPushButton(QString::fromUtf8("ヘルプ(&H)"), this);
+  m_help->setObjectName(QStringLiteral("IDHELP"));
   m_help->setGeometry(ui::DluRect(165, 226, 50, 14));
   resize(ui::DluSize(222, 247));
 
