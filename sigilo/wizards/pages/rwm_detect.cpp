@@ -22,7 +22,7 @@ using ui::qs;
 
 }  // namespace
 
-CRWMDetect::CRWMDetect(const LabelScreenEnv& env, int captionId, bool singleImage, QWidget* parent,
+CRWMDetect::CRWMDetect(const LabelScreenEnv& env, StringId captionId, bool singleImage, QWidget* parent,
                        int startPage)
     : ui::WizardSheet(qs(std::string(LoadString(captionId))), parent),
       m_singleImage(singleImage),

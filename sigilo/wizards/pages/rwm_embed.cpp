@@ -44,7 +44,7 @@ void Tell(platform::Prompter& prompter, const LabelCheck& check) {
 
 // ---- CRWMEmbed --------------------------------------------------------------
 
-CRWMEmbed::CRWMEmbed(const LabelScreenEnv& env, int captionId, int mode, QWidget* parent, int startPage)
+CRWMEmbed::CRWMEmbed(const LabelScreenEnv& env, StringId captionId, int mode, QWidget* parent, int startPage)
     : ui::WizardSheet(qs(std::string(LoadString(captionId))), parent),
       m_env(env),
       m_mode(mode),
