@@ -421,7 +421,8 @@ void CWayboardDlg::OnHelp() {
   }
   // Not there, or there and nothing shows: the message says which.
   if (!shown)
-    s_.prompter->message(0, platform::help_failure_message(file), platform::PromptIcon::exclamation);
+    s_.prompter->message(platform::kLiteralText, platform::help_failure_message(file),
+                         platform::PromptIcon::exclamation);
 }
 
 void CWayboardDlg::ShowPrompt(int command) {

@@ -31,7 +31,7 @@ CRWMDetect::CRWMDetect(const LabelScreenEnv& env, StringId captionId, bool singl
   setStartPage(startPage);
   const LabelCheck identity = EnsureLabelIdentity(m_profile);
   if (!identity.ok()) {
-    m_env.prompter.message(0, identity.text, identity.icon);
+    m_env.prompter.message(platform::kLiteralText, identity.text, identity.icon);
     return;
   }
   m_outfile = new CRWMDoutfile(*this);
