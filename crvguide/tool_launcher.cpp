@@ -30,7 +30,7 @@ constexpr ToolRow kTools[] = {
 CToolLauncher::CToolLauncher(const CCvlCommon& common, CCvlShellSv& shell, platform::Prompter& prompter,
                              StringLoader strings)
     : common_(common), shell_(shell), prompter_(prompter), strings_(std::move(strings)) {
-  if (!strings_) strings_ = [](int id) { return std::string(crvguide::LoadString(id)); };
+  if (!strings_) strings_ = [](int number) { return std::string(crvguide::LoadStringByNumber(number)); };
 }
 
 int CToolLauncher::Launch(int command) {

@@ -17,9 +17,13 @@ enum class PromptButtons { ok, ok_cancel, yes_no, yes_no_cancel };
 enum class PromptIcon { none, information, exclamation, question, stop };
 enum class PromptAnswer { ok, cancel, yes, no };
 
+// The string id of a message whose text comes from no string table (a
+// literal of the code, or a text put together there).
+inline constexpr int kLiteralText = 0;
+
 struct Prompt {
-  int string_id = 0;  // string-table id of the message, 0 for a literal
-  std::string text;   // the text shown, formatted, UTF-8
+  int string_id = kLiteralText;  // string-table id of the message
+  std::string text;              // the text shown, formatted, UTF-8
   PromptButtons buttons = PromptButtons::ok;
   PromptIcon icon = PromptIcon::none;
   // The button Enter presses; empty: the first (OK or Yes).
@@ -32,7 +36,7 @@ class Prompter {
   // Shows the message modally and returns the button the user chose.
   virtual PromptAnswer ask(const Prompt& prompt) = 0;
 
-  // A message with an OK button only.
+  // A message with an OK button only; `string_id` as in Prompt.
   void message(int string_id, std::string text, PromptIcon icon = PromptIcon::none) {
     ask(Prompt{string_id, std::move(text), PromptButtons::ok, icon});
   }

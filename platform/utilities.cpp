@@ -249,7 +249,8 @@ void report_file_error(platform::Prompter* prompter, const std::string& path, in
     text = platform::format_message("%s を書き込むための空き領域がありません。", {path});
   else
     text = platform::format_message("%s の読み書き中にエラーが発生しました。", {path});
-  prompter->ask({0, text, platform::PromptButtons::ok, platform::PromptIcon::exclamation});
+  prompter->ask(
+      {platform::kLiteralText, text, platform::PromptButtons::ok, platform::PromptIcon::exclamation});
 }
 
 }  // namespace

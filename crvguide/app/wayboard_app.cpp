@@ -52,7 +52,8 @@ bool CGuideHelpLayer::ShowTopic(const std::string& file, const std::string& topi
 bool CGuideHelpLayer::ShowContents(const std::string& file) { return display_.ShowContents(file); }
 
 void CGuideHelpLayer::ShowMissingHelp(const std::string& file) {
-  prompter_.message(0, platform::help_failure_message(file), platform::PromptIcon::exclamation);
+  prompter_.message(platform::kLiteralText, platform::help_failure_message(file),
+                    platform::PromptIcon::exclamation);
 }
 
 // ---- Start-up --------------------------------------------------------------------

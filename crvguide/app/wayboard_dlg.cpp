@@ -43,11 +43,14 @@ namespace {
 
 using ui::qs;
 
-std::string load(int id) { return std::string(LoadString(id)); }
+// A command's text, by the command's number (the bar's layout and the menu
+// items carry commands as numbers).
+std::string load(int command) { return std::string(LoadStringByNumber(command)); }
 
-constexpr int kButtonTextIds[] = {IDS_BUTTON_BACK, IDS_BUTTON_FORWARD,  IDS_BUTTON_STOP, IDS_BUTTON_REFRESH,
-                                  IDS_BUTTON_HOME, IDS_BUTTON_SETTINGS, IDS_BUTTON_TOOLS};  // in bar order
-constexpr QRgb kTaskMenuBackground = 0xFF9EBEE5u;  // RGB(158, 190, 229)
+constexpr GuideString kButtonTextIds[] = {IDS_BUTTON_BACK,    IDS_BUTTON_FORWARD, IDS_BUTTON_STOP,
+                                          IDS_BUTTON_REFRESH, IDS_BUTTON_HOME,    IDS_BUTTON_SETTINGS,
+                                          IDS_BUTTON_TOOLS};  // in bar order
+constexpr QRgb kTaskMenuBackground = 0xFF9EBEE5u;             // RGB(158, 190, 229)
 
 // The bar's picture of button `index` (counting buttons only), the mask
 // grey made transparent.
@@ -418,7 +421,8 @@ void CWayboardDlg::OnHelp() {
   }
   // Not there, or there and nothing shows: the message says which.
   if (!shown)
-    s_.prompter->message(0, platform::help_failure_message(file), platform::PromptIcon::exclamation);
+    s_.prompter->message(platform::kLiteralText, platform::help_failure_message(file),
+                         platform::PromptIcon::exclamation);
 }
 
 void CWayboardDlg::ShowPrompt(int command) {

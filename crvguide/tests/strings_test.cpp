@@ -14,24 +14,23 @@ TEST(CrvguideStrings, SortedUniqueAndLookedUpById) {
   for (int id : ids) {
     SCOPED_TRACE(id);
     EXPECT_TRUE(crvguide::HasString(id));
-    EXPECT_FALSE(crvguide::LoadString(id).empty());
+    EXPECT_FALSE(crvguide::LoadStringByNumber(id).empty());
   }
   for (int missing : {1, 32787}) {
     EXPECT_FALSE(crvguide::HasString(missing));
-    EXPECT_TRUE(crvguide::LoadString(missing).empty());
+    EXPECT_TRUE(crvguide::LoadStringByNumber(missing).empty());
   }
 }
 
 TEST(CrvguideStrings, KnownTexts) {
   struct Row {
-    int id;
+    crvguide::GuideString id;
     const char* text;
   } rows[] = {
       {crvguide::IDS_TOOL_CRVPAGE, "Corvel"},
       {crvguide::IDS_TOOL_DRAVIX, "Dravix デザイナー"},
       {crvguide::IDS_TOOL_VANTRA, "ファイル転送"},
       {crvguide::IDS_TOOL_SIGILO, "Sigilo２"},
-      {crvguide::ID_LOGO_PANE, "Tovra"},  // the logo pane
       {crvguide::IDS_APP_TITLE, "Wayboard"},
       {crvguide::IDS_TUTORIAL_NOT_INSTALLED,
        "チュートリアルがインストールされていないため、この内容を表示することはできません。\n\n"
@@ -41,6 +40,8 @@ TEST(CrvguideStrings, KnownTexts) {
     SCOPED_TRACE(r.id);
     EXPECT_EQ(crvguide::LoadString(r.id), r.text);
   }
+  EXPECT_EQ(crvguide::LoadString(crvguide::ID_LOGO_PANE), "Tovra");  // the logo pane
+  EXPECT_EQ(crvguide::LoadString(ID_TOOL_SIGILO), "『Sigilo２』を起動します\n画像に電子透かしを埋め込みます");
   EXPECT_EQ(crvguide::FormatString(crvguide::IDS_TOOL_NOT_INSTALLED, {"Pictavo"}),
             "『Pictavo』 は現在インストールされていません。\n\n"
             "プログラムを追加するには、ユーザーズ・ガイドの「インストールと始動」を参照してください。");

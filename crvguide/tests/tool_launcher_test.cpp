@@ -119,7 +119,7 @@ TEST_F(ToolLauncherTest, CommandOutsideTheTableStartsNothing) {
   CCvlShellSv shell(recording);
   CToolLauncher launcher(common, shell, prompter, [](int id) {
     if (id == crvguide::ID_LOGO_PANE) return std::string("Other\nOther tool");
-    return std::string(crvguide::LoadString(id));
+    return std::string(crvguide::LoadStringByNumber(id));
   });
   struct Row {
     int command;

@@ -24,7 +24,7 @@ constexpr int kButtons[] = {IDC_TOOL_CRVPAGE, IDC_TOOL_VANTRA, IDC_TOOL_DRAVIX, 
 // Description index, string, button (0: the default text).
 struct DescriptionRow {
   int index;
-  int string;
+  GuideString string;
   int button;
 };
 constexpr DescriptionRow kDescriptions[] = {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "rwm.h"
+
 enum rwm_text_mode : unsigned char {
   RWM_TEXT_EXTRACTING = 1,
   RWM_TEXT_EMBEDDING = 2,
@@ -22,19 +24,28 @@ struct rwm_text_row {
 
 inline constexpr char RWM_TEXT_SYSTEM_ERROR[] = "作成中止：ｼｽﾃﾑｴﾗｰ: %d";
 
+// The lists' own code for a label read from an image that no label file
+// (no record of the extraction program) has. It is not an engine result:
+// the engine's code of that number is RWM_UNDECODABLE, which the lists show
+// as no label (RWM_NOT_FOUND) before they look a text up.
+inline constexpr int RWM_LIST_NOT_REGISTERED = 553;
+
 inline constexpr rwm_text_row RWM_STATUS_TEXTS[] = {
     {0, 0, RWM_TEXT_EMBEDDING, false, "作成完了"},
     {0, 0, RWM_TEXT_EXTRACTING, false, "抽出成功"},
-    {551, 551, RWM_TEXT_BOTH, false, "作成完了"},
+    {RWM_FOUND, RWM_FOUND, RWM_TEXT_BOTH, false, "作成完了"},
     {101, 106, RWM_TEXT_BOTH, true, RWM_TEXT_SYSTEM_ERROR},
-    {107, 107, RWM_TEXT_BOTH, false, "作成/抽出中止：入力画像の大きさが十分ではありません"},
+    {RWM_ERR_SIZE, RWM_ERR_SIZE, RWM_TEXT_BOTH, false, "作成/抽出中止：入力画像の大きさが十分ではありません"},
     {108, 108, RWM_TEXT_BOTH, false, "作成中止：ﾕｰｻﾞｰによって、処理を中断されました"},
-    {509, 509, RWM_TEXT_BOTH, false, "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました"},
-    {510, 510, RWM_TEXT_BOTH, false, "作成中止：出力ファイル作成に失敗しました"},
-    {511, 511, RWM_TEXT_BOTH, false, "作成中止：画質保護のため埋め込みができませんでした"},
-    {512, 512, RWM_TEXT_BOTH, false, "作成中止：すでに埋め込みのある画像です"},
-    {552, 552, RWM_TEXT_BOTH, false, "透かしラベルが抽出されませんでした"},
-    {553, 553, RWM_TEXT_BOTH, false, "抽出された透かしラベルは、登録されていません"},
+    {RWM_ERR_BMP_READ, RWM_ERR_BMP_READ, RWM_TEXT_BOTH, false, "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました"},
+    {RWM_ERR_BMP_WRITE, RWM_ERR_BMP_WRITE, RWM_TEXT_BOTH, false, "作成中止：出力ファイル作成に失敗しました"},
+    {RWM_ERR_VERIFY, RWM_ERR_VERIFY, RWM_TEXT_BOTH, false,
+     "作成中止：画質保護のため埋め込みができませんでした"},
+    {RWM_ERR_ALREADY_MARKED, RWM_ERR_ALREADY_MARKED, RWM_TEXT_BOTH, false,
+     "作成中止：すでに埋め込みのある画像です"},
+    {RWM_NOT_FOUND, RWM_NOT_FOUND, RWM_TEXT_BOTH, false, "透かしラベルが抽出されませんでした"},
+    {RWM_LIST_NOT_REGISTERED, RWM_LIST_NOT_REGISTERED, RWM_TEXT_BOTH, false,
+     "抽出された透かしラベルは、登録されていません"},
 };
 
 // Writes the text of `code` for `mode` (one of embedding or extracting)

@@ -35,7 +35,7 @@ bool HelpRouter::ShowHelp(uint32_t id, HelpCommand command, int x, int y) {
     return false;
   }
   if (!help_file_exists(file_)) {
-    prompter_.message(0, missing_help_message(file_), PromptIcon::exclamation);
+    prompter_.message(kLiteralText, missing_help_message(file_), PromptIcon::exclamation);
     return false;
   }
   if (display_.ShowContext(file_, command == HelpCommand::context ? id : 0)) return true;
@@ -43,7 +43,7 @@ bool HelpRouter::ShowHelp(uint32_t id, HelpCommand command, int x, int y) {
   if (display_.ShowTopic(file_, "")) return true;
   // The file is there and shows nothing: the desktop's opener has no help
   // viewer either, so the user is told why.
-  prompter_.message(0, unreadable_help_message(file_), PromptIcon::exclamation);
+  prompter_.message(kLiteralText, unreadable_help_message(file_), PromptIcon::exclamation);
   return false;
 }
 

@@ -167,8 +167,9 @@ void CParvoApp::MakeFrame() {
 
 void CParvoApp::MakeHelp() {
   help_key_filter_ = std::make_unique<ui::HelpKeyFilter>();
-  help_router_ = ui::MakeProgramHelp(s_.help_display, own_help_display_, *s_.launcher, frame_.get(),
-                                     *s_.prompter, s_.folders.program_file, {&HasString, &LoadString});
+  help_router_ =
+      ui::MakeProgramHelp(s_.help_display, own_help_display_, *s_.launcher, frame_.get(), *s_.prompter,
+                          s_.folders.program_file, {&HasString, &LoadStringByNumber});
 }
 
 // The document and its commands, which are the document's window.

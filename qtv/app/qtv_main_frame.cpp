@@ -76,7 +76,7 @@ std::array<std::string, 4> PaneTextsOf(const CConvertSettings& s) {
       break;
   }
   t[2] = FormatString(IDS_IMAGE_SIZE, {std::to_string(s.target_width), std::to_string(s.target_height)});
-  t[3] = LoadString(s.zoom == 1 ? 160 : 161);
+  t[3] = LoadString(s.zoom == 1 ? IDS_ZOOM_1 : IDS_ZOOM_2);
   return t;
 }
 

@@ -182,7 +182,7 @@ void PublishCommands::OnUploadToAlbum() {
   const std::string base =
       AlbumServerBase(platform::read(*seams_.profile, qtv_settings::kAlbumServer), error);
   if (base.empty()) {
-    seams_.prompter->message(0, error, PromptIcon::stop);
+    seams_.prompter->message(platform::kLiteralText, error, PromptIcon::stop);
     return;
   }
   AlbumLogin login = LoadAlbumLogin(*seams_.profile, *seams_.secrets);

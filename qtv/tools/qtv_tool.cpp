@@ -430,7 +430,8 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "upload-pages") == 0) return UploadPages(argc, argv);
   if (argc < 4 || std::strcmp(argv[1], "convert") != 0) return Usage();
   std::string src = argv[2], out = argv[3];
-  int device = DEVICE_IMODE, width = 0, height = 0, mode = 3, effect = -1, trim = 0, rotate = 0, colors = 0;
+  int device = DEVICE_IMODE, width = 0, height = 0, mode = COLOR_MODE_332, effect = -1, trim = TRIM_WHOLE;
+  int rotate = 0, colors = 0;
   int page_size = -1, zoom = 1;
   std::string working;
   std::vector<std::string> templates;
@@ -450,11 +451,12 @@ int main(int argc, char** argv) {
       ok = std::sscanf(v, "%dx%d", &width, &height) == 2 && width > 0 && height > 0 && width <= 32767 &&
            height <= 32767;
     } else if (opt == "--mode") {
-      ok = ParseInt(v, &mode) && mode >= 0 && mode < kColorModeCount;
+      ok = ParseInt(v, &mode) && mode >= COLOR_MODE_BILEVEL && mode < kColorModeCount;
     } else if (opt == "--effect") {
-      ok = ParseInt(v, &effect) && effect >= 0 && effect <= 7;
+      ok = ParseInt(v, &effect) && effect >= 0 &&
+           effect <= (EFFECT_AUTO_LEVEL | EFFECT_SHARPEN | EFFECT_DITHER);
     } else if (opt == "--trim") {
-      ok = ParseInt(v, &trim) && trim >= 0 && trim <= 3;
+      ok = ParseInt(v, &trim) && trim >= TRIM_WHOLE && trim < kTrimModeCount;
     } else if (opt == "--rotate") {
       ok = ParseInt(v, &rotate) && rotate >= 0 && rotate <= 3;
     } else if (opt == "--colors") {

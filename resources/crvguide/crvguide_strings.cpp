@@ -80,11 +80,19 @@ constexpr platform::StringTable kTable(kStrings);
 
 }  // namespace
 
-std::string_view LoadString(int id) { return kTable.load(id); }
+std::string_view LoadString(GuideString id) { return kTable.load(id); }
 
-bool HasString(int id) { return kTable.has(id); }
+std::string_view LoadString(ToolCommand command) { return kTable.load(command); }
 
-std::string FormatString(int id, const std::vector<std::string>& args) { return kTable.format(id, args); }
+std::string_view LoadString(WayboardCommand command) { return kTable.load(command); }
+
+std::string_view LoadStringByNumber(int number) { return kTable.load(number); }
+
+bool HasString(int number) { return kTable.has(number); }
+
+std::string FormatString(GuideString id, const std::vector<std::string>& args) {
+  return kTable.format(id, args);
+}
 
 std::vector<int> StringIds() { return kTable.ids(); }
 

@@ -142,11 +142,15 @@ constexpr platform::StringTable kTable(kStrings);
 
 }  // namespace
 
-std::string_view LoadString(int id) { return kTable.load(id); }
+std::string_view LoadString(StringId id) { return kTable.load(id); }
 
-bool HasString(int id) { return kTable.has(id); }
+std::string_view LoadStringByNumber(int number) { return kTable.load(number); }
 
-std::string FormatString(int id, const std::vector<std::string>& args) { return kTable.format(id, args); }
+bool HasString(int number) { return kTable.has(number); }
+
+std::string FormatString(StringId id, const std::vector<std::string>& args) {
+  return kTable.format(id, args);
+}
 
 std::vector<int> StringIds() { return kTable.ids(); }
 

@@ -14,10 +14,15 @@
 namespace sigilo {
 
 // The text of string `id`; empty when the table has none.
-std::string_view LoadString(int id);
-bool HasString(int id);
+std::string_view LoadString(StringId id);
 // The text with its "%s" / "%d" places filled in order.
-std::string FormatString(int id, const std::vector<std::string>& args);
+std::string FormatString(StringId id, const std::vector<std::string>& args);
+
+// Lookups by a number that arrives as a number, not by a name (a help
+// file's pop-up ids, checks over the whole table): the text, empty when the
+// table has none, and whether it has one.
+std::string_view LoadStringByNumber(int number);
+bool HasString(int number);
 
 // Every id in the table, rising (for checks).
 std::vector<int> StringIds();

@@ -170,8 +170,9 @@ void CQZutilApp::MakeSeams() {
 void CQZutilApp::MakeHelp() {
   context_help_filter_ = std::make_unique<ContextHelpFilter>(this);
   help_key_filter_ = std::make_unique<ui::HelpKeyFilter>();
-  help_router_ = ui::MakeProgramHelp(s_.help_display, own_help_display_, *s_.launcher, frame_.get(),
-                                     *s_.prompter, s_.folders.program_file, {&HasString, &LoadString});
+  help_router_ =
+      ui::MakeProgramHelp(s_.help_display, own_help_display_, *s_.launcher, frame_.get(), *s_.prompter,
+                          s_.folders.program_file, {&HasString, &LoadStringByNumber});
 }
 
 void CQZutilApp::MakeDocument() {
@@ -244,9 +245,9 @@ void CQZutilApp::OnAppAbout() {
   dlg.exec();
 }
 
-void CQZutilApp::OpenHelpPage(int string_id) {
+void CQZutilApp::OpenHelpPage(StringId page_name) {
   const std::string page =
-      GetInstallFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(string_id));
+      GetInstallFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(page_name));
   // The opener starts even for a missing page, so the page is looked at
   // first; the no-browser text is for a missing opener only.
   if (!FileExists(page)) {

@@ -17,6 +17,7 @@
 #include "command_routing.h"
 #include "recent_file_list.h"
 #include "key_store.h"
+#include "sigilo_ids.h"
 #include "single_instance.h"
 #include "sys_colors.h"
 #include "user_folders.h"
@@ -129,7 +130,7 @@ class CQZutilApp : public ui::CommandTarget {
   void MakeDocument();
   void MakeCommands();
 
-  void OpenHelpPage(int string_id);
+  void OpenHelpPage(StringId page_name);
   void RecentFilesChanged();
 
   AppServices s_;

@@ -305,19 +305,23 @@ void CQZutilDocCommands::OnStampIllustration() {
   OpenWizard(WizardKind::stamp, IDS_STAMP_CAPTION, kStampModeIllustration);
 }
 void CQZutilDocCommands::OnStampText() { OpenWizard(WizardKind::stamp, IDS_STAMP_CAPTION, kStampModeText); }
-void CQZutilDocCommands::OnStampRemove() { OpenWizard(WizardKind::stamp_removal, IDS_REMOVAL_CAPTION, 0); }
+void CQZutilDocCommands::OnStampRemove() {
+  OpenWizard(WizardKind::stamp_removal, IDS_REMOVAL_CAPTION, kNoMode);
+}
 void CQZutilDocCommands::OnLabelEmbedRegistered() { RunLabelEmbed(kLabelModeRegistered); }
 void CQZutilDocCommands::OnLabelRegisterEmbed() { RunLabelEmbed(kLabelModeRegister); }
 void CQZutilDocCommands::RunLabelEmbed(int mode) {
   OpenWizard(WizardKind::label_embed, IDS_LABEL_EMBED_CAPTION, mode);
 }
 void CQZutilDocCommands::OnLabelExtract() {
-  OpenWizard(WizardKind::label_extract, IDS_LABEL_EXTRACT_CAPTION, 0);
+  OpenWizard(WizardKind::label_extract, IDS_LABEL_EXTRACT_CAPTION, kNoMode);
 }
-void CQZutilDocCommands::OnLabelManage() { OpenWizard(WizardKind::label_manager, 0, 0); }
-void CQZutilDocCommands::OnCreateExtractProgram() { OpenWizard(WizardKind::extract_program, 0, 0); }
+void CQZutilDocCommands::OnLabelManage() { OpenWizard(WizardKind::label_manager, kNoCaption, kNoMode); }
+void CQZutilDocCommands::OnCreateExtractProgram() {
+  OpenWizard(WizardKind::extract_program, kNoCaption, kNoMode);
+}
 
-WizardOutcome CQZutilDocCommands::OpenWizard(WizardKind kind, int caption_id, int mode) {
+WizardOutcome CQZutilDocCommands::OpenWizard(WizardKind kind, StringId caption_id, int mode) {
   CQZutilDoc& doc = *s_.doc;
   WizardRequest request;
   request.kind = kind;
@@ -329,11 +333,12 @@ WizardOutcome CQZutilDocCommands::OpenWizard(WizardKind kind, int caption_id, in
     std::vector<SelectedImage> images;
     for (const CThumbnailItem* item : request.items)
       images.push_back({item->width, item->height, item->GetStamped() != 0});
-    if (const int refusal = CheckSelection(kind, doc.GetCount(), images)) {
+    if (const std::optional<StringId> refusal = CheckSelection(kind, doc.GetCount(), images)) {
       // The size and stamp refusals come with the exclamation icon.
-      const platform::PromptIcon icon =
-          refusal >= 61000 ? platform::PromptIcon::exclamation : platform::PromptIcon::none;
-      s_.prompter->message(refusal, std::string(LoadString(refusal)), icon);
+      const bool warns =
+          *refusal == IDS_STAMP_TOO_SMALL || *refusal == IDS_LABEL_TOO_SMALL || *refusal == IDS_LABEL_STAMPED;
+      s_.prompter->message(*refusal, std::string(LoadString(*refusal)),
+                           warns ? platform::PromptIcon::exclamation : platform::PromptIcon::none);
       return {};
     }
     request.one_image = kind == WizardKind::label_extract && request.items.size() == 1;

@@ -14,6 +14,7 @@
 #include "command_routing.h"
 #include "recent_file_list.h"
 #include "dimage.h"
+#include "sigilo_ids.h"
 
 class QWidget;
 namespace platform {
@@ -104,7 +105,7 @@ class CQZutilDocCommands : public ui::CommandTarget {
  private:
   // Checks the selection (a refusal is a message box), runs the wizard and
   // refreshes after it; the outcome (Cancel when refused).
-  WizardOutcome OpenWizard(WizardKind kind, int caption_id, int mode);
+  WizardOutcome OpenWizard(WizardKind kind, StringId caption_id, int mode);
   // Rebuilds the items' thumbnails; an item that fails leaves the window.
   void RebuildItems(const std::vector<CThumbnailItem*>& items);
   bool HasValidLabel();

@@ -8,11 +8,12 @@
 
 namespace sigilo {
 
-int CheckSelection(WizardKind kind, int item_count, const std::vector<SelectedImage>& selected) {
-  if (kind == WizardKind::label_manager || kind == WizardKind::extract_program) return 0;
+std::optional<StringId> CheckSelection(WizardKind kind, int item_count,
+                                       const std::vector<SelectedImage>& selected) {
+  if (kind == WizardKind::label_manager || kind == WizardKind::extract_program) return std::nullopt;
   if (selected.empty()) {
     if (item_count == 0) return IDS_NO_IMAGES;
-    return kind == WizardKind::stamp_removal ? 183 : 182;
+    return kind == WizardKind::stamp_removal ? IDS_SELECT_TO_REMOVE : IDS_SELECT_TO_STAMP;
   }
   auto any_below = [&selected](int side) {
     for (const SelectedImage& s : selected)
@@ -21,16 +22,18 @@ int CheckSelection(WizardKind kind, int item_count, const std::vector<SelectedIm
   };
   switch (kind) {
     case WizardKind::stamp:
-      return any_below(kStampMinSide) ? IDS_STAMP_TOO_SMALL : 0;
+      if (any_below(kStampMinSide)) return IDS_STAMP_TOO_SMALL;
+      return std::nullopt;
     case WizardKind::label_embed:
       if (any_below(kLabelMinSide)) return IDS_LABEL_TOO_SMALL;
       for (const SelectedImage& s : selected)
         if (s.stamped) return IDS_LABEL_STAMPED;
-      return 0;
+      return std::nullopt;
     case WizardKind::label_extract:
-      return any_below(kLabelMinSide) ? IDS_LABEL_TOO_SMALL : 0;
+      if (any_below(kLabelMinSide)) return IDS_LABEL_TOO_SMALL;
+      return std::nullopt;
     default:
-      return 0;
+      return std::nullopt;
   }
 }
 

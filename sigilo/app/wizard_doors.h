@@ -11,8 +11,11 @@
 
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "sigilo_ids.h"
 
 namespace sigilo {
 
@@ -28,6 +31,10 @@ enum class WizardKind {
   extract_program,  // the label-extraction program builder
 };
 
+// The caption of a wizard that shows none of its own (the manager and the
+// builder), and the mode of a wizard that has no modes.
+inline constexpr StringId kNoCaption{};
+inline constexpr int kNoMode = 0;
 // Stamp modes.
 inline constexpr int kStampModeIllustration = 0;
 inline constexpr int kStampModeText = 1;
@@ -47,18 +54,20 @@ struct SelectedImage {
   bool stamped = false;
 };
 
-// The message a command shows instead of opening its wizard, or 0 (go).
-// In order: no items at all 180; nothing selected 182 (183 for the
-// removal); for stamps a side below 16 pixels 61279; for labels a side
-// below 256 pixels 61309, then, for embedding only, a stamped image 61326.
-// Manager and extraction-program builder check nothing.
-int CheckSelection(WizardKind kind, int item_count, const std::vector<SelectedImage>& selected);
+// The message a command shows instead of opening its wizard, or none (go).
+// In order: no items at all IDS_NO_IMAGES; nothing selected
+// IDS_SELECT_TO_STAMP (IDS_SELECT_TO_REMOVE for the removal); for stamps a
+// side below 16 pixels IDS_STAMP_TOO_SMALL; for labels a side below 256
+// pixels IDS_LABEL_TOO_SMALL, then, for embedding only, a stamped image
+// IDS_LABEL_STAMPED. Manager and extraction-program builder check nothing.
+std::optional<StringId> CheckSelection(WizardKind kind, int item_count,
+                                       const std::vector<SelectedImage>& selected);
 
 // What the window hands a wizard.
 struct WizardRequest {
   WizardKind kind = WizardKind::stamp;
-  int caption_id = 0;                  // 0 for the manager and the builder
-  int mode = 0;                        // stamps and label embedding
+  StringId caption_id = kNoCaption;    // none for the manager and the builder
+  int mode = kNoMode;                  // stamps and label embedding
   bool one_image = false;              // extraction: exactly one image selected
   std::vector<CThumbnailItem*> items;  // the selected items, in order
 };

@@ -100,7 +100,7 @@ void CInfoPropPage::OnOK() {
   if (edited == old) return;
   const bool taken = title_taken_ && title_taken_(edited);
   if (taken || item_.Rename(edited) == 0) {
-    prompter_.message(0, kRenameFailed, platform::PromptIcon::stop);
+    prompter_.message(platform::kLiteralText, kRenameFailed, platform::PromptIcon::stop);
     title_->setText(qs(old));
   }
 }

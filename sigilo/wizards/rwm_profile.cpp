@@ -333,7 +333,7 @@ int CRWMProfile::ExtractLabel(const std::string& bmp_path, std::string& title, L
     fields = std::move(f);
     found = true;
   }
-  return found ? RWM_OK : kLabelNotRegistered;
+  return found ? RWM_OK : RWM_LIST_NOT_REGISTERED;
 }
 
 std::string CRWMProfile::GetResultText(int code, int mode) {

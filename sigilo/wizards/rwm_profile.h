@@ -27,10 +27,6 @@ class Profile;
 
 namespace sigilo {
 
-// The label store's code for an extracted label that no valid label file
-// has (the lists' text "...登録されていません").
-inline constexpr int kLabelNotRegistered = 553;
-
 // Label file caps and field limits (bytes in CP932).
 inline constexpr std::uint64_t kLabelFileCap = 64 * 1024;
 inline constexpr int kHighestLabelNumber = 65534;
@@ -74,7 +70,7 @@ class CRWMProfile {
   int EmbedLabel(const std::string& bmp_path);
   // Reads the label of the BMP and finds its label file: 0 and the title
   // and fields; RWM_NOT_FOUND no label (also a mark that cannot be
-  // decoded), kLabelNotRegistered a label no valid label file has,
+  // decoded), RWM_LIST_NOT_REGISTERED (rwm_texts.h) a label no valid label file has,
   // RWM_ERR_NOMEM without an owner key, or the engine's code. Outputs are emptied on any non-zero result.
   int ExtractLabel(const std::string& bmp_path, std::string& title, LabelFields& fields);
 

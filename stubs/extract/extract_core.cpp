@@ -19,8 +19,6 @@ namespace {
 constexpr int kMinSide = 256;
 constexpr int kMaxSide = 4999;
 
-constexpr int kNotRegisteredCode = 553;  // the watermark tool's code for it
-
 // The status text of a code, as the watermark tool's extraction list shows
 // it (the one table of rwm_texts.h).
 void code_text(int code, char* buf, size_t size) { rwm_status_text(code, RWM_TEXT_EXTRACTING, buf, size); }
@@ -56,15 +54,15 @@ int open_block(const uint8_t* block, size_t size, LabelList* list, const uint8_t
   int count = 0;
   int code =
       rwm_read_label_list(block, size, list->owner_key, list->date_header, &count, nullptr, 0, block_key);
-  if (code != 0) return code;
+  if (code != RWM_OK) return code;
   list->count = 0;
   list->records.reset();
   if (count > 0) {
     list->records.reset(new (std::nothrow) rwm_label_record[static_cast<size_t>(count)]);
-    if (!list->records) return 103;
+    if (!list->records) return RWM_ERR_NOMEM;
     code = rwm_read_label_list(block, size, list->owner_key, list->date_header, &count, list->records.get(),
                                count, block_key);
-    if (code != 0) return code;
+    if (code != RWM_OK) return code;
   }
   list->count = count;
   return 0;
@@ -98,22 +96,22 @@ int detect_label(const char* path, const LabelList& list, unsigned* number) {
     switch (decode_rgb(path, kind, kMinSide, kMaxSide, &image)) {
       case DecodeResult::ok:
         code = rwm_detect_pixels(image.pixels.data, 3, image.width, image.height, list.owner_key, label);
-        if (code == 551) code = 0;
+        if (code == RWM_FOUND) code = RWM_OK;
         break;
       case DecodeResult::bad_size:
-        code = 107;
+        code = RWM_ERR_SIZE;
         break;
       case DecodeResult::no_memory:
-        code = 103;
+        code = RWM_ERR_NOMEM;
         break;
       default:
-        code = 509;
+        code = RWM_ERR_BMP_READ;
         break;
     }
   } else {
-    code = 509;
+    code = RWM_ERR_BMP_READ;
   }
-  if (code == 0) *number = (static_cast<unsigned>(label[0]) << 8) | label[1];
+  if (code == RWM_OK) *number = (static_cast<unsigned>(label[0]) << 8) | label[1];
   return code;
 }
 
@@ -122,14 +120,14 @@ int report_image(const char* path, const LabelList& list, FILE* out) {
   int code = detect_label(path, list, &number);
   char text[256];
   fprintf(out, "%s\n", path);
-  if (code == 0) {
+  if (code == RWM_OK) {
     const rwm_label_record* r = find_label(list, number);
     if (r == nullptr) {
-      code_text(kNotRegisteredCode, text, sizeof text);
-      fprintf(out, "  %s (%d, ラベル番号 %u)\n", text, kNotRegisteredCode, number);
+      code_text(RWM_LIST_NOT_REGISTERED, text, sizeof text);
+      fprintf(out, "  %s (%d, ラベル番号 %u)\n", text, RWM_LIST_NOT_REGISTERED, number);
       return kNotRegistered;
     }
-    code_text(0, text, sizeof text);
+    code_text(RWM_OK, text, sizeof text);
     fprintf(out, "  %s\n", text);
     put_line(out, "透かしラベル：", r->title, false);
     put_line(out, "作成日付：", r->date, false);
@@ -142,9 +140,9 @@ int report_image(const char* path, const LabelList& list, FILE* out) {
     return kRegistered;
   }
   // A mark whose label cannot be decoded carries no usable label either.
-  code_text(code == 553 ? 552 : code, text, sizeof text);
+  code_text(code == RWM_UNDECODABLE ? RWM_NOT_FOUND : code, text, sizeof text);
   fprintf(out, "  %s (%d)\n", text, code);
-  return (code == 552 || code == 553) ? kNoLabel : kError;
+  return (code == RWM_NOT_FOUND || code == RWM_UNDECODABLE) ? kNoLabel : kError;
 }
 
 int run(stub::ReadResult tail, const stub::Bytes& block, char** paths, int count, FILE* out) {
@@ -156,7 +154,7 @@ int run(stub::ReadResult tail, const stub::Bytes& block, char** paths, int count
   }
   LabelList list;
   int code = open_block(block.data, block.size, &list);
-  if (code != 0) {
+  if (code != RWM_OK) {
     fprintf(out, "このプログラムの透かしラベルの一覧が壊れています。 (%d)\n", code);
     return kError;
   }

@@ -122,20 +122,20 @@ TEST_F(ExtractProgram, ReportsRegisteredLabelsPerImage) {
     int status;
     const char* says;
   } rows[] = {
-      {"five.jpg", 0, "透かしラベル：夕焼けの写真"},
-      {"five.bmp", 0, "透かしラベル：夕焼けの写真"},
-      {"five.png", 0, "透かしラベル：夕焼けの写真"},
-      {"five-444.jpg", 0, "透かしラベル：夕焼けの写真"},
-      {"five-422.jpg", 0, "透かしラベル：夕焼けの写真"},
-      {"five-rgba16.png", 0, "透かしラベル：夕焼けの写真"},
-      {"five-progressive.jpg", 3, "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました"},
-      {"five-interlaced.png", 0, "透かしラベル：夕焼けの写真"},
-      {"plain.jpg", 1, "透かしラベルが抽出されませんでした"},
-      {"grey.jpg", 1, "透かしラベルが抽出されませんでした"},
-      {"nine.jpg", 2, "抽出された透かしラベルは、登録されていません"},
-      {"small.jpg", 3, "作成/抽出中止：入力画像の大きさが十分ではありません"},
-      {"notes.txt", 3, "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました"},
-      {"missing.jpg", 3, "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました"},
+      {"five.jpg", extract::kRegistered, "透かしラベル：夕焼けの写真"},
+      {"five.bmp", extract::kRegistered, "透かしラベル：夕焼けの写真"},
+      {"five.png", extract::kRegistered, "透かしラベル：夕焼けの写真"},
+      {"five-444.jpg", extract::kRegistered, "透かしラベル：夕焼けの写真"},
+      {"five-422.jpg", extract::kRegistered, "透かしラベル：夕焼けの写真"},
+      {"five-rgba16.png", extract::kRegistered, "透かしラベル：夕焼けの写真"},
+      {"five-progressive.jpg", extract::kError, "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました"},
+      {"five-interlaced.png", extract::kRegistered, "透かしラベル：夕焼けの写真"},
+      {"plain.jpg", extract::kNoLabel, "透かしラベルが抽出されませんでした"},
+      {"grey.jpg", extract::kNoLabel, "透かしラベルが抽出されませんでした"},
+      {"nine.jpg", extract::kNotRegistered, "抽出された透かしラベルは、登録されていません"},
+      {"small.jpg", extract::kError, "作成/抽出中止：入力画像の大きさが十分ではありません"},
+      {"notes.txt", extract::kError, "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました"},
+      {"missing.jpg", extract::kError, "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.image);

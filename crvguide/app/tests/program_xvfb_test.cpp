@@ -235,7 +235,7 @@ struct Row {
 
 QString ToolName(int command) {
   using namespace crvguide;
-  static const std::map<int, int> names = {
+  static const std::map<int, GuideString> names = {
       {ID_TOOL_CRVPAGE, IDS_TOOL_CRVPAGE}, {ID_TOOL_DRAVIX, IDS_TOOL_DRAVIX},
       {ID_TOOL_MOVARA, IDS_TOOL_MOVARA},   {ID_TOOL_REELIX, IDS_TOOL_REELIX},
       {ID_TOOL_GLIMMO, IDS_TOOL_GLIMMO},   {ID_TOOL_VANTRA, IDS_TOOL_VANTRA},

@@ -175,18 +175,23 @@ TEST(Prompts, TipIsCutAt79CharactersNotBytes) {
 }
 
 TEST(Prompts, TheProgramsCommandStrings) {
-  const crvguide::StringLoader strings = [](int id) { return std::string(crvguide::LoadString(id)); };
+  const crvguide::StringLoader strings = [](int id) { return std::string(crvguide::LoadStringByNumber(id)); };
   std::string prompt, tip;
   ASSERT_TRUE(crvguide::LoadPromptText(strings, ID_TOOL_SIGILO, prompt));
   EXPECT_EQ(prompt, "『Sigilo２』を起動します");
   ASSERT_TRUE(crvguide::LoadTipText(strings, ID_TOOL_SIGILO, tip));
   EXPECT_EQ(tip, "画像に電子透かしを埋め込みます");
   // The bar's commands have a prompt and no tip.
-  for (int id = crvguide::ID_BACK; id <= crvguide::ID_TOOLS; ++id) {
-    SCOPED_TRACE(id);
-    EXPECT_TRUE(crvguide::LoadPromptText(strings, id, prompt));
-    EXPECT_EQ(prompt, std::string(crvguide::LoadString(id - crvguide::ID_BACK + crvguide::IDS_BUTTON_BACK)));
-    EXPECT_FALSE(crvguide::LoadTipText(strings, id, tip));
+  const std::pair<crvguide::WayboardCommand, crvguide::GuideString> bar[] = {
+      {crvguide::ID_BACK, crvguide::IDS_BUTTON_BACK},  {crvguide::ID_FORWARD, crvguide::IDS_BUTTON_FORWARD},
+      {crvguide::ID_STOP, crvguide::IDS_BUTTON_STOP},  {crvguide::ID_REFRESH, crvguide::IDS_BUTTON_REFRESH},
+      {crvguide::ID_HOME, crvguide::IDS_BUTTON_HOME},  {crvguide::ID_SETTINGS, crvguide::IDS_BUTTON_SETTINGS},
+      {crvguide::ID_TOOLS, crvguide::IDS_BUTTON_TOOLS}};
+  for (const auto& [command, button] : bar) {
+    SCOPED_TRACE(command);
+    EXPECT_TRUE(crvguide::LoadPromptText(strings, command, prompt));
+    EXPECT_EQ(prompt, std::string(crvguide::LoadString(button)));
+    EXPECT_FALSE(crvguide::LoadTipText(strings, command, tip));
   }
 }
 

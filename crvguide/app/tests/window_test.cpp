@@ -52,7 +52,7 @@ using namespace crvguide;
 
 namespace {
 
-QString str(int id) { return ui::qs(LoadString(id)); }
+QString str(GuideString id) { return ui::qs(LoadString(id)); }
 
 const std::vector<ui::WindowRect> kScreens{{0, 0, 1920, 1080}};
 
@@ -511,7 +511,7 @@ TEST(WayboardWindow, AboutBoxFromTheBarsContextMenu) {
   auto w = f.open();
   ASSERT_EQ(w->AboutMenu()->actions().size(), 1);
   QAction* about = w->AboutMenu()->actions()[0];
-  EXPECT_EQ(about->text(), str(101));
+  EXPECT_EQ(about->text(), str(IDS_ABOUT_MENU));
   QStringList labels;
   QString title;
   int width = 0, title_width = 0;

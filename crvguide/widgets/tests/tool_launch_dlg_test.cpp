@@ -26,7 +26,7 @@ using namespace crvguide;
 
 namespace {
 
-QString str(int id) { return ui::qs(LoadString(id)); }
+QString str(GuideString id) { return ui::qs(LoadString(id)); }
 
 struct Fixture {
   platform::RecordingLauncher starter;
@@ -88,8 +88,8 @@ TEST(ToolLaunchDlg, TextsImagesAndColours) {
   ASSERT_NE(cancel, nullptr);
   EXPECT_EQ(cancel->text(), QStringLiteral("キャンセル(&C)"));
   // The default text replaces the template's.
-  EXPECT_EQ(f.description(), str(123));
-  EXPECT_EQ(str(135).right(1), QStringLiteral("\n"));
+  EXPECT_EQ(f.description(), str(IDS_DESCRIBE_DEFAULT));
+  EXPECT_EQ(str(IDS_DESCRIBE_QTV).right(1), QStringLiteral("\n"));
 
   const QImage strip = LoadPicture(IDB_TOOL_BUTTONS);
   const QImage g = dlg.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -136,27 +136,27 @@ TEST(ToolLaunchDlg, DescriptionOfTheButtonUnderTheMouse) {
   Fixture f;
   f.move(f.centre(1007));
   // The description waits for the event loop (its 100 ms timer).
-  EXPECT_EQ(f.description(), str(123));
-  QTRY_COMPARE(f.description(), str(135));
+  EXPECT_EQ(f.description(), str(IDS_DESCRIBE_DEFAULT));
+  QTRY_COMPARE(f.description(), str(IDS_DESCRIBE_QTV));
   EXPECT_EQ(f.dlg.CurrentDescription(), 7);
   // Empty space of the dialog: the default text.
   f.move(QPoint(4, 4));
-  QTRY_COMPARE(f.description(), str(123));
+  QTRY_COMPARE(f.description(), str(IDS_DESCRIBE_DEFAULT));
   // Over a label in a frame: a static has no description.
   f.move(f.centre(1008));
-  QTRY_COMPARE(f.description(), str(136));
+  QTRY_COMPARE(f.description(), str(IDS_DESCRIBE_SIGILO));
   f.move(QPoint(30, 20));
-  QTRY_COMPARE(f.description(), str(123));
+  QTRY_COMPARE(f.description(), str(IDS_DESCRIBE_DEFAULT));
   // A disabled button gives the default text.
   f.move(f.centre(1001));
-  QTRY_COMPARE(f.description(), str(124));
+  QTRY_COMPARE(f.description(), str(IDS_DESCRIBE_CRVPAGE));
   f.dlg.GetDlgItem(IDC_TOOL_QTV)->setEnabled(false);
   f.move(f.centre(1007));
-  QTRY_COMPARE(f.description(), str(123));
+  QTRY_COMPARE(f.description(), str(IDS_DESCRIBE_DEFAULT));
   EXPECT_EQ(f.dlg.CurrentDescription(), 0);
   // The cursor timer alone follows the cursor too (no move event).
   f.cursor = f.dlg.mapToGlobal(f.centre(1004));
-  QTRY_COMPARE(f.description(), str(127));
+  QTRY_COMPARE(f.description(), str(IDS_DESCRIBE_REELIX));
 }
 
 TEST(ToolLaunchDlg, EachButtonStartsItsTool) {

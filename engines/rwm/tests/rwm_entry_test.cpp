@@ -95,22 +95,23 @@ TEST_F(RwmFiles, RefusedFilesAndSizes) {
     int detect, embed;
   };
   const std::vector<row> rows = {
-      {"32-bit", rwt::bmp_file(256, 256, 32, {}, rgba), 509, 509},
-      {"RLE", rwt::bmp_file(256, 256, 8, grey_pal, grey, 1), 509, 509},
+      {"32-bit", rwt::bmp_file(256, 256, 32, {}, rgba), RWM_ERR_BMP_READ, RWM_ERR_BMP_READ},
+      {"RLE", rwt::bmp_file(256, 256, 8, grey_pal, grey, 1), RWM_ERR_BMP_READ, RWM_ERR_BMP_READ},
       {"255 wide",
        rwt::bmp_file(255, 256, 8, grey_pal, std::vector<uint8_t>(grey.begin(), grey.begin() + 255 * 256)),
-       107, 107},
-      {"256 square", rwt::bmp_file(256, 256, 8, grey_pal, grey), 552, 0},
-      {"not a BMP", std::vector<uint8_t>(2000, 'x'), 509, 509},
-      {"truncated", std::vector<uint8_t>(grey_pal.begin(), grey_pal.begin() + 30), 509, 509},
+       RWM_ERR_SIZE, RWM_ERR_SIZE},
+      {"256 square", rwt::bmp_file(256, 256, 8, grey_pal, grey), RWM_NOT_FOUND, RWM_OK},
+      {"not a BMP", std::vector<uint8_t>(2000, 'x'), RWM_ERR_BMP_READ, RWM_ERR_BMP_READ},
+      {"truncated", std::vector<uint8_t>(grey_pal.begin(), grey_pal.begin() + 30), RWM_ERR_BMP_READ,
+       RWM_ERR_BMP_READ},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     ASSERT_TRUE(suite_test::write_file(path("x.bmp"), r.file));
     uint8_t out[2];
     int d = rwm_detect_file(rwm_detect_args{path("x.bmp").c_str(), KEY_A, out});
-    if (r.detect == 552)
-      EXPECT_TRUE(d == 552 || d == 553) << d;
+    if (r.detect == RWM_NOT_FOUND)
+      EXPECT_TRUE(d == RWM_NOT_FOUND || d == RWM_UNDECODABLE) << d;
     else
       EXPECT_EQ(r.detect, d);
     std::vector<uint8_t> lab = label_field(9);
@@ -242,7 +243,9 @@ TEST(RwmLabelField, PutBits) {
 }
 
 TEST(RwmResultCodes, EveryCodeHasAText) {
-  for (int c : {0, 102, 103, 106, 107, 110, 111, 120, 509, 510, 511, 512, 513, 551, 552, 553, 554})
+  for (int c : {RWM_OK, RWM_ERR_INTERNAL, RWM_ERR_NOMEM, RWM_ERR_INVALID, RWM_ERR_SIZE, RWM_ERR_FILE,
+                RWM_ERR_CHECK, RWM_BLOCK_BAD, RWM_ERR_BMP_READ, RWM_ERR_BMP_WRITE, RWM_ERR_VERIFY,
+                RWM_ERR_ALREADY_MARKED, RWM_ERR_NULL, RWM_FOUND, RWM_NOT_FOUND, RWM_UNDECODABLE, RWM_WEAK})
     EXPECT_STRNE("unknown code", rwm_result_text(c)) << c;
   EXPECT_STREQ("unknown code", rwm_result_text(42));
 }

@@ -559,7 +559,7 @@ TEST_F(AppTest, CloseAsksOnlyWithPhotos) {
   EXPECT_FALSE(frame()->close());
   EXPECT_TRUE(frame()->isVisible());
   ASSERT_EQ(prompter.prompts.size(), 1u);
-  EXPECT_EQ(prompter.prompts[0].string_id, 183);
+  EXPECT_EQ(prompter.prompts[0].string_id, IDS_ASK_EXIT);
   EXPECT_EQ(prompter.prompts[0].text, "Pictavoを終了しますか。");
   EXPECT_EQ(prompter.prompts[0].buttons, platform::PromptButtons::yes_no);
   EXPECT_EQ(prompter.prompts[0].icon, platform::PromptIcon::none);
@@ -606,7 +606,7 @@ TEST_F(AppTest, AlbumAndHelpPagesGoToTheOpener) {
     launcher.calls.clear();
     frame()->RunCommand(r.command);
     ASSERT_EQ(prompter.prompts.size(), 1u);
-    EXPECT_EQ(prompter.prompts[0].string_id, 135);
+    EXPECT_EQ(prompter.prompts[0].string_id, IDS_NO_BROWSER);
     launcher.result = 1;
   }
 }

@@ -890,7 +890,7 @@ TEST(UploadDialog, EmptyFieldGives134AndTheDialogStays) {
       dlg.PasswordEdit()->setText(QString::fromUtf8(r.password));
       QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
       ASSERT_EQ(prompter.prompts.size(), 1u);
-      EXPECT_EQ(prompter.prompts[0].string_id, 134);
+      EXPECT_EQ(prompter.prompts[0].string_id, IDS_FILL_BOTH_FIELDS);
       EXPECT_EQ(prompter.prompts[0].text, "「メンバーID」と「パスワード」を入力してください。");
       EXPECT_TRUE(dlg.isVisible());
       // Both filled: OK closes.

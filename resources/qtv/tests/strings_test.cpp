@@ -14,11 +14,11 @@ TEST(QtvStrings, SortedUniqueAndLookedUpById) {
   for (int id : ids) {
     SCOPED_TRACE(id);
     EXPECT_TRUE(qtv::HasString(id));
-    EXPECT_FALSE(qtv::LoadString(id).empty());
+    EXPECT_FALSE(qtv::LoadStringByNumber(id).empty());
   }
   constexpr int kNoSuchString = 3;
   EXPECT_FALSE(qtv::HasString(kNoSuchString));
-  EXPECT_TRUE(qtv::LoadString(kNoSuchString).empty());
+  EXPECT_TRUE(qtv::LoadStringByNumber(kNoSuchString).empty());
   EXPECT_EQ(qtv::FormatString(qtv::IDS_TITLE, {"0"}), "全 0 画像");
   EXPECT_EQ(qtv::FormatString(qtv::IDS_READ_FAILED, {"Sea.jpg"}),
             "画像ファイル Sea.jpg の読み込みに失敗しました。");
@@ -29,7 +29,7 @@ TEST(QtvStrings, SortedUniqueAndLookedUpById) {
 
 TEST(QtvStrings, KnownTexts) {
   struct Row {
-    int id;
+    qtv::StringId id;
     const char* text;
   } rows[] = {
       {qtv::IDS_OK, "Ｏ Ｋ"},

@@ -987,7 +987,7 @@ TEST(SelectionCheck, RefusalsComeInTheirOrder) {
     K kind;
     int items;
     std::vector<SelectedImage> selected;
-    int message;
+    std::optional<StringId> message;  // none: the wizard opens
   };
   const SelectedImage plain{300, 300, false}, stamped{300, 300, true};
   const Row rows[] = {
@@ -1001,16 +1001,16 @@ TEST(SelectionCheck, RefusalsComeInTheirOrder) {
       {"nothing selected, extraction", K::label_extract, 3, {}, IDS_SELECT_TO_STAMP},
       {"15 x 200 stamp", K::stamp, 2, {plain, {15, 200, false}}, IDS_STAMP_TOO_SMALL},
       {"200 x 15 stamp", K::stamp, 1, {{200, 15, false}}, IDS_STAMP_TOO_SMALL},
-      {"16 x 16 stamp", K::stamp, 1, {{16, 16, false}}, 0},
-      {"15 x 200 removal", K::stamp_removal, 1, {{15, 200, true}}, 0},
+      {"16 x 16 stamp", K::stamp, 1, {{16, 16, false}}, std::nullopt},
+      {"15 x 200 removal", K::stamp_removal, 1, {{15, 200, true}}, std::nullopt},
       {"255 x 300 unstamped label", K::label_embed, 1, {{255, 300, false}}, IDS_LABEL_TOO_SMALL},
       {"300 x 300 stamped label", K::label_embed, 1, {stamped}, IDS_LABEL_STAMPED},
       {"255 x 300 stamped label", K::label_embed, 2, {stamped, {255, 300, true}}, IDS_LABEL_TOO_SMALL},
-      {"256 x 256 label", K::label_embed, 1, {{256, 256, false}}, 0},
-      {"stamped 300 x 300 extraction", K::label_extract, 1, {stamped}, 0},
+      {"256 x 256 label", K::label_embed, 1, {{256, 256, false}}, std::nullopt},
+      {"stamped 300 x 300 extraction", K::label_extract, 1, {stamped}, std::nullopt},
       {"300 x 255 extraction", K::label_extract, 1, {{300, 255, false}}, IDS_LABEL_TOO_SMALL},
-      {"manager, empty document", K::label_manager, 0, {}, 0},
-      {"program builder, empty document", K::extract_program, 0, {}, 0},
+      {"manager, empty document", K::label_manager, 0, {}, std::nullopt},
+      {"program builder, empty document", K::extract_program, 0, {}, std::nullopt},
   };
   for (const Row& r : rows) EXPECT_EQ(CheckSelection(r.kind, r.items, r.selected), r.message) << r.what;
 }
@@ -1197,20 +1197,24 @@ TEST_F(DoorTest, DoorsHandTheirWizardsCaptionModeAndSelection) {
     unsigned command;
     bool both;  // two images selected, else the first alone
     WizardKind kind;
-    int caption, mode;
+    StringId caption;
+    int mode;
     bool one_image, items;
   };
   const Row rows[] = {
-      {ID_STAMP_EASY, true, WizardKind::stamp, IDS_STAMP_CAPTION, 2, false, true},
-      {ID_STAMP_ILLUSTRATION, true, WizardKind::stamp, IDS_STAMP_CAPTION, 0, false, true},
-      {ID_STAMP_TEXT, true, WizardKind::stamp, IDS_STAMP_CAPTION, 1, false, true},
-      {ID_STAMP_REMOVE, true, WizardKind::stamp_removal, IDS_REMOVAL_CAPTION, 0, false, true},
-      {ID_LABEL_EMBED_REGISTERED, true, WizardKind::label_embed, IDS_LABEL_EMBED_CAPTION, 0, false, true},
-      {ID_LABEL_REGISTER_EMBED, true, WizardKind::label_embed, IDS_LABEL_EMBED_CAPTION, 1, false, true},
-      {ID_LABEL_EXTRACT, true, WizardKind::label_extract, IDS_LABEL_EXTRACT_CAPTION, 0, false, true},
-      {ID_LABEL_EXTRACT, false, WizardKind::label_extract, IDS_LABEL_EXTRACT_CAPTION, 0, true, true},
-      {ID_LABEL_MANAGE, true, WizardKind::label_manager, 0, 0, false, false},
-      {ID_CREATE_EXTRACT_PROGRAM, true, WizardKind::extract_program, 0, 0, false, false},
+      {ID_STAMP_EASY, true, WizardKind::stamp, IDS_STAMP_CAPTION, kStampModeEasy, false, true},
+      {ID_STAMP_ILLUSTRATION, true, WizardKind::stamp, IDS_STAMP_CAPTION, kStampModeIllustration, false,
+       true},
+      {ID_STAMP_TEXT, true, WizardKind::stamp, IDS_STAMP_CAPTION, kStampModeText, false, true},
+      {ID_STAMP_REMOVE, true, WizardKind::stamp_removal, IDS_REMOVAL_CAPTION, kNoMode, false, true},
+      {ID_LABEL_EMBED_REGISTERED, true, WizardKind::label_embed, IDS_LABEL_EMBED_CAPTION,
+       kLabelModeRegistered, false, true},
+      {ID_LABEL_REGISTER_EMBED, true, WizardKind::label_embed, IDS_LABEL_EMBED_CAPTION, kLabelModeRegister,
+       false, true},
+      {ID_LABEL_EXTRACT, true, WizardKind::label_extract, IDS_LABEL_EXTRACT_CAPTION, kNoMode, false, true},
+      {ID_LABEL_EXTRACT, false, WizardKind::label_extract, IDS_LABEL_EXTRACT_CAPTION, kNoMode, true, true},
+      {ID_LABEL_MANAGE, true, WizardKind::label_manager, kNoCaption, kNoMode, false, false},
+      {ID_CREATE_EXTRACT_PROGRAM, true, WizardKind::extract_program, kNoCaption, kNoMode, false, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.command << (r.both ? " both" : " one"));
@@ -1291,7 +1295,7 @@ TEST_F(DoorTest, RefusalsShowTheirMessageAndOpenNothing) {
   struct Row {
     unsigned command;
     std::vector<int> select;
-    int message;
+    StringId message;
   };
   const Row rows[] = {
       {ID_STAMP_TEXT, {0, 2}, IDS_STAMP_TOO_SMALL},

@@ -14,11 +14,11 @@ TEST(SigiloStrings, SortedUniqueAndLookedUpById) {
   for (int id : ids) {
     SCOPED_TRACE(id);
     EXPECT_TRUE(sigilo::HasString(id));
-    EXPECT_FALSE(sigilo::LoadString(id).empty());
+    EXPECT_FALSE(sigilo::LoadStringByNumber(id).empty());
   }
   constexpr int kNoSuchString = 1;
   EXPECT_FALSE(sigilo::HasString(kNoSuchString));
-  EXPECT_TRUE(sigilo::LoadString(kNoSuchString).empty());
+  EXPECT_TRUE(sigilo::LoadStringByNumber(kNoSuchString).empty());
   EXPECT_EQ(sigilo::FormatString(sigilo::IDS_TITLE, {"12"}), "全 12 画像");
   EXPECT_EQ(sigilo::FormatString(sigilo::IDS_READ_FAILED, {"a.jpg"}),
             "画像ファイル a.jpg の読み込みに失敗しました。");
@@ -27,7 +27,7 @@ TEST(SigiloStrings, SortedUniqueAndLookedUpById) {
 
 TEST(SigiloStrings, KnownTexts) {
   struct Row {
-    int id;
+    sigilo::StringId id;
     const char* text;
   } rows[] = {
       {sigilo::IDS_FRAME_FORMAT, "QZUTIL FRAME FORMAT"},

@@ -28,7 +28,7 @@ ExtractProgramOutcome CreateExtractProgram(const LabelScreenEnv& env, QWidget* p
   CRWMProfile store(env.profile, env.identity, env.places);
   const LabelCheck identity = EnsureLabelIdentity(store);
   if (!identity.ok() || !store.LoadOwnerKey()) {
-    env.prompter.message(0, kRwmReadFailed, platform::PromptIcon::stop);
+    env.prompter.message(platform::kLiteralText, kRwmReadFailed, platform::PromptIcon::stop);
     return ExtractProgramOutcome::failed;
   }
 
@@ -48,8 +48,8 @@ ExtractProgramOutcome CreateExtractProgram(const LabelScreenEnv& env, QWidget* p
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) {
     const platform::PromptAnswer answer =
-        env.prompter.ask({0, platform::format_message(kOverwrite, {target}), platform::PromptButtons::yes_no,
-                          platform::PromptIcon::exclamation});
+        env.prompter.ask({platform::kLiteralText, platform::format_message(kOverwrite, {target}),
+                          platform::PromptButtons::yes_no, platform::PromptIcon::exclamation});
     if (answer != platform::PromptAnswer::yes) return ExtractProgramOutcome::cancelled;
   }
 
@@ -58,13 +58,15 @@ ExtractProgramOutcome CreateExtractProgram(const LabelScreenEnv& env, QWidget* p
                            today_local(), target, &write_result)) {
     // A link at the chosen name is a name problem: the user picks another.
     if (write_result == BASE_WRITE_LINK)
-      env.prompter.message(0, kExtractProgramLinkName, platform::PromptIcon::exclamation);
+      env.prompter.message(platform::kLiteralText, kExtractProgramLinkName,
+                           platform::PromptIcon::exclamation);
     else
-      env.prompter.message(0, kFailed);
+      env.prompter.message(platform::kLiteralText, kFailed);
     return ExtractProgramOutcome::failed;
   }
   platform::write(env.profile, sigilo_settings::kRwmExeFolder, GetFolderOfPath(target));
-  env.prompter.message(0, platform::format_message(kWritten, {GetImageFileName(target)}));
+  env.prompter.message(platform::kLiteralText,
+                       platform::format_message(kWritten, {GetImageFileName(target)}));
   return ExtractProgramOutcome::written;
 }
 

@@ -22,7 +22,7 @@ using ui::qs;
 
 }  // namespace
 
-CRWMDetect::CRWMDetect(const LabelScreenEnv& env, int captionId, bool singleImage, QWidget* parent,
+CRWMDetect::CRWMDetect(const LabelScreenEnv& env, StringId captionId, bool singleImage, QWidget* parent,
                        int startPage)
     : ui::WizardSheet(qs(std::string(LoadString(captionId))), parent),
       m_singleImage(singleImage),
@@ -31,7 +31,7 @@ CRWMDetect::CRWMDetect(const LabelScreenEnv& env, int captionId, bool singleImag
   setStartPage(startPage);
   const LabelCheck identity = EnsureLabelIdentity(m_profile);
   if (!identity.ok()) {
-    m_env.prompter.message(0, identity.text, identity.icon);
+    m_env.prompter.message(platform::kLiteralText, identity.text, identity.icon);
     return;
   }
   m_outfile = new CRWMDoutfile(*this);

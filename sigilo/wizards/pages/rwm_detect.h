@@ -15,6 +15,7 @@
 #include "label_screens.h"
 #include "label_wizard.h"
 #include "rwm_profile.h"
+#include "sigilo_ids.h"
 #include "wizard_sheet.h"
 
 class QLabel;
@@ -60,7 +61,7 @@ class CRWMDoutfile : public ui::WizardPage {
 class CRWMDetect : public ui::WizardSheet {
  public:
   // `singleImage`: exactly one image is selected (kept for the caller).
-  CRWMDetect(const LabelScreenEnv& env, int captionId, bool singleImage, QWidget* parent = nullptr,
+  CRWMDetect(const LabelScreenEnv& env, StringId captionId, bool singleImage, QWidget* parent = nullptr,
              int startPage = 0);
 
   // The selected items, in selection order; not owned, never changed.

@@ -37,14 +37,14 @@ constexpr const char kCannotCreate[] =
 using ui::qs;
 
 void Tell(platform::Prompter& prompter, const LabelCheck& check) {
-  prompter.message(0, check.text, check.icon);
+  prompter.message(platform::kLiteralText, check.text, check.icon);
 }
 
 }  // namespace
 
 // ---- CRWMEmbed --------------------------------------------------------------
 
-CRWMEmbed::CRWMEmbed(const LabelScreenEnv& env, int captionId, int mode, QWidget* parent, int startPage)
+CRWMEmbed::CRWMEmbed(const LabelScreenEnv& env, StringId captionId, int mode, QWidget* parent, int startPage)
     : ui::WizardSheet(qs(std::string(LoadString(captionId))), parent),
       m_env(env),
       m_mode(mode),
@@ -56,7 +56,7 @@ CRWMEmbed::CRWMEmbed(const LabelScreenEnv& env, int captionId, int mode, QWidget
     return;
   }
   if (mode == 0 && !HasValidLabel(m_profile)) {
-    m_env.prompter.message(0, kRwmNoLabels, platform::PromptIcon::stop);
+    m_env.prompter.message(platform::kLiteralText, kRwmNoLabels, platform::PromptIcon::stop);
     return;
   }
   if (mode == 1) {
@@ -175,7 +175,7 @@ bool CRWMlabellist::ShowLabel(const std::string& title, LabelFields& fields) {
   bool ok = !title.empty() && store.ReadLabelFile(store.LabelPath(title), fields) == 1;
   if (!ok) {
     fields = {};
-    m_embed.env().prompter.message(0, kRwmReadFailed, platform::PromptIcon::stop);
+    m_embed.env().prompter.message(platform::kLiteralText, kRwmReadFailed, platform::PromptIcon::stop);
   }
   for (int f = 0; f < kLabelFieldCount; ++f)
     m_texts[f]->setText(QString::fromUtf8(LabelFieldCaption(f)) + qs(LabelFieldText(fields, f)));
@@ -188,7 +188,7 @@ bool CRWMlabellist::onSetActive() {
   m_list->clear();
   std::vector<LabelRow> rows;
   if (!ListLabelRows(m_embed.profile(), rows) || rows.empty()) {
-    m_embed.env().prompter.message(0, kRwmNoLabels, platform::PromptIcon::stop);
+    m_embed.env().prompter.message(platform::kLiteralText, kRwmNoLabels, platform::PromptIcon::stop);
     return false;
   }
   for (const LabelRow& row : rows) m_list->addItem(qs(row.title));
@@ -253,7 +253,7 @@ void CRWMfolder::OnBrowse() {
 int CRWMfolder::onWizardNext() {
   std::string folder = m_folder->text().toStdString();
   if (folder.empty()) {
-    m_embed.env().prompter.message(0, kNoFolder, platform::PromptIcon::stop);
+    m_embed.env().prompter.message(platform::kLiteralText, kNoFolder, platform::PromptIcon::stop);
     return kStay;
   }
   AddTrailingBackslash(folder);
@@ -333,7 +333,8 @@ bool CRWMoutfile::onWizardFinish() {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!IsFolder(folder)) {
-      m_embed.env().prompter.message(0, platform::format_message(kCannotCreate, {folder}),
+      m_embed.env().prompter.message(platform::kLiteralText,
+                                     platform::format_message(kCannotCreate, {folder}),
                                      platform::PromptIcon::stop);
       return false;
     }

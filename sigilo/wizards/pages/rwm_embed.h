@@ -18,6 +18,7 @@
 #include "label_screens.h"
 #include "label_wizard.h"
 #include "rwm_profile.h"
+#include "sigilo_ids.h"
 #include "wizard_sheet.h"
 
 class QCheckBox;
@@ -136,7 +137,8 @@ class CRWMEmbed : public ui::WizardSheet {
  public:
   // mode 1: a new label; 0: a registered one. The caption is a string id
   // of sigilo's table (61283).
-  CRWMEmbed(const LabelScreenEnv& env, int captionId, int mode, QWidget* parent = nullptr, int startPage = 0);
+  CRWMEmbed(const LabelScreenEnv& env, StringId captionId, int mode, QWidget* parent = nullptr,
+            int startPage = 0);
 
   // The selected items, in selection order; not owned. Successful rows
   // repoint their items to the output files.

@@ -50,7 +50,7 @@ CRWMLabelManagerDlg::CRWMLabelManagerDlg(const LabelScreenEnv& env, QWidget* par
   // Without the identity no label can be read or deleted: nothing opens.
   const LabelCheck identity = EnsureLabelIdentity(m_profile);
   if (!identity.ok()) {
-    m_env.prompter.message(0, identity.text, identity.icon);
+    m_env.prompter.message(platform::kLiteralText, identity.text, identity.icon);
     m_delete->setEnabled(false);
     return;
   }
@@ -90,11 +90,11 @@ void CRWMLabelManagerDlg::Fill() {
 void CRWMLabelManagerDlg::OnDelete() {
   QTreeWidgetItem* line = m_list->currentItem();
   if (!line || !line->isSelected()) {
-    m_env.prompter.message(0, kChooseFirst);
+    m_env.prompter.message(platform::kLiteralText, kChooseFirst);
     return;
   }
   const platform::PromptAnswer answer =
-      m_env.prompter.ask({0, kDeleteQuestion, platform::PromptButtons::yes_no,
+      m_env.prompter.ask({platform::kLiteralText, kDeleteQuestion, platform::PromptButtons::yes_no,
                           platform::PromptIcon::exclamation, platform::PromptAnswer::no});
   if (answer == platform::PromptAnswer::yes && DeleteLabel(m_profile, line->text(0).toStdString()))
     delete line;

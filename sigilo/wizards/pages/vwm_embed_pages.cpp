@@ -79,7 +79,7 @@ int CVWMpos::onWizardNext() {
   // The template is replaced whole (written aside, then renamed over the
   // old one), so a failed write keeps the last one.
   if (p.WriteTemplate(path) != 0) {
-    m_host.prompter().message(0, kProfileWriteFailed, platform::PromptIcon::stop);
+    m_host.prompter().message(platform::kLiteralText, kProfileWriteFailed, platform::PromptIcon::stop);
     return kStay;
   }
   return kDefault;
@@ -152,7 +152,7 @@ std::string CVWMseltemp::SelectedPath() const {
 void CVWMseltemp::ShowTemplate() {
   CVWMProfile& p = m_host.vwmProfile();
   if (p.ReadTemplate(SelectedPath()) != 0) {
-    m_host.prompter().message(0, kReadFailed, platform::PromptIcon::stop);
+    m_host.prompter().message(platform::kLiteralText, kReadFailed, platform::PromptIcon::stop);
     return;
   }
   m_position->setText(qs(SeltempPositionText(p.m_position)));
@@ -170,12 +170,12 @@ void CVWMseltemp::ShowTemplate() {
 int CVWMseltemp::onWizardNext() {
   const std::string path = SelectedPath();
   if (path.empty()) {
-    m_host.prompter().message(0, kNoStamp, platform::PromptIcon::stop);
+    m_host.prompter().message(platform::kLiteralText, kNoStamp, platform::PromptIcon::stop);
     return kStay;
   }
   CVWMProfile& p = m_host.vwmProfile();
   if (p.ReadTemplate(path) != 0) {
-    m_host.prompter().message(0, kReadFailed, platform::PromptIcon::stop);
+    m_host.prompter().message(platform::kLiteralText, kReadFailed, platform::PromptIcon::stop);
     return kStay;
   }
   for (const StampTarget& t : m_host.stampTargets()) {

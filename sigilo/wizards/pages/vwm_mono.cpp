@@ -93,7 +93,7 @@ void CVWMmono::OnSelectStamp() {
 
 int CVWMmono::onWizardNext() {
   if (m_path.empty()) {
-    m_host.prompter().message(0, kNoStamp, platform::PromptIcon::stop);
+    m_host.prompter().message(platform::kLiteralText, kNoStamp, platform::PromptIcon::stop);
     return kStay;
   }
   CVWMProfile& profile = m_host.vwmProfile();

@@ -149,7 +149,7 @@ bool CVWMtext::onSetActive() {
   for (const StampTarget& t : targets) shown.push_back({t.shown_width, t.shown_height});
   m_canvas = TextStampCanvas(shown);
   if (m_canvas.width == 0 || m_canvas.height == 0) {
-    m_host.prompter().message(0, kTooSmall, platform::PromptIcon::exclamation);
+    m_host.prompter().message(platform::kLiteralText, kTooSmall, platform::PromptIcon::exclamation);
     sheet()->setWizardButtons(0);
     return true;
   }
@@ -252,7 +252,7 @@ void CVWMtext::StoreSettings() {
 
 int CVWMtext::onWizardNext() {
   if (m_text->toPlainText().isEmpty()) {
-    m_host.prompter().message(0, kNoText, platform::PromptIcon::exclamation);
+    m_host.prompter().message(platform::kLiteralText, kNoText, platform::PromptIcon::exclamation);
     return kStay;
   }
   StoreSettings();
@@ -269,7 +269,7 @@ int CVWMtext::onWizardNext() {
   if (preview.empty() || m_image.isNull() ||
       WriteMonoBmp(preview, m_canvas.height, m_canvas.width, dest, cut.height, cut.width,
                    m_host.vwmProfile().places().app_data_folder) != 1) {
-    m_host.prompter().message(0, kProfileWriteFailed, platform::PromptIcon::stop);
+    m_host.prompter().message(platform::kLiteralText, kProfileWriteFailed, platform::PromptIcon::stop);
     return kStay;
   }
   m_host.vwmProfile().m_stampFile = dest;

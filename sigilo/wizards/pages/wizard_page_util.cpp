@@ -50,7 +50,8 @@ bool MakeOutputFolder(const std::string& folder, platform::Prompter& prompter) {
   ec.clear();
   if (!folder.empty()) fs::create_directories(folder, ec);
   if (!folder.empty() && !ec && fs::is_directory(folder, ec)) return true;
-  prompter.message(0, platform::format_message(kCannotMake, {folder}), platform::PromptIcon::stop);
+  prompter.message(platform::kLiteralText, platform::format_message(kCannotMake, {folder}),
+                   platform::PromptIcon::stop);
   return false;
 }
 
@@ -125,7 +126,7 @@ bool OutFolderPage::onSetActive() {
 int OutFolderPage::onWizardNext() {
   const std::string text = m_edit->text().toStdString();
   if (text.empty()) {
-    m_prompter.message(0, kNoFolder, platform::PromptIcon::stop);
+    m_prompter.message(platform::kLiteralText, kNoFolder, platform::PromptIcon::stop);
     return kStay;
   }
   m_folder = WithOneSlash(text);

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "image_fixtures.h"
+#include "rwm_texts.h"
 #include "rwm.h"
 #include "rwm_profile.h"
 #include "wizard_test_util.h"
@@ -287,7 +288,8 @@ TEST(WizTool, LabelsAndTheExtractionProgram) {
   EXPECT_EQ(r.status, 0);
   r = tool({"label", "extract", "photo.bmp"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(wiztest::last_line(r.out), "553 抽出された透かしラベルは、登録されていません");
+  EXPECT_EQ(wiztest::last_line(r.out),
+            std::to_string(RWM_LIST_NOT_REGISTERED) + " 抽出された透かしラベルは、登録されていません");
   Bytes program = suite_test::read_file(dir / "work/extract.exe");
   r = tool({"extractor", "extract.exe"});
   EXPECT_EQ(r.status, 1);

@@ -2,6 +2,7 @@
 // identity and owner key against an outside SHA-1, embedding and
 // extracting with the real engine, label numbers and the status texts.
 #include "rwm_profile.h"
+#include "rwm_texts.h"
 
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
@@ -427,11 +428,11 @@ TEST(LabelEmbed, NumbersAndFields) {
 
   // Its label deleted: not registered. No label folder at all: the same.
   for (const char* t : {"zz", "aa", "last"}) EXPECT_TRUE(sigilo::DeleteLabel(s, t));
-  EXPECT_EQ(s.ExtractLabel(box.path("m.bmp"), title, f), sigilo::kLabelNotRegistered);
+  EXPECT_EQ(s.ExtractLabel(box.path("m.bmp"), title, f), RWM_LIST_NOT_REGISTERED);
   EXPECT_EQ(title, "");
   EXPECT_EQ(f.name, "");
   std::filesystem::remove_all(box.places.app_data_folder + "Tovra");
-  EXPECT_EQ(s.ExtractLabel(box.path("m.bmp"), title, f), sigilo::kLabelNotRegistered);
+  EXPECT_EQ(s.ExtractLabel(box.path("m.bmp"), title, f), RWM_LIST_NOT_REGISTERED);
 
   // An unmarked image has no label; another owner finds none either.
   write_bmp24(box.path("plain.bmp"), 256, 256, 10);
@@ -514,22 +515,26 @@ TEST(LabelTexts, EmbeddingAndExtractionLists) {
     const char* embedding;
     const char* extraction;
   } rows[] = {
-      {0, "作成完了", "抽出成功"},
-      {551, "作成完了", "作成完了"},
+      {RWM_OK, "作成完了", "抽出成功"},
+      {RWM_FOUND, "作成完了", "作成完了"},
       {101, "作成中止：ｼｽﾃﾑｴﾗｰ: 101", "作成中止：ｼｽﾃﾑｴﾗｰ: 101"},
       {106, "作成中止：ｼｽﾃﾑｴﾗｰ: 106", "作成中止：ｼｽﾃﾑｴﾗｰ: 106"},
-      {107, "作成/抽出中止：入力画像の大きさが十分ではありません",
+      {RWM_ERR_SIZE, "作成/抽出中止：入力画像の大きさが十分ではありません",
        "作成/抽出中止：入力画像の大きさが十分ではありません"},
       {108, "作成中止：ﾕｰｻﾞｰによって、処理を中断されました", "作成中止：ﾕｰｻﾞｰによって、処理を中断されました"},
-      {509, "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました", "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました"},
-      {510, "作成中止：出力ファイル作成に失敗しました", "作成中止：出力ファイル作成に失敗しました"},
-      {511, "作成中止：画質保護のため埋め込みができませんでした",
+      {RWM_ERR_BMP_READ, "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました",
+       "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました"},
+      {RWM_ERR_BMP_WRITE, "作成中止：出力ファイル作成に失敗しました",
+       "作成中止：出力ファイル作成に失敗しました"},
+      {RWM_ERR_VERIFY, "作成中止：画質保護のため埋め込みができませんでした",
        "作成中止：画質保護のため埋め込みができませんでした"},
-      {512, "作成中止：すでに埋め込みのある画像です", "作成中止：すでに埋め込みのある画像です"},
-      {552, "透かしラベルが抽出されませんでした", "透かしラベルが抽出されませんでした"},
-      {553, "抽出された透かしラベルは、登録されていません", "抽出された透かしラベルは、登録されていません"},
+      {RWM_ERR_ALREADY_MARKED, "作成中止：すでに埋め込みのある画像です",
+       "作成中止：すでに埋め込みのある画像です"},
+      {RWM_NOT_FOUND, "透かしラベルが抽出されませんでした", "透かしラベルが抽出されませんでした"},
+      {RWM_LIST_NOT_REGISTERED, "抽出された透かしラベルは、登録されていません",
+       "抽出された透かしラベルは、登録されていません"},
       {100, "作成中止：ｼｽﾃﾑｴﾗｰ: -1", "作成中止：ｼｽﾃﾑｴﾗｰ: -1"},
-      {513, "作成中止：ｼｽﾃﾑｴﾗｰ: -1", "作成中止：ｼｽﾃﾑｴﾗｰ: -1"},
+      {RWM_ERR_NULL, "作成中止：ｼｽﾃﾑｴﾗｰ: -1", "作成中止：ｼｽﾃﾑｴﾗｰ: -1"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.code);
