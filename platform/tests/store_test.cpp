@@ -11,6 +11,7 @@
 #include "identity_store.h"
 #include "key_store.h"
 #include "memory_identity_store.h"
+#include "memory_key_store.h"
 #include "utilities.h"
 #include "test_support.h"
 #include "file_io.h"

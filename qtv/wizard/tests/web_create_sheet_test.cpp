@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "file_chooser.h"
+#include "memory_key_store.h"
 #include "queued_file_chooser.h"
 #include "file_io.h"
 #include "key_store.h"
