@@ -47,9 +47,9 @@ struct Wizard {
     c.html_folder = f.html();
     c.prompter = &f.prompter;
     c.chooser = &chooser;
+    c.bell = [this] { ++bells; };
     sheet = std::make_unique<CWebCreateSheet>(caption, c, f.items, f.convert.target_width,
                                               f.convert.target_height, f.device);
-    sheet->setBell([this] { ++bells; });
     EXPECT_TRUE(sheet->start());
     sheet->show();
     return *sheet;
