@@ -1,6 +1,6 @@
 // identity_store.cpp - the identity file: the key tree text form under one
 // key, a strict KeyTreeFile (any line not understood makes the file
-// unreadable), and the memory fake.
+// unreadable).
 #include "identity_store.h"
 
 #include "key_store.h"
@@ -19,12 +19,6 @@ constexpr const char* kMarkName = "Label Mark";
 // locked on the folder's ".lock".
 KeyTreeFile tree_file(const std::string& folder, const std::string& path) {
   return KeyTreeFile{path, folder + "/.lock", 0600, size_t(16) << 20, true, false};
-}
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
 }
 
 }  // namespace
@@ -107,55 +101,6 @@ bool FileIdentityStore::raise_label_mark(std::uint32_t number) {
     if (v && v->number >= number) return true;
     return t.set(kMarkKey, kMarkName, RegValue::of_dword(number));
   });
-}
-
-// ---- MemoryIdentityStore ---------------------------------------------------
-
-SecretStatus MemoryIdentityStore::read_identity(Identity& out) const {
-  if (unreadable) return SecretStatus::unreadable;
-  if (!has_identity) return SecretStatus::missing;
-  out = identity;
-  return SecretStatus::ok;
-}
-
-bool MemoryIdentityStore::create_identity(const Identity& id) {
-  if (unreadable || has_identity) return false;
-  identity = id;
-  has_identity = true;
-  return true;
-}
-
-SecretStatus MemoryIdentityStore::read_check_value(const std::string& title, CheckValue& out) const {
-  if (unreadable) return SecretStatus::unreadable;
-  auto it = check_values.find(lower(title));
-  if (it == check_values.end()) return SecretStatus::missing;
-  out = it->second;
-  return SecretStatus::ok;
-}
-
-bool MemoryIdentityStore::write_check_value(const std::string& title, const CheckValue& value) {
-  if (unreadable) return false;
-  check_values[lower(title)] = value;
-  return true;
-}
-
-bool MemoryIdentityStore::erase_check_value(const std::string& title) {
-  if (unreadable) return false;
-  return check_values.erase(lower(title)) > 0;
-}
-
-SecretStatus MemoryIdentityStore::read_label_mark(std::uint32_t& out) const {
-  if (unreadable) return SecretStatus::unreadable;
-  if (!has_label_mark) return SecretStatus::missing;
-  out = label_mark;
-  return SecretStatus::ok;
-}
-
-bool MemoryIdentityStore::raise_label_mark(std::uint32_t number) {
-  if (unreadable) return false;
-  if (!has_label_mark || number > label_mark) label_mark = number;
-  has_label_mark = true;
-  return true;
 }
 
 }  // namespace platform

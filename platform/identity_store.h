@@ -7,13 +7,13 @@
 // mode 0700, written atomically. A missing identity and one that is there
 // but cannot be read (permissions, damaged file, wrong length) are told
 // apart; an unreadable identity is never replaced. The identity, once
-// written, is never changed.
+// written, is never changed. The tests' fake is in the test support
+// (memory_identity_store.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -67,26 +67,6 @@ class FileIdentityStore : public IdentityStore {
 
   std::string folder_;
   std::shared_ptr<KeyTreeCache> cache_;
-};
-
-// Test fake; `state` forces a status for every read and refuses writes
-// when it is `unreadable`.
-class MemoryIdentityStore : public IdentityStore {
- public:
-  SecretStatus read_identity(Identity& out) const override;
-  bool create_identity(const Identity& identity) override;
-  SecretStatus read_check_value(const std::string& title, CheckValue& out) const override;
-  bool write_check_value(const std::string& title, const CheckValue& value) override;
-  bool erase_check_value(const std::string& title) override;
-  SecretStatus read_label_mark(std::uint32_t& out) const override;
-  bool raise_label_mark(std::uint32_t number) override;
-
-  bool has_identity = false;
-  bool has_label_mark = false;
-  std::uint32_t label_mark = 0;
-  Identity identity{};
-  std::map<std::string, CheckValue> check_values;  // keys lower-cased
-  bool unreadable = false;
 };
 
 }  // namespace platform

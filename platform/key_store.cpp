@@ -1,5 +1,5 @@
 // key_store.cpp - key trees, their text form, the key-tree file with its one
-// locked read-modify-write, the file, machine and memory stores.
+// locked read-modify-write, the file and machine stores.
 #include "key_store.h"
 
 #include <cerrno>
@@ -383,29 +383,6 @@ std::string KeyStore::get_string(std::string_view key, std::string_view name,
   if (!v || v->type != RegValue::Type::string) return fallback;
   return v->data;
 }
-
-// ---- MemoryKeyStore --------------------------------------------------------
-
-std::optional<RegValue> MemoryKeyStore::get(std::string_view key, std::string_view name) const {
-  const RegValue* v = tree.get(key, name);
-  if (!v) return std::nullopt;
-  return *v;
-}
-
-std::vector<std::string> MemoryKeyStore::value_names(std::string_view key) const {
-  std::vector<std::string> names;
-  if (const KeyTree::Key* k = tree.find(key))
-    for (const auto& e : k->values) names.push_back(e.name);
-  return names;
-}
-
-bool MemoryKeyStore::set(std::string_view key, std::string_view name, const RegValue& value) {
-  return !read_only && tree.set(key, name, value);
-}
-bool MemoryKeyStore::erase_value(std::string_view key, std::string_view name) {
-  return !read_only && tree.erase_value(key, name);
-}
-bool MemoryKeyStore::erase_key(std::string_view key) { return !read_only && tree.erase_key(key); }
 
 // ---- KeyTreeFile -----------------------------------------------------------
 

@@ -9,8 +9,8 @@
 //  - FileKeyStore: the per-user profile store, one text file, read fresh on
 //    every call, changed under a lock and written atomically;
 //  - IniMachineStore: the read-only machine store, an INI file written at
-//    install time ("@" names the default value);
-//  - MemoryKeyStore: an in-memory fake for tests.
+//    install time ("@" names the default value).
+// The tests' in-memory store is in the test support (memory_key_store.h).
 #pragma once
 
 #include <cstddef>
@@ -115,19 +115,6 @@ class KeyStore {
 
   // The text of a string value; `fallback` when absent or of another type.
   std::string get_string(std::string_view key, std::string_view name, const std::string& fallback = {}) const;
-};
-
-class MemoryKeyStore : public KeyStore {
- public:
-  bool key_exists(std::string_view key) const override { return tree.key_exists(key); }
-  std::optional<RegValue> get(std::string_view key, std::string_view name) const override;
-  std::vector<std::string> value_names(std::string_view key) const override;
-  bool set(std::string_view key, std::string_view name, const RegValue& value) override;
-  bool erase_value(std::string_view key, std::string_view name) override;
-  bool erase_key(std::string_view key) override;
-
-  KeyTree tree;
-  bool read_only = false;  // set for a fake machine store
 };
 
 // How a key-tree file loaded: ok, missing (no file), unreadable (there but

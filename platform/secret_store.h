@@ -11,11 +11,11 @@
 //                       configuration folder alone reveals nothing;
 //   DesktopSecretStore  the keyring when it works, else the file; a password
 //                       stored in the keyring removes the file.
-// MemorySecretStore is the test fake. No implementation prints, logs or
-// writes a password in clear; buffers that held one are wiped.
+// The tests' fake is in the test support (memory_secret_store.h). No
+// implementation prints, logs or writes a password in clear; buffers that
+// held one are wiped.
 #pragma once
 
-#include <map>
 #include <string>
 
 namespace platform {
@@ -39,32 +39,6 @@ class SecretStore {
 
 // Overwrites the bytes of `s` and empties it.
 void WipeSecret(std::string& s);
-
-// Test fake: passwords in memory, answered as `place`; `refuse` makes save
-// fail.
-class MemorySecretStore : public SecretStore {
- public:
-  std::map<std::string, std::string> secrets;
-  SecretPlace place = SecretPlace::keyring;
-  bool refuse = false;
-  int saves = 0;
-
-  SecretPlace load(const std::string& member_id, std::string& secret) override {
-    auto it = secrets.find(member_id);
-    if (it == secrets.end()) {
-      secret.clear();
-      return SecretPlace::none;
-    }
-    secret = it->second;
-    return place;
-  }
-  SecretPlace save(const std::string& member_id, const std::string& secret) override {
-    ++saves;
-    if (refuse) return SecretPlace::none;
-    secrets[member_id] = secret;
-    return place;
-  }
-};
 
 // The Secret Service on the session bus. Without a session bus address in
 // the environment nothing is asked (no bus is started); any failure (no

@@ -133,9 +133,6 @@ class dJPGImageFile : public dImageFile {
   void set_quality_shift(int s) { quality_ = s < 0 ? 100 : (s > 99 ? 1 : 100 - s); }
   void set_quality(int q) { quality_ = q < 1 ? 1 : (q > 100 ? 100 : q); }
   int quality() const { return quality_; }
-  // 0 (the default) writes baseline; nonzero writes a progressive file,
-  // which only the tests use to make fixtures.
-  void set_progressive_mode(int m) { progressive_ = m; }
   static int read_imageinfo(dImageInfo& info, const char* path);
   static int read_imageinfo(dImageInfo& info, const uint8_t* data, size_t size);
   // Rewrites a JPEG (progressive, arithmetic-coded or any other kind
@@ -154,7 +151,6 @@ class dJPGImageFile : public dImageFile {
   int dec_scale_ = 1;
   int h_samp_ = 2, v_samp_ = 2;
   int quality_ = 90;
-  int progressive_ = 0;
 };
 
 // ---------------------------------------------------------------- PNG

@@ -321,7 +321,6 @@ int dJPGImageFile::encode(const dImage& src, std::vector<uint8_t>& out) {
     ci.comp_info[0].v_samp_factor = vs;
     for (int c = 1; c < 3; ++c) ci.comp_info[c].h_samp_factor = ci.comp_info[c].v_samp_factor = 1;
   }
-  if (progressive_) jpeg_simple_progression(&ci);
   if (pseudo || grey) {
     row = static_cast<uint8_t*>(std::malloc(size_t(src.width) * 4));
     if (!row) std::longjmp(err.jb, 1);

@@ -115,7 +115,6 @@ int encode_jpeg(const dDirectImage* image, std::string& out) {
   return encode_to_string(jpeg, image, out, [](dJPGImageFile& file) {
     file.set_sample_factor(2, 2);
     file.set_quality_shift(10);
-    file.set_progressive_mode(0);
   });
 }
 

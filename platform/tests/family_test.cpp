@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher.h"
+#include "memory_key_store.h"
 #include "recording_launcher.h"
 
 namespace {

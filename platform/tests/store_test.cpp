@@ -10,6 +10,8 @@
 
 #include "identity_store.h"
 #include "key_store.h"
+#include "memory_identity_store.h"
+#include "memory_key_store.h"
 #include "utilities.h"
 #include "test_support.h"
 #include "fault_shim.h"

@@ -16,6 +16,7 @@
 
 #include "file_safety.h"
 #include "launcher.h"
+#include "memory_key_store.h"
 #include "recording_launcher.h"
 #include "prompter.h"
 #include "recording_prompter.h"

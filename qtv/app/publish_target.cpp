@@ -41,7 +41,7 @@ CPublishTarget::CPublishTarget(PublishTargetServices services) : s_(std::move(se
   PublishSeams seams;
   seams.prompter = s_.prompter;
   seams.launcher = s_.launcher;
-  seams.wizard = s_.wizard ? s_.wizard : static_cast<PublishWizard*>(this);
+  seams.wizard = this;
   seams.upload_dialog = upload_.get();
   seams.profile = s_.profile;
   seams.secrets = s_.secrets;

@@ -55,8 +55,6 @@ struct PublishTargetServices {
   std::function<void()> guide;
   // The upload dialog's help (its help button and F1): the help id.
   std::function<void(uint32_t)> help;
-  // Replaces the web page wizard (tests).
-  PublishWizard* wizard = nullptr;
 };
 
 class CPublishTarget : public ui::CommandTarget, private PublishWizard {

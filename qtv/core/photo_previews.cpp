@@ -227,19 +227,21 @@ bool BuildTrimPreviews(const std::string& path, int rotation, int rw, int rh, in
 
 // ---- palette page -------------------------------------------------------------------
 
-long long MeasureFileSize(const dPseudoImage* picture, int device, const std::string& temp_folder,
-                          const PictureWriter& writer) {
-  if (picture == nullptr || device < DEVICE_IMODE || device > DEVICE_JSKY || temp_folder.empty()) return 0;
+PictureWriter PagePictureWriter(int device) {
+  if (device == DEVICE_JSKY) return SavePngImage;
+  if (device >= DEVICE_IMODE && device < DEVICE_JSKY) return SaveGifImage;
+  return nullptr;
+}
+
+long long MeasureFileSize(const dPseudoImage* picture, const PictureWriter& writer,
+                          const std::string& temp_folder) {
+  if (picture == nullptr || !writer || temp_folder.empty()) return 0;
   char buffer[PATH_MAX];
   const int fd = base_make_scratch_file(temp_folder.c_str(), "qtv", buffer, sizeof buffer);
   if (fd < 0) return 0;
   ::close(fd);
   const std::string path(buffer);
-  int size;
-  if (writer)
-    size = writer(path, picture);
-  else
-    size = device == DEVICE_JSKY ? SavePngImage(path, picture) : SaveGifImage(path, picture);
+  const int size = writer(path, picture);
   ::unlink(path.c_str());
   return size > 0 ? size : 0;
 }

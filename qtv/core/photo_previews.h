@@ -69,13 +69,17 @@ TrimRange ConversionDefaultRange(int64_t rw, int64_t rh, int tw, int th);
 
 // ---- palette page -------------------------------------------------------------------
 
-// Writes picture to a new file in temp_folder and gives its size: GIF for
-// devices 0 and 1, PNG for device 2; 0 for any other device or when the
-// write fails. The file is removed on every path. `writer` replaces the
-// page-picture writer (tests).
+// Writes a page picture to `path` and gives the file's size, <= 0 when the
+// write fails.
 using PictureWriter = std::function<int(const std::string& path, const dPseudoImage* image)>;
-long long MeasureFileSize(const dPseudoImage* picture, int device, const std::string& temp_folder,
-                          const PictureWriter& writer = nullptr);
+// The page-picture writer of a device: GIF for devices 0 and 1, PNG for
+// device 2; empty for any other device.
+PictureWriter PagePictureWriter(int device);
+// Writes picture with `writer` to a new file in temp_folder and gives its
+// size; 0 without a writer or when the write fails. The file is removed on
+// every path.
+long long MeasureFileSize(const dPseudoImage* picture, const PictureWriter& writer,
+                          const std::string& temp_folder);
 
 // One colour-count preview: F (target size) and P (96 x 72) reduced to
 // `count` colours; `shown` is what the static shows and `size` the bytes of

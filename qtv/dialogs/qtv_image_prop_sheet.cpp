@@ -462,7 +462,8 @@ CPalettePropPage::CPalettePropPage(CImagePropSheet& sheet) : CPropPage(kPaletteP
   if (!F || !P) return;
   const CConvertSettings& s = *sheet_.m_pSettings;
   const std::string temp = sheet_.services.temp_folder;
-  auto measure = [&](const dPseudoImage* p) { return MeasureFileSize(p, s.device, temp); };
+  const PictureWriter writer = PagePictureWriter(s.device);
+  auto measure = [&](const dPseudoImage* p) { return MeasureFileSize(p, writer, temp); };
   for (int i = 0; i < 8; ++i) {
     PalettePreview pp = BuildPalettePreview(F.get(), P.get(), 256 >> i, s, measure);
     Show(m_statics[i], pp.shown);

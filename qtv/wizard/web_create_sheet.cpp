@@ -290,7 +290,7 @@ CWebCreateSettings ReadSettings(const WebCreateContext& c) {
 CWebCreateSheet::CWebCreateSheet(StringId caption_id, const WebCreateContext& context,
                                  std::span<CPhotoItem* const> items, int target_width, int target_height,
                                  int device, QWidget* parent)
-    : ui::WizardSheet(Str(caption_id), parent),
+    : ui::WizardSheet(Str(caption_id), parent, context.bell),
       m_items(items.begin(), items.end()),
       m_context(context),
       m_settings(ReadSettings(context)),

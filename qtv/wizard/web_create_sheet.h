@@ -8,6 +8,7 @@
 // them back only after the files were created.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ struct WebCreateContext {
   std::string upload_folder;  // the filled upload pages' folder; empty: temp_folder
   platform::Prompter* prompter = nullptr;
   ui::FileChooser* chooser = nullptr;
+  std::function<void()> bell;  // rung when the run ends; empty: the desktop's beep
 };
 
 class CWebCreateSheet;

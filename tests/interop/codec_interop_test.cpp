@@ -85,7 +85,6 @@ TEST_P(JpegReadByCoefficientCodec, FrameAndSamplingAsWritten) {
       w.set_image(c.grey ? static_cast<const dImage*>(grey.get()) : img.get(), true);
       w.set_sample_factor(2, 2);
       w.set_quality_shift(10);
-      w.set_progressive_mode(0);
       ASSERT_GT(w.write(path.c_str()), 0);
     } else {
       ASSERT_GT(WriteJpegFile(path, img.get()), 0);

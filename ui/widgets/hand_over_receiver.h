@@ -35,15 +35,15 @@ class CHandOverReceiver : public QObject {
   void Stop();
   bool listening() const { return instance_ != nullptr; }
 
-  // What a message does (public for tests): the window, then its modal
-  // dialog, come forward, then the handler runs.
-  void OnHandOver(const platform::HandOver& message);
-
   // Restores, raises and activates `window`, then the application's active
   // modal dialog.
   static void BringForward(QWidget* window);
 
  private:
+  // What a message does: the window, then its modal dialog, come forward,
+  // then the handler runs.
+  void OnHandOver(const platform::HandOver& message);
+
   QWidget* window_;
   platform::SingleInstance* instance_ = nullptr;
   QSocketNotifier* notifier_ = nullptr;

@@ -204,8 +204,8 @@ class ThumbDelegate : public QAbstractItemDelegate {
 
 }  // namespace
 
-CThumbListBox::CThumbListBox(const SysColors& colors, QWidget* parent)
-    : QListView(parent), colors_(colors), imageInfo_(&ReadImageInfo) {
+CThumbListBox::CThumbListBox(const SysColors& colors, QWidget* parent, ImageInfoFunction imageInfo)
+    : QListView(parent), colors_(colors), imageInfo_(imageInfo ? std::move(imageInfo) : &ReadImageInfo) {
   metrics_ = ComputeThumbMetrics(128, 128, 0);
   setViewMode(QListView::ListMode);
   setFlow(QListView::TopToBottom);

@@ -97,7 +97,10 @@ class ThumbListModel : public QAbstractListModel {
 
 class CThumbListBox : public QListView {
  public:
-  explicit CThumbListBox(const SysColors& colors, QWidget* parent = nullptr);
+  // `imageInfo` answers the frame test of AddImageFile; empty: the file
+  // layer's ReadImageInfo.
+  explicit CThumbListBox(const SysColors& colors, QWidget* parent = nullptr,
+                         ImageInfoFunction imageInfo = {});
   ~CThumbListBox() override;
 
   // Sets the thumbnail size; with the caption on, the caption height is the
@@ -115,8 +118,6 @@ class CThumbListBox : public QListView {
   const ThumbMetrics& metrics() const { return metrics_; }
   const ThumbListModel& thumbModel() const { return model_; }
   const SysColors& colors() const { return colors_; }
-  // Replaces the image-information function (tests).
-  void setImageInfoFunction(ImageInfoFunction fn) { imageInfo_ = std::move(fn); }
 
  protected:
   // For lists that make their own pictures (the photo builder's templates):

@@ -31,7 +31,8 @@ QPushButton* make_button(const char* text, QWidget* parent) {
 
 }  // namespace
 
-WizardSheet::WizardSheet(const QString& caption, QWidget* parent) : QDialog(parent) {
+WizardSheet::WizardSheet(const QString& caption, QWidget* parent, std::function<void()> bell)
+    : QDialog(parent), m_bell(std::move(bell)) {
   setWindowTitle(caption);
   m_stack = new QStackedWidget(this);
   auto* line = new QFrame(this);

@@ -72,7 +72,9 @@ class WizardSheet : public QDialog {
   // setWizardButtons flags; Finish takes Next's place.
   enum ButtonFlag : unsigned { PSWIZB_BACK = 1, PSWIZB_NEXT = 2, PSWIZB_FINISH = 4 };
 
-  explicit WizardSheet(const QString& caption, QWidget* parent = nullptr);
+  // `bell` rings at the end of a run; empty: the desktop's beep
+  // (QApplication::beep).
+  explicit WizardSheet(const QString& caption, QWidget* parent = nullptr, std::function<void()> bell = {});
   ~WizardSheet() override;
 
   // Adds a page at the end; the sheet owns it.
@@ -112,9 +114,6 @@ class WizardSheet : public QDialog {
   // and the bell rung. `work` repaints its rows with repaintNow.
   void runBatch(const std::function<void()>& work);
   bool isRunning() const { return m_running; }
-  // What rings the bell at the end of a run (QApplication::beep unless
-  // replaced, as tests do to count it).
-  void setBell(std::function<void()> bell) { m_bell = std::move(bell); }
   // Lets pending paint and timer events through, but no user input.
   static void repaintNow();
 

@@ -7,6 +7,7 @@
 
 #include "key_store.h"
 #include "crvguide_strings.h"
+#include "memory_key_store.h"
 #include "ui_language.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "crvguide_settings.h"
 #include "family.h"
 #include "key_store.h"
+#include "memory_key_store.h"
 #include "profile_file.h"
 #include "ui_language.h"
 

@@ -26,6 +26,7 @@
 #include "family.h"
 #include "file_io.h"
 #include "help_display.h"
+#include "memory_key_store.h"
 #include "recording_help_display.h"
 #include "help_fixture.h"
 #include "help_router.h"

@@ -214,7 +214,6 @@ TEST(JpegWrite, BaselineQuality90ReadBack) {
   ASSERT_EQ(w.set_image(&img, true), 0);
   w.set_sample_factor(2, 2);
   w.set_quality_shift(10);
-  w.set_progressive_mode(0);
   std::FILE* fh = std::fopen(path.c_str(), "wb");
   ASSERT_NE(fh, nullptr);
   int size = w.write(fh);

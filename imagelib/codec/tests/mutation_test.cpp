@@ -12,6 +12,7 @@
 
 #include "dimagefile.h"
 #include "bmp_fixture.h"
+#include "jpeg_fixture.h"
 #include "oracle.h"
 
 using namespace codec_test;
@@ -45,6 +46,23 @@ std::unique_ptr<dPseudoImage> palette_picture(int w, int h, int colors) {
       p.alpha_at(x, y) = (x + y) % 7 ? 255 : 0;
     }
   return owner;
+}
+
+// The picture as a progressive JPEG, written by libjpeg itself (the codec
+// writes baseline files only) at the codec's quality and sampling.
+std::vector<uint8_t> progressive_jpeg(const dDirectImage& img) {
+  suite_test::JpegLayout layout;
+  layout.width = img.width;
+  layout.height = img.height;
+  layout.quality = 90;
+  layout.progressive = true;
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const ARGB p = img.at(x, y);
+      rgb.insert(rgb.end(), {p.red, p.green, p.blue});
+    }
+  return suite_test::encode_jpeg(layout, rgb);
 }
 
 std::vector<uint8_t> encode(dImageFile& f, const dImage& img) {
@@ -284,12 +302,15 @@ TEST(Mutation, Bmp) {
 
 TEST(Mutation, Jpeg) {
   auto d = gradient(40, 24, false);
-  dJPGImageFile base, prog;
-  prog.set_progressive_mode(1);
+  dJPGImageFile base;
   run(
       "jpeg", encode(base, *d), [] { return std::make_unique<dJPGImageFile>(); }, 21);
+  const std::vector<uint8_t> progressive = progressive_jpeg(*d);
+  dImageInfo info;
+  ASSERT_EQ(dJPGImageFile::read_imageinfo(info, progressive.data(), progressive.size()), 0);
+  ASSERT_EQ(info.jpeg.flag & 1, 1);  // the seed is progressive
   run(
-      "jpeg-progressive", encode(prog, *d),
+      "jpeg-progressive", progressive,
       [] {
         auto f = std::make_unique<dJPGImageFile>();
         f->set_dec_scale(2);

@@ -28,6 +28,8 @@
 #include <filesystem>
 
 #include "bmp_fixture.h"
+#include "memory_key_store.h"
+#include "memory_secret_store.h"
 #include "qtv_doc_commands.h"
 #include "file_chooser.h"
 #include "file_io.h"

@@ -21,6 +21,7 @@
 #include "image_file.h"
 #include "dimage.h"
 #include "key_store.h"
+#include "memory_key_store.h"
 #include "photo_image.h"
 #include "photo_item.h"
 #include "progress_report.h"

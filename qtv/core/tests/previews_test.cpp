@@ -164,7 +164,9 @@ TEST(PalettePreviews, GreysBlackAndWhiteAndMeasuredSizes) {
   PseudoPtr F = Photo(settings, 96, 72), P = Photo(settings, 96, 72);
   ScratchDir temp("qtvtemp");
   ScratchDir check("qtvcheck");
-  auto measure = [&](const dPseudoImage* p) { return MeasureFileSize(p, DEVICE_IMODE, temp.path()); };
+  auto measure = [&](const dPseudoImage* p) {
+    return MeasureFileSize(p, PagePictureWriter(DEVICE_IMODE), temp.path());
+  };
   for (int count : {256, 128, 16, 4, 2}) {
     SCOPED_TRACE(count);
     PalettePreview pp = BuildPalettePreview(F.get(), P.get(), count, settings, measure);
@@ -204,12 +206,13 @@ TEST(PalettePreviews, MeasureLeavesNoFileOnAnyPath) {
     suite_test::write_file(path, std::string("GIF8"));
     return -1;
   };
-  EXPECT_EQ(MeasureFileSize(F.get(), DEVICE_IMODE, temp.path(), failing), 0);
+  EXPECT_EQ(MeasureFileSize(F.get(), failing, temp.path()), 0);
   EXPECT_EQ(FileCount(temp.path()), 0u);
-  EXPECT_GT(MeasureFileSize(F.get(), DEVICE_JSKY, temp.path()), 0);
-  EXPECT_EQ(MeasureFileSize(F.get(), 3, temp.path()), 0);
+  EXPECT_GT(MeasureFileSize(F.get(), PagePictureWriter(DEVICE_JSKY), temp.path()), 0);
+  EXPECT_EQ(MeasureFileSize(F.get(), PagePictureWriter(3), temp.path()), 0);
+  EXPECT_FALSE(PagePictureWriter(-1));
   EXPECT_EQ(FileCount(temp.path()), 0u);
-  EXPECT_EQ(MeasureFileSize(F.get(), DEVICE_IMODE, temp / "no-such-folder"), 0);
+  EXPECT_EQ(MeasureFileSize(F.get(), PagePictureWriter(DEVICE_IMODE), temp / "no-such-folder"), 0);
 }
 
 TEST(Templates, RefusedWithoutATransparentColour) {

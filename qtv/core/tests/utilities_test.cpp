@@ -8,6 +8,7 @@
 #include "file_io.h"
 #include "key_store.h"
 #include "launcher.h"
+#include "memory_key_store.h"
 #include "scratch_dir.h"
 #include "test_support.h"
 

@@ -23,6 +23,7 @@
 #include "dimagefile.h"
 #include "dimageop.h"
 #include "file_chooser.h"
+#include "memory_key_store.h"
 #include "queued_file_chooser.h"
 #include "file_io.h"
 #include "help_router.h"

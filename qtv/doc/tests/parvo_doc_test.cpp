@@ -16,6 +16,7 @@
 #include "frame_format.h"
 #include "dimage.h"
 #include "key_store.h"
+#include "memory_key_store.h"
 #include "parvo_commands.h"
 #include "prompter.h"
 #include "recording_prompter.h"

@@ -9,6 +9,7 @@
 #include "file_io.h"
 #include "html_text.h"
 #include "key_store.h"
+#include "memory_key_store.h"
 #include "qtv_page_test_util.h"
 #include "qtv_strings.h"
 #include "run_command.h"

@@ -29,6 +29,8 @@
 #include "html_text.h"
 #include "key_store.h"
 #include "launcher.h"
+#include "memory_key_store.h"
+#include "memory_secret_store.h"
 #include "recording_launcher.h"
 #include "qtv_page_test_util.h"
 #include "publish_commands.h"

@@ -20,6 +20,8 @@
 #include "html_text.h"
 #include "key_store.h"
 #include "launcher.h"
+#include "memory_key_store.h"
+#include "memory_secret_store.h"
 #include "own_file_system.h"
 #include "recording_launcher.h"
 #include "qtv_page_test_util.h"

@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "file_chooser.h"
+#include "memory_key_store.h"
 #include "queued_file_chooser.h"
 #include "file_io.h"
 #include "key_store.h"
@@ -46,9 +47,9 @@ struct Wizard {
     c.html_folder = f.html();
     c.prompter = &f.prompter;
     c.chooser = &chooser;
+    c.bell = [this] { ++bells; };
     sheet = std::make_unique<CWebCreateSheet>(caption, c, f.items, f.convert.target_width,
                                               f.convert.target_height, f.device);
-    sheet->setBell([this] { ++bells; });
     EXPECT_TRUE(sheet->start());
     sheet->show();
     return *sheet;

@@ -33,6 +33,8 @@
 #include <set>
 
 #include "bmp_fixture.h"
+#include "memory_identity_store.h"
+#include "memory_key_store.h"
 #include "sigilo_doc_commands.h"
 #include "file_chooser.h"
 #include "file_io.h"

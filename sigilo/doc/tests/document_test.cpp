@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "key_store.h"
+#include "memory_key_store.h"
 #include "prompter.h"
 #include "recording_prompter.h"
 #include "sigilo_ids.h"

@@ -42,7 +42,8 @@ QCheckBox* make_check(const char* text, QRect g, QWidget* parent) {
 
 }  // namespace
 
-CVWMtext::CVWMtext(StampPageHost& host, QWidget* parent) : ui::WizardPage(IDD, parent), m_host(host) {
+CVWMtext::CVWMtext(StampPageHost& host, TextPageRendering rendering, QWidget* parent)
+    : ui::WizardPage(IDD, parent), m_host(host), m_rendering(std::move(rendering)) {
   setWindowTitle(QString::fromUtf8("透かしスタンプ文字の設定"));
   setMinimumSize(ui::DluSize(294, 171));
   m_text = new QPlainTextEdit(this);
@@ -82,7 +83,7 @@ CVWMtext::CVWMtext(StampPageHost& host, QWidget* parent) : ui::WizardPage(IDD, p
 
   m_timer = new QTimer(this);
   m_timer->setSingleShot(true);
-  m_timer->setInterval(kRenderDelayMs);
+  m_timer->setInterval(m_rendering.quietMs);
   connect(m_timer, &QTimer::timeout, this, [this] { OnTextTimer(); });
   connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
     if (!m_loading) m_timer->start();
@@ -97,8 +98,6 @@ CVWMtext::CVWMtext(StampPageHost& host, QWidget* parent) : ui::WizardPage(IDD, p
 }
 
 CVWMtext::~CVWMtext() = default;
-
-void CVWMtext::setRenderDelay(int ms) { m_timer->setInterval(ms); }
 
 std::string CVWMtext::previewPath() const {
   const std::string& temp = m_host.vwmProfile().places().temp_folder;
@@ -182,8 +181,7 @@ void CVWMtext::RenderText() {
   style.strike_out = m_strike->isChecked();
   style.frame = m_frame->currentIndex();
   m_rendered = m_text->toPlainText();
-  TextStampRendering r = RenderTextStamp(m_rendered, style, m_canvas);
-  ++m_renders;
+  TextStampRendering r = m_rendering.render(m_rendered, style, m_canvas);
   m_layout = r.layout;
   m_image = r.canvas;
   const std::string preview = previewPath();

@@ -13,9 +13,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 
 #include "text_stamp.h"
+#include "text_stamp_render.h"
 #include "wizard_sheet.h"
 
 namespace ui {
@@ -33,12 +35,21 @@ namespace sigilo {
 
 class StampPageHost;
 
+// How the text page renders and when: `render` draws the text onto the
+// canvas (RenderTextStamp), `quietMs` is the quiet interval after a text
+// edit.
+struct TextPageRendering {
+  static constexpr int kQuietMs = 2000;
+  std::function<TextStampRendering(const QString&, const TextStampStyle&, StampExtent)> render =
+      RenderTextStamp;
+  int quietMs = kQuietMs;
+};
+
 class CVWMtext : public ui::WizardPage {
  public:
   static constexpr int IDD = 106;
-  static constexpr int kRenderDelayMs = 2000;
 
-  explicit CVWMtext(StampPageHost& host, QWidget* parent = nullptr);
+  explicit CVWMtext(StampPageHost& host, TextPageRendering rendering = {}, QWidget* parent = nullptr);
   ~CVWMtext() override;
 
   void onInitPage() override;
@@ -48,10 +59,6 @@ class CVWMtext : public ui::WizardPage {
   // Renders the current settings into the preview file and shows them.
   void RenderText();
 
-  // The quiet interval after a text edit (tests shorten it).
-  void setRenderDelay(int ms);
-  // How many renderings ran (each writes the preview file once).
-  int renderCount() const { return m_renders; }
   const QStringList& fontFamilies() const { return m_families; }
   StampExtent canvasSize() const { return m_canvas; }
   const QImage& canvas() const { return m_image; }
@@ -81,6 +88,7 @@ class CVWMtext : public ui::WizardPage {
   void StoreSettings();
 
   StampPageHost& m_host;
+  TextPageRendering m_rendering;
   QPlainTextEdit* m_text;       // 326
   QComboBox* m_font;            // 1147
   QSpinBox* m_size;             // 1148
@@ -103,7 +111,6 @@ class CVWMtext : public ui::WizardPage {
   QString m_rendered;  // the text last rendered
   std::string m_photoDate;
   bool m_loading = false;  // controls being filled: no re-rendering
-  int m_renders = 0;
 };
 
 }  // namespace sigilo

@@ -16,6 +16,7 @@
 
 #include "cp932.h"
 #include "image_fixtures.h"
+#include "memory_identity_store.h"
 #include "rwm.h"
 #include "wizard_test_util.h"
 

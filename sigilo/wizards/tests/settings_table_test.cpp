@@ -8,6 +8,7 @@
 
 #include "identity_store.h"
 #include "key_store.h"
+#include "memory_identity_store.h"
 #include "profile_file.h"
 #include "label_wizard.h"
 #include "rwm_profile.h"

@@ -14,6 +14,8 @@
 #include "identity_store.h"
 #include "image_fixtures.h"
 #include "key_store.h"
+#include "memory_identity_store.h"
+#include "memory_key_store.h"
 #include "run_command.h"
 #include "scratch_dir.h"
 #include "wizard_places.h"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "key_store.h"
+#include "memory_key_store.h"
 
 using ui::PlaceWindow;
 using ui::WindowRect;

@@ -18,6 +18,7 @@
 #include "dimageop.h"
 #include "file_io.h"
 #include "file_chooser.h"
+#include "memory_key_store.h"
 #include "queued_file_chooser.h"
 #include "image_static.h"
 #include "key_store.h"

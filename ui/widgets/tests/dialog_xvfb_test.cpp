@@ -18,6 +18,7 @@
 
 #include "file_chooser.h"
 #include "key_store.h"
+#include "memory_key_store.h"
 #include "preview_dialog.h"
 #include "qt_prompter.h"
 #include "resizable_dlg.h"

@@ -135,14 +135,13 @@ TEST(ThumbListBox, AddLadder) {
   static const char junk[] = "BM\x10\0\0\0garbage";
   ASSERT_TRUE(suite_test::write_file(dir / "junk.bmp", std::string_view(junk, sizeof junk - 1)));
 
-  ui::CThumbListBox list(ui::SysColors::classic());
-  list.InitMetrics(64, 64, true);
   // The frame test: the information function reports two frames for one file.
-  list.setImageInfoFunction([&](dImageInfo& info, const std::string& path) {
+  ui::CThumbListBox list(ui::SysColors::classic(), nullptr, [&](dImageInfo& info, const std::string& path) {
     int r = ReadImageInfo(info, path);
     if (QString::fromStdString(path) == two_pages) info.page_count = 2;
     return r;
   });
+  list.InitMetrics(64, 64, true);
   struct Row {
     QString path;
     int want;

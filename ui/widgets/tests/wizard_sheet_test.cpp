@@ -72,7 +72,8 @@ class ShowCounter : public QObject {
 
 struct Wizard {
   ShowCounter counter;
-  ui::WizardSheet sheet{QStringLiteral("ウィザード")};
+  int bells = 0;  // the sheet's bell, counted
+  ui::WizardSheet sheet{QStringLiteral("ウィザード"), nullptr, [this] { ++bells; }};
   std::vector<ScriptedPage*> pages;
 
   explicit Wizard(int count) {
@@ -332,13 +333,12 @@ TEST(WizardSheet, FinishRunsThenCloses) {
     QString text;
     bool cursor_restored = false;
   } after;
-  int bells = 0, bells_inside = -1;
-  w.sheet.setBell([&] { ++bells; });
+  int bells_inside = -1;
   const int result = w.exec([&] {
     w.sheet.pressNext();
     ASSERT_EQ(w.active(), "B");
     w.sheet.pressFinish();
-    bells_inside = bells;
+    bells_inside = w.bells;
     after.shown = w.sheet.isVisible();
     after.done = w.sheet.isDone();
     after.back = w.sheet.backButton()->isVisible();
@@ -369,7 +369,7 @@ TEST(WizardSheet, FinishRunsThenCloses) {
 
   EXPECT_EQ(result, ui::WizardSheet::Finish);
   EXPECT_EQ(bells_inside, 1);  // once, when the run ends
-  EXPECT_EQ(bells, 1);
+  EXPECT_EQ(w.bells, 1);
   EXPECT_EQ(w[1].finishes, 1);  // the second press closes without asking the page
   EXPECT_EQ(w[1].cancels, 0);
 }

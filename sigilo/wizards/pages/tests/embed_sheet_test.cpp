@@ -21,6 +21,7 @@
 
 #include "file_io.h"
 #include "image_static.h"
+#include "memory_key_store.h"
 #include "sheet_test_util.h"
 #include "vwm_color_size.h"
 #include "vwm_embed.h"

@@ -30,6 +30,8 @@
 #include "identity_store.h"
 #include "image_fixtures.h"
 #include "key_store.h"
+#include "memory_identity_store.h"
+#include "memory_key_store.h"
 #include "sigilo_page_test_util.h"
 #include "run_command.h"
 #include "rwm.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "file_chooser.h"
+#include "memory_key_store.h"
 #include "queued_file_chooser.h"
 #include "key_store.h"
 #include "progress_sink.h"

@@ -33,13 +33,24 @@ using sigilo::CVWMtext;
 
 namespace {
 
+// The page over the fake host, rendering through the real renderer and
+// counting its renderings (each writes the preview file once).
 struct TextFixture {
   pagetest::FakeHost host;
   ui::WizardSheet sheet{QStringLiteral("透かしスタンプを押します")};
   CVWMtext* page;
-  explicit TextFixture(std::vector<sigilo::StampTarget> targets = {{640, 480, ""}}) {
+  int renders = 0;
+  explicit TextFixture(std::vector<sigilo::StampTarget> targets = {{640, 480, ""}},
+                       int quietMs = sigilo::TextPageRendering::kQuietMs) {
     host.targets = std::move(targets);
-    page = new CVWMtext(host);
+    sigilo::TextPageRendering rendering;
+    rendering.render = [this](const QString& text, const sigilo::TextStampStyle& style,
+                              sigilo::StampExtent canvas) {
+      ++renders;
+      return sigilo::RenderTextStamp(text, style, canvas);
+    };
+    rendering.quietMs = quietMs;
+    page = new CVWMtext(host, rendering);
     sheet.addPage(page);
     sheet.addPage(new ui::WizardPage(118));
   }
@@ -115,7 +126,7 @@ TEST(TextPage, IpaGothicRendersBilevelAndWritesTheOneBitStamp) {
   EXPECT_EQ(f.page->fontFamilies().value(0), QStringLiteral("IPAGothic"));
   EXPECT_EQ(f.page->fontCombo()->currentText(), QStringLiteral("IPAGothic"));
   EXPECT_EQ(f.page->canvasSize(), (sigilo::StampExtent{40, 30}));
-  EXPECT_EQ(f.page->renderCount(), 1);
+  EXPECT_EQ(f.renders, 1);
   // Only ink, paper and the canvas grey, and some of each.
   const QImage& img = f.page->canvas();
   QSet<QRgb> colours;
@@ -191,36 +202,36 @@ TEST(TextPage, TooSmallAnImageStopsThePage) {
   EXPECT_EQ(f.host.prompts.prompts[0].icon, PromptIcon::exclamation);
   EXPECT_FALSE(f.sheet.backButton()->isEnabled());
   EXPECT_FALSE(f.sheet.nextButton()->isEnabled());
-  EXPECT_EQ(f.page->renderCount(), 0);
+  EXPECT_EQ(f.renders, 0);
 }
 
 TEST(TextPage, EditsRenderOnceAfterTheQuietInterval) {
-  TextFixture f;
-  f.host.vwm->m_stampText = "A";
   constexpr int kDelayMs = 20;
-  f.page->setRenderDelay(kDelayMs);
+  TextFixture f({{640, 480, ""}}, kDelayMs);
+  f.host.vwm->m_stampText = "A";
   ASSERT_TRUE(f.sheet.start());
-  ASSERT_EQ(f.page->renderCount(), 1);
+  ASSERT_EQ(f.renders, 1);
   for (const char* s : {"b", "c", "d", "e", "f"}) f.page->textEdit()->insertPlainText(QString::fromUtf8(s));
-  EXPECT_EQ(f.page->renderCount(), 1);
+  EXPECT_EQ(f.renders, 1);
   // Every timer the edits started is due no later than this one, started
   // after them with the same interval; the one rendering comes before it.
   ASSERT_TRUE(fire_timer_started_now(kDelayMs));
-  EXPECT_EQ(f.page->renderCount(), 2);
+  EXPECT_EQ(f.renders, 2);
   // Nor does that rendering start another quiet interval.
   ASSERT_TRUE(fire_timer_started_now(kDelayMs));
-  EXPECT_EQ(f.page->renderCount(), 2);
-  // Leaving the edit with the text rendered: nothing; with a new text: at once.
+  EXPECT_EQ(f.renders, 2);
+  // Leaving the edit with the text rendered: nothing; with a new text: at
+  // once (no event runs between the edit and leaving it, so the edit's
+  // quiet interval cannot have ended).
   QFocusEvent out(QEvent::FocusOut);
   QApplication::sendEvent(f.page->textEdit(), &out);
-  EXPECT_EQ(f.page->renderCount(), 2);
-  f.page->setRenderDelay(60000);
+  EXPECT_EQ(f.renders, 2);
   f.page->textEdit()->insertPlainText(QStringLiteral("g"));
   QApplication::sendEvent(f.page->textEdit(), &out);
-  EXPECT_EQ(f.page->renderCount(), 3);
+  EXPECT_EQ(f.renders, 3);
   // A style change renders at once.
   f.page->boldCheck()->setChecked(!f.page->boldCheck()->isChecked());
-  EXPECT_EQ(f.page->renderCount(), 4);
+  EXPECT_EQ(f.renders, 4);
 }
 
 TEST(TextPage, PhotoDateOfTheOneSelectedImage) {
@@ -236,10 +247,10 @@ TEST(TextPage, PhotoDateOfTheOneSelectedImage) {
     ASSERT_TRUE(f.sheet.start());
     EXPECT_EQ(f.page->dateButton()->isEnabled(), r.enabled);
     if (r.enabled) {
-      const int before = f.page->renderCount();
+      const int before = f.renders;
       f.page->dateButton()->click();
       EXPECT_EQ(f.page->textEdit()->toPlainText(), QStringLiteral("2003:01:02 12:34:56"));
-      EXPECT_EQ(f.page->renderCount(), before + 1);
+      EXPECT_EQ(f.renders, before + 1);
     }
   }
 }
