@@ -97,7 +97,8 @@ extern "C" int renameat(int fd1, const char* from, int fd2, const char* to) {
 // before it: the rename then finds the name taken.
 // Not counted among the renames of SUITE_FAULT_RENAME.
 extern "C" int renameat2(int fd1, const char* from, int fd2, const char* to, unsigned int flags) {
-  if ((flags & RENAME_NOREPLACE) != 0 && g_plan.appear_at > 0 && ++suite_fault::g_no_replace == g_plan.appear_at) {
+  if ((flags & RENAME_NOREPLACE) != 0 && g_plan.appear_at > 0 &&
+      ++suite_fault::g_no_replace == g_plan.appear_at) {
     const int fd = openat(fd2, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
       const ssize_t n = write(fd, suite_fault::kAppearedText, sizeof suite_fault::kAppearedText - 1);
@@ -105,7 +106,8 @@ extern "C" int renameat2(int fd1, const char* from, int fd2, const char* to, uns
       close(fd);
     }
   }
-  static auto real = suite_fault::next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+  static auto real =
+      suite_fault::next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
   return real(fd1, from, fd2, to, flags);
 }
 
