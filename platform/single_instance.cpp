@@ -15,6 +15,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "base_file.h"
 #include "file_safety.h"
 
 namespace platform {
@@ -175,9 +176,21 @@ int SingleInstance::OpenLock() {
 SingleInstance::Found SingleInstance::FindPreviousInstance() {
   int fd = OpenLock();
   if (fd < 0) return Found::first;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    lock_fd_ = fd;
-    return Found::first;
+  switch (base_lock_fd(fd, LOCK_EX | LOCK_NB)) {
+    case BASE_LOCK_OK:
+      lock_fd_ = fd;
+      return Found::first;
+    case BASE_LOCK_BUSY:
+      break;  // another instance holds it
+    default: {
+      // The lock cannot be had at all (ENOLCK: a home on a network file
+      // system without a lock daemon). That says nothing of another
+      // instance: this start runs on its own, and says why.
+      const int err = errno;
+      close(fd);
+      alone_reason_ = LockPath() + ": cannot be locked (" + std::strerror(err) + ")";
+      return Found::first;
+    }
   }
   close(fd);
   SocketAddress addr(folder_, name_ + ".sock");
@@ -305,7 +318,7 @@ Claim ClaimInstance(SingleInstance& instance, const HandOver& message, std::chro
         if (!instance.AloneReason().empty())
           std::fprintf(
               stderr,
-              "%s: no private folder for the single-instance lock, so this start runs on its own "
+              "%s: the single-instance lock cannot be had, so this start runs on its own "
               "(a running window does not get its list, and later starts do not find this one): %s\n",
               program_invocation_short_name, instance.AloneReason().c_str());
         return Claim::first;

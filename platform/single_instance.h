@@ -52,8 +52,11 @@ class SingleInstance {
   SingleInstance& operator=(const SingleInstance&) = delete;
 
   // Takes the lock when it is free; otherwise connects to the running
-  // instance. When no folder can be made private, the program runs as a
-  // first instance without the lock, and AloneReason() says why.
+  // instance. When no folder can be made private, or the lock cannot be
+  // had at all (flock failing otherwise than for a holder: ENOLCK on a
+  // network home), the program runs as a first instance without the lock,
+  // and AloneReason() says why; such a failure is never taken for another
+  // instance.
   Found FindPreviousInstance();
   // Why this start holds no lock although it runs (empty when it holds one
   // or has not tried): each folder and what was wrong with it.
@@ -115,8 +118,8 @@ enum class Claim {
 // The start-up's single-instance step, the same in every program: takes the
 // lock, or hands `message` to the instance that holds it. `on_wait` (may be
 // empty) runs once when this start begins to wait for the holder. A start
-// that runs without the lock (no folder could be made private) says why on
-// standard error.
+// that runs without the lock (no folder could be made private, or the lock
+// cannot be had) says why on standard error.
 Claim ClaimInstance(SingleInstance& instance, const HandOver& message,
                     std::chrono::milliseconds wait = kHandOverWait,
                     const std::function<void()>& on_wait = {});

@@ -1,6 +1,7 @@
 // Single instance across real processes: hand-over of a long path, the
 // silent end when nobody listens, a stale lock after SIGKILL, and the
 // privacy of the instance folder and socket.
+#include "fault_shim.h"
 #include "single_instance.h"
 #include "user_folders.h"
 
@@ -521,6 +522,46 @@ TEST(SingleInstance, NoPrivateFolderRunsAloneAndSaysWhy) {
       EXPECT_NE(said.find(path + ": is not a folder"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   }
+}
+
+// A lock that cannot be had at all (flock failing with ENOLCK, as on a
+// network home without a lock daemon) is not another instance: each start
+// runs on its own at once, never waits for a holder that is not there,
+// and says which lock file and why. Where the lock works, the second start
+// hands its list over as usual.
+TEST(SingleInstance, LockThatCannotBeHadRunsAloneAndSaysWhy) {
+  ScratchDir dir;
+  const StartFolders folders(dir);
+  std::vector<std::string> env = folders.env();
+  env.push_back(std::string("LD_PRELOAD=") + suite_fault::preload_path());
+  env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  env.push_back("SUITE_FAULT_FLOCK=" + std::to_string(ENOLCK));
+  const std::string lock = folders.run + "/tovra/" + kName + ".lock";
+  {
+    Probe first("-", {"run"}, env, dir / "first.err");
+    EXPECT_EQ(first.line(), "alone");
+    EXPECT_EQ(first.wait_exit(), 0);
+    Probe second("-", {"run", "/l.ini"}, env, dir / "second.err");
+    EXPECT_EQ(second.line(), "alone");
+    EXPECT_EQ(second.wait_exit(), 0);
+  }
+  for (const char* who : {"first.err", "second.err"}) {
+    SCOPED_TRACE(who);
+    const std::string said = suite_test::read_text(dir / who);
+    EXPECT_NE(said.find("runs on its own"), std::string::npos) << said;
+    EXPECT_NE(said.find(lock + ": cannot be locked (" + std::strerror(ENOLCK) + ")"), std::string::npos)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
+
+  // The same starts with the lock working.
+  Probe first("-", {"run"}, folders.env(), dir / "first.err");
+  EXPECT_EQ(first.line(), "first");
+  Probe second("-", {"run", "/l.ini"}, folders.env(), dir / "second.err");
+  EXPECT_EQ(second.line(), "handed-over");
+  EXPECT_EQ(second.wait_exit(), 0);
+  EXPECT_EQ(first.line(), "got L" + hex("/l.ini"));
+  EXPECT_EQ(suite_test::read_text(dir / "first.err"), "");
 }
 
 TEST(SingleInstance, OversizedOrMalformedMessagesAreDropped) {

@@ -120,6 +120,15 @@ Bytes reciphered(const Bytes& record, Edit edit) {
   return out;
 }
 
+// A key record as the program holds it after reading its own file.
+stub::Bytes stub_record(const Bytes& record) {
+  stub::Bytes held;
+  held.data = static_cast<uint8_t*>(malloc(record.size() + 1));
+  held.size = record.size();
+  if (!record.empty()) memcpy(held.data, record.data(), record.size());
+  return held;
+}
+
 class RemovalProgram : public ::testing::Test {
  protected:
   void SetUp() override { s_ = make_stamped(work_, kWidth, kHeight); }
@@ -485,6 +494,44 @@ TEST_F(RemovalProgram, PairSplitByAKillIsPutBackBeforeRemoval) {
   r = suite_test::run_in(empty_.path(), {"./x.exe", "--force"});
   EXPECT_EQ(r.status, removal::kRefused) << r.out;
   EXPECT_EQ(suite_test::read_file(jpg), newer);
+}
+
+// Told to replace a name that was free when looked at, the program finds
+// it taken at the move (another program made the file meanwhile): it says
+// so, replaces nothing and leaves no temporary file; the next run, without
+// the other program, is refused as any taken name is without --force.
+TEST_F(RemovalProgram, NameMadeMeanwhileIsNotReplacedEvenWithForce) {
+  place(s_.stamped, s_.record);
+  const std::string image = empty_ / "x.jpg", output = empty_ / "restored.jpg";
+  for (bool force : {true, false}) {
+    SCOPED_TRACE(force ? "--force" : "without --force");
+    std::remove(output.c_str());
+    removal::Options opts;
+    opts.image = image.c_str();
+    opts.output = output.c_str();
+    opts.force = force;
+    char said[4096] = {};
+    FILE* out = fmemopen(said, sizeof said - 1, "w");
+    ASSERT_NE(out, nullptr);
+    suite_fault::arm({.appear_at = 1});
+    const int status = removal::run(opts, "", stub::ReadResult::ok, stub_record(s_.record), out);
+    suite_fault::disarm();
+    fclose(out);
+    EXPECT_EQ(status, removal::kOutputExists) << said;
+    const std::string text = said;
+    EXPECT_NE(text.find(output), std::string::npos) << text;
+    if (force) {
+      EXPECT_NE(text.find("書き出しの間に別のプログラムが作りました。置き換えていません"), std::string::npos)
+          << text;
+      EXPECT_EQ(text.find("--force を付けて"), std::string::npos) << "asked for what was given: " << text;
+    } else {
+      EXPECT_NE(text.find("すでに存在します"), std::string::npos) << text;
+    }
+    EXPECT_EQ(suite_test::read_text(output), suite_fault::kAppearedText);
+    EXPECT_EQ(suite_test::read_file(image), s_.stamped);
+    EXPECT_EQ(suite_test::list_folder(empty_.path()),
+              (std::vector<std::string>{"restored.jpg", "x.exe", "x.jpg"}));
+  }
 }
 
 TEST(RemovalTexts, EveryCodeOfTheTableAndTheRest) {

@@ -3,10 +3,13 @@
 // /dev/stdout) writes there instead of refusing it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base_file.h"
+#include "fault_shim.h"
 #include "file_io.h"
 #include "jpeg_fixture.h"
 #include "jvs_texts.h"
@@ -28,12 +31,16 @@ std::string in_dir(std::string text, const std::string& dir) {
   return text;
 }
 
-// A command line run with its own home, configuration and cache folders.
+// A command line run with its own home, configuration and cache folders;
+// `before` (shell words) goes before the program. A tool starting with "@"
+// is a program in the scratch folder, any other a built one.
 suite_test::CommandResult run_tool(const std::string& dir, const std::string& tool, const std::string& args,
-                                   bool stderr_only) {
+                                   bool stderr_only, const std::string& before = "") {
   const std::string env = "HOME='" + dir + "' XDG_CONFIG_HOME='" + dir + "/config' XDG_DATA_HOME='" + dir +
-                          "/data' XDG_CACHE_HOME='" + dir + "/cache' XDG_RUNTIME_DIR='" + dir + "' ";
-  const std::string line = env + "'" + suite_test::built_program(tool) + "' " + in_dir(args, dir);
+                          "/data' XDG_CACHE_HOME='" + dir + "/cache' XDG_RUNTIME_DIR='" + dir + "' " +
+                          in_dir(before, dir) + " ";
+  const std::string program = tool[0] == '@' ? in_dir(tool, dir) : suite_test::built_program(tool);
+  const std::string line = env + "'" + program + "' " + in_dir(args, dir);
   return suite_test::run_command(stderr_only ? line + " 2>&1 >/dev/null" : line);
 }
 
@@ -113,7 +120,17 @@ struct Reason {
   std::string args;            // "@" is the scratch folder
   std::string reason;          // on standard error ("@" as in args)
   std::string last_line = {};  // on standard output, when the tool prints one
+  std::string before = {};     // environment words before the program ("@" as in args)
+  std::string untouched = {};  // a folder that must hold nothing afterwards ("@" as in args)
+  bool on_stdout = false;      // the reason stands on standard output (the removal program)
 };
+
+// Environment words that preload the fault shim with `plan`
+// ("SUITE_FAULT_FLOCK=37", ...).
+std::string with_faults(const std::string& plan) {
+  return std::string("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD='") + suite_fault::preload_path() +
+         "' " + plan;
+}
 
 // Runs each row's command in a fresh scratch folder holding picture.png,
 // photo.jpg and garbage.png (no picture), after `prepare` (shell text, "@"
@@ -133,10 +150,16 @@ void expect_reasons(const char* tool, const std::vector<Reason>& rows, const std
     if (!prepare.empty()) {
       ASSERT_EQ(suite_test::run_command(in_dir(prepare, dir.path())).status, 0);
     }
-    const suite_test::CommandResult r = run_tool(dir.path(), tool, row.args + " 2>'@/stderr.txt'", false);
+    const suite_test::CommandResult r =
+        run_tool(dir.path(), tool, row.args + " 2>'@/stderr.txt'", false, row.before);
     const std::string err = suite_test::read_text(dir / "stderr.txt");
     EXPECT_GT(r.status, 0) << r.out << err;
-    EXPECT_NE(err.find(in_dir(row.reason, dir.path())), std::string::npos) << "standard error:\n" << err;
+    const std::string& said = row.on_stdout ? r.out : err;
+    EXPECT_NE(said.find(in_dir(row.reason, dir.path())), std::string::npos)
+        << (row.on_stdout ? "standard output:\n" : "standard error:\n") << said;
+    if (!row.untouched.empty()) {
+      EXPECT_EQ(suite_test::list_folder(in_dir(row.untouched, dir.path())), std::vector<std::string>{});
+    }
     if (!row.last_line.empty()) {
       std::string out = r.out;  // its last line
       while (!out.empty() && out.back() == '\n') out.pop_back();
@@ -170,8 +193,13 @@ TEST(ToolReasons, WizardTool) {
        "1 ｱﾌﾟﾘｹｰｼｮﾝの作成に失敗しました。"},
       {"an unknown label", "label embed nolabel @/picture.png", "label nolabel is not registered",
        std::string("1 ") + sigilo::kRwmNoSuchLabel},
+      // A lock that cannot be had (ENOLCK: a network home without a lock
+      // daemon) is a failure with nothing written.
+      {"an output folder that cannot be locked", "stamp @/photo.jpg @/out/o.jpg",
+       "@/out: cannot be locked: " + std::string(std::strerror(ENOLCK)), stamp_line(JVS_FOLDER_LOCK),
+       with_faults("SUITE_FAULT_FLOCK=" + std::to_string(ENOLCK)), "@/out"},
   };
-  expect_reasons("wiz-tool", rows, "ln -s @/elsewhere.exe @/link.exe");
+  expect_reasons("wiz-tool", rows, "mkdir @/out && ln -s @/elsewhere.exe @/link.exe");
   // With a label registered, the extraction program's own write.
   expect_reasons(
       "wiz-tool",
@@ -180,6 +208,32 @@ TEST(ToolReasons, WizardTool) {
         "1 ｱﾌﾟﾘｹｰｼｮﾝの作成に失敗しました。"}},
       "HOME=@ XDG_CONFIG_HOME=@/config XDG_DATA_HOME=@/data XDG_CACHE_HOME=@/cache XDG_RUNTIME_DIR=@ '" +
           suite_test::built_program("wiz-tool") + "' label add Alpha 1 >/dev/null");
+}
+
+// The removal program written beside a stamped picture (out/photo.jpg and
+// out/photo.exe, stamped by the wizard tool), which speaks on standard
+// output.
+TEST(ToolReasons, RemovalProgram) {
+  const std::string stamp =
+      "HOME=@ XDG_CONFIG_HOME=@/config XDG_DATA_HOME=@/data XDG_CACHE_HOME=@/cache "
+      "XDG_RUNTIME_DIR=@ '" +
+      suite_test::built_program("wiz-tool") + "' stamp @/photo.jpg @/out/photo.jpg >/dev/null";
+  Reason made_meanwhile{"a name made by another program during the run, with --force",
+                        "--force -o @/restored.jpg @/out/photo.jpg",
+                        "@/restored.jpgは書き出しの間に別のプログラムが作りました。置き換えていません"};
+  made_meanwhile.before = with_faults("SUITE_FAULT_APPEAR=1");
+  std::vector<Reason> rows = {
+      made_meanwhile,
+      {"a name that is taken, without --force", "-o @/photo.jpg @/out/photo.jpg",
+       "@/photo.jpgはすでに存在します。置き換えるときは --force を付けてください"},
+      {"a link at the output, with --force", "--force -o @/link.jpg @/out/photo.jpg",
+       "@/link.jpgはシンボリックリンクです"},
+      {"a picture that is not there", "@/missing.jpg", "作成中止：画像ﾌｧｲﾙの読み込みに失敗しました (201)"},
+      {"an output folder that is not there", "-o @/none/x.jpg @/out/photo.jpg",
+       "作成中止：出力画像ﾌｧｲﾙの書込に失敗しました (1030)"},
+  };
+  for (Reason& row : rows) row.on_stdout = true;
+  expect_reasons("@/out/photo.exe", rows, "mkdir @/out && " + stamp + " && ln -s @/elsewhere.jpg @/link.jpg");
 }
 
 TEST(ToolReasons, ImageListTool) {

@@ -17,6 +17,7 @@ namespace {
 Plan g_plan;
 int g_renames = 0;
 int g_flocks = 0;
+int g_no_replace = 0;
 
 template <typename Fn>
 Fn next(const char* name) {
@@ -41,6 +42,7 @@ __attribute__((constructor)) void plan_from_environment() {
   }
   if (const char* l = std::getenv("SUITE_FAULT_LINK")) g_plan.link_errno = parse_errno(l);
   if (const char* f = std::getenv("SUITE_FAULT_FLOCK")) g_plan.flock_errno = parse_errno(f);
+  if (const char* a = std::getenv("SUITE_FAULT_APPEAR")) g_plan.appear_at = std::atoi(a);
 }
 
 // Whether this rename is planned to fail (errno set) or kill.
@@ -59,6 +61,7 @@ void arm(const Plan& plan) {
   g_plan = plan;
   g_renames = 0;
   g_flocks = 0;
+  g_no_replace = 0;
 }
 void disarm() { arm(Plan{}); }
 int renames_seen() { return g_renames; }
@@ -88,6 +91,24 @@ extern "C" int renameat(int fd1, const char* from, int fd2, const char* to) {
   if (suite_fault::rename_fails()) return -1;
   static auto real = suite_fault::next<int (*)(int, const char*, int, const char*)>("renameat");
   return real(fd1, from, fd2, to);
+}
+
+// Another program makes the target of the planned no-replace rename just
+// before it: the rename then finds the name taken.
+// Not counted among the renames of SUITE_FAULT_RENAME.
+extern "C" int renameat2(int fd1, const char* from, int fd2, const char* to, unsigned int flags) {
+  if ((flags & RENAME_NOREPLACE) != 0 && g_plan.appear_at > 0 &&
+      ++suite_fault::g_no_replace == g_plan.appear_at) {
+    const int fd = openat(fd2, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      const ssize_t n = write(fd, suite_fault::kAppearedText, sizeof suite_fault::kAppearedText - 1);
+      (void)n;
+      close(fd);
+    }
+  }
+  static auto real =
+      suite_fault::next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+  return real(fd1, from, fd2, to, flags);
 }
 
 extern "C" int link(const char* from, const char* to) {

@@ -11,12 +11,18 @@
 //                                 with SIGKILL instead of the Nth one
 //   SUITE_FAULT_LINK="E"          every link fails with errno E
 //   SUITE_FAULT_FLOCK="E"         every flock fails with errno E
+//   SUITE_FAULT_APPEAR="N"        just before the Nth no-replace rename
+//                                 (renameat2 with RENAME_NOREPLACE) a
+//                                 file appears at its target, holding
+//                                 kAppearedText, as if another program
+//                                 made it meanwhile
 // Calls pass through untouched while no fault is planned.
 #pragma once
 
 namespace suite_fault {
 
 inline constexpr int kKill = -1;
+inline constexpr char kAppearedText[] = "made by another program";
 
 struct Plan {
   int rename_at = 0;     // 1-based; 0: renames pass
@@ -25,6 +31,7 @@ struct Plan {
   int link_errno = 0;
   int flock_errno = 0;
   int flock_count = 0;  // how many flocks fail (0: every one)
+  int appear_at = 0;    // 1-based no-replace rename whose target appears first; 0: none
 };
 
 // Sets the plan for this process and restarts the rename count.

@@ -448,6 +448,7 @@ TEST(ExportTool, NamesEveryPictureLeftOutAndWhy) {
   suite_test::ScratchDir dir("export-tool");
   const std::string D = dir.path();
   Jpeg(dir / "plain.jpg", 60, 40);
+  Bmp(dir / "plain.bmp", 60, 40);
   // The picture's own name fits a file; its thumbnail's ("-TN.jpg") does not.
   const std::string long_title(250, 'n');
   Jpeg(dir / (long_title + ".jpg"), 60, 40);
@@ -463,6 +464,7 @@ TEST(ExportTool, NamesEveryPictureLeftOutAndWhy) {
     std::string left_out;                                    // the path stderr names
     std::string reason;                                      // and the reason it gives
     Disk disk = Disk::shared;                                // the file system $O lies on
+    int message = 0;                                         // the message the user sees, when one
   } cases[] = {
       {"a thumbnail name too long",
        "export-thumbs $O $D/plain.jpg $D/" + long_title + ".jpg",
@@ -514,6 +516,23 @@ TEST(ExportTool, NamesEveryPictureLeftOutAndWhy) {
        "$D/plain.jpg",
        "No space left on device",
        Disk::full},
+      // A picture the browser cannot show is shown through a JPEG copy; a
+      // copy that cannot be written leaves the picture out with the
+      // preview's own message, never as a picture that cannot be read.
+      {"a preview copy on a full disk",
+       "preview $O/p.htm $D/plain.bmp",
+       {},
+       "$D/plain.bmp",
+       "$O/VWM_TEMP/plain.jpg: cannot be written: No space left on device",
+       Disk::full,
+       sigilo::IDS_PREVIEW_FAILED},
+      {"a link at the preview copy's name",
+       "preview $O/p.htm $D/plain.bmp",
+       {{"VWM_TEMP/plain.jpg", "elsewhere/none.jpg"}},
+       "$D/plain.bmp",
+       "$O/VWM_TEMP/plain.jpg: is a symbolic link",
+       Disk::shared,
+       sigilo::IDS_PREVIEW_FAILED},
   };
   const auto expand = [&](std::string s, const std::string& out) {
     for (size_t at; (at = s.find("$D")) != std::string::npos;) s.replace(at, 2, D);
@@ -534,7 +553,8 @@ TEST(ExportTool, NamesEveryPictureLeftOutAndWhy) {
       command = c.disk == Disk::read_only ? suite_test::on_read_only_disk(run, "mkdir \"$1/out\"", command)
                                           : suite_test::on_full_disk(run, "mkdir \"$1/out\"", command);
     } else {
-      for (const char* sub : {"", "/VWM_CRV", "/VWM_CRV2"}) ASSERT_EQ(::mkdir((out + sub).c_str(), 0700), 0);
+      for (const char* sub : {"", "/VWM_CRV", "/VWM_CRV2", "/VWM_TEMP"})
+        ASSERT_EQ(::mkdir((out + sub).c_str(), 0700), 0);
       for (const auto& [name, to] : c.links)
         ASSERT_EQ(::symlink((dir / to).c_str(), (out + "/" + name).c_str()), 0);
     }
@@ -545,6 +565,11 @@ TEST(ExportTool, NamesEveryPictureLeftOutAndWhy) {
     EXPECT_NE(text.find(expand(c.left_out, out) + " not exported: "), std::string::npos) << text;
     EXPECT_NE(text.find(expand(c.reason, out)), std::string::npos) << text;
     EXPECT_EQ(text.find("見つかりません"), std::string::npos) << text;
+    if (c.message != 0) {
+      EXPECT_NE(text.find("message " + std::to_string(c.message) + "\n"), std::string::npos) << text;
+      EXPECT_EQ(text.find("message " + std::to_string(sigilo::IDS_READ_FAILED) + "\n"), std::string::npos)
+          << text;
+    }
     for (const auto& [name, to] : c.links) {
       char target[4096] = {};
       ASSERT_GT(::readlink((out + "/" + name).c_str(), target, sizeof target - 1), 0) << name;
