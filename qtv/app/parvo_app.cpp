@@ -124,7 +124,11 @@ class PhotoChooser : public ui::QtFileChooser {
 
 std::unique_ptr<ui::FileChooser> MakePhotoFileChooser() { return std::make_unique<PhotoChooser>(); }
 
-CParvoApp::CParvoApp(AppServices services) : s_(std::move(services)) {}
+CParvoApp::CParvoApp(AppServices services)
+    : ui::CAppBase({{&HasString, &LoadString, &FormatString},
+                    {IDS_PROFILE_KEY, IDS_APP_TITLE},
+                    {IDS_HOME_PAGE, IDS_SUPPORT_PAGE, IDS_PAGE_NOT_FOUND, IDS_NO_BROWSER}}),
+      s_(std::move(services)) {}
 
 CParvoApp::~CParvoApp() { ExitInstance(); }
 
@@ -145,12 +149,9 @@ void CParvoApp::ExitInstance() {
 
 CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   const ui::CommandLine cmd = ui::ParseCommandLine(args);
-  instance_ = ui::ClaimFirstStart(s_.folders, kInstanceName, cmd, s_.hand_over_wait);
-  if (!instance_) return Start::exit;
+  if (!ClaimFirstStart(kInstanceName, cmd)) return Start::exit;
   ReadProgramPaths();
-  ui::OpenUserProfile(*s_.user_store, std::string(LoadString(IDS_PROFILE_KEY)),
-                      std::string(LoadString(IDS_APP_TITLE)), profile_, recent_);
-  use_icon_menu_ = cmd.use_icon_menu;
+  OpenProfile(cmd);
   ReadFolders();
   MakeFrame();
   MakeHelp();
@@ -159,7 +160,7 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   ConnectFrame();
   const QSize size = frame_->DefaultSize();
   frame_->ApplyPlacement(size.width(), size.height());
-  ui::ShowFrameAtStart(*frame_, instance_.get());
+  ShowFrame();
   frame_->UpdatePanes();
   if (cmd.list_flag) doc_->LoadIniDocument(cmd.list_path);
   return Start::run;
@@ -192,7 +193,7 @@ void CParvoApp::MakeFrame() {
   fs.colors = s_.colors;
   fs.use_icon_menu = use_icon_menu_;
   frame_ = std::make_unique<CMainFrame>(fs);
-  ui::UseFramePrompter(*frame_, qs(LoadString(IDS_APP_TITLE)), s_.prompter, own_prompter_);
+  UseFramePrompter();
   ui::UseOrMake(s_.chooser, own_chooser_, [] { return MakePhotoFileChooser(); });
   ui::UseOrMake(s_.modal_runner, own_runner_, [] { return std::make_unique<ui::ExecModalRunner>(); });
 }
@@ -293,24 +294,11 @@ bool CParvoApp::OpenDocumentFile(const std::string& path) {
   return true;
 }
 
-void CParvoApp::RecentFilesChanged() {
-  if (frame_ && recent_) frame_->SetRecentFiles(recent_->entries());
-}
+ui::CFrameBase* CParvoApp::main_frame() const { return frame_.get(); }
 
 void CParvoApp::OnAppAbout() {
   ui::CAboutDlg dlg(AboutText(), frame_.get());
   s_.modal_runner->Run(dlg);
-}
-
-void CParvoApp::OpenPage(const std::string& page) {
-  // The opener starts even for a missing page, so the page is looked at
-  // first; the no-browser text is for a missing opener only.
-  if (!FileExists(page)) {
-    s_.prompter->message(IDS_PAGE_NOT_FOUND, FormatString(IDS_PAGE_NOT_FOUND, {page}));
-    return;
-  }
-  if (ShellOpenFile(*s_.launcher, page)) return;
-  s_.prompter->message(IDS_NO_BROWSER, std::string(LoadString(IDS_NO_BROWSER)));
 }
 
 void CParvoApp::OnAlbumSignUp() {
@@ -321,16 +309,6 @@ void CParvoApp::OnAlbumSignUp() {
 void CParvoApp::OnAlbumGuide() {
   OpenPage(GetDataFolder(*s_.machine_store, s_.folders.program_file) +
            std::string(LoadString(IDS_PAGE_ALBORA)));
-}
-
-void CParvoApp::OnHelpHomePage() {
-  OpenPage(GetInstallFolder(*s_.machine_store, s_.folders.program_file) +
-           std::string(LoadString(IDS_HOME_PAGE)));
-}
-
-void CParvoApp::OnHelpSupport() {
-  OpenPage(GetInstallFolder(*s_.machine_store, s_.folders.program_file) +
-           std::string(LoadString(IDS_SUPPORT_PAGE)));
 }
 
 void CParvoApp::OnHelp() { help_router_->ShowHelp(IDR_MAINFRAME, platform::HelpCommand::context); }
@@ -357,27 +335,14 @@ constexpr AppCommand kAppCommands[] = {
 }  // namespace
 
 std::optional<ui::CommandState> CParvoApp::QueryCommand(unsigned id) {
-  if (id >= res::ID_FILE_MRU_FILE1 && id < res::ID_FILE_MRU_FILE1 + ui::CRecentFileList::kSize) {
-    const size_t i = id - res::ID_FILE_MRU_FILE1;
-    return ui::CommandState{recent_ && i < recent_->entries().size()};
-  }
+  if (auto recent = CAppBase::QueryCommand(id)) return recent;
   for (const AppCommand& c : kAppCommands)
     if (c.id == id) return ui::CommandState{true};
   return std::nullopt;
 }
 
 bool CParvoApp::Handle(unsigned id, bool run) {
-  if (id >= res::ID_FILE_MRU_FILE1 && id < res::ID_FILE_MRU_FILE1 + ui::CRecentFileList::kSize) {
-    if (!run) return true;
-    const int i = static_cast<int>(id - res::ID_FILE_MRU_FILE1);
-    const std::string path = recent_->entries()[static_cast<size_t>(i)];
-    // A file the document refuses leaves the list.
-    if (!OpenDocumentFile(path)) {
-      recent_->Remove(i);
-      RecentFilesChanged();
-    }
-    return true;
-  }
+  if (CAppBase::Handle(id, run)) return true;
   for (const AppCommand& c : kAppCommands) {
     if (c.id != id) continue;
     if (run) (this->*c.handler)();

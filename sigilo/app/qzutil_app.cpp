@@ -89,7 +89,11 @@ ui::AboutBoxText AboutText() {
 
 }  // namespace
 
-CQZutilApp::CQZutilApp(AppServices services) : s_(std::move(services)) {}
+CQZutilApp::CQZutilApp(AppServices services)
+    : ui::CAppBase({{&HasString, &LoadString, &FormatString},
+                    {IDS_PROFILE_KEY, IDS_APP_TITLE},
+                    {IDS_HOME_PAGE, IDS_SUPPORT_PAGE, IDS_PAGE_NOT_FOUND, IDS_NO_BROWSER}}),
+      s_(std::move(services)) {}
 
 CQZutilApp::~CQZutilApp() { ExitInstance(); }
 
@@ -106,11 +110,8 @@ void CQZutilApp::ExitInstance() {
 CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args) {
   const ui::CommandLine cmd = ui::ParseCommandLine(args);
   ReadProgramPaths();
-  instance_ = ui::ClaimFirstStart(s_.folders, kInstanceName, cmd, s_.hand_over_wait);
-  if (!instance_) return Start::exit;
-  ui::OpenUserProfile(*s_.user_store, std::string(LoadString(IDS_PROFILE_KEY)),
-                      std::string(LoadString(IDS_APP_TITLE)), profile_, recent_);
-  use_icon_menu_ = cmd.use_icon_menu;
+  if (!ClaimFirstStart(kInstanceName, cmd)) return Start::exit;
+  OpenProfile(cmd);
   ReadFolders();
   MakeFrame();
   MakeSeams();
@@ -118,7 +119,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   MakeDocument();
   MakeCommands();
   frame_->ApplyPlacement();
-  ui::ShowFrameAtStart(*frame_, instance_.get());
+  ShowFrame();
   if (cmd.list_flag) doc_->LoadImageList(cmd.list_path);
   return Start::run;
 }
@@ -147,7 +148,7 @@ void CQZutilApp::MakeFrame() {
   fs.use_icon_menu = use_icon_menu_;
   frame_ = std::make_unique<CMainFrame>(fs);
   // The frame asks 179 through the same prompter.
-  ui::UseFramePrompter(*frame_, qs(LoadString(IDS_APP_TITLE)), s_.prompter, own_prompter_);
+  UseFramePrompter();
 }
 
 // The chooser, the stamp probe, the identity store and the label state.
@@ -233,31 +234,12 @@ void CQZutilApp::MakeCommands() {
 
 bool CQZutilApp::OpenDocumentFile(const std::string& path) { return doc_ && doc_->OpenDocumentFile(path); }
 
-void CQZutilApp::RecentFilesChanged() {
-  if (frame_ && recent_) frame_->SetRecentFiles(recent_->entries());
-}
+ui::CFrameBase* CQZutilApp::main_frame() const { return frame_.get(); }
 
 void CQZutilApp::OnAppAbout() {
   ui::CAboutDlg dlg(AboutText(), frame_.get());
   dlg.exec();
 }
-
-void CQZutilApp::OpenHelpPage(int string_id) {
-  const std::string page =
-      GetInstallFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(string_id));
-  // The opener starts even for a missing page, so the page is looked at
-  // first; the no-browser text is for a missing opener only.
-  if (!FileExists(page)) {
-    s_.prompter->message(IDS_PAGE_NOT_FOUND, FormatString(IDS_PAGE_NOT_FOUND, {page}));
-    return;
-  }
-  if (ShellOpenFile(*s_.launcher, page)) return;
-  s_.prompter->message(IDS_NO_BROWSER, std::string(LoadString(IDS_NO_BROWSER)));
-}
-
-void CQZutilApp::OnHelpHomePage() { OpenHelpPage(IDS_HOME_PAGE); }
-
-void CQZutilApp::OnHelpSupport() { OpenHelpPage(IDS_SUPPORT_PAGE); }
 
 void CQZutilApp::OnHelp() {
   // The frame's help context is its resource id.
@@ -267,10 +249,7 @@ void CQZutilApp::OnHelp() {
 void CQZutilApp::OnHelpFinder() { help_router_->ShowHelp(0, platform::HelpCommand::finder); }
 
 std::optional<ui::CommandState> CQZutilApp::QueryCommand(unsigned id) {
-  if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + ui::CRecentFileList::kSize) {
-    const size_t i = id - ID_FILE_MRU_FILE1;
-    return ui::CommandState{recent_ && i < recent_->entries().size()};
-  }
+  if (auto recent = CAppBase::QueryCommand(id)) return recent;
   switch (id) {
     case ID_APP_ABOUT:
     case ID_HOMEPAGE:
@@ -285,17 +264,7 @@ std::optional<ui::CommandState> CQZutilApp::QueryCommand(unsigned id) {
 }
 
 bool CQZutilApp::Handle(unsigned id, bool run) {
-  if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + ui::CRecentFileList::kSize) {
-    if (!run) return true;
-    const int i = static_cast<int>(id - ID_FILE_MRU_FILE1);
-    const std::string path = recent_->entries()[static_cast<size_t>(i)];
-    // A file the document refuses leaves the list.
-    if (!OpenDocumentFile(path)) {
-      recent_->Remove(i);
-      RecentFilesChanged();
-    }
-    return true;
-  }
+  if (CAppBase::Handle(id, run)) return true;
   void (CQZutilApp::*handler)() = nullptr;
   switch (id) {
     case ID_APP_ABOUT:

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QString>
 
@@ -63,6 +64,8 @@ void UseFramePrompter(CFrameBase& frame, const QString& title, platform::Prompte
 struct StringTable {
   bool (*has)(int id) = nullptr;
   std::string_view (*load)(int id) = nullptr;
+  // The text of `id` with its "%s" and "%d" filled in order.
+  std::string (*format)(int id, const std::vector<std::string>& args) = nullptr;
 };
 
 // The help display handed in, or the help window owned by `owner`; and the
