@@ -200,8 +200,7 @@ void CParvoApp::MakeFrame() {
 
 void CParvoApp::MakeHelp() {
   help_key_filter_ = std::make_unique<HelpKeyFilter>(nullptr);
-  help_router_ = ui::MakeProgramHelp(s_.help_display, own_help_display_, *s_.launcher, frame_.get(),
-                                     *s_.prompter, s_.folders.program_file, {&HasString, &LoadString});
+  MakeHelpRouter();
 }
 
 // The document and its commands, which are the document's window.
@@ -310,10 +309,6 @@ void CParvoApp::OnAlbumGuide() {
   OpenPage(GetDataFolder(*s_.machine_store, s_.folders.program_file) +
            std::string(LoadString(IDS_PAGE_ALBORA)));
 }
-
-void CParvoApp::OnHelp() { help_router_->ShowHelp(IDR_MAINFRAME, platform::HelpCommand::context); }
-
-void CParvoApp::OnHelpFinder() { help_router_->ShowHelp(0, platform::HelpCommand::finder); }
 
 namespace {
 

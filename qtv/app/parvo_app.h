@@ -57,8 +57,6 @@ class CParvoApp : public ui::CAppBase {
   void OnAppAbout();
   void OnAlbumSignUp();
   void OnAlbumGuide();
-  void OnHelp();
-  void OnHelpFinder();
 
   std::optional<ui::CommandState> QueryCommand(unsigned id) override;
   bool Handle(unsigned id, bool run) override;
@@ -71,7 +69,6 @@ class CParvoApp : public ui::CAppBase {
   CParvoDoc* document() const { return doc_.get(); }
   CParvoDocCommands* commands() const { return commands_.get(); }
   CPublishTarget* publishing() const { return publish_.get(); }
-  platform::HelpRouter* help_router() const { return help_router_.get(); }
 
  private:
   ui::AppServicesBase& services() override { return s_; }
@@ -94,8 +91,6 @@ class CParvoApp : public ui::CAppBase {
     std::string temp, upload_pages, data, documents;
   } folders_;
   std::unique_ptr<ui::ModalRunner> own_runner_;
-  std::unique_ptr<platform::HelpDisplay> own_help_display_;
-  std::unique_ptr<platform::HelpRouter> help_router_;
   // F1 in a dialog with a help button presses that button.
   std::unique_ptr<QObject> help_key_filter_;
   std::unique_ptr<CMainFrame> frame_;

@@ -169,8 +169,7 @@ void CQZutilApp::MakeSeams() {
 
 void CQZutilApp::MakeHelp() {
   context_help_filter_ = std::make_unique<ContextHelpFilter>(this);
-  help_router_ = ui::MakeProgramHelp(s_.help_display, own_help_display_, *s_.launcher, frame_.get(),
-                                     *s_.prompter, s_.folders.program_file, {&HasString, &LoadString});
+  MakeHelpRouter();
 }
 
 void CQZutilApp::MakeDocument() {
@@ -240,13 +239,6 @@ void CQZutilApp::OnAppAbout() {
   ui::CAboutDlg dlg(AboutText(), frame_.get());
   dlg.exec();
 }
-
-void CQZutilApp::OnHelp() {
-  // The frame's help context is its resource id.
-  help_router_->ShowHelp(IDR_MAINFRAME, platform::HelpCommand::context);
-}
-
-void CQZutilApp::OnHelpFinder() { help_router_->ShowHelp(0, platform::HelpCommand::finder); }
 
 std::optional<ui::CommandState> CQZutilApp::QueryCommand(unsigned id) {
   if (auto recent = CAppBase::QueryCommand(id)) return recent;

@@ -57,10 +57,6 @@ class CQZutilApp : public ui::CAppBase {
   bool OpenDocumentFile(const std::string& path) override;
 
   void OnAppAbout();
-  // F1: the page of the main window's help context; Help > topics: the
-  // help file's default page. Both through the help router.
-  void OnHelp();
-  void OnHelpFinder();
   // Shift+F1: what's-this mode for the next click.
   void OnContextHelp();
   // F1 under an open menu: the help context of the command there.
@@ -97,11 +93,9 @@ class CQZutilApp : public ui::CAppBase {
   std::string netscape_path_, page_editor_path_;
   WizardPlaces places_;
   std::unique_ptr<StampProbe> own_probe_;
-  std::unique_ptr<platform::HelpDisplay> own_help_display_;
   std::unique_ptr<platform::IdentityStore> own_identity_;
   std::unique_ptr<LabelFileState> labels_;
   std::unique_ptr<WizardRunner> own_wizard_runner_;
-  std::unique_ptr<platform::HelpRouter> help_router_;
   std::unique_ptr<ContextHelpFilter> context_help_filter_;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<CQZutilDoc> doc_;

@@ -4,6 +4,8 @@
 
 #include "command_line.h"
 #include "frame_base.h"
+#include "help_display.h"
+#include "help_router.h"
 #include "file_chooser.h"
 #include "key_store.h"
 #include "prompter.h"
@@ -24,14 +26,27 @@ bool CAppBase::ClaimFirstStart(const char* instance_name, const CommandLine& cmd
 }
 
 void CAppBase::OpenProfile(const CommandLine& cmd) {
-  OpenUserProfile(*services().user_store, LoadText(strings_.profile.key), LoadText(strings_.profile.title), profile_,
-                  recent_);
+  OpenUserProfile(*services().user_store, LoadText(strings_.profile.key), LoadText(strings_.profile.title),
+                  profile_, recent_);
   use_icon_menu_ = cmd.use_icon_menu;
 }
 
 void CAppBase::UseFramePrompter() {
-  ui::UseFramePrompter(*main_frame(), qs(LoadText(strings_.profile.title)), services().prompter, own_prompter_);
+  ui::UseFramePrompter(*main_frame(), qs(LoadText(strings_.profile.title)), services().prompter,
+                       own_prompter_);
 }
+
+void CAppBase::MakeHelpRouter() {
+  AppServicesBase& s = services();
+  help_router_ = MakeProgramHelp(s.help_display, own_help_display_, *s.launcher, main_frame(), *s.prompter,
+                                 s.folders.program_file, strings_.table);
+}
+
+void CAppBase::OnHelp() {
+  help_router_->ShowHelp(static_cast<uint32_t>(main_frame()->main_id()), platform::HelpCommand::context);
+}
+
+void CAppBase::OnHelpFinder() { help_router_->ShowHelp(0, platform::HelpCommand::finder); }
 
 void CAppBase::ShowFrame() { ShowFrameAtStart(*main_frame(), instance_.get()); }
 

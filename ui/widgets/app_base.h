@@ -24,6 +24,7 @@
 
 namespace platform {
 class HelpDisplay;
+class HelpRouter;
 class KeyStore;
 class Launcher;
 class Profile;
@@ -88,6 +89,10 @@ class CAppBase : public CommandTarget {
 
   void OnHelpHomePage();
   void OnHelpSupport();
+  // F1: the page of the main window's help context (its resource id); Help
+  // > topics: the help file's default page. Both through the help router.
+  void OnHelp();
+  void OnHelpFinder();
 
   // The recent-file commands (enabled for the entries the list holds; a
   // file the document refuses leaves the list).
@@ -97,6 +102,7 @@ class CAppBase : public CommandTarget {
   bool use_icon_menu() const { return use_icon_menu_; }
   CRecentFileList* recent_files() const { return recent_.get(); }
   platform::Profile* profile() const { return profile_.get(); }
+  platform::HelpRouter* help_router() const { return help_router_.get(); }
 
  protected:
   virtual AppServicesBase& services() = 0;
@@ -111,6 +117,9 @@ class CAppBase : public CommandTarget {
   // The prompter handed in, or a message box over the frame, titled with
   // the program's title.
   void UseFramePrompter();
+  // The help display handed in, or the help window over the frame, and the
+  // router to the help file beside the program file.
+  void MakeHelpRouter();
   // The frame listens, shows, opens its welcome window and updates its
   // commands.
   void ShowFrame();
@@ -128,6 +137,8 @@ class CAppBase : public CommandTarget {
   std::unique_ptr<CRecentFileList> recent_;
   std::unique_ptr<platform::Prompter> own_prompter_;
   std::unique_ptr<FileChooser> own_chooser_;
+  std::unique_ptr<platform::HelpDisplay> own_help_display_;
+  std::unique_ptr<platform::HelpRouter> help_router_;
 };
 
 }  // namespace ui

@@ -84,6 +84,8 @@ class CFrameBase : public QMainWindow,
   using QMainWindow::show;
 
   void SetPrompter(platform::Prompter* prompter) { config_.prompter = prompter; }
+  // The program's main resource id (menu, accelerators, help context).
+  int main_id() const { return config_.main_id; }
   CNaviBar* GetNaviBar() const { return navi_; }
   QProgressBar* GetProgressBar() const { return progress_bar_; }
   QLabel* GetPane(int index) const { return panes_[static_cast<size_t>(index)]; }
