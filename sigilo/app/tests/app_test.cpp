@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <set>
 
+#include "app_test_seams.h"
 #include "bmp_fixture.h"
 #include "sigilo_doc_commands.h"
 #include "file_chooser.h"
@@ -68,6 +69,7 @@
 #include "rwm_label_manager_dlg.h"
 #include "vwm_detect.h"
 #include "vwm_embed.h"
+#include "widget_test_util.h"
 #include "wizard_doors.h"
 #include "recording_wizard_runner.h"
 
@@ -75,26 +77,6 @@ namespace fs = std::filesystem;
 using namespace sigilo;
 
 namespace {
-
-class FakeChooser : public ui::FileChooser {
- public:
-  std::vector<std::string> files;
-  std::vector<ui::ChooserRequest> requests;
-  ui::ChooserResult ChooseImages(QWidget*, const ui::ChooserRequest& request) override {
-    requests.push_back(request);
-    ui::ChooserResult r;
-    r.accepted = !files.empty();
-    r.files = files;
-    r.preview = request.preview;
-    return r;
-  }
-  bool ChooseFolder(QWidget*, const ui::FolderRequest&, std::string&) override { return false; }
-  std::vector<ui::SaveRequest> save_requests;
-  bool ChooseSaveFile(QWidget*, const ui::SaveRequest& request, std::string&) override {
-    save_requests.push_back(request);
-    return false;
-  }
-};
 
 class FakeProbe : public StampProbe {
  public:
@@ -116,35 +98,18 @@ void write_bmp(const std::string& path, int w, int h, uint8_t r, uint8_t g, uint
   ASSERT_TRUE(suite_test::write_file(path, suite_test::bmp_image(layout, pixels)));
 }
 
-class AppTest : public ::testing::Test {
+class AppTest : public ::testing::Test, protected ui_test::AppTestSeams {
  protected:
-  suite_test::ScratchDir dir{"sigilo_app"};
-  platform::MemoryKeyStore user;
+  AppTest() : AppTestSeams("sigilo") {}
+
   platform::MemoryKeyStore machine;
-  platform::RecordingLauncher launcher;
-  platform::RecordingPrompter prompter;
-  FakeChooser chooser;
   FakeProbe probe;
-  platform::RecordingHelpDisplay help;
-  ui::ScriptedModalRunner runner;
   RecordingWizardRunner wizards;
   platform::MemoryIdentityStore identity;
   bool real_wizards = false;  // the program's own runner instead of the fake
-  platform::UserFolders folders;
   std::unique_ptr<CQZutilApp> app;
 
-  void SetUp() override {
-    machine.read_only = true;
-    for (const char* sub : {"home", "config", "cache", "data", "run", "images", "bin"})
-      fs::create_directories(dir / sub);
-    ::chmod((dir / "run").c_str(), 0700);
-    folders.home = dir / "home";
-    folders.config_home = dir / "config";
-    folders.cache_home = dir / "cache";
-    folders.data_home = dir / "data";
-    folders.runtime_dir = dir / "run";
-    folders.program_file = dir / "bin/sigilo";
-  }
+  void SetUp() override { machine.read_only = true; }
 
   void TearDown() override {
     if (app) app->ExitInstance();
@@ -154,12 +119,7 @@ class AppTest : public ::testing::Test {
   // other seam at the program's own default.
   AppServices base_services() {
     AppServices s;
-    s.user_store = &user;
-    s.machine_store = &machine;
-    s.launcher = &launcher;
-    s.folders = folders;
-    s.prompter = &prompter;
-    s.chooser = &chooser;
+    FillServices(s, machine);
     s.stamp_probe = &probe;
     return s;
   }
@@ -178,7 +138,6 @@ class AppTest : public ::testing::Test {
   CMainFrame* frame() const { return app->frame(); }
   CQZutilDoc* doc() const { return app->document(); }
   CQZutilView* view() const { return frame()->GetActiveView(); }
-  std::string img(const std::string& name) const { return dir / ("images/" + name); }
 
   // Opens the files through the open command.
   void open_files(const std::vector<std::string>& files) {
@@ -196,16 +155,8 @@ class AppTest : public ::testing::Test {
       if (doc()->GetItem(i)->IsSelected()) s.push_back(i);
     return s;
   }
-  // The centre of a cell in viewport coordinates.
-  QPoint cell_centre(int index) const {
-    const QPoint o = view()->CellOriginInViewport(index);
-    return o + QPoint(view()->grid().cell_width() / 2, view()->grid().cell_height() / 2);
-  }
-  // A point in the gap in front of a cell.
-  QPoint gap_before(int index) const {
-    const QPoint o = view()->CellOriginInViewport(index);
-    return o + QPoint(-view()->grid().column_gap / 2, view()->grid().cell_height() / 2);
-  }
+  QPoint cell_centre(int index) const { return ui_test::CellCentre(*view(), index); }
+  QPoint gap_before(int index) const { return ui_test::GapBefore(*view(), index); }
   QString profile_string(const char* section, const char* entry) const {
     return QString::fromStdString(app->profile()->get_string(section, entry));
   }
@@ -214,28 +165,11 @@ class AppTest : public ::testing::Test {
   }
 };
 
-// Grabs go to build/tests/artifacts/ for a look by eye.
-void save_artifact(const QImage& image, const char* name) {
-  const char* bin = std::getenv("SUITE_BIN_DIR");
-  if (!bin) return;
-  const std::string folder = std::string(bin) + "/tests/artifacts";
-  fs::create_directories(folder);
-  image.save(QString::fromStdString(folder + "/" + name));
-}
-
 std::vector<unsigned> toolbar_commands(QToolBar* bar) {
   std::vector<unsigned> ids;
   for (QAction* a : bar->actions())
     if (!a->isSeparator()) ids.push_back(a->data().toUInt());
   return ids;
-}
-
-bool any_menu_icon(const QMenu* menu) {
-  for (QAction* a : menu->actions()) {
-    if (a->menu() && any_menu_icon(a->menu())) return true;
-    if (!a->icon().isNull()) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -262,7 +196,7 @@ TEST_F(AppTest, FirstStartOnAnEmptyProfile) {
   EXPECT_EQ(frame()->windowTitle(), QStringLiteral("全 0 画像 - Sigilo２"));
   EXPECT_TRUE(frame()->GetNaviBar()->isVisible());
   EXPECT_EQ(frame()->GetNaviBar()->windowTitle(), QStringLiteral("Sigilo２へようこそ"));
-  EXPECT_TRUE(any_menu_icon(frame()->GetMenuRoot()));
+  EXPECT_TRUE(ui_test::AnyMenuIcon(frame()->GetMenuRoot()));
   EXPECT_EQ(frame()->GetStandardBar()->windowTitle(), QStringLiteral("標準"));
 
   const std::vector<unsigned> expected = {
@@ -306,7 +240,7 @@ TEST_F(AppTest, FirstStartOnAnEmptyProfile) {
 TEST_F(AppTest, NiGivesMenusWithoutIcons) {
   start({"-ni"});
   EXPECT_FALSE(app->use_icon_menu());
-  EXPECT_FALSE(any_menu_icon(frame()->GetMenuRoot()));
+  EXPECT_FALSE(ui_test::AnyMenuIcon(frame()->GetMenuRoot()));
   EXPECT_FALSE(frame()->menuBar()->actions().isEmpty());
 }
 
@@ -377,7 +311,7 @@ TEST_F(AppTest, GrabShowsThumbnailRingAndStampedCaption) {
   open_files({img("red.bmp"), img("blue.bmp")});
   const QColor workspace(128, 128, 128);
   QImage shot = view()->viewport()->grab().toImage();
-  save_artifact(shot, "sigilo_view_grab.png");
+  save_artifact(shot, QStringLiteral("sigilo_view_grab"));
   const QPoint o = view()->CellOriginInViewport(0);
   const int x = o.x(), y = o.y();
   struct Probe {
@@ -798,7 +732,7 @@ TEST_F(AppTest, RightPressSelectsAndOpensTheContextMenu) {
       ASSERT_NE(popup, nullptr);
       auto* menu = qobject_cast<QMenu*>(popup);
       ASSERT_NE(menu, nullptr);
-      had_icons = any_menu_icon(menu);
+      had_icons = ui_test::AnyMenuIcon(menu);
       for (QAction* a : menu->actions()) {
         if (a->data().toUInt() == ID_EDIT_CLEAR) {
           delete_enabled = a->isEnabled();
@@ -892,7 +826,7 @@ TEST_F(AppTest, F1ShowsTheMainWindowPageOfTheHelpFile) {
   ASSERT_NE(shown, nullptr);
   EXPECT_NE(shown->toPlainText().toStdString().find(help_fixture::kFrameText), std::string::npos);
   EXPECT_TRUE(prompter.prompts.empty());
-  save_artifact(shown->window()->grab().toImage(), "sigilo_help_window.png");
+  save_artifact(shown->window()->grab().toImage(), QStringLiteral("sigilo_help_window"));
 }
 
 // The program's own help window over damaged copies of a help file beside
