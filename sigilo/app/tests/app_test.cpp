@@ -609,63 +609,29 @@ TEST_F(AppTest, HelpPagesNeedThePage) {
 
 // A second sigilo, started as a real process with "-ini L" while this test
 // holds the first instance.
-class TwoProcessTest : public AppTest {
- protected:
-  std::unique_ptr<suite_test::SecondStart> second;
-
-  void start_second(const std::vector<std::string>& args) {
-    second = std::make_unique<suite_test::SecondStart>(
-        suite_test::built_program("sigilo"), args,
-        suite_test::UserEnvironment{folders.home, folders.config_home, folders.cache_home, folders.data_home,
-                                    folders.runtime_dir});
-    ASSERT_TRUE(second->started());
-  }
-  // Runs this process's event loop (the receiver) until the second ends.
-  void wait_for_second() {
-    ASSERT_TRUE(second->wait([] { QTest::qWait(10); }));
-  }
-};
+// The real program started a second time beside this one.
+class TwoProcessTest : public AppTest {};
 
 TEST_F(TwoProcessTest, SecondInstanceHandsItsListOver) {
   write_bmp(img("l1.bmp"), 20, 20, 0, 0, 0);
   write_bmp(img("l2.bmp"), 20, 20, 0, 0, 0);
-  suite_test::write_image_list(dir / "L.ini", {img("l1.bmp"), img("l2.bmp")});
   start();
   frame()->showMinimized();
   ASSERT_TRUE(frame()->isMinimized());
-  start_second({"-ini", dir / "L.ini"});
-  wait_for_second();
+  HandOverList("L.ini", {img("l1.bmp"), img("l2.bmp")});
   EXPECT_FALSE(frame()->isMinimized());
-  EXPECT_EQ(second->exit_code(), 0);
   EXPECT_EQ(titles(), (std::vector<std::string>{"l1", "l2"}));
   EXPECT_EQ(frame()->windowTitle(), QStringLiteral("全 2 画像 - Sigilo２"));
 }
 
 TEST_F(TwoProcessTest, ListWaitsForTheOpenModalDialog) {
   write_bmp(img("m1.bmp"), 20, 20, 0, 0, 0);
-  suite_test::write_image_list(dir / "M.ini", {img("m1.bmp")});
   start();
-  QDialog box(frame());
-  box.setWindowModality(Qt::ApplicationModal);
-  box.show();
-  ASSERT_EQ(QApplication::activeModalWidget(), &box);
-  start_second({"-ini", dir / "M.ini"});
-  wait_for_second();
-  EXPECT_EQ(second->exit_code(), 0);
-  EXPECT_EQ(doc()->GetCount(), 0);
-  box.close();
-  for (int i = 0; i < 100 && doc()->GetCount() == 0; ++i) QTest::qWait(10);
-  EXPECT_EQ(titles(), (std::vector<std::string>{"m1"}));
+  ExpectListWaitsForModalDialog(frame(), img("m1.bmp"), [this] { return titles(); });
 }
 
 TEST_F(TwoProcessTest, LockHeldWithoutListenerEndsTheSecondSilently) {
-  // An instance that is starting (or closing): the lock is held, nobody listens.
-  platform::SingleInstance first(folders.instance_folder_path(), kInstanceName);
-  ASSERT_EQ(first.FindPreviousInstance(), platform::SingleInstance::Found::first);
-  suite_test::write_image_list(dir / "N.ini", {});
-  start_second({"-ini", dir / "N.ini"});
-  wait_for_second();
-  EXPECT_EQ(second->exit_code(), 0);
+  ExpectLockHeldEndsTheSecondSilently(kInstanceName);
 }
 
 TEST_F(AppTest, FilesDroppedOnTheFrameAreOpened) {

@@ -1,14 +1,21 @@
 // app_test_seams.cpp - the image programs' application tests' set-up.
 #include "app_test_seams.h"
 
+#include <gtest/gtest.h>
+
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QMenu>
+#include <QTest>
 
 #include <sys/stat.h>
 
 #include <filesystem>
 
+#include "file_io.h"
 #include "grid_view.h"
+#include "single_instance.h"
 
 namespace ui_test {
 
@@ -28,7 +35,7 @@ bool FakeChooser::ChooseSaveFile(QWidget*, const ui::SaveRequest& request, std::
   return false;
 }
 
-AppTestSeams::AppTestSeams(const std::string& program) : dir(program + "_app") {
+AppTestSeams::AppTestSeams(const std::string& program_name) : program(program_name), dir(program + "_app") {
   namespace fs = std::filesystem;
   for (const char* sub : {"home", "config", "cache", "data", "run", "images", "bin"})
     fs::create_directories(dir / sub);
@@ -50,6 +57,44 @@ void AppTestSeams::FillServices(ui::AppServicesBase& s, platform::KeyStore& mach
   s.chooser = &chooser;
 }
 
+void AppTestSeams::StartSecond(const std::vector<std::string>& args) {
+  second = std::make_unique<suite_test::SecondStart>(
+      suite_test::built_program(program), args,
+      suite_test::UserEnvironment{folders.home, folders.config_home, folders.cache_home, folders.data_home,
+                                  folders.runtime_dir});
+  ASSERT_TRUE(second->started());
+}
+
+void AppTestSeams::WaitForSecond() {
+  ASSERT_TRUE(second->wait([] { QTest::qWait(10); }));
+}
+
+void AppTestSeams::HandOverList(const std::string& name, const std::vector<std::string>& files) {
+  suite_test::write_image_list(dir / name, files);
+  StartSecond({"-ini", dir / name});
+  WaitForSecond();
+  EXPECT_EQ(second->exit_code(), 0);
+}
+
+void AppTestSeams::ExpectListWaitsForModalDialog(QWidget* frame, const std::string& file,
+                                                 const std::function<std::vector<std::string>()>& titles) {
+  QDialog box(frame);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.show();
+  ASSERT_EQ(QApplication::activeModalWidget(), &box);
+  HandOverList("M.ini", {file});
+  EXPECT_TRUE(titles().empty());
+  box.close();
+  for (int i = 0; i < 100 && titles().empty(); ++i) QTest::qWait(10);
+  EXPECT_EQ(titles(), (std::vector<std::string>{std::filesystem::path(file).stem().string()}));
+}
+
+void AppTestSeams::ExpectLockHeldEndsTheSecondSilently(const char* instance_name) {
+  platform::SingleInstance first(folders.instance_folder_path(), instance_name);
+  ASSERT_EQ(first.FindPreviousInstance(), platform::SingleInstance::Found::first);
+  HandOverList("N.ini", {});
+}
+
 bool AnyMenuIcon(const QMenu* menu) {
   for (QAction* a : menu->actions()) {
     if (a->menu() && AnyMenuIcon(a->menu())) return true;
@@ -59,11 +104,13 @@ bool AnyMenuIcon(const QMenu* menu) {
 }
 
 QPoint CellCentre(const ui::CGridView& view, int index) {
-  return view.CellOriginInViewport(index) + QPoint(view.grid().cell_width() / 2, view.grid().cell_height() / 2);
+  return view.CellOriginInViewport(index) +
+         QPoint(view.grid().cell_width() / 2, view.grid().cell_height() / 2);
 }
 
 QPoint GapBefore(const ui::CGridView& view, int index) {
-  return view.CellOriginInViewport(index) + QPoint(-view.grid().column_gap / 2, view.grid().cell_height() / 2);
+  return view.CellOriginInViewport(index) +
+         QPoint(-view.grid().column_gap / 2, view.grid().cell_height() / 2);
 }
 
 }  // namespace ui_test

@@ -6,6 +6,8 @@
 
 #include <QPoint>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,11 @@
 #include "recording_launcher.h"
 #include "recording_prompter.h"
 #include "scratch_dir.h"
+#include "second_start.h"
 #include "user_folders.h"
 
 class QMenu;
+class QWidget;
 namespace ui {
 class CGridView;
 }
@@ -51,6 +55,22 @@ class AppTestSeams {
   // A file in the images folder.
   std::string img(const std::string& name) const { return dir / ("images/" + name); }
 
+  // The built program started a second time with this run's folders.
+  void StartSecond(const std::vector<std::string>& args);
+  // Runs this process's event loop (the receiver) until the second ends.
+  void WaitForSecond();
+  // A second start hands the image list `name` (in the scratch folder,
+  // naming `files`) over and ends with status 0.
+  void HandOverList(const std::string& name, const std::vector<std::string>& files);
+  // With a modal dialog open over `frame` the handed-over list waits; it
+  // is loaded once the dialog closes. `titles` reads the document.
+  void ExpectListWaitsForModalDialog(QWidget* frame, const std::string& file,
+                                     const std::function<std::vector<std::string>()>& titles);
+  // An instance that is starting (or closing) holds the lock and does not
+  // listen: a second start ends silently with status 0.
+  void ExpectLockHeldEndsTheSecondSilently(const char* instance_name);
+
+  const std::string program;
   suite_test::ScratchDir dir;
   platform::MemoryKeyStore user;
   platform::RecordingLauncher launcher;
@@ -59,6 +79,7 @@ class AppTestSeams {
   platform::RecordingHelpDisplay help;
   ui::ScriptedModalRunner runner;
   platform::UserFolders folders;
+  std::unique_ptr<suite_test::SecondStart> second;
 };
 
 // Whether any action of the menu tree has an icon.
