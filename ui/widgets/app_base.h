@@ -15,29 +15,18 @@
 #include <string>
 #include <vector>
 
+// app_start.h declares the platform classes, CFrameBase, CRecentFileList
+// and CommandLine used here.
+#include "app_start.h"
 #include "command_routing.h"
 #include "single_instance.h"
 #include "sys_colors.h"
 #include "user_folders.h"
 
-#include "app_start.h"
-
-namespace platform {
-class HelpDisplay;
-class HelpRouter;
-class KeyStore;
-class Launcher;
-class Profile;
-class Prompter;
-}  // namespace platform
-
 namespace ui {
 
-class CFrameBase;
-class CRecentFileList;
 class FileChooser;
 class ModalRunner;
-struct CommandLine;
 
 // The services both image programs take from `main` (or a test); a program
 // adds its own seams in a struct derived from this one.
