@@ -188,11 +188,7 @@ void CParvoApp::ReadFolders() {
 
 // The main window over the profile, and the seams it and the dialogs use.
 void CParvoApp::MakeFrame() {
-  MainFrameServices fs;
-  fs.profile = profile_.get();
-  fs.colors = s_.colors;
-  fs.use_icon_menu = use_icon_menu_;
-  frame_ = std::make_unique<CMainFrame>(fs);
+  frame_ = std::make_unique<CMainFrame>(frame_services());
   UseFramePrompter();
   ui::UseOrMake(s_.chooser, own_chooser_, [] { return MakePhotoFileChooser(); });
   ui::UseOrMake(s_.modal_runner, own_runner_, [] { return std::make_unique<ui::ExecModalRunner>(); });

@@ -23,12 +23,8 @@ class CParvoView;
 // The four panes' texts (device, colour mode, size, zoom).
 std::array<std::string, 4> PaneTextsOf(const CConvertSettings& settings);
 
-struct MainFrameServices {
-  platform::Profile* profile = nullptr;    // "Settings" of the program's profile
-  platform::Prompter* prompter = nullptr;  // 183 on close
-  ui::SysColors colors = ui::SysColors::classic();
-  bool use_icon_menu = true;
-};
+// The close question is 183.
+using MainFrameServices = ui::FrameServices;
 
 class CMainFrame : public ui::CFrameBase, public DocumentListener {
   Q_OBJECT
@@ -53,7 +49,7 @@ class CMainFrame : public ui::CFrameBase, public DocumentListener {
   void on_update(int hint, const CPhotoItem* item) override;
   void on_title_changed(const std::string& title) override;
   void on_idle_status() override;
-  void on_wait_cursor(bool on) override;
+  void on_wait_cursor(bool on) override { ShowWaitCursor(on); }
 
  protected:
   bool QueryClose() override;

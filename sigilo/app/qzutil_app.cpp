@@ -141,12 +141,7 @@ void CQZutilApp::ReadFolders() {
 
 // The main window over the profile, and the prompter it asks through.
 void CQZutilApp::MakeFrame() {
-  FrameServices fs;
-  fs.profile = profile_.get();
-  fs.temp_folder = places_.temp_folder;
-  fs.colors = s_.colors;
-  fs.use_icon_menu = use_icon_menu_;
-  frame_ = std::make_unique<CMainFrame>(fs);
+  frame_ = std::make_unique<CMainFrame>(FrameServices{frame_services(), places_.temp_folder});
   // The frame asks 179 through the same prompter.
   UseFramePrompter();
 }

@@ -23,11 +23,7 @@ namespace {
 using ui::qs;
 
 ui::FrameConfig frame_config(const FrameServices& s) {
-  ui::FrameConfig c;
-  c.profile = s.profile;
-  c.prompter = s.prompter;
-  c.colors = s.colors;
-  c.use_icon_menu = s.use_icon_menu;
+  ui::FrameConfig c(s);
   c.resources = &resources();
   c.main_id = IDR_MAINFRAME;
   c.icon_bars = {IDR_MAINFRAME};
@@ -43,11 +39,8 @@ ui::FrameConfig frame_config(const FrameServices& s) {
 CMainFrame::CMainFrame(const FrameServices& services)
     : ui::CFrameBase(frame_config(services)), temp_folder_(services.temp_folder) {
   view_ = new CQZutilView(config_.colors, this);
-  view_->use_icon_menu = config_.use_icon_menu;
-  view_->on_command = [this](unsigned id) { RunCommand(id); };
-  view_->on_context_menu_about_to_show = [this](QMenu* m) { UpdateMenuStates(m); };
   view_->on_hover_changed = [this] { UpdatePanes(); };
-  setCentralWidget(view_);
+  SetCentralView(view_);
   BuildMenus();
   AddResourceToolBar(IDR_MAINFRAME, qs(LoadString(IDS_TOOLBAR_TITLE)), ID_VIEW_TOOLBAR);
   BuildStatusBar({qs(LoadString(IDS_PANE_IMAGE_SIZE)), qs(LoadString(IDS_PANE_FRAME_SIZE))});
@@ -64,9 +57,7 @@ void CMainFrame::SetDocument(CQZutilDoc* doc) {
   doc_ = doc;
   if (doc_) doc_->set_listener(this);
   view_->SetDocument(doc);
-  if (doc_) on_title_changed(doc_->GetTitle());
-  UpdateCommandUI();
-  UpdatePanes();
+  DocumentShown(doc_ ? &doc_->GetTitle() : nullptr);
 }
 
 void CMainFrame::UpdatePanes() {
@@ -76,11 +67,7 @@ void CMainFrame::UpdatePanes() {
 }
 
 bool CMainFrame::QueryClose() {
-  if (!doc_ || doc_->GetCount() == 0) return true;
-  const platform::PromptAnswer a =
-      config_.prompter->ask(platform::Prompt{IDS_ASK_EXIT, std::string(LoadString(IDS_ASK_EXIT)),
-                                             platform::PromptButtons::yes_no, platform::PromptIcon::none});
-  return a == platform::PromptAnswer::yes;
+  return !doc_ || doc_->GetCount() == 0 || AskYesNo(IDS_ASK_EXIT, std::string(LoadString(IDS_ASK_EXIT)));
 }
 
 void CMainFrame::OnClosing() { RemoveTemporaryFiles(); }
@@ -111,13 +98,6 @@ void CMainFrame::on_update(int hint, const CThumbnailItem* item) {
 }
 
 void CMainFrame::on_idle_status() { ShowIdleText(); }
-
-void CMainFrame::on_wait_cursor(bool on) {
-  if (on)
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  else
-    QApplication::restoreOverrideCursor();
-}
 
 void CMainFrame::on_title_changed(const std::string& title) { SetDocumentTitle(title); }
 

@@ -26,12 +26,9 @@ namespace sigilo {
 
 class CQZutilView;
 
-struct FrameServices {
-  platform::Profile* profile = nullptr;    // "Settings" of the program's profile
-  platform::Prompter* prompter = nullptr;  // 179 on close
-  std::string temp_folder;                 // the private temporary folder, ends in "/"
-  ui::SysColors colors = ui::SysColors::classic();
-  bool use_icon_menu = true;
+// The close question is 179.
+struct FrameServices : ui::FrameServices {
+  std::string temp_folder;  // the private temporary folder, ends in "/"
 };
 
 class CMainFrame : public ui::CFrameBase, public DocumentListener {
@@ -52,7 +49,7 @@ class CMainFrame : public ui::CFrameBase, public DocumentListener {
   // DocumentListener
   void on_update(int hint, const CThumbnailItem* item) override;
   void on_idle_status() override;
-  void on_wait_cursor(bool on) override;
+  void on_wait_cursor(bool on) override { ShowWaitCursor(on); }
   void on_title_changed(const std::string& title) override;
   int insert_index() const override;
 

@@ -31,6 +31,14 @@ void CAppBase::OpenProfile(const CommandLine& cmd) {
   use_icon_menu_ = cmd.use_icon_menu;
 }
 
+FrameServices CAppBase::frame_services() {
+  FrameServices fs;
+  fs.profile = profile_.get();
+  fs.colors = services().colors;
+  fs.use_icon_menu = use_icon_menu_;
+  return fs;
+}
+
 void CAppBase::UseFramePrompter() {
   ui::UseFramePrompter(*main_frame(), qs(LoadText(strings_.profile.title)), services().prompter,
                        own_prompter_);

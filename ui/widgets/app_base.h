@@ -19,6 +19,7 @@
 // and CommandLine used here.
 #include "app_start.h"
 #include "command_routing.h"
+#include "frame_base.h"
 #include "single_instance.h"
 #include "sys_colors.h"
 #include "user_folders.h"
@@ -103,6 +104,9 @@ class CAppBase : public CommandTarget {
   bool ClaimFirstStart(const char* instance_name, const CommandLine& cmd);
   // The profile and its recent files; the menu style of the command line.
   void OpenProfile(const CommandLine& cmd);
+  // What the main window takes: the profile, the colours, the menu style
+  // (its prompter is set by UseFramePrompter).
+  FrameServices frame_services();
   // The prompter handed in, or a message box over the frame, titled with
   // the program's title.
   void UseFramePrompter();
