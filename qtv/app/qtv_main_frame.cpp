@@ -76,7 +76,7 @@ std::array<std::string, 4> PaneTextsOf(const CConvertSettings& s) {
   return t;
 }
 
-CMainFrame::CMainFrame(const MainFrameServices& services) : ui::CFrameBase(frame_config(services)) {
+CMainFrame::CMainFrame(const MainFrameServices& services) : CDocumentFrame(frame_config(services)) {
   view_ = new CParvoView(config_.colors, this);
   SetCentralView(view_);
   BuildMenus();
@@ -96,8 +96,6 @@ CMainFrame::CMainFrame(const MainFrameServices& services) : ui::CFrameBase(frame
 
 CMainFrame::~CMainFrame() = default;
 
-QToolBar* CMainFrame::GetStandardBar() const { return GetToolBar(IDR_MAINFRAME); }
-
 QToolBar* CMainFrame::GetImageBar() const { return GetToolBar(IDR_IMAGE_SETTINGS_BAR); }
 
 void CMainFrame::ApplyImageBarSetting() {
@@ -108,13 +106,6 @@ QSize CMainFrame::DefaultSize() const {
   // Both bars side by side with their handles and a little room.
   const int bars = GetStandardBar()->sizeHint().width() + GetImageBar()->sizeHint().width() + 24;
   return QSize(std::max(640, bars), 480);
-}
-
-void CMainFrame::SetDocument(CParvoDoc* doc) {
-  doc_ = doc;
-  if (doc_) doc_->set_listener(this);
-  view_->SetDocument(doc);
-  DocumentShown(doc_ ? &doc_->GetTitle() : nullptr);
 }
 
 void CMainFrame::UpdatePanes() {
@@ -144,9 +135,5 @@ void CMainFrame::on_update(int hint, const CPhotoItem* item) {
   UpdateCommandUI();
   if (hint == HINT_SETTINGS_APPLIED || hint == HINT_LIST_CHANGED) UpdatePanes();
 }
-
-void CMainFrame::on_title_changed(const std::string& title) { SetDocumentTitle(title); }
-
-void CMainFrame::on_idle_status() { ShowIdleText(); }
 
 }  // namespace qtv

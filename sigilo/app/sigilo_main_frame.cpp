@@ -37,7 +37,7 @@ ui::FrameConfig frame_config(const FrameServices& s) {
 }  // namespace
 
 CMainFrame::CMainFrame(const FrameServices& services)
-    : ui::CFrameBase(frame_config(services)), temp_folder_(services.temp_folder) {
+    : CDocumentFrame(frame_config(services)), temp_folder_(services.temp_folder) {
   view_ = new CQZutilView(config_.colors, this);
   view_->on_hover_changed = [this] { UpdatePanes(); };
   SetCentralView(view_);
@@ -50,15 +50,6 @@ CMainFrame::CMainFrame(const FrameServices& services)
 }
 
 CMainFrame::~CMainFrame() = default;
-
-QToolBar* CMainFrame::GetStandardBar() const { return GetToolBar(IDR_MAINFRAME); }
-
-void CMainFrame::SetDocument(CQZutilDoc* doc) {
-  doc_ = doc;
-  if (doc_) doc_->set_listener(this);
-  view_->SetDocument(doc);
-  DocumentShown(doc_ ? &doc_->GetTitle() : nullptr);
-}
 
 void CMainFrame::UpdatePanes() {
   if (!doc_) return;
@@ -96,10 +87,6 @@ void CMainFrame::on_update(int hint, const CThumbnailItem* item) {
     UpdatePanes();
   }
 }
-
-void CMainFrame::on_idle_status() { ShowIdleText(); }
-
-void CMainFrame::on_title_changed(const std::string& title) { SetDocumentTitle(title); }
 
 int CMainFrame::insert_index() const { return view_->insert_index(); }
 
