@@ -136,7 +136,6 @@ int CParvoDoc::LoadIniDocument(const std::string& path) {
 void CParvoDoc::SelectItem(int index, bool selected) {
   if (!SetSelected(index, selected)) return;
   UpdateAllViews(HINT_SELECTION_CHANGED, GetItem(index));
-  if (index >= 0) last_selected_index_ = index;
 }
 
 int CParvoDoc::DeleteSelected() {

@@ -256,7 +256,6 @@ class CParvoDoc : public ui::ItemList<CPhotoItem> {
   int size_kind() const { return options_.size_kind; }
   const std::string& GetTitle() const { return title_; }
   int title_count() const { return title_count_; }
-  int last_selected_index() const { return last_selected_index_; }
   bool own_drag() const { return own_drag_; }
 
   // Publishing state (home page, image output, album upload).
@@ -284,7 +283,6 @@ class CParvoDoc : public ui::ItemList<CPhotoItem> {
   Seams seams_;
   CConvertSettings settings_;
   int title_count_ = 0;
-  int last_selected_index_ = -1;
   ConvertDefaults options_;
   std::string title_;
   bool own_drag_ = false;

@@ -12,37 +12,11 @@
 
 namespace sigilo {
 
-// The document as the grid sees it.
-class CQZutilView::Selection : public ui::GridDocument {
- public:
-  explicit Selection(CQZutilDoc& doc) : doc_(doc) {}
-  int count() const override { return doc_.GetCount(); }
-  void select(int index, bool flag) override { doc_.select(index, flag); }
-  int anchor() const override { return doc_.anchor(); }
-  bool is_selected(int index) const override { return doc_.is_selected(index); }
-
- private:
-  CQZutilDoc& doc_;
-};
-
-CQZutilView::CQZutilView(ui::SysColors colors, QWidget* parent) : ui::CGridView(colors, parent) {
+CQZutilView::CQZutilView(ui::SysColors colors, QWidget* parent) : CDocumentView(colors, parent) {
   SetContextMenu(&resources(), IDR_CONTEXT_MENU, {IDR_MAINFRAME});
 }
 
 CQZutilView::~CQZutilView() = default;
-
-void CQZutilView::SetDocument(CQZutilDoc* doc) {
-  doc_ = doc;
-  selection_ = doc ? std::make_unique<Selection>(*doc) : nullptr;
-  SetGridDocument(selection_.get());
-  OnUpdate(HINT_ACTIVATED, nullptr);
-}
-
-void CQZutilView::OnUpdate(int hint, const void* item) {
-  const auto* thumb = static_cast<const CThumbnailItem*>(item);
-  const int index = (doc_ && thumb) ? doc_->IndexOfItem(thumb) : -1;
-  ApplyHint(hint, thumb != nullptr, index);
-}
 
 QSize CQZutilView::CellSize() const {
   if (!doc_) return {};

@@ -128,7 +128,6 @@ int CQZutilDoc::PasteData(const PasteSource& source, int index) {
 void CQZutilDoc::SelectItem(int index, bool flag) {
   if (!SetSelected(index, flag)) return;
   UpdateAllViews(HINT_SELECTION_CHANGED, GetItem(index));
-  if (index >= 0) anchor_ = index;
 }
 
 int CQZutilDoc::RemoveSelectedItems() {

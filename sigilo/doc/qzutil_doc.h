@@ -131,7 +131,7 @@ class CQZutilDoc : public ui::SelectionTarget, public ui::ItemList<CThumbnailIte
 
   // SelectionTarget
   void select(int index, bool flag) override { SelectItem(index, flag); }
-  int anchor() const override { return anchor_; }
+  int anchor() const override { return GetAnchor(); }
   bool is_selected(int index) const override { return IsItemSelected(index); }
 
  private:
@@ -139,7 +139,6 @@ class CQZutilDoc : public ui::SelectionTarget, public ui::ItemList<CThumbnailIte
   ItemServices services_;
   CThumbFrameMetrics metrics_;
   int title_count_ = 0;
-  int anchor_ = -1;
   int default_rotation_ = 0;
   std::string title_;
 };

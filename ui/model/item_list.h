@@ -25,6 +25,9 @@ class ItemList {
       if (items_[i].get() == item) return static_cast<int>(i);
     return -1;
   }
+  // The last item selected by index (the start of a Shift range), -1
+  // before any.
+  int GetAnchor() const { return anchor_; }
   bool IsItemSelected(int index) const {
     const Item* item = GetItem(index);
     return item && item->IsSelected();
@@ -72,8 +75,8 @@ class ItemList {
     else
       items_.insert(items_.begin() + index, std::move(item));
   }
-  // index >= 0: that item's flag; index < 0: every item's. False when the
-  // index finds no item.
+  // index >= 0: that item's flag, and it becomes the anchor; index < 0:
+  // every item's. False when the index finds no item.
   bool SetSelected(int index, bool flag) {
     if (index < 0) {
       for (auto& item : items_) item->SetSelected(flag);
@@ -82,10 +85,14 @@ class ItemList {
     Item* item = GetItem(index);
     if (!item) return false;
     item->SetSelected(flag);
+    anchor_ = index;
     return true;
   }
 
   std::vector<std::unique_ptr<Item>> items_;
+
+ private:
+  int anchor_ = -1;
 };
 
 }  // namespace ui

@@ -1074,10 +1074,10 @@ TEST(ParvoDoc, CutAsksNothingAndCopyPacksAtOnce) {
   EXPECT_EQ(d.listener.hints[0].item, nullptr);
   d->SelectItem(2, false);
   EXPECT_EQ(d.listener.hints.back().item, d->GetItem(2));
-  EXPECT_EQ(d->last_selected_index(), 2);
+  EXPECT_EQ(d->GetAnchor(), 2);
   d->SelectItem(7, true);  // no such photo
   EXPECT_EQ(d.listener.hints.size(), 2u);
-  EXPECT_EQ(d->last_selected_index(), 2);
+  EXPECT_EQ(d->GetAnchor(), 2);
 }
 
 // ---------------------------------------------------------------- open, lists, title

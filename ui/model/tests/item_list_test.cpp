@@ -82,9 +82,13 @@ TEST(ItemList, RemovalGivesTheItemBackOrDeletesIt) {
 TEST(ItemList, SelectionOfOneOrEveryItem) {
   List list;
   for (const char* n : {"a", "b", "c", "d"}) list.Add(n, -1);
+  EXPECT_EQ(list.GetAnchor(), -1);
   EXPECT_TRUE(list.SetSelected(2, true));
   EXPECT_TRUE(list.SetSelected(0, true));
+  EXPECT_EQ(list.GetAnchor(), 0);
+  // Neither a miss nor every item moves the anchor.
   EXPECT_FALSE(list.SetSelected(4, true));
+  EXPECT_EQ(list.GetAnchor(), 0);
   std::vector<Item*> selected;
   ASSERT_EQ(list.GetSelectedItems(selected), 2);
   EXPECT_EQ(selected[0]->name, "a");
@@ -95,6 +99,7 @@ TEST(ItemList, SelectionOfOneOrEveryItem) {
   EXPECT_EQ(list.GetSelectedCount(), 4);
   EXPECT_TRUE(list.SetSelected(-1, false));
   EXPECT_EQ(list.GetSelectedCount(), 0);
+  EXPECT_EQ(list.GetAnchor(), 0);
   EXPECT_EQ(list.GetSelectedItems(selected), 0);
   EXPECT_TRUE(selected.empty());
 }
