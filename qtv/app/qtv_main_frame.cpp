@@ -133,7 +133,7 @@ void CMainFrame::OnActivated() {
 void CMainFrame::on_update(int hint, const CPhotoItem* item) {
   view_->OnUpdate(hint, item);
   UpdateCommandUI();
-  if (hint == HINT_SETTINGS_APPLIED || hint == HINT_LIST_CHANGED) UpdatePanes();
+  if (hint == HINT_CELLS_REMADE || hint == HINT_LIST_CHANGED) UpdatePanes();
 }
 
 }  // namespace qtv

@@ -190,7 +190,7 @@ int CParvoDoc::OpenItemProperties(CPhotoItem* item, bool several) {
   }
   if (changed) {
     Convert(*item, true);
-    UpdateAllViews(HINT_ITEMS_CONVERTED, item);
+    UpdateAllViews(HINT_ITEMS_CHANGED, item);
   }
   return 1;
 }
@@ -224,7 +224,7 @@ void CParvoDoc::OnEditProperties() {
     }
     if (changed) {
       Convert(*item, true);
-      UpdateAllViews(HINT_ITEMS_CONVERTED, item);
+      UpdateAllViews(HINT_ITEMS_CHANGED, item);
     }
   }
 }
@@ -260,7 +260,7 @@ void CParvoDoc::OnTemplateAdd() {
     Convert(*item, false);
   }
   IdleStatus();
-  UpdateAllViews(HINT_ITEMS_CONVERTED);
+  UpdateAllViews(HINT_ITEMS_CHANGED);
 }
 
 void CParvoDoc::OnTemplateClear() {
@@ -278,7 +278,7 @@ void CParvoDoc::OnTemplateClear() {
     item->ClearTemplates();
     Convert(*item, false);
   }
-  UpdateAllViews(HINT_ITEMS_CONVERTED);
+  UpdateAllViews(HINT_ITEMS_CHANGED);
 }
 
 // ---------------------------------------------------------------- edit
@@ -450,7 +450,7 @@ void CParvoDoc::ApplySettingsToAll(bool reload) {
   if (seams_.listener) seams_.listener->on_wait_cursor(true);
   for (auto& item : items_) Convert(*item, reload);
   IdleStatus();
-  UpdateAllViews(reload ? HINT_SETTINGS_APPLIED : HINT_ITEMS_CONVERTED);
+  UpdateAllViews(reload ? HINT_CELLS_REMADE : HINT_ITEMS_CHANGED);
   if (seams_.listener) seams_.listener->on_wait_cursor(false);
 }
 

@@ -32,6 +32,7 @@
 #include "item_list.h"
 #include "photo_item.h"
 #include "qtv_ids.h"
+#include "view_rules.h"
 
 namespace platform {
 class KeyStore;
@@ -41,12 +42,8 @@ class ProgressReporter;
 
 namespace qtv {
 
-enum UpdateHint : int {
-  HINT_LIST_CHANGED = 2,
-  HINT_ITEMS_CONVERTED = 3,
-  HINT_SETTINGS_APPLIED = 4,
-  HINT_SELECTION_CHANGED = 5,
-};
+using ui::UpdateHint;
+using enum ui::UpdateHint;
 
 // What a drop achieved (the drag source acts on it).
 enum class DropEffect { none, copy, move };

@@ -82,7 +82,7 @@ void CMainFrame::OnActivated() {
 
 void CMainFrame::on_update(int hint, const CThumbnailItem* item) {
   view_->OnUpdate(hint, item);
-  if (hint == HINT_LIST_CHANGED || hint == HINT_THUMBNAILS_REBUILT || hint == HINT_SELECTION_CHANGED) {
+  if (hint == HINT_LIST_CHANGED || hint == HINT_CELLS_REMADE || hint == HINT_SELECTION_CHANGED) {
     UpdateCommandUI();
     UpdatePanes();
   }

@@ -155,7 +155,7 @@ void CQZutilDoc::RebuildThumbnails(bool rebuild) {
   }
   // Items whose file went are gone: the title counts what is left.
   if (GetCount() != before) UpdateTitle();
-  UpdateAllViews(rebuild ? HINT_THUMBNAILS_REBUILT : HINT_IMAGES_CHANGED);
+  UpdateAllViews(rebuild ? HINT_CELLS_REMADE : HINT_ITEMS_CHANGED);
 }
 
 void CQZutilDoc::UpdateTitle() {

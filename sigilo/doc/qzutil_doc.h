@@ -17,6 +17,7 @@
 #include "frame_metrics.h"
 #include "item_list.h"
 #include "mouse_selection.h"
+#include "view_rules.h"
 #include "thumbnail_item.h"
 
 namespace platform {
@@ -27,14 +28,8 @@ class ProgressReporter;
 
 namespace sigilo {
 
-enum UpdateHint : int {
-  HINT_ACTIVATED = 0,
-  HINT_RESIZED = 1,
-  HINT_LIST_CHANGED = 2,
-  HINT_IMAGES_CHANGED = 3,
-  HINT_THUMBNAILS_REBUILT = 4,
-  HINT_SELECTION_CHANGED = 5,
-};
+using ui::UpdateHint;
+using enum ui::UpdateHint;
 
 // The window side of the document.
 class DocumentListener {

@@ -1249,7 +1249,7 @@ TEST_F(DoorTest, OnlyFinishWithTheDoneFlagRebuildsTheSelection) {
     frame()->RunCommand(ID_STAMP_TEXT);
     EXPECT_EQ(white(0), r.rebuilt);
     EXPECT_EQ(white(1), r.rebuilt);
-    EXPECT_EQ(recorder.hints, r.rebuilt ? std::vector<int>{HINT_IMAGES_CHANGED} : std::vector<int>{});
+    EXPECT_EQ(recorder.hints, r.rebuilt ? std::vector<int>{HINT_ITEMS_CHANGED} : std::vector<int>{});
   }
   // Not selected, not rebuilt.
   write_bmp(img("c.bmp"), 300, 300, 255, 255, 255);
@@ -1266,7 +1266,7 @@ TEST_F(DoorTest, OnlyFinishWithTheDoneFlagRebuildsTheSelection) {
   EXPECT_EQ(titles(), (std::vector<std::string>{"a", "c"}));
   ASSERT_EQ(prompter.prompts.size(), 1u);
   EXPECT_EQ(prompter.prompts[0].string_id, IDS_READ_FAILED);
-  EXPECT_EQ(recorder.hints, (std::vector<int>{HINT_LIST_CHANGED, HINT_IMAGES_CHANGED}));
+  EXPECT_EQ(recorder.hints, (std::vector<int>{HINT_LIST_CHANGED, HINT_ITEMS_CHANGED}));
 
   // The extraction changes no image: nothing is rebuilt after it.
   wizards.on_run = [this](const WizardRequest&) { write_bmp(img("a.bmp"), 300, 300, 1, 2, 3); };
