@@ -125,10 +125,10 @@ class PhotoChooser : public ui::QtFileChooser {
 std::unique_ptr<ui::FileChooser> MakePhotoFileChooser() { return std::make_unique<PhotoChooser>(); }
 
 CParvoApp::CParvoApp(AppServices services)
-    : ui::CAppBase({{&HasString, &LoadString, &FormatString},
+    : CDocumentApp({{&HasString, &LoadString, &FormatString},
                     {IDS_PROFILE_KEY, IDS_APP_TITLE},
-                    {IDS_HOME_PAGE, IDS_SUPPORT_PAGE, IDS_PAGE_NOT_FOUND, IDS_NO_BROWSER}}),
-      s_(std::move(services)) {}
+                    {IDS_HOME_PAGE, IDS_SUPPORT_PAGE, IDS_PAGE_NOT_FOUND, IDS_NO_BROWSER}},
+                   std::move(services)) {}
 
 CParvoApp::~CParvoApp() { ExitInstance(); }
 

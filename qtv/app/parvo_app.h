@@ -42,7 +42,7 @@ struct AppServices : ui::AppServicesBase {
   platform::SecretStore* secrets = nullptr;
 };
 
-class CParvoApp : public ui::CAppBase {
+class CParvoApp : public ui::CDocumentApp<AppServices, CMainFrame, CParvoDoc> {
  public:
   explicit CParvoApp(AppServices services);
   ~CParvoApp() override;
@@ -65,13 +65,10 @@ class CParvoApp : public ui::CAppBase {
   const std::string& GetEditorPath() const { return editor_path_; }
   const std::string& GetPhotoToolPath() const { return photo_tool_path_; }
 
-  CMainFrame* frame() const { return frame_.get(); }
-  CParvoDoc* document() const { return doc_.get(); }
   CParvoDocCommands* commands() const { return commands_.get(); }
   CPublishTarget* publishing() const { return publish_.get(); }
 
  private:
-  ui::AppServicesBase& services() override { return s_; }
   ui::CFrameBase* main_frame() const override;
 
   // The start-up steps of InitInstance that are this program's own, in
@@ -84,7 +81,6 @@ class CParvoApp : public ui::CAppBase {
   void MakePublishing();
   void ConnectFrame();
 
-  AppServices s_;
   std::string browser_path_, editor_path_, photo_tool_path_;
   // The folders of this run, read once at start-up.
   struct StartFolders {
@@ -93,14 +89,12 @@ class CParvoApp : public ui::CAppBase {
   std::unique_ptr<ui::ModalRunner> own_runner_;
   // F1 in a dialog with a help button presses that button.
   std::unique_ptr<QObject> help_key_filter_;
-  std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<CParvoDocCommands> commands_;
   std::unique_ptr<platform::SecretStore> own_secrets_;
   std::unique_ptr<CPublishTarget> publish_;
   // The filled album pages hold the password: removed at the start of the
   // instance that stays (a crash's leftovers) and when it ends.
   std::unique_ptr<UploadPageCleaner> upload_pages_;
-  std::unique_ptr<CParvoDoc> doc_;
 };
 
 // The open dialog with preview in qtv's words: title "画像ファイルを開く",

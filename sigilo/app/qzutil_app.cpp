@@ -90,10 +90,10 @@ ui::AboutBoxText AboutText() {
 }  // namespace
 
 CQZutilApp::CQZutilApp(AppServices services)
-    : ui::CAppBase({{&HasString, &LoadString, &FormatString},
+    : CDocumentApp({{&HasString, &LoadString, &FormatString},
                     {IDS_PROFILE_KEY, IDS_APP_TITLE},
-                    {IDS_HOME_PAGE, IDS_SUPPORT_PAGE, IDS_PAGE_NOT_FOUND, IDS_NO_BROWSER}}),
-      s_(std::move(services)) {}
+                    {IDS_HOME_PAGE, IDS_SUPPORT_PAGE, IDS_PAGE_NOT_FOUND, IDS_NO_BROWSER}},
+                   std::move(services)) {}
 
 CQZutilApp::~CQZutilApp() { ExitInstance(); }
 

@@ -43,7 +43,7 @@ struct AppServices : ui::AppServicesBase {
   WizardRunner* wizard_runner = nullptr;              // null: the real sheets (SheetWizardRunner)
 };
 
-class CQZutilApp : public ui::CAppBase {
+class CQZutilApp : public ui::CDocumentApp<AppServices, CMainFrame, CQZutilDoc> {
  public:
   explicit CQZutilApp(AppServices services);
   ~CQZutilApp() override;
@@ -71,12 +71,9 @@ class CQZutilApp : public ui::CAppBase {
   const std::string& netscape_path() const { return netscape_path_; }
   const std::string& page_editor_path() const { return page_editor_path_; }
 
-  CMainFrame* frame() const { return frame_.get(); }
-  CQZutilDoc* document() const { return doc_.get(); }
   LabelFileState* label_state() const { return labels_.get(); }
 
  private:
-  ui::AppServicesBase& services() override { return s_; }
   ui::CFrameBase* main_frame() const override;
 
   // The start-up steps of InitInstance that are this program's own, in
@@ -89,7 +86,6 @@ class CQZutilApp : public ui::CAppBase {
   void MakeDocument();
   void MakeCommands();
 
-  AppServices s_;
   std::string netscape_path_, page_editor_path_;
   WizardPlaces places_;
   std::unique_ptr<StampProbe> own_probe_;
@@ -97,8 +93,6 @@ class CQZutilApp : public ui::CAppBase {
   std::unique_ptr<LabelFileState> labels_;
   std::unique_ptr<WizardRunner> own_wizard_runner_;
   std::unique_ptr<ContextHelpFilter> context_help_filter_;
-  std::unique_ptr<CMainFrame> frame_;
-  std::unique_ptr<CQZutilDoc> doc_;
   std::unique_ptr<CQZutilDocCommands> commands_;
 };
 

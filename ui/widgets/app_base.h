@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // app_start.h declares the platform classes, CFrameBase, CRecentFileList
@@ -132,6 +133,26 @@ class CAppBase : public CommandTarget {
   std::unique_ptr<FileChooser> own_chooser_;
   std::unique_ptr<platform::HelpDisplay> own_help_display_;
   std::unique_ptr<platform::HelpRouter> help_router_;
+};
+
+// The application base with the program's services, main window and
+// document (`Frame` and `Doc` may be incomplete where this is declared).
+// The program's ExitInstance resets frame_ first: it routes commands to the
+// targets the program owns.
+template <class Services, class Frame, class Doc>
+class CDocumentApp : public CAppBase {
+ public:
+  CDocumentApp(const AppStrings& strings, Services services) : CAppBase(strings), s_(std::move(services)) {}
+
+  Frame* frame() const { return frame_.get(); }
+  Doc* document() const { return doc_.get(); }
+
+ protected:
+  AppServicesBase& services() override { return s_; }
+
+  Services s_;
+  std::unique_ptr<Frame> frame_;
+  std::unique_ptr<Doc> doc_;
 };
 
 }  // namespace ui
