@@ -133,14 +133,11 @@ CParvoApp::CParvoApp(AppServices services)
 CParvoApp::~CParvoApp() { ExitInstance(); }
 
 void CParvoApp::ExitInstance() {
-  if (frame_) frame_->StopListening();
   if (doc_) {
     doc_->set_listener(nullptr);
     doc_->set_window(nullptr);
   }
-  if (frame_) frame_->SetDocument(nullptr);
-  // The frame goes first: it routes commands to the targets below.
-  frame_.reset();
+  CloseFrame();
   publish_.reset();
   commands_.reset();
   upload_pages_.reset();

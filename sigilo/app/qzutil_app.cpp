@@ -98,11 +98,8 @@ CQZutilApp::CQZutilApp(AppServices services)
 CQZutilApp::~CQZutilApp() { ExitInstance(); }
 
 void CQZutilApp::ExitInstance() {
-  if (frame_) frame_->StopListening();
   if (doc_) doc_->set_listener(nullptr);
-  if (frame_) frame_->SetDocument(nullptr);
-  // The frame goes first: it routes commands to the targets below.
-  frame_.reset();
+  CloseFrame();
   commands_.reset();
   doc_.reset();
 }

@@ -149,6 +149,16 @@ class CDocumentApp : public CAppBase {
 
  protected:
   AppServicesBase& services() override { return s_; }
+  // The first step of ExitInstance once the document no longer talks to
+  // the window: the frame stops listening, lets go of the document and
+  // goes (it routes commands to the targets the program owns).
+  void CloseFrame() {
+    if (frame_) {
+      frame_->StopListening();
+      frame_->SetDocument(nullptr);
+    }
+    frame_.reset();
+  }
 
   Services s_;
   std::unique_ptr<Frame> frame_;
