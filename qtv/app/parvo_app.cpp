@@ -81,13 +81,8 @@ std::string if_executable(const std::string& path) {
 
 // The about box, dialog 100.
 ui::AboutBoxText AboutText() {
-  ui::AboutBoxText t;
-  t.title = QStringLiteral("Pictavoのバージョン情報");
-  t.icon = app_icon();
-  t.lines = {QStringLiteral("Pictavo　バージョン 1.3")};
-  t.notices = qs(LoadString(IDS_NOTICES));
-  t.button = QStringLiteral("閉じる");
-  t.box_name = QStringLiteral("CAboutDlg");
+  ui::AboutBoxText t = ui::ImageProgramAbout(QStringLiteral("Pictavo"), QStringLiteral("1.3"), app_icon(),
+                                             qs(LoadString(IDS_NOTICES)));
   t.line_name = QString::number(IDC_ABOUT_VERSION);
   t.notices_name = QString::number(IDC_ABOUT_NOTICES);
   t.button_name = QString::number(IDC_ABOUT_CLOSE);

@@ -75,13 +75,8 @@ ARGB WorkspaceColour(const ui::SysColors& colors) {
 
 // The about box, dialog 100.
 ui::AboutBoxText AboutText() {
-  ui::AboutBoxText t;
-  t.title = QStringLiteral("Sigilo２のバージョン情報");
-  t.icon = app_icon();
-  t.lines = {QStringLiteral("Sigilo２　バージョン 2.0")};
-  t.notices = qs(LoadString(IDS_NOTICES));
-  t.button = QStringLiteral("閉じる");
-  t.box_name = QStringLiteral("CAboutDlg");
+  ui::AboutBoxText t = ui::ImageProgramAbout(QStringLiteral("Sigilo２"), QStringLiteral("2.0"), app_icon(),
+                                             qs(LoadString(IDS_NOTICES)));
   t.line_name = QStringLiteral("static311");
   t.notices_name = QStringLiteral("edit285");
   return t;
