@@ -42,8 +42,7 @@ class ProgressReporter;
 
 namespace qtv {
 
-using ui::UpdateHint;
-using enum ui::UpdateHint;
+using enum ui::UpdateHint;  // the hint names (view_rules.h)
 
 // What a drop achieved (the drag source acts on it).
 enum class DropEffect { none, copy, move };

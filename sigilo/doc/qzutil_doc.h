@@ -28,8 +28,7 @@ class ProgressReporter;
 
 namespace sigilo {
 
-using ui::UpdateHint;
-using enum ui::UpdateHint;
+using enum ui::UpdateHint;  // the hint names (view_rules.h)
 
 // The window side of the document.
 class DocumentListener {
