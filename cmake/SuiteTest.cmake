@@ -47,3 +47,26 @@ set(SUITE_XVFB_RUN xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
 # thread held at the fork, so the program never shows its window. Nothing
 # connects to the address "disabled:".
 set(SUITE_XVFB_ENV DBUS_SESSION_BUS_ADDRESS=disabled:)
+
+# suite_add_window_xvfb_test(<program> <window title>)
+#
+# The real program's one top-level window on a virtual X server, and a
+# second start with a list that hands it over and exits 0
+# (tests/support/window_xvfb_test.sh; screenshots under
+# build/tests/artifacts/). Sets <program>_window_env in the caller to the
+# environment of the program's tests on the X server. One X server at a
+# time (the other tests run beside it): xvfb-run -a picks its display by a
+# racy probe.
+function(suite_add_window_xvfb_test program title)
+  set(env SUITE_BIN_DIR=${CMAKE_BINARY_DIR} QT_QPA_PLATFORM=xcb ${SUITE_XVFB_ENV})
+  if(SUITE_SANITIZE)
+    list(APPEND env ASAN_OPTIONS=detect_leaks=0)
+  endif()
+  add_test(NAME ${program}_window_xvfb_test
+    COMMAND ${SUITE_XVFB_RUN}
+      ${CMAKE_COMMAND} -E env ${env}
+      sh ${PROJECT_SOURCE_DIR}/tests/support/window_xvfb_test.sh $<TARGET_FILE:${program}> ${title} ${program}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${program}_window_xvfb_test PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb)
+  set(${program}_window_env ${env} PARENT_SCOPE)
+endfunction()

@@ -32,7 +32,6 @@
 #include "qtv_strings.h"
 #include "qtv_utilities.h"
 #include "recent_file_list.h"
-#include "help_key_filter.h"
 #include "secret_store.h"
 #include "single_instance.h"
 #include "utilities.h"
@@ -49,13 +48,8 @@ std::string if_executable(const std::string& path) {
 
 // The about box, dialog 100.
 ui::AboutBoxText AboutText() {
-  ui::AboutBoxText t;
-  t.title = QStringLiteral("Pictavoのバージョン情報");
-  t.icon = app_icon();
-  t.lines = {QStringLiteral("Pictavo　バージョン 1.3")};
-  t.notices = qs(LoadString(IDS_NOTICES));
-  t.button = QStringLiteral("閉じる");
-  t.box_name = QStringLiteral("CAboutDlg");
+  ui::AboutBoxText t = ui::ImageProgramAbout(QStringLiteral("Pictavo"), QStringLiteral("1.3"), app_icon(),
+                                             qs(LoadString(IDS_NOTICES)));
   t.line_name = QString::number(IDC_ABOUT_VERSION);
   t.notices_name = QString::number(IDC_ABOUT_NOTICES);
   t.button_name = QString::number(IDC_ABOUT_CLOSE);
@@ -92,19 +86,20 @@ class PhotoChooser : public ui::QtFileChooser {
 
 std::unique_ptr<ui::FileChooser> MakePhotoFileChooser() { return std::make_unique<PhotoChooser>(); }
 
-CParvoApp::CParvoApp(AppServices services) : s_(std::move(services)) {}
+CParvoApp::CParvoApp(AppServices services)
+    : CDocumentApp({{&HasString, &LoadStringByNumber},
+                    {IDS_PROFILE_KEY, IDS_APP_TITLE},
+                    {IDS_HOME_PAGE, IDS_SUPPORT_PAGE, IDS_PAGE_NOT_FOUND, IDS_NO_BROWSER}},
+                   std::move(services)) {}
 
 CParvoApp::~CParvoApp() { ExitInstance(); }
 
 void CParvoApp::ExitInstance() {
-  if (frame_) frame_->StopListening();
   if (doc_) {
     doc_->set_listener(nullptr);
     doc_->set_window(nullptr);
   }
-  if (frame_) frame_->SetDocument(nullptr);
-  // The frame goes first: it routes commands to the targets below.
-  frame_.reset();
+  CloseFrame();
   publish_.reset();
   commands_.reset();
   upload_pages_.reset();
@@ -113,12 +108,9 @@ void CParvoApp::ExitInstance() {
 
 CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   const ui::CommandLine cmd = ui::ParseCommandLine(args);
-  instance_ = ui::ClaimFirstStart(s_.folders, kInstanceName, cmd, s_.hand_over_wait);
-  if (!instance_) return Start::exit;
+  if (!ClaimFirstStart(kInstanceName, cmd)) return Start::exit;
   ReadProgramPaths();
-  ui::OpenUserProfile(*s_.user_store, std::string(LoadString(IDS_PROFILE_KEY)),
-                      std::string(LoadString(IDS_APP_TITLE)), profile_, recent_);
-  use_icon_menu_ = cmd.use_icon_menu;
+  OpenProfile(cmd);
   ReadFolders();
   MakeFrame();
   MakeHelp();
@@ -127,7 +119,7 @@ CParvoApp::Start CParvoApp::InitInstance(const std::vector<std::string>& args) {
   ConnectFrame();
   const QSize size = frame_->DefaultSize();
   frame_->ApplyPlacement(size.width(), size.height());
-  ui::ShowFrameAtStart(*frame_, instance_.get());
+  ShowFrame();
   frame_->UpdatePanes();
   if (cmd.list_flag) doc_->LoadIniDocument(cmd.list_path);
   return Start::run;
@@ -155,22 +147,13 @@ void CParvoApp::ReadFolders() {
 
 // The main window over the profile, and the seams it and the dialogs use.
 void CParvoApp::MakeFrame() {
-  MainFrameServices fs;
-  fs.profile = profile_.get();
-  fs.colors = s_.colors;
-  fs.use_icon_menu = use_icon_menu_;
-  frame_ = std::make_unique<CMainFrame>(fs);
-  ui::UseFramePrompter(*frame_, qs(LoadString(IDS_APP_TITLE)), s_.prompter, own_prompter_);
+  frame_ = std::make_unique<CMainFrame>(frame_services());
+  UseFramePrompter();
   ui::UseOrMake(s_.chooser, own_chooser_, [] { return MakePhotoFileChooser(); });
   ui::UseOrMake(s_.modal_runner, own_runner_, [] { return std::make_unique<ui::ExecModalRunner>(); });
 }
 
-void CParvoApp::MakeHelp() {
-  help_key_filter_ = std::make_unique<ui::HelpKeyFilter>();
-  help_router_ =
-      ui::MakeProgramHelp(s_.help_display, own_help_display_, *s_.launcher, frame_.get(), *s_.prompter,
-                          s_.folders.program_file, {&HasString, &LoadStringByNumber});
-}
+void CParvoApp::MakeHelp() { MakeHelpRouter(); }
 
 // The document and its commands, which are the document's window.
 void CParvoApp::MakeDocument() {
@@ -263,24 +246,11 @@ bool CParvoApp::OpenDocumentFile(const std::string& path) {
   return true;
 }
 
-void CParvoApp::RecentFilesChanged() {
-  if (frame_ && recent_) frame_->SetRecentFiles(recent_->entries());
-}
+ui::CFrameBase* CParvoApp::main_frame() const { return frame_.get(); }
 
 void CParvoApp::OnAppAbout() {
   ui::CAboutDlg dlg(AboutText(), frame_.get());
   s_.modal_runner->Run(dlg);
-}
-
-void CParvoApp::OpenPage(const std::string& page) {
-  // The opener starts even for a missing page, so the page is looked at
-  // first; the no-browser text is for a missing opener only.
-  if (!FileExists(page)) {
-    s_.prompter->message(IDS_PAGE_NOT_FOUND, FormatString(IDS_PAGE_NOT_FOUND, {page}));
-    return;
-  }
-  if (ShellOpenFile(*s_.launcher, page)) return;
-  s_.prompter->message(IDS_NO_BROWSER, std::string(LoadString(IDS_NO_BROWSER)));
 }
 
 void CParvoApp::OnAlbumSignUp() {
@@ -292,20 +262,6 @@ void CParvoApp::OnAlbumGuide() {
   OpenPage(GetDataFolder(*s_.machine_store, s_.folders.program_file) +
            std::string(LoadString(IDS_PAGE_ALBORA)));
 }
-
-void CParvoApp::OnHelpHomePage() {
-  OpenPage(GetInstallFolder(*s_.machine_store, s_.folders.program_file) +
-           std::string(LoadString(IDS_HOME_PAGE)));
-}
-
-void CParvoApp::OnHelpSupport() {
-  OpenPage(GetInstallFolder(*s_.machine_store, s_.folders.program_file) +
-           std::string(LoadString(IDS_SUPPORT_PAGE)));
-}
-
-void CParvoApp::OnHelp() { help_router_->ShowHelp(IDR_MAINFRAME, platform::HelpCommand::context); }
-
-void CParvoApp::OnHelpFinder() { help_router_->ShowHelp(0, platform::HelpCommand::finder); }
 
 namespace {
 
@@ -327,27 +283,14 @@ constexpr AppCommand kAppCommands[] = {
 }  // namespace
 
 std::optional<ui::CommandState> CParvoApp::QueryCommand(unsigned id) {
-  if (id >= res::ID_FILE_MRU_FILE1 && id < res::ID_FILE_MRU_FILE1 + ui::CRecentFileList::kSize) {
-    const size_t i = id - res::ID_FILE_MRU_FILE1;
-    return ui::CommandState{recent_ && i < recent_->entries().size()};
-  }
+  if (auto recent = CAppBase::QueryCommand(id)) return recent;
   for (const AppCommand& c : kAppCommands)
     if (c.id == id) return ui::CommandState{true};
   return std::nullopt;
 }
 
 bool CParvoApp::Handle(unsigned id, bool run) {
-  if (id >= res::ID_FILE_MRU_FILE1 && id < res::ID_FILE_MRU_FILE1 + ui::CRecentFileList::kSize) {
-    if (!run) return true;
-    const int i = static_cast<int>(id - res::ID_FILE_MRU_FILE1);
-    const std::string path = recent_->entries()[static_cast<size_t>(i)];
-    // A file the document refuses leaves the list.
-    if (!OpenDocumentFile(path)) {
-      recent_->Remove(i);
-      RecentFilesChanged();
-    }
-    return true;
-  }
+  if (CAppBase::Handle(id, run)) return true;
   for (const AppCommand& c : kAppCommands) {
     if (c.id != id) continue;
     if (run) (this->*c.handler)();

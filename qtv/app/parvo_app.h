@@ -11,35 +11,20 @@
 #pragma once
 
 #include <functional>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "command_routing.h"
+#include "app_base.h"
 #include "key_store.h"
 #include "parvo_doc.h"
-#include "single_instance.h"
-#include "sys_colors.h"
-#include "user_folders.h"
 
 namespace platform {
 class HelpDisplay;
 class HelpRouter;
-class Launcher;
-class Prompter;
 class SecretStore;
-class SingleInstance;
 }  // namespace platform
-namespace ui {
-class FileChooser;
-class HelpKeyFilter;
-}  // namespace ui
 class QMimeData;
-namespace ui {
-class CRecentFileList;
-class ModalRunner;
-}  // namespace ui
 
 namespace qtv {
 
@@ -50,46 +35,28 @@ class UploadPageCleaner;
 
 inline constexpr const char* kInstanceName = "_TOVRA_QTV_INSTANCE_NAME_";
 
-struct AppServices {
-  platform::KeyStore* user_store = nullptr;     // required: the profile store
-  platform::KeyStore* machine_store = nullptr;  // required: read-only
-  platform::Launcher* launcher = nullptr;       // required
-  platform::UserFolders folders;
-  platform::Prompter* prompter = nullptr;         // null: a Qt message box over the frame
-  ui::FileChooser* chooser = nullptr;             // null: the open dialog with preview
-  platform::HelpDisplay* help_display = nullptr;  // null: the help window
-  ui::ModalRunner* modal_runner = nullptr;        // null: QDialog::exec
+struct AppServices : ui::AppServicesBase {
   // The drag loop (null: QDrag); tests drop the mime data themselves.
   std::function<DropEffect(QMimeData*)> drag_loop;
-  ui::SysColors colors = ui::SysColors::classic();
   // The album password (null: the desktop keyring, else the encrypted file).
   platform::SecretStore* secrets = nullptr;
-  // How long a start waits for a running instance that does not listen yet.
-  std::chrono::milliseconds hand_over_wait = platform::kHandOverWait;
 };
 
-class CParvoApp : public ui::CommandTarget {
+class CParvoApp : public ui::CDocumentApp<AppServices, CMainFrame, CParvoDoc> {
  public:
-  enum class Start { run, exit };
-
   explicit CParvoApp(AppServices services);
   ~CParvoApp() override;
 
-  // Start-up with the parameters (without the program name). `exit`: end
-  // the process with status 0 (another instance took over, or is starting).
-  Start InitInstance(const std::vector<std::string>& args);
+  Start InitInstance(const std::vector<std::string>& args) override;
+  void ExitInstance() override;
 
   // A recent file or a file dropped on the frame: added at the view's
   // insertion point, hint 2. False when the document refuses it.
-  bool OpenDocumentFile(const std::string& path);
+  bool OpenDocumentFile(const std::string& path) override;
 
   void OnAppAbout();
   void OnAlbumSignUp();
   void OnAlbumGuide();
-  void OnHelpHomePage();
-  void OnHelpSupport();
-  void OnHelp();
-  void OnHelpFinder();
 
   std::optional<ui::CommandState> QueryCommand(unsigned id) override;
   bool Handle(unsigned id, bool run) override;
@@ -97,19 +64,13 @@ class CParvoApp : public ui::CommandTarget {
   const std::string& GetBrowserPath() const { return browser_path_; }
   const std::string& GetEditorPath() const { return editor_path_; }
   const std::string& GetPhotoToolPath() const { return photo_tool_path_; }
-  bool use_icon_menu() const { return use_icon_menu_; }
 
-  CMainFrame* frame() const { return frame_.get(); }
-  CParvoDoc* document() const { return doc_.get(); }
   CParvoDocCommands* commands() const { return commands_.get(); }
   CPublishTarget* publishing() const { return publish_.get(); }
-  ui::CRecentFileList* recent_files() const { return recent_.get(); }
-  platform::Profile* profile() const { return profile_.get(); }
-  platform::HelpRouter* help_router() const { return help_router_.get(); }
-  // Closes the frame's listener and destroys frame and document.
-  void ExitInstance();
 
  private:
+  ui::CFrameBase* main_frame() const override;
+
   // The start-up steps of InitInstance that are this program's own, in
   // their order (ui/widgets/app_start.h has the shared ones).
   void ReadProgramPaths();
@@ -120,34 +81,18 @@ class CParvoApp : public ui::CommandTarget {
   void MakePublishing();
   void ConnectFrame();
 
-  void OpenPage(const std::string& page);
-  void RecentFilesChanged();
-
-  AppServices s_;
   std::string browser_path_, editor_path_, photo_tool_path_;
-  bool use_icon_menu_ = true;
   // The folders of this run, read once at start-up.
   struct StartFolders {
     std::string temp, upload_pages, data, documents;
   } folders_;
-  std::unique_ptr<platform::SingleInstance> instance_;
-  std::unique_ptr<platform::Profile> profile_;
-  std::unique_ptr<ui::CRecentFileList> recent_;
-  std::unique_ptr<platform::Prompter> own_prompter_;
-  std::unique_ptr<ui::FileChooser> own_chooser_;
   std::unique_ptr<ui::ModalRunner> own_runner_;
-  std::unique_ptr<platform::HelpDisplay> own_help_display_;
-  std::unique_ptr<platform::HelpRouter> help_router_;
-  // F1 in a dialog with a help button presses that button.
-  std::unique_ptr<ui::HelpKeyFilter> help_key_filter_;
-  std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<CParvoDocCommands> commands_;
   std::unique_ptr<platform::SecretStore> own_secrets_;
   std::unique_ptr<CPublishTarget> publish_;
   // The filled album pages hold the password: removed at the start of the
   // instance that stays (a crash's leftovers) and when it ends.
   std::unique_ptr<UploadPageCleaner> upload_pages_;
-  std::unique_ptr<CParvoDoc> doc_;
 };
 
 // The open dialog with preview in qtv's words: title "画像ファイルを開く",

@@ -13,22 +13,6 @@
 
 namespace qtv {
 
-// The document as the grid sees it.
-class CParvoView::Selection : public ui::GridDocument {
- public:
-  explicit Selection(CParvoDoc& doc) : doc_(doc) {}
-  int count() const override { return doc_.GetCount(); }
-  void select(int index, bool flag) override { doc_.SelectItem(index, flag); }
-  int anchor() const override { return doc_.last_selected_index(); }
-  bool is_selected(int index) const override {
-    const CPhotoItem* item = doc_.GetItem(index);
-    return item && item->IsSelected();
-  }
-
- private:
-  CParvoDoc& doc_;
-};
-
 PasteSource SourceFromMime(const QMimeData* mime, bool with_block) {
   PasteSource src;
   if (!mime) return src;
@@ -59,25 +43,13 @@ QVariant CParvoMimeData::retrieveData(const QString& type, QMetaType) const {
   return QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size()));
 }
 
-CParvoView::CParvoView(ui::SysColors colors, QWidget* parent) : ui::CGridView(colors, parent) {
+CParvoView::CParvoView(ui::SysColors colors, QWidget* parent) : CDocumentView(colors, parent) {
   // No hover index: the pointer is followed only while a button is held.
   viewport()->setMouseTracking(false);
   SetContextMenu(&resources(), IDR_CONTEXT_MENU, {IDR_MAINFRAME, IDR_IMAGE_SETTINGS_BAR, IDR_MENU_ICONS});
 }
 
 CParvoView::~CParvoView() = default;
-
-void CParvoView::SetDocument(CParvoDoc* doc) {
-  doc_ = doc;
-  selection_ = doc ? std::make_unique<Selection>(*doc) : nullptr;
-  SetGridDocument(selection_.get());
-  OnUpdate(0, nullptr);
-}
-
-void CParvoView::OnUpdate(int hint, const CPhotoItem* item) {
-  const int index = (doc_ && item) ? doc_->IndexOfItem(item) : -1;
-  ApplyHint(hint, item != nullptr, index);
-}
 
 QSize CParvoView::CellSize() const {
   if (!doc_) return {};
@@ -95,7 +67,7 @@ void CParvoView::DrawItem(QPainter& p, int index, QPoint origin, bool frames_onl
 
 void CParvoView::mousePressEvent(QMouseEvent* event) {
   press_pos_ = event->position().toPoint();
-  ui::CGridView::mousePressEvent(event);
+  CDocumentView::mousePressEvent(event);
 }
 
 // The drag starts once the pointer has left the press point by the

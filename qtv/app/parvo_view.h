@@ -10,7 +10,8 @@
 
 #include <QMimeData>
 
-#include "grid_view.h"
+#include "document_view.h"
+#include "parvo_doc.h"
 
 class CPhotoItem;
 class QFont;
@@ -47,16 +48,11 @@ class CParvoMimeData : public QMimeData {
   mutable int renders_ = 0;
 };
 
-class CParvoView : public ui::CGridView {
+class CParvoView : public ui::CDocumentView<CParvoDoc, CPhotoItem> {
   Q_OBJECT
  public:
   explicit CParvoView(ui::SysColors colors, QWidget* parent = nullptr);
   ~CParvoView() override;
-
-  void SetDocument(CParvoDoc* doc);
-  CParvoDoc* GetDocument() const { return doc_; }
-  // An update hint of the document (parvo_doc.h).
-  void OnUpdate(int hint, const CPhotoItem* item);
 
  protected:
   QSize CellSize() const override;
@@ -69,9 +65,6 @@ class CParvoView : public ui::CGridView {
   ui::DropEffect Drop(const QMimeData* mime, int index, ui::DropEffect requested) override;
 
  private:
-  class Selection;
-  CParvoDoc* doc_ = nullptr;
-  std::unique_ptr<Selection> selection_;
   QPoint press_pos_;
 };
 

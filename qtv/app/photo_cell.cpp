@@ -9,19 +9,12 @@
 
 #include "convert_settings.h"
 #include "dqimage.h"
+#include "grid_view.h"
 #include "photo_item.h"
 
 namespace qtv {
 
 namespace {
-
-// A border `pen` pixels wide inside r.
-void inside_frame(QPainter& p, const QRect& r, int pen, const QColor& c) {
-  p.fillRect(QRect(r.left(), r.top(), r.width(), pen), c);
-  p.fillRect(QRect(r.left(), r.bottom() - pen + 1, r.width(), pen), c);
-  p.fillRect(QRect(r.left(), r.top(), pen, r.height()), c);
-  p.fillRect(QRect(r.right() - pen + 1, r.top(), pen, r.height()), c);
-}
 
 void picture_size(const CPhotoItem& item, int& w, int& h) {
   w = h = 0;
@@ -61,7 +54,7 @@ void DrawCell(QPainter& p, const CPhotoItem& item, const CConvertSettings& setti
   picture_size(item, pw, ph);
   const PhotoCellGeometry g = CellGeometry(settings, x, y, pw, ph);
   p.fillRect(g.box, colors.get(ui::COLOR_APPWORKSPACE));
-  if (item.IsSelected()) inside_frame(p, g.box, g.border, colors.get(ui::COLOR_HIGHLIGHT));
+  if (item.IsSelected()) ui::DrawInsideFrame(p, g.box, g.border, colors.get(ui::COLOR_HIGHLIGHT));
 
   // Caption: centred on one line, cut with an ellipsis at the end, never
   // clipped to its rectangle.
@@ -80,15 +73,15 @@ void DrawCell(QPainter& p, const CPhotoItem& item, const CConvertSettings& setti
   QRect ring = g.picture;
   for (int i = 0; i < settings.frame_rings; ++i) {
     ring.adjust(-1, -1, 1, 1);
-    inside_frame(p, ring, 1, colors.get(ui::COLOR_WINDOWTEXT));
+    ui::DrawInsideFrame(p, ring, 1, colors.get(ui::COLOR_WINDOWTEXT));
   }
 }
 
 void DrawFrame(QPainter& p, const CPhotoItem& item, const CConvertSettings& settings, int x, int y,
                const ui::SysColors& colors) {
   const PhotoCellGeometry g = CellGeometry(settings, x, y, 0, 0);
-  inside_frame(p, g.box, g.border,
-               colors.get(item.IsSelected() ? ui::COLOR_HIGHLIGHT : ui::COLOR_APPWORKSPACE));
+  ui::DrawInsideFrame(p, g.box, g.border,
+                      colors.get(item.IsSelected() ? ui::COLOR_HIGHLIGHT : ui::COLOR_APPWORKSPACE));
 }
 
 }  // namespace qtv

@@ -24,11 +24,7 @@ namespace {
 using ui::qs;
 
 ui::FrameConfig frame_config(const MainFrameServices& s) {
-  ui::FrameConfig c;
-  c.profile = s.profile;
-  c.prompter = s.prompter;
-  c.colors = s.colors;
-  c.use_icon_menu = s.use_icon_menu;
+  ui::FrameConfig c(s);
   c.resources = &resources();
   c.main_id = IDR_MAINFRAME;
   c.icon_bars = {IDR_MAINFRAME, IDR_IMAGE_SETTINGS_BAR, IDR_MENU_ICONS};
@@ -80,12 +76,9 @@ std::array<std::string, 4> PaneTextsOf(const CConvertSettings& s) {
   return t;
 }
 
-CMainFrame::CMainFrame(const MainFrameServices& services) : ui::CFrameBase(frame_config(services)) {
+CMainFrame::CMainFrame(const MainFrameServices& services) : CDocumentFrame(frame_config(services)) {
   view_ = new CParvoView(config_.colors, this);
-  view_->use_icon_menu = config_.use_icon_menu;
-  view_->on_command = [this](unsigned id) { RunCommand(id); };
-  view_->on_context_menu_about_to_show = [this](QMenu* m) { UpdateMenuStates(m); };
-  setCentralWidget(view_);
+  SetCentralView(view_);
   BuildMenus();
   AddResourceToolBar(IDR_MAINFRAME, qs(LoadString(IDS_TOOLBAR_TITLE)), res::ID_VIEW_TOOLBAR);
   AddResourceToolBar(IDR_IMAGE_SETTINGS_BAR, qs(LoadString(IDS_IMAGE_SETTINGS)), res::ID_VIEW_IMAGE_BAR);
@@ -103,8 +96,6 @@ CMainFrame::CMainFrame(const MainFrameServices& services) : ui::CFrameBase(frame
 
 CMainFrame::~CMainFrame() = default;
 
-QToolBar* CMainFrame::GetStandardBar() const { return GetToolBar(IDR_MAINFRAME); }
-
 QToolBar* CMainFrame::GetImageBar() const { return GetToolBar(IDR_IMAGE_SETTINGS_BAR); }
 
 void CMainFrame::ApplyImageBarSetting() {
@@ -117,15 +108,6 @@ QSize CMainFrame::DefaultSize() const {
   return QSize(std::max(640, bars), 480);
 }
 
-void CMainFrame::SetDocument(CParvoDoc* doc) {
-  doc_ = doc;
-  if (doc_) doc_->set_listener(this);
-  view_->SetDocument(doc);
-  if (doc_) on_title_changed(doc_->GetTitle());
-  UpdateCommandUI();
-  UpdatePanes();
-}
-
 void CMainFrame::UpdatePanes() {
   if (!doc_) return;
   const std::array<std::string, 4> t = PaneTextsOf(doc_->settings());
@@ -133,11 +115,7 @@ void CMainFrame::UpdatePanes() {
 }
 
 bool CMainFrame::QueryClose() {
-  if (!doc_ || doc_->GetCount() == 0) return true;
-  const platform::PromptAnswer a =
-      config_.prompter->ask(platform::Prompt{IDS_ASK_EXIT, std::string(LoadString(IDS_ASK_EXIT)),
-                                             platform::PromptButtons::yes_no, platform::PromptIcon::none});
-  return a == platform::PromptAnswer::yes;
+  return !doc_ || doc_->GetCount() == 0 || AskYesNo(IDS_ASK_EXIT, std::string(LoadString(IDS_ASK_EXIT)));
 }
 
 void CMainFrame::OnClosing() {
@@ -155,18 +133,7 @@ void CMainFrame::OnActivated() {
 void CMainFrame::on_update(int hint, const CPhotoItem* item) {
   view_->OnUpdate(hint, item);
   UpdateCommandUI();
-  if (hint == HINT_SETTINGS_APPLIED || hint == HINT_LIST_CHANGED) UpdatePanes();
-}
-
-void CMainFrame::on_title_changed(const std::string& title) { SetDocumentTitle(title); }
-
-void CMainFrame::on_idle_status() { ShowIdleText(); }
-
-void CMainFrame::on_wait_cursor(bool on) {
-  if (on)
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  else
-    QApplication::restoreOverrideCursor();
+  if (hint == HINT_CELLS_REMADE || hint == HINT_LIST_CHANGED) UpdatePanes();
 }
 
 }  // namespace qtv

@@ -11,35 +11,26 @@
 #include <array>
 #include <string>
 
-#include "frame_base.h"
+#include "document_frame.h"
 #include "parvo_doc.h"
+#include "parvo_view.h"
 
 class QToolBar;
 
 namespace qtv {
 
-class CParvoView;
-
 // The four panes' texts (device, colour mode, size, zoom).
 std::array<std::string, 4> PaneTextsOf(const CConvertSettings& settings);
 
-struct MainFrameServices {
-  platform::Profile* profile = nullptr;    // "Settings" of the program's profile
-  platform::Prompter* prompter = nullptr;  // 183 on close
-  ui::SysColors colors = ui::SysColors::classic();
-  bool use_icon_menu = true;
-};
+// The close question is 183.
+using MainFrameServices = ui::FrameServices;
 
-class CMainFrame : public ui::CFrameBase, public DocumentListener {
+class CMainFrame : public ui::CDocumentFrame<CParvoDoc, CParvoView, DocumentListener> {
   Q_OBJECT
  public:
   explicit CMainFrame(const MainFrameServices& services);
   ~CMainFrame() override;
 
-  void SetDocument(CParvoDoc* doc);
-  CParvoDoc* GetActiveDocument() const { return doc_; }
-  CParvoView* GetActiveView() const { return view_; }
-  QToolBar* GetStandardBar() const;
   QToolBar* GetImageBar() const;
 
   // The bars' row at the top, the image bar shown by "Image".
@@ -51,20 +42,12 @@ class CMainFrame : public ui::CFrameBase, public DocumentListener {
 
   // DocumentListener
   void on_update(int hint, const CPhotoItem* item) override;
-  void on_title_changed(const std::string& title) override;
-  void on_idle_status() override;
-  void on_wait_cursor(bool on) override;
 
  protected:
   bool QueryClose() override;
   void OnClosing() override;
   void LoadList(const std::string& path) override;
-  bool HasDocument() const override { return doc_ != nullptr; }
   void OnActivated() override;
-
- private:
-  CParvoDoc* doc_ = nullptr;
-  CParvoView* view_ = nullptr;
 };
 
 }  // namespace qtv

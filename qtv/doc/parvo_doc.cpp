@@ -102,13 +102,6 @@ void CParvoDoc::Message(StringId id, const std::vector<std::string>& args) {
   if (seams_.prompter) seams_.prompter->message(id, FormatString(id, args));
 }
 
-void CParvoDoc::InsertAt(std::unique_ptr<CPhotoItem> item, int index) {
-  if (index < 0 || index >= GetCount())
-    items_.push_back(std::move(item));
-  else
-    items_.insert(items_.begin() + index, std::move(item));
-}
-
 int CParvoDoc::AddImage(const std::string& path, int index) {
   auto item = std::make_unique<CPhotoItem>(path);
   item->SetTitle(GetImageFileTitle(path));
@@ -140,55 +133,9 @@ int CParvoDoc::LoadIniDocument(const std::string& path) {
   return added;
 }
 
-CPhotoItem* CParvoDoc::GetItem(int index) const {
-  return index >= 0 && index < GetCount() ? items_[static_cast<size_t>(index)].get() : nullptr;
-}
-
-int CParvoDoc::IndexOfItem(const CPhotoItem* item) const {
-  for (size_t i = 0; i < items_.size(); ++i)
-    if (items_[i].get() == item) return static_cast<int>(i);
-  return -1;
-}
-
-int CParvoDoc::RemoveItem(CPhotoItem* item, std::unique_ptr<CPhotoItem>* taken) {
-  const int index = IndexOfItem(item);
-  if (index < 0) return -1;
-  auto pos = items_.begin() + index;
-  if (taken) *taken = std::move(*pos);
-  items_.erase(pos);
-  return index;
-}
-
-int CParvoDoc::GetSelectedItems(std::vector<CPhotoItem*>& out) const {
-  out.clear();
-  for (const auto& item : items_)
-    if (item->IsSelected()) out.push_back(item.get());
-  return static_cast<int>(out.size());
-}
-
-int CParvoDoc::GetSelectedCount() const {
-  return static_cast<int>(
-      std::count_if(items_.begin(), items_.end(), [](const auto& i) { return i->IsSelected(); }));
-}
-
 void CParvoDoc::SelectItem(int index, bool selected) {
-  if (index < 0) {
-    for (auto& item : items_) item->SetSelected(selected);
-    UpdateAllViews(HINT_SELECTION_CHANGED);
-    return;
-  }
-  CPhotoItem* item = GetItem(index);
-  if (!item) return;
-  item->SetSelected(selected);
-  UpdateAllViews(HINT_SELECTION_CHANGED, item);
-  last_selected_index_ = index;
-}
-
-int CParvoDoc::RemoveSelectedItems(const std::vector<CPhotoItem*>& items) {
-  int removed = 0;
-  for (CPhotoItem* item : items)
-    if (RemoveItem(item) >= 0) ++removed;
-  return removed;
+  if (!SetSelected(index, selected)) return;
+  UpdateAllViews(HINT_SELECTION_CHANGED, GetItem(index));
 }
 
 int CParvoDoc::DeleteSelected() {
@@ -201,8 +148,6 @@ int CParvoDoc::DeleteSelected() {
   }
   return removed;
 }
-
-void CParvoDoc::RemoveAllItems() { items_.clear(); }
 
 void CParvoDoc::UpdateTitle() {
   title_count_ = GetCount();
@@ -245,7 +190,7 @@ int CParvoDoc::OpenItemProperties(CPhotoItem* item, bool several) {
   }
   if (changed) {
     Convert(*item, true);
-    UpdateAllViews(HINT_ITEMS_CONVERTED, item);
+    UpdateAllViews(HINT_ITEMS_CHANGED, item);
   }
   return 1;
 }
@@ -279,7 +224,7 @@ void CParvoDoc::OnEditProperties() {
     }
     if (changed) {
       Convert(*item, true);
-      UpdateAllViews(HINT_ITEMS_CONVERTED, item);
+      UpdateAllViews(HINT_ITEMS_CHANGED, item);
     }
   }
 }
@@ -315,7 +260,7 @@ void CParvoDoc::OnTemplateAdd() {
     Convert(*item, false);
   }
   IdleStatus();
-  UpdateAllViews(HINT_ITEMS_CONVERTED);
+  UpdateAllViews(HINT_ITEMS_CHANGED);
 }
 
 void CParvoDoc::OnTemplateClear() {
@@ -333,7 +278,7 @@ void CParvoDoc::OnTemplateClear() {
     item->ClearTemplates();
     Convert(*item, false);
   }
-  UpdateAllViews(HINT_ITEMS_CONVERTED);
+  UpdateAllViews(HINT_ITEMS_CHANGED);
 }
 
 // ---------------------------------------------------------------- edit
@@ -505,7 +450,7 @@ void CParvoDoc::ApplySettingsToAll(bool reload) {
   if (seams_.listener) seams_.listener->on_wait_cursor(true);
   for (auto& item : items_) Convert(*item, reload);
   IdleStatus();
-  UpdateAllViews(reload ? HINT_SETTINGS_APPLIED : HINT_ITEMS_CONVERTED);
+  UpdateAllViews(reload ? HINT_CELLS_REMADE : HINT_ITEMS_CHANGED);
   if (seams_.listener) seams_.listener->on_wait_cursor(false);
 }
 

@@ -29,8 +29,10 @@
 #include <vector>
 
 #include "convert_settings.h"
+#include "item_list.h"
 #include "photo_item.h"
 #include "qtv_ids.h"
+#include "view_rules.h"
 
 namespace platform {
 class KeyStore;
@@ -40,12 +42,7 @@ class ProgressReporter;
 
 namespace qtv {
 
-enum UpdateHint : int {
-  HINT_LIST_CHANGED = 2,
-  HINT_ITEMS_CONVERTED = 3,
-  HINT_SETTINGS_APPLIED = 4,
-  HINT_SELECTION_CHANGED = 5,
-};
+using enum ui::UpdateHint;  // the hint names (view_rules.h)
 
 // What a drop achieved (the drag source acts on it).
 enum class DropEffect { none, copy, move };
@@ -133,7 +130,7 @@ class DocumentWindow {
   virtual DropEffect run_drag(CItemDataSource& source) = 0;
 };
 
-class CParvoDoc {
+class CParvoDoc : public ui::ItemList<CPhotoItem> {
  public:
   // Records are refused at this many photos (opening files has no limit).
   static constexpr int kMaxPastedItems = 512;
@@ -175,22 +172,15 @@ class CParvoDoc {
   // any was added. The number added.
   int LoadIniDocument(const std::string& path);
 
-  int GetCount() const { return static_cast<int>(items_.size()); }
-  CPhotoItem* GetItem(int index) const;
-  int IndexOfItem(const CPhotoItem* item) const;
-  // Takes the photo out of the list (into `taken` when given, else it is
-  // deleted); its former index, or -1.
-  int RemoveItem(CPhotoItem* item, std::unique_ptr<CPhotoItem>* taken = nullptr);
-  int GetSelectedItems(std::vector<CPhotoItem*>& out) const;
-  int GetSelectedCount() const;
+  // The list (item_list.h) gives GetCount, GetItem, IndexOfItem, the
+  // selected photos, RemoveItem, DeleteItems and RemoveAllItems.
   // index >= 0: that photo (hint 5 with it; remembered as last selected);
   // index < 0: every photo (hint 5 with null).
   void SelectItem(int index, bool selected);
   // Deletes each listed photo that is still in the document; the count.
-  int RemoveSelectedItems(const std::vector<CPhotoItem*>& items);
+  int RemoveSelectedItems(const std::vector<CPhotoItem*>& items) { return DeleteItems(items); }
   // Deletes the selected photos; hint 2 and the title when any went.
   int DeleteSelected();
-  void RemoveAllItems();
   void UpdateTitle();
   int GetInsertIndex() const;
 
@@ -262,7 +252,6 @@ class CParvoDoc {
   int size_kind() const { return options_.size_kind; }
   const std::string& GetTitle() const { return title_; }
   int title_count() const { return title_count_; }
-  int last_selected_index() const { return last_selected_index_; }
   bool own_drag() const { return own_drag_; }
 
   // Publishing state (home page, image output, album upload).
@@ -275,7 +264,6 @@ class CParvoDoc {
  private:
   bool Convert(CPhotoItem& item, bool reload);
   void BindItem(CPhotoItem& item);
-  void InsertAt(std::unique_ptr<CPhotoItem> item, int index);
   void UpdateAllViews(int hint, const CPhotoItem* item = nullptr);
   void IdleStatus();
   void Message(StringId id, const std::vector<std::string>& args = {});
@@ -290,9 +278,7 @@ class CParvoDoc {
 
   Seams seams_;
   CConvertSettings settings_;
-  std::vector<std::unique_ptr<CPhotoItem>> items_;
   int title_count_ = 0;
-  int last_selected_index_ = -1;
   ConvertDefaults options_;
   std::string title_;
   bool own_drag_ = false;

@@ -9,7 +9,6 @@
 
 #include "about_box.h"
 #include "app_start.h"
-#include "help_key_filter.h"
 #include "command_line.h"
 #include "sigilo_doc_commands.h"
 #include "file_chooser.h"
@@ -76,13 +75,8 @@ ARGB WorkspaceColour(const ui::SysColors& colors) {
 
 // The about box, dialog 100.
 ui::AboutBoxText AboutText() {
-  ui::AboutBoxText t;
-  t.title = QStringLiteral("Sigilo２のバージョン情報");
-  t.icon = app_icon();
-  t.lines = {QStringLiteral("Sigilo２　バージョン 2.0")};
-  t.notices = qs(LoadString(IDS_NOTICES));
-  t.button = QStringLiteral("閉じる");
-  t.box_name = QStringLiteral("CAboutDlg");
+  ui::AboutBoxText t = ui::ImageProgramAbout(QStringLiteral("Sigilo２"), QStringLiteral("2.0"), app_icon(),
+                                             qs(LoadString(IDS_NOTICES)));
   t.line_name = QStringLiteral("static311");
   t.notices_name = QStringLiteral("edit285");
   return t;
@@ -90,16 +84,17 @@ ui::AboutBoxText AboutText() {
 
 }  // namespace
 
-CQZutilApp::CQZutilApp(AppServices services) : s_(std::move(services)) {}
+CQZutilApp::CQZutilApp(AppServices services)
+    : CDocumentApp({{&HasString, &LoadStringByNumber},
+                    {IDS_PROFILE_KEY, IDS_APP_TITLE},
+                    {IDS_HOME_PAGE, IDS_SUPPORT_PAGE, IDS_PAGE_NOT_FOUND, IDS_NO_BROWSER}},
+                   std::move(services)) {}
 
 CQZutilApp::~CQZutilApp() { ExitInstance(); }
 
 void CQZutilApp::ExitInstance() {
-  if (frame_) frame_->StopListening();
   if (doc_) doc_->set_listener(nullptr);
-  if (frame_) frame_->SetDocument(nullptr);
-  // The frame goes first: it routes commands to the targets below.
-  frame_.reset();
+  CloseFrame();
   commands_.reset();
   doc_.reset();
 }
@@ -107,11 +102,8 @@ void CQZutilApp::ExitInstance() {
 CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args) {
   const ui::CommandLine cmd = ui::ParseCommandLine(args);
   ReadProgramPaths();
-  instance_ = ui::ClaimFirstStart(s_.folders, kInstanceName, cmd, s_.hand_over_wait);
-  if (!instance_) return Start::exit;
-  ui::OpenUserProfile(*s_.user_store, std::string(LoadString(IDS_PROFILE_KEY)),
-                      std::string(LoadString(IDS_APP_TITLE)), profile_, recent_);
-  use_icon_menu_ = cmd.use_icon_menu;
+  if (!ClaimFirstStart(kInstanceName, cmd)) return Start::exit;
+  OpenProfile(cmd);
   ReadFolders();
   MakeFrame();
   MakeSeams();
@@ -119,7 +111,7 @@ CQZutilApp::Start CQZutilApp::InitInstance(const std::vector<std::string>& args)
   MakeDocument();
   MakeCommands();
   frame_->ApplyPlacement();
-  ui::ShowFrameAtStart(*frame_, instance_.get());
+  ShowFrame();
   if (cmd.list_flag) doc_->LoadImageList(cmd.list_path);
   return Start::run;
 }
@@ -141,14 +133,9 @@ void CQZutilApp::ReadFolders() {
 
 // The main window over the profile, and the prompter it asks through.
 void CQZutilApp::MakeFrame() {
-  FrameServices fs;
-  fs.profile = profile_.get();
-  fs.temp_folder = places_.temp_folder;
-  fs.colors = s_.colors;
-  fs.use_icon_menu = use_icon_menu_;
-  frame_ = std::make_unique<CMainFrame>(fs);
+  frame_ = std::make_unique<CMainFrame>(FrameServices{frame_services(), places_.temp_folder});
   // The frame asks 179 through the same prompter.
-  ui::UseFramePrompter(*frame_, qs(LoadString(IDS_APP_TITLE)), s_.prompter, own_prompter_);
+  UseFramePrompter();
 }
 
 // The chooser, the stamp probe, the identity store and the label state.
@@ -169,10 +156,7 @@ void CQZutilApp::MakeSeams() {
 
 void CQZutilApp::MakeHelp() {
   context_help_filter_ = std::make_unique<ContextHelpFilter>(this);
-  help_key_filter_ = std::make_unique<ui::HelpKeyFilter>();
-  help_router_ =
-      ui::MakeProgramHelp(s_.help_display, own_help_display_, *s_.launcher, frame_.get(), *s_.prompter,
-                          s_.folders.program_file, {&HasString, &LoadStringByNumber});
+  MakeHelpRouter();
 }
 
 void CQZutilApp::MakeDocument() {
@@ -236,44 +220,15 @@ void CQZutilApp::MakeCommands() {
 
 bool CQZutilApp::OpenDocumentFile(const std::string& path) { return doc_ && doc_->OpenDocumentFile(path); }
 
-void CQZutilApp::RecentFilesChanged() {
-  if (frame_ && recent_) frame_->SetRecentFiles(recent_->entries());
-}
+ui::CFrameBase* CQZutilApp::main_frame() const { return frame_.get(); }
 
 void CQZutilApp::OnAppAbout() {
   ui::CAboutDlg dlg(AboutText(), frame_.get());
   dlg.exec();
 }
 
-void CQZutilApp::OpenHelpPage(StringId page_name) {
-  const std::string page =
-      GetInstallFolder(*s_.machine_store, s_.folders.program_file) + std::string(LoadString(page_name));
-  // The opener starts even for a missing page, so the page is looked at
-  // first; the no-browser text is for a missing opener only.
-  if (!FileExists(page)) {
-    s_.prompter->message(IDS_PAGE_NOT_FOUND, FormatString(IDS_PAGE_NOT_FOUND, {page}));
-    return;
-  }
-  if (ShellOpenFile(*s_.launcher, page)) return;
-  s_.prompter->message(IDS_NO_BROWSER, std::string(LoadString(IDS_NO_BROWSER)));
-}
-
-void CQZutilApp::OnHelpHomePage() { OpenHelpPage(IDS_HOME_PAGE); }
-
-void CQZutilApp::OnHelpSupport() { OpenHelpPage(IDS_SUPPORT_PAGE); }
-
-void CQZutilApp::OnHelp() {
-  // The frame's help context is its resource id.
-  help_router_->ShowHelp(IDR_MAINFRAME, platform::HelpCommand::context);
-}
-
-void CQZutilApp::OnHelpFinder() { help_router_->ShowHelp(0, platform::HelpCommand::finder); }
-
 std::optional<ui::CommandState> CQZutilApp::QueryCommand(unsigned id) {
-  if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + ui::CRecentFileList::kSize) {
-    const size_t i = id - ID_FILE_MRU_FILE1;
-    return ui::CommandState{recent_ && i < recent_->entries().size()};
-  }
+  if (auto recent = CAppBase::QueryCommand(id)) return recent;
   switch (id) {
     case ID_APP_ABOUT:
     case ID_HOMEPAGE:
@@ -288,17 +243,7 @@ std::optional<ui::CommandState> CQZutilApp::QueryCommand(unsigned id) {
 }
 
 bool CQZutilApp::Handle(unsigned id, bool run) {
-  if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + ui::CRecentFileList::kSize) {
-    if (!run) return true;
-    const int i = static_cast<int>(id - ID_FILE_MRU_FILE1);
-    const std::string path = recent_->entries()[static_cast<size_t>(i)];
-    // A file the document refuses leaves the list.
-    if (!OpenDocumentFile(path)) {
-      recent_->Remove(i);
-      RecentFilesChanged();
-    }
-    return true;
-  }
+  if (CAppBase::Handle(id, run)) return true;
   void (CQZutilApp::*handler)() = nullptr;
   switch (id) {
     case ID_APP_ABOUT:

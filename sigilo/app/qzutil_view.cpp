@@ -12,37 +12,11 @@
 
 namespace sigilo {
 
-// The document as the grid sees it.
-class CQZutilView::Selection : public ui::GridDocument {
- public:
-  explicit Selection(CQZutilDoc& doc) : doc_(doc) {}
-  int count() const override { return doc_.GetCount(); }
-  void select(int index, bool flag) override { doc_.select(index, flag); }
-  int anchor() const override { return doc_.anchor(); }
-  bool is_selected(int index) const override { return doc_.is_selected(index); }
-
- private:
-  CQZutilDoc& doc_;
-};
-
-CQZutilView::CQZutilView(ui::SysColors colors, QWidget* parent) : ui::CGridView(colors, parent) {
+CQZutilView::CQZutilView(ui::SysColors colors, QWidget* parent) : CDocumentView(colors, parent) {
   SetContextMenu(&resources(), IDR_CONTEXT_MENU, {IDR_MAINFRAME});
 }
 
 CQZutilView::~CQZutilView() = default;
-
-void CQZutilView::SetDocument(CQZutilDoc* doc) {
-  doc_ = doc;
-  selection_ = doc ? std::make_unique<Selection>(*doc) : nullptr;
-  SetGridDocument(selection_.get());
-  OnUpdate(HINT_ACTIVATED, nullptr);
-}
-
-void CQZutilView::OnUpdate(int hint, const void* item) {
-  const auto* thumb = static_cast<const CThumbnailItem*>(item);
-  const int index = (doc_ && thumb) ? doc_->IndexOfItem(thumb) : -1;
-  ApplyHint(hint, thumb != nullptr, index);
-}
 
 QSize CQZutilView::CellSize() const {
   if (!doc_) return {};
@@ -55,18 +29,6 @@ void CQZutilView::OnHover(int index) {
   if (on_hover_changed) on_hover_changed();
 }
 
-namespace {
-
-// A frame drawn inside r, `pen` pixels wide.
-void inside_frame(QPainter& p, const QRect& r, int pen, const QColor& c) {
-  p.fillRect(QRect(r.left(), r.top(), r.width(), pen), c);
-  p.fillRect(QRect(r.left(), r.bottom() - pen + 1, r.width(), pen), c);
-  p.fillRect(QRect(r.left(), r.top(), pen, r.height()), c);
-  p.fillRect(QRect(r.right() - pen + 1, r.top(), pen, r.height()), c);
-}
-
-}  // namespace
-
 // Cells are drawn whole, also for a selection change.
 void CQZutilView::DrawItem(QPainter& p, int index, QPoint origin, bool) {
   const CThumbnailItem* item = doc_ ? doc_->GetItem(index) : nullptr;
@@ -74,7 +36,7 @@ void CQZutilView::DrawItem(QPainter& p, int index, QPoint origin, bool) {
   const CellGeometry g = item->Draw(origin.x(), origin.y(), index);
   const QRect ring(QPoint(g.ring.left, g.ring.top), QPoint(g.ring.right - 1, g.ring.bottom - 1));
   p.fillRect(ring, colors().get(ui::COLOR_APPWORKSPACE));
-  if (g.selected) inside_frame(p, ring, g.ring_pen, colors().get(ui::COLOR_HIGHLIGHTTEXT));
+  if (g.selected) ui::DrawInsideFrame(p, ring, g.ring_pen, colors().get(ui::COLOR_HIGHLIGHTTEXT));
 
   // Caption: centred, cut with an ellipsis at the end; a stamped item's text
   // stands on yellow in black.
@@ -104,7 +66,7 @@ void CQZutilView::DrawItem(QPainter& p, int index, QPoint origin, bool) {
   for (const ui::GridRect& r : g.frame_lines) {
     // Each frame line a 1-pixel rectangle around the thumbnail.
     const QRect fr(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
-    inside_frame(p, fr, 1, colors().get(ui::COLOR_WINDOWTEXT));
+    ui::DrawInsideFrame(p, fr, 1, colors().get(ui::COLOR_WINDOWTEXT));
   }
 }
 

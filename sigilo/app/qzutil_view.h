@@ -10,32 +10,23 @@
 #include <functional>
 #include <memory>
 
-#include "grid_view.h"
+#include "document_view.h"
+#include "qzutil_doc.h"
 
 class QMimeData;
 
 namespace sigilo {
-
-class CQZutilDoc;
-class CThumbnailItem;
-struct PasteSource;
 
 // The MIME type of the private clipboard format.
 inline constexpr const char* kFrameFormatMime = "application/x-qzutil-frame-format";
 
 using ui::CopyMenuPlain;
 
-class CQZutilView : public ui::CGridView {
+class CQZutilView : public ui::CDocumentView<CQZutilDoc, CThumbnailItem> {
   Q_OBJECT
  public:
   CQZutilView(ui::SysColors colors, QWidget* parent = nullptr);
   ~CQZutilView() override;
-
-  void SetDocument(CQZutilDoc* doc);
-  CQZutilDoc* GetDocument() const { return doc_; }
-
-  // An update hint of the document (see qzutil_doc.h).
-  void OnUpdate(int hint, const void* item);
 
   // Hover changes (the frame's pane 32776).
   std::function<void()> on_hover_changed;
@@ -50,11 +41,6 @@ class CQZutilView : public ui::CGridView {
   bool CanPaste(const QMimeData* mime) const override;
   bool OffersOwnFormat(const QMimeData* mime) const override;
   ui::DropEffect Drop(const QMimeData* mime, int index, ui::DropEffect requested) override;
-
- private:
-  class Selection;
-  CQZutilDoc* doc_ = nullptr;
-  std::unique_ptr<Selection> selection_;
 };
 
 }  // namespace sigilo

@@ -212,7 +212,7 @@ void CQZutilDocCommands::OnImageProperties() {
         removed = true;
         continue;
       }
-      doc.UpdateAllViews(HINT_IMAGES_CHANGED, item);
+      doc.UpdateAllViews(HINT_ITEMS_CHANGED, item);
     }
     kept.push_back(item);
   }
@@ -248,7 +248,7 @@ bool CQZutilDocCommands::OpenProperties(CThumbnailItem* item, bool several) {
       return false;
     }
   }
-  doc.UpdateAllViews(HINT_IMAGES_CHANGED);
+  doc.UpdateAllViews(HINT_ITEMS_CHANGED);
   return true;
 }
 
@@ -369,7 +369,7 @@ void CQZutilDocCommands::RebuildItems(const std::vector<CThumbnailItem*>& items)
     doc.UpdateTitle();
     doc.UpdateAllViews(HINT_LIST_CHANGED);
   }
-  doc.UpdateAllViews(HINT_IMAGES_CHANGED);
+  doc.UpdateAllViews(HINT_ITEMS_CHANGED);
 }
 
 }  // namespace sigilo

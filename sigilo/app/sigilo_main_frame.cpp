@@ -23,11 +23,7 @@ namespace {
 using ui::qs;
 
 ui::FrameConfig frame_config(const FrameServices& s) {
-  ui::FrameConfig c;
-  c.profile = s.profile;
-  c.prompter = s.prompter;
-  c.colors = s.colors;
-  c.use_icon_menu = s.use_icon_menu;
+  ui::FrameConfig c(s);
   c.resources = &resources();
   c.main_id = IDR_MAINFRAME;
   c.icon_bars = {IDR_MAINFRAME};
@@ -41,13 +37,10 @@ ui::FrameConfig frame_config(const FrameServices& s) {
 }  // namespace
 
 CMainFrame::CMainFrame(const FrameServices& services)
-    : ui::CFrameBase(frame_config(services)), temp_folder_(services.temp_folder) {
+    : CDocumentFrame(frame_config(services)), temp_folder_(services.temp_folder) {
   view_ = new CQZutilView(config_.colors, this);
-  view_->use_icon_menu = config_.use_icon_menu;
-  view_->on_command = [this](unsigned id) { RunCommand(id); };
-  view_->on_context_menu_about_to_show = [this](QMenu* m) { UpdateMenuStates(m); };
   view_->on_hover_changed = [this] { UpdatePanes(); };
-  setCentralWidget(view_);
+  SetCentralView(view_);
   BuildMenus();
   AddResourceToolBar(IDR_MAINFRAME, qs(LoadString(IDS_TOOLBAR_TITLE)), ID_VIEW_TOOLBAR);
   BuildStatusBar({qs(LoadString(IDS_PANE_IMAGE_SIZE)), qs(LoadString(IDS_PANE_FRAME_SIZE))});
@@ -58,17 +51,6 @@ CMainFrame::CMainFrame(const FrameServices& services)
 
 CMainFrame::~CMainFrame() = default;
 
-QToolBar* CMainFrame::GetStandardBar() const { return GetToolBar(IDR_MAINFRAME); }
-
-void CMainFrame::SetDocument(CQZutilDoc* doc) {
-  doc_ = doc;
-  if (doc_) doc_->set_listener(this);
-  view_->SetDocument(doc);
-  if (doc_) on_title_changed(doc_->GetTitle());
-  UpdateCommandUI();
-  UpdatePanes();
-}
-
 void CMainFrame::UpdatePanes() {
   if (!doc_) return;
   if (auto t = FrameSizePaneText(doc_)) GetPane(2)->setText(qs(*t));
@@ -76,11 +58,7 @@ void CMainFrame::UpdatePanes() {
 }
 
 bool CMainFrame::QueryClose() {
-  if (!doc_ || doc_->GetCount() == 0) return true;
-  const platform::PromptAnswer a =
-      config_.prompter->ask(platform::Prompt{IDS_ASK_EXIT, std::string(LoadString(IDS_ASK_EXIT)),
-                                             platform::PromptButtons::yes_no, platform::PromptIcon::none});
-  return a == platform::PromptAnswer::yes;
+  return !doc_ || doc_->GetCount() == 0 || AskYesNo(IDS_ASK_EXIT, std::string(LoadString(IDS_ASK_EXIT)));
 }
 
 void CMainFrame::OnClosing() { RemoveTemporaryFiles(); }
@@ -104,22 +82,11 @@ void CMainFrame::OnActivated() {
 
 void CMainFrame::on_update(int hint, const CThumbnailItem* item) {
   view_->OnUpdate(hint, item);
-  if (hint == HINT_LIST_CHANGED || hint == HINT_THUMBNAILS_REBUILT || hint == HINT_SELECTION_CHANGED) {
+  if (hint == HINT_LIST_CHANGED || hint == HINT_CELLS_REMADE || hint == HINT_SELECTION_CHANGED) {
     UpdateCommandUI();
     UpdatePanes();
   }
 }
-
-void CMainFrame::on_idle_status() { ShowIdleText(); }
-
-void CMainFrame::on_wait_cursor(bool on) {
-  if (on)
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  else
-    QApplication::restoreOverrideCursor();
-}
-
-void CMainFrame::on_title_changed(const std::string& title) { SetDocumentTitle(title); }
 
 int CMainFrame::insert_index() const { return view_->insert_index(); }
 

@@ -11,9 +11,10 @@
 #include <string>
 
 #include "command_routing.h"
-#include "frame_base.h"
+#include "document_frame.h"
 #include "navi_window.h"
 #include "qzutil_doc.h"
+#include "qzutil_view.h"
 #include "sys_colors.h"
 
 class QToolBar;
@@ -24,51 +25,34 @@ class Prompter;
 
 namespace sigilo {
 
-class CQZutilView;
-
-struct FrameServices {
-  platform::Profile* profile = nullptr;    // "Settings" of the program's profile
-  platform::Prompter* prompter = nullptr;  // 179 on close
-  std::string temp_folder;                 // the private temporary folder, ends in "/"
-  ui::SysColors colors = ui::SysColors::classic();
-  bool use_icon_menu = true;
+// The close question is 179.
+struct FrameServices : ui::FrameServices {
+  std::string temp_folder;  // the private temporary folder, ends in "/"
 };
 
-class CMainFrame : public ui::CFrameBase, public DocumentListener {
+class CMainFrame : public ui::CDocumentFrame<CQZutilDoc, CQZutilView, DocumentListener> {
   Q_OBJECT
  public:
   explicit CMainFrame(const FrameServices& services);
   ~CMainFrame() override;
-
-  // The document shown; the frame is its listener from here on.
-  void SetDocument(CQZutilDoc* doc);
-  CQZutilDoc* GetActiveDocument() const { return doc_; }
-  CQZutilView* GetActiveView() const { return view_; }
-  QToolBar* GetStandardBar() const;
 
   // The panes 32775 and 32776 from the document.
   void UpdatePanes() override;
 
   // DocumentListener
   void on_update(int hint, const CThumbnailItem* item) override;
-  void on_idle_status() override;
-  void on_wait_cursor(bool on) override;
-  void on_title_changed(const std::string& title) override;
   int insert_index() const override;
 
  protected:
   bool QueryClose() override;
   void OnClosing() override;
   void LoadList(const std::string& path) override;
-  bool HasDocument() const override { return doc_ != nullptr; }
   void OnActivated() override;
 
  private:
   void RemoveTemporaryFiles();
 
   std::string temp_folder_;
-  CQZutilDoc* doc_ = nullptr;
-  CQZutilView* view_ = nullptr;
 };
 
 }  // namespace sigilo

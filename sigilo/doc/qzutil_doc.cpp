@@ -39,6 +39,8 @@ CQZutilDoc::~CQZutilDoc() {
     platform::Profile profile = sigilo_profile(*seams_.profile_store);
     platform::write(profile, sigilo_settings::kRotateMode, default_rotation_);
   }
+  // The items point at the metrics: they go first.
+  RemoveAllItems();
 }
 
 void CQZutilDoc::set_listener(DocumentListener* listener) {
@@ -48,13 +50,6 @@ void CQZutilDoc::set_listener(DocumentListener* listener) {
 
 void CQZutilDoc::UpdateAllViews(int hint, const CThumbnailItem* item) {
   if (seams_.listener) seams_.listener->on_update(hint, item);
-}
-
-void CQZutilDoc::insert_at(std::unique_ptr<CThumbnailItem> item, int index) {
-  if (index < 0 || index >= GetCount())
-    items_.push_back(std::move(item));
-  else
-    items_.insert(items_.begin() + index, std::move(item));
 }
 
 bool CQZutilDoc::AddImageFile(const std::string& path, int index) {
@@ -74,7 +69,7 @@ bool CQZutilDoc::AddImageFile(const std::string& path, int index) {
   item->date_text = ReadExifDateTime(path);
   item->rotation = default_rotation_;
   if (!item->ReadImageInfo() || !item->BuildThumbnail(false, services_)) return false;
-  insert_at(std::move(item), index);
+  InsertAt(std::move(item), index);
   UpdateTitle();
   return true;
 }
@@ -83,7 +78,7 @@ bool CQZutilDoc::InsertItem(std::unique_ptr<CThumbnailItem> item, int index) {
   if (!item || GetCount() >= kMaxPastedItems) return false;
   item->metrics = &metrics_;
   if (!item->ReadImageInfo() || !item->BuildThumbnail(false, services_)) return false;
-  insert_at(std::move(item), index);
+  InsertAt(std::move(item), index);
   UpdateTitle();
   return true;
 }
@@ -130,60 +125,9 @@ int CQZutilDoc::PasteData(const PasteSource& source, int index) {
   return 1;
 }
 
-CThumbnailItem* CQZutilDoc::GetItem(int index) const {
-  return index >= 0 && index < GetCount() ? items_[static_cast<size_t>(index)].get() : nullptr;
-}
-
-int CQZutilDoc::IndexOfItem(const CThumbnailItem* item) const {
-  for (size_t i = 0; i < items_.size(); ++i)
-    if (items_[i].get() == item) return static_cast<int>(i);
-  return -1;
-}
-
-bool CQZutilDoc::is_selected(int index) const {
-  const CThumbnailItem* item = GetItem(index);
-  return item && item->IsSelected();
-}
-
 void CQZutilDoc::SelectItem(int index, bool flag) {
-  if (index < 0) {
-    for (auto& it : items_) it->SetSelected(flag);
-    UpdateAllViews(HINT_SELECTION_CHANGED);
-    return;
-  }
-  CThumbnailItem* item = GetItem(index);
-  if (!item) return;
-  item->SetSelected(flag);
-  UpdateAllViews(HINT_SELECTION_CHANGED, item);
-  anchor_ = index;
-}
-
-int CQZutilDoc::GetSelectedItems(std::vector<CThumbnailItem*>& out) const {
-  out.clear();
-  for (const auto& it : items_)
-    if (it->IsSelected()) out.push_back(it.get());
-  return static_cast<int>(out.size());
-}
-
-int CQZutilDoc::GetSelectedCount() const {
-  return static_cast<int>(
-      std::count_if(items_.begin(), items_.end(), [](const auto& it) { return it->IsSelected(); }));
-}
-
-int CQZutilDoc::RemoveItem(CThumbnailItem* item, std::unique_ptr<CThumbnailItem>* taken) {
-  const int index = IndexOfItem(item);
-  if (index < 0) return -1;
-  auto pos = items_.begin() + index;
-  if (taken) *taken = std::move(*pos);
-  items_.erase(pos);
-  return index;
-}
-
-int CQZutilDoc::DeleteItems(const std::vector<CThumbnailItem*>& items) {
-  int removed = 0;
-  for (CThumbnailItem* item : items)
-    if (RemoveItem(item) >= 0) ++removed;
-  return removed;
+  if (!SetSelected(index, flag)) return;
+  UpdateAllViews(HINT_SELECTION_CHANGED, GetItem(index));
 }
 
 int CQZutilDoc::RemoveSelectedItems() {
@@ -194,8 +138,6 @@ int CQZutilDoc::RemoveSelectedItems() {
   UpdateTitle();
   return removed;
 }
-
-void CQZutilDoc::RemoveAllItems() { items_.clear(); }
 
 void CQZutilDoc::RebuildThumbnails(bool rebuild) {
   if (items_.empty()) return;
@@ -213,7 +155,7 @@ void CQZutilDoc::RebuildThumbnails(bool rebuild) {
   }
   // Items whose file went are gone: the title counts what is left.
   if (GetCount() != before) UpdateTitle();
-  UpdateAllViews(rebuild ? HINT_THUMBNAILS_REBUILT : HINT_IMAGES_CHANGED);
+  UpdateAllViews(rebuild ? HINT_CELLS_REMADE : HINT_ITEMS_CHANGED);
 }
 
 void CQZutilDoc::UpdateTitle() {

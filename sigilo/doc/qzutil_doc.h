@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "frame_metrics.h"
+#include "item_list.h"
 #include "mouse_selection.h"
+#include "view_rules.h"
 #include "thumbnail_item.h"
 
 namespace platform {
@@ -26,14 +28,7 @@ class ProgressReporter;
 
 namespace sigilo {
 
-enum UpdateHint : int {
-  HINT_ACTIVATED = 0,
-  HINT_RESIZED = 1,
-  HINT_LIST_CHANGED = 2,
-  HINT_IMAGES_CHANGED = 3,
-  HINT_THUMBNAILS_REBUILT = 4,
-  HINT_SELECTION_CHANGED = 5,
-};
+using enum ui::UpdateHint;  // the hint names (view_rules.h)
 
 // The window side of the document.
 class DocumentListener {
@@ -67,7 +62,7 @@ struct PasteSource {
   std::vector<std::string> paths;
 };
 
-class CQZutilDoc : public ui::SelectionTarget {
+class CQZutilDoc : public ui::SelectionTarget, public ui::ItemList<CThumbnailItem> {
  public:
   static constexpr int kMaxPastedItems = 512;
 
@@ -105,20 +100,12 @@ class CQZutilDoc : public ui::SelectionTarget {
   static bool CanPaste(const PasteSource& source);
   int PasteData(const PasteSource& source, int index);
 
-  int GetCount() const { return static_cast<int>(items_.size()); }
-  CThumbnailItem* GetItem(int index) const;
-  int IndexOfItem(const CThumbnailItem* item) const;
-
+  // index >= 0: that item (hint 5 with it; it becomes the anchor); index
+  // < 0: every item (hint 5 without one).
   void SelectItem(int index, bool flag);
-  int GetSelectedItems(std::vector<CThumbnailItem*>& out) const;
-  int GetSelectedCount() const;
-
-  // Takes the item out of the list (into `taken` when given, else it is
-  // deleted); the index it had, or -1.
-  int RemoveItem(CThumbnailItem* item, std::unique_ptr<CThumbnailItem>* taken = nullptr);
-  int DeleteItems(const std::vector<CThumbnailItem*>& items);
+  // The list (item_list.h) gives GetCount, GetItem, IndexOfItem, the
+  // selected items, RemoveItem, DeleteItems and RemoveAllItems.
   int RemoveSelectedItems();
-  void RemoveAllItems();
   void RebuildThumbnails(bool rebuild);
 
   void UpdateTitle();
@@ -138,18 +125,14 @@ class CQZutilDoc : public ui::SelectionTarget {
 
   // SelectionTarget
   void select(int index, bool flag) override { SelectItem(index, flag); }
-  int anchor() const override { return anchor_; }
-  bool is_selected(int index) const override;
+  int anchor() const override { return GetAnchor(); }
+  bool is_selected(int index) const override { return IsItemSelected(index); }
 
  private:
-  void insert_at(std::unique_ptr<CThumbnailItem> item, int index);
-
   Seams seams_;
   ItemServices services_;
   CThumbFrameMetrics metrics_;
-  std::vector<std::unique_ptr<CThumbnailItem>> items_;
   int title_count_ = 0;
-  int anchor_ = -1;
   int default_rotation_ = 0;
   std::string title_;
 };

@@ -16,6 +16,17 @@
 
 namespace ui {
 
+// The update hints of both programs' documents (sigilo's thumbnails, qtv's
+// photos).
+enum UpdateHint : int {
+  HINT_ACTIVATED = 0,          // the frame became active: lay out again
+  HINT_RESIZED = 1,            // the view's size changed
+  HINT_LIST_CHANGED = 2,       // items added, removed or reordered
+  HINT_ITEMS_CHANGED = 3,      // an item's picture changed (or every item's)
+  HINT_CELLS_REMADE = 4,       // every cell made again (another size or setting)
+  HINT_SELECTION_CHANGED = 5,  // an item's selection changed (or every item's)
+};
+
 struct ViewUpdate {
   bool relayout = false;       // RecalcLayout and SetScrollSizes
   bool use_hint_size = false;  // with the size of the hint, else the client's

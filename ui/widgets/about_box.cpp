@@ -87,4 +87,16 @@ CAboutDlg::CAboutDlg(const AboutBoxText& text, QWidget* parent) : QDialog(parent
   setFixedSize(std::max(444, TitleBarWidth(*this, text.title)), 260);
 }
 
+AboutBoxText ImageProgramAbout(const QString& name, const QString& version, const QImage& icon,
+                               const QString& notices) {
+  AboutBoxText t;
+  t.title = name + QStringLiteral("のバージョン情報");
+  t.icon = icon;
+  t.lines = {name + QStringLiteral("　バージョン ") + version};
+  t.notices = notices;
+  t.button = QStringLiteral("閉じる");
+  t.box_name = QStringLiteral("CAboutDlg");
+  return t;
+}
+
 }  // namespace ui

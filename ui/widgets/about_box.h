@@ -29,6 +29,13 @@ struct AboutBoxText {
   QString button_name;
 };
 
+// The about box of an image program (sigilo, qtv): the title
+// "<name>のバージョン情報", the one line "<name>　バージョン <version>", the
+// icon, the notices, the button "閉じる", the box named "CAboutDlg". The
+// program names the controls.
+AboutBoxText ImageProgramAbout(const QString& name, const QString& version, const QImage& icon,
+                               const QString& notices);
+
 // The width a title bar needs to show `title` whole in `window`: the text in
 // the bold face of the desktop's title-bar font (QFontDatabase::TitleFont)
 // or of the window's font a quarter larger, whichever is wider, with six of

@@ -60,6 +60,32 @@ QAction* FindCommand(const QMenu* menu, unsigned id) {
 
 QString CFrameBase::IdleText() { return QStringLiteral("レディ"); }
 
+void CFrameBase::SetCentralView(CGridView* view) {
+  view->use_icon_menu = config_.use_icon_menu;
+  view->on_command = [this](unsigned id) { RunCommand(id); };
+  view->on_context_menu_about_to_show = [this](QMenu* m) { UpdateMenuStates(m); };
+  setCentralWidget(view);
+}
+
+bool CFrameBase::AskYesNo(int string_id, const std::string& text) {
+  const platform::Prompt question{string_id, text, platform::PromptButtons::yes_no,
+                                  platform::PromptIcon::none};
+  return config_.prompter->ask(question) == platform::PromptAnswer::yes;
+}
+
+void CFrameBase::ShowWaitCursor(bool on) {
+  if (on)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+void CFrameBase::DocumentShown(const std::string* title) {
+  if (title) SetDocumentTitle(*title);
+  UpdateCommandUI();
+  UpdatePanes();
+}
+
 CFrameBase::CFrameBase(const FrameConfig& config)
     : config_(config),
       pane_(*this, config.progress_file_text, config.progress_general_text),

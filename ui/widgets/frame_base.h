@@ -44,6 +44,7 @@ class Prompter;
 namespace ui {
 
 class CCvlIconMenu;
+class CGridView;
 struct ResourceSet;
 
 class CHandOverReceiver;
@@ -57,11 +58,18 @@ enum FrameCommand : unsigned {
   ID_FRAME_VIEW_STATUS_BAR = 59393,
 };
 
-struct FrameConfig {
+// What a main window takes from its application object.
+struct FrameServices {
   platform::Profile* profile = nullptr;    // "Settings" of the program's profile
   platform::Prompter* prompter = nullptr;  // the close question
   SysColors colors = SysColors::classic();
   bool use_icon_menu = true;
+};
+
+// The services and what the program's resources give the window.
+struct FrameConfig : FrameServices {
+  FrameConfig() = default;
+  explicit FrameConfig(const FrameServices& services) : FrameServices(services) {}
   const ResourceSet* resources = nullptr;  // menus, accelerators, tool bars
   int main_id = 0;                         // main menu and accelerators (the program's id)
   std::vector<int> icon_bars;              // tool bars lending their icons to the menus
@@ -84,6 +92,8 @@ class CFrameBase : public QMainWindow,
   using QMainWindow::show;
 
   void SetPrompter(platform::Prompter* prompter) { config_.prompter = prompter; }
+  // The program's main resource id (menu, accelerators, help context).
+  int main_id() const { return config_.main_id; }
   CNaviBar* GetNaviBar() const { return navi_; }
   QProgressBar* GetProgressBar() const { return progress_bar_; }
   QLabel* GetPane(int index) const { return panes_[static_cast<size_t>(index)]; }
@@ -153,6 +163,9 @@ class CFrameBase : public QMainWindow,
  protected:
   // Building, in the derived constructor: the central view, then menus,
   // bars, panes, accelerators and the welcome window.
+  // The view in the middle: its context menu in the frame's menu style,
+  // its commands routed and their states updated by the frame.
+  void SetCentralView(CGridView* view);
   void BuildMenus();
   // A tool bar of the resources, shown or hidden by command `command_id`.
   QToolBar* AddResourceToolBar(int resource_id, const QString& caption, unsigned command_id);
@@ -163,6 +176,13 @@ class CFrameBase : public QMainWindow,
 
   // False keeps the window open.
   virtual bool QueryClose() { return true; }
+  // A Yes/No question through the prompter; true for Yes.
+  bool AskYesNo(int string_id, const std::string& text);
+  // The listener's wait cursor, on and off in pairs.
+  static void ShowWaitCursor(bool on);
+  // A document came or went: its title (when there is one), the commands'
+  // states and the panes.
+  void DocumentShown(const std::string* title);
   // The window is going (before the placement is written).
   virtual void OnClosing() {}
   // A handed-over list (the document adds its images).

@@ -257,6 +257,13 @@ void copy_level(QMenu* to, const QMenu* from) {
 
 }  // namespace
 
+void DrawInsideFrame(QPainter& p, const QRect& r, int pen, const QColor& colour) {
+  p.fillRect(QRect(r.left(), r.top(), r.width(), pen), colour);
+  p.fillRect(QRect(r.left(), r.bottom() - pen + 1, r.width(), pen), colour);
+  p.fillRect(QRect(r.left(), r.top(), pen, r.height()), colour);
+  p.fillRect(QRect(r.right() - pen + 1, r.top(), pen, r.height()), colour);
+}
+
 std::unique_ptr<QMenu> CopyMenuPlain(const QMenu* from, QWidget* parent) {
   auto menu = std::make_unique<QMenu>(parent);
   if (from) {

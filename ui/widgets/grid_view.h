@@ -138,4 +138,8 @@ class CGridView : public QAbstractScrollArea {
 // actions keep their command ids in data().
 std::unique_ptr<QMenu> CopyMenuPlain(const QMenu* from, QWidget* parent = nullptr);
 
+// A frame `pen` pixels wide drawn inside `r` (the cells' rings and
+// selection borders).
+void DrawInsideFrame(QPainter& p, const QRect& r, int pen, const QColor& colour);
+
 }  // namespace ui

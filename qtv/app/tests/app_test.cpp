@@ -27,6 +27,7 @@
 
 #include <filesystem>
 
+#include "app_test_seams.h"
 #include "bmp_fixture.h"
 #include "memory_key_store.h"
 #include "memory_secret_store.h"
@@ -61,24 +62,12 @@
 #include "secret_store.h"
 #include "second_start.h"
 #include "single_instance.h"
+#include "widget_test_util.h"
 
 namespace fs = std::filesystem;
 using namespace qtv;
 
 namespace {
-
-class FakeChooser : public ui::FileChooser {
- public:
-  std::vector<std::string> files;
-  ui::ChooserResult ChooseImages(QWidget*, const ui::ChooserRequest& request) override {
-    ui::ChooserResult r;
-    r.accepted = !files.empty();
-    r.files = files;
-    r.preview = request.preview;
-    return r;
-  }
-  bool ChooseFolder(QWidget*, const ui::FolderRequest&, std::string&) override { return false; }
-};
 
 // A machine store that counts every read.
 class CountingStore : public platform::MemoryKeyStore {
@@ -113,61 +102,28 @@ void write_bmp(const std::string& path, int w, int h) {
   ASSERT_TRUE(suite_test::write_file(path, suite_test::bmp_image(layout, pixels)));
 }
 
-void save_artifact(const QImage& image, const char* name) {
-  const char* bin = std::getenv("SUITE_BIN_DIR");
-  if (!bin) return;
-  const std::string folder = std::string(bin) + "/tests/artifacts/qtv";
-  fs::create_directories(folder);
-  image.save(QString::fromStdString(folder + "/" + name));
-}
-
 std::vector<unsigned> bar_commands(QToolBar* bar) {
   std::vector<unsigned> ids;
   for (QAction* a : bar->actions()) ids.push_back(a->isSeparator() ? 0u : a->data().toUInt());
   return ids;
 }
 
-bool any_menu_icon(const QMenu* menu) {
-  for (QAction* a : menu->actions()) {
-    if (a->menu() && any_menu_icon(a->menu())) return true;
-    if (!a->icon().isNull()) return true;
-  }
-  return false;
-}
-
-class AppTest : public ::testing::Test {
+class AppTest : public ::testing::Test, protected ui_test::AppTestSeams {
  public:
   DropEffect DropOnView(QMimeData* mime);
 
  protected:
-  suite_test::ScratchDir dir{"qtv_app"};
-  platform::MemoryKeyStore user;
+  AppTest() : AppTestSeams("qtv") {}
+
   CountingStore machine;
-  platform::RecordingLauncher launcher;
-  platform::RecordingPrompter prompter;
   platform::MemorySecretStore secrets;
-  FakeChooser chooser;
-  platform::RecordingHelpDisplay help;
-  ui::ScriptedModalRunner runner;
-  platform::UserFolders folders;
   std::unique_ptr<CParvoApp> app;
   // The drag loop: drops the drag's data at `drop_at` with `drop_mods`.
   QPoint drop_at;
   Qt::KeyboardModifiers drop_mods = Qt::NoModifier;
   int drags = 0;
 
-  void SetUp() override {
-    machine.read_only = true;
-    for (const char* sub : {"home", "config", "cache", "data", "run", "images", "bin"})
-      fs::create_directories(dir / sub);
-    ::chmod((dir / "run").c_str(), 0700);
-    folders.home = dir / "home";
-    folders.config_home = dir / "config";
-    folders.cache_home = dir / "cache";
-    folders.data_home = dir / "data";
-    folders.runtime_dir = dir / "run";
-    folders.program_file = dir / "bin/qtv";
-  }
+  void SetUp() override { machine.read_only = true; }
 
   void TearDown() override {
     if (app) app->ExitInstance();
@@ -175,12 +131,7 @@ class AppTest : public ::testing::Test {
 
   AppServices services() {
     AppServices s;
-    s.user_store = &user;
-    s.machine_store = &machine;
-    s.launcher = &launcher;
-    s.folders = folders;
-    s.prompter = &prompter;
-    s.chooser = &chooser;
+    FillServices(s, machine);
     s.help_display = &help;
     s.modal_runner = &runner;
     s.secrets = &secrets;
@@ -214,7 +165,6 @@ class AppTest : public ::testing::Test {
   CMainFrame* frame() const { return app->frame(); }
   CParvoDoc* doc() const { return app->document(); }
   CParvoView* view() const { return frame()->GetActiveView(); }
-  std::string img(const std::string& name) const { return dir / ("images/" + name); }
 
   void open_files(const std::vector<std::string>& files) {
     chooser.files = files;
@@ -234,14 +184,8 @@ class AppTest : public ::testing::Test {
     for (int i = 0; i < doc()->GetCount(); ++i) t.push_back(doc()->GetItem(i)->GetTitle());
     return t;
   }
-  QPoint cell_centre(int index) const {
-    return view()->CellOriginInViewport(index) +
-           QPoint(view()->grid().cell_width() / 2, view()->grid().cell_height() / 2);
-  }
-  QPoint gap_before(int index) const {
-    return view()->CellOriginInViewport(index) +
-           QPoint(-view()->grid().column_gap / 2, view()->grid().cell_height() / 2);
-  }
+  QPoint cell_centre(int index) const { return ui_test::CellCentre(*view(), index); }
+  QPoint gap_before(int index) const { return ui_test::GapBefore(*view(), index); }
 };
 
 DropEffect AppTest::DropOnView(QMimeData* mime) { return DropOnViewImpl(mime); }
@@ -278,7 +222,7 @@ TEST_F(AppTest, FirstStartOnAnEmptyProfile) {
                                    res::ID_SIZE_IMODE_STANDARD, res::ID_SIZE_IMODE_CUSTOM, 0,
                                    res::ID_SIZE_JSKY_STANDARD, res::ID_SIZE_JSKY_CUSTOM, 0,
                                    res::ID_SIZE_QUIRL_STANDARD, res::ID_SIZE_QUIRL_CUSTOM}));
-  EXPECT_TRUE(any_menu_icon(frame()->GetMenuRoot()));
+  EXPECT_TRUE(ui_test::AnyMenuIcon(frame()->GetMenuRoot()));
   // The welcome window with its own caption.
   ASSERT_TRUE(frame()->GetNaviBar()->isVisible());
   EXPECT_EQ(frame()->GetNaviBar()->windowTitle(), QStringLiteral("Pictavoへようこそ"));
@@ -292,12 +236,12 @@ TEST_F(AppTest, FirstStartOnAnEmptyProfile) {
   }
   EXPECT_TRUE(frame()->StateOf(res::ID_FILE_OPEN_IMAGES).enabled);
   EXPECT_FALSE(frame()->StateOf(res::ID_EDIT_CUT).enabled);
-  save_artifact(frame()->grab().toImage(), "start.png");
+  save_artifact(frame()->grab().toImage(), QStringLiteral("qtv/start"));
 }
 
 TEST_F(AppTest, NiGivesMenusWithoutIcons) {
   start({"-ni"});
-  EXPECT_FALSE(any_menu_icon(frame()->GetMenuRoot()));
+  EXPECT_FALSE(ui_test::AnyMenuIcon(frame()->GetMenuRoot()));
   EXPECT_FALSE(app->use_icon_menu());
 }
 
@@ -366,7 +310,7 @@ TEST_F(AppTest, CellPixelsFollowTheConvertedPicture) {
   const ui::SysColors colors = ui::SysColors::classic();
   doc()->SelectItem(0, true);
   const QImage shot = view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  save_artifact(shot, "cells.png");
+  save_artifact(shot, QStringLiteral("qtv/cells"));
   const dPseudoImage* pic = doc()->GetItem(0)->ConvertedImage();
   ASSERT_NE(pic, nullptr);
   ASSERT_EQ(pic->width, 96);
@@ -407,7 +351,7 @@ TEST_F(AppTest, CellPixelsFollowTheConvertedPicture) {
   render(after, QRegion(QRect(o, QSize(view()->grid().cell_width(), view()->grid().cell_height()))));
   QImage full(after.size(), QImage::Format_RGB32);
   render(full, QRegion(view()->viewport()->rect()));
-  save_artifact(after, "cells_deselected.png");
+  save_artifact(after, QStringLiteral("qtv/cells_deselected"));
   EXPECT_EQ(after.pixel(o + QPoint(4, 4)), colors.rgb(ui::COLOR_APPWORKSPACE));
   EXPECT_EQ(after.pixel(o + QPoint(8, 8)), shot.pixel(o + QPoint(8, 8)));
   EXPECT_EQ(after, full);
@@ -737,31 +681,14 @@ TEST_F(AppTest, PasteFollowsTheClipboard) {
 }
 
 // A second qtv, started as a real process while this test holds the first.
-class TwoProcessTest : public AppTest {
- protected:
-  std::unique_ptr<suite_test::SecondStart> second;
-
-  void start_second(const std::vector<std::string>& args) {
-    second = std::make_unique<suite_test::SecondStart>(
-        suite_test::built_program("qtv"), args,
-        suite_test::UserEnvironment{folders.home, folders.config_home, folders.cache_home, folders.data_home,
-                                    folders.runtime_dir});
-    ASSERT_TRUE(second->started());
-  }
-  // Runs this process's event loop (the receiver) until the second ends.
-  void wait_for_second() {
-    ASSERT_TRUE(second->wait([] { QTest::qWait(10); }));
-  }
-};
+// The real program started a second time beside this one.
+class TwoProcessTest : public AppTest {};
 
 TEST_F(TwoProcessTest, SecondInstanceHandsItsListOver) {
   write_bmp(img("l1.bmp"), 20, 20);
   write_bmp(img("l2.bmp"), 20, 20);
-  suite_test::write_image_list(dir / "L.ini", {img("l1.bmp"), img("l2.bmp")});
   start();
-  start_second({"-ini", dir / "L.ini"});
-  wait_for_second();
-  EXPECT_EQ(second->exit_code(), 0);
+  HandOverList("L.ini", {img("l1.bmp"), img("l2.bmp")});
   EXPECT_EQ(titles(), (std::vector<std::string>{"l1", "l2"}));
   EXPECT_EQ(frame()->windowTitle(), QStringLiteral("全 2 画像 - Pictavo"));
 }
@@ -776,36 +703,20 @@ TEST_F(TwoProcessTest, AListPathOf300BytesArrivesWhole) {
   ASSERT_EQ(list.size(), 300u);
   suite_test::write_image_list(list, {img("w.bmp")});
   start();
-  start_second({"/INI", list});
-  wait_for_second();
+  StartSecond({"/INI", list});
+  WaitForSecond();
   EXPECT_EQ(second->exit_code(), 0);
   EXPECT_EQ(titles(), (std::vector<std::string>{"w"}));
 }
 
 TEST_F(TwoProcessTest, ListWaitsForTheOpenMessageBox) {
   write_bmp(img("m1.bmp"), 20, 20);
-  suite_test::write_image_list(dir / "M.ini", {img("m1.bmp")});
   start();
-  QDialog box(frame());
-  box.setWindowModality(Qt::ApplicationModal);
-  box.show();
-  ASSERT_EQ(QApplication::activeModalWidget(), &box);
-  start_second({"-ini", dir / "M.ini"});
-  wait_for_second();
-  EXPECT_EQ(second->exit_code(), 0);
-  EXPECT_EQ(doc()->GetCount(), 0);
-  box.close();
-  for (int i = 0; i < 100 && doc()->GetCount() == 0; ++i) QTest::qWait(10);
-  EXPECT_EQ(titles(), (std::vector<std::string>{"m1"}));
+  ExpectListWaitsForModalDialog(frame(), img("m1.bmp"), [this] { return titles(); });
 }
 
 TEST_F(TwoProcessTest, LockHeldWithoutListenerEndsTheSecondSilently) {
-  platform::SingleInstance first(folders.instance_folder_path(), kInstanceName);
-  ASSERT_EQ(first.FindPreviousInstance(), platform::SingleInstance::Found::first);
-  suite_test::write_image_list(dir / "N.ini", {});
-  start_second({"-ini", dir / "N.ini"});
-  wait_for_second();
-  EXPECT_EQ(second->exit_code(), 0);
+  ExpectLockHeldEndsTheSecondSilently(kInstanceName);
 }
 
 TEST_F(AppTest, PublishingCommandsFollowTheDocumentAndTheFamilysPrograms) {

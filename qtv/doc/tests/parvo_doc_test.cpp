@@ -484,7 +484,7 @@ TEST(ParvoDoc, PropertiesConvertAgainOnlyWhenAChangeNeedsIt) {
     EXPECT_EQ(d.reloads, r.conversions);
     if (r.conversions) {
       ASSERT_EQ(d.listener.hints.size(), 1u);
-      EXPECT_EQ(d.listener.hints[0].hint, qtv::HINT_ITEMS_CONVERTED);
+      EXPECT_EQ(d.listener.hints[0].hint, qtv::HINT_ITEMS_CHANGED);
       EXPECT_EQ(d.listener.hints[0].item, d->GetItem(0));
     } else {
       EXPECT_TRUE(d.listener.hints.empty());
@@ -931,7 +931,7 @@ TEST(ParvoDoc, ApplySettingsGoesOnPastAPhotoThatFails) {
   EXPECT_EQ(d->GetItem(0)->ConvertedImage(), nullptr);
   ASSERT_NE(d->GetItem(1)->ConvertedImage(), nullptr);
   EXPECT_EQ(d->GetItem(1)->ConvertedImage()->colormap().count(), 4);
-  EXPECT_EQ(d.listener.hint_list(), std::vector<int>{qtv::HINT_SETTINGS_APPLIED});
+  EXPECT_EQ(d.listener.hint_list(), std::vector<int>{qtv::HINT_CELLS_REMADE});
   EXPECT_EQ(d.listener.wait_pairs, 1);
   EXPECT_EQ(d.listener.wait_depth, 0);
   EXPECT_GE(d.listener.idle, 1);
@@ -939,7 +939,7 @@ TEST(ParvoDoc, ApplySettingsGoesOnPastAPhotoThatFails) {
   d.reset_counts();
   d->ApplySettingsToAll(false);
   EXPECT_EQ(d.reloads, 0);
-  EXPECT_EQ(d.listener.hint_list(), std::vector<int>{qtv::HINT_ITEMS_CONVERTED});
+  EXPECT_EQ(d.listener.hint_list(), std::vector<int>{qtv::HINT_ITEMS_CHANGED});
 }
 
 // ---------------------------------------------------------------- messages and edit commands
@@ -1075,10 +1075,10 @@ TEST(ParvoDoc, CutAsksNothingAndCopyPacksAtOnce) {
   EXPECT_EQ(d.listener.hints[0].item, nullptr);
   d->SelectItem(2, false);
   EXPECT_EQ(d.listener.hints.back().item, d->GetItem(2));
-  EXPECT_EQ(d->last_selected_index(), 2);
+  EXPECT_EQ(d->GetAnchor(), 2);
   d->SelectItem(7, true);  // no such photo
   EXPECT_EQ(d.listener.hints.size(), 2u);
-  EXPECT_EQ(d->last_selected_index(), 2);
+  EXPECT_EQ(d->GetAnchor(), 2);
 }
 
 // ---------------------------------------------------------------- open, lists, title

@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <set>
 
+#include "app_test_seams.h"
 #include "bmp_fixture.h"
 #include "memory_identity_store.h"
 #include "memory_key_store.h"
@@ -70,6 +71,7 @@
 #include "rwm_label_manager_dlg.h"
 #include "vwm_detect.h"
 #include "vwm_embed.h"
+#include "widget_test_util.h"
 #include "wizard_doors.h"
 #include "recording_wizard_runner.h"
 
@@ -77,26 +79,6 @@ namespace fs = std::filesystem;
 using namespace sigilo;
 
 namespace {
-
-class FakeChooser : public ui::FileChooser {
- public:
-  std::vector<std::string> files;
-  std::vector<ui::ChooserRequest> requests;
-  ui::ChooserResult ChooseImages(QWidget*, const ui::ChooserRequest& request) override {
-    requests.push_back(request);
-    ui::ChooserResult r;
-    r.accepted = !files.empty();
-    r.files = files;
-    r.preview = request.preview;
-    return r;
-  }
-  bool ChooseFolder(QWidget*, const ui::FolderRequest&, std::string&) override { return false; }
-  std::vector<ui::SaveRequest> save_requests;
-  bool ChooseSaveFile(QWidget*, const ui::SaveRequest& request, std::string&) override {
-    save_requests.push_back(request);
-    return false;
-  }
-};
 
 class FakeProbe : public StampProbe {
  public:
@@ -118,35 +100,18 @@ void write_bmp(const std::string& path, int w, int h, uint8_t r, uint8_t g, uint
   ASSERT_TRUE(suite_test::write_file(path, suite_test::bmp_image(layout, pixels)));
 }
 
-class AppTest : public ::testing::Test {
+class AppTest : public ::testing::Test, protected ui_test::AppTestSeams {
  protected:
-  suite_test::ScratchDir dir{"sigilo_app"};
-  platform::MemoryKeyStore user;
+  AppTest() : AppTestSeams("sigilo") {}
+
   platform::MemoryKeyStore machine;
-  platform::RecordingLauncher launcher;
-  platform::RecordingPrompter prompter;
-  FakeChooser chooser;
   FakeProbe probe;
-  platform::RecordingHelpDisplay help;
-  ui::ScriptedModalRunner runner;
   RecordingWizardRunner wizards;
   platform::MemoryIdentityStore identity;
   bool real_wizards = false;  // the program's own runner instead of the fake
-  platform::UserFolders folders;
   std::unique_ptr<CQZutilApp> app;
 
-  void SetUp() override {
-    machine.read_only = true;
-    for (const char* sub : {"home", "config", "cache", "data", "run", "images", "bin"})
-      fs::create_directories(dir / sub);
-    ::chmod((dir / "run").c_str(), 0700);
-    folders.home = dir / "home";
-    folders.config_home = dir / "config";
-    folders.cache_home = dir / "cache";
-    folders.data_home = dir / "data";
-    folders.runtime_dir = dir / "run";
-    folders.program_file = dir / "bin/sigilo";
-  }
+  void SetUp() override { machine.read_only = true; }
 
   void TearDown() override {
     if (app) app->ExitInstance();
@@ -156,12 +121,7 @@ class AppTest : public ::testing::Test {
   // other seam at the program's own default.
   AppServices base_services() {
     AppServices s;
-    s.user_store = &user;
-    s.machine_store = &machine;
-    s.launcher = &launcher;
-    s.folders = folders;
-    s.prompter = &prompter;
-    s.chooser = &chooser;
+    FillServices(s, machine);
     s.stamp_probe = &probe;
     return s;
   }
@@ -180,7 +140,6 @@ class AppTest : public ::testing::Test {
   CMainFrame* frame() const { return app->frame(); }
   CQZutilDoc* doc() const { return app->document(); }
   CQZutilView* view() const { return frame()->GetActiveView(); }
-  std::string img(const std::string& name) const { return dir / ("images/" + name); }
 
   // Opens the files through the open command.
   void open_files(const std::vector<std::string>& files) {
@@ -198,16 +157,8 @@ class AppTest : public ::testing::Test {
       if (doc()->GetItem(i)->IsSelected()) s.push_back(i);
     return s;
   }
-  // The centre of a cell in viewport coordinates.
-  QPoint cell_centre(int index) const {
-    const QPoint o = view()->CellOriginInViewport(index);
-    return o + QPoint(view()->grid().cell_width() / 2, view()->grid().cell_height() / 2);
-  }
-  // A point in the gap in front of a cell.
-  QPoint gap_before(int index) const {
-    const QPoint o = view()->CellOriginInViewport(index);
-    return o + QPoint(-view()->grid().column_gap / 2, view()->grid().cell_height() / 2);
-  }
+  QPoint cell_centre(int index) const { return ui_test::CellCentre(*view(), index); }
+  QPoint gap_before(int index) const { return ui_test::GapBefore(*view(), index); }
   QString profile_string(const char* section, const char* entry) const {
     return QString::fromStdString(app->profile()->get_string(section, entry));
   }
@@ -216,28 +167,11 @@ class AppTest : public ::testing::Test {
   }
 };
 
-// Grabs go to build/tests/artifacts/ for a look by eye.
-void save_artifact(const QImage& image, const char* name) {
-  const char* bin = std::getenv("SUITE_BIN_DIR");
-  if (!bin) return;
-  const std::string folder = std::string(bin) + "/tests/artifacts";
-  fs::create_directories(folder);
-  image.save(QString::fromStdString(folder + "/" + name));
-}
-
 std::vector<unsigned> toolbar_commands(QToolBar* bar) {
   std::vector<unsigned> ids;
   for (QAction* a : bar->actions())
     if (!a->isSeparator()) ids.push_back(a->data().toUInt());
   return ids;
-}
-
-bool any_menu_icon(const QMenu* menu) {
-  for (QAction* a : menu->actions()) {
-    if (a->menu() && any_menu_icon(a->menu())) return true;
-    if (!a->icon().isNull()) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -264,7 +198,7 @@ TEST_F(AppTest, FirstStartOnAnEmptyProfile) {
   EXPECT_EQ(frame()->windowTitle(), QStringLiteral("全 0 画像 - Sigilo２"));
   EXPECT_TRUE(frame()->GetNaviBar()->isVisible());
   EXPECT_EQ(frame()->GetNaviBar()->windowTitle(), QStringLiteral("Sigilo２へようこそ"));
-  EXPECT_TRUE(any_menu_icon(frame()->GetMenuRoot()));
+  EXPECT_TRUE(ui_test::AnyMenuIcon(frame()->GetMenuRoot()));
   EXPECT_EQ(frame()->GetStandardBar()->windowTitle(), QStringLiteral("標準"));
 
   const std::vector<unsigned> expected = {
@@ -308,7 +242,7 @@ TEST_F(AppTest, FirstStartOnAnEmptyProfile) {
 TEST_F(AppTest, NiGivesMenusWithoutIcons) {
   start({"-ni"});
   EXPECT_FALSE(app->use_icon_menu());
-  EXPECT_FALSE(any_menu_icon(frame()->GetMenuRoot()));
+  EXPECT_FALSE(ui_test::AnyMenuIcon(frame()->GetMenuRoot()));
   EXPECT_FALSE(frame()->menuBar()->actions().isEmpty());
 }
 
@@ -379,7 +313,7 @@ TEST_F(AppTest, GrabShowsThumbnailRingAndStampedCaption) {
   open_files({img("red.bmp"), img("blue.bmp")});
   const QColor workspace(128, 128, 128);
   QImage shot = view()->viewport()->grab().toImage();
-  save_artifact(shot, "sigilo_view_grab.png");
+  save_artifact(shot, QStringLiteral("sigilo_view_grab"));
   const QPoint o = view()->CellOriginInViewport(0);
   const int x = o.x(), y = o.y();
   struct Probe {
@@ -677,63 +611,29 @@ TEST_F(AppTest, HelpPagesNeedThePage) {
 
 // A second sigilo, started as a real process with "-ini L" while this test
 // holds the first instance.
-class TwoProcessTest : public AppTest {
- protected:
-  std::unique_ptr<suite_test::SecondStart> second;
-
-  void start_second(const std::vector<std::string>& args) {
-    second = std::make_unique<suite_test::SecondStart>(
-        suite_test::built_program("sigilo"), args,
-        suite_test::UserEnvironment{folders.home, folders.config_home, folders.cache_home, folders.data_home,
-                                    folders.runtime_dir});
-    ASSERT_TRUE(second->started());
-  }
-  // Runs this process's event loop (the receiver) until the second ends.
-  void wait_for_second() {
-    ASSERT_TRUE(second->wait([] { QTest::qWait(10); }));
-  }
-};
+// The real program started a second time beside this one.
+class TwoProcessTest : public AppTest {};
 
 TEST_F(TwoProcessTest, SecondInstanceHandsItsListOver) {
   write_bmp(img("l1.bmp"), 20, 20, 0, 0, 0);
   write_bmp(img("l2.bmp"), 20, 20, 0, 0, 0);
-  suite_test::write_image_list(dir / "L.ini", {img("l1.bmp"), img("l2.bmp")});
   start();
   frame()->showMinimized();
   ASSERT_TRUE(frame()->isMinimized());
-  start_second({"-ini", dir / "L.ini"});
-  wait_for_second();
+  HandOverList("L.ini", {img("l1.bmp"), img("l2.bmp")});
   EXPECT_FALSE(frame()->isMinimized());
-  EXPECT_EQ(second->exit_code(), 0);
   EXPECT_EQ(titles(), (std::vector<std::string>{"l1", "l2"}));
   EXPECT_EQ(frame()->windowTitle(), QStringLiteral("全 2 画像 - Sigilo２"));
 }
 
 TEST_F(TwoProcessTest, ListWaitsForTheOpenModalDialog) {
   write_bmp(img("m1.bmp"), 20, 20, 0, 0, 0);
-  suite_test::write_image_list(dir / "M.ini", {img("m1.bmp")});
   start();
-  QDialog box(frame());
-  box.setWindowModality(Qt::ApplicationModal);
-  box.show();
-  ASSERT_EQ(QApplication::activeModalWidget(), &box);
-  start_second({"-ini", dir / "M.ini"});
-  wait_for_second();
-  EXPECT_EQ(second->exit_code(), 0);
-  EXPECT_EQ(doc()->GetCount(), 0);
-  box.close();
-  for (int i = 0; i < 100 && doc()->GetCount() == 0; ++i) QTest::qWait(10);
-  EXPECT_EQ(titles(), (std::vector<std::string>{"m1"}));
+  ExpectListWaitsForModalDialog(frame(), img("m1.bmp"), [this] { return titles(); });
 }
 
 TEST_F(TwoProcessTest, LockHeldWithoutListenerEndsTheSecondSilently) {
-  // An instance that is starting (or closing): the lock is held, nobody listens.
-  platform::SingleInstance first(folders.instance_folder_path(), kInstanceName);
-  ASSERT_EQ(first.FindPreviousInstance(), platform::SingleInstance::Found::first);
-  suite_test::write_image_list(dir / "N.ini", {});
-  start_second({"-ini", dir / "N.ini"});
-  wait_for_second();
-  EXPECT_EQ(second->exit_code(), 0);
+  ExpectLockHeldEndsTheSecondSilently(kInstanceName);
 }
 
 TEST_F(AppTest, FilesDroppedOnTheFrameAreOpened) {
@@ -800,7 +700,7 @@ TEST_F(AppTest, RightPressSelectsAndOpensTheContextMenu) {
       ASSERT_NE(popup, nullptr);
       auto* menu = qobject_cast<QMenu*>(popup);
       ASSERT_NE(menu, nullptr);
-      had_icons = any_menu_icon(menu);
+      had_icons = ui_test::AnyMenuIcon(menu);
       for (QAction* a : menu->actions()) {
         if (a->data().toUInt() == ID_EDIT_CLEAR) {
           delete_enabled = a->isEnabled();
@@ -894,7 +794,7 @@ TEST_F(AppTest, F1ShowsTheMainWindowPageOfTheHelpFile) {
   ASSERT_NE(shown, nullptr);
   EXPECT_NE(shown->toPlainText().toStdString().find(help_fixture::kFrameText), std::string::npos);
   EXPECT_TRUE(prompter.prompts.empty());
-  save_artifact(shown->window()->grab().toImage(), "sigilo_help_window.png");
+  save_artifact(shown->window()->grab().toImage(), QStringLiteral("sigilo_help_window"));
 }
 
 // The program's own help window over damaged copies of a help file beside
@@ -1355,7 +1255,7 @@ TEST_F(DoorTest, OnlyFinishWithTheDoneFlagRebuildsTheSelection) {
     frame()->RunCommand(ID_STAMP_TEXT);
     EXPECT_EQ(white(0), r.rebuilt);
     EXPECT_EQ(white(1), r.rebuilt);
-    EXPECT_EQ(recorder.hints, r.rebuilt ? std::vector<int>{HINT_IMAGES_CHANGED} : std::vector<int>{});
+    EXPECT_EQ(recorder.hints, r.rebuilt ? std::vector<int>{HINT_ITEMS_CHANGED} : std::vector<int>{});
   }
   // Not selected, not rebuilt.
   write_bmp(img("c.bmp"), 300, 300, 255, 255, 255);
@@ -1372,7 +1272,7 @@ TEST_F(DoorTest, OnlyFinishWithTheDoneFlagRebuildsTheSelection) {
   EXPECT_EQ(titles(), (std::vector<std::string>{"a", "c"}));
   ASSERT_EQ(prompter.prompts.size(), 1u);
   EXPECT_EQ(prompter.prompts[0].string_id, IDS_READ_FAILED);
-  EXPECT_EQ(recorder.hints, (std::vector<int>{HINT_LIST_CHANGED, HINT_IMAGES_CHANGED}));
+  EXPECT_EQ(recorder.hints, (std::vector<int>{HINT_LIST_CHANGED, HINT_ITEMS_CHANGED}));
 
   // The extraction changes no image: nothing is rebuilt after it.
   wizards.on_run = [this](const WizardRequest&) { write_bmp(img("a.bmp"), 300, 300, 1, 2, 3); };

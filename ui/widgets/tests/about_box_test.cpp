@@ -126,3 +126,18 @@ TEST(AboutBox, TheButtonCloses) {
 }
 
 }  // namespace
+
+// The image programs' about box: title, line, button and box name made
+// from the program's name and version.
+TEST(ImageProgramAbout, TitleLineButtonAndNameFromTheProgram) {
+  const QImage icon(4, 4, QImage::Format_RGB32);
+  const ui::AboutBoxText t =
+      ui::ImageProgramAbout(QStringLiteral("Pictavo"), QStringLiteral("1.3"), icon, QStringLiteral("n"));
+  EXPECT_EQ(t.title, QStringLiteral("Pictavoのバージョン情報"));
+  EXPECT_EQ(t.lines, QStringList{QStringLiteral("Pictavo　バージョン 1.3")});
+  EXPECT_EQ(t.notices, QStringLiteral("n"));
+  EXPECT_EQ(t.icon.size(), icon.size());
+  EXPECT_EQ(t.button, QStringLiteral("閉じる"));
+  EXPECT_EQ(t.box_name, QStringLiteral("CAboutDlg"));
+  EXPECT_TRUE(t.line_name.isEmpty());
+}

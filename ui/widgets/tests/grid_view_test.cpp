@@ -188,3 +188,25 @@ INSTANTIATE_TEST_SUITE_P(Rows, GridViewFrames, ::testing::ValuesIn(kRows),
                          });
 
 }  // namespace
+
+// The frame lies inside the rectangle, `pen` pixels deep on every side,
+// and leaves the inside and the outside as they were.
+TEST(DrawInsideFrame, PaintsPenPixelsInsideTheRectangleOnly) {
+  for (const int pen : {1, 2, 3}) {
+    QImage image(12, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QRect r(2, 1, 8, 7);
+    {
+      QPainter p(&image);
+      ui::DrawInsideFrame(p, r, pen, Qt::red);
+    }
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const bool inside = r.contains(x, y);
+        const bool in_ring = inside && (x < r.left() + pen || x > r.right() - pen || y < r.top() + pen ||
+                                        y > r.bottom() - pen);
+        EXPECT_EQ(image.pixelColor(x, y), in_ring ? QColor(Qt::red) : QColor(Qt::white))
+            << "pen " << pen << " at " << x << "," << y;
+      }
+  }
+}
