@@ -458,7 +458,9 @@ TEST(WizToolOutputs, KilledRunLeavesOneWholePair) {
   int runs = 0, kept_old = 0, got_new = 0, split = 0;
   double scale = 2.0;
   for (int i = 0; i < 60 && (i < 20 || kept_old == 0 || got_new == 0); ++i, ++runs) {
-    if (i >= 20) scale = got_new == 0 ? scale * 1.5 : scale / 1.5;
+    // Widened up to eight whole runs: a run that never commits fails here
+    // instead of waiting ever longer.
+    if (i >= 20) scale = got_new == 0 ? std::min(scale * 1.5, 8.0) : scale / 1.5;
     const long at = long(random() % unsigned(scale * run_us + 1));
     std::string line = "cd '" + t.dir / "work" + "' && { env -i";
     for (const std::string& e : t.env) line += " '" + e + "'";
