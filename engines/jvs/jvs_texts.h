@@ -10,30 +10,14 @@
 
 #include "jvs_codes.h"
 
-// Codes the stamping run adds to the engine's: the removal program could
-// not be written, an image without a usable removal program, and a picture
-// name a key record cannot keep (or a kept name that is no plain file
-// name: the engine's 201 for a name, told apart from an unreadable image).
-inline constexpr int JVS_NO_REMOVAL_PROGRAM_WRITTEN = 2000;
+// Codes of the programs that read and write removal programs (jvs-tool,
+// the removal program, the watermark tool's wizards), beside the engine's:
+// an image without a usable removal program (no key record behind it), and
+// a picture name a key record cannot keep (or a kept name that is no plain
+// file name: the engine's 201 for a name, told apart from an unreadable
+// image). The watermark tool's own codes are its wizards' (vwm_codes.h).
 inline constexpr int JVS_NO_REMOVAL_PROGRAM = 2001;
 inline constexpr int JVS_BAD_NAME = 2002;
-// The removal program's name cannot be written (a symbolic link stands
-// there), and the output folder cannot be locked for the pair's move.
-inline constexpr int JVS_BAD_PROGRAM_NAME = 2003;
-inline constexpr int JVS_FOLDER_LOCK = 2004;
-// A JPEG past the reading bounds every reader keeps (base_jpeg.h): more
-// scans than any reader takes, or a frame that claims more blocks than its
-// file can hold. Refused before its blocks are decoded.
-inline constexpr int JVS_TOO_MANY_SCANS = 2010;
-inline constexpr int JVS_TOO_LARGE = 2011;
-// Remarks of the stamping list: the stamp was cut at the image edge (the
-// engine's JVS_CUT in the stamping list's words); the picture could be
-// stamped only after one lossy re-encoding, so its removal program gives
-// back the re-encoded picture, not the original (REENCODED_CUT: the stamp
-// was also cut).
-inline constexpr int JVS_STAMPED_CUT = 1;
-inline constexpr int JVS_STAMPED_REENCODED = 2;
-inline constexpr int JVS_STAMPED_REENCODED_CUT = 3;
 
 // Which list a row belongs to.
 enum jvs_text_list : unsigned char {
@@ -58,12 +42,7 @@ inline constexpr jvs_text_row JVS_RESULT_TEXTS[] = {
     // Success reads "作成完了" in both lists (the removal list writes it
     // for a restored image).
     {JVS_OK, JVS_LIST_BOTH, false, "作成完了"},
-    {JVS_STAMPED_CUT, JVS_LIST_STAMPING, false, JVS_TEXT_CUT},
     {JVS_CUT, JVS_LIST_REMOVAL, false, JVS_TEXT_CUT},
-    {JVS_STAMPED_REENCODED, JVS_LIST_STAMPING, false,
-     "注意：JPEGを再圧縮して押しました。除去すると再圧縮した画像に戻ります"},
-    {JVS_STAMPED_REENCODED_CUT, JVS_LIST_STAMPING, false,
-     "注意：ｽﾀﾝﾌﾟの一部が欠け、JPEGを再圧縮して押しました。除去すると再圧縮した画像に戻ります"},
     {JVS_NOMEM, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},
     {JVS_NOT_STARTED, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},
     {JVS_ALREADY_STARTED, JVS_LIST_BOTH, true, JVS_TEXT_SYSTEM_ERROR},
@@ -92,14 +71,8 @@ inline constexpr jvs_text_row JVS_RESULT_TEXTS[] = {
     {JVS_DAT_READ, JVS_LIST_BOTH, false, "作成中止：入力DATの読み込みに失敗しました"},
     {JVS_DAT_WRITE, JVS_LIST_BOTH, false, JVS_TEXT_DAT_WRITE},
     {JVS_DAT_SIZE, JVS_LIST_BOTH, false, JVS_TEXT_DAT_WRITE},
-    {JVS_NO_REMOVAL_PROGRAM_WRITTEN, JVS_LIST_STAMPING, false, "作成中止：ｽﾀﾝﾌﾟ除去exeの作成が失敗しました"},
     {JVS_NO_REMOVAL_PROGRAM, JVS_LIST_REMOVAL, false, "作成中止：ｽﾀﾝﾌﾟを除去できませんでした"},
     {JVS_BAD_NAME, JVS_LIST_BOTH, false, "作成中止：画像ﾌｧｲﾙの名前が使えません"},
-    {JVS_BAD_PROGRAM_NAME, JVS_LIST_STAMPING, false, "作成中止：ｽﾀﾝﾌﾟ除去exeの名前が使えません"},
-    {JVS_FOLDER_LOCK, JVS_LIST_STAMPING, false, "作成中止：出力先ﾌｫﾙﾀﾞをﾛｯｸできませんでした"},
-    {JVS_TOO_MANY_SCANS, JVS_LIST_BOTH, false,
-     "作成中止：JPEGのｽｷｬﾝ数が多すぎます(壊れたﾌｧｲﾙの可能性があります)"},
-    {JVS_TOO_LARGE, JVS_LIST_BOTH, false, "作成中止：JPEGの画像ｻｲｽﾞがﾌｧｲﾙの大きさに比べて大きすぎます"},
 };
 
 // Writes the text of `code` in `list` into buf (always terminated when

@@ -23,15 +23,9 @@ std::string Format(const char* fmt, int a, int b) {
   return buf;
 }
 
-std::string RowLabel(int row, const std::string& title) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "(%d) ", row);
-  return buf + title;
-}
-
 std::string Parent(const std::string& path) { return fs::path(path).parent_path().string(); }
 
-std::string WriteFailedText() { return CVWMProfile::GetResultText(JVS_WRITE_JPEG); }
+std::string WriteFailedText() { return CVWMProfile::GetResultText(VwmResult::write_failed); }
 
 // True when `path` names the same file as one of the sources (or, for a
 // path not yet there, is spelled as one).
@@ -183,8 +177,8 @@ std::vector<RemovalRow> PlanRemovalRows(const std::vector<RemovalSource>& source
       r.cannot = true;
       r.name_col = kTextCannotMake;
       // A refused kept name is a name problem, not an unstamped picture.
-      if (bad_name) r.cannot_code = JVS_BAD_NAME;
-      r.status = CVWMDProfile::GetResultText(bad_name ? JVS_BAD_NAME : JVS_MISMATCH);
+      if (bad_name) r.cannot_code = VwmResult::bad_name;
+      r.status = CVWMDProfile::GetResultText(bad_name ? VwmResult::bad_name : VwmResult::mismatch);
       rows.push_back(std::move(r));
       continue;
     }
@@ -206,6 +200,12 @@ std::vector<RemovalRow> PlanRemovalRows(const std::vector<RemovalSource>& source
     rows.push_back(std::move(r));
   }
   return rows;
+}
+
+std::string RowLabel(int row, const std::string& title) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "(%d) ", row);
+  return buf + title;
 }
 
 }  // namespace sigilo

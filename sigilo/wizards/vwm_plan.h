@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "jvs_texts.h"
+#include "vwm_codes.h"
 #include "vwm_profile.h"
 
 namespace sigilo {
@@ -83,11 +83,14 @@ struct RemovalRow {
   // Not run: no usable kept name (fails with `cannot_code`) or an earlier
   // row's output.
   bool cannot = false;
-  int cannot_code = JVS_NO_REMOVAL_PROGRAM;
+  VwmResult cannot_code = VwmResult::no_removal_program;
   bool refused = false;
 };
 
 std::vector<RemovalRow> PlanRemovalRows(const std::vector<RemovalSource>& sources, const std::string& folder);
+
+// A row's first column: "(<row>) <title>", the row 1-based.
+std::string RowLabel(int row, const std::string& title);
 
 // True when both paths name one existing file or folder.
 bool SamePlace(const std::string& a, const std::string& b);

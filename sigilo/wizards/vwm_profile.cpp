@@ -10,7 +10,6 @@
 #include "wizard_files.h"
 #include "image_file.h"
 #include "jvs.h"
-#include "jvs_texts.h"
 #include "key_store.h"
 #include "utilities.h"
 
@@ -107,26 +106,26 @@ struct EngineBuffer {
   ~EngineBuffer() { jvs_free_buffer(&b); }
 };
 
-// The stamping code for a rewrite of the picture that came to `rewrite`
+// The stamping result for a rewrite of the picture that came to `rewrite`
 // (anything but written): a write that failed is the picture's failed
 // write; the reading bounds have codes of their own.
-int RewriteFailureCode(JpegRewrite rewrite) {
+VwmResult RewriteFailure(JpegRewrite rewrite) {
   switch (rewrite) {
     case JpegRewrite::too_many_scans:
-      return JVS_TOO_MANY_SCANS;
+      return VwmResult::too_many_scans;
     case JpegRewrite::too_large:
-      return JVS_TOO_LARGE;
+      return VwmResult::too_large;
     case JpegRewrite::no_memory:
-      return JVS_NOMEM;
+      return VwmResult::no_memory;
     case JpegRewrite::unreadable:
-      return JVS_CANNOT_OPEN;
+      return VwmResult::cannot_open;
     case JpegRewrite::not_convertible:
-      return JVS_UNSUPPORTED;
+      return VwmResult::unsupported;
     case JpegRewrite::write_failed:
     case JpegRewrite::written:
       break;
   }
-  return JVS_WRITE_JPEG;
+  return VwmResult::write_failed;
 }
 
 }  // namespace
@@ -135,16 +134,6 @@ int PositionCode(int index) { return in_range(index, kPositionCount) ? kPosition
 int ColorCode(int index) { return in_range(index, kColorCount) ? kColorCodes[index] : 0; }
 int ZoomOf(int index) { return in_range(index, kSizeCount) ? index + 1 : 0; }
 int DensityOf(int index) { return in_range(index, kDensityCount) ? index + 1 : 0; }
-
-bool WriteRemovalProgram(const std::string& stub, const std::string& record, const std::string& exe_path) {
-  if (stub.size() >= kRemovalRecordOffset) return false;
-  std::string program;
-  program.reserve(kRemovalRecordOffset + record.size());
-  program = stub;
-  program.resize(kRemovalRecordOffset, '\0');
-  program += record;
-  return write_whole(exe_path, program, 0755);
-}
 
 // ---- CVWMProfile -----------------------------------------------------------
 
@@ -229,30 +218,17 @@ int CVWMProfile::ReadTemplate(const std::string& path) {
   return counted == kTemplateKeyCount ? 0 : 1;
 }
 
-int CVWMProfile::StampFile(const std::string& out_jpeg, std::string& written_program,
-                           const std::string& source_name, const std::string& removal_program) {
+VwmResult CVWMProfile::StampInto(const std::string& work_jpeg, const std::string& out_jpeg,
+                                 std::string& written_program, const std::string& source_name,
+                                 const std::string& removal_program) {
   written_program.clear();
-  if (!jvs_name_ok(source_name.data(), source_name.size())) return JVS_BAD_NAME;
-  std::string work = make_temp_for(out_jpeg);
-  if (work.empty()) return JVS_WRITE_JPEG;
-  if (CopyFileBlocks(out_jpeg, work, nullptr) != 1) {
-    DeleteFileForce(work);
-    return JVS_WRITE_JPEG;
-  }
-  return StampInto(work, out_jpeg, written_program, source_name, removal_program);
-}
-
-int CVWMProfile::StampInto(const std::string& work_jpeg, const std::string& out_jpeg,
-                           std::string& written_program, const std::string& source_name,
-                           const std::string& removal_program) {
-  written_program.clear();
-  auto fail = [&](int code) {
+  auto fail = [&](VwmResult r) {
     DeleteFileForce(work_jpeg);
-    return code;
+    return r;
   };
   // The name is the picture's own, not the picture: say so before anything
   // is read or written.
-  if (!jvs_name_ok(source_name.data(), source_name.size())) return fail(JVS_BAD_NAME);
+  if (!jvs_name_ok(source_name.data(), source_name.size())) return fail(VwmResult::bad_name);
 
   jvs_stamp_args args{};
   args.in_jpeg = source_name.c_str();
@@ -279,22 +255,23 @@ int CVWMProfile::StampInto(const std::string& work_jpeg, const std::string& out_
       // still refuses rewritten) gets one lossy re-encoding through the
       // codec layer; the row then says removal gives back that picture.
       rewrite = ReencodeJpeg(work_jpeg);
-      if (rewrite == JpegRewrite::not_convertible) return fail(JVS_UNSUPPORTED);
+      if (rewrite == JpegRewrite::not_convertible) return fail(VwmResult::unsupported);
       if (rewrite == JpegRewrite::written) {
         code = jvs_stamp_file_mem(args, &record.b);
-        if (code == JVS_UNSUPPORTED) return fail(JVS_UNSUPPORTED);
+        if (code == JVS_UNSUPPORTED) return fail(VwmResult::unsupported);
         reencoded = true;
       }
     }
-    if (rewrite != JpegRewrite::written) return fail(RewriteFailureCode(rewrite));
+    if (rewrite != JpegRewrite::written) return fail(RewriteFailure(rewrite));
   }
-  if (!jvs_is_success(code)) return fail(code);
+  const VwmResult stamped = FromEngine(code);
+  if (!IsStampDone(stamped)) return fail(stamped);
 
   std::string stub;
   if (record.b.len == 0 ||
       read_regular_file(places_.removal_stub(), 0, kRemovalRecordOffset, stub) != BASE_READ_OK ||
       stub.size() >= kRemovalRecordOffset)
-    return fail(JVS_NO_REMOVAL_PROGRAM_WRITTEN);
+    return fail(VwmResult::no_removal_program_written);
   std::string program;
   program.reserve(kRemovalRecordOffset + record.b.len);
   program = stub;
@@ -305,22 +282,21 @@ int CVWMProfile::StampInto(const std::string& work_jpeg, const std::string& out_
   // A new program takes 0777 less the creation mask, a replaced one keeps
   // its bits; the picture likewise with 0666 (base_replace_pair).
   std::string exe_temp = write_temp_for(exe, program, BASE_MODE_KEEP);
-  if (exe_temp.empty()) return fail(JVS_NO_REMOVAL_PROGRAM_WRITTEN);
+  if (exe_temp.empty()) return fail(VwmResult::no_removal_program_written);
   int failed = 0;
   int moved = move_pair_into_place(work_jpeg, out_jpeg, exe_temp, exe, BASE_MODE_KEEP_PROGRAM, &failed);
   if (moved != BASE_WRITE_OK) {
     // Both temporary files are gone; neither name changed.
     // Each says which of the two it is about, or that the folder could not
     // be locked.
-    if (moved == BASE_WRITE_LOCK) return JVS_FOLDER_LOCK;
-    if (moved == BASE_WRITE_LINK) return failed == 2 ? JVS_BAD_PROGRAM_NAME : JVS_BAD_NAME;
-    return failed == 2 ? JVS_NO_REMOVAL_PROGRAM_WRITTEN : JVS_WRITE_JPEG;
+    if (moved == BASE_WRITE_LOCK) return VwmResult::folder_lock;
+    if (moved == BASE_WRITE_LINK) return failed == 2 ? VwmResult::bad_program_name : VwmResult::bad_name;
+    return failed == 2 ? VwmResult::no_removal_program_written : VwmResult::write_failed;
   }
   written_program = exe;
   // A lowered density is not reported; a cut stamp and a re-encoding are.
-  const bool cut = code >= JVS_CUT;
-  if (reencoded) return cut ? JVS_STAMPED_REENCODED_CUT : JVS_STAMPED_REENCODED;
-  return cut ? JVS_STAMPED_CUT : JVS_OK;
+  if (!reencoded) return stamped;
+  return stamped == VwmResult::stamped_cut ? VwmResult::stamped_reencoded_cut : VwmResult::stamped_reencoded;
 }
 
 bool CVWMProfile::ReadStampSize(int& width, int& height) const {
@@ -354,11 +330,7 @@ void CVWMProfile::CountSizeFits(int width, int height, int counts[kSizeCount]) c
     if (jvs_stamp_fits(width, height, sw, sh, JVS_POS_TOP_LEFT, ColorCode(m_color), ZoomOf(i))) ++counts[i];
 }
 
-std::string CVWMProfile::GetResultText(int code) {
-  char buf[256];
-  jvs_result_text(code, JVS_LIST_STAMPING, buf, sizeof buf);
-  return buf;
-}
+std::string CVWMProfile::GetResultText(VwmResult r) { return VwmResultText(r, JVS_LIST_STAMPING); }
 
 int CVWMProfile::MakeStampPreview(const std::string& destination) const {
   std::string bmp;
@@ -406,18 +378,17 @@ namespace {
 const std::uint8_t* bytes_of(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
 }  // namespace
 
-int CVWMDProfile::RemoveStamp(const std::string& stamped_jpeg, const std::string& out_jpeg) const {
+VwmResult CVWMDProfile::RemoveStamp(const std::string& stamped_jpeg, const std::string& out_jpeg) const {
   std::string record;
-  if (!ReadKeyRecord(stamped_jpeg, record)) return JVS_NO_REMOVAL_PROGRAM;
+  if (!ReadKeyRecord(stamped_jpeg, record)) return VwmResult::no_removal_program;
   // The engine's 201 would not tell a refused kept name from an unreadable
   // picture: the record is checked first.
   jvs_dat dat{};
   int parsed = jvs_parse_dat(bytes_of(record), record.size(), &dat, nullptr);
-  if (parsed == JVS_CANNOT_OPEN) return JVS_BAD_NAME;
+  if (parsed == JVS_CANNOT_OPEN) return VwmResult::bad_name;
   if (parsed == 0) jvs_free_dat(&dat);
-  int code =
-      jvs_remove_file_mem(stamped_jpeg.c_str(), out_jpeg.c_str(), bytes_of(record), record.size(), nullptr);
-  return code;
+  return FromEngine(
+      jvs_remove_file_mem(stamped_jpeg.c_str(), out_jpeg.c_str(), bytes_of(record), record.size(), nullptr));
 }
 
 int CVWMDProfile::IsStamped(const std::string& image) const {
@@ -427,27 +398,23 @@ int CVWMDProfile::IsStamped(const std::string& image) const {
 }
 
 int CVWMDProfile::GetStampInfo(const std::string& image, std::string& name) const {
-  return ReadKeptName(image, name) == 0 ? 1 : 0;
+  return ReadKeptName(image, name) == VwmResult::done ? 1 : 0;
 }
 
-int CVWMDProfile::ReadKeptName(const std::string& image, std::string& name) const {
+VwmResult CVWMDProfile::ReadKeptName(const std::string& image, std::string& name) const {
   name.clear();
   std::string record;
-  if (image.empty() || !ReadKeyRecord(image, record)) return JVS_NO_REMOVAL_PROGRAM;
+  if (image.empty() || !ReadKeyRecord(image, record)) return VwmResult::no_removal_program;
   jvs_dat dat{};
   int code = jvs_parse_dat(bytes_of(record), record.size(), &dat, nullptr);
   // The record reader's 201 is about the kept name: no picture is read.
-  if (code == JVS_CANNOT_OPEN) return JVS_BAD_NAME;
-  if (code != 0) return code;
+  if (code == JVS_CANNOT_OPEN) return VwmResult::bad_name;
+  if (code != 0) return FromEngine(code);
   name = dat.name;
   jvs_free_dat(&dat);
-  return 0;
+  return VwmResult::done;
 }
 
-std::string CVWMDProfile::GetResultText(int code) {
-  char buf[256];
-  jvs_result_text(code, JVS_LIST_REMOVAL, buf, sizeof buf);
-  return buf;
-}
+std::string CVWMDProfile::GetResultText(VwmResult r) { return VwmResultText(r, JVS_LIST_REMOVAL); }
 
 }  // namespace sigilo

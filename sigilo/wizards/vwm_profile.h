@@ -5,8 +5,8 @@
 // stamps one image and writes its removal program. CVWMDProfile holds the
 // removal wizard's output folder and the glue around removal programs:
 // take the key record out of one, remove a stamp, tell whether an image is
-// stamped, read the name kept in the key record. Both turn result codes
-// into the lists' texts (jvs_texts.h).
+// stamped, read the name kept in the key record. Both turn results into
+// the lists' texts (vwm_codes.h).
 //
 // A removal program is the stub bin/QZtovra.bin of the family folder, zero
 // bytes up to offset 60,000 and the key record; it keeps the name
@@ -18,6 +18,7 @@
 #include <string>
 
 #include "sigilo_settings.h"
+#include "vwm_codes.h"
 #include "wizard_places.h"
 
 namespace platform {
@@ -41,16 +42,6 @@ int ColorCode(int index);                 // 1, 6, 2, 4, 5; 0 out of range
 int ZoomOf(int index);                    // 1..3; 0 out of range
 int DensityOf(int index);                 // 1..5; 0 out of range
 
-// Writes a removal program to `exe_path`: stub, zero bytes up to offset
-// 60,000, then the key record; through a temporary file renamed into place,
-// mode 0755. False (and no file written) when the stub is 60,000 bytes or
-// longer or the write fails.
-bool WriteRemovalProgram(const std::string& stub, const std::string& record, const std::string& exe_path);
-
-// True for the codes of a stamped picture: 0, 1 and the two re-encoding
-// remarks.
-inline bool IsStampDone(int code) { return code >= 0 && code <= 3; }
-
 class CVWMProfile {
  public:
   // Reads every setting; indexes out of their range read as their defaults.
@@ -68,14 +59,6 @@ class CVWMProfile {
   // keys are met; a value out of range is not counted and changes nothing.
   int ReadTemplate(const std::string& path);
 
-  // Stamps the JPEG at out_jpeg (the caller has written it there) and
-  // writes its removal program to `removal_program` (empty: beside the
-  // JPEG, same title, ".exe"), by StampInto on a copy: out_jpeg is
-  // replaced only together with its program. written_program receives the
-  // program's path.
-  int StampFile(const std::string& out_jpeg, std::string& written_program, const std::string& source_name,
-                const std::string& removal_program = {});
-
   // Stamps the picture in `work_jpeg` (a temporary file of make_temp_for
   // for out_jpeg, filled by the caller), writes the removal program to a
   // temporary file beside `removal_program` (empty: out_jpeg's ".exe"),
@@ -84,24 +67,25 @@ class CVWMProfile {
   // over a shared file; two runs writing one pair of names leave one run's
   // pair whole.
   //
-  // 0 stamped, 1 stamped with a cut stamp; 2 and 3 (JVS_STAMPED_REENCODED,
-  // _CUT) the same after one lossy re-encoding, for a JPEG the engine takes
+  // done, stamped_cut with a cut stamp; stamped_reencoded(_cut) the same
+  // after one lossy re-encoding, for a JPEG the engine takes
   // neither as it is nor rewritten with its own coefficients as one
   // baseline scan (a progressive or arithmetic-coded file is rewritten so
   // and comes back pixel for pixel). The lossy re-encoding is only for a
   // file libjpeg cannot read as coefficients; a rewrite that cannot be
   // written is a failed write, never a reason to re-encode. Failures:
-  // JVS_BAD_NAME a source name the record cannot keep, or a symbolic link
-  // at either output name; JVS_WRITE_JPEG the picture (or its rewrite or
-  // re-encoding) cannot be written; JVS_TOO_MANY_SCANS and JVS_TOO_LARGE a
-  // JPEG past the reading bounds of base_jpeg.h;
-  // JVS_NO_REMOVAL_PROGRAM_WRITTEN the removal program cannot be written
-  // (a folder, FIFO or read-only file at its name, a full disk); or the
-  // engine's code (JVS_UNSUPPORTED not usable even after the re-encoding). On any
+  // bad_name a source name the record cannot keep, or a symbolic link at
+  // the picture's name; bad_program_name a link at the program's;
+  // write_failed the picture (or its rewrite or re-encoding) cannot be
+  // written; too_many_scans and too_large a JPEG past the reading bounds of
+  // base_jpeg.h; no_removal_program_written the removal program cannot be
+  // written (a folder, FIFO or read-only file at its name, a full disk);
+  // folder_lock; or the engine's failure (unsupported: not usable even
+  // after the re-encoding). On any
   // failure neither output changes and work_jpeg is gone; on success
   // written_program receives the program's path.
-  int StampInto(const std::string& work_jpeg, const std::string& out_jpeg, std::string& written_program,
-                const std::string& source_name, const std::string& removal_program = {});
+  VwmResult StampInto(const std::string& work_jpeg, const std::string& out_jpeg, std::string& written_program,
+                      const std::string& source_name, const std::string& removal_program = {});
 
   // 1 when the stamp picture (1 bit a pixel) fits an image of w x h at the
   // current position, colour and size.
@@ -113,7 +97,7 @@ class CVWMProfile {
   // current colour and top-left.
   void CountSizeFits(int width, int height, int counts[kSizeCount]) const;
 
-  static std::string GetResultText(int code);
+  static std::string GetResultText(VwmResult r);
 
   // Writes a copy of the stamp picture whose two palette entries show the
   // stamp colour and grey: 1 written, 0 not (also 0, with the file written,
@@ -160,21 +144,21 @@ class CVWMDProfile {
   // regular file, it has 60,000 bytes or fewer, or more than 64 MiB behind
   // them. Nothing is written: each call has its own copy.
   int ReadKeyRecord(const std::string& image, std::string& record) const;
-  // The engine's removal code, JVS_NO_REMOVAL_PROGRAM without a usable
-  // removal program, or JVS_BAD_NAME for a key record whose kept name is no
-  // plain file name.
-  int RemoveStamp(const std::string& stamped_jpeg, const std::string& out_jpeg) const;
+  // done, the engine's removal failure, no_removal_program without a
+  // usable removal program, or bad_name for a key record whose kept name is
+  // no plain file name.
+  VwmResult RemoveStamp(const std::string& stamped_jpeg, const std::string& out_jpeg) const;
   // 1 when the removal program's key record belongs to the image, 0 when
   // not, JVS_NO_REMOVAL_PROGRAM without a usable removal program.
   int IsStamped(const std::string& image) const;
   // 1 and the name kept in the key record, else 0 and an empty name.
   int GetStampInfo(const std::string& image, std::string& name) const;
-  // 0 and the kept name; else JVS_NO_REMOVAL_PROGRAM without a usable
-  // removal program, JVS_BAD_NAME for a record whose kept name is no plain
-  // file name, or the record reader's code, with an empty name.
-  int ReadKeptName(const std::string& image, std::string& name) const;
+  // done and the kept name; else no_removal_program without a usable
+  // removal program, bad_name for a record whose kept name is no plain file
+  // name, or the record reader's failure, with an empty name.
+  VwmResult ReadKeptName(const std::string& image, std::string& name) const;
 
-  static std::string GetResultText(int code);
+  static std::string GetResultText(VwmResult r);
 
   std::string m_outFolder;  // "VWM OutFolder", ends in "/"
 

@@ -7,8 +7,6 @@
 #include <memory>
 
 #include "image_file.h"
-#include "jvs_codes.h"
-#include "jvs_texts.h"
 #include "utilities.h"
 #include "wizard_files.h"
 
@@ -17,12 +15,6 @@ namespace sigilo {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string RowLabel(int row, const std::string& title) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "(%d) ", row);
-  return buf + title;
-}
 
 std::string JpegName(const std::string& path) {
   fs::path p = fs::path(path).filename();
@@ -55,17 +47,17 @@ RowResult RunStampRow(CVWMProfile& profile, const CVWMDProfile& dprofile, const 
   r.jpeg_col = row.jpeg_col;
   r.exe_col = row.exe_col;
   const std::string source = item.GetPath();
-  auto fail = [&](int code) {
+  auto fail = [&](VwmResult code) {
     r.code = code;
     r.status = CVWMProfile::GetResultText(code);
     r.jpeg_col = r.exe_col = kTextStopped;
     r.item.stamped = StampedMark(dprofile, source);
     return r;
   };
-  if (row.refused) return fail(JVS_WRITE_JPEG);
+  if (row.refused) return fail(VwmResult::write_failed);
 
   std::string temp = make_temp_for(row.out_jpeg);
-  if (temp.empty()) return fail(JVS_WRITE_JPEG);
+  if (temp.empty()) return fail(VwmResult::write_failed);
   bool written = false;
   if (item.rotation == 0 && item.type_code == IMAGE_TYPE_JPEG) {
     written = CopyFileBlocks(source, temp, nullptr) == 1;
@@ -76,12 +68,12 @@ RowResult RunStampRow(CVWMProfile& profile, const CVWMDProfile& dprofile, const 
   }
   if (!written) {
     DeleteFileForce(temp);
-    return fail(JVS_WRITE_JPEG);
+    return fail(VwmResult::write_failed);
   }
   // The picture and its removal program go into place together, or
   // neither does.
   std::string program;
-  int code = profile.StampInto(temp, row.out_jpeg, program, JpegName(source), row.out_exe);
+  VwmResult code = profile.StampInto(temp, row.out_jpeg, program, JpegName(source), row.out_exe);
   if (!IsStampDone(code)) return fail(code);
   r.code = code;
   r.status = CVWMProfile::GetResultText(code);
@@ -96,9 +88,9 @@ RowResult RunStampRow(CVWMProfile& profile, const CVWMDProfile& dprofile, const 
 RemovalSource ReadRemovalSource(const CVWMDProfile& dprofile, const std::string& path,
                                 const std::string& title) {
   RemovalSource s{path, title, false, {}};
-  int code = dprofile.ReadKeptName(path, s.kept_name);
-  s.has_name = code == 0;
-  s.bad_name = code == JVS_BAD_NAME;
+  VwmResult code = dprofile.ReadKeptName(path, s.kept_name);
+  s.has_name = code == VwmResult::done;
+  s.bad_name = code == VwmResult::bad_name;
   return s;
 }
 
@@ -107,7 +99,7 @@ RowResult RunRemovalRow(const CVWMDProfile& dprofile, const RemovalRow& row, con
   RowResult r;
   r.title_col = row.title_col;
   r.name_col = row.name_col;
-  auto fail = [&](int code) {
+  auto fail = [&](VwmResult code) {
     r.code = code;
     r.status = CVWMDProfile::GetResultText(code);
     r.name_col = kTextStopped;
@@ -116,25 +108,25 @@ RowResult RunRemovalRow(const CVWMDProfile& dprofile, const RemovalRow& row, con
     return r;
   };
   if (row.cannot) return fail(row.cannot_code);
-  if (row.refused) return fail(JVS_WRITE_JPEG);
+  if (row.refused) return fail(VwmResult::write_failed);
 
   bool into_source = row.out_path == item_path || SamePlace(row.out_path, item_path);
   std::string temp = make_temp_for(row.out_path);
-  if (temp.empty()) return fail(JVS_WRITE_JPEG);
-  int code = dprofile.RemoveStamp(item_path, temp);
-  if (code != JVS_OK) {
+  if (temp.empty()) return fail(VwmResult::write_failed);
+  VwmResult code = dprofile.RemoveStamp(item_path, temp);
+  if (code != VwmResult::done) {
     DeleteFileForce(temp);
     return fail(code);
   }
   std::string program = GetCompanionExePath(item_path);
   int moved = replace_with_temp(temp, row.out_path);
   // A link at the output name is never written through: a name problem.
-  if (moved == BASE_WRITE_LINK) return fail(JVS_BAD_NAME);
-  if (moved != BASE_WRITE_OK) return fail(JVS_WRITE_JPEG);
+  if (moved == BASE_WRITE_LINK) return fail(VwmResult::bad_name);
+  if (moved != BASE_WRITE_OK) return fail(VwmResult::write_failed);
   if (!into_source) DeleteFileForce(item_path);
   DeleteFileForce(program);
-  r.code = JVS_OK;
-  r.status = CVWMDProfile::GetResultText(JVS_OK);
+  r.code = VwmResult::done;
+  r.status = CVWMDProfile::GetResultText(VwmResult::done);
   r.item.repoint = true;
   r.item.path = row.out_path;
   r.item.title = FileTitleOf(row.out_path);

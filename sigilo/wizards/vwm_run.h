@@ -26,7 +26,7 @@ struct ItemUpdate {
 };
 
 struct RowResult {
-  int code = 0;  // the result code the status shows
+  VwmResult code = VwmResult::done;  // the result the status shows
   std::string title_col, status;
   std::string jpeg_col, exe_col;  // stamp list
   std::string name_col;           // removal list

@@ -25,10 +25,6 @@ std::string make_temp_for(const std::string& target) {
   return tmp;
 }
 
-bool move_into_place(const std::string& temp, const std::string& target) {
-  return replace_with_temp(temp, target) == BASE_WRITE_OK;
-}
-
 int replace_with_temp(const std::string& temp, const std::string& target) {
   return base_replace_with_temp(temp.c_str(), target.c_str(), BASE_MODE_KEEP);
 }

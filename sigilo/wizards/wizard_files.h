@@ -25,11 +25,9 @@ bool write_whole(const std::string& path, std::string_view bytes, int mode);
 // for `target`, or "" when none can be made ...
 std::string make_temp_for(const std::string& target);
 // ... and its move over `target` (existing mode kept; a link, a non-file
-// or a read-only target refused). False when it failed: the temporary file
-// is gone and `target` is as it was.
-bool move_into_place(const std::string& temp, const std::string& target);
-// The same move, giving base's result (BASE_WRITE_LINK for a link at the
-// name, which callers report as a name problem).
+// or a read-only target refused): base's result (BASE_WRITE_LINK for a
+// link at the name, which callers report as a name problem). When it
+// failed, the temporary file is gone and `target` is as it was.
 int replace_with_temp(const std::string& temp, const std::string& target);
 
 // A temporary file for `target` holding `bytes` with mode `mode`, ready for

@@ -12,13 +12,13 @@
 #include "fault_shim.h"
 #include "file_io.h"
 #include "jpeg_fixture.h"
-#include "jvs_texts.h"
 #include "label_wizard.h"
 #include "own_file_system.h"
 #include "sigilo_ids.h"
 #include "png_fixture.h"
 #include "run_command.h"
 #include "scratch_dir.h"
+#include "vwm_profile.h"
 
 namespace {
 
@@ -169,25 +169,24 @@ void expect_reasons(const char* tool, const std::vector<Reason>& rows, const std
   }
 }
 
-// The wizard tool's last line for a stamping code: the code and its text.
-std::string stamp_line(int code) {
-  char text[256];
-  jvs_result_text(code, JVS_LIST_STAMPING, text, sizeof text);
-  return std::to_string(code) + " " + text;
+// The wizard tool's last line for a stamping result: its code and text.
+std::string stamp_line(sigilo::VwmResult r) {
+  return std::to_string(sigilo::CodeOf(r)) + " " + sigilo::CVWMProfile::GetResultText(r);
 }
 
 TEST(ToolReasons, WizardTool) {
   const std::vector<Reason> rows = {
       {"a missing source", "stamp @/missing.jpg @/out.jpg",
-       "@/missing.jpg: cannot be read: No such file or directory", stamp_line(JVS_CANNOT_OPEN)},
+       "@/missing.jpg: cannot be read: No such file or directory",
+       stamp_line(sigilo::VwmResult::cannot_open)},
       {"a folder as the source", "stamp @ @/out.jpg", "@: is not a file that can be read",
-       stamp_line(JVS_CANNOT_OPEN)},
+       stamp_line(sigilo::VwmResult::cannot_open)},
       {"a link at the removal program's name", "stamp @/photo.jpg @/link.jpg",
        "@/link.exe " + std::string(base_write_result_text(BASE_WRITE_LINK)),
-       stamp_line(JVS_BAD_PROGRAM_NAME)},
+       stamp_line(sigilo::VwmResult::bad_program_name)},
       {"an output folder that is not there", "stamp @/photo.jpg @/none/out.jpg",
        "@/none/out.jpg: cannot create a temporary file beside it: No such file or directory",
-       stamp_line(JVS_WRITE_JPEG)},
+       stamp_line(sigilo::VwmResult::write_failed)},
       {"no label to put into the extraction program", "extractor @/x.exe",
        "@/data/Tovra/Sigilo/RWM: cannot be read: No such file or directory",
        "1 ｱﾌﾟﾘｹｰｼｮﾝの作成に失敗しました。"},

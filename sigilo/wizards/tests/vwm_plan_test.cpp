@@ -12,6 +12,7 @@
 
 #include "file_io.h"
 #include "scratch_dir.h"
+#include "wizard_test_util.h"
 
 using namespace sigilo;
 
@@ -204,9 +205,9 @@ TEST(VwmPlan, RemovalRows) {
   }
   // No kept name: not stamped; a kept name that is no file name: the name.
   EXPECT_EQ(rows[2].status, "作成中止：透かしｽﾀﾝﾌﾟが押されていない画像ﾌｧｲﾙです");
-  EXPECT_EQ(rows[2].cannot_code, JVS_NO_REMOVAL_PROGRAM);
+  EXPECT_EQ(rows[2].cannot_code, VwmResult::no_removal_program);
   EXPECT_EQ(rows[3].status, "作成中止：画像ﾌｧｲﾙの名前が使えません");
-  EXPECT_EQ(rows[3].cannot_code, JVS_BAD_NAME);
+  EXPECT_EQ(rows[3].cannot_code, VwmResult::bad_name);
   EXPECT_TRUE(rows[4].refused);  // one kept name for two rows
   EXPECT_EQ(rows[4].name_col, "作成中止");
   EXPECT_EQ(rows[4].status, kWriteFailed);

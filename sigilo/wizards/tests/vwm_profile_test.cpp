@@ -22,8 +22,11 @@
 
 using sigilo::CVWMDProfile;
 using sigilo::CVWMProfile;
+using sigilo::VwmResult;
 using wiztest::Bytes;
+using wiztest::listed;
 using wiztest::Sandbox;
+using wiztest::stamp_copy;
 
 namespace {
 
@@ -66,29 +69,43 @@ TEST(VwmTables, IndexesMapToEngineCodes) {
 
 TEST(VwmTables, StampingAndRemovalTexts) {
   struct Row {
-    int code;
+    VwmResult result;
     const char* stamping;
     const char* removal;
   } rows[] = {
-      {JVS_OK, "作成完了", "作成完了"},
-      {JVS_STAMPED_CUT, "注意：押した透かしｽﾀﾝﾌﾟの一部が欠けています", kSystemErrorMinus1},
-      {JVS_CUT, kSystemErrorMinus1, "注意：押した透かしｽﾀﾝﾌﾟの一部が欠けています"},
-      {JVS_NOMEM, "作成中止：ｼｽﾃﾑｴﾗｰ: 103", "作成中止：ｼｽﾃﾑｴﾗｰ: 103"},
-      {JVS_DAT_NOMEM, "作成中止：ｼｽﾃﾑｴﾗｰ: 1050", "作成中止：ｼｽﾃﾑｴﾗｰ: 1050"},
-      {JVS_UNSUPPORTED, "作成中止：ｻﾎﾟｰﾄされていないJPEGﾌｫｰﾏｯﾄ", "作成中止：ｻﾎﾟｰﾄされていないJPEGﾌｫｰﾏｯﾄ"},
-      {JVS_COLOUR_MODEL, "作成中止：画像に十分な画像情報が含まれていません",
+      {VwmResult::done, "作成完了", "作成完了"},
+      {VwmResult::stamped_cut, "注意：押した透かしｽﾀﾝﾌﾟの一部が欠けています", kSystemErrorMinus1},
+      {VwmResult::stamped_reencoded, "注意：JPEGを再圧縮して押しました。除去すると再圧縮した画像に戻ります",
+       kSystemErrorMinus1},
+      {VwmResult::stamped_reencoded_cut,
+       "注意：ｽﾀﾝﾌﾟの一部が欠け、JPEGを再圧縮して押しました。除去すると再圧縮した画像に戻ります",
+       kSystemErrorMinus1},
+      {sigilo::FromEngine(JVS_NOMEM), "作成中止：ｼｽﾃﾑｴﾗｰ: 103", "作成中止：ｼｽﾃﾑｴﾗｰ: 103"},
+      {sigilo::FromEngine(JVS_DAT_NOMEM), "作成中止：ｼｽﾃﾑｴﾗｰ: 1050", "作成中止：ｼｽﾃﾑｴﾗｰ: 1050"},
+      {VwmResult::unsupported, "作成中止：ｻﾎﾟｰﾄされていないJPEGﾌｫｰﾏｯﾄ",
+       "作成中止：ｻﾎﾟｰﾄされていないJPEGﾌｫｰﾏｯﾄ"},
+      {sigilo::FromEngine(JVS_COLOUR_MODEL), "作成中止：画像に十分な画像情報が含まれていません",
        "作成中止：画像に十分な画像情報が含まれていません"},
-      {JVS_BAD_COLOUR, "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(COLOR)", "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(COLOR)"},
-      {JVS_DAT_SIZE, "作成中止：出力DATの書込に失敗しました", "作成中止：出力DATの書込に失敗しました"},
-      {JVS_NO_REMOVAL_PROGRAM_WRITTEN, "作成中止：ｽﾀﾝﾌﾟ除去exeの作成が失敗しました", kSystemErrorMinus1},
-      {JVS_NO_REMOVAL_PROGRAM, kSystemErrorMinus1, "作成中止：ｽﾀﾝﾌﾟを除去できませんでした"},
-      {4, kSystemErrorMinus1, kSystemErrorMinus1},
-      {999, kSystemErrorMinus1, kSystemErrorMinus1},
+      {sigilo::FromEngine(JVS_BAD_COLOUR), "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(COLOR)",
+       "作成中止：入力ﾊﾟﾗﾒｰﾀｴﾗｰ(COLOR)"},
+      {sigilo::FromEngine(JVS_DAT_SIZE), "作成中止：出力DATの書込に失敗しました",
+       "作成中止：出力DATの書込に失敗しました"},
+      {VwmResult::no_removal_program_written, "作成中止：ｽﾀﾝﾌﾟ除去exeの作成が失敗しました",
+       kSystemErrorMinus1},
+      {VwmResult::no_removal_program, kSystemErrorMinus1, "作成中止：ｽﾀﾝﾌﾟを除去できませんでした"},
+      {VwmResult::bad_name, "作成中止：画像ﾌｧｲﾙの名前が使えません", "作成中止：画像ﾌｧｲﾙの名前が使えません"},
+      {VwmResult::bad_program_name, "作成中止：ｽﾀﾝﾌﾟ除去exeの名前が使えません", kSystemErrorMinus1},
+      {VwmResult::folder_lock, "作成中止：出力先ﾌｫﾙﾀﾞをﾛｯｸできませんでした", kSystemErrorMinus1},
+      {VwmResult::too_many_scans, "作成中止：JPEGのｽｷｬﾝ数が多すぎます(壊れたﾌｧｲﾙの可能性があります)",
+       "作成中止：JPEGのｽｷｬﾝ数が多すぎます(壊れたﾌｧｲﾙの可能性があります)"},
+      {VwmResult::too_large, "作成中止：JPEGの画像ｻｲｽﾞがﾌｧｲﾙの大きさに比べて大きすぎます",
+       "作成中止：JPEGの画像ｻｲｽﾞがﾌｧｲﾙの大きさに比べて大きすぎます"},
+      {static_cast<VwmResult>(999), kSystemErrorMinus1, kSystemErrorMinus1},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.code);
-    EXPECT_EQ(CVWMProfile::GetResultText(r.code), r.stamping);
-    EXPECT_EQ(CVWMDProfile::GetResultText(r.code), r.removal);
+    SCOPED_TRACE(sigilo::CodeOf(r.result));
+    EXPECT_EQ(CVWMProfile::GetResultText(r.result), r.stamping);
+    EXPECT_EQ(CVWMDProfile::GetResultText(r.result), r.removal);
   }
   // Every engine failure code has a text of its own in both lists.
   for (int code :
@@ -97,9 +114,52 @@ TEST(VwmTables, StampingAndRemovalTexts) {
         JVS_STAMP_PATH_EMPTY, JVS_DAT_PATH_EMPTY, JVS_BAD_DENSITY, JVS_BAD_POSITION,  JVS_BAD_ZOOM,
         JVS_STAMP_OPEN,       JVS_STAMP_DEPTH,    JVS_WRITE_JPEG,  JVS_DAT_READ,      JVS_DAT_WRITE}) {
     SCOPED_TRACE(code);
-    EXPECT_NE(CVWMProfile::GetResultText(code), kSystemErrorMinus1);
-    EXPECT_EQ(CVWMProfile::GetResultText(code), CVWMDProfile::GetResultText(code));
+    const VwmResult r = sigilo::FromEngine(code);
+    EXPECT_EQ(sigilo::CodeOf(r), code) << "a failure keeps the engine's number";
+    EXPECT_NE(CVWMProfile::GetResultText(r), kSystemErrorMinus1);
+    EXPECT_EQ(CVWMProfile::GetResultText(r), CVWMDProfile::GetResultText(r));
   }
+}
+
+// An engine's result becomes a wizard's in one place: every success, a
+// lowered density and a cut stamp included, is done or a cut stamp, never
+// a number the wizard gives another meaning; the wizards' own codes are not
+// in the engine's table, and the engine's cut remark stays the removal
+// program's.
+TEST(VwmTables, EngineResultsBecomeTheWizardsOwn) {
+  struct Row {
+    int engine;
+    VwmResult result;
+  } rows[] = {
+      {JVS_OK, VwmResult::done},
+      {1, VwmResult::done},
+      {2, VwmResult::done},
+      {3, VwmResult::done},
+      {4, VwmResult::done},
+      {JVS_CUT, VwmResult::stamped_cut},
+      {252, VwmResult::stamped_cut},
+      {255, VwmResult::stamped_cut},
+      {JVS_NO_BLOCK, static_cast<VwmResult>(204)},
+      {JVS_WRITE_JPEG, VwmResult::write_failed},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.engine);
+    EXPECT_EQ(sigilo::FromEngine(r.engine), r.result);
+    EXPECT_EQ(sigilo::IsStampDone(sigilo::FromEngine(r.engine)), jvs_is_success(r.engine));
+  }
+  for (VwmResult own :
+       {VwmResult::stamped_cut, VwmResult::stamped_reencoded, VwmResult::stamped_reencoded_cut,
+        VwmResult::no_removal_program_written, VwmResult::bad_program_name, VwmResult::folder_lock,
+        VwmResult::too_many_scans, VwmResult::too_large}) {
+    SCOPED_TRACE(sigilo::CodeOf(own));
+    char text[256];
+    jvs_result_text(sigilo::CodeOf(own), JVS_LIST_STAMPING, text, sizeof text);
+    EXPECT_STREQ(text, kSystemErrorMinus1) << "the engine's table lists a code of the wizards";
+    EXPECT_NE(CVWMProfile::GetResultText(own), kSystemErrorMinus1);
+  }
+  char cut[256];
+  jvs_result_text(JVS_CUT, JVS_LIST_REMOVAL, cut, sizeof cut);
+  EXPECT_STREQ(cut, "注意：押した透かしｽﾀﾝﾌﾟの一部が欠けています");
 }
 
 // ---- Settings ----------------------------------------------------------------
@@ -378,40 +438,43 @@ TEST(VwmProfile, StampPreviewPatchesThePaletteWhereItLies) {
 
 // ---- Removal programs --------------------------------------------------------
 
-TEST(RemovalProgram, LayoutFromAFakeStub) {
+// The removal program a stamp writes is the stub, zeros up to the record's
+// offset, and the engine's key record: the layout the removal program
+// reads back.
+TEST(RemovalProgram, TheStubPaddedToTheRecordOffsetThenTheRecord) {
   Sandbox box;
   Bytes stub(1000);
   for (size_t i = 0; i < stub.size(); ++i) stub[i] = static_cast<uint8_t>(i * 7 + 1);
-  Bytes record = wiztest::to_bytes("key record bytes");
-  std::string exe = box.path("x.exe");
-  ASSERT_TRUE(sigilo::WriteRemovalProgram(wiztest::to_string(stub), wiztest::to_string(record), exe));
-  EXPECT_EQ(suite_test::read_file(exe), stubtest::assemble(stub, 60000, record));
-  EXPECT_EQ(mode_of(exe), 0755u);
-
-  // The stamping run writes the same layout with the engine's record.
   box.write_removal_stub(stub);
   write_photo(box.path("p.jpg"), 256, 192);
   suite_test::write_file(box.path("s.bmp"), ring_picture(8, 8));
   CVWMProfile p(box.profile, box.places);
   p.m_stampFile = box.path("s.bmp");
   std::string written;
-  ASSERT_EQ(p.StampFile(box.path("p.jpg"), written, "orig.jpg"), 0);
+  ASSERT_EQ(stamp_copy(p, box.path("p.jpg"), box.path("p.jpg"), written, "orig.jpg"), VwmResult::done);
   EXPECT_EQ(written, box.path("p.exe"));
   Bytes program = suite_test::read_file(written);
   ASSERT_GT(program.size(), 60000u);
-  EXPECT_EQ(Bytes(program.begin(), program.begin() + 1000), stub);
-  EXPECT_EQ(Bytes(program.begin() + 1000, program.begin() + 60000), Bytes(59000, 0));
+  const Bytes record(program.begin() + 60000, program.end());
+  EXPECT_EQ(program, stubtest::assemble(stub, 60000, record));
   jvs_dat dat{};
-  EXPECT_EQ(jvs_parse_dat(program.data() + 60000, program.size() - 60000, &dat, nullptr), 0);
+  EXPECT_EQ(jvs_parse_dat(record.data(), record.size(), &dat, nullptr), 0);
   EXPECT_STREQ(dat.name, "orig.jpg");
   jvs_free_dat(&dat);
+  // The record is the one that belongs to the stamped picture.
+  CVWMDProfile d(box.profile, box.places);
+  std::string read_back;
+  ASSERT_EQ(d.ReadKeyRecord(box.path("p.jpg"), read_back), 1);
+  EXPECT_EQ(wiztest::to_bytes(read_back), record);
+  EXPECT_EQ(d.IsStamped(box.path("p.jpg")), 1);
   EXPECT_EQ(mode_of(written), 0755u);
   // The temporary key record is gone again.
   EXPECT_FALSE(suite_test::file_exists(box.places.temp_folder + "QZtovra.dat"));
 
   // A removal program path of the caller's choice.
   write_photo(box.path("q.jpg"), 256, 192);
-  ASSERT_EQ(p.StampFile(box.path("q.jpg"), written, "q.jpg", box.path("elsewhere.exe")), 0);
+  ASSERT_EQ(stamp_copy(p, box.path("q.jpg"), box.path("q.jpg"), written, "q.jpg", box.path("elsewhere.exe")),
+            VwmResult::done);
   EXPECT_EQ(written, box.path("elsewhere.exe"));
   EXPECT_FALSE(suite_test::file_exists(box.path("q.exe")));
 }
@@ -438,7 +501,8 @@ TEST(RemovalProgram, RefusedStubsAndWritesGive2000AndNoProgram) {
     p.m_stampFile = box.path("s.bmp");
     std::string target = r.unwritable ? box.path("missing/p.exe") : std::string();
     std::string written = "unchanged";
-    EXPECT_EQ(p.StampFile(box.path("p.jpg"), written, "p.jpg", target), JVS_NO_REMOVAL_PROGRAM_WRITTEN);
+    EXPECT_EQ(stamp_copy(p, box.path("p.jpg"), box.path("p.jpg"), written, "p.jpg", target),
+              VwmResult::no_removal_program_written);
     EXPECT_EQ(written, "");
     EXPECT_FALSE(suite_test::file_exists(box.path("p.exe")));
     std::vector<std::string> left = suite_test::list_folder(box.dir.path());
@@ -455,17 +519,18 @@ TEST(RemovalProgram, UnusableProgramsAreRefusedWithoutBlocking) {
   struct Row {
     const char* name;
     std::function<void(const std::string&)> make;
-    int is_stamped, remove;
+    int is_stamped;
+    VwmResult remove;
   } rows[] = {
-      {"no program", [](const std::string&) {}, JVS_NO_REMOVAL_PROGRAM, JVS_NO_REMOVAL_PROGRAM},
+      {"no program", [](const std::string&) {}, JVS_NO_REMOVAL_PROGRAM, VwmResult::no_removal_program},
       {"program of 60,000 bytes", [](const std::string& p) { suite_test::write_file(p, Bytes(60000, 1)); },
-       JVS_NO_REMOVAL_PROGRAM, JVS_NO_REMOVAL_PROGRAM},
+       JVS_NO_REMOVAL_PROGRAM, VwmResult::no_removal_program},
       {"program of 60,001 bytes", [](const std::string& p) { suite_test::write_file(p, Bytes(60001, 1)); }, 0,
-       JVS_DAT_READ},
+       sigilo::FromEngine(JVS_DAT_READ)},
       {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, JVS_NO_REMOVAL_PROGRAM,
-       JVS_NO_REMOVAL_PROGRAM},
+       VwmResult::no_removal_program},
       {"a folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, JVS_NO_REMOVAL_PROGRAM,
-       JVS_NO_REMOVAL_PROGRAM},
+       VwmResult::no_removal_program},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -481,7 +546,8 @@ TEST(RemovalProgram, UnusableProgramsAreRefusedWithoutBlocking) {
     EXPECT_FALSE(suite_test::file_exists(box.path("r.jpg")));
     EXPECT_FALSE(suite_test::file_exists(box.places.temp_folder + "QZtovra.dat"));
   }
-  EXPECT_EQ(CVWMDProfile::GetResultText(JVS_DAT_READ), "作成中止：入力DATの読み込みに失敗しました");
+  EXPECT_EQ(CVWMDProfile::GetResultText(sigilo::FromEngine(JVS_DAT_READ)),
+            "作成中止：入力DATの読み込みに失敗しました");
 }
 
 // ---- The real engine ---------------------------------------------------------
@@ -499,7 +565,7 @@ TEST(StampingRun, StampTestRestoreAndResave) {
   p.m_density = 4;
   p.m_position = 2;
   std::string written;
-  ASSERT_EQ(p.StampFile(out, written, "orig.jpg"), JVS_OK);
+  ASSERT_EQ(stamp_copy(p, out, out, written, "orig.jpg"), VwmResult::done);
   EXPECT_NE(suite_test::read_file(out), original);
 
   CVWMDProfile d(box.profile, box.places);
@@ -508,7 +574,7 @@ TEST(StampingRun, StampTestRestoreAndResave) {
   std::string name;
   EXPECT_EQ(d.GetStampInfo(out, name), 1);
   EXPECT_EQ(name, "orig.jpg");
-  EXPECT_EQ(d.RemoveStamp(out, box.path("restored.jpg")), JVS_OK);
+  EXPECT_EQ(d.RemoveStamp(out, box.path("restored.jpg")), VwmResult::done);
   EXPECT_EQ(suite_test::read_file(box.path("restored.jpg")), original);
 
   // Saved again by another encoder, the image no longer matches its record.
@@ -517,7 +583,7 @@ TEST(StampingRun, StampTestRestoreAndResave) {
                        .c_str()),
             0);
   EXPECT_EQ(d.IsStamped(out), 0);
-  EXPECT_EQ(d.RemoveStamp(out, box.path("restored2.jpg")), JVS_MISMATCH);
+  EXPECT_EQ(d.RemoveStamp(out, box.path("restored2.jpg")), VwmResult::mismatch);
 }
 
 TEST(StampingRun, EngineRemarksAndReencoding) {
@@ -533,7 +599,7 @@ TEST(StampingRun, EngineRemarksAndReencoding) {
     std::function<void(const std::string&)> write;
     std::string stamp;
     int density;  // index
-    int result;
+    VwmResult result;
     int used;  // the density kept in the key record
   } rows[] = {
       // A white picture with DC quantiser 1 cannot carry density 5; the
@@ -542,18 +608,18 @@ TEST(StampingRun, EngineRemarksAndReencoding) {
        [](const std::string& p) {
          stubtest::write_jpeg(p, std::vector<uint8_t>(64 * 64 * 3, 255), 64, 64, 100, true);
        },
-       flat_stamp, 4, JVS_OK, 4},
+       flat_stamp, 4, VwmResult::done, 4},
       {"stamp cut at the edge", [](const std::string& p) { write_photo(p, 128, 64); }, wide_stamp, 2,
-       JVS_STAMPED_CUT, 3},
+       VwmResult::stamped_cut, 3},
       {"progressive, re-encoded once",
        [](const std::string& p) {
          stubtest::JpegLayout layout;
          layout.progressive = true;
          stubtest::write_jpeg_layout(p, stubtest::textured_rgb(256, 192, 5), 256, 192, 85, layout);
        },
-       ring, 2, JVS_OK, 3},
+       ring, 2, VwmResult::done, 3},
       {"not a JPEG", [](const std::string& p) { suite_test::write_file(p, Bytes(5000, 0x55)); }, ring, 2,
-       JVS_UNSUPPORTED, 0},
+       VwmResult::unsupported, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -564,9 +630,9 @@ TEST(StampingRun, EngineRemarksAndReencoding) {
     p.m_stampFile = r.stamp;
     p.m_density = r.density;
     std::string written;
-    EXPECT_EQ(p.StampFile(jpg, written, "p.jpg"), r.result);
+    EXPECT_EQ(stamp_copy(p, jpg, jpg, written, "p.jpg"), r.result);
     CVWMDProfile d(box.profile, box.places);
-    EXPECT_EQ(d.IsStamped(jpg), r.result <= JVS_STAMPED_CUT ? 1 : JVS_NO_REMOVAL_PROGRAM);
+    EXPECT_EQ(d.IsStamped(jpg), sigilo::IsStampDone(r.result) ? 1 : JVS_NO_REMOVAL_PROGRAM);
     std::string record;
     if (r.used == 0) continue;
     ASSERT_EQ(d.ReadKeyRecord(jpg, record), 1);
@@ -590,7 +656,7 @@ TEST(WizTool, StampedCopyIsRestoredByItsProgramInAnEmptyFolder) {
   suite_test::CommandResult r =
       wiztest::run_program(dir / "work", "wiz-tool", env, {"stamp", "orig.jpg", "out/p.jpg"});
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(wiztest::last_line(r.out), "0 作成完了");
+  EXPECT_EQ(wiztest::last_line(r.out), listed(VwmResult::done));
   r = wiztest::run_program(dir / "work", "wiz-tool", env, {"stamped", "out/p.jpg"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(wiztest::last_line(r.out), "1");
@@ -610,7 +676,7 @@ TEST(WizTool, StampedCopyIsRestoredByItsProgramInAnEmptyFolder) {
   EXPECT_EQ(suite_test::read_file(dir / "work/back.jpg"), suite_test::read_file(dir / "work/orig.jpg"));
   r = wiztest::run_program(dir / "work", "wiz-tool", env, {"stamped", "orig.jpg"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(wiztest::last_line(r.out), "2001 作成中止：ｽﾀﾝﾌﾟを除去できませんでした");
+  EXPECT_EQ(wiztest::last_line(r.out), listed(VwmResult::no_removal_program, JVS_LIST_REMOVAL));
 }
 
 // Two stamping runs of one user started together into one folder: each run
@@ -678,9 +744,9 @@ TEST(StampingRun, SourceNameTheRecordCannotKeepIsANameProblem) {
     CVWMProfile p(box.profile, box.places);
     p.m_stampFile = box.path("s.bmp");
     std::string written = "unchanged";
-    int code = p.StampFile(box.path("p.jpg"), written, name);
-    EXPECT_EQ(code, JVS_BAD_NAME);
-    EXPECT_EQ(CVWMProfile::GetResultText(code), "作成中止：画像ﾌｧｲﾙの名前が使えません");
+    const VwmResult r = stamp_copy(p, box.path("p.jpg"), box.path("p.jpg"), written, name);
+    EXPECT_EQ(r, VwmResult::bad_name);
+    EXPECT_EQ(CVWMProfile::GetResultText(r), "作成中止：画像ﾌｧｲﾙの名前が使えません");
     EXPECT_EQ(written, "");
     EXPECT_EQ(suite_test::read_file(box.path("p.jpg")), photo);
     EXPECT_FALSE(suite_test::file_exists(box.path("p.exe")));
@@ -728,19 +794,17 @@ TEST(WizTool, PicturesPastTheReadingBoundsAreRefusedWithTheReason) {
   struct Row {
     const char* what;
     Bytes file;
-    std::string line;  // the list's line
+    VwmResult result;  // the list's line
   };
   const Row rows[] = {
       {"flat 4096 x 4096 progressive, 2,000 scans", suite_test::repeat_last_scan(flat_file, 2000),
-       "2010 作成中止：JPEGのｽｷｬﾝ数が多すぎます(壊れたﾌｧｲﾙの可能性があります)"},
-      {"the same, 200,000 scans", suite_test::repeat_last_scan(flat_file, 200000),
-       "2010 作成中止：JPEGのｽｷｬﾝ数が多すぎます(壊れたﾌｧｲﾙの可能性があります)"},
+       VwmResult::too_many_scans},
+      {"the same, 200,000 scans", suite_test::repeat_last_scan(flat_file, 200000), VwmResult::too_many_scans},
       {"30000 x 5000 claimed by a few KB, arithmetic-coded",
-       suite_test::claim_frame_size(encode(noise, 9), 30000, 5000),
-       "2011 作成中止：JPEGの画像ｻｲｽﾞがﾌｧｲﾙの大きさに比べて大きすぎます"},
-      {"4000 x 3000 photograph", encode(photo, 21), "0 作成完了"},
-      {"the same, progressive", encode(photo_progressive, 21), "0 作成完了"},
-      {"the same, arithmetic-coded in 4:4:4", encode(photo_arith, 21), "0 作成完了"},
+       suite_test::claim_frame_size(encode(noise, 9), 30000, 5000), VwmResult::too_large},
+      {"4000 x 3000 photograph", encode(photo, 21), VwmResult::done},
+      {"the same, progressive", encode(photo_progressive, 21), VwmResult::done},
+      {"the same, arithmetic-coded in 4:4:4", encode(photo_arith, 21), VwmResult::done},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -750,9 +814,9 @@ TEST(WizTool, PicturesPastTheReadingBoundsAreRefusedWithTheReason) {
     suite_test::write_file(work + "/src.jpg", r.file);
     const suite_test::CommandResult run =
         wiztest::run_program(work, "wiz-tool", tool_env(dir), {"stamp", "src.jpg", "out.jpg"});
-    const bool done = r.line[0] == '0';
+    const bool done = r.result == VwmResult::done;
     EXPECT_EQ(run.status, done ? 0 : 1) << run.out;
-    EXPECT_EQ(wiztest::last_line(run.out), r.line);
+    EXPECT_EQ(wiztest::last_line(run.out), listed(r.result));
     EXPECT_EQ(suite_test::list_folder(work).size(), done ? 3u : 1u);
   }
 }
@@ -827,7 +891,7 @@ TEST(WizTool, ARewriteThatCannotBeWrittenIsAFailedWrite) {
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(suite_test::read_text(kept + "/status.txt"), "1\n");
     const std::string result = suite_test::read_text(kept + "/result.txt");
-    EXPECT_NE(result.find("1030 作成中止：出力画像ﾌｧｲﾙの書込に失敗しました"), std::string::npos) << result;
+    EXPECT_NE(result.find(listed(VwmResult::write_failed)), std::string::npos) << result;
     EXPECT_EQ(suite_test::read_file(kept + "/after.jpg"), suite_test::read_file(kept + "/out.jpg"));
     EXPECT_EQ(suite_test::read_file(kept + "/after.exe"), suite_test::read_file(kept + "/out.exe"));
     EXPECT_EQ(suite_test::read_text(kept + "/list.txt"), "filler\nold.jpg\nout.exe\nout.jpg\nsrc.jpg\n");

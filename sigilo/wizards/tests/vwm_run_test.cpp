@@ -22,11 +22,13 @@
 #include "image_fixtures.h"
 #include "jvs_format.h"
 #include "jvs_texts.h"
+#include "own_file_system.h"
 #include "rc4v.h"
 #include "wizard_test_util.h"
 
 using namespace sigilo;
 using wiztest::Bytes;
+using wiztest::listed;
 using wiztest::Sandbox;
 
 namespace {
@@ -94,7 +96,7 @@ TEST(VwmRun, CopiedJpegIsStampedAndRestoredByteForByte) {
   auto it = t.item(a);
   StampRow row = t.plan(*it, t.out + "/");
   RowResult r = RunStampRow(*t.p, *t.d, row, *it, 1);
-  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.code, VwmResult::done);
   EXPECT_EQ(r.status, kDone);
   EXPECT_EQ(r.title_col, "(1) a");
   EXPECT_TRUE(r.item.repoint);
@@ -189,7 +191,7 @@ TEST(VwmRun, FailingRowKeepsItsItemAndAnExistingOutput) {
   auto it = t.item(a);
   StampRow row = t.plan(*it, t.out + "/");
   RowResult r = RunStampRow(*t.p, *t.d, row, *it, 1);
-  EXPECT_EQ(r.code, 1021);
+  EXPECT_EQ(r.code, FromEngine(JVS_STAMP_DEPTH));
   EXPECT_EQ(r.status, "作成中止：入力BMPが白黒ではありません");
   EXPECT_EQ(r.jpeg_col, "作成中止");
   EXPECT_EQ(r.exe_col, "作成中止");
@@ -204,7 +206,7 @@ TEST(VwmRun, RemovalFailures) {
   write_photo(a, 320, 240);
   auto it = t.item(a);
   RowResult s = RunStampRow(*t.p, *t.d, t.plan(*it, t.out + "/"), *it, 1);
-  ASSERT_EQ(s.code, 0);
+  ASSERT_EQ(s.code, VwmResult::done);
   std::string stamped = t.out + "/a.jpg";
 
   // No removal program: listed "作成不可", fails with 2001.
@@ -214,7 +216,7 @@ TEST(VwmRun, RemovalFailures) {
   EXPECT_EQ(t.d->GetStampInfo(lone, name), 0);
   auto rows = PlanRemovalRows({RemovalSource{lone, "lone", false, ""}}, t.src + "/");
   RowResult r = RunRemovalRow(*t.d, rows[0], lone, 1);
-  EXPECT_EQ(r.code, JVS_NO_REMOVAL_PROGRAM);
+  EXPECT_EQ(r.code, VwmResult::no_removal_program);
   EXPECT_EQ(r.status, "作成中止：ｽﾀﾝﾌﾟを除去できませんでした");
 
   // Re-saved by another encoder: 203, both files kept, the mark cleared.
@@ -227,7 +229,7 @@ TEST(VwmRun, RemovalFailures) {
   EXPECT_EQ(rows[0].status, kTextOverwrite);
   Bytes before = suite_test::read_file(a);
   r = RunRemovalRow(*t.d, rows[0], stamped, 1);
-  EXPECT_EQ(r.code, JVS_MISMATCH);
+  EXPECT_EQ(r.code, VwmResult::mismatch);
   EXPECT_EQ(r.status, "作成中止：透かしｽﾀﾝﾌﾟが押されていない画像ﾌｧｲﾙです");
   EXPECT_EQ(r.name_col, "作成中止");
   EXPECT_EQ(r.item.stamped, 0);
@@ -245,12 +247,12 @@ TEST(VwmRun, RemovalOfARecordWithARefusedNameReportsTheName) {
   write_photo(a, 320, 240);
   auto it = t.item(a);
   RowResult s = RunStampRow(*t.p, *t.d, t.plan(*it, t.out + "/"), *it, 1);
-  ASSERT_EQ(s.code, 0);
+  ASSERT_EQ(s.code, VwmResult::done);
   const std::string stamped = t.out + "/a.jpg", program = t.out + "/a.exe";
   const Bytes whole = suite_test::read_file(program);
   ASSERT_GT(whole.size(), kRemovalRecordOffset);
   const Bytes stamped_bytes = suite_test::read_file(stamped);
-  const std::string bad_name_text = CVWMDProfile::GetResultText(JVS_BAD_NAME);
+  const std::string bad_name_text = CVWMDProfile::GetResultText(VwmResult::bad_name);
   ASSERT_EQ(bad_name_text, "作成中止：画像ﾌｧｲﾙの名前が使えません");
 
   for (const std::string name : {"../x.jpg", "a/b.jpg", ".", "..", "line\nbreak.jpg", ""}) {
@@ -277,14 +279,14 @@ TEST(VwmRun, RemovalOfARecordWithARefusedNameReportsTheName) {
     EXPECT_EQ(rows[0].name_col, kTextCannotMake);
     EXPECT_EQ(rows[0].status, bad_name_text);
     RowResult r = RunRemovalRow(*t.d, rows[0], stamped, 1);
-    EXPECT_EQ(r.code, JVS_BAD_NAME);
+    EXPECT_EQ(r.code, VwmResult::bad_name);
     EXPECT_EQ(r.status, bad_name_text);
     EXPECT_EQ(names_in(t.out), (std::set<std::string>{"a.exe", "a.jpg"}));
     EXPECT_EQ(names_in(t.src), (std::set<std::string>{"a.jpg"}));
     EXPECT_EQ(suite_test::read_file(stamped), stamped_bytes);
     EXPECT_EQ(suite_test::read_file(program), edited);
     // The removal call alone (wiz-tool remove) says the same.
-    EXPECT_EQ(t.d->RemoveStamp(stamped, t.src + "/r.jpg"), JVS_BAD_NAME);
+    EXPECT_EQ(t.d->RemoveStamp(stamped, t.src + "/r.jpg"), VwmResult::bad_name);
     EXPECT_EQ(names_in(t.src), (std::set<std::string>{"a.jpg"}));
   }
 }
@@ -296,7 +298,7 @@ TEST(VwmRun, RemovalReplacesAnExistingKeptName) {
   Bytes original = suite_test::read_file(a);
   auto it = t.item(a);
   RowResult s = RunStampRow(*t.p, *t.d, t.plan(*it, t.src + "/"), *it, 1);
-  ASSERT_EQ(s.code, 0);
+  ASSERT_EQ(s.code, VwmResult::done);
   ASSERT_EQ(s.item.path, t.src + "/a~1.jpg");
   suite_test::write_file(a, "unrelated");
   auto rows = PlanRemovalRows({RemovalSource{s.item.path, "a~1", true, "a.jpg"}}, t.src + "/");
@@ -356,15 +358,13 @@ std::set<std::string> visible_names(const std::string& folder) {
   return names;
 }
 
-// The shell prefix under which every write past `bytes` fails, as on a
-// full disk (the signal a process gets for it is ignored, so the write
-// returns its error).
-std::string disk_of(size_t bytes) { return "trap '' XFSZ; ulimit -f " + std::to_string(bytes / 512) + ";"; }
-
 }  // namespace
 
 // Every refusal and failure of wiz-tool stamp over an existing stamped pair
-// leaves that pair byte for byte, says why and exits non-zero.
+// leaves that pair byte for byte, says why and exits non-zero. The full
+// disks are real ones: the old pair in a tmpfs of its own with `room`
+// bytes left free, too few for the picture's copy, or enough for the
+// picture but not for its removal program.
 TEST(WizToolOutputs, RefusalsAndFailuresLeaveTheOldPair) {
   ToolBox t;
   write_photo(t.work("old.jpg"), 320, 240);
@@ -374,27 +374,64 @@ TEST(WizToolOutputs, RefusalsAndFailuresLeaveTheOldPair) {
   write_photo(t.work(odd), 320, 240);
   ASSERT_EQ(t.wiz({"stamp", "old.jpg", "out/p.jpg"}).status, 0);
   const std::string old_jpg = state_of(t.work("out/p.jpg")), old_exe = state_of(t.work("out/p.exe"));
+  // Room for the small picture's copy and its stamped rewrite side by side,
+  // not for a program of 60,000 bytes and more.
   const size_t small = suite_test::read_file(t.work("new.jpg")).size();
-  ASSERT_LT(small + 16384, 60000u) << "the picture fits below the program's size";
+  const size_t picture_room = 2 * small + 16384;
+  ASSERT_LT(picture_room, 60000u) << "the picture fits below the program's size";
+  constexpr long kOwnDisk = -1;
   struct Row {
     const char* name;
-    std::string prefix, args, code;
+    long room;           // kOwnDisk: the work folder's own disk
+    std::string source;  // as a shell word
+    VwmResult result;
   } rows[] = {
-      {"stamp refused", "", "stamp tiny.jpg out/p.jpg", "204 "},
-      {"source name the record cannot keep", "", "stamp 'line\nbreak.jpg' out/p.jpg", "2002 "},
-      {"disk full for the picture", disk_of(4096), "stamp old.jpg out/p.jpg", "1030 "},
-      {"disk full for the program", disk_of(small + 16384), "stamp new.jpg out/p.jpg", "2000 "},
+      {"stamp refused", kOwnDisk, "tiny.jpg", FromEngine(JVS_NO_BLOCK)},
+      {"source name the record cannot keep", kOwnDisk, "'line\nbreak.jpg'", VwmResult::bad_name},
+      {"full disk: no room for the picture", 0, "old.jpg", VwmResult::write_failed},
+      {"full disk: room for the picture, not for the program", long(picture_room), "new.jpg",
+       VwmResult::no_removal_program_written},
   };
+  suite_test::OwnFileSystemRows own;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    suite_test::CommandResult c = t.wiz_sh(r.prefix, r.args);
+    std::string out = t.work("out");
+    suite_test::CommandResult c;
+    if (r.room == kOwnDisk) {
+      c = t.wiz_sh("", "stamp " + r.source + " out/p.jpg");
+    } else {
+      if (!own.can_run(r.name)) continue;
+      // The old pair on a tmpfs of its own, filled up to `room`; after the
+      // run, what the folder holds is copied out before the tmpfs goes.
+      const std::string disk = t.dir / "disk", kept = t.dir / "kept";
+      std::filesystem::remove_all(disk);
+      std::filesystem::remove_all(kept);
+      ASSERT_TRUE(std::filesystem::create_directories(disk));
+      ASSERT_TRUE(std::filesystem::create_directories(kept + "/out"));
+      const std::string prepare =
+          "mkdir \"$1/out\" && cp '" + t.work("out/p.jpg") + "' '" + t.work("out/p.exe") +
+          "' \"$1/out/\" && avail=$(df -B1 --output=avail \"$1\" | tail -1) && " + "{ head -c $((avail - " +
+          std::to_string(r.room) + ")) /dev/zero > \"$1/fill\"; :; }";
+      std::string tool = "env -i";
+      for (const std::string& e : t.env) tool += " '" + e + "'";
+      tool += " '" + suite_test::built_program("wiz-tool") + "'";
+      suite_test::write_file(
+          t.dir / "run.sh",
+          wiztest::to_bytes("cd '" + t.dir / "work" + "' || exit 91\n" + tool + " stamp " + r.source +
+                            " \"$1/out/p.jpg\" 2>&1\nstatus=$?\ncp -a \"$1/out/.\" '" + kept +
+                            "/out/' || exit 92\nexit $status\n"));
+      c = suite_test::run_command(suite_test::in_own_file_system(
+          disk, "size=1m", prepare, "sh '" + t.dir / "run.sh" + "' '" + disk + "'"));
+      out = kept + "/out";
+    }
     EXPECT_EQ(c.status, 1) << c.out;
-    EXPECT_EQ(wiztest::last_line(c.out).rfind(r.code, 0), 0u) << c.out;
+    EXPECT_EQ(wiztest::last_line(c.out), listed(r.result)) << c.out;
     EXPECT_NE(c.out.find("wiz-tool: "), std::string::npos) << "the reason on standard error";
-    EXPECT_EQ(state_of(t.work("out/p.jpg")), old_jpg);
-    EXPECT_EQ(state_of(t.work("out/p.exe")), old_exe);
-    EXPECT_EQ(names_in(t.work("out")), (std::set<std::string>{"p.exe", "p.jpg"})) << "nothing left behind";
+    EXPECT_EQ(state_of(out + "/p.jpg"), old_jpg);
+    EXPECT_EQ(state_of(out + "/p.exe"), old_exe);
+    EXPECT_EQ(names_in(out), (std::set<std::string>{"p.exe", "p.jpg"})) << "nothing left behind";
   }
+  SUITE_SKIP_ROWS_WITHOUT_OWN_FILE_SYSTEM(own);
 }
 
 // wiz-tool stamp killed at points spread over its run: the folder holds
@@ -417,10 +454,13 @@ TEST(WizToolOutputs, KilledRunLeavesOneWholePair) {
   std::mt19937 random(20261217);
   Sandbox box;
   CVWMDProfile d(box.profile, box.places);
-  int kept_old = 0, got_new = 0, split = 0;
+  const Bytes new_original = suite_test::read_file(t.work("new.jpg"));
+  int runs = 0, kept_old = 0, got_new = 0, split = 0;
   double scale = 2.0;
-  for (int i = 0; i < 60 && (i < 20 || kept_old == 0 || got_new == 0); ++i) {
-    if (i >= 20) scale = got_new == 0 ? scale * 1.5 : scale / 1.5;
+  for (int i = 0; i < 60 && (i < 20 || kept_old == 0 || got_new == 0); ++i, ++runs) {
+    // Widened up to eight whole runs: a run that never commits fails here
+    // instead of waiting ever longer.
+    if (i >= 20) scale = got_new == 0 ? std::min(scale * 1.5, 8.0) : scale / 1.5;
     const long at = long(random() % unsigned(scale * run_us + 1));
     std::string line = "cd '" + t.dir / "work" + "' && { env -i";
     for (const std::string& e : t.env) line += " '" + e + "'";
@@ -438,12 +478,20 @@ TEST(WizToolOutputs, KilledRunLeavesOneWholePair) {
       jpg = state_of(t.work("out/p.jpg"));
       exe = state_of(t.work("out/p.exe"));
     }
+    // Each outcome is counted only when its pair is whole: the old pair
+    // byte for byte, or a new picture its program gives new.jpg back from.
     if (jpg == old_jpg) {
-      EXPECT_EQ(exe, old_exe);
-      ++kept_old;
+      EXPECT_EQ(exe, old_exe) << "the old picture beside another program";
+      if (exe == old_exe) ++kept_old;
     } else {
-      EXPECT_EQ(d.IsStamped(t.work("out/p.jpg")), 1) << "a picture beside a program that refuses it";
-      ++got_new;
+      const std::string back = t.work("back.jpg");
+      unlink(back.c_str());
+      EXPECT_EQ(d.RemoveStamp(t.work("out/p.jpg"), back), VwmResult::done)
+          << "a picture beside a program that refuses it";
+      const bool restored = suite_test::file_exists(back) && suite_test::read_file(back) == new_original;
+      EXPECT_TRUE(restored) << "the new picture's program does not give new.jpg back";
+      if (restored) ++got_new;
+      unlink(back.c_str());
       // Back to the old pair for the next round.
       suite_test::write_file(t.work("out/p.jpg"), old_jpg);
       suite_test::write_file(t.work("out/p.exe"), old_exe);
@@ -451,6 +499,7 @@ TEST(WizToolOutputs, KilledRunLeavesOneWholePair) {
   }
   EXPECT_GT(kept_old, 0) << "no kill landed before the commit";
   EXPECT_GT(got_new, 0) << "no kill landed after the commit";
+  EXPECT_EQ(kept_old + got_new, runs) << "a run left neither pair whole";
   // What the killed runs left goes with the next write.
   ASSERT_EQ(t.wiz({"stamp", "old.jpg", "out/z.jpg"}).status, 0);
   EXPECT_EQ(names_in(t.work("out")),
@@ -558,32 +607,32 @@ TEST(WizToolOutputs, LinksAndNonFilesAtEitherName) {
   struct Row {
     const char* name;
     std::function<void(const std::string& out)> make;
-    std::string code;
+    VwmResult result;
   } rows[] = {
       {"picture: link to a file elsewhere",
        [&](const std::string& o) {
          ASSERT_EQ(symlink((t.dir / "else/photo.jpg").c_str(), (o + "/p.jpg").c_str()), 0);
        },
-       std::to_string(JVS_BAD_NAME) + " "},
+       VwmResult::bad_name},
       {"picture: dangling link",
        [&](const std::string& o) {
          ASSERT_EQ(symlink((t.dir / "else/none.jpg").c_str(), (o + "/p.jpg").c_str()), 0);
        },
-       std::to_string(JVS_BAD_NAME) + " "},
+       VwmResult::bad_name},
       {"program: link to a file elsewhere",
        [&](const std::string& o) {
          ASSERT_EQ(symlink((t.dir / "else/x.exe").c_str(), (o + "/p.exe").c_str()), 0);
        },
-       std::to_string(JVS_BAD_PROGRAM_NAME) + " "},
+       VwmResult::bad_program_name},
       {"program: dangling link",
        [&](const std::string& o) {
          ASSERT_EQ(symlink((t.dir / "else/none.exe").c_str(), (o + "/p.exe").c_str()), 0);
        },
-       std::to_string(JVS_BAD_PROGRAM_NAME) + " "},
+       VwmResult::bad_program_name},
       {"program: a folder", [](const std::string& o) { ASSERT_EQ(mkdir((o + "/p.exe").c_str(), 0700), 0); },
-       "2000 "},
+       VwmResult::no_removal_program_written},
       {"program: a FIFO", [](const std::string& o) { ASSERT_EQ(mkfifo((o + "/p.exe").c_str(), 0600), 0); },
-       "2000 "},
+       VwmResult::no_removal_program_written},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -594,7 +643,7 @@ TEST(WizToolOutputs, LinksAndNonFilesAtEitherName) {
     const std::string jpg = state_of(out + "/p.jpg"), exe = state_of(out + "/p.exe");
     suite_test::CommandResult c = t.wiz({"stamp", "src.jpg", "out/p.jpg"});
     EXPECT_EQ(c.status, 1) << c.out;
-    EXPECT_EQ(wiztest::last_line(c.out).rfind(r.code, 0), 0u) << c.out;
+    EXPECT_EQ(wiztest::last_line(c.out), listed(r.result)) << c.out;
     EXPECT_EQ(state_of(out + "/p.jpg"), jpg);
     EXPECT_EQ(state_of(out + "/p.exe"), exe);
     EXPECT_EQ(state_of(t.dir / "else/photo.jpg"), "a photograph elsewhere");
@@ -610,7 +659,7 @@ TEST(WizToolOutputs, LinksAndNonFilesAtEitherName) {
     ASSERT_EQ(symlink(to.c_str(), t.work("back.jpg").c_str()), 0);
     suite_test::CommandResult c = t.wiz({"remove", "s.jpg", "back.jpg"});
     EXPECT_EQ(c.status, 1) << c.out;
-    EXPECT_EQ(wiztest::last_line(c.out).rfind("2002 ", 0), 0u) << c.out;
+    EXPECT_EQ(wiztest::last_line(c.out), listed(VwmResult::bad_name, JVS_LIST_REMOVAL)) << c.out;
     EXPECT_EQ(state_of(t.work("back.jpg")), "link " + to);
     EXPECT_EQ(state_of(t.dir / "else/photo.jpg"), "a photograph elsewhere");
   }
@@ -680,7 +729,7 @@ TEST(WizToolOutputs, SameNameRunsAtOnceLeaveMatchingPairs) {
       ASSERT_EQ(w.d->IsStamped(jpg), 1) << "a picture beside another run's program";
       const std::string back = t.work("back.jpg");
       unlink(back.c_str());
-      ASSERT_EQ(w.d->RemoveStamp(jpg, back), 0);
+      ASSERT_EQ(w.d->RemoveStamp(jpg, back), VwmResult::done);
       const Bytes restored = suite_test::read_file(back);
       EXPECT_TRUE(restored == suite_test::read_file(t.work("a/" + name + ".jpg")) ||
                   restored == suite_test::read_file(t.work("b/" + name + ".jpg")));
@@ -726,12 +775,12 @@ TEST(WizToolOutputs, ProgressiveAndArithmeticPhotosComeBackPixelForPixel) {
       if (std::string(by) == "tool") {
         suite_test::CommandResult c = t.wiz({"stamp", src, "out/" + src});
         ASSERT_EQ(c.status, 0) << c.out;
-        EXPECT_EQ(wiztest::last_line(c.out).rfind("0 ", 0), 0u) << c.out;
+        EXPECT_EQ(wiztest::last_line(c.out), listed(VwmResult::done)) << c.out;
       } else {
         auto it = w.item(t.work(src));
         StampRow row = w.plan(*it, t.work("out/"));
         RowResult res = RunStampRow(*w.p, *w.d, row, *it, 1);
-        EXPECT_EQ(res.code, 0);
+        EXPECT_EQ(res.code, VwmResult::done);
         EXPECT_EQ(res.status, kDone);
       }
       EXPECT_NE(pixels_of(out), original) << "stamped";
@@ -763,9 +812,8 @@ TEST(WizToolOutputs, WhatCannotBeRewrittenLosslesslyIsReencodedAndSaysSo) {
             0);
   suite_test::CommandResult c = t.wiz({"stamp", "coarse.jpg", "out/c.jpg"});
   ASSERT_EQ(c.status, 0) << c.out;
-  EXPECT_EQ(wiztest::last_line(c.out),
-            std::to_string(JVS_STAMPED_REENCODED) + " " + CVWMProfile::GetResultText(JVS_STAMPED_REENCODED));
-  EXPECT_NE(CVWMProfile::GetResultText(JVS_STAMPED_REENCODED).find("再圧縮"), std::string::npos);
+  EXPECT_EQ(wiztest::last_line(c.out), listed(VwmResult::stamped_reencoded));
+  EXPECT_NE(CVWMProfile::GetResultText(VwmResult::stamped_reencoded).find("再圧縮"), std::string::npos);
   RunBox w;
   EXPECT_EQ(w.d->IsStamped(t.work("out/c.jpg")), 1);
 }

@@ -2,6 +2,7 @@
 #include "wizard_test_util.h"
 
 #include "bmp_fixture.h"
+#include "wizard_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -73,6 +74,21 @@ std::string last_line(const std::string& out) {
   while (!s.empty() && s.back() == '\n') s.pop_back();
   size_t nl = s.rfind('\n');
   return nl == std::string::npos ? s : s.substr(nl + 1);
+}
+
+std::string listed(sigilo::VwmResult r, jvs_text_list list) {
+  return std::to_string(sigilo::CodeOf(r)) + " " +
+         (list == JVS_LIST_REMOVAL ? sigilo::CVWMDProfile::GetResultText(r)
+                                   : sigilo::CVWMProfile::GetResultText(r));
+}
+
+sigilo::VwmResult stamp_copy(sigilo::CVWMProfile& p, const std::string& source, const std::string& out_jpeg,
+                             std::string& written_program, const std::string& source_name,
+                             const std::string& removal_program) {
+  const std::string work = sigilo::make_temp_for(out_jpeg);
+  EXPECT_FALSE(work.empty()) << out_jpeg;
+  EXPECT_TRUE(suite_test::write_file(work, suite_test::read_file(source))) << work;
+  return p.StampInto(work, out_jpeg, written_program, source_name, removal_program);
 }
 
 }  // namespace wiztest

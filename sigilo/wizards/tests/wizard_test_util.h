@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@
 #include "memory_identity_store.h"
 #include "memory_key_store.h"
 #include "run_command.h"
+#include "jvs_texts.h"
 #include "scratch_dir.h"
+#include "vwm_codes.h"
+#include "vwm_profile.h"
 #include "wizard_places.h"
 
 namespace wiztest {
@@ -60,4 +64,20 @@ suite_test::CommandResult run_program(const std::string& folder, const std::stri
 // The last non-empty line of a program's output.
 std::string last_line(const std::string& out);
 
+// The line the stamping list (or the removal list) shows for a result and
+// wiz-tool prints: "<code> <text>", both taken from the wizards' names.
+std::string listed(sigilo::VwmResult r, jvs_text_list list = JVS_LIST_STAMPING);
+
+// Stamps as the programs do: the bytes of `source` into a temporary file
+// beside `out_jpeg` (make_temp_for), then StampInto. `source` may be
+// `out_jpeg` itself.
+sigilo::VwmResult stamp_copy(sigilo::CVWMProfile& p, const std::string& source, const std::string& out_jpeg,
+                             std::string& written_program, const std::string& source_name,
+                             const std::string& removal_program = {});
+
 }  // namespace wiztest
+
+namespace sigilo {
+// A result in a test's message: its number.
+inline void PrintTo(VwmResult r, std::ostream* os) { *os << CodeOf(r); }
+}  // namespace sigilo

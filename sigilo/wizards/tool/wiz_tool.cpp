@@ -16,8 +16,6 @@
 #include "base_file.h"
 #include "extract_program.h"
 #include "identity_store.h"
-#include "jvs_codes.h"
-#include "jvs_texts.h"
 #include "key_store.h"
 #include "label_wizard.h"
 #include "rwm_profile.h"
@@ -32,6 +30,7 @@ using sigilo::CRWMProfile;
 using sigilo::CVWMDProfile;
 using sigilo::CVWMProfile;
 using sigilo::LabelFields;
+using sigilo::VwmResult;
 
 constexpr const char kUsage[] =
     "usage: wiz-tool stamp SRC.jpg OUT.jpg\n"
@@ -68,6 +67,15 @@ int finish(int code, const std::string& text, bool ok) {
   // program says it.
   std::fprintf(stderr, "wiz-tool: %s (code %d)\n", text.c_str(), code);
   return 1;
+}
+
+// A stamp or removal run's result in its list's words: a stamped picture
+// (with its remarks) or a restored one is a success.
+int finish_stamp(VwmResult r) {
+  return finish(sigilo::CodeOf(r), CVWMProfile::GetResultText(r), sigilo::IsStampDone(r));
+}
+int finish_removal(VwmResult r) {
+  return finish(sigilo::CodeOf(r), CVWMDProfile::GetResultText(r), r == VwmResult::done);
 }
 
 // Says on standard error which of the names is a symbolic link, for a
@@ -113,27 +121,28 @@ int stamp(Env& env, const std::string& src, const std::string& out) {
   // A source that cannot be read is the picture's problem, not the output's.
   if (const std::string problem = read_problem(src); !problem.empty()) {
     tell(src, problem);
-    return finish(JVS_CANNOT_OPEN, CVWMProfile::GetResultText(JVS_CANNOT_OPEN), false);
+    return finish_stamp(VwmResult::cannot_open);
   }
   std::string work = sigilo::make_temp_for(out);
   if (work.empty()) {
     tell(out, std::string(base_write_result_text(BASE_WRITE_CANNOT_CREATE)) + ": " + std::strerror(errno));
-    return finish(JVS_WRITE_JPEG, CVWMProfile::GetResultText(JVS_WRITE_JPEG), false);
+    return finish_stamp(VwmResult::write_failed);
   }
   if (!CopyFileBlocks(src, work, nullptr)) {
     const int err = errno;
     DeleteFileForce(work);
     tell(out, std::string("cannot be written: ") + std::strerror(err ? err : EIO));
-    return finish(JVS_WRITE_JPEG, CVWMProfile::GetResultText(JVS_WRITE_JPEG), false);
+    return finish_stamp(VwmResult::write_failed);
   }
   std::string program;
-  int code = vwm.StampInto(work, out, program, GetImageFileName(src));
+  const VwmResult r = vwm.StampInto(work, out, program, GetImageFileName(src));
   const int err = errno;
-  if (code == JVS_BAD_NAME) tell_links({out});
-  if (code == JVS_BAD_PROGRAM_NAME) tell_links({GetCompanionExePath(out)});
-  if (code == JVS_FOLDER_LOCK) tell(folder_of(out), std::string("cannot be locked: ") + std::strerror(err));
+  if (r == VwmResult::bad_name) tell_links({out});
+  if (r == VwmResult::bad_program_name) tell_links({GetCompanionExePath(out)});
+  if (r == VwmResult::folder_lock)
+    tell(folder_of(out), std::string("cannot be locked: ") + std::strerror(err));
   if (!program.empty()) std::printf("%s\n", program.c_str());
-  return finish(code, CVWMProfile::GetResultText(code), sigilo::IsStampDone(code));
+  return finish_stamp(r);
 }
 
 int stamped(Env& env, const std::string& image) {
@@ -144,26 +153,27 @@ int stamped(Env& env, const std::string& image) {
     if (answer == 0) std::fprintf(stderr, "wiz-tool: %s: no stamp found\n", image.c_str());
     return answer == 1 ? 0 : 1;
   }
-  return finish(answer, CVWMDProfile::GetResultText(answer), false);
+  // The one other answer: no usable removal program.
+  return finish_removal(VwmResult::no_removal_program);
 }
 
 int remove_stamp(Env& env, const std::string& image, const std::string& out) {
   CVWMDProfile vwmd(env.profile, env.places);
   std::string work = sigilo::make_temp_for(out);
-  if (work.empty()) return finish(JVS_WRITE_JPEG, CVWMDProfile::GetResultText(JVS_WRITE_JPEG), false);
-  int code = vwmd.RemoveStamp(image, work);
-  if (!jvs_is_success(code)) {
+  if (work.empty()) return finish_removal(VwmResult::write_failed);
+  VwmResult r = vwmd.RemoveStamp(image, work);
+  if (r != VwmResult::done) {
     DeleteFileForce(work);
-    return finish(code, CVWMDProfile::GetResultText(code), false);
+    return finish_removal(r);
   }
   int moved = sigilo::replace_with_temp(work, out);
   if (moved == BASE_WRITE_LINK) {
     tell_links({out});
-    code = JVS_BAD_NAME;
+    r = VwmResult::bad_name;
   } else if (moved != BASE_WRITE_OK) {
-    code = JVS_WRITE_JPEG;
+    r = VwmResult::write_failed;
   }
-  return finish(code, CVWMDProfile::GetResultText(code), jvs_is_success(code));
+  return finish_removal(r);
 }
 
 void print_label(const std::string& title, const LabelFields& f) {

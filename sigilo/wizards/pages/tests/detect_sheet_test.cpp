@@ -63,7 +63,7 @@ std::string stamp_beside(SheetBox& b, const std::string& source) {
   StampSource s{source, item.GetTitle(), 0, item.width, item.height, false};
   StampRow row = PlanStampRows({s}, b.images + "/", 80, 40)[0];
   RowResult r = RunStampRow(p, d, row, item, 1);
-  EXPECT_EQ(r.code, 0) << source;
+  EXPECT_EQ(r.code, sigilo::VwmResult::done) << source;
   return row.out_jpeg;
 }
 
