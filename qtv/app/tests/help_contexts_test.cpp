@@ -116,27 +116,10 @@ class QtvHelpContexts : public ::testing::TestWithParam<Row> {
   static void SetUpTestSuite() {
     scratch_ = new suite_test::ScratchDir("qtv-help-contexts");
     const std::string root = scratch_->path();
-    qtv::ProgramPlaces places;
-    for (const char* sub : {"home", "config", "cache", "data", "run", "photos", "family/bin"})
-      std::filesystem::create_directories(root + "/" + sub);
-    std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
-    places.folders.home = root + "/home";
-    places.folders.config_home = root + "/config";
-    places.folders.cache_home = root + "/cache";
-    places.folders.data_home = root + "/data";
-    places.folders.runtime_dir = root + "/run";
-    // The family folder: the built data and a help file with a page for
-    // every context of the table.
-    const std::string family = root + "/family";
+    qtv::ProgramPlaces places = suite_test::HelpRequestPlaces(root, "qtv", AllContexts());
+    // The family folder also holds the built data.
     std::filesystem::create_directory_symlink(std::string(std::getenv("SUITE_BIN_DIR")) + "/qtvdata",
-                                              family + "/qtvdata");
-    ASSERT_FALSE(
-        help_fixture::build_help_file_with_contexts(root + "/help", "qtv.chm", AllContexts()).empty());
-    std::filesystem::copy_file(root + "/help/qtv.chm", family + "/bin/qtv.chm");
-    places.folders.program_file = family + "/bin/qtv";
-    ASSERT_TRUE(suite_test::write_file(root + "/machine.ini",
-                                       "[SOFTWARE\\Tovra\\Corvel\\7.0]\nTop=" + family + "\n"));
-    places.machine_store = root + "/machine.ini";
+                                              root + "/family/qtvdata");
     for (int i = 0; i < 2; ++i) {
       QImage photo(320, 240, QImage::Format_RGB32);
       photo.fill(i ? qRgb(200, 40, 40) : qRgb(40, 40, 200));
@@ -187,16 +170,7 @@ qtv::CParvoProgram* QtvHelpContexts::program_ = nullptr;
 std::vector<std::string> QtvHelpContexts::photos_;
 
 TEST_P(QtvHelpContexts, AsksForTheDialogsOwnContext) {
-  const Row& row = GetParam();
-  ui::CFrameBase* frame = program_->app().frame();
-  suite_test::WindowScript script;
-  std::string shown;
-  suite_test::AddHelpSteps(script, frame, row.steps, shown);
-  EXPECT_TRUE(script.Run(15000, {frame}))
-      << row.name << ": " << script.failure() << "; the help page shows \"" << shown << "\"";
-  ui::HelpBrowser* left = ShownHelpPage();
-  EXPECT_EQ(left, nullptr) << row.name << ": the help window stays";
-  if (left) left->window()->close();
+  suite_test::RunHelpRequestRow(program_->app().frame(), GetParam().name, GetParam().steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, QtvHelpContexts, ::testing::ValuesIn(kRows),

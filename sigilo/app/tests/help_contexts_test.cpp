@@ -66,23 +66,7 @@ class SigiloHelpContexts : public ::testing::TestWithParam<Row> {
   static void SetUpTestSuite() {
     scratch_ = new suite_test::ScratchDir("sigilo-help-contexts");
     const std::string root = scratch_->path();
-    sigilo::ProgramPlaces places;
-    for (const char* sub : {"home", "config", "cache", "data", "run", "photos", "family/bin"})
-      std::filesystem::create_directories(root + "/" + sub);
-    std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
-    places.folders.home = root + "/home";
-    places.folders.config_home = root + "/config";
-    places.folders.cache_home = root + "/cache";
-    places.folders.data_home = root + "/data";
-    places.folders.runtime_dir = root + "/run";
-    const std::string family = root + "/family";
-    ASSERT_FALSE(
-        help_fixture::build_help_file_with_contexts(root + "/help", "sigilo.chm", AllContexts()).empty());
-    std::filesystem::copy_file(root + "/help/sigilo.chm", family + "/bin/sigilo.chm");
-    places.folders.program_file = family + "/bin/sigilo";
-    ASSERT_TRUE(suite_test::write_file(root + "/machine.ini",
-                                       "[SOFTWARE\\Tovra\\Corvel\\7.0]\nTop=" + family + "\n"));
-    places.machine_store = root + "/machine.ini";
+    sigilo::ProgramPlaces places = suite_test::HelpRequestPlaces(root, "sigilo", AllContexts());
     QImage photo(320, 240, QImage::Format_RGB32);
     photo.fill(qRgb(40, 40, 200));
     photo_ = root + "/photos/photo.png";
@@ -119,16 +103,7 @@ sigilo::CQZutilProgram* SigiloHelpContexts::program_ = nullptr;
 std::string SigiloHelpContexts::photo_;
 
 TEST_P(SigiloHelpContexts, AsksForTheDialogsOwnContext) {
-  const Row& row = GetParam();
-  ui::CFrameBase* frame = program_->app().frame();
-  suite_test::WindowScript script;
-  std::string shown;
-  suite_test::AddHelpSteps(script, frame, row.steps, shown);
-  EXPECT_TRUE(script.Run(15000, {frame}))
-      << row.name << ": " << script.failure() << "; the help page shows \"" << shown << "\"";
-  ui::HelpBrowser* left = ShownHelpPage();
-  EXPECT_EQ(left, nullptr) << row.name << ": the help window stays";
-  if (left) left->window()->close();
+  suite_test::RunHelpRequestRow(program_->app().frame(), GetParam().name, GetParam().steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, SigiloHelpContexts, ::testing::ValuesIn(kRows),

@@ -17,12 +17,15 @@
 #include <QTest>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "file_io.h"
 #include "frame_base.h"
 #include "help_fixture.h"
 #include "help_viewer.h"
+#include "program_composition.h"
 #include "window_script.h"
 
 namespace suite_test {
@@ -156,6 +159,45 @@ inline void AddHelpSteps(WindowScript& script, ui::CFrameBase* frame, const std:
 inline void AddContexts(const std::vector<Step>& steps, std::vector<uint32_t>& ids) {
   for (const Step& step : steps)
     if (step.context) ids.push_back(step.context);
+}
+
+// The places of a program started under `root` for a help-request table:
+// the user's folders, a family folder whose bin/ holds `program` and its
+// help file with a page for each of `contexts`, and the machine store that
+// names the family folder. Fails the test (and returns what it has) when
+// the help file cannot be made.
+inline ui::ProgramPlaces HelpRequestPlaces(const std::string& root, const std::string& program,
+                                           const std::vector<uint32_t>& contexts) {
+  ui::ProgramPlaces places;
+  for (const char* sub : {"home", "config", "cache", "data", "run", "photos", "family/bin"})
+    std::filesystem::create_directories(root + "/" + sub);
+  std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
+  places.folders.home = root + "/home";
+  places.folders.config_home = root + "/config";
+  places.folders.cache_home = root + "/cache";
+  places.folders.data_home = root + "/data";
+  places.folders.runtime_dir = root + "/run";
+  const std::string family = root + "/family";
+  const std::string help = program + ".chm";
+  EXPECT_FALSE(help_fixture::build_help_file_with_contexts(root + "/help", help, contexts).empty());
+  std::filesystem::copy_file(root + "/help/" + help, family + "/bin/" + help);
+  places.folders.program_file = family + "/bin/" + program;
+  EXPECT_TRUE(write_file(root + "/machine.ini", "[SOFTWARE\\Tovra\\Corvel\\7.0]\nTop=" + family + "\n"));
+  places.machine_store = root + "/machine.ini";
+  return places;
+}
+
+// Runs one row of a help-request table over the program's main window: every
+// step's page shows, and no help window is left open afterwards.
+inline void RunHelpRequestRow(ui::CFrameBase* frame, const char* name, const std::vector<Step>& steps) {
+  WindowScript script;
+  std::string shown;
+  AddHelpSteps(script, frame, steps, shown);
+  EXPECT_TRUE(script.Run(15000, {frame}))
+      << name << ": " << script.failure() << "; the help page shows \"" << shown << "\"";
+  ui::HelpBrowser* left = ShownHelpPage();
+  EXPECT_EQ(left, nullptr) << name << ": the help window stays";
+  if (left) left->window()->close();
 }
 
 }  // namespace suite_test
