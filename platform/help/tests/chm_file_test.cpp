@@ -202,14 +202,7 @@ TEST(ChmFileOpen, HostileSizesNeverExhaustMemory) {
     SCOPED_TRACE(d.name);
     const std::string path = dir / "bad.chm";
     ASSERT_TRUE(suite_test::write_file(path, d.bytes));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      // 1 GB more than the process maps already (a sanitizer's shadow
-      // memory is mapped before the child starts).
-      const rlim_t room = mapped_bytes() + (rlim_t(1) << 30);
-      rlimit limit{room, room};
-      setrlimit(RLIMIT_AS, &limit);
+    const int status = run_in_child([&] {
       auto f = ChmFile::open(path);
       std::size_t total = 0;
       if (f) {
@@ -219,21 +212,10 @@ TEST(ChmFileOpen, HostileSizesNeverExhaustMemory) {
           total += out.size();
         }
       }
-      _exit(total < (1u << 30) ? 0 : 3);
-    }
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    pid_t done = 0;
-    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (done == 0) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      ADD_FAILURE() << "the open did not end";
-      continue;
-    }
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    if (WIFEXITED(status)) EXPECT_EQ(WEXITSTATUS(status), 0);
+      return total < (1u << 30) ? 0 : 3;
+    });
+    EXPECT_NE(status, -1000) << "the open did not end";
+    EXPECT_EQ(status, 0) << (status < 0 ? "ended by signal " + std::to_string(-status) : "read too much");
   }
   // The unchanged file still opens.
   EXPECT_TRUE(ChmFile::open(good));
