@@ -195,8 +195,9 @@ TEST(ToolReasons, WizardTool) {
       // A lock that cannot be had (ENOLCK: a network home without a lock
       // daemon) is a failure with nothing written.
       {"an output folder that cannot be locked", "stamp @/photo.jpg @/out/o.jpg",
-       "@/out: cannot be locked: " + std::string(std::strerror(ENOLCK)), stamp_line(sigilo::VwmResult::folder_lock),
-       with_faults("SUITE_FAULT_FLOCK=" + std::to_string(ENOLCK)), "@/out"},
+       "@/out: cannot be locked: " + std::string(std::strerror(ENOLCK)),
+       stamp_line(sigilo::VwmResult::folder_lock), with_faults("SUITE_FAULT_FLOCK=" + std::to_string(ENOLCK)),
+       "@/out"},
   };
   expect_reasons("wiz-tool", rows, "mkdir @/out && ln -s @/elsewhere.exe @/link.exe");
   // With a label registered, the extraction program's own write.
