@@ -86,7 +86,9 @@ class SigiloHelpContexts : public ::testing::TestWithParam<Row> {
   void SetUp() override {
     ASSERT_NE(program_, nullptr);
     sigilo::CQZutilApp& app = program_->app();
-    if (app.document()->GetCount() == 0) ASSERT_TRUE(app.OpenDocumentFile(photo_));
+    if (app.document()->GetCount() == 0) {
+      ASSERT_TRUE(app.OpenDocumentFile(photo_));
+    }
     app.frame()->RunCommand(sigilo::ID_EDIT_SELECT_ALL);
     ASSERT_EQ(app.document()->GetSelectedCount(), 1);
     app.frame()->UpdateCommandUI();

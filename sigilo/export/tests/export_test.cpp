@@ -318,7 +318,9 @@ TEST(ExportCommands, EachCommandTellsAFolderOrPageItCannotWrite) {
       EXPECT_NE(told[i].second.find(row.reason), std::string::npos) << told[i].second;
     }
     EXPECT_EQ(std::filesystem::is_directory(blocked), row.block == Block::page);
-    if (row.block == Block::folder) EXPECT_EQ(suite_test::read_text(blocked), "in the way");
+    if (row.block == Block::folder) {
+      EXPECT_EQ(suite_test::read_text(blocked), "in the way");
+    }
   }
 }
 

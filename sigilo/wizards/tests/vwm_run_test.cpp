@@ -563,7 +563,9 @@ TEST(WizToolOutputs, FaultAtEachRenameLeavesAMatchingPair) {
     }
     EXPECT_TRUE(completed) << "the series never ran past the last rename";
     EXPECT_GT(faults, 1);
-    if (s.fault == "kill") EXPECT_GT(splits, 0) << "no kill landed between the pair's two moves";
+    if (s.fault == "kill") {
+      EXPECT_GT(splits, 0) << "no kill landed between the pair's two moves";
+    }
   }
 }
 
