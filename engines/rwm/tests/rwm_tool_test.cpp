@@ -1,6 +1,7 @@
 // rwm-tool's failures: whenever it exits non-zero, stderr says why.
 #include "rwf_bmp.h"
 #include "rwm_test_util.h"
+#include "rwm_texts.h"
 
 #include "file_io.h"
 #include "run_command.h"
@@ -188,3 +189,13 @@ TEST(RwmTool, ExtractorRefusesALinkAtItsOutput) {
 }
 
 }  // namespace
+
+// The numbers users see (the extraction program prints "(553, ...)", the
+// lists show the codes): the names may move, these never change.
+TEST(RwmCodes, TheNumbersUsersSeeStay) {
+  EXPECT_EQ(RWM_OK, 0);
+  EXPECT_EQ(RWM_FOUND, 551);
+  EXPECT_EQ(RWM_NOT_FOUND, 552);
+  EXPECT_EQ(RWM_UNDECODABLE, 553);
+  EXPECT_EQ(RWM_LIST_NOT_REGISTERED, 553);
+}

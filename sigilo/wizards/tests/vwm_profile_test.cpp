@@ -5,6 +5,8 @@
 #include "vwm_profile.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,6 +121,29 @@ TEST(VwmTables, StampingAndRemovalTexts) {
     EXPECT_NE(CVWMProfile::GetResultText(r), kSystemErrorMinus1);
     EXPECT_EQ(CVWMProfile::GetResultText(r), CVWMDProfile::GetResultText(r));
   }
+}
+
+// The numbers users see in the stamping and removal lists (and that the
+// stand-alone programs print): the names may move, these never change.
+TEST(VwmTables, TheNumbersUsersSeeStay) {
+  const std::pair<VwmResult, int> shown[] = {
+      {VwmResult::done, 0},
+      {VwmResult::stamped_cut, 1},
+      {VwmResult::stamped_reencoded, 2},
+      {VwmResult::stamped_reencoded_cut, 3},
+      {VwmResult::cannot_open, 201},
+      {VwmResult::unsupported, 202},
+      {VwmResult::mismatch, 203},
+      {VwmResult::write_failed, 1030},
+      {VwmResult::no_removal_program_written, 2000},
+      {VwmResult::no_removal_program, 2001},
+      {VwmResult::bad_name, 2002},
+      {VwmResult::bad_program_name, 2003},
+      {VwmResult::folder_lock, 2004},
+      {VwmResult::too_many_scans, 2010},
+      {VwmResult::too_large, 2011},
+  };
+  for (const auto& [result, number] : shown) EXPECT_EQ(sigilo::CodeOf(result), number);
 }
 
 // An engine's result becomes a wizard's in one place: every success, a
