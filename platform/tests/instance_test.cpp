@@ -498,6 +498,17 @@ TEST(SingleInstance, RefusedFolderGivesWayToAPrivateOne) {
   }
 }
 
+// Two starts, the second with a list, that each run on their own and end
+// with 0; what they say goes to first.err and second.err in `dir`.
+void TwoStartsRunAlone(const ScratchDir& dir, const std::vector<std::string>& env) {
+  Probe first("-", {"run"}, env, dir / "first.err");
+  EXPECT_EQ(first.line(), "alone");
+  EXPECT_EQ(first.wait_exit(), 0);
+  Probe second("-", {"run", "/l.ini"}, env, dir / "second.err");
+  EXPECT_EQ(second.line(), "alone");
+  EXPECT_EQ(second.wait_exit(), 0);
+}
+
 // When no folder can be made private, each start runs on its own and says
 // on standard error which folders it tried and what was wrong with them.
 TEST(SingleInstance, NoPrivateFolderRunsAloneAndSaysWhy) {
@@ -508,12 +519,7 @@ TEST(SingleInstance, NoPrivateFolderRunsAloneAndSaysWhy) {
   ASSERT_EQ(mkdir((folders.cache + "/Tovra").c_str(), 0700), 0);
   for (const std::string& path : tried) ASSERT_TRUE(suite_test::write_file(path, "x"));
 
-  Probe first("-", {"run"}, folders.env(), dir / "first.err");
-  EXPECT_EQ(first.line(), "alone");
-  EXPECT_EQ(first.wait_exit(), 0);
-  Probe second("-", {"run", "/l.ini"}, folders.env(), dir / "second.err");
-  EXPECT_EQ(second.line(), "alone");
-  EXPECT_EQ(second.wait_exit(), 0);
+  TwoStartsRunAlone(dir, folders.env());
   for (const char* who : {"first.err", "second.err"}) {
     SCOPED_TRACE(who);
     const std::string said = suite_test::read_text(dir / who);
@@ -537,14 +543,7 @@ TEST(SingleInstance, LockThatCannotBeHadRunsAloneAndSaysWhy) {
   env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   env.push_back("SUITE_FAULT_FLOCK=" + std::to_string(ENOLCK));
   const std::string lock = folders.run + "/tovra/" + kName + ".lock";
-  {
-    Probe first("-", {"run"}, env, dir / "first.err");
-    EXPECT_EQ(first.line(), "alone");
-    EXPECT_EQ(first.wait_exit(), 0);
-    Probe second("-", {"run", "/l.ini"}, env, dir / "second.err");
-    EXPECT_EQ(second.line(), "alone");
-    EXPECT_EQ(second.wait_exit(), 0);
-  }
+  TwoStartsRunAlone(dir, env);
   for (const char* who : {"first.err", "second.err"}) {
     SCOPED_TRACE(who);
     const std::string said = suite_test::read_text(dir / who);

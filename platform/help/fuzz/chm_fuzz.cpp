@@ -4,18 +4,15 @@
 // reader should not hold.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 
+#include "base_file.h"
 #include "chm_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* path = "chm_fuzz_input.chm";
-  FILE* out = std::fopen(path, "wb");
-  if (!out) __builtin_trap();
-  if (size && std::fwrite(data, 1, size, out) != size) __builtin_trap();
-  if (std::fclose(out) != 0) __builtin_trap();
+  if (base_replace_file(path, data, size, BASE_MODE_KEEP) != BASE_WRITE_OK) __builtin_trap();
   auto f = platform::ChmFile::open(path);
   if (!f) return 0;
   std::size_t sum = 0;

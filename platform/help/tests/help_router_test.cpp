@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "base_file.h"
 #include "chm_file.h"
 #include "file_io.h"
 #include "help_fixture.h"
@@ -167,8 +168,9 @@ TEST(HelpRouter, SameSizeDamagedCopyInPlaceOfAShownFileGetsTheMessage) {
     EXPECT_EQ(display.opens, 1);  // the same file stays open
 
     if (row.rename) {
-      ASSERT_TRUE(suite_test::write_file(dir / "new.chm", damaged));
-      ASSERT_EQ(std::rename((dir / "new.chm").c_str(), file.c_str()), 0);
+      // Another file renamed into its place, as base's replace does.
+      ASSERT_EQ(base_replace_file(file.c_str(), damaged.data(), damaged.size(), BASE_MODE_KEEP),
+                BASE_WRITE_OK);
     } else {
       overwrite_keeping_time(file, damaged);
     }
